@@ -1,0 +1,196 @@
+#include "foundation/platform/FileSys.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zplat {
+
+namespace {
+
+std::string replaced(std::string s, char from, char to) {
+    for (char& c : s)
+        if (c == from)
+            c = to;
+    return s;
+}
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string toNativePath(const std::string& internalUtf8) { return replaced(internalUtf8, '\\', '/'); }
+std::string fromNativePath(const std::string& nativeUtf8) { return replaced(nativeUtf8, '/', '\\'); }
+
+FILE* fileOpen(const std::string& path, const char* mode) {
+    return std::fopen(toNativePath(path).c_str(), mode);
+}
+
+FileInfo fileInfo(const std::string& path) {
+    FileInfo info;
+    std::string native = toNativePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        info.isSymlink = true;
+    if (::stat(native.c_str(), &st) != 0)
+        return info;
+    info.exists = true;
+    info.isDir = S_ISDIR(st.st_mode);
+    info.isFile = S_ISREG(st.st_mode);
+    info.size = static_cast<int64_t>(st.st_size);
+    info.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    info.mode = st.st_mode & 07777;
+    return info;
+}
+
+bool makeDir(const std::string& path) { return ::mkdir(toNativePath(path).c_str(), 0777) == 0; }
+bool removeDir(const std::string& path) { return ::rmdir(toNativePath(path).c_str()) == 0; }
+bool removeFile(const std::string& path) { return ::unlink(toNativePath(path).c_str()) == 0; }
+
+bool renamePath(const std::string& from, const std::string& to) {
+    return std::rename(toNativePath(from).c_str(), toNativePath(to).c_str()) == 0;
+}
+
+bool setFileTime(const std::string& path, int64_t mtime, int64_t mtimeNs) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(mtime);
+    times[1].tv_nsec = static_cast<long>(mtimeNs);
+    return ::utimensat(AT_FDCWD, toNativePath(path).c_str(), times, 0) == 0;
+}
+
+bool dirId(const std::string& path, DirId& out) {
+    struct stat st;
+    if (::stat(toNativePath(path).c_str(), &st) != 0)
+        return false;
+    out.dev = static_cast<uint64_t>(st.st_dev);
+    out.ino = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+bool listDir(const std::string& path,
+             const std::function<void(const std::string&, bool, bool)>& visit) {
+    std::string native = toNativePath(path);
+    if (native.empty())
+        native = ".";
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return false;
+    std::string base = native;
+    if (base.back() != '/')
+        base += '/';
+    while (struct dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0)
+            continue;
+        bool isDir = false;
+        bool isLink = false;
+        if (e->d_type == DT_DIR) {
+            isDir = true;
+        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            std::string full = base + n;
+            if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                isLink = true;
+            if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                isDir = true;
+        }
+        visit(n, isDir, isLink);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
+    std::string folder = ".";
+    std::string name = target_;
+    size_t slash = target_.rfind('/');
+    if (slash != std::string::npos) {
+        folder = slash == 0 ? "/" : target_.substr(0, slash);
+        name = target_.substr(slash + 1);
+    }
+    std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." + name + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        error_ = errnoText("cannot create a temporary file");
+        return;
+    }
+    temp_ = tmpl;
+    struct stat st;
+    mode_t mode = 0666;
+    if (::stat(target_.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ::fchmod(fd, mode);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        error_ = errnoText("cannot open the temporary file");
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+bool AtomicFileWriter::write(const void* data, size_t size) {
+    if (!file_ || failed_)
+        return false;
+    if (size && std::fwrite(data, 1, size, file_) != size) {
+        failed_ = true;
+        error_ = errnoText("write failed");
+    }
+    return !failed_;
+}
+
+bool AtomicFileWriter::commit() {
+    if (!file_)
+        return false;
+    bool ok = !failed_;
+    if (ok && std::fflush(file_) != 0) {
+        ok = false;
+        error_ = errnoText("flush failed");
+    }
+    if (ok && ::fsync(::fileno(file_)) != 0) {
+        ok = false;
+        error_ = errnoText("sync failed");
+    }
+    if (std::fclose(file_) != 0 && ok) {
+        ok = false;
+        error_ = errnoText("close failed");
+    }
+    file_ = nullptr;
+    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        ok = false;
+        error_ = errnoText("cannot replace the target");
+    }
+    if (!ok)
+        ::unlink(temp_.c_str());
+    temp_.clear();
+    return ok;
+}
+
+void AtomicFileWriter::abandon() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+}  // namespace zplat

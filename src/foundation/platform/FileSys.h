@@ -1,0 +1,77 @@
+// The operating-system boundary for files and folders.
+//
+// Inside the program paths use "\" as the separator; every function here takes such an
+// internal path as UTF-8 bytes and turns it into the native "/" form before calling POSIX.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace zplat {
+
+// "\" to "/" (internal to native) and back.
+std::string toNativePath(const std::string& internalUtf8);
+std::string fromNativePath(const std::string& nativeUtf8);
+
+// fopen with an internal path ("rb", "wb", "ab", ...).
+FILE* fileOpen(const std::string& path, const char* mode);
+
+struct FileInfo {
+    bool exists = false;
+    bool isDir = false;
+    bool isFile = false;      // a regular file
+    bool isSymlink = false;   // the path itself is a symbolic link
+    int64_t size = 0;
+    int64_t mtime = 0;        // seconds since 1970
+    int64_t mtimeNs = 0;      // nanoseconds within the second
+    uint32_t mode = 0;        // permission bits
+};
+// Follows symbolic links for everything but isSymlink.
+FileInfo fileInfo(const std::string& path);
+
+bool makeDir(const std::string& path);           // one level, mode 0777 & umask
+bool removeDir(const std::string& path);         // empty folders only
+bool removeFile(const std::string& path);
+bool renamePath(const std::string& from, const std::string& to);
+bool setFileTime(const std::string& path, int64_t mtime, int64_t mtimeNs);
+
+// Identity of a folder on disk (device and inode), used to stop walks at link loops.
+struct DirId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }
+};
+bool dirId(const std::string& path, DirId& out);
+
+// Calls visit(name, isDir, isSymlink) for every entry but "." and "..", names as UTF-8.
+// False when the folder cannot be opened.
+bool listDir(const std::string& path,
+             const std::function<void(const std::string& name, bool isDir, bool isSymlink)>& visit);
+
+// Writes a file through a temporary file in the same folder that is renamed over the target
+// on commit(), so an interrupted save never destroys the old file. The target's permission
+// bits are kept. Destroying an uncommitted writer removes the temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    bool write(const void* data, size_t size);  // false once any write fell short
+    bool commit();                              // flush, sync, close and rename
+    void abandon();                             // close and remove the temporary file
+    const std::string& error() const { return error_; }  // why open, write or commit failed
+
+private:
+    std::string target_;   // native path
+    std::string temp_;     // native path
+    FILE* file_ = nullptr;
+    bool failed_ = false;
+    std::string error_;
+};
+
+}  // namespace zplat

@@ -1,0 +1,70 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace zarvo_test {
+
+std::string ldrawDataDir() {
+    const char* env = std::getenv("ZARVO_LDRAW_DATA");
+    std::string dir = env ? env : "";
+    std::error_code ec;
+    if (dir.empty() || !fs::exists(fs::path(dir) / "library.zip", ec))
+        return "";
+    return dir;
+}
+
+std::string unpackedLibraryDir() {
+    static std::once_flag once;
+    static std::string result;
+    std::call_once(once, [] {
+        std::string data = ldrawDataDir();
+        const char* build = std::getenv("ZARVO_BUILD_DIR");
+        if (data.empty() || !build)
+            return;
+        fs::path target = fs::path(build) / "ldraw-data";
+        fs::path marker = target / ".unpacked";
+        std::error_code ec;
+        if (!fs::exists(marker, ec)) {
+            fs::create_directories(target, ec);
+            std::string cmd = "unzip -q -o '" + data + "/library.zip' -d '" + target.string() + "'";
+            if (std::system(cmd.c_str()) != 0)
+                return;
+            std::ofstream(marker.string()) << "ok\n";
+        }
+        result = (target / "ldraw").string();
+    });
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "zarvo-test-XXXXXX").string();
+    char* made = mkdtemp(tmpl.data());
+    path_ = made ? made : tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace zarvo_test

@@ -1,0 +1,39 @@
+// Shared helpers for the test suites: real-data location, temporary folders.
+#pragma once
+
+#include <string>
+
+namespace zarvo_test {
+
+// Folder holding library.zip and models/, or "" when the real data is absent.
+std::string ldrawDataDir();
+
+// The library unpacked once into the build folder ("<build>/ldraw-data/ldraw"), or "" when unavailable.
+std::string unpackedLibraryDir();
+
+// A fresh, empty temporary folder (native "/" path, no trailing slash), removed with its content on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Whole file as bytes ("" when it cannot be read), and writing bytes to a file.
+std::string readBytes(const std::string& path);
+bool writeBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace zarvo_test
+
+// Skips the current test with a clear message when the real LDraw data is absent.
+#define ZARVO_REQUIRE_LDRAW_DATA()                                                          \
+    do {                                                                                  \
+        if (zarvo_test::ldrawDataDir().empty())                                           \
+            GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping"; \
+    } while (0)
