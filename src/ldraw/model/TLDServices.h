@@ -1,0 +1,96 @@
+// What the document model asks of subsystems that sit above it (library manager,
+// notification hub, shell dialogs, source window). Each is a small interface with
+// a global slot; the owning subsystem installs its implementation at start-up and
+// tests install fakes. With nothing installed the document model works on its own:
+// references stay unbound, colours stay unresolved, no dialog is shown.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "foundation/TString.h"
+
+class TLDFile;
+class TLDSubFile;
+class TLDLineBase;
+class TLDrawColor;
+class TLogSink;
+class TEditManagerSession;
+
+// Styled runs of one source window line. Styles are keys of the GUI colour table
+// ("LDrawHL_default", "LDrawHL_lineType", ...). Both calls answer whether more fits.
+class TTextRunWriter {
+public:
+    virtual ~TTextRunWriter() = default;
+    virtual bool addRun(const TString& text, const char* style) = 0;
+    virtual bool advance(int n) = 0;
+};
+
+// The two switches and masks of a display filter that lines are tested against.
+struct TLDLineFilter {
+    bool firstOn = false;
+    uint32_t firstMask = 0;
+    bool secondOn = false;
+    uint32_t secondMask = 0;
+};
+
+// A mirror request: the axis (1 X, 2 Y, 3 Z) and four switches.
+struct TLDMirrorParams {
+    int axis = 0;
+    bool switches[4] = {false, false, false, false};
+};
+
+// Reference resolution, colours and change bookkeeping of the library manager.
+class TLDLibraryLink {
+public:
+    virtual ~TLDLibraryLink() = default;
+    // Resolves a reference name for a referencing subfile; null when nothing was found
+    // and allowMissing is false, else a missing placeholder. foundName gets the on-disk form.
+    virtual TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing,
+                                   TString& foundName, bool allowMissing, bool noNewFile) = 0;
+    // The colour object of a code, made on demand; never null for codes other than 16 and 24.
+    virtual TLDrawColor* getColor(int code) = 0;
+    // The current main colour (code 16).
+    virtual TLDrawColor* getCurMainColor() = 0;
+    // The code of a colour object; 16 for null.
+    virtual int colorCode(const TLDrawColor* color) = 0;
+    // A subfile whose content changed in a way other subfiles depend on (buffer exchange).
+    virtual void markSubFileChanged(TLDSubFile* subFile) = 0;
+    // Every subfile whose content references the given one.
+    virtual void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) = 0;
+    // Start or stop watching a file for outside changes.
+    virtual void updateFileWatch(TLDFile* file, bool watch) = 0;
+};
+
+// Modal questions and property dialogs of the shell.
+class TLDDocUi {
+public:
+    virtual ~TLDDocUi() = default;
+    virtual void showMessage(const TString& text, const TString& caption) = 0;
+    // Runs the named property dialog (e.g. "runLineColorDlg", "runMainLineMetaDlg") for a
+    // line; answers true when the user confirmed.
+    virtual bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession* session,
+                               const TString& caption) = 0;
+};
+
+// Decimal counts of regenerated numbers (the library manager's "LDraw" settings).
+struct TLDNumberSettings {
+    int modelFileDecCnt = 3;
+    int partFileDecCnt = 6;
+    int clipBoardDecCnt = 8;
+};
+
+namespace ldservices {
+
+TLDLibraryLink* library();            // null until installed
+void setLibrary(TLDLibraryLink* link);
+TLDDocUi* ui();                       // null until installed
+void setUi(TLDDocUi* ui);
+TLDNumberSettings& numberSettings();
+
+// The global change counter: bumped on every content change; render code compares it.
+uint32_t changeCount();
+void bumpChangeCount();
+
+}  // namespace ldservices
