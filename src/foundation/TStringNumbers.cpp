@@ -1,0 +1,311 @@
+// Numbers as text. Formatting and parsing never depend on the process locale: "." is always
+// written, and the readers take "." or "," as the decimal separator.
+#include "foundation/TString.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+// ---------------------------------------------------------------------------------------------
+// Formatting
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// Digits of the value in the kind's base (no prefix, no padding).
+void integerText(std::string& out, bool negative, uint64_t magnitude, int kind) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    if (kind == 0) {
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (negative)
+            *--p = '-';
+    } else {
+        do {
+            *--p = kHexDigits[magnitude & 0xF];
+            magnitude >>= 4;
+        } while (magnitude);
+    }
+    out.assign(p, end);
+}
+
+std::string formatInteger(bool negative, uint64_t magnitude, int kind, int width) {
+    std::string digits;
+    integerText(digits, negative, magnitude, kind);
+    if (width > 0 && static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    if (kind == 2)
+        digits.insert(0, "0x");
+    else if (kind == 3)
+        digits.insert(0, "#");
+    return digits;
+}
+
+std::string formatSigned(long value, int kind, int width) {
+    if (kind != 0 && value < 0)  // hexadecimal shows the 32-bit two's complement
+        return formatInteger(false, static_cast<uint32_t>(value), kind, width);
+    bool negative = value < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    return formatInteger(negative, magnitude, kind, width);
+}
+
+}  // namespace
+
+TString::TString(long value, int kind, int width) : TString(formatSigned(value, kind, width)) {}
+
+TString::TString(unsigned long value, int kind, int width)
+    : TString(formatInteger(false, static_cast<uint64_t>(value), kind, width)) {}
+
+TString::TString(const int& value) : TString(formatSigned(value, 0, 0)) {}
+
+void TString::formatDouble(std::string& out, double value, int precision, bool trimZeros) {
+    if (precision < 0)
+        precision = 6;
+    if (precision > 40)
+        precision = 40;
+    char buf[400];  // the largest double in fixed notation has 309 digits before the point
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    if (trimZeros) {
+        size_t dot = std::string::npos;
+        for (size_t i = 0; i < n; ++i)
+            if (buf[i] == '.') {
+                dot = i;
+                break;
+            }
+        if (dot != std::string::npos) {
+            while (n > dot + 1 && buf[n - 1] == '0')
+                --n;
+            if (n == dot + 1)
+                --n;
+        }
+        if (n == 2 && buf[0] == '-' && buf[1] == '0') {
+            buf[0] = '0';
+            n = 1;
+        }
+    }
+    out.append(buf, n);
+}
+
+TString::TString(double value, int precision, bool /*neutral*/, bool trimZeros) {
+    // The user's locale is never applied: a "," written here would not read back everywhere.
+    std::string s;
+    formatDouble(s, value, precision, trimZeros);
+    text_.assign(s.begin(), s.end());
+}
+
+void TString::appendFloat(double value, int precision, bool /*neutral*/, bool trimZeros) {
+    std::string s;
+    formatDouble(s, value, precision, trimZeros);
+    text_.append(s.begin(), s.end());
+}
+
+void TString::appendInt(long value) {
+    std::string s = formatSigned(value, 0, 0);
+    text_.append(s.begin(), s.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+// The decimal grammar: digits, at most one "." or ",", "-" only first; no exponent, no "+".
+bool readDecimal(const std::u16string& s, double& value) {
+    if (s.empty())
+        return false;
+    char buf[64];
+    size_t n = 0;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == u'-') {
+        negative = true;
+        ++i;
+    }
+    // The integer digits are handed on in full (leading zeros dropped), the fraction digits
+    // up to the nineteenth; anything after that is not looked at.
+    std::string intDigits;
+    bool separator = false;
+    int fracDigits = 0;
+    for (; i < s.size(); ++i) {
+        char16_t u = s[i];
+        if (u >= u'0' && u <= u'9') {
+            if (!separator) {
+                if (!(intDigits.empty() && u == u'0'))
+                    intDigits += static_cast<char>(u);
+            } else {
+                if (fracDigits == 19)
+                    break;
+                if (n < sizeof buf)
+                    buf[n++] = static_cast<char>(u);
+                ++fracDigits;
+            }
+        } else if (u == u'.' || u == u',') {
+            if (separator)
+                return false;
+            separator = true;
+        } else {
+            return false;  // "-" past the start, "+", "e", whitespace, letters
+        }
+    }
+    std::string text;
+    text.reserve(intDigits.size() + n + 3);
+    if (intDigits.empty())
+        text += '0';
+    else
+        text += intDigits;
+    if (n > 0) {
+        text += '.';
+        text.append(buf, n);
+    }
+    double v = 0.0;
+    std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        v = HUGE_VAL;
+    value = negative ? -v : v;
+    return true;
+}
+
+// The integer grammar: "#" or "0x" (or forceHex) selects hexadecimal; "-" only first;
+// 32-bit arithmetic that wraps.
+bool readInteger(const std::u16string& s, bool forceHex, uint32_t& value) {
+    if (s.empty())
+        return false;
+    size_t start = 0;
+    uint32_t base = 10;
+    if (s[0] == u'#') {
+        base = 16;
+        start = 1;
+    } else if (s.size() >= 2 && s[0] == u'0' && s[1] == u'x') {
+        base = 16;
+        start = 2;
+    } else if (forceHex) {
+        base = 16;
+    }
+    uint32_t v = 0;
+    uint32_t weight = 1;
+    for (size_t i = s.size(); i-- > start;) {
+        char16_t u = s[i];
+        if (base == 16)
+            u = TString::upperAscii(u);
+        uint32_t digit;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'A' && u <= u'F')
+            digit = 10u + (u - u'A');
+        else if (u == u'-' && i == start) {
+            v = 0u - v;
+            continue;
+        } else
+            return false;
+        if (digit >= base)
+            return false;
+        v += digit * weight;
+        weight *= base;
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool TString::parseDouble(double& out, double def) const {
+    double v = 0.0;
+    if (!readDecimal(text_, v)) {
+        out = def;
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+double TString::toDouble(double def) const {
+    double v = def;
+    trimmed().parseDouble(v, def);
+    return v;
+}
+
+bool TString::parseInt(int& out, int def, bool forceHex) const {
+    uint32_t v = 0;
+    if (!readInteger(text_, forceHex, v)) {
+        out = def;
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool TString::parseUInt(unsigned& out, unsigned def, bool forceHex) const {
+    uint32_t v = 0;
+    if (!readInteger(text_, forceHex, v)) {
+        out = def;
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+int TString::toInt(int def, bool forceHex) const {
+    int v = def;
+    trimmed().parseInt(v, def, forceHex);
+    return v;
+}
+
+unsigned TString::toUInt(unsigned def, bool forceHex) const {
+    unsigned v = def;
+    trimmed().parseUInt(v, def, forceHex);
+    return v;
+}
+
+bool TString::isUInt(unsigned* out, bool forceHex) const {
+    unsigned v = 0;
+    bool ok = parseUInt(v, 0, forceHex);
+    if (out)
+        *out = v;
+    return ok;
+}
+
+void TString::getIntEx(int& out, bool timeIfZero) const {
+    out = toInt(0, false);
+    if (timeIfZero && out == 0)
+        out = static_cast<int>(std::time(nullptr));
+}
+
+bool TString::popDouble(double& out, double def) {
+    TString token;
+    if (!popToken(token)) {
+        out = def;
+        return false;
+    }
+    return token.parseDouble(out, def);
+}
+
+bool TString::popFloat(float& out, float def) {
+    double v = 0.0;
+    bool ok = popDouble(v, def);
+    out = static_cast<float>(v);
+    return ok;
+}
+
+bool TString::popInt(int& out, int def) {
+    TString token;
+    if (!popToken(token)) {
+        out = def;
+        return false;
+    }
+    return token.parseInt(out, def, false);
+}
+
+bool TString::popUInt(unsigned& out, unsigned def) {
+    TString token;
+    if (!popToken(token)) {
+        out = def;
+        return false;
+    }
+    return token.parseUInt(out, def, false);
+}
