@@ -67,6 +67,15 @@ bool setFileTime(const std::string& path, int64_t mtime, int64_t mtimeNs) {
     return ::utimensat(AT_FDCWD, toNativePath(path).c_str(), times, 0) == 0;
 }
 
+bool setFileAccessTime(const std::string& path, int64_t atime, int64_t atimeNs) {
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(atime);
+    times[0].tv_nsec = static_cast<long>(atimeNs);
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_OMIT;
+    return ::utimensat(AT_FDCWD, toNativePath(path).c_str(), times, 0) == 0;
+}
+
 bool dirId(const std::string& path, DirId& out) {
     struct stat st;
     if (::stat(toNativePath(path).c_str(), &st) != 0)

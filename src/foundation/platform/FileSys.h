@@ -36,6 +36,8 @@ bool removeDir(const std::string& path);         // empty folders only
 bool removeFile(const std::string& path);
 bool renamePath(const std::string& from, const std::string& to);
 bool setFileTime(const std::string& path, int64_t mtime, int64_t mtimeNs);
+// Sets the access time only; the modification time stays.
+bool setFileAccessTime(const std::string& path, int64_t atime, int64_t atimeNs);
 
 // Identity of a folder on disk (device and inode), used to stop walks at link loops.
 struct DirId {
