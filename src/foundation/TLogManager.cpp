@@ -273,6 +273,14 @@ void logText(TLogSink* sink, int level, const std::string& text) {
         m->logText(sink, level, text);
 }
 
+void logText(TLogSink* sink, int level, const char* text) { logText(sink, level, std::string(text ? text : "")); }
+
+void logText(TLogSink* sink, int level, const TString& text) {
+    if (TLogManager* m = logManager())
+        if (sink && m->isOpen())
+            m->logText(sink, level, text.toUtf8());
+}
+
 void logShouldNotHappen(const char* operation) {
     logMessage(defaultLog(), logLevelError,
                "Should not happen (%s), this should never happen and is probably caused by e.g. out of sync enum "
@@ -293,6 +301,8 @@ bool startLogFile(const std::string& logDir) {
     m->log(defaultOrPlain(), logLevelProgress, "Starting log for %s.", appVersionBanner);
     return true;
 }
+
+bool startLogFile(const TString& logDir) { return startLogFile(logDir.toUtf8()); }
 
 // ---------------------------------------------------------------- TLogFile
 

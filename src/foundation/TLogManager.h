@@ -17,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/TString.h"
+
 #define ZARVO_PRINTF_LIKE(formatIndex, firstArg) __attribute__((format(printf, formatIndex, firstArg)))
+// A text that is not a literal passed as the format (and nothing else) draws a warning in
+// every file that can log.
+#pragma GCC diagnostic warning "-Wformat-security"
 
 enum TLogLevel : int {
     logLevelError = 0,
@@ -62,6 +67,8 @@ public:
     // Creates or empties the file (internal path, "\" separated); its folder must exist.
     // Line numbers start again at 1. Returns isOpen.
     bool open(const std::string& path);
+    bool open(const char* path) { return open(std::string(path ? path : "")); }
+    bool open(const TString& path) { return open(path.toUtf8()); }
     // Opens without a file: lines reach only the observer (tests).
     bool openForCapture();
     bool isOpen() const { return open_.load(std::memory_order_acquire); }
@@ -126,14 +133,17 @@ bool logAdmits(int level);
 // One line through the global manager (see TLogManager::log).
 void logMessage(TLogSink* sink, int level, const char* format, ...) ZARVO_PRINTF_LIKE(3, 4);
 void logMessageV(TLogSink* sink, int level, const char* format, va_list args) ZARVO_PRINTF_LIKE(3, 0);
-// Plain text, never interpreted as a format; cut at logTextMax bytes.
+// Plain text (UTF-8 or TString), never interpreted as a format; cut at logTextMax bytes.
 void logText(TLogSink* sink, int level, const std::string& text);
+void logText(TLogSink* sink, int level, const char* text);
+void logText(TLogSink* sink, int level, const TString& text);
 
 // Error through the default sink for an internal inconsistency in the named operation.
 void logShouldNotHappen(const char* operation);
 
 // Opens "logFile-<start time>.txt" in the folder (internal path) and logs the first line.
 bool startLogFile(const std::string& logDir);
+bool startLogFile(const TString& logDir);
 
 // The default sink: plain lines.
 class TLogFile : public TLogSink {
@@ -191,6 +201,8 @@ class TLogContext : public TLogSink {
 public:
     // The name, followed by " | " and the detail (UTF-8) when the detail is not empty.
     explicit TLogContext(const char* name, const std::string& detail = std::string());
+    TLogContext(const char* name, const char* detail) : TLogContext(name, std::string(detail ? detail : "")) {}
+    TLogContext(const char* name, const TString& detail) : TLogContext(name, detail.toUtf8()) {}
     ~TLogContext() override;
     TLogContext(const TLogContext&) = delete;
     TLogContext& operator=(const TLogContext&) = delete;

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/TString.h"
+
 // Layouts of timeToStr (strftime patterns, local time).
 enum TTimeLayout : int {
     timeLayoutTimeDate = 0,  // "%H:%M:%S, %d - %m - %Y"
@@ -54,8 +56,14 @@ public:
 
     // The stamp becomes the file's modification time; 0 when the file cannot be examined.
     void fileModTime(const std::string& path);
+    void fileModTime(const char* path) { fileModTime(std::string(path ? path : "")); }
+    void fileModTime(const TString& path) { fileModTime(path.toUtf8()); }
     // Sets the file's modification time (modification true; the access time stays) or its
     // access time (false; the modification time stays) to the stamp. False when the file
     // cannot be examined or changed.
     bool applyTo(const std::string& path, bool modification) const;
+    bool applyTo(const char* path, bool modification) const {
+        return applyTo(std::string(path ? path : ""), modification);
+    }
+    bool applyTo(const TString& path, bool modification) const { return applyTo(path.toUtf8(), modification); }
 };

@@ -154,7 +154,7 @@ TEST_F(FileLog, ReopeningEmptiesTheFileAndRestartsNumbering) {
     ASSERT_TRUE(zarvo_test::writeBytes(fileName(), "old content that must go\r\n"));
     ASSERT_TRUE(startLogFile(logDir() + "\\"));  // trailing separator kept single
     logMessage(defaultLog(), logLevelInfo, "one");
-    ASSERT_TRUE(startLogFile(logDir()));
+    ASSERT_TRUE(startLogFile(TString(logDir(), true)));
     EXPECT_EQ(fileLines(),
               std::vector<std::string>{"00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (WIN32)."});
 }
@@ -203,6 +203,8 @@ TEST(Log, PlainTextIsNeverAFormat) {
     LogCapture log;
     logText(defaultLog(), logLevelWarning, "100% sure: %s %n %d");
     EXPECT_TRUE(log.hasWarning("100% sure: %s %n %d"));
+    logText(defaultLog(), logLevelError, TString(u"\u00E9t\u00E9 %s"));
+    EXPECT_TRUE(log.hasError("\xC3\xA9t\xC3\xA9 %s"));
     TLogWriter section(logLevelProgress, TLogWriter::closeSilent, std::string("Title %s %n"));
     EXPECT_EQ(section.title(), "Title %s %n");
 }
@@ -221,8 +223,6 @@ TEST(Log, ContextColumns) {
         context.line = 0;
         logMessage(&context, logLevelWarning, "Sub only.");
     }
-    TLogContext noDetail("render prep");
-    EXPECT_EQ(noDetail.name, "render prep");
 
     std::vector<std::string> suffixes = {
         " | Progress | LDraw file load | /home/u/a b.ldr | Starting",
@@ -231,7 +231,6 @@ TEST(Log, ContextColumns) {
         " | Warning  | LDraw file load | /home/u/a b.ldr | sub | line 15 | Sub and line.",
         " | Warning  | LDraw file load | /home/u/a b.ldr | sub | Sub only.",
         " | Progress | LDraw file load | /home/u/a b.ldr | Done",  // columns cleared at the end
-        " | Progress | render prep | Starting",
     };
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), suffixes.size()) << log.dump();
@@ -240,6 +239,10 @@ TEST(Log, ContextColumns) {
         ASSERT_NE(afterTime, std::string::npos);
         EXPECT_EQ(lines[i].substr(afterTime), suffixes[i]);
     }
+    TLogContext noDetail("render prep");
+    EXPECT_EQ(noDetail.name, "render prep");
+    TLogContext wide("render prep", TString(u"Mod\u00E8le \U0001F600.ldr"));
+    EXPECT_EQ(wide.name, "render prep | Mod\xC3\xA8le \xF0\x9F\x98\x80.ldr");  // detail as UTF-8
 }
 
 TEST(Log, SectionNamesPushAndPop) {

@@ -117,7 +117,7 @@ TEST(FileTime, CarriesModificationOrAccessTimeAndKeepsTheOther) {
     ASSERT_TRUE(zplat::setFileAccessTime(b, 1200000000, 0));
 
     TFileTime ft;
-    ft.fileModTime(zplat::fromNativePath(a));  // internal path with backslashes
+    ft.fileModTime(TString(zplat::fromNativePath(a), true));  // internal path with backslashes
     EXPECT_EQ(ft.time, 1488445507);
 
     ASSERT_TRUE(ft.applyTo(b, true));
