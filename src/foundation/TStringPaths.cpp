@@ -369,7 +369,8 @@ bool TString::createFile(bool withFolders) const {
 }
 
 bool TString::makeFolders(bool isFolder) const {
-    std::vector<std::u16string> parts = splitParts(text_, true);
+    // names are taken as written: spaces at their ends are part of a name here
+    std::vector<std::u16string> parts = splitParts(text_);
     if (!isFolder && !parts.empty())
         parts.pop_back();
     if (parts.empty())

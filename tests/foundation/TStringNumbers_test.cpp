@@ -1,0 +1,230 @@
+#include "foundation/TString.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace {
+
+std::string text(const TString& s) { return s.toUtf8(); }
+
+}  // namespace
+
+TEST(TStringNumbers, FormatsDoubles) {
+    struct Case {
+        double value;
+        int precision;
+        bool trimZeros;
+        const char* out;
+    } cases[] = {
+        {1.5, 3, true, "1.5"},
+        {2.0, 3, true, "2"},
+        {-0.0004, 3, true, "0"},
+        {-0.0, 2, true, "0"},
+        {-0.0004, 3, false, "-0.000"},
+        {1.5, 3, false, "1.500"},
+        {1.5, -1, false, "1.500000"},
+        {1.0 / 3.0, -1, true, "0.333333"},
+        {-12.25, 1, false, "-12.2"},  // round half to even of the exact binary value
+        {100.0, 0, true, "100"},      // no separator: zeros before it stay
+        {100.0, 0, false, "100"},
+        {-20.5, 4, true, "-20.5"},
+        {1e15, 2, true, "1000000000000000"},
+        {123456.789, 2, false, "123456.79"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(TString(c.value, c.precision, true, c.trimZeros)), c.out) << c.value << " p" << c.precision;
+        TString appended("x=");
+        appended.appendFloat(c.value, c.precision, true, c.trimZeros);
+        EXPECT_EQ(text(appended), std::string("x=") + c.out);
+    }
+}
+
+TEST(TStringNumbers, FormatsIntegers) {
+    struct Case {
+        long value;
+        int kind, width;
+        const char* out;
+    } cases[] = {
+        {255, 3, 6, "#0000FF"}, {255, 2, 4, "0x00FF"},     {-5, 0, 4, "00-5"},       {-1, 1, 0, "FFFFFFFF"},
+        {0, 0, 0, "0"},         {42, 0, 1, "42"},          {0x2FF00FF, 2, 7, "0x2FF00FF"}, {-123, 0, 0, "-123"},
+        {16, 1, 4, "0010"},     {-2, 3, 0, "#FFFFFFFE"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(TString(c.value, c.kind, c.width)), c.out) << c.value;
+    EXPECT_EQ(text(TString(4000000000ul, 1, 0)), "EE6B2800");
+    EXPECT_EQ(text(TString(7)), "7");
+    EXPECT_EQ(text(TString(-7)), "-7");
+    TString s("n=");
+    s.appendInt(-42);
+    EXPECT_EQ(text(s), "n=-42");
+}
+
+TEST(TStringNumbers, FormattingIgnoresTheProcessLocale) {
+    // A locale with "," as decimal separator, when the machine has one.
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    bool switched = false;
+    for (const char* n : names)
+        if (std::setlocale(LC_NUMERIC, n)) {
+            switched = true;
+            break;
+        }
+    EXPECT_EQ(text(TString(1.5, 2, false, false)), "1.50");
+    EXPECT_EQ(text(TString(1.5, 2, true, true)), "1.5");
+    EXPECT_EQ(TString("2.25").toDouble(), 2.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!switched)
+        GTEST_SKIP() << "no locale with a comma separator installed; checked the C locale only";
+}
+
+TEST(TStringNumbers, DecimalGrammar) {
+    struct Case {
+        const char16_t* in;
+        bool valid;
+        double value;
+    } cases[] = {
+        {u"1.5", true, 1.5},
+        {u"-1,25", true, -1.25},
+        {u",5", true, 0.5},
+        {u"5.", true, 5.0},
+        {u".", true, 0.0},
+        {u"-", true, -0.0},
+        {u"007", true, 7.0},
+        {u"-0.000", true, -0.0},
+        {u"123456789012.5", true, 123456789012.5},
+        {u"0.1234567890123456789999", true, 0.1234567890123456789},  // digits past the 19th are not read
+        {u"1.00000000000000000000x", true, 1.0},                      // nor looked at
+        {u"1.2.3", false, 0},
+        {u"1,000.5", false, 0},
+        {u" 1", false, 0},
+        {u"1 ", false, 0},
+        {u"1e3", false, 0},
+        {u"+1", false, 0},
+        {u"1-", false, 0},
+        {u"--1", false, 0},
+        {u"", false, 0},
+        {u"0x10", false, 0},
+        {u"\u0661", false, 0},  // non-ASCII digit
+    };
+    for (const Case& c : cases) {
+        double out = 99;
+        bool ok = TString(c.in).parseDouble(out, -7.5);
+        EXPECT_EQ(ok, c.valid) << text(TString(c.in));
+        if (c.valid) {
+            EXPECT_DOUBLE_EQ(out, c.value) << text(TString(c.in));
+            EXPECT_EQ(std::signbit(out), std::signbit(c.value)) << text(TString(c.in));
+        } else {
+            EXPECT_EQ(out, -7.5) << text(TString(c.in));
+        }
+    }
+    EXPECT_EQ(TString(" 1,5\t").toDouble(3.0), 1.5);
+    EXPECT_EQ(TString(" 1,5 x").toDouble(3.0), 3.0);
+    EXPECT_EQ(TString("").toDouble(3.0), 3.0);
+}
+
+TEST(TStringNumbers, FormattedNumbersReadBackExactly) {
+    const double values[] = {0.1, -0.3, 1.0 / 3.0, 123.456, -98765.4321, 1e-7, 3.14159265358979};
+    for (double v : values)
+        for (int p = 0; p <= 15; ++p) {
+            TString s(v, p, true, true);
+            double back = 0;
+            ASSERT_TRUE(s.parseDouble(back, 0)) << text(s);
+            double again = 0;
+            TString(back, p, true, true).parseDouble(again, 0);
+            EXPECT_EQ(text(TString(back, p, true, true)), text(s));
+            EXPECT_EQ(back, again);
+        }
+}
+
+TEST(TStringNumbers, IntegerGrammar) {
+    struct Case {
+        const char16_t* in;
+        bool forceHex;
+        bool valid;
+        int value;
+    } cases[] = {
+        {u"#ff", false, true, 255},
+        {u"0xFF", false, true, 255},
+        {u"0xff", false, true, 255},
+        {u"0XFF", false, false, 0},
+        {u"ff", false, false, 0},
+        {u"ff", true, true, 255},
+        {u"-12", false, true, -12},
+        {u"1-2", false, false, 0},
+        {u"#", false, true, 0},
+        {u"0x", false, true, 0},
+        {u"-", false, true, 0},
+        {u"", false, false, 0},
+        {u"12a", false, false, 0},
+        {u"+5", false, false, 0},
+        {u" 5", false, false, 0},
+        {u"1.0", false, false, 0},
+        {u"4294967295", false, true, -1},  // 32-bit arithmetic wraps
+        {u"#FFFFFFFF", false, true, -1},
+        {u"0x2FF00FF", false, true, 0x2FF00FF},
+        {u"#-10", false, true, -16},
+        {u"0", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        int out = 99;
+        EXPECT_EQ(TString(c.in).parseInt(out, -3, c.forceHex), c.valid) << text(TString(c.in));
+        EXPECT_EQ(out, c.valid ? c.value : -3) << text(TString(c.in));
+    }
+    unsigned u = 0;
+    EXPECT_TRUE(TString("#FFFFFFFF").parseUInt(u, 1));
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    EXPECT_EQ(TString(" 0x10 ").toUInt(5), 16u);
+    EXPECT_EQ(TString(" 10 ").toInt(5, true), 16);
+    EXPECT_EQ(TString(" 10 ").toInt(5), 10);
+    EXPECT_EQ(TString("ten").toInt(5), 5);
+
+    unsigned v = 7;
+    EXPECT_TRUE(TString("12").isUInt(&v));
+    EXPECT_EQ(v, 12u);
+    EXPECT_FALSE(TString(" 12").isUInt(&v));
+    EXPECT_EQ(v, 0u);
+    EXPECT_TRUE(TString("#a").isUInt());
+
+    int n = 5;
+    TString(" 0 ").getIntEx(n, false);
+    EXPECT_EQ(n, 0);
+    TString("bad").getIntEx(n, true);
+    EXPECT_GE(static_cast<long>(n), static_cast<long>(std::time(nullptr)) - 5);
+    TString(" 42").getIntEx(n, true);
+    EXPECT_EQ(n, 42);
+}
+
+TEST(TStringNumbers, PoppingNumbers) {
+    TString s("x 5");
+    int i = 0;
+    EXPECT_FALSE(s.popInt(i, -1));
+    EXPECT_EQ(i, -1);
+    EXPECT_EQ(text(s), "5");
+    EXPECT_TRUE(s.popInt(i, -1));
+    EXPECT_EQ(i, 5);
+    EXPECT_TRUE(s.isEmpty());
+    EXPECT_FALSE(s.popInt(i, -2));
+    EXPECT_EQ(i, -2);
+
+    TString line("  1,5 -2 0.25 #10 7 ");
+    double d = 0;
+    float f = 0;
+    unsigned u = 0;
+    EXPECT_TRUE(line.popDouble(d, 0));
+    EXPECT_EQ(d, 1.5);
+    EXPECT_TRUE(line.popDouble(d, 0));
+    EXPECT_EQ(d, -2.0);
+    EXPECT_TRUE(line.popFloat(f, 0));
+    EXPECT_EQ(f, 0.25f);
+    EXPECT_TRUE(line.popUInt(u, 0));
+    EXPECT_EQ(u, 16u);
+    EXPECT_TRUE(line.popInt(i, 0));
+    EXPECT_EQ(i, 7);
+    EXPECT_FALSE(line.popFloat(f, 9.5f));
+    EXPECT_EQ(f, 9.5f);
+}
