@@ -6,6 +6,9 @@
 #include <cmath>
 #include <ctime>
 
+#include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
+
 // ---------------------------------------------------------------------------------------------
 // Formatting
 
@@ -108,6 +111,128 @@ void TString::appendFloat(double value, int precision, bool /*neutral*/, bool tr
 void TString::appendInt(long value) {
     std::string s = formatSigned(value, 0, 0);
     text_.append(s.begin(), s.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vectors and matrices
+
+namespace {
+
+void appendNumbers(std::string& out, const double* values, int count, int precision, bool trimZeros,
+                   bool brackets) {
+    if (brackets)
+        out += '[';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ' ';
+        TString::formatDouble(out, values[i], precision, trimZeros);
+    }
+    if (brackets)
+        out += ']';
+}
+
+}  // namespace
+
+TString::TString(const TPoint3& p, int precision, bool /*neutral*/, bool trimZeros, bool brackets) {
+    const double v[3] = {p.x, p.y, p.z};
+    std::string s;
+    appendNumbers(s, v, 3, precision, trimZeros, brackets);
+    text_.assign(s.begin(), s.end());
+}
+
+TString::TString(const TVec3& p, int precision, bool /*neutral*/, bool trimZeros, bool brackets) {
+    const double v[3] = {p.x, p.y, p.z};
+    std::string s;
+    appendNumbers(s, v, 3, precision, trimZeros, brackets);
+    text_.assign(s.begin(), s.end());
+}
+
+TString::TString(const TVec4& p, bool withW, int precision, bool /*neutral*/, bool trimZeros, bool brackets) {
+    const double v[4] = {p.x, p.y, p.z, p.w};
+    std::string s;
+    appendNumbers(s, v, withW ? 4 : 3, precision, trimZeros, brackets);
+    text_.assign(s.begin(), s.end());
+}
+
+TString::TString(const TMatrix& m, bool withPos, bool withRot, int precision, bool /*neutral*/, bool trimZeros,
+                 bool brackets) {
+    std::string s;
+    if (withPos) {
+        const double pos[3] = {m.m[3][0], m.m[3][1], m.m[3][2]};
+        appendNumbers(s, pos, 3, precision, trimZeros, brackets);
+    }
+    if (withPos && withRot)
+        s += ' ';
+    if (withRot) {
+        // a b c is the first column of the 3x3 block, d e f the second, g h i the third
+        for (int c = 0; c < 3; ++c) {
+            if (c > 0)
+                s += ' ';
+            const double col[3] = {m.m[0][c], m.m[1][c], m.m[2][c]};
+            appendNumbers(s, col, 3, precision, trimZeros, brackets);
+        }
+    }
+    text_.assign(s.begin(), s.end());
+}
+
+TPoint3 TString::toPoint3(const TPoint3* def) const {
+    TPoint3 p = def ? *def : TPoint3(0, 0, 0);
+    TString rest(*this);
+    rest.popDouble(p.x, p.x);
+    rest.popDouble(p.y, p.y);
+    rest.popDouble(p.z, p.z);
+    return p;
+}
+
+TVec4 TString::toVec4(bool withW, const TVec4* def) const {
+    TVec4 v(0, 0, 0, 1);
+    TString rest(*this);
+    rest.popFloat(v.x, def ? def->x : 0.0f);
+    rest.popFloat(v.y, def ? def->y : 0.0f);
+    rest.popFloat(v.z, def ? def->z : 0.0f);
+    if (withW)
+        rest.popFloat(v.w, def ? def->w : 1.0f);
+    return v;
+}
+
+namespace {
+
+// Translation (0, 0, 0, 1) and column 3 of rows 0..2 zero: a pure rotation.
+void clearPosition(TMatrix& m) {
+    m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0;
+    m.m[3][3] = 1.0;
+    m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0;
+}
+
+}  // namespace
+
+TMatrix TString::toMatrix(bool withPos, bool withRot, const TMatrix* def) const {
+    TMatrix m = def ? *def : TMatrix();
+    TString rest = trimmed();
+    if (rest.isEmpty()) {
+        if (withRot && !withPos)
+            clearPosition(m);
+        else if (withPos && !withRot)
+            m.resetRotation();
+        return m;
+    }
+    if (withPos) {
+        for (int i = 0; i < 3; ++i)
+            rest.popDouble(m.m[3][i], 0.0);
+        if (!withRot) {
+            m.resetRotation();
+            return m;
+        }
+    }
+    if (!withRot)
+        return m;
+    double v[9];
+    for (double& x : v)
+        rest.popDouble(x, 0.0);
+    m.set3x3(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+    if (!withPos)
+        clearPosition(m);
+    return m;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "foundation/TString.h"
 
+#include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -227,4 +230,79 @@ TEST(TStringNumbers, PoppingNumbers) {
     EXPECT_EQ(i, 7);
     EXPECT_FALSE(line.popFloat(f, 9.5f));
     EXPECT_EQ(f, 9.5f);
+}
+
+TEST(TStringNumbers, VectorsAsText) {
+    EXPECT_EQ(text(TString(TPoint3(1, -0.0001, 2.5), 3, true, true, false)), "1 0 2.5");
+    EXPECT_EQ(text(TString(TPoint3(1, 2, 3), 2, true, false, true)), "[1.00 2.00 3.00]");
+    EXPECT_EQ(text(TString(TVec3(0.5f, 0.25f, 1), 3, true, true, true)), "[0.5 0.25 1]");
+    EXPECT_EQ(text(TString(TVec4(1, 0.5f, 0, 0.75f), true, 2, true, true, true)), "[1 0.5 0 0.75]");
+    EXPECT_EQ(text(TString(TVec4(1, 0.5f, 0, 0.75f), false, 2, true, true, false)), "1 0.5 0");
+
+    const TPoint3 def(7, 8, 9);
+    struct Case {
+        const char* in;
+        TPoint3 out;
+    } cases[] = {
+        {"1 2", {1, 2, 9}}, {"1 a 3", {1, 8, 3}}, {"", {7, 8, 9}}, {" 1,5  -2 0.25 99", {1.5, -2, 0.25}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TString(c.in).toPoint3(&def), c.out) << c.in;
+    EXPECT_EQ(TString("4").toPoint3(), TPoint3(4, 0, 0));
+
+    EXPECT_EQ(TString("0.5 0.5 0.5").toVec4(true), TVec4(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(TString("0.5 0.5 0.5 0.25").toVec4(true), TVec4(0.5f, 0.5f, 0.5f, 0.25f));
+    const TVec4 vdef(0.1f, 0.2f, 0.3f, 0.4f);
+    EXPECT_EQ(TString("0.5").toVec4(true, &vdef), TVec4(0.5f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(TString("0.5 0.5 0.5 0.25").toVec4(false, &vdef), TVec4(0.5f, 0.5f, 0.5f, 1));
+}
+
+TEST(TStringNumbers, MatricesAsText) {
+    TMatrix id;
+    EXPECT_EQ(text(TString(id, true, true, 3, true, true, true)), "[0 0 0] [1 0 0] [0 1 0] [0 0 1]");
+    EXPECT_EQ(text(TString(id, true, true, 3, true, true, false)), "0 0 0 1 0 0 0 1 0 0 0 1");
+    EXPECT_EQ(text(TString(id, false, false, 3, true, true, false)), "");
+
+    // the twelve numbers of a reference line, in line order, read and written back
+    const char* line = "10 -24 30.5 0 0 1 0 1 0 -1 0 0";
+    TMatrix m = TString(line).toMatrix(true, true);
+    EXPECT_EQ(m.m[3][0], 10);
+    EXPECT_EQ(m.m[3][2], 30.5);
+    EXPECT_EQ(m.m[2][0], 1);   // c: first column, row 2
+    EXPECT_EQ(m.m[0][2], -1);  // g: third column, row 0
+    EXPECT_EQ(text(TString(m, true, true, 4, true, true, false)), line);
+    EXPECT_EQ(text(TString(m, false, true, 4, true, true, true)), "[0 0 1] [0 1 0] [-1 0 0]");
+    EXPECT_EQ(text(TString(m, true, false, 4, true, true, true)), "[10 -24 30.5]");
+
+    // with a default whose rotation and fourth column are not the identity
+    TMatrix def;
+    def.set(5, 6, 7, 2, 0, 0, 0, 2, 0, 0, 0, 2);
+    def.m[0][3] = 0.5;
+    TMatrix p = TString("1 2 3").toMatrix(true, false, &def);
+    EXPECT_EQ(p.pos(), TPoint3(1, 2, 3));
+    EXPECT_TRUE(p.isIdentity(true));
+    EXPECT_EQ(p.m[0][3], 0);
+    EXPECT_EQ(p.m[3][3], 1);
+
+    TMatrix r = TString("0 0 1 0 1 0 -1 0 0").toMatrix(false, true, &def);
+    EXPECT_EQ(r.pos(), TPoint3(0, 0, 0));
+    EXPECT_EQ(r.m[0][3], 0);
+    EXPECT_EQ(r.m[2][0], 1);
+
+    TMatrix partial = TString("1 2 3 4").toMatrix(true, true, &def);  // missing numbers read as 0
+    EXPECT_EQ(partial.pos(), TPoint3(1, 2, 3));
+    EXPECT_EQ(partial.m[0][0], 4);
+    EXPECT_EQ(partial.m[1][1], 0);
+
+    TMatrix neither = TString("1 2 3").toMatrix(false, false, &def);
+    EXPECT_TRUE(neither.equalsRounded(def, 0));
+    TMatrix emptyRot = TString("  ").toMatrix(false, true, &def);
+    EXPECT_EQ(emptyRot.pos(), TPoint3(0, 0, 0));
+    EXPECT_EQ(emptyRot.m[0][0], 2);
+    TMatrix emptyPos = TString("").toMatrix(true, false, &def);
+    EXPECT_EQ(emptyPos.pos(), TPoint3(5, 6, 7));
+    EXPECT_TRUE(emptyPos.isIdentity(true));
+    TMatrix emptyBoth = TString("").toMatrix(true, true, &def);
+    EXPECT_TRUE(emptyBoth.equalsRounded(def, 0));
+    EXPECT_TRUE(TString("").toMatrix(true, true).isIdentity(false));
 }
