@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/TString.h"
+
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
@@ -422,6 +424,11 @@ const char* TMatrix::validityMessage(int code) {
     static const char* const kTexts[4] = {"", "Determinant is negative", "Matrix is non orthogonal",
                                           "Negative and non orthogonal"};
     return code >= 0 && code < 4 ? kTexts[code] : kTexts[0];
+}
+
+bool TMatrix::validityText(TString& out) const {
+    out = TString(validityMessage(validity()));
+    return out.isEmpty();
 }
 
 bool TMatrix::isZero(bool rotOnly) const {

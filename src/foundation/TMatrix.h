@@ -11,6 +11,8 @@
 
 #include "foundation/TVector.h"
 
+class TString;
+
 class TMatrix {
 public:
     double m[4][4];
@@ -107,6 +109,8 @@ public:
     int validity() const;
     // The message of a validity code ("" for 0).
     static const char* validityMessage(int code);
+    // Assigns the message of validity() to out; true when it is empty (the matrix is valid).
+    bool validityText(TString& out) const;
     // True when all elements (only the 3x3 part when rotOnly) are exactly 0.
     bool isZero(bool rotOnly) const;
 };

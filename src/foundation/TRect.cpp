@@ -6,9 +6,28 @@
 #include <new>
 
 #include "foundation/TDrawSink.h"
+#include "foundation/TString.h"
 
 // ---------------------------------------------------------------- TRect
 // Sums of coordinates are formed in 64 bits so that extreme rectangles cannot overflow.
+
+void TRect::fromText(const TString& text, const TRect& def) {
+    const TRect d = def;  // def may be this rectangle
+    int next = 0;
+    x = text.wordAt(next, next).toInt(d.x);
+    y = text.wordAt(next, next).toInt(d.y);
+    w = text.wordAt(next, next).toInt(d.w);
+    h = text.wordAt(next, next).toInt(d.h);
+}
+
+TString TRect::toText() const {
+    TString t(x);
+    for (int v : {y, w, h}) {
+        t += u' ';
+        t += TString(v);
+    }
+    return t;
+}
 
 void TRect::setFromCorners(int x1, int y1, int x2, int y2) {
     x = x1 < x2 ? x1 : x2;
@@ -18,6 +37,8 @@ void TRect::setFromCorners(int x1, int y1, int x2, int y2) {
 }
 
 bool TRect::intersects(const TRect& o) const {
+    if (w <= 0 || h <= 0 || o.w <= 0 || o.h <= 0)
+        return false;  // an empty rectangle has no interior to share
     if ((long long)o.y >= (long long)y + h || (long long)y >= (long long)o.y + o.h)
         return false;
     return (long long)o.x < (long long)x + w && (long long)x < (long long)o.x + o.w;
@@ -96,6 +117,30 @@ void TRect::appendTexQuad(int& index, float* a) const {
     index += 16;
 }
 
+// ---------------------------------------------------------------- TVersionNr
+
+void TVersionNr::fromText(const TString& text) {
+    const int p = text.find(u'.');
+    if (p < 0) {
+        major = text.toInt(0);
+        return;
+    }
+    if (p > 0)
+        major = text.mid(0, p).toInt(0);
+    TString minorText = text.mid(p + 1);
+    const int zero = minorText.findLast(u'0');
+    if (zero >= 0)
+        minorText = minorText.mid(0, zero);
+    minor = minorText.toInt(0);
+}
+
+TString TVersionNr::toText() const {
+    TString t(major);
+    t += u'.';
+    t += TString(minor);
+    return t;
+}
+
 // ---------------------------------------------------------------- TRandomId
 
 uint64_t TRandomId::compose(unsigned r1, unsigned r2, unsigned r3, unsigned r4, unsigned r5) {
@@ -123,26 +168,25 @@ int base62Digit(char16_t c) {
 }
 }  // namespace
 
-void TRandomId::fromBase62(const char16_t* text, int length) {
+void TRandomId::fromText(const TString& text) {
     uint64_t v = 0, weight = 1;
-    for (int i = length - 1; i >= 0; --i) {
+    for (int i = text.length() - 1; i >= 0; --i) {
         v += uint64_t(base62Digit(text[i])) * weight;
         weight *= 62;
     }
     value = v;
 }
 
-void toBase62Digits(uint64_t value, char* out12) {
-    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    char tmp[12];
+TString toBase62(const TRandomId& id) {
+    static const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    char16_t tmp[12];
     int n = 0;
-    while (value != 0) {
-        tmp[n++] = kDigits[value % 62];
-        value /= 62;
-    }
-    for (int i = 0; i < n; ++i)
-        out12[i] = tmp[n - 1 - i];
-    out12[n] = 0;
+    for (uint64_t v = id.value; v != 0; v /= 62)
+        tmp[n++] = kDigits[v % 62];
+    std::u16string s;
+    for (int i = n - 1; i >= 0; --i)
+        s += tmp[i];
+    return TString(std::move(s));
 }
 
 // ---------------------------------------------------------------- TByteBuffer

@@ -7,15 +7,22 @@
 #include "foundation/TVector.h"
 
 class TDrawSink;
+class TString;
 
 // Integer rectangle of the OpenGL-drawn GUI; (x, y) is the top-left corner, y grows downwards.
-struct TRect {
+class TRect {
+public:
     int32_t x = 0, y = 0, w = 0, h = 0;
 
     TRect() = default;
     TRect(int32_t x_, int32_t y_, int32_t w_, int32_t h_) : x(x_), y(y_), w(w_), h(h_) {}
     bool operator==(const TRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
     bool operator!=(const TRect& o) const { return !(*this == o); }
+
+    // Four whitespace-separated numbers x y w h; a missing or invalid one keeps def's field.
+    void fromText(const TString& text, const TRect& def);
+    // "x y w h" in decimal.
+    TString toText() const;
 
     // The corners may come in any order.
     void setFromCorners(int x1, int y1, int x2, int y2);
@@ -40,7 +47,8 @@ struct TRect {
 };
 
 // Version "major.minor"; equal when major * 10000 + minor is equal.
-struct TVersionNr {
+class TVersionNr {
+public:
     int major = 0, minor = 0;
 
     TVersionNr() = default;
@@ -49,10 +57,16 @@ struct TVersionNr {
     bool operator==(const TVersionNr& o) const { return key() == o.key(); }
     bool operator!=(const TVersionNr& o) const { return !(*this == o); }
     bool operator<(const TVersionNr& o) const { return key() < o.key(); }
+
+    // "major.minor"; the minor text is cut at its last "0" (so "1.60" reads 1.6). Fields the
+    // text does not give keep their values.
+    void fromText(const TString& text);
+    TString toText() const;
 };
 
 // 64-bit random identifier.
-struct TRandomId {
+class TRandomId {
+public:
     uint64_t value = 0;
 
     TRandomId() = default;
@@ -66,12 +80,12 @@ struct TRandomId {
     void generate();
     // Composes five 15-bit numbers (only their low 15 bits are used).
     static uint64_t compose(unsigned r1, unsigned r2, unsigned r3, unsigned r4, unsigned r5);
-    // Base-62 digits "0-9A-Za-z"; any other character counts as digit 0.
-    void fromBase62(const char16_t* text, int length);
+    // Base-62 digits "0-9A-Za-z"; any other character counts as digit 0; "" gives 0.
+    void fromText(const TString& text);
 };
 
-// Base-62 text of a value ("" for 0), at most 11 digits.
-void toBase62Digits(uint64_t value, char* out12);
+// Base-62 text of the value ("" for 0), at most 11 digits.
+TString toBase62(const TRandomId& id);
 
 // Raw owned bytes.
 class TByteBuffer {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/TMatrix.h"
+#include "foundation/TString.h"
 
 double roundingFactor(int digits) {
     return std::pow(10.0, digits);
@@ -128,6 +129,15 @@ double TPoint3::angleAround(const TPoint3& u, const TPoint3& v, bool alreadyPerp
     return n.cross(v).dot(u) < 0 ? -a : a;
 }
 
+TString TPoint3::toText() const {
+    TString t(x, 3, false, true);
+    t += "; ";
+    t += TString(y, 3, false, true);
+    t += "; ";
+    t += TString(z, 3, false, true);
+    return t;
+}
+
 // ---------------------------------------------------------------- TVec3
 
 TVec3 TVec3::cross(const TVec3& b) const {
@@ -204,6 +214,10 @@ bool TVec3::isZero(double tol) const {
 
 double TVec3::angleTo(const TVec3& b) const {
     return angleBetween(*this, b);
+}
+
+TString TVec3::toText() const {
+    return TPoint3(*this).toText();
 }
 
 // ---------------------------------------------------------------- TVec4, TVec2

@@ -16,12 +16,13 @@ double roundedScaled(double v, double factor);
 double roundingFactor(int digits);
 
 // Double precision point or vector (placements, paths, everything stored in LDraw files).
-struct TPoint3 {
+class TPoint3 {
+public:
     double x = 0, y = 0, z = 0;
 
     TPoint3() = default;
     TPoint3(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
-    explicit TPoint3(const struct TVec3& v);
+    explicit TPoint3(const class TVec3& v);
 
     TPoint3 operator+(const TPoint3& b) const { return {x + b.x, y + b.y, z + b.z}; }
     TPoint3 operator-(const TPoint3& b) const { return {x - b.x, y - b.y, z - b.z}; }
@@ -68,13 +69,16 @@ struct TPoint3 {
     double angleTo(const TPoint3& b) const;
     // Signed angle from u to v about this axis.
     double angleAround(const TPoint3& u, const TPoint3& v, bool alreadyPerpendicular) const;
+    // "x; y; z" with three decimals, trailing zeros trimmed.
+    TString toText() const;
 };
 
 inline TPoint3 operator*(double s, const TPoint3& p) { return p * s; }
 
 // Single precision vector (render meshes, bounding volumes, picking, GUI drawing).
 // Intermediate arithmetic of the operations is done in double precision.
-struct TVec3 {
+class TVec3 {
+public:
     float x = 0, y = 0, z = 0;
 
     TVec3() = default;
@@ -116,13 +120,15 @@ struct TVec3 {
     bool sameAs(const TVec3* b, double tol) const;
     bool isZero(double tol) const;
     double angleTo(const TVec3& b) const;
+    TString toText() const;
 };
 
 inline TPoint3::TPoint3(const TVec3& v) : x(v.x), y(v.y), z(v.z) {}
 inline TVec3 operator*(float s, const TVec3& v) { return v * s; }
 
 // Four floats; as a colour red, green, blue, alpha.
-struct TVec4 {
+class TVec4 {
+public:
     float x = 0, y = 0, z = 0, w = 0;
 
     TVec4() = default;
@@ -138,7 +144,8 @@ struct TVec4 {
 };
 
 // Texture coordinate.
-struct TVec2 {
+class TVec2 {
+public:
     float u = 0, v = 0;
 
     TVec2() = default;
@@ -148,7 +155,8 @@ struct TVec2 {
 };
 
 // Rotation quaternion; w is the scalar part. Default is the identity rotation.
-struct TQuaternion {
+class TQuaternion {
+public:
     double x = 0, y = 0, z = 0, w = 1;
 
     TQuaternion() = default;
@@ -165,7 +173,8 @@ struct TQuaternion {
 };
 
 // Planar quadrilateral with the normal of its corners 0, 1, 2.
-struct TQuad3 {
+class TQuad3 {
+public:
     TVec3 corners[4];
     TVec3 normal;
 
@@ -178,7 +187,8 @@ struct TQuad3 {
 };
 
 // Six planes of a view volume: plane i passes through points[i] with normals[i] (not unit).
-struct TFrustumPlanes {
+class TFrustumPlanes {
+public:
     TVec3 points[6];
     TVec3 normals[6];
 
@@ -190,7 +200,8 @@ struct TFrustumPlanes {
 };
 
 // An RGB colour (channels 0..1) with conversion to and from hue (degrees), saturation, lightness.
-struct THslColor {
+class THslColor {
+public:
     float red = 0, green = 0, blue = 0;
 
     THslColor() = default;

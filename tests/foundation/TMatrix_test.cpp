@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/TString.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -253,7 +255,9 @@ TEST(TMatrix, DeterminantsAndValidity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m.rotDeterminant());
         EXPECT_EQ(c.m.validity(), c.code);
-        EXPECT_STREQ(TMatrix::validityMessage(c.m.validity()), c.text);
+        TString text("junk");
+        EXPECT_EQ(c.m.validityText(text), c.code == 0);
+        EXPECT_EQ(text, TString(c.text));
     }
 
     EXPECT_TRUE(diag(-1, 1, 1).hasUnitDeterminant(true, 1e-6));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/TMatrix.h"
+#include "foundation/TString.h"
 
 namespace {
 
@@ -122,6 +123,12 @@ TEST(TPoint3, ComparisonsAreStrict) {
     EXPECT_TRUE(TPoint3(0, 0, 0).equalsRounded(TPoint3(0, -0.0, 0), 3));
     EXPECT_TRUE(TPoint3(1.2344, 0, 0).equalsRounded(TPoint3(1.2341, 0, 0), 3));
     EXPECT_FALSE(TPoint3(1.2346, 0, 0).equalsRounded(TPoint3(1.2341, 0, 0), 3));
+}
+
+TEST(TPoint3, TextUsesThreeDecimals) {
+    EXPECT_EQ(TPoint3(1.5, -0.0004, 2).toText(), TString("1.5; 0; 2"));
+    EXPECT_EQ(TPoint3(-12.3456, 0.1, 1e6).toText(), TString("-12.346; 0.1; 1000000"));
+    EXPECT_EQ(TVec3(0.25f, -1, 0).toText(), TString("0.25; -1; 0"));
 }
 
 TEST(TPoint3, NormaliseLeavesZeroAndTransformsDivideByW) {
