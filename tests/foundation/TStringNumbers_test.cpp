@@ -2,10 +2,10 @@
 
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
+#include "CommaLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -67,22 +67,16 @@ TEST(TStringNumbers, FormatsIntegers) {
 }
 
 TEST(TStringNumbers, FormattingIgnoresTheProcessLocale) {
-    // A locale with "," as decimal separator, when the machine has one.
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    bool switched = false;
-    for (const char* n : names)
-        if (std::setlocale(LC_NUMERIC, n)) {
-            switched = true;
-            break;
-        }
+    CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a comma separator could be made (localedef missing)";
     EXPECT_EQ(text(TString(1.5, 2, false, false)), "1.50");
     EXPECT_EQ(text(TString(1.5, 2, true, true)), "1.5");
+    TString s("x ");
+    s.appendFloat(-2.25, 3, false, true);
+    EXPECT_EQ(text(s), "x -2.25");
     EXPECT_EQ(TString("2.25").toDouble(), 2.25);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched)
-        GTEST_SKIP() << "no locale with a comma separator installed; checked the C locale only";
+    EXPECT_EQ(TString("2,25").toDouble(), 2.25);
 }
 
 TEST(TStringNumbers, DecimalGrammar) {
