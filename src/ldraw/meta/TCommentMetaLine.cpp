@@ -1,0 +1,105 @@
+#include "ldraw/meta/TCommentMetaLine.h"
+
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+void TCommentMetaLine::parseLine(const TString& text, TLogSink* log) {
+    (void)log;
+    metaText = text.trimmed(false, true);
+    const int first = metaText.findFirstNotOf(u" \t\n\r");
+    isNewStyle = first >= 0 && metaText.at(first) == u'/' && metaText.at(first + 1) == u'/';
+    if (isNewStyle)
+        metaText.erase(first, 2);
+    textState = tsParsed;
+}
+
+void TCommentMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    out = TString(isNewStyle ? "0 //" : "0 ");
+    out += metaText;
+}
+
+TLDLineBase* TCommentMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    auto* line = new TCommentMetaLine(file, TString(), subFile);
+    line->isNewStyle = true;
+    line->metaText = TString("New comment.");
+    return line;
+}
+
+void TCommentMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (isNewStyle) {
+        if (writer.addRun(TString("0 //"), "LDrawHL_lineType") && !metaText.isEmpty())
+            writer.addRun(metaText, "LDrawHL_metaComment");
+        return;
+    }
+    if (writer.addRun(TString("0"), "LDrawHL_lineType") && !metaText.isEmpty() && writer.advance(1))
+        writer.addRun(metaText, "LDrawHL_metaComment");
+}
+
+void TCommentMetaLine::getDescription(TString& out) const {
+    out = TString(isNewStyle ? "Comment." : "Old style comment or unknown meta.");
+}
+
+bool TCommentMetaLine::canDelete() const {
+    return subFile && findDescriptionLine(subFile) != this;
+}
+
+bool TCommentMetaLine::showPropsDialog(TEditManagerSession* session) {
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog("runCommentMetaDlg", this, session, TString("Comment line properties"));
+}
+
+bool TCommentMetaLine::setText(const TString& text, bool newStyle) {
+    if (newStyle == isNewStyle && text == metaText)
+        return false;
+    isNewStyle = newStyle;
+    metaText = asSingleLine(text).trimmed(false, true);
+    markChanged();
+    return true;
+}
+
+const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile) {
+    if (!subFile)
+        return nullptr;
+    for (int i = 0; i < subFile->lineCount; ++i) {
+        const TLDLineBase* line = subFile->lineAt(i);
+        if (!line || line->textState != tsParsed)
+            continue;
+        switch (line->getMetaID()) {
+        case metaShadowOffset:
+            return nullptr;
+        case metaComment: {
+            auto* comment = dynamic_cast<const TCommentMetaLine*>(line);
+            return comment && !comment->isNewStyle ? line : nullptr;
+        }
+        case metaStep: case metaFileType: case metaName: case metaCmdLine: case metaCategory:
+        case metaBfcCertify: case metaScript: case metaAuthor: case metaLicense: case metaHistory:
+        case metaHelp: case metaKeywords: case metaFile: case metaMirrorInfo: case metaHints:
+            continue;
+        default:
+            if (line->category == lcFiller)  // empty lines keep the header open
+                continue;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+TLDMetaDefaults& metaDefaults() {
+    static TLDMetaDefaults defaults;
+    return defaults;
+}
+
+TLDLineBase* TLDLicenseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    auto* line = new TLDLicenseMetaLine(file, TString(), subFile);
+    line->metaText = metaDefaults().defLicense;
+    return line;
+}
+
+bool TLDLicenseMetaLine::showPropsDialog(TEditManagerSession* session) {
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog("runLicenseMetaDlg", this, session, TString("License line properties"));
+}

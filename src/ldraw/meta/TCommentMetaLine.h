@@ -1,0 +1,52 @@
+// Comment lines ("0 // text" and old-style "0 text") and the "!LICENSE" header line.
+#pragma once
+
+#include "ldraw/meta/TLDSimpleMetaLine.h"
+
+class TCommentMetaLine : public TLDTextMetaLine {
+public:
+    TCommentMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDTextMetaLine(file, text, subFile, 1) {}
+
+    // Given the text behind "0" and one separator. Trailing blanks are dropped; a text
+    // whose first non-blank characters are "//" is a new-style comment without them.
+    void parseLine(const TString& text, TLogSink* log) override;
+    void buildLineText(TString& out, bool forFile) const override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    void writeSourceRuns(TTextRunWriter& writer) const override;
+    int getLineKind() const override { return 7; }
+    void getDescription(TString& out) const override;
+    // False for the description line of its subfile and for a line outside any subfile.
+    bool canDelete() const override;
+    bool showPropsDialog(TEditManagerSession* session) override;
+
+    using TLDTextMetaLine::setText;
+    // Answers false when style and text are already these; otherwise stores them (trailing
+    // blanks dropped) and marks the line changed.
+    bool setText(const TString& text, bool newStyle);
+
+    bool isNewStyle = false;
+};
+
+// The description line of a subfile: the first old-style comment before any line other
+// than empty lines and the header metas; null when a "//" comment or other content comes
+// first. Lines behind the shadow content marker are not looked at.
+const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile);
+
+// Settings of the editing manager that new header lines take their defaults from.
+struct TLDMetaDefaults {
+    TString defLicense;
+};
+TLDMetaDefaults& metaDefaults();
+
+class TLDLicenseMetaLine : public TLDSimpleTextMetaLine {
+public:
+    TLDLicenseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, 13) {}
+
+    // A new line with the editing manager's default licence.
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 20; }
+    void getDescription(TString& out) const override { out = TString("License meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
+};

@@ -1,0 +1,51 @@
+#include "ldraw/meta/TLDGenericMetaLine.h"
+
+#include "ldraw/meta/TLDKeywordTable.h"
+
+TString TLDGenericMetaLine::keyword() const {
+    if (!ownMeta)
+        return keywordText(keywordId);
+    TString out = keywordText(kwZarvo);
+    out += u' ';
+    out += keywordText(keywordId);
+    return out;
+}
+
+void TLDGenericMetaLine::parseLine(const TString& text, TLogSink* log) {
+    (void)log;
+    restText = text;
+    if (!text.isEmpty() && rawText.endsWith(text)) {
+        leadText = rawText.mid(0, rawText.length() - text.length());
+    } else if (text.isEmpty() && !rawText.isEmpty()) {
+        leadText = rawText;
+    } else {
+        leadText = TString("0 ");
+        leadText += keyword();
+        if (!text.isEmpty())
+            leadText += u' ';
+    }
+    if (texMapOnly) {
+        // The "0 !: " prefix is put back by the line base.
+        int next = 0;
+        leadText.wordAt(0, next);
+        if (leadText.wordAt(next, next) == TString("!:"))
+            leadText = leadText.mid(next);
+    }
+    textState = tsUnsupported;
+}
+
+void TLDGenericMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    out = leadText;
+    out += restText;
+}
+
+TLDLineBase* TLDGenericMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag; (void)file; (void)subFile;
+    return nullptr;
+}
+
+void TLDGenericMetaLine::getDescription(TString& out) const {
+    out = keyword();
+    out += " meta.";
+}

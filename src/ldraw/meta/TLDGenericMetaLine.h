@@ -1,0 +1,29 @@
+// A meta whose keyword is known but whose own class is not part of the program yet:
+// it carries the meta kind and line kind of its keyword and keeps its line as read.
+#pragma once
+
+#include "ldraw/model/TLDLineBase.h"
+
+class TLDGenericMetaLine : public TLDMetaLineBase {
+public:
+    TLDGenericMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID, int keywordId,
+                       bool ownMeta, int lineKind)
+        : TLDMetaLineBase(file, text, subFile, metaID), keywordId(keywordId), ownMeta(ownMeta), lineKind(lineKind) {}
+
+    // Keeps the rest as handed over and the part of the line before it; text state 2
+    // (kept as read), so the line is written back unchanged and left alone by queries.
+    void parseLine(const TString& text, TLogSink* log) override;
+    // The line as read: the leading part followed by the rest.
+    void buildLineText(TString& out, bool forFile) const override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return lineKind; }
+    void getDescription(TString& out) const override;
+
+    TString keyword() const;  // "!ZARVO" and the sub-keyword for our own metas
+
+    int keywordId;
+    bool ownMeta;      // read behind "!ZARVO"
+    int lineKind;
+    TString leadText;  // "0", the keyword(s) and the separator behind them, as read
+    TString restText;  // the rest handed over by the line parser
+};

@@ -1,0 +1,58 @@
+#include "ldraw/meta/TLDKeywordTable.h"
+
+#include "foundation/TString.h"
+
+int findInTable(const TString& token, const char* const* table, int count, int ifEmpty, bool ignoreCase) {
+    const int n = token.length();
+    if (n == 0)
+        return ifEmpty;
+    for (int i = 0; i < count; ++i) {
+        const char* entry = table[i];
+        int k = 0;
+        for (; k < n && entry[k] != 0; ++k) {
+            // Table texts are widened byte by byte, as every 8-bit literal is.
+            char16_t e = char16_t(int16_t(static_cast<signed char>(entry[k])));
+            char16_t t = token[k];
+            if (ignoreCase) {
+                e = TString::lowerAscii(e);
+                t = TString::lowerAscii(t);
+            }
+            if (e != t)
+                break;
+        }
+        if (k == n && entry[k] == 0)
+            return i;
+    }
+    return count;
+}
+
+int findKeyword(const TString& word, int ifEmpty) {
+    return findInTable(word, TLDKeywordTable, ifEmpty, true);
+}
+
+TString keywordText(int id) {
+    if (id < 0 || id >= kwNone)
+        return TString();
+    return TString(TLDKeywordTable[id]);
+}
+
+int leadingKeywordOf(int metaId) {
+    if (metaId < 0 || metaId >= metaIdCount)
+        return kwNone;
+    return metaKeywordOf[metaId];
+}
+
+TString buildKeywordText(const int* ids, int count, const TString& tail) {
+    TString out("0");
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == kwNone)
+            continue;
+        out += u' ';
+        out += keywordText(ids[i]);
+    }
+    if (!tail.isEmpty()) {
+        out += u' ';
+        out += tail;
+    }
+    return out;
+}

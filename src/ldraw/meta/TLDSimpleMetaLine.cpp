@@ -1,0 +1,168 @@
+#include "ldraw/meta/TLDSimpleMetaLine.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+// ---- keyword-only metas ----
+
+void TLSimpleMetaLine::parseLine(const TString& text, TLogSink* log) {
+    (void)text; (void)log;
+    if (metaID == 0)
+        logShouldNotHappen("void TLSimpleMetaLine::parseLine");
+    textState = tsParsed;
+}
+
+void TLSimpleMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    const int kw = leadingKeywordOf(metaID);
+    if (kw == kwNone)
+        out = rawText.trimmed();
+    else
+        out = buildKeywordText(&kw, 1, TString());
+}
+
+void TLSimpleMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (writer.addRun(TString("0"), "LDrawHL_lineType") && writer.advance(1))
+        writer.addRun(keywordText(leadingKeywordOf(metaID)), keywordStyle());
+}
+
+TLDLineBase* TLDSaveMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDSaveMetaLine(file, TString(), subFile);
+}
+
+TLDLineBase* TClearMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TClearMetaLine(file, TString(), subFile);
+}
+
+TLDLineBase* TLDPauseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDPauseMetaLine(file, TString(), subFile);
+}
+
+// ---- keyword-and-text metas ----
+
+void TLDSimpleTextMetaLine::parseLine(const TString& text, TLogSink* log) {
+    (void)log;
+    if (metaID == 0)
+        logShouldNotHappen("void TLDSimpleTextMetaLine::parseLine");
+    metaText = text.trimmed();
+    textState = tsParsed;
+}
+
+void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log) {
+    metaText = text.trimmed();
+    if (metaID == 0) {
+        logShouldNotHappen("void TLDSimpleTextMetaLine::parseLine");
+        textState = tsRefused;
+        return;
+    }
+    textState = tsParsed;
+    if (log && logAdmits(logLevelInfo))
+        logMessage(log, logLevelInfo, "Meta \"%s\" is not (fully) supported.",
+                   keywordText(leadingKeywordOf(metaID)).toUtf8().c_str());
+}
+
+void TLDSimpleTextMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    const int kw = leadingKeywordOf(metaID);
+    if (kw == kwNone)
+        out = rawText.trimmed();
+    else
+        out = buildKeywordText(&kw, 1, metaText);
+}
+
+void TLDSimpleTextMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (!writer.addRun(TString("0"), "LDrawHL_lineType") || !writer.advance(1) ||
+        !writer.addRun(keywordText(leadingKeywordOf(metaID)), keywordStyle()))
+        return;
+    if (!metaText.isEmpty() && writer.advance(1))
+        writer.addRun(metaText, textStyle());
+}
+
+void TLDSimpleTextMetaLine::setText(const TString& text) { setMetaText(text, false, true); }
+
+// FILE and NOFILE
+
+TLDLineBase* TLDMPDMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag; (void)file; (void)subFile;
+    return nullptr;  // made only by the multi-part code
+}
+
+void TLDMPDMetaLine::getDescription(TString& out) const {
+    out = TString(metaID == 19 ? "MPD subfile start meta." : "MPD subfile end meta.");
+}
+
+void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
+    if (metaID != 19)
+        return;
+    const TString single = asSingleLine(name);
+    if (single == metaText)
+        return;
+    metaText = single;
+    if (notify)
+        markChanged();
+}
+
+// !HELP
+
+TLDLineBase* TLDHelpMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    auto* line = new TLDHelpMetaLine(file, TString(), subFile);
+    line->metaText = TString("New help text.");
+    return line;
+}
+
+bool TLDHelpMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runMainLineMetaDlg(this, session, "Help line properties");
+}
+
+// Name:
+
+void TLDNameMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    const int kw = colonForm ? kwName : kwNameOld;
+    out = buildKeywordText(&kw, 1, metaText);
+}
+
+TLDLineBase* TLDNameMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDNameMetaLine(file, TString(), subFile, true);
+}
+
+void TLDNameMetaLine::setName(const TString& name, bool suppressIfEmpty) {
+    setMetaText(name, suppressIfEmpty, false);
+    if (subFile && subFile->autoName && metaText != subFile->subFileName)
+        subFile->autoName = false;
+}
+
+bool TLDNameMetaLine::useColonForm() {
+    if (colonForm)
+        return false;
+    colonForm = true;
+    touch(true);
+    return true;
+}
+
+// PRINT and WRITE
+
+TLDLineBase* TLDPrintMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDPrintMetaLine(file, TString(), subFile);
+}
+
+bool TLDPrintMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runMainLineMetaDlg(this, session, "Meta properties");
+}
+
+TLDLineBase* TLDWriteMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDWriteMetaLine(file, TString(), subFile);
+}
+
+bool TLDWriteMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runMainLineMetaDlg(this, session, "Meta properties");
+}

@@ -1,0 +1,140 @@
+// Keyword-only metas ("SAVE", "CLEAR", "PAUSE") and keyword-and-text metas ("FILE",
+// "NOFILE", "!HELP", "Name:", "PRINT", "WRITE" and, in their own files, licence,
+// category and the other editor's group meta).
+#pragma once
+
+#include "ldraw/meta/TLDTextMetaLine.h"
+
+// A meta that is its keyword alone; further words stay only in the stored text.
+class TLSimpleMetaLine : public TLDMetaLineBase {
+public:
+    TLSimpleMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+        : TLDMetaLineBase(file, text, subFile, metaID) {}
+
+    void parseLine(const TString& text, TLogSink* log) override;
+    void buildLineText(TString& out, bool forFile) const override;
+    void writeSourceRuns(TTextRunWriter& writer) const override;
+    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }  // 81
+};
+
+class TLDSaveMetaLine : public TLSimpleMetaLine {
+public:
+    TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, 8) {}
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 25; }
+    void getDescription(TString& out) const override { out = TString("Save meta."); }
+};
+
+class TClearMetaLine : public TLSimpleMetaLine {
+public:
+    TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, 6) {}
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 26; }
+    void getDescription(TString& out) const override { out = TString("Clear meta."); }
+};
+
+class TLDPauseMetaLine : public TLSimpleMetaLine {
+public:
+    TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, 7) {}
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 24; }
+    void getDescription(TString& out) const override { out = TString("Pause meta."); }
+};
+
+// A keyword followed by one text, trimmed at both ends (inner blanks stay).
+class TLDSimpleTextMetaLine : public TLDTextMetaLine {
+public:
+    TLDSimpleTextMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+        : TLDTextMetaLine(file, text, subFile, metaID) {}
+
+    void parseLine(const TString& text, TLogSink* log) override;
+    void buildLineText(TString& out, bool forFile) const override;
+    void writeSourceRuns(TTextRunWriter& writer) const override;
+    // Trimmed; marks the line changed when it differs.
+    void setText(const TString& text) override;                                // 81
+    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }      // 82
+    virtual const char* textStyle() const { return "LDrawHL_metaValue"; }      // 83
+
+protected:
+    // Parse for metas this program keeps without acting on them: an information
+    // message "Meta ... is not (fully) supported." to the log given.
+    void parseUnsupported(const TString& text, TLogSink* log);
+};
+
+// "FILE <name>" (metaID 19) and "NOFILE" (20): made and renamed by the multi-part code.
+class TLDMPDMetaLine : public TLDSimpleTextMetaLine {
+public:
+    TLDMPDMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool isNoFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, isNoFile ? 20 : 19) {}
+
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 0; }
+    void getDescription(TString& out) const override;
+    bool allowedInShadowContent() const override { return false; }
+    bool isSceneItem() const override { return false; }
+    bool canDuplicate() const override { return false; }
+    bool canEmbed() const override { return false; }
+    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override {
+        (void)subFile; (void)error; return false; }
+    bool canDelete() const override { return false; }
+
+    bool isFileLine() const { return metaID == 19; }
+    // Nothing for a NOFILE line or an equal name; otherwise stores it and, with
+    // notify, marks the line changed.
+    void setFileName(const TString& name, bool notify);
+};
+
+// "!HELP <text>".
+class TLDHelpMetaLine : public TLDSimpleTextMetaLine {
+public:
+    TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, 16) {}
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 28; }
+    void getDescription(TString& out) const override { out = TString("Help comment meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
+    const char* textStyle() const override { return "LDrawHL_metaComment"; }
+};
+
+// "Name: <name>", or the old form "NAME <name>".
+class TLDNameMetaLine : public TLDSimpleTextMetaLine {
+public:
+    TLDNameMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool colonForm)
+        : TLDSimpleTextMetaLine(file, text, subFile, 10), colonForm(colonForm) {}
+
+    void buildLineText(TString& out, bool forFile) const override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 17; }
+    void getDescription(TString& out) const override { out = TString("(sub)file name meta."); }
+    bool canDelete() const override { return false; }
+
+    // Stores a differing name and marks the line changed; with suppressIfEmpty an empty
+    // name suppresses the line and a name brings it back. A subfile that kept its name
+    // in step with this line stops doing so when they now differ.
+    void setName(const TString& name, bool suppressIfEmpty);
+    // Switches an old-form line to "Name:"; answers whether it was the old form.
+    bool useColonForm();
+
+    bool colonForm;  // "Name:" rather than "NAME"
+};
+
+// "PRINT <text>", kept without acting on it.
+class TLDPrintMetaLine : public TLDSimpleTextMetaLine {
+public:
+    TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, 4) {}
+    void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 22; }
+    void getDescription(TString& out) const override { out = TString("Print meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
+};
+
+// "WRITE <text>", kept without acting on it.
+class TLDWriteMetaLine : public TLDSimpleTextMetaLine {
+public:
+    TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, 5) {}
+    void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 23; }
+    void getDescription(TString& out) const override { out = TString("Write meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
+};

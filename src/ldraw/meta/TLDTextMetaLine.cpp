@@ -1,0 +1,101 @@
+#include "ldraw/meta/TLDTextMetaLine.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDServices.h"
+
+TString asSingleLine(const TString& text) {
+    if (text.findFirstOf(u"\r\n") < 0)
+        return text;
+    logMessage(defaultLog(), logLevelWarning, "Line breaks in the text of a meta line were replaced by blanks.");
+    return text.withCharsReplaced(u"\r\n", u' ');
+}
+
+void TLDTextMetaLine::parseLine(const TString& text, TLogSink* log) {
+    (void)log;
+    metaText = text;
+    textState = tsParsed;
+}
+
+void TLDTextMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    const int kw = leadingKeywordOf(metaID);
+    out = buildKeywordText(&kw, 1, metaText);
+}
+
+void TLDTextMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (!writer.addRun(TString("0"), "LDrawHL_lineType"))
+        return;
+    const int kw = leadingKeywordOf(metaID);
+    if (kw != kwNone && !(writer.advance(1) && writer.addRun(keywordText(kw), "LDrawHL_metaKW")))
+        return;
+    if (!metaText.isEmpty() && writer.advance(1))
+        writer.addRun(metaText, "LDrawHL_metaParam");
+}
+
+void TLDTextMetaLine::setText(const TString& text) { setMetaText(text, false, false); }
+
+void TLDTextMetaLine::setMetaText(const TString& text, bool suppressIfEmpty, bool trim) {
+    TString candidate = trim ? text.trimmed() : text;
+    candidate = asSingleLine(candidate);
+    if (candidate != metaText) {
+        metaText = candidate;
+        markChanged();
+    }
+    if (!suppressIfEmpty)
+        return;
+    if (!metaText.isEmpty() && textState == tsSuppressed)
+        setSuppressed(false, true, false);
+    else if (metaText.isEmpty() && textState != tsSuppressed)
+        setSuppressed(true, true, false);
+}
+
+// ---- unknown meta ----
+
+void TLDUnknownMetaLine::parseLine(const TString& text, TLogSink* log) {
+    (void)log;
+    keywordText = text.trimmed(true, false);
+    const int sep = keywordText.findFirstOf(u" \t\n\r");
+    if (sep < 0) {
+        metaText.clear();
+    } else {
+        metaText = keywordText.mid(sep + 1);
+        keywordText = keywordText.mid(0, sep);
+    }
+    textState = tsParsed;
+}
+
+void TLDUnknownMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    // The blank behind the keyword is written even when no text follows.
+    out = TString("0 ");
+    out += keywordText;
+    out += u' ';
+    out += metaText;
+}
+
+TLDLineBase* TLDUnknownMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag; (void)file; (void)subFile;
+    return nullptr;
+}
+
+void TLDUnknownMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (!writer.addRun(TString("0"), "LDrawHL_lineType") || !writer.advance(1) ||
+        !writer.addRun(keywordText, "LDrawHL_metaKW"))
+        return;
+    if (!metaText.isEmpty() && writer.advance(1))
+        writer.addRun(metaText, "LDrawHL_metaParam");
+}
+
+void TLDUnknownMetaLine::getDescription(TString& out) const { out = TString("Unknown meta."); }
+
+bool TLDUnknownMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runMainLineMetaDlg(this, session, "Meta properties");
+}
+
+void TLDUnknownMetaLine::setText(const TString& text) { setMetaText(text, false, true); }
+
+bool runMainLineMetaDlg(TLDLineBase* line, TEditManagerSession* session, const char* caption) {
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog("runMainLineMetaDlg", line, session, TString(caption));
+}

@@ -1,0 +1,50 @@
+// The program's own metas: "0 !ZARVO <keyword> [key=value] [key=value] ...".
+#pragma once
+
+#include "foundation/TIniValueIO.h"
+#include "ldraw/model/TLDLineBase.h"
+
+class TZarvoMetaLine : public TLDMetaLineBase {
+public:
+    TZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID, bool omitDefaults)
+        : TLDMetaLineBase(file, text, subFile, metaID), props(omitDefaults) {}
+
+    // Reads the properties behind the keyword and hands them to propsIO; warns about
+    // metas that propsIO finds malformed (text state 1) or not fully supported (2).
+    void parseLine(const TString& text, TLogSink* log) override;
+    // "0 !ZARVO", the keyword and the properties: those the class writes first, then the
+    // ones it does not know, in the order read. Metas in text state 1 or 2 keep the
+    // properties as read.
+    void buildLineText(TString& out, bool forFile) const override;
+    void writeSourceRuns(TTextRunWriter& writer) const override;
+
+    virtual TString getMetaKeyword() const { return keyword; }                   // 81
+    // Reading moves the store's values into the fields (and may set text state 1 or 2),
+    // writing puts the fields into the store.
+    virtual void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+        (void)store; (void)reading; (void)log; (void)forFile; }                   // 82
+    virtual void copyExtra(const TZarvoMetaLine& other) { (void)other; }          // 83
+    virtual const char* keywordStyle() const { return "LDrawHL_Zarvo"; }          // 84
+
+    // Makes this meta a copy of another of the same class.
+    void assignFrom(const TZarvoMetaLine& other);
+
+    TString keyword;    // as read; only the meta with an unknown keyword keeps one
+    TIniValueIO props;  // every property of the line, known or not
+
+protected:
+    // The store with the current fields written over the properties read.
+    TIniValueIO currentProps(bool forFile) const;
+};
+
+// A "!ZARVO" meta whose keyword this version does not know: keyword and properties
+// are kept as read and written back.
+class TUnknownZarvoMetaLine : public TZarvoMetaLine {
+public:
+    TUnknownZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TZarvoMetaLine(file, text, subFile, 26, false) {}
+
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 36; }
+    void getDescription(TString& out) const override { out = TString("Unknown Zarvo meta."); }
+};
