@@ -313,6 +313,11 @@ bool TString::matchPathCase() {
     std::u16string result = rooted ? std::u16string(1, kSep) : std::u16string();
     for (size_t i = 0; i < parts.size(); ++i) {
         const bool wantDir = i + 1 < parts.size() || folderPath;
+        if (wantDir && (parts[i] == u"." || parts[i] == u"..")) {
+            result += parts[i];
+            result += kSep;
+            continue;
+        }
         const TString part(parts[i]);
         std::string exact;
         std::string folded;
@@ -384,7 +389,7 @@ bool TString::makeFolders(bool isFolder) const {
         if (!creating && folderExists(p))
             continue;
         creating = true;
-        if (!zplat::makeDir(p.toUtf8()))
+        if (!zplat::makeDir(p.toUtf8()) && !folderExists(p))
             return false;
     }
     return true;

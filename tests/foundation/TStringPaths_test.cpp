@@ -259,6 +259,10 @@ TEST(TStringPaths, MatchesCaseOnDisk) {
     EXPECT_FALSE(missing.matchPathCase());
     EXPECT_EQ(text(missing), text(TString(root, TString("\\models\\bus.ldr"))));  // unchanged, not upper-cased
 
+    TString dotted(root, TString("\\twins\\..\\.\\models\\car.ldr"));
+    EXPECT_TRUE(dotted.matchPathCase());
+    EXPECT_EQ(text(dotted), text(TString(root, TString("\\Twins\\..\\.\\Models\\Car.LDR"))));
+
     TString empty;
     EXPECT_TRUE(empty.matchPathCase());
 }
@@ -279,6 +283,8 @@ TEST(TStringPaths, FilesAndFolders) {
     EXPECT_TRUE(TString(root, TString("\\x\\y\\")).makeFolders(true));
     EXPECT_TRUE(TString(root, TString("\\x\\y")).makeFolders(true));  // already there
     EXPECT_TRUE(folderExists(TString(root, TString("\\x\\y"))));
+    EXPECT_TRUE(TString(root, TString("\\n\\..\\x\\z")).makeFolders(true));  // "..": a folder that exists
+    EXPECT_TRUE(folderExists(TString(root, TString("\\x\\z"))));
     // a file in the way of a folder
     EXPECT_FALSE(TString(root, TString("\\a\\b\\c\\file.txt\\sub")).makeFolders(true));
 
