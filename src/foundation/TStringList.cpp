@@ -24,6 +24,22 @@ struct Snapshot {
     }
 };
 
+// UTF-8 of text appended to out; plain ASCII lines skip the general encoder.
+void appendUtf8(std::string& out, const TString& text) {
+    const std::u16string& s = text.str();
+    const size_t old = out.size();
+    out.resize(old + s.size());
+    char* d = &out[old];
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (s[k] >= 0x80) {
+            out.resize(old);
+            out += text.toUtf8();
+            return;
+        }
+        d[k] = static_cast<char>(s[k]);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -51,7 +67,16 @@ public:
             } else if (b == '\r') {
                 flushPending();
             } else if (b < 0x80 && !decoder_.hasPending()) {
-                line.push_back(static_cast<char16_t>(b));
+                // a run of plain ASCII goes in at once
+                size_t end = i + 1;
+                while (end < n && p[end] < 0x80 && p[end] != '\n' && p[end] != '\r')
+                    ++end;
+                const size_t old = line.size();
+                line.resize(old + (end - i));
+                char16_t* d = &line[old];
+                for (size_t k = i; k < end; ++k)
+                    *d++ = static_cast<char16_t>(p[k]);
+                i = end - 1;
             } else {
                 line.append(units_, static_cast<size_t>(decoder_.push(b, units_)));
             }
@@ -460,7 +485,7 @@ bool TStringList::saveToFile(const TString& path, const std::string& lineEnd) co
     std::string buf;
     buf.reserve(kChunk + 1024);
     for (int i = 0; i < strings.count; ++i) {
-        buf += strings.items[i]->toUtf8();
+        appendUtf8(buf, *strings.items[i]);
         buf += lineEnd;
         if (buf.size() >= kChunk) {
             if (!writer.write(buf.data(), buf.size()))
