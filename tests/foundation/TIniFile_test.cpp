@@ -276,9 +276,12 @@ TEST_F(IniFiles, MissingFileIsFalseAndKeepsGroups) {
     EXPECT_EQ(ini.results, std::vector<bool>{false});
     EXPECT_EQ(dump(ini), "[keep]{k=v}");
 
+    EXPECT_FALSE(ini.loadFromFile(internal(dir.path())));  // a folder is no file
+    EXPECT_EQ(dump(ini), "[keep]{k=v}");
+
     ASSERT_TRUE(write("ok.cfg", "[g]\n"));
     EXPECT_TRUE(ini.loadFromFile(path("ok.cfg")));
-    EXPECT_EQ(ini.results, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ini.results, (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(IniFiles, SaveIntoMissingFolderFailsAndLeavesNothing) {
