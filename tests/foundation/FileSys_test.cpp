@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/TestSupport.h"
 
@@ -76,4 +77,17 @@ TEST(FileSys, InfoListAndFolders) {
     EXPECT_TRUE(zplat::removeFile(dir.file("f.dat")));
     EXPECT_FALSE(zplat::fileInfo(dir.file("f.dat")).exists);
     EXPECT_FALSE(zplat::listDir(dir.file("nope"), [](const std::string&, bool, bool) {}));
+}
+
+TEST(FileSys, AtomicWriterThroughSymlinkReplacesLinkTarget) {
+    TempDir dir;
+    std::string real = dir.file("real.ldr");
+    std::string link = dir.file("link.ldr");
+    ASSERT_TRUE(zarvo_test::writeBytes(real, "old"));
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    zplat::AtomicFileWriter w(link);
+    ASSERT_TRUE(w.write("new", 3));
+    ASSERT_TRUE(w.commit());
+    EXPECT_TRUE(zplat::fileInfo(link).isSymlink);
+    EXPECT_EQ(zarvo_test::readBytes(real), "new");
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace zplat {
@@ -119,6 +120,13 @@ bool listDir(const std::string& path,
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
+    // Saving through a symbolic link replaces the file it points to, not the link.
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+        struct stat lst;
+        if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+            target_ = real;
+        std::free(real);
+    }
     std::string folder = ".";
     std::string name = target_;
     size_t slash = target_.rfind('/');
