@@ -11,6 +11,7 @@
 
 #include "foundation/TString.h"
 
+class TDirListCache;
 class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
@@ -41,9 +42,18 @@ struct TLDMirrorParams {
     bool switches[4] = {false, false, false, false};
 };
 
+// What a file needs to know of the library location it was found through.
+struct TLDLocationInfo {
+    bool isArchive = false;       // a folder inside a zip library
+    bool hasShadow = false;       // the location has a shadow library
+    bool shadowIsFolder = false;  // that shadow library is a plain folder
+    TString shadowPrefix;         // shadow root (+ inner root and "\\" in an archive) + the location's sub-folder
+};
+
 // Reference resolution, colours and change bookkeeping of the library manager.
 class TLDLibraryLink {
 public:
+    virtual TLDLocationInfo locationInfo(TDirListCache* location) = 0;
     virtual ~TLDLibraryLink() = default;
     // Resolves a reference name for a referencing subfile; null when nothing was found
     // and allowMissing is false, else a missing placeholder. foundName gets the on-disk form.

@@ -1,0 +1,100 @@
+// One LDraw file: a plain model or part, a multi-part document or a file made in
+// memory. It owns every line object in one flat array in file order and the
+// subfiles that are windows into it; every insertion, removal or move of a line
+// goes through the file, which keeps all windows consistent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/TDynArray.h"
+#include "foundation/TString.h"
+
+class TLDSubFile;
+class TLDLineBase;
+class TAppNotification;
+class TDirListCache;
+class TTemplateUse;
+
+class TLDFile {
+public:
+    // A file found through a library location (or by path), to be read, or made in memory (ready).
+    TLDFile(const TString& fullName, const TString& sourceName, int locationKind, int docKind, bool ready,
+            bool headerOnly, const TTemplateUse* templateUse = nullptr, TDirListCache* location = nullptr);
+    // A placeholder made from a name only (a missing file or a scratch document).
+    TLDFile(const TString& name, int docKind);
+    ~TLDFile();
+    TLDFile(const TLDFile&) = delete;
+    TLDFile& operator=(const TLDFile&) = delete;
+
+    TLDSubFile* mainSubFile() const { return subFiles.count > 0 ? subFiles[0] : nullptr; }
+    int lineCount() const { return lines.count; }
+    TLDLineBase* lineAt(int flatIndex) const {
+        return flatIndex >= 0 && flatIndex < lines.count ? lines[flatIndex] : nullptr;
+    }
+    // Appends a further subfile (multi-part split, new MPD subfile).
+    TLDSubFile* appendSubFile(bool isNew, int loadState, int docKind, int level,
+                              const TTemplateUse* templateUse = nullptr);
+
+    // ---- line placement ----
+    void insertAt(int index, TLDLineBase* line, bool raw);
+    int insertLine(TLDLineBase* line, int pos, bool discardText);
+    int addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardText, bool frontWithoutAnchor);
+    int addLineBefore(TLDLineBase* line, TLDLineBase* anchor, bool discardText);
+    void insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line);
+    void removeLines(TLDSubFile* subFile, int from, int to);
+    void moveLine(TLDSubFile* subFile, int from, int to);
+    void moveLineForward(TLDSubFile* subFile, int from, int to);
+
+    // ---- change tracking ----
+    void lineChanged(TLDLineBase* line);
+    bool lineChangedCore(TLDLineBase* line);
+    void markChanged();
+    void recordFileTimes();
+    bool changedOnDisk(bool checkMain, bool checkShadow) const;
+    bool hasShadowContent() const;
+    bool isShadowLine(const TLDLineBase* line) const;
+
+    // ---- queries and forwarding ----
+    TLDSubFile* findSubFile(TString& name) const;
+    bool isNameUnique(const TString& name, const TLDSubFile* except) const;
+    void getSubFiles(std::vector<TLDSubFile*>& out) const;
+    bool hasSession() const;
+    bool isBusy() const;
+    bool isOwnMPDSubFile(const TLDSubFile* subFile) const;
+    void notifyLines(TAppNotification* notification);
+    void relinkRefs(TLDSubFile* target);
+    void retryMissingRefs();
+    void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;
+    void markSubFilesChanged(bool flag);
+    bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
+
+    // ---- fields ----
+    TString path;          // folder with a trailing backslash; empty for a placeholder
+    TString name;          // file name without folder; a placeholder's full given name
+    TString shadowPath;    // full path of the shadow file, empty without a shadow library
+    int locationKind = 0;  // library location kind the file was found in, 0 outside
+    TDirListCache* location = nullptr;  // not owned
+    bool locationIsArchive = false;     // the location is a folder inside a zip library
+    bool shadowIsFolder = false;        // the location's shadow library is a plain folder
+    TString sourceName;    // name inside its location (library kinds 1 to 8 or archives)
+    bool ready = false;
+    bool placeholder = false;
+    bool loadOk = true;
+    bool headerOnly = false;
+    bool mainChanged = false;
+    bool shadowChanged = false;
+    bool isMPD = false;
+    bool noSessionOnLoad = false;
+    int64_t mainFileTime = 0;
+    int64_t shadowFileTime = 0;
+    TDynArray<TLDLineBase*> lines;            // owned
+    TDynArray<TLDSubFile*> subFiles;          // owned; index 0 is the main subfile
+    TDynArray<TLDSubFile*> removedSubFiles;   // owned
+    TLDLineBase* shadowMarker = nullptr;      // also an element of lines
+
+private:
+    void createMainSubFile(int docKind, const TTemplateUse* templateUse);
+    void clearSubFiles();
+    int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
+};

@@ -1,0 +1,448 @@
+#include "ldraw/model/TLDGeometryLines.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+constexpr double samePointTolerance = 0.0001;
+
+bool same(const TVec3& a, const TVec3& b) { return a.sameAs(b, samePointTolerance); }
+
+TPoint3 toPoint(const TVec3& v) { return TPoint3(double(v.x), double(v.y), double(v.z)); }
+
+// Colour of an edge or conditional line made from generated geometry.
+uint32_t computedEdgeColour(const TLineSegmentRecord& r) {
+    if (r.hasColor) {
+        if (r.kind == 2 || r.kind == 3) {
+            auto byte = [](float c) { return uint32_t(int(c * 255.0f)) & 0xFFu; };
+            uint32_t base = r.alpha < 1.0f ? 0x3000000u : 0x2000000u;
+            return base | (byte(r.red) << 16) | (byte(r.green) << 8) | byte(r.blue);
+        }
+        return uint32_t(r.colorCode);
+    }
+    return (r.kind == 2 || r.kind == 3) ? 24u : 16u;
+}
+
+}  // namespace
+
+int countDuplicatePoints(const TVec3* points, int count, int& firstIndex) {
+    int pairs = 0;
+    firstIndex = -1;
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (same(points[i], points[j])) {
+                if (pairs == 0)
+                    firstIndex = i;
+                ++pairs;
+            }
+        }
+    }
+    return pairs;
+}
+
+bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, bool& nonFlat) {
+    TPoint3 pa = toPoint(a), pb = toPoint(b), pc = toPoint(c), pd = toPoint(d);
+    TPoint3 normalA = (pb - pa).cross(pd - pa).normalize();
+    TPoint3 normalB = (pc - pb).cross(pd - pb).normalize();
+    double dot = normalA.dot(normalB);
+    if (dot >= quadFlatnessLimit) {
+        nonFlat = false;
+        return true;
+    }
+    if (dot >= 0) {
+        nonFlat = true;
+        return true;
+    }
+    nonFlat = false;
+    return false;
+}
+
+// ---------------------------------------------------------------- TLDPointLine
+
+TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, int category, TLDSubFile* subFile, int lineType,
+                           int pointCount)
+    : TLDLineBase(file, text, category, subFile), pointCount(pointCount), lineType(lineType) {}
+
+void TLDPointLine::readPoints(const TString& text) {
+    TLDTokenReader reader(text);
+    colour = reader.readUInt(0);
+    for (int i = 0; i < pointCount; ++i) {
+        points[i].x = reader.readFloat(0);
+        points[i].y = reader.readFloat(0);
+        points[i].z = reader.readFloat(0);
+    }
+}
+
+void TLDPointLine::parseLine(const TString& text, TLogSink* log) {
+    (void)log;
+    textState = tsMalformed;
+    readPoints(text);
+    textState = tsParsed;
+}
+
+void TLDPointLine::error(TLogSink* log, const char* message) const {
+    if (log && logAdmits(logLevelError))
+        logMessage(log, logLevelError, "%s", message);
+}
+
+TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
+    TString t;
+    int decimals = getDecimals(true);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            t += u' ';
+        t += TString(pts[i], decimals, true, true, true);
+    }
+    return t;
+}
+
+void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int decimals) const {
+    for (int i = 0; i < count; ++i) {
+        out += u' ';
+        out += TString(pts[i], decimals, true, true, false);
+    }
+}
+
+void TLDPointLine::buildLineText(TString& out, bool forFile) const {
+    out = TString(long(lineType));
+    out += u' ';
+    out += TString(static_cast<unsigned long>(colour));
+    appendPoints(out, points, pointCount, getDecimals(forFile));
+}
+
+void TLDPointLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (!writer.addRun(TString(long(lineType)), "LDrawHL_lineType") || !writer.advance(1))
+        return;
+    if (!writer.addRun(TString(static_cast<unsigned long>(colour)), "LDrawHL_colNr"))
+        return;
+    static const char* const axisStyles[3] = {"LDrawHL_vecX", "LDrawHL_vecY", "LDrawHL_vecZ"};
+    int decimals = getDecimals(true);
+    for (int i = 0; i < pointCount; ++i) {
+        if (i > 0 && !writer.advance(2))
+            return;
+        const float coords[3] = {points[i].x, points[i].y, points[i].z};
+        for (int k = 0; k < 3; ++k) {
+            if (!writer.advance(1) || !writer.addRun(TString(double(coords[k]), decimals, true, true), axisStyles[k]))
+                return;
+        }
+    }
+}
+
+bool TLDPointLine::isAllowedInSubFile(TLDSubFile* target, TString* error) const {
+    if (target && target->isPartLevel())
+        return true;
+    if (error)
+        *error = TString("This kind of item is only allowed in parts.");
+    return false;
+}
+
+bool TLDPointLine::showPropsDialog(TEditManagerSession* session) {
+    TLDDocUi* ui = ldservices::ui();
+    return ui ? ui->runLineDialog("runLineColorDlg", this, session, TString()) : false;
+}
+
+void TLDPointLine::getPointCaption(TString& out, int index) const {
+    out = TString("Point ");
+    out.appendInt(index + 1);
+}
+
+void TLDPointLine::setPoints(uint32_t newColour, const TVec3* newPoints) {
+    colour = newColour;
+    for (int i = 0; i < pointCount; ++i)
+        points[i] = newPoints[i];
+    markChanged();
+    if (subFile)
+        subFile->changed(true, true);
+}
+
+// ---------------------------------------------------------------- TLDEdgeLine
+
+TLDEdgeLine::TLDEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+    : TLDPointLine(file, text, lcEdge, subFile, 2, 2) {}
+
+void TLDEdgeLine::parseLine(const TString& text, TLogSink* log) {
+    textState = tsMalformed;
+    readPoints(text);
+    if (same(points[0], points[1])) {
+        error(log, "Duplicate point detected, line will not be used.");
+        return;
+    }
+    textState = tsParsed;
+}
+
+TLDLineBase* TLDEdgeLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDEdgeLine(file, TString(), subFile);
+}
+
+void TLDEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
+    points[0] = record.points[0];
+    points[1] = record.points[1];
+    colour = computedEdgeColour(record);
+    textState = tsParsed;
+}
+
+void TLDEdgeLine::getOrientedPoints(TVec3* out, int winding, int part) const {
+    (void)winding;
+    (void)part;
+    out[0] = points[0];
+    out[1] = points[1];
+}
+
+// ---------------------------------------------------------------- TCondEdgeLine
+
+TCondEdgeLine::TCondEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+    : TLDPointLine(file, text, lcCondLine, subFile, 5, 4) {}
+
+void TCondEdgeLine::parseLine(const TString& text, TLogSink* log) {
+    textState = tsMalformed;
+    staticLine = false;
+    readPoints(text);
+    if (same(points[0], points[1])) {
+        error(log, "Duplicate line point detected, line will not be used.");
+        return;
+    }
+    if (same(points[2], points[3])) {
+        error(log, "Duplicate control point detected, line will not be used.");
+        return;
+    }
+    if (same(points[2], points[0]) || same(points[2], points[1]) || same(points[3], points[0]) ||
+        same(points[3], points[1])) {
+        staticLine = true;
+        if (changeState == csUnchanged)
+            changeState = csTouched;
+        if (log && logAdmits(logLevelWarning))
+            logMessage(log, logLevelWarning, "Shared control/line point detected, degraded to static line \"%s\".",
+                       pointsText(points, 2).toAscii('_').c_str());
+    }
+    textState = tsParsed;
+}
+
+void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
+    if (!staticLine) {
+        TLDPointLine::buildLineText(out, forFile);
+        return;
+    }
+    out = TString("2 ");
+    out += TString(static_cast<unsigned long>(colour));
+    appendPoints(out, points, 2, getDecimals(forFile));
+}
+
+TLDLineBase* TCondEdgeLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TCondEdgeLine(file, TString(), subFile);
+}
+
+void TCondEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
+    for (int i = 0; i < 4; ++i)
+        points[i] = record.points[i];
+    colour = computedEdgeColour(record);
+    staticLine = false;
+    textState = tsParsed;
+}
+
+void TCondEdgeLine::getOrientedPoints(TVec3* out, int winding, int part) const {
+    (void)winding;
+    (void)part;
+    for (int i = 0; i < 4; ++i)
+        out[i] = points[i];
+}
+
+void TCondEdgeLine::getPointCaption(TString& out, int index) const {
+    if (index < 2) {
+        TLDPointLine::getPointCaption(out, index);
+        return;
+    }
+    out = TString("Control point ");
+    out.appendInt(index - 1);
+}
+
+// ---------------------------------------------------------------- TLDTriangleLine
+
+TLDTriangleLine::TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+    : TLDSurfaceLine(file, text, lcTriangle, subFile, 3, 3) {}
+
+void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
+    textState = tsMalformed;
+    winding = 0;
+    readPoints(text);
+    if (same(points[0], points[1]) || same(points[0], points[2]) || same(points[1], points[2])) {
+        error(log, "Duplicate point detected, triangle will not be used.");
+        return;
+    }
+    textState = tsParsed;
+}
+
+TLDLineBase* TLDTriangleLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDTriangleLine(file, TString(), subFile);
+}
+
+void TLDTriangleLine::setFromSegment(const TLineSegmentRecord& record) {
+    for (int i = 0; i < 3; ++i)
+        points[i] = record.points[i];
+    colour = uint32_t(record.colorCode);
+    winding = 0;
+    textState = tsParsed;
+}
+
+void TLDTriangleLine::getOrientedPoints(TVec3* out, int requested, int part) const {
+    (void)part;
+    bool reverse = (requested == 1 && winding == 2) || (requested == 2 && winding == 1);
+    for (int i = 0; i < 3; ++i)
+        out[i] = points[reverse ? 2 - i : i];
+}
+
+// ---------------------------------------------------------------- TLDQuadLine
+
+TLDQuadLine::TLDQuadLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+    : TLDSurfaceLine(file, text, lcQuad, subFile, 4, 4) {}
+
+void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
+    textState = tsMalformed;
+    winding = 0;
+    quadState = qsUnusable;
+    removedPoint = -1;
+    readPoints(text);
+
+    int first = -1;
+    int pairs = countDuplicatePoints(points, 4, first);
+    if (pairs >= 2) {
+        error(log, "Multiple duplicate points detected, quad will not be used.");
+        return;
+    }
+    if (pairs == 1) {
+        removedPoint = first;
+        quadState = qsDegenerate;
+        textState = tsParsed;
+        if (changeState == csUnchanged)
+            changeState = csTouched;
+        if (log && logAdmits(logLevelWarning)) {
+            TVec3 tri[3];
+            getOrientedPoints(tri, 0, 0);
+            logMessage(log, logLevelWarning, "Duplicate point detected, degraded to triangle \"%s\".",
+                       pointsText(tri, 3).toAscii('_').c_str());
+        }
+        return;
+    }
+
+    // Candidate orders, tried until one is not twisted.
+    static const int orders[6][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 2, 1},
+                                     {0, 1, 3, 2}, {0, 2, 3, 1}, {0, 3, 1, 2}};
+    int chosen = -1;
+    bool nonFlat = true;
+    for (int k = 0; k < 6; ++k) {
+        const int* o = orders[k];
+        bool nf = false;
+        if (checkQuadOrder(points[o[0]], points[o[1]], points[o[2]], points[o[3]], nf)) {
+            chosen = k;
+            nonFlat = nf;
+            break;
+        }
+    }
+    if (chosen > 0) {
+        TVec3 reordered[4];
+        for (int i = 0; i < 4; ++i)
+            reordered[i] = points[orders[chosen][i]];
+        for (int i = 0; i < 4; ++i)
+            points[i] = reordered[i];
+    }
+    textState = tsParsed;
+    if (chosen == 0 && !nonFlat) {
+        quadState = qsFlat;
+        return;
+    }
+    if (changeState == csUnchanged)
+        changeState = csTouched;
+    if (chosen > 0 && !nonFlat) {
+        quadState = qsTwisted;
+        if (log && logAdmits(logLevelWarning))
+            logMessage(log, logLevelWarning, "Twisted quad detected, corrected to \"%s\".",
+                       pointsText(points, 4).toAscii('_').c_str());
+        return;
+    }
+    quadState = qsNonFlat;
+    if (log && logAdmits(logLevelWarning)) {
+        const TVec3 first3[3] = {points[0], points[1], points[2]};
+        const TVec3 second3[3] = {points[0], points[2], points[3]};
+        logMessage(log, logLevelWarning, "Non flat quad detected, corrected to triangles \"%s\" and \"%s\".",
+                   pointsText(first3, 3).toAscii('_').c_str(), pointsText(second3, 3).toAscii('_').c_str());
+    }
+}
+
+void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
+    if (quadState != qsDegenerate && quadState != qsNonFlat) {
+        TLDPointLine::buildLineText(out, forFile);
+        return;
+    }
+    int decimals = getDecimals(forFile);
+    TString colourText(static_cast<unsigned long>(colour));
+    TVec3 tri[3];
+    getOrientedPoints(tri, 1, 0);
+    out = TString("3 ");
+    out += colourText;
+    appendPoints(out, tri, 3, decimals);
+    if (quadState == qsNonFlat) {
+        getOrientedPoints(tri, 1, 1);
+        out += TString("\r\n3 ");
+        out += colourText;
+        appendPoints(out, tri, 3, decimals);
+    }
+}
+
+TLDLineBase* TLDQuadLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TLDQuadLine(file, TString(), subFile);
+}
+
+void TLDQuadLine::setFromSegment(const TLineSegmentRecord& record) {
+    for (int i = 0; i < 4; ++i)
+        points[i] = record.points[i];
+    colour = uint32_t(record.colorCode);
+    winding = 0;
+    quadState = qsFlat;
+    removedPoint = -1;
+    textState = tsParsed;
+}
+
+void TLDQuadLine::getOrientedPoints(TVec3* out, int requested, int part) const {
+    bool reverse = (requested == 1 && winding == 2) || (requested == 2 && winding == 1);
+    TVec3 picked[4];
+    int n = 0;
+    switch (quadState) {
+    case qsDegenerate:
+        for (int i = 0; i < 4; ++i)
+            if (i != removedPoint)
+                picked[n++] = points[i];
+        break;
+    case qsNonFlat:
+        picked[0] = points[0];
+        picked[1] = points[part == 0 ? 1 : 2];
+        picked[2] = points[part == 0 ? 2 : 3];
+        n = 3;
+        break;
+    default:
+        for (int i = 0; i < 4; ++i)
+            picked[i] = points[i];
+        n = 4;
+        break;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = picked[reverse ? n - 1 - i : i];
+}
+
+int TLDQuadLine::getTriangleCount() const {
+    switch (quadState) {
+    case qsFlat:
+    case qsTwisted:
+    case qsNonFlat:
+        return 2;
+    case qsDegenerate:
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,154 @@
+// The geometry lines of LDraw types 2 to 5 (edge line, triangle, quad, conditional
+// line) and the empty line. Geometry lines check their points when read, correct what
+// can be corrected with a warning and refuse what cannot be used with an error.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TVector.h"
+#include "ldraw/model/TLDLineBase.h"
+
+// Geometry produced by the path and spring generators.
+struct TLineSegmentRecord {
+    int32_t kind = 0;
+    TVec3 points[4];
+    int32_t colorCode = 16;
+    bool hasColor = false;  // a colour object came with the record; its components follow
+    float red = 0, green = 0, blue = 0, alpha = 1;
+};
+
+// Counts the pairs i < j of points that are the same within 0.0001; firstIndex gets the
+// smaller index of the first pair found, -1 when none.
+int countDuplicatePoints(const TVec3* points, int count, int& firstIndex);
+
+// The twist and flatness test of a quad order (a, b, c, d): false when twisted; nonFlat
+// tells whether the two triangle normals differ by more than about 3.14 degrees.
+bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, bool& nonFlat);
+constexpr double quadFlatnessLimit = 0.9984999999869615;
+
+class TLDPointLine : public TLDLineBase {
+public:
+    TLDPointLine(TLDFile* file, const TString& text, int category, TLDSubFile* subFile, int lineType, int pointCount);
+
+    void parseLine(const TString& text, TLogSink* log) override;
+    void buildLineText(TString& out, bool forFile) const override;
+    void writeSourceRuns(TTextRunWriter& writer) const override;
+    bool hasPoints() const override { return true; }
+    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
+    bool isTexMapContent() const override { return true; }
+    bool showPropsDialog(TEditManagerSession* session) override;
+
+    virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }  // 80
+    virtual void getOrientedPoints(TVec3* out, int winding, int part) const = 0;      // 81
+    virtual int getBasePointCount() const { return pointCount; }                     // 82
+    virtual void getTypeCaption(TString& out) const = 0;                             // 83
+    virtual void getPointCaption(TString& out, int index) const;                     // 84
+
+    // Replaces colour and points, marks the line and its subfile changed.
+    void setPoints(uint32_t colour, const TVec3* points);
+    // "[x y z] [x y z] ..." with the file decimals, for messages.
+    TString pointsText(const TVec3* points, int count) const;
+
+    int32_t pointCount;
+    int32_t lineType;
+    TVec3 points[4];
+    uint32_t colour = 16;
+
+protected:
+    void readPoints(const TString& text);
+    void appendPoints(TString& out, const TVec3* points, int count, int decimals) const;
+    void error(TLogSink* log, const char* message) const;
+};
+
+class TLDEdgeLine : public TLDPointLine {
+public:
+    TLDEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
+    void parseLine(const TString& text, TLogSink* log) override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 2; }
+    void getDescription(TString& out) const override { out = TString("Edge line."); }
+    void setFromSegment(const TLineSegmentRecord& record) override;
+    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getTypeCaption(TString& out) const override { out = TString("Line"); }
+};
+
+class TCondEdgeLine : public TLDPointLine {
+public:
+    TCondEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
+    void parseLine(const TString& text, TLogSink* log) override;
+    void buildLineText(TString& out, bool forFile) const override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 5; }
+    void getDescription(TString& out) const override { out = TString("Conditional edge line."); }
+    void setFromSegment(const TLineSegmentRecord& record) override;
+    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    int getBasePointCount() const override { return 2; }
+    void getTypeCaption(TString& out) const override { out = TString("Conditional line"); }
+    void getPointCaption(TString& out, int index) const override;
+
+    bool staticLine = false;  // a control point is a line point: used and written as an edge line
+};
+
+class TLDSurfaceLine : public TLDPointLine {
+public:
+    using TLDPointLine::TLDPointLine;
+    virtual int getTriangleCount() const = 0;  // 85
+
+    int32_t winding = 0;  // 0 none, 1 and 2 as set by the BFC processing
+};
+
+class TLDTriangleLine : public TLDSurfaceLine {
+public:
+    TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
+    void parseLine(const TString& text, TLogSink* log) override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 3; }
+    void getDescription(TString& out) const override { out = TString("Triangle line."); }
+    bool isValidSurface() const override { return textState == tsParsed; }
+    bool isTexMapNextTarget() const override { return true; }
+    void setFromSegment(const TLineSegmentRecord& record) override;
+    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getTypeCaption(TString& out) const override { out = TString("Triangle"); }
+    int getTriangleCount() const override { return 1; }
+};
+
+// Quad states.
+enum TLDQuadState : int32_t {
+    qsFlat = 0,        // flat and usable as written
+    qsTwisted = 1,     // points were reordered
+    qsDegenerate = 2,  // one duplicate point: used as a triangle
+    qsNonFlat = 3,     // used as two triangles
+    qsUnusable = 4
+};
+
+class TLDQuadLine : public TLDSurfaceLine {
+public:
+    TLDQuadLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
+    void parseLine(const TString& text, TLogSink* log) override;
+    void buildLineText(TString& out, bool forFile) const override;
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    int getLineKind() const override { return 4; }
+    void getDescription(TString& out) const override { out = TString("Quad line."); }
+    bool isValidSurface() const override { return textState == tsParsed; }
+    bool isTexMapNextTarget() const override { return true; }
+    void setFromSegment(const TLineSegmentRecord& record) override;
+    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getTypeCaption(TString& out) const override { out = TString("Quad"); }
+    int getTriangleCount() const override;
+
+    int32_t quadState = qsUnusable;
+    int32_t removedPoint = -1;
+};
+
+class TLDEmptyLine : public TLDLineBase {
+public:
+    TLDEmptyLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDLineBase(file, text, lcFiller, subFile) {}
+    void parseLine(const TString& text, TLogSink* log) override { (void)text; (void)log; textState = tsParsed; }
+    void buildLineText(TString& out, bool forFile) const override { (void)forFile; out = rawText; }
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)flag; return new TLDEmptyLine(file, TString(), subFile); }
+    bool continuesHeader(int index, int limit, bool flag) const override {
+        (void)index; (void)limit; (void)flag; return true; }
+    int getLineKind() const override { return 6; }
+    void getDescription(TString& out) const override { out = TString("Empty line."); }
+};

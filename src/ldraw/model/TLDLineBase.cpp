@@ -1,0 +1,293 @@
+#include "ldraw/model/TLDLineBase.h"
+
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, int category, TLDSubFile* subFile)
+    : category(category), file(file), subFile(subFile), rawText(text), textState(subFile ? tsParsed : tsNone) {}
+
+TLDLineBase::~TLDLineBase() {
+    delete tracker;
+    // A deleted line must not leave its partner pointing at it.
+    if (linked && linked->linkedBy == this)
+        linked->linkedBy = nullptr;
+    if (linkedBy && linkedBy->linked == this)
+        linkedBy->linked = nullptr;
+}
+
+TLDLineBase* TLDLineBase::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const {
+    TLDLineBase* copy = reparseCopy(file, subFile);
+    if (!copy)
+        return nullptr;
+    if (matrix) {
+        if (TMatrix* m = copy->getMatrix())
+            *m = *matrix;
+    }
+    if (color && copy->hasColor())
+        copy->setColor(color, false);
+    return copy;
+}
+
+void TLDLineBase::writeSourceRuns(TTextRunWriter& writer) const {
+    TString t;
+    buildLineText(t, false);
+    writer.addRun(t, "LDrawHL_default");
+}
+
+TLinePlacementTracker* TLDLineBase::newPlacementTracker() { return new TLinePlacementTracker(this); }
+
+int TLDLineBase::getDecimals(bool forFile) const { return subFile ? subFile->getDecimals(forFile) : 6; }
+
+void TLDLineBase::clearText() {
+    rawText.clear();
+    textState = tsParsed;
+    markChanged();
+}
+
+bool TLDLineBase::continuesHeader(int index, int limit, bool flag) const {
+    (void)index;
+    (void)limit;
+    (void)flag;
+    return false;
+}
+
+bool TLDLineBase::canMirror(const TLDMirrorParams& params) const {
+    if (!hasMatrix())
+        return false;
+    bool axisOk = params.axis >= 1 && params.axis <= 3;
+    if (TLDSubFile* ref = getRefSubFile()) {
+        if (!axisOk || !(params.switches[0] || params.switches[1] || params.switches[2]))
+            return false;
+        return params.switches[3] ? true : ref->isPartLevel();
+    }
+    return params.switches[0] && axisOk;
+}
+
+bool TLDLineBase::passesFilter(const TLDLineFilter& filter, bool flag) const {
+    if (isObject())
+        return true;
+    if (flag)
+        return !filter.firstOn || (filter.firstMask & ~2u) != 0;
+    return !filter.secondOn || (filter.secondMask & ~2u) != 0;
+}
+
+bool TLDLineBase::showPropsDialog(TEditManagerSession* session) {
+    (void)session;
+    if (TLDDocUi* ui = ldservices::ui())
+        ui->showMessage(TString("There is no property dialog available for the selected line type."), TString());
+    return false;
+}
+
+void TLDLineBase::getText(TString& out, bool forFile, bool force) const {
+    if (force || (changeState != csUnchanged && textState > tsUnsupported)) {
+        TString built;
+        buildLineText(built, forFile);
+        if (texMapOnly)
+            out = TString("0 !: ") + built;
+        else
+            out = built;
+        return;
+    }
+    out = rawText;
+}
+
+void TLDLineBase::markChanged() {
+    changeState = csChanged;
+    if (file)
+        file->lineChanged(this);
+    if (category == lcMeta && subFile && !subFile->headerStale)
+        subFile->headerStale = true;
+}
+
+void TLDLineBase::touch(bool notify) {
+    if (changeState != csUnchanged)
+        return;
+    changeState = csTouched;
+    if (notify)
+        notifyFile();
+}
+
+void TLDLineBase::notifyFile() {
+    if (file)
+        file->lineChanged(this);
+}
+
+void TLDLineBase::notifyChanged(bool flag) {
+    if (subFile)
+        subFile->changed(flag, true);
+}
+
+void TLDLineBase::setSuppressed(bool suppress, bool notify, bool force) {
+    int newState = textState;
+    if (textState == tsParsed || textState == tsSuppressed)
+        newState = suppress ? tsSuppressed : tsParsed;
+    else if (suppress && force)
+        newState = tsSuppressed;
+    if (newState == textState)
+        return;
+    textState = newState;
+    if (subFile) {
+        markChanged();
+        if (notify)
+            subFile->lineSuppressionChanged(this, newState == tsSuppressed);
+    }
+}
+
+void TLDLineBase::setLinked(TLDLineBase* line) {
+    if (linked && linked->linkedBy == this)
+        linked->linkedBy = nullptr;
+    linked = line;
+    if (line)
+        line->linkedBy = this;
+}
+
+void TLDLineBase::keepLinkBefore() {
+    if (!linked || !subFile || !file || linked->subFile != subFile)
+        return;
+    if (linked->index > index)
+        file->moveLine(subFile, linked->index, index);
+}
+
+TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
+    TString t;
+    getText(t, false, false);
+    TString rest;
+    TLDLineBase* copy = parseLDLine(targetFile, targetSubFile, t, rest);
+    if (!copy)
+        return nullptr;
+    copy->changeState = csUnchanged;
+    copy->parseLine(rest, nullptr);
+    copy->clearText();
+    return copy;
+}
+
+void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log) {
+    changeState = csUnchanged;
+    parseLine(text, log);
+    if (clearStored)
+        clearText();
+}
+
+TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color, bool fresh) const {
+    if (!target)
+        target = subFile;
+    TLDFile* targetFile = target ? target->file : file;
+    TLDLineBase* copy = nullptr;
+    if (!fresh) {
+        copy = clone(matrix, color, targetFile, target);
+    } else {
+        copy = newDefault(fresh, targetFile, target);
+        if (!copy)
+            copy = reparseCopy(targetFile, target);
+        if (copy) {
+            if (matrix) {
+                if (TMatrix* m = copy->getMatrix())
+                    *m = *matrix;
+            }
+            if (color)
+                copy->setColor(color, false);
+        }
+    }
+    if (copy && texMapOnly)
+        copy->texMapOnly = true;
+    return copy;
+}
+
+void TLDLineBase::storeSavedText() {
+    TString t;
+    getText(t, true, false);
+    rawText = t;
+    changeState = csUnchanged;
+}
+
+bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
+    if (!tracker)
+        tracker = newPlacementTracker();
+    TMatrix* own = getMatrix();
+    if (!own)
+        return false;
+    if (!tracker->matrixSaved) {
+        tracker->savedMatrix = *own;
+        tracker->currentMatrix = *own;
+        tracker->matrixSaved = true;
+    }
+    *own = matrix;
+    return true;
+}
+
+bool TLDLineBase::trackColor(TLDrawColor* color) {
+    if (!tracker)
+        tracker = newPlacementTracker();
+    if (!tracker->colorSaved) {
+        tracker->savedColor = tracker->currentColor = getColor();
+        tracker->colorSaved = true;
+    }
+    if (tracker->currentColor == color)
+        return false;
+    setColor(color, true);
+    tracker->currentColor = color;
+    return true;
+}
+
+void TLDLineBase::endTracking(bool keepColor, bool drop) {
+    if (!tracker)
+        return;
+    if (tracker->matrixSaved) {
+        if (TMatrix* own = getMatrix())
+            *own = tracker->savedMatrix;
+        tracker->matrixSaved = false;
+    }
+    if (!keepColor && tracker->colorSaved) {
+        setColor(tracker->savedColor, true);
+        tracker->colorSaved = false;
+    }
+    if (drop) {
+        if (tracker->changeCount > 0) {
+            tracker->changeCount = 0;
+            tracker->changed();
+        }
+        delete tracker;
+        tracker = nullptr;
+    }
+}
+
+bool TLDLineBase::getTrackedMatrix(TMatrix& out) const {
+    if (!tracker || !tracker->matrixSaved)
+        return false;
+    out = tracker->savedMatrix;
+    return true;
+}
+
+bool TLDLineBase::getEditableRef(TLDSubFile*& out) const {
+    out = getRefSubFile();
+    return out && !out->isPartLevel() && out->loadState != lsMissing;
+}
+
+bool TLDLineBase::hasMissingRef() const {
+    TLDSubFile* ref = getRefSubFile();
+    return !ref || ref->loadState == lsMissing;
+}
+
+int TLDLineBase::getFileIndex() const {
+    if (!subFile || index < 0)
+        return -1;
+    return index + subFile->firstIndex;
+}
+
+TLDLineBase* TLDLineBase::asMeta(int metaID) {
+    return category == lcMeta && static_cast<TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
+}
+
+const TLDLineBase* TLDLineBase::asMeta(int metaID) const {
+    return category == lcMeta && static_cast<const TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
+}
+
+int TLDLineBase::getMetaID() const {
+    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : 0;
+}
+
+TLDLineBase* TLDLineBase::getGroupNxtMeta() const {
+    return linked && linked->getMetaID() == 51 ? linked : nullptr;
+}

@@ -1,0 +1,151 @@
+#include "ldraw/model/TLDLineParser.h"
+
+#include <algorithm>
+
+#include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDMetaFactory.h"
+#include "ldraw/meta/TLDTextMetaLine.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDSubFile.h"
+
+// ---------------------------------------------------------------- TLDTokenReader
+
+TString TLDTokenReader::next() {
+    int nextPos = pos_;
+    TString token = text_->wordAt(pos_, nextPos);
+    pos_ = nextPos;
+    return token;
+}
+
+int TLDTokenReader::readInt(int def) {
+    int value = def;
+    TString token = next();
+    if (!token.isEmpty())
+        token.parseInt(value, def);
+    return value;
+}
+
+unsigned TLDTokenReader::readUInt(unsigned def) {
+    unsigned value = def;
+    TString token = next();
+    if (!token.isEmpty())
+        token.parseUInt(value, def);
+    return value;
+}
+
+double TLDTokenReader::readDouble(double def) {
+    double value = def;
+    TString token = next();
+    if (!token.isEmpty())
+        token.parseDouble(value, def);
+    return value;
+}
+
+TString TLDTokenReader::rest() const {
+    if (pos_ >= text_->length())
+        return TString();
+    return text_->mid(std::max(pos_, 0));
+}
+
+// ---------------------------------------------------------------- parseLDLine
+
+namespace {
+
+// The type 0 line that starts behind the "0" token at keywordStart.
+TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text, int keywordStart,
+                              TLDTokenReader& reader) {
+    TString keyword = reader.next();
+    if (keyword.isEmpty() || keyword.startsWith("//")) {
+        reader = TLDTokenReader(text, keywordStart);
+        return new TCommentMetaLine(file, text, subFile);
+    }
+    int id = findKeyword(keyword);
+    if (id == kwOfficial || id == kwUnofficial || id == kwUnOfficialDash) {
+        // Old-style file type line: exactly one more word, PRIMITIVE, PART or MODEL.
+        TLDTokenReader look = reader;
+        int second = findKeyword(look.next(), kwNone);
+        bool alone = look.next().isEmpty();
+        if ((second == kwPrimitive || second == kwPart || second == kwModel) && alone) {
+            if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile)) {
+                reader = look;
+                return meta;
+            }
+        }
+        id = kwNone;
+    } else if (id == kwZarvo) {
+        int subStart = reader.pos();
+        int sub = findKeyword(reader.next(), kwNone);
+        TLDMetaLineBase* meta = newZarvoMetaLine(sub, file, text, subFile);
+        if (meta->metaID == 26)  // unknown !ZARVO keyword: its rest starts at that word
+            reader = TLDTokenReader(text, subStart);
+        return meta;
+    } else if (id != kwTexMapOnly) {
+        if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile))
+            return meta;
+    }
+    reader = TLDTokenReader(text, keywordStart);
+    if (keyword.startsWith("!"))
+        return new TLDUnknownMetaLine(file, text, subFile);
+    return new TCommentMetaLine(file, text, subFile);
+}
+
+}  // namespace
+
+TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest) {
+    TLDTokenReader reader(text);
+    bool texMapOnly = false;
+    TLDLineBase* line = nullptr;
+    while (!line) {
+        int type = reader.next().toInt(-1);
+        switch (type) {
+        case 0: {
+            int keywordStart = reader.pos();
+            TLDTokenReader look = reader;
+            if (findKeyword(look.next(), kwNone) == kwTexMapOnly) {
+                // "0 !: " geometry: read the line type again behind the prefix.
+                reader = look;
+                texMapOnly = true;
+                continue;
+            }
+            line = makeTypeZeroLine(file, subFile, text, keywordStart, reader);
+            break;
+        }
+        case 1: line = new TLDRefLine(file, text, subFile); break;
+        case 2: line = new TLDEdgeLine(file, text, subFile); break;
+        case 3: line = new TLDTriangleLine(file, text, subFile); break;
+        case 4: line = new TLDQuadLine(file, text, subFile); break;
+        case 5: line = new TCondEdgeLine(file, text, subFile); break;
+        default: line = new TLDEmptyLine(file, text, subFile); break;
+        }
+    }
+    line->texMapOnly = texMapOnly;
+    rest = reader.rest();
+    return line;
+}
+
+// ---------------------------------------------------------------- newLDLine
+
+TLDLineBase* newLDLine(int lineKind, TLDSubFile* subFile) {
+    if (!subFile)
+        return nullptr;
+    TLDFile* file = subFile->file;
+    const TString empty;
+    switch (lineKind) {
+    case 2: return new TLDEdgeLine(file, empty, subFile);
+    case 3: return new TLDTriangleLine(file, empty, subFile);
+    case 4: return new TLDQuadLine(file, empty, subFile);
+    case 5: return new TCondEdgeLine(file, empty, subFile);
+    case 6: return new TLDEmptyLine(file, empty, subFile);
+    case 0:
+    case 1:
+    case 33:
+    case 36: return nullptr;
+    default:
+        if (lineKind < 0 || lineKind > 55)
+            return nullptr;
+        return newMetaLineOfKind(lineKind, file, subFile);
+    }
+}

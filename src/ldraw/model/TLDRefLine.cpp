@@ -1,0 +1,262 @@
+#include "ldraw/model/TLDRefLine.h"
+
+#include <cmath>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+void warn(TLogSink* log, const char* message) {
+    if (log && logAdmits(logLevelWarning))
+        logMessage(log, logLevelWarning, "%s", message);
+}
+
+bool columnIsZero(const TMatrix& m, int c) { return m.m[0][c] == 0 && m.m[1][c] == 0 && m.m[2][c] == 0; }
+bool rowIsZero(const TMatrix& m, int r) { return m.m[r][0] == 0 && m.m[r][1] == 0 && m.m[r][2] == 0; }
+
+}  // namespace
+
+TLDRefLine::TLDRefLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+    : TLDLineBase(file, text, lcRef, subFile) {}
+
+void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
+    textState = tsMalformed;
+    TLDTokenReader reader(text);
+    colorCode = reader.readInt(16);
+    double v[12];
+    for (double& d : v)
+        d = reader.readDouble(0);
+    matrix.set(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+
+    double det = matrix.rotDeterminant();
+    if (det == 0) {  // a NaN is not zero and passes
+        if (matrix.isZero(true)) {
+            matrix.set3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+            touch(false);
+            warn(log, "Matrix has all zeros, will use identity instead.");
+        } else {
+            int decimals = getDecimals(true);
+            TString before(matrix, false, true, decimals, true, true, true);
+            int zeroColumns = 0, zeroRows = 0, column = -1, row = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (columnIsZero(matrix, i)) {
+                    ++zeroColumns;
+                    column = i;
+                }
+                if (rowIsZero(matrix, i)) {
+                    ++zeroRows;
+                    row = i;
+                }
+            }
+            bool repaired = true;
+            if (zeroColumns == 1)
+                matrix.repairColumn(column);
+            else if (zeroRows == 1)
+                matrix.repairRow(row);
+            else
+                repaired = false;
+            if (repaired) {
+                touch(false);
+                if (log && logAdmits(logLevelWarning)) {
+                    TString after(matrix, false, true, decimals, true, true, true);
+                    logMessage(log, logLevelWarning, "Invalid matrix detected, corrected from \"%s\" to \"%s\"",
+                               before.toNarrow().c_str(), after.toNarrow().c_str());
+                }
+            } else if (log && logAdmits(logLevelWarning)) {
+                logMessage(log, logLevelWarning,
+                           "Invalid matrix \"%s\" detected. It could not be corrected automatically, it might cause "
+                           "rendering glitches.",
+                           before.toNarrow().c_str());
+            }
+        }
+    }
+
+    refName = reader.rest().trimmed();
+    refSubFile = nullptr;
+    if (refName.isEmpty()) {
+        warn(log, "Reference has no file name.");
+    } else if (refName.find(u'/') >= 0) {
+        refName.replaceChar(u'/', u'\\');
+        touch(false);
+        warn(log, "Reference uses wrong separator(s), corrected.");
+    }
+    if (colorCode == 24) {
+        colorCode = 16;
+        touch(false);
+        warn(log, "Type 1 line is using color #24, it will be used as if it was #16.");
+    }
+    TLDLibraryLink* lib = ldservices::library();
+    colorObj = lib ? lib->getColor(colorCode) : nullptr;
+    boundsDirty = true;
+    textState = tsParsed;
+}
+
+void TLDRefLine::buildLineText(TString& out, bool forFile) const {
+    out = TString("1 ");
+    out.appendInt(colorCode);
+    out += u' ';
+    out += TString(matrix, true, true, getDecimals(forFile), true, true, false);
+    out += u' ';
+    if (refSubFile && !refSubFile->subFileName.isEmpty())
+        out += refSubFile->subFileName;
+    else
+        out += refName;
+}
+
+TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile, TLDSubFile* target) const {
+    auto* copy = new TLDRefLine(targetFile, TString(), target);
+    bool keep = refSubFile && refSubFile->file && refSubFile->file->mainSubFile() == refSubFile;
+    copy->refName = refName;
+    if (keep) {
+        copy->refSubFile = refSubFile;
+        copy->updateName();
+    }
+    TLDLibraryLink* lib = ldservices::library();
+    if (color) {
+        copy->colorObj = color;
+        copy->colorCode = lib ? lib->colorCode(color) : colorCode;
+    } else {
+        copy->colorObj = colorObj;
+        copy->colorCode = colorCode;
+    }
+    copy->matrix = m ? *m : matrix;
+    copy->texMapOnly = texMapOnly;
+    copy->boundsDirty = true;
+    copy->rawText.clear();
+    copy->textState = tsParsed;
+    copy->markChanged();
+    if (refSubFile && !keep)
+        copy->resolve(refSubFile->subFileName.isEmpty() ? refName : refSubFile->subFileName, defaultLog(), true);
+    return copy;
+}
+
+TLDLineBase* TLDRefLine::newDefault(bool flag, TLDFile* targetFile, TLDSubFile* target) const {
+    (void)flag;
+    return new TLDRefLine(targetFile, TString(), target);
+}
+
+bool TLDRefLine::isAllowedInSubFile(TLDSubFile* target, TString* error) const {
+    if (!target || target->isPart)
+        return true;
+    bool templateFile = target->file && (target->file->locationKind == 6 || target->file->locationKind == 7);
+    if (target->isMeshLevel() || templateFile || target->loadState == lsMissing) {
+        if (error)
+            *error = TString("This kind of item is only allowed in parts and models.");
+        return false;
+    }
+    return true;
+}
+
+void TLDRefLine::setRefSubFile(TLDSubFile* target) {
+    refSubFile = target;
+    updateName();
+    markChanged();
+    onRefChanged();
+}
+
+void TLDRefLine::setRefNameQuiet(const TString& name) {
+    refSubFile = nullptr;
+    refName = name;
+}
+
+void TLDRefLine::reresolveRef(TLogSink* log) { resolve(refName, log, true); }
+
+void TLDRefLine::setRefName(const TString& name) { resolve(name, nullptr, false); }
+
+void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
+    (void)reading;
+    refName = name;
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib || name.isEmpty())
+        return;
+    TString found;
+    TLDSubFile* target = lib->getSubFile(name, file ? file->path : TString(), subFile, found, true, false);
+    if (target != refSubFile) {
+        refSubFile = target;
+        onRefChanged();
+    }
+    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name && log &&
+        logAdmits(logLevelWarning))
+        logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
+}
+
+void TLDRefLine::setMatrix(const TMatrix& m) {
+    matrix = m;
+    markChanged();
+    boundsDirty = true;
+    if (subFile)
+        subFile->changed(true, true);
+}
+
+bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
+    TLDDocUi* ui = ldservices::ui();
+    return ui ? ui->runLineDialog("runRefPropsDlg", this, session, TString()) : false;
+}
+
+void TLDRefLine::setRefData(int code, const TMatrix& m, TLDSubFile* target) {
+    colorCode = code;
+    matrix = m;
+    refSubFile = target;
+    updateName();
+}
+
+void TLDRefLine::setRefDataByName(int code, const TMatrix& m, const TString& name) {
+    colorCode = code;
+    matrix = m;
+    refSubFile = nullptr;
+    refName = name;
+}
+
+void TLDRefLine::setColorObj(TLDrawColor* color, bool quiet) {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!color && lib)
+        color = lib->getCurMainColor();
+    colorObj = color;
+    colorCode = (color && lib) ? lib->colorCode(color) : 16;
+    if (!quiet) {
+        markChanged();
+        ldservices::bumpChangeCount();
+    }
+}
+
+void TLDRefLine::syncColor(bool fromCode) {
+    TLDLibraryLink* lib = ldservices::library();
+    if (fromCode)
+        colorObj = (colorCode == 16 || !lib) ? nullptr : lib->getColor(colorCode);
+    else
+        colorCode = (colorObj && lib) ? lib->colorCode(colorObj) : 16;
+}
+
+void TLDRefLine::updateName() {
+    if (refSubFile && !refSubFile->subFileName.isEmpty())
+        refName = refSubFile->subFileName;
+}
+
+void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
+    if (!writer.addRun(TString("1"), "LDrawHL_lineType") || !writer.advance(1))
+        return;
+    if (!writer.addRun(TString(long(colorCode)), "LDrawHL_colNr") || !writer.advance(2))
+        return;
+    if (mode != 1) {
+        int decimals = getDecimals(true);
+        if (!writer.addRun(TString(matrix, true, false, decimals, true, true, false), "LDrawHL_pos") ||
+            !writer.advance(2))
+            return;
+        if (!writer.addRun(TString(matrix, false, true, decimals, true, true, false), "LDrawHL_default") ||
+            !writer.advance(1))
+            return;
+    }
+    TString name;
+    getRefName(name);
+    writer.addRun(name, "LDrawHL_default");
+}
+
+void TLDRefLine::onRefChanged() {
+    boundsDirty = true;
+    if (subFile)
+        subFile->changed(true, true);
+}

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+// A file with three subfiles and, beside it, the content each subfile should hold.
+class ThreeSubFiles : public ::testing::Test {
+protected:
+    ThreeSubFiles() : file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false) {
+        subs.push_back(file.mainSubFile());
+        subs.push_back(file.appendSubFile(true, lsReady, 0, 1));
+        subs.push_back(file.appendSubFile(true, lsReady, 0, 1));
+        expected.resize(3);
+    }
+
+    TLDLineBase* newLine(int s) {
+        auto* line = new TLDEmptyLine(&file, TString("L" + std::to_string(next++)), subs[size_t(s)]);
+        return line;
+    }
+
+    void insert(int s, int pos) {
+        TLDLineBase* line = newLine(s);
+        int count = int(expected[size_t(s)].size());
+        int used = file.insertLine(line, pos, false);
+        int at = pos < 0 || pos > count ? count : pos;
+        EXPECT_EQ(used, at);
+        expected[size_t(s)].insert(expected[size_t(s)].begin() + at, line->rawText.toUtf8());
+        check();
+    }
+
+    void remove(int s, int from, int to) {
+        TLDSubFile* sub = subs[size_t(s)];
+        std::vector<TLDLineBase*> doomed;
+        for (int i = from; i <= to; ++i)
+            doomed.push_back(sub->lineAt(i));
+        file.removeLines(sub, from, to);
+        for (TLDLineBase* line : doomed)
+            delete line;
+        auto& e = expected[size_t(s)];
+        if (to >= from)
+            e.erase(e.begin() + from, e.begin() + to + 1);
+        check();
+    }
+
+    void move(int s, int from, int to) {
+        file.moveLine(subs[size_t(s)], from, to);
+        auto& e = expected[size_t(s)];
+        if (from != to) {
+            std::string moved = e[size_t(from)];
+            e.erase(e.begin() + from);
+            e.insert(e.begin() + (from < to ? to - 1 : to), moved);
+        }
+        check();
+    }
+
+    // Every line of the flat array lies in exactly one window, windows hold the expected
+    // lines in order, and every line knows its subfile and its index.
+    void check() {
+        std::vector<int> owner(size_t(file.lines.count), -1);
+        for (size_t k = 0; k < subs.size(); ++k) {
+            SCOPED_TRACE("subfile " + std::to_string(k));
+            TLDSubFile* s = subs[k];
+            ASSERT_EQ(s->lineCount, int(expected[k].size()));
+            if (s->lineCount == 0)
+                continue;
+            ASSERT_GE(s->firstIndex, 0);
+            ASSERT_LE(s->firstIndex + s->lineCount, file.lines.count);
+            for (int i = 0; i < s->lineCount; ++i) {
+                int flat = s->firstIndex + i;
+                TLDLineBase* line = file.lines[flat];
+                EXPECT_EQ(owner[size_t(flat)], -1) << "windows overlap at " << flat;
+                owner[size_t(flat)] = int(k);
+                EXPECT_EQ(line->subFile, s);
+                EXPECT_EQ(line->index, i);
+                EXPECT_EQ(line->getFileIndex(), flat);
+                EXPECT_EQ(line->rawText.toUtf8(), expected[k][size_t(i)]);
+            }
+        }
+        for (size_t flat = 0; flat < owner.size(); ++flat)
+            EXPECT_NE(owner[flat], -1) << "line " << flat << " in no window";
+    }
+
+    TLDFile file;
+    std::vector<TLDSubFile*> subs;
+    std::vector<std::vector<std::string>> expected;
+    int next = 0;
+};
+
+}  // namespace
+
+TEST_F(ThreeSubFiles, WindowsUnderInsertRemoveAndMove) {
+    insert(0, 0);
+    insert(0, -1);
+    insert(2, 0);   // subfile 2 before subfile 1 has a line
+    insert(2, 5);   // past the end: appended
+    insert(1, 0);   // the empty subfile's first line goes to the end of the array
+    EXPECT_EQ(subs[1]->firstIndex, 4);
+    insert(0, 2);   // end of subfile 0: right where subfile 2 starts, which moves on
+    EXPECT_EQ(subs[2]->firstIndex, 3);
+    insert(2, 1);
+    insert(1, 1);
+    move(2, 0, 3);  // towards the end: lands before the former position 3
+    move(2, 2, 0);
+    move(0, 1, 1);
+    remove(0, 0, 2);  // empty subfile 0 keeps its old first index
+    EXPECT_EQ(subs[0]->lineCount, 0);
+    EXPECT_EQ(subs[0]->firstIndex, 0);
+    insert(0, 0);     // and gets its line back there
+    EXPECT_EQ(subs[0]->firstIndex, 0);
+    remove(1, 1, 0);  // to before from: nothing
+    remove(2, 0, 2);
+    insert(1, 0);
+    insert(2, 0);
+    remove(1, 0, 2);
+    insert(1, 0);
+}
+
+// An emptied window whose old start ends up inside another window must not split it.
+TEST_F(ThreeSubFiles, EmptiedWindowDoesNotSplitANeighbour) {
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 3; ++i)
+            insert(s, -1);
+    remove(1, 0, 2);
+    remove(0, 0, 0);
+    insert(2, 1);
+    insert(2, 0);
+    insert(1, 0);
+    insert(1, -1);
+}
+
+TEST_F(ThreeSubFiles, RandomEditsKeepEveryWindow) {
+    std::mt19937 rng(20240517);
+    for (int step = 0; step < 600 && !HasFatalFailure(); ++step) {
+        int s = int(rng() % 3);
+        int count = int(expected[size_t(s)].size());
+        switch (rng() % 4) {
+        case 0:
+        case 1:
+            insert(s, int(rng() % unsigned(count + 2)) - 1);
+            break;
+        case 2:
+            if (count > 0) {
+                int from = int(rng() % unsigned(count));
+                remove(s, from, from + int(rng() % unsigned(count - from)));
+            }
+            break;
+        default:
+            if (count > 0)
+                move(s, int(rng() % unsigned(count)), int(rng() % unsigned(count + 1)));
+            break;
+        }
+    }
+}
+
+TEST_F(ThreeSubFiles, AddLineAfterAndBefore) {
+    insert(0, -1);
+    insert(0, -1);
+    TLDLineBase* anchor = subs[0]->lineAt(0);
+
+    TLDLineBase* after = newLine(0);
+    EXPECT_EQ(file.addLineAfter(after, anchor, false, false), 1);
+    TLDLineBase* front = newLine(0);
+    EXPECT_EQ(file.addLineAfter(front, nullptr, false, true), 0);
+    TLDLineBase* end = newLine(0);
+    EXPECT_EQ(file.addLineAfter(end, nullptr, false, false), 4);
+    TLDLineBase* before = newLine(0);
+    EXPECT_EQ(file.addLineBefore(before, nullptr, false), 0);
+    expected[0] = {before->rawText.toUtf8(), front->rawText.toUtf8(), "L0", after->rawText.toUtf8(), "L1",
+                   end->rawText.toUtf8()};
+    check();
+
+    zarvo_test::LogCapture log;
+    TLDEmptyLine orphan(&file, TString("x"), nullptr);
+    EXPECT_EQ(file.addLineAfter(&orphan, nullptr, false, false), -1);
+    EXPECT_EQ(file.addLineBefore(&orphan, nullptr, false), -1);
+    EXPECT_TRUE(log.hasError("Should not happen (TLDFile::addLineAfter), this should never happen and is probably "
+                             "caused by e.g. out of sync enum handling."));
+    EXPECT_TRUE(log.hasError("Should not happen (TLDFile::addLineBefore), this should never happen and is probably "
+                             "caused by e.g. out of sync enum handling."));
+    check();
+}
+
+TEST(TLDFile, ConstructionAndNames) {
+    TLDFile read(TString("\\home\\u\\models\\car.ldr"), TString("car.ldr"), 0, 0, false, false);
+    EXPECT_EQ(read.path.toUtf8(), "\\home\\u\\models\\");
+    EXPECT_EQ(read.name.toUtf8(), "car.ldr");
+    EXPECT_TRUE(read.sourceName.isEmpty());  // only kept for library locations
+    EXPECT_FALSE(read.mainChanged);
+    EXPECT_EQ(read.mainSubFile()->loadState, lsLoading);
+    EXPECT_EQ(read.mainSubFile()->subFileName.toUtf8(), "car.ldr");
+
+    TLDFile fresh(TString(), TString(), 0, 1, true, false);
+    EXPECT_TRUE(fresh.mainChanged);
+    EXPECT_EQ(fresh.mainSubFile()->loadState, lsReady);
+    EXPECT_TRUE(fresh.mainSubFile()->isNew);
+    EXPECT_TRUE(fresh.mainSubFile()->isPart);
+
+    TLDFile missing(TString("parts\\gone.dat"), 0);
+    EXPECT_TRUE(missing.placeholder);
+    EXPECT_TRUE(missing.path.isEmpty());
+    EXPECT_EQ(missing.mainSubFile()->loadState, lsMissing);
+
+    TLDFile lib(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 0, false, false);
+    EXPECT_EQ(lib.sourceName.toUtf8(), "3001.dat");
+}
+
+TEST(TLDFile, SuggestNamePrefix) {
+    struct Case {
+        std::vector<const char*> names;
+        int minCount, minLength;
+        bool answer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"main.ldr"}, 2, 3, true, ""},
+        {{"main.ldr", "car - wheel.ldr", "car - axle.ldr", "car - body.ldr"}, 2, 3, true, "car - "},
+        {{"a.ldr", "ab.ldr", "abc.ldr"}, 2, 3, false, "keep"},
+        {{"x1.ldr", "tie - wing.ldr", "tie - wings.ldr", "tie - cockpit.ldr"}, 2, 5, true, "tie - "},  // the larger group wins
+        {{"aaa1", "aaa2", "bbbb1", "bbbb2"}, 2, 3, true, "bbbb"},  // equally large: the longer prefix
+        {{"main.ldr", "car - wheel.ldr"}, 0, 3, false, "keep"},
+    };
+    for (const Case& c : cases) {
+        TLDFile file(TString(c.names[0]), TString(), 0, 0, true, false);
+        for (size_t i = 1; i < c.names.size(); ++i)
+            file.appendSubFile(true, lsReady, 0, 1)->subFileName = TString(c.names[i]);
+        TString text("keep");
+        EXPECT_EQ(file.suggestNamePrefix(text, c.minCount, c.minLength), c.answer) << c.names[1];
+        EXPECT_EQ(text.toUtf8(), c.text);
+    }
+}
+
+TEST(TLDFile, ChangeTrackingAndShadowContent) {
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, false, false);
+    TLDSubFile* s = file.mainSubFile();
+    file.markChanged();
+    EXPECT_TRUE(file.ready);
+    EXPECT_EQ(s->loadState, lsReady);
+    EXPECT_FALSE(file.mainChanged);
+    auto* own = new TLDEmptyLine(&file, TString("own"), s);
+    file.insertLine(own, -1, false);
+    auto* marker = new TLDEmptyLine(&file, TString("marker"), s);
+    file.insertLine(marker, -1, false);
+    auto* shadow = new TLDEmptyLine(&file, TString(""), s);
+    file.insertLine(shadow, -1, false);
+    file.shadowMarker = marker;
+    EXPECT_FALSE(file.hasShadowContent());  // only an empty line behind the marker
+    shadow->markChanged();
+    EXPECT_TRUE(file.shadowChanged);
+    EXPECT_FALSE(file.mainChanged);
+    own->markChanged();
+    EXPECT_TRUE(file.mainChanged);
+    uint32_t before = ldservices::changeCount();
+    file.insertLine(new TLDTriangleLine(&file, TString("3 16 0 0 0 1 0 0 0 1 0"), s), -1, false);
+    EXPECT_NE(ldservices::changeCount(), before);
+    EXPECT_TRUE(file.hasShadowContent());
+}

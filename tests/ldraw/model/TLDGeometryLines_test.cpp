@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+std::unique_ptr<TLDLineBase> parseLine(const char* text, TLogSink* log) {
+    TString rest;
+    std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(text), rest));
+    line->parseLine(rest, log);
+    return line;
+}
+
+struct GeometryCase {
+    const char* text;
+    int textState;
+    int quadState;  // -1: not a quad
+    int level;      // -1: no message
+    const char* message;
+    const char* written;  // what a save writes
+};
+
+}  // namespace
+
+TEST(TLDGeometryLines, ChecksAndCorrections) {
+    const GeometryCase cases[] = {
+        {"2 24 0 0 0 1 0 0", 4, -1, -1, "", "2 24 0 0 0 1 0 0"},
+        {"2 24 0 0 0 0.00005 0 0", 1, -1, 0, "Duplicate point detected, line will not be used.",
+         "2 24 0 0 0 0.00005 0 0"},
+        {"2 24 0 0 0 0.0002 0 0", 4, -1, -1, "", "2 24 0 0 0 0.0002 0 0"},
+        {"3 16 0 0 0 1 0 0 0 0 0", 1, -1, 0, "Duplicate point detected, triangle will not be used.",
+         "3 16 0 0 0 1 0 0 0 0 0"},
+        {"5 24 0 0 0 0 0 0 1 1 1 2 2 2", 1, -1, 0, "Duplicate line point detected, line will not be used.",
+         "5 24 0 0 0 0 0 0 1 1 1 2 2 2"},
+        {"5 24 0 0 0 1 0 0 2 2 2 2 2 2", 1, -1, 0, "Duplicate control point detected, line will not be used.",
+         "5 24 0 0 0 1 0 0 2 2 2 2 2 2"},
+        {"5 24 0 0 0 1 0 0 0 0 0 1 1 1", 4, -1, 1,
+         "Shared control/line point detected, degraded to static line \"[0 0 0] [1 0 0]\".", "2 24 0 0 0 1 0 0"},
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1 0", 4, 0, -1, "", "4 16 0 0 0 1 0 0 1 1 0 0 1 0"},
+        {"4 16 0 0 0 1 0 0 1 0 0 1 0 0", 1, 4, 0, "Multiple duplicate points detected, quad will not be used.",
+         "4 16 0 0 0 1 0 0 1 0 0 1 0 0"},
+        {"4 16 0 0 0 1 0 0 1 0 0 0 1 0", 4, 2, 1,
+         "Duplicate point detected, degraded to triangle \"[0 0 0] [1 0 0] [0 1 0]\".", "3 16 0 0 0 1 0 0 0 1 0"},
+        {"4 16 0 0 0 1 1 0 1 0 0 0 1 0", 4, 1, 1,
+         "Twisted quad detected, corrected to \"[0 0 0] [1 0 0] [1 1 0] [0 1 0]\".", "4 16 0 0 0 1 0 0 1 1 0 0 1 0"},
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1 0.1", 4, 3, 1,
+         "Non flat quad detected, corrected to triangles \"[0 0 0] [1 0 0] [1 1 0]\" and "
+         "\"[0 0 0] [1 1 0] [0 1 0.1]\".",
+         "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.1"},
+        // Folding the square along its diagonal: dot of the normals 1 / (1 + h^2) against 0.9985.
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1 0.038", 4, 0, -1, "", "4 16 0 0 0 1 0 0 1 1 0 0 1 0.038"},
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1 0.039", 4, 3, 1,
+         "Non flat quad detected, corrected to triangles \"[0 0 0] [1 0 0] [1 1 0]\" and "
+         "\"[0 0 0] [1 1 0] [0 1 0.039]\".",
+         "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.039"},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        zarvo_test::LogCapture log;
+        auto line = parseLine(c.text, log.sink());
+        EXPECT_EQ(line->textState, c.textState);
+        if (c.quadState >= 0) {
+            EXPECT_EQ(static_cast<TLDQuadLine&>(*line).quadState, c.quadState);
+        }
+        if (c.level < 0) {
+            EXPECT_EQ(log.count(), 0) << log.dump();
+            EXPECT_EQ(line->changeState, csUnchanged);
+        } else {
+            EXPECT_EQ(log.count(), 1) << log.dump();
+            EXPECT_TRUE(log.has(c.level, c.message)) << log.dump();
+            // Corrections are regenerated on save, refused lines keep their text.
+            EXPECT_EQ(line->changeState, c.level == 1 ? csTouched : csUnchanged);
+        }
+        EXPECT_EQ(line->text().toUtf8(), c.written);
+        // A refused line keeps its text even when marked changed.
+        if (c.textState == tsMalformed) {
+            line->markChanged();
+            EXPECT_EQ(line->text().toUtf8(), c.text);
+        }
+    }
+}
+
+TEST(TLDGeometryLines, FlatnessLimit) {
+    EXPECT_EQ(quadFlatnessLimit, 0.9984999999869615);
+    bool nonFlat = true;
+    EXPECT_TRUE(checkQuadOrder({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, nonFlat));
+    EXPECT_FALSE(nonFlat);
+    EXPECT_FALSE(checkQuadOrder({0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}, nonFlat));  // bow tie
+    int first = 0;
+    const TVec3 pts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0.00009f}};
+    EXPECT_EQ(countDuplicatePoints(pts, 4, first), 2);
+    EXPECT_EQ(first, 0);
+}
+
+TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
+    auto quad = parseLine("4 16 0 0 0 1 0 0 1 1 0 0 1 0.1", nullptr);
+    auto& q = static_cast<TLDQuadLine&>(*quad);
+    EXPECT_EQ(q.getTriangleCount(), 2);
+    q.winding = 2;
+    TVec3 out[4];
+    q.getOrientedPoints(out, 1, 1);  // second triangle, reversed
+    EXPECT_EQ(out[0], TVec3(0, 1, 0.1f));
+    EXPECT_EQ(out[2], TVec3(0, 0, 0));
+    auto degenerate = parseLine("4 16 0 0 0 1 0 0 1 0 0 0 1 0", nullptr);
+    EXPECT_EQ(static_cast<TLDQuadLine&>(*degenerate).getTriangleCount(), 1);
+    auto unusable = parseLine("4 16 0 0 0 0 0 0 0 0 0 1 1 1", nullptr);
+    EXPECT_EQ(static_cast<TLDQuadLine&>(*unusable).getTriangleCount(), 0);
+
+    auto cond = parseLine("5 24 0 0 0 1 0 0 0 1 0 0 -1 0", nullptr);
+    TString caption;
+    static_cast<TLDPointLine&>(*cond).getPointCaption(caption, 3);
+    EXPECT_EQ(caption.toUtf8(), "Control point 2");
+}
+
+TEST(TLDGeometryLines, PartsOnlyAndDecimals) {
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile part(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    auto tri = parseLine("3 16 0.1234567 0 0 1 0 0 0 1 0", nullptr);
+    TString error;
+    EXPECT_FALSE(tri->isAllowedInSubFile(model.mainSubFile(), &error));
+    EXPECT_EQ(error.toUtf8(), "This kind of item is only allowed in parts.");
+    EXPECT_TRUE(tri->isAllowedInSubFile(part.mainSubFile(), nullptr));
+
+    // Without a subfile numbers are written with 6 decimals; colours always in decimal.
+    tri->markChanged();
+    EXPECT_EQ(tri->text().toUtf8(), "3 16 0.123457 0 0 1 0 0 0 1 0");
+    auto direct = parseLine("2 0x2FF0000 0 0 0 1 0 0", nullptr);
+    direct->markChanged();
+    EXPECT_EQ(direct->text().toUtf8(), "2 50266112 0 0 0 1 0 0");
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+TLDLineBase* parse(TLDFile* file, TLDSubFile* s, const char* text) {
+    TString rest;
+    TLDLineBase* line = parseLDLine(file, s, TString(text), rest);
+    line->parseLine(rest, nullptr);
+    return line;
+}
+
+class RecordingUi : public TLDDocUi {
+public:
+    void showMessage(const TString& text, const TString&) override { message = text.toUtf8(); }
+    bool runLineDialog(const std::string& dialog, TLDLineBase*, TEditManagerSession*, const TString&) override {
+        lastDialog = dialog;
+        return true;
+    }
+    std::string message, lastDialog;
+};
+
+}  // namespace
+
+TEST(TLDLineBase, TextIsWrittenAsReadUnlessChanged) {
+    struct Case {
+        const char* text;
+        int textState;  // forced after parsing
+        int changeState;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csUnchanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
+        {"3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csTouched, "3 16 0.5 0 0 1 0 0 0 1 0"},
+        {"3 16 0.50 0 0 1 0 0 0 1 0", tsRefused, csChanged, "3 16 0.5 0 0 1 0 0 0 1 0"},
+        {"3 16 0.50 0 0 1 0 0 0 1 0", tsUnsupported, csChanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
+        {"3 16 0.50 0 0 1 0 0 0 1 0", tsMalformed, csChanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
+        {"0 !:  3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csUnchanged, "0 !:  3 16 0.50 0 0 1 0 0 0 1 0"},
+        {"0 !:  3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csChanged, "0 !: 3 16 0.5 0 0 1 0 0 0 1 0"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TLDLineBase> line(parse(nullptr, nullptr, c.text));
+        line->textState = c.textState;
+        line->changeState = c.changeState;
+        EXPECT_EQ(line->text().toUtf8(), c.written) << c.text << " " << c.textState << "/" << c.changeState;
+    }
+}
+
+TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
+    std::unique_ptr<TLDLineBase> detached(new TLDEmptyLine(nullptr, TString(), nullptr));
+    EXPECT_EQ(detached->textState, tsNone);
+    EXPECT_EQ(detached->getDecimals(true), 6);
+    EXPECT_EQ(detached->getFileIndex(), -1);
+
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    TLDLineBase* line = parse(&file, s, "0 // remark");
+    EXPECT_EQ(line->textState, tsParsed);
+    file.insertLine(line, -1, false);
+    line->markChanged();
+    line->touch(true);
+    EXPECT_EQ(line->changeState, csChanged);  // touch keeps a full change
+    s->headerStale = false;
+    line->markChanged();
+    EXPECT_TRUE(s->headerStale);
+
+    // Suppression: states 4 and 5 swap, lower states only with force.
+    line->setSuppressed(true, true, false);
+    EXPECT_EQ(line->textState, tsSuppressed);
+    line->setSuppressed(false, true, false);
+    EXPECT_EQ(line->textState, tsParsed);
+    line->textState = tsRefused;
+    line->setSuppressed(true, false, false);
+    EXPECT_EQ(line->textState, tsRefused);
+    line->setSuppressed(true, false, true);
+    EXPECT_EQ(line->textState, tsSuppressed);
+}
+
+TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    std::unique_ptr<TLDLineBase> source(parse(&file, nullptr, "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0"));
+    std::unique_ptr<TLDLineBase> copy(source->duplicate(nullptr, s, nullptr, false));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->texMapOnly);
+    EXPECT_EQ(copy->changeState, csChanged);
+    EXPECT_EQ(copy->subFile, s);
+    EXPECT_EQ(copy->text().toUtf8(), "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0");
+
+    std::unique_ptr<TLDLineBase> ref(parse(&file, nullptr, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
+    TMatrix m;
+    m.set(7, 8, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1);
+    std::unique_ptr<TLDLineBase> fresh(ref->duplicate(&m, s, nullptr, true));
+    TString t;
+    fresh->getText(t, true, true);
+    EXPECT_EQ(t.toUtf8(), "1 16 7 8 9 1 0 0 0 1 0 0 0 1 ");  // a fresh default with the matrix
+    std::unique_ptr<TLDLineBase> placed(ref->duplicate(&m, s, nullptr, false));
+    EXPECT_EQ(placed->text().toUtf8(), "1 4 7 8 9 1 0 0 0 1 0 0 0 1 3001.dat");
+}
+
+TEST(TLDLineBase, LinksAndTracking) {
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    TLDLineBase* ref = parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
+    TLDLineBase* meta = parse(&file, s, "0 !ZARVO GROUP_NXT [ids=1]");
+    file.insertLine(ref, -1, false);
+    file.insertLine(meta, -1, false);
+    ref->setLinked(meta);
+    EXPECT_EQ(meta->linkedBy, ref);
+    ref->keepLinkBefore();  // the linked meta is moved to stand right before its line
+    EXPECT_EQ(s->lineAt(0), meta);
+    EXPECT_EQ(s->lineAt(1), ref);
+    s->delLineOf(ref, true);  // deleting one side clears the other
+    EXPECT_EQ(meta->linkedBy, nullptr);
+
+    TLDLineBase* moved = parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
+    file.insertLine(moved, -1, false);
+    TMatrix target;
+    target.set(9, 9, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1);
+    EXPECT_TRUE(moved->trackMatrix(target));
+    EXPECT_TRUE(moved->trackMatrix(target));
+    EXPECT_EQ(moved->getMatrix()->m[3][0], 9);
+    EXPECT_EQ(moved->changeState, csUnchanged);  // tracking never marks the line
+    moved->endTracking(true, true);
+    EXPECT_EQ(moved->getMatrix()->m[3][0], 1);
+    EXPECT_EQ(moved->tracker, nullptr);
+}
+
+TEST(TLDLineBase, DialogsGoThroughTheShell) {
+    std::unique_ptr<TLDLineBase> empty(new TLDEmptyLine(nullptr, TString(), nullptr));
+    std::unique_ptr<TLDLineBase> tri(parse(nullptr, nullptr, "3 16 0 0 0 1 0 0 0 1 0"));
+    EXPECT_FALSE(empty->showPropsDialog(nullptr));  // no shell: nothing shown
+    RecordingUi ui;
+    ldservices::setUi(&ui);
+    EXPECT_FALSE(empty->showPropsDialog(nullptr));
+    EXPECT_EQ(ui.message, "There is no property dialog available for the selected line type.");
+    EXPECT_TRUE(tri->showPropsDialog(nullptr));
+    EXPECT_EQ(ui.lastDialog, "runLineColorDlg");
+    ldservices::setUi(nullptr);
+}

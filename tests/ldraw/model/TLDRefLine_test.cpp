@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+std::unique_ptr<TLDRefLine> parseRef(const std::string& text, TLogSink* log) {
+    TString rest;
+    TLDLineBase* line = parseLDLine(nullptr, nullptr, TString(text, true), rest);
+    line->parseLine(rest, log);
+    return std::unique_ptr<TLDRefLine>(static_cast<TLDRefLine*>(line));
+}
+
+struct RepairCase {
+    const char* text;
+    const char* written;  // what a save writes
+    int changeState;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace
+
+TEST(TLDRefLine, RepairsWhileReading) {
+    const RepairCase cases[] = {
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", 0, {}},
+        {"1 4 0 0 0 0 0 0 0 0 0 0 0 0 x.dat", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 x.dat", 1,
+         {"Matrix has all zeros, will use identity instead."}},
+        // First LDraw row zero: repaired to the cross product of the other two rows.
+        {"1 4 10 20 30 0 0 0 0 1 0 0 0 1 part.dat", "1 4 10 20 30 1 0 0 0 1 0 0 0 1 part.dat", 1,
+         {"Invalid matrix detected, corrected from \"[0 0 0] [0 1 0] [0 0 1]\" to \"[1 0 0] [0 1 0] [0 0 1]\""}},
+        // First LDraw column zero: repaired from the other two columns.
+        {"1 16 0 0 0 0 1 0 0 0 1 0 1 1 x.dat", "1 16 0 0 0 -0.57735 1 0 -0.57735 0 1 0.57735 1 1 x.dat", 1,
+         {"Invalid matrix detected, corrected from \"[0 1 0] [0 0 1] [0 1 1]\" to "
+          "\"[-0.57735 1 0] [-0.57735 0 1] [0.57735 1 1]\""}},
+        {"1 16 0 0 0 0 0 0 0 0 0 1 0 0 x.dat", "1 16 0 0 0 0 0 0 0 0 0 1 0 0 x.dat", 0,
+         {"Invalid matrix \"[0 0 0] [0 0 0] [1 0 0]\" detected. It could not be corrected automatically, it might "
+          "cause rendering glitches."}},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 s/sub part.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub part.dat", 1,
+         {"Reference uses wrong separator(s), corrected."}},
+        {"1 24 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", 1,
+         {"Type 1 line is using color #24, it will be used as if it was #16."}},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", "1 16 0 0 0 1 0 0 0 1 0 0 0 1", 0, {"Reference has no file name."}},
+        {"1 24 0 0 0 0 0 0 0 0 0 0 0 0 a/b.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a\\b.dat", 1,
+         {"Matrix has all zeros, will use identity instead.", "Reference uses wrong separator(s), corrected.",
+          "Type 1 line is using color #24, it will be used as if it was #16."}},
+        {"1", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ", 1, {"Matrix has all zeros, will use identity instead.", "Reference has no file name."}},
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        zarvo_test::LogCapture log;
+        auto ref = parseRef(c.text, log.sink());
+        EXPECT_EQ(ref->textState, tsParsed);
+        EXPECT_EQ(ref->changeState, c.changeState);
+        EXPECT_EQ(log.messages(logLevelWarning), c.warnings) << log.dump();
+        EXPECT_EQ(log.count(), int(c.warnings.size())) << log.dump();
+        EXPECT_EQ(ref->text().toUtf8(), c.written);
+        EXPECT_NE(ref->colorCode, 24);
+    }
+}
+
+TEST(TLDRefLine, RegeneratedText) {
+    struct Case {
+        const char* text;
+        const char* regenerated;
+    };
+    const Case cases[] = {
+        {"1 16 0.5000 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 16 0.5 0 0 1 0 0 0 1 0 0 0 1 3001.dat"},
+        {"1 16 -0.0000001 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1   name with  blanks.dat  ", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 name with  blanks.dat"},
+        {"1 16 1,25 0 0 0.7071068 0 0.7071068 0 1 0 -0.7071068 0 0.7071068 p.dat",
+         "1 16 1.25 0 0 0.707107 0 0.707107 0 1 0 -0.707107 0 0.707107 p.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto ref = parseRef(c.text, nullptr);
+        TString t;
+        ref->getText(t, true, true);
+        EXPECT_EQ(t.toUtf8(), c.regenerated);
+        // Unchanged lines are written as read.
+        EXPECT_EQ(ref->text().toUtf8(), c.text);
+    }
+}
+
+TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    TString rest;
+    auto* line = static_cast<TLDRefLine*>(parseLDLine(&file, s, TString("1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat"), rest));
+    line->parseLine(rest, nullptr);
+    TLDInsertPos pos;
+    ASSERT_EQ(s->addOrInsLine(pos, line, true, false), 0);
+    line->markChanged();
+    EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 a.dat");   // model files: 3
+    EXPECT_EQ(line->text(false).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // clipboard: 8
+    s->isPart = true;
+    EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123457 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // parts: 6
+}
+
+TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
+    TLDFile library(TString("\\lib\\3001.dat"), TString(), 0, 1, true, false);
+    TLDFile mpd(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
+    TLDSubFile* sub = mpd.appendSubFile(true, lsReady, 0, 1);
+    sub->subFileName = TString("sub.ldr");
+    TLDFile target(TString("\\tmp\\other.ldr"), TString(), 0, 0, true, false);
+
+    auto ref = parseRef("1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat", nullptr);
+    ref->setRefSubFile(library.mainSubFile());
+    std::unique_ptr<TLDLineBase> kept(ref->clone(nullptr, nullptr, &target, target.mainSubFile()));
+    EXPECT_EQ(kept->getRefSubFile(), library.mainSubFile());
+    EXPECT_EQ(kept->changeState, csChanged);
+    EXPECT_EQ(kept->text().toUtf8(), "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
+
+    // A submodel of a multi-part file is looked up again from the new place: without a
+    // library it stays unbound and keeps its name.
+    ref->setRefSubFile(sub);
+    TMatrix moved;
+    moved.set(5, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1);
+    std::unique_ptr<TLDLineBase> relooked(ref->clone(&moved, nullptr, &target, target.mainSubFile()));
+    EXPECT_EQ(relooked->getRefSubFile(), nullptr);
+    EXPECT_EQ(relooked->text().toUtf8(), "1 4 5 0 0 1 0 0 0 1 0 0 0 1 sub.ldr");
+}
+
+TEST(TLDRefLine, AllowedInPartsAndModelsOnly) {
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile part(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    TLDFile missing(TString("gone.dat"), 0);
+    TLDFile templ(TString("\\tmpl\\t.ldr"), TString("t.ldr"), 6, 0, true, false);
+    auto ref = parseRef("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", nullptr);
+    TString error;
+    EXPECT_TRUE(ref->isAllowedInSubFile(model.mainSubFile(), &error));
+    EXPECT_TRUE(ref->isAllowedInSubFile(part.mainSubFile(), &error));
+    EXPECT_TRUE(error.isEmpty());
+    for (TLDSubFile* refused : {missing.mainSubFile(), templ.mainSubFile()}) {
+        error.clear();
+        EXPECT_FALSE(ref->isAllowedInSubFile(refused, &error));
+        EXPECT_EQ(error.toUtf8(), "This kind of item is only allowed in parts and models.");
+    }
+}
