@@ -1,5 +1,8 @@
 #include "foundation/TUnitValue.h"
 
+#include <algorithm>
+#include <cmath>
+
 const double unitFactors[unitCount][unitCount] = {
     // to:  LDU   mm    %
     {1.0, 0.4, 1.0},  // from LDU
@@ -69,4 +72,11 @@ void TUnitValue::raiseTo(const TUnitValue& other) {
     const double thisLdu = value * unitFactors[u][unitLdu];
     if (otherLdu > thisLdu)
         value = otherLdu * unitFactors[unitLdu][u];
+}
+
+int TUnitValue::toWholeMm() const {
+    double mm = std::round(value * unitFactors[checkedUnit(unit)][unitLdu] / 2.5);
+    if (!(mm == mm))
+        return 0;
+    return static_cast<int>(std::clamp(mm, -2147483648.0, 2147483647.0));
 }

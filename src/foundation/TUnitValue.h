@@ -41,6 +41,9 @@ public:
     // Raises this length to the other one (compared in LDU), keeping this unit.
     void raiseTo(const TUnitValue& other);
 
+    // The length in whole millimetres, halves rounded away from zero; a percentage counts as LDU.
+    int toWholeMm() const;
+
     bool operator==(const TUnitValue& o) const { return unit == o.unit && value == o.value; }
     bool operator!=(const TUnitValue& o) const { return !(*this == o); }
 

@@ -88,3 +88,13 @@ TEST(UnitValue, Raising) {
 }
 
 }  // namespace
+
+TEST(UnitValue, WholeMillimetres) {
+    struct Case { double value; int unit; int mm; };
+    const Case cases[] = {
+        {10, unitLdu, 4}, {1.25, unitLdu, 1}, {-1.25, unitLdu, -1}, {1.2, unitLdu, 0},
+        {7.5, unitMm, 8}, {-7.4, unitMm, -7}, {25, unitPercent, 10}, {1e300, unitMm, 2147483647},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TUnitValue(c.value, c.unit).toWholeMm(), c.mm) << c.value << " unit " << c.unit;
+}

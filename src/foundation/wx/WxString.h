@@ -1,0 +1,10 @@
+// Conversions between TString and the GUI toolkit's string.
+#pragma once
+
+#include <wx/string.h>
+
+#include "foundation/TString.h"
+
+wxString toWxString(const TString& text);
+// The empty TString when the toolkit string has no UTF-8 form.
+TString fromWxString(const wxString& text);
