@@ -15,17 +15,6 @@ using zarvo_test::LogCapture;
 
 namespace {
 
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
-    struct tm t = {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 std::vector<std::string> splitCrLf(const std::string& text) {
     std::vector<std::string> lines;
@@ -46,7 +35,7 @@ std::vector<std::string> splitCrLf(const std::string& text) {
 class FileLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        now_ = localTime(2017, 3, 2, 9, 5, 7);
+        now_ = zarvo_test::localTime(2017, 3, 2, 9, 5, 7);
         manager_ = std::make_unique<TLogManager>();
         manager_->setClock([this] { return now_; });
         sink_ = std::make_unique<TLogFile>();

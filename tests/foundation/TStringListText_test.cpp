@@ -1,5 +1,7 @@
 #include "foundation/TStringList.h"
 
+#include "support/StringListItems.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,14 +9,8 @@
 
 namespace {
 
-using Units = std::vector<std::u16string>;
-
-Units items(const TStringList& list) {
-    Units out;
-    for (int i = 0; i < list.count(); ++i)
-        out.push_back(list[i].str());
-    return out;
-}
+using zarvo_test::Units;
+using zarvo_test::items;
 
 TStringList* make(TStringList& list, const Units& texts) {
     for (const auto& t : texts)

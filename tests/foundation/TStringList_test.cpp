@@ -10,20 +10,15 @@
 #include <vector>
 
 #include "foundation/platform/FileSys.h"
+#include "support/StringListItems.h"
 #include "support/TestSupport.h"
 
 using zarvo_test::TempDir;
 
 namespace {
 
-using Units = std::vector<std::u16string>;
-
-Units items(const TStringList& list) {
-    Units out;
-    for (int i = 0; i < list.count(); ++i)
-        out.push_back(list[i].str());
-    return out;
-}
+using zarvo_test::Units;
+using zarvo_test::items;
 
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 

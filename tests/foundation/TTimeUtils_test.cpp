@@ -10,17 +10,6 @@
 
 namespace {
 
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
-    struct tm t = {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 // A hand-driven monotonic clock for the stopwatches.
 int64_t fakeNs = 0;
@@ -37,7 +26,7 @@ struct FakeStopWatchClock {
 }  // namespace
 
 TEST(TimeToStr, EveryLayout) {
-    std::time_t t = localTime(2017, 3, 2, 9, 5, 7);
+    std::time_t t = zarvo_test::localTime(2017, 3, 2, 9, 5, 7);
     struct Case {
         int layout;
         const char* text;

@@ -1,6 +1,7 @@
 // Shared helpers for the test suites: real-data location, temporary folders.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace zarvo_test {
@@ -24,6 +25,9 @@ public:
 private:
     std::string path_;
 };
+
+// A local calendar time as seconds since 1970.
+std::time_t localTime(int year, int month, int day, int hour, int minute, int second);
 
 // Whole file as bytes ("" when it cannot be read), and writing bytes to a file.
 std::string readBytes(const std::string& path);
