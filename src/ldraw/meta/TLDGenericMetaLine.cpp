@@ -31,7 +31,8 @@ void TLDGenericMetaLine::parseLine(const TString& text, TLogSink* log) {
         if (leadText.wordAt(next, next) == TString("!:"))
             leadText = leadText.mid(next);
     }
-    textState = tsUnsupported;
+    // In use under its meta kind, except BFC, whose kind depends on the words that follow.
+    textState = keywordId == kwBfc && !ownMeta ? tsUnsupported : tsParsed;
 }
 
 void TLDGenericMetaLine::buildLineText(TString& out, bool forFile) const {

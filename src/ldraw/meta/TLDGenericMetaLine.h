@@ -10,8 +10,9 @@ public:
                        bool ownMeta, int lineKind)
         : TLDMetaLineBase(file, text, subFile, metaID), keywordId(keywordId), ownMeta(ownMeta), lineKind(lineKind) {}
 
-    // Keeps the rest as handed over and the part of the line before it; text state 2
-    // (kept as read), so the line is written back unchanged and left alone by queries.
+    // Keeps the rest as handed over and the part of the line before it. The line is in
+    // use under the meta kind of its keyword (a BFC line, whose kind depends on its words,
+    // is only kept: text state 2); its rebuilt text is always the line as read.
     void parseLine(const TString& text, TLogSink* log) override;
     // The line as read: the leading part followed by the rest.
     void buildLineText(TString& out, bool forFile) const override;

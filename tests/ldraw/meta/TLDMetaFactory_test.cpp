@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "MetaTestSupport.h"
+#include "ldraw/meta/TLDGenericMetaLine.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDMetaFactory.h"
+#include "ldraw/meta/TZarvoMetaLine.h"
+
+using namespace metatest;
+
+namespace {
+
+TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
+    struct Case {
+        int keyword;
+        bool own;          // behind "!ZARVO"
+        const char* line;
+        const char* rest;  // as the line parser hands it over
+        int metaId;
+        int lineKind;
+        const char* description;
+    } cases[] = {
+        {kwStep, false, "0 STEP", "", metaStep, 13, "STEP meta."},
+        {kwRotStep, false, "0  ROTSTEP 0 90 0 ABS ", "0 90 0 ABS ", metaStep, 14, "ROTSTEP meta."},
+        {kwBfc, false, "0 bfc certify ccw", "certify ccw", metaBfcCertify, 0, "BFC meta."},
+        {kwAuthor, false, "0 Author: A. Builder [ab]", "A. Builder [ab]", metaAuthor, 18, "Author: meta."},
+        {kwLDrawOrgBang, false, "0 !LDRAW_ORG Part UPDATE 2004-01", "Part UPDATE 2004-01", metaFileType, 19,
+         "!LDRAW_ORG meta."},
+        {kwOfficial, false, "0 OFFICIAL PART", "", metaFileType, 19, "OFFICIAL meta."},
+        {kwColour, false, "0 !COLOUR Black CODE 0 VALUE #05131D EDGE #595959",
+         "Black CODE 0 VALUE #05131D EDGE #595959", metaColourDef, 12, "!COLOUR meta."},
+        {kwMarker, true, "0 !ZARVO MARKER [len=30]", "[len=30]", metaMarker, 0, "!ZARVO MARKER meta."},
+        {kwSnapSph, true, "0 !ZARVO  snap_sph\t[r=4]", "[r=4]", metaSnapGen, 42, "!ZARVO SNAP_SPH meta."},
+        {kwGroupObj, true, "0 !ZARVO GROUP_OBJ", "", metaGroupObj, 0, "!ZARVO GROUP_OBJ meta."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::unique_ptr<TLDMetaLineBase> meta(c.own ? newZarvoMetaLine(c.keyword, nullptr, TString(c.line), nullptr)
+                                                    : newMetaLineForKeyword(c.keyword, nullptr, TString(c.line), nullptr));
+        ASSERT_NE(dynamic_cast<TLDGenericMetaLine*>(meta.get()), nullptr);
+        meta->parseLine(TString(c.rest), nullptr);
+        EXPECT_EQ(meta->textState, c.keyword == kwBfc ? tsUnsupported : tsParsed);
+        EXPECT_EQ(meta->metaID, c.metaId);
+        EXPECT_EQ(meta->getLineKind(), c.lineKind);
+        EXPECT_EQ(description(*meta), c.description);
+        meta->markChanged();
+        EXPECT_EQ(written(*meta), c.line);
+        TString forced;
+        meta->getText(forced, true, true);
+        EXPECT_EQ(u8(forced), c.line);
+        // A copy drops its stored text and is rebuilt from what it read.
+        meta->clearText();
+        EXPECT_EQ(written(*meta), c.line);
+        EXPECT_EQ(meta->newDefault(true, nullptr, nullptr), nullptr);
+    }
+}
+
+TEST(MetaFactory, TexMapOnlyGenericLineIsNotPrefixedTwice) {
+    std::unique_ptr<TLDMetaLineBase> meta(
+        newMetaLineForKeyword(kwBfc, nullptr, TString("0 !: 0 BFC INVERTNEXT"), nullptr));
+    meta->texMapOnly = true;
+    meta->parseLine(TString("INVERTNEXT"), nullptr);
+    TString forced;
+    meta->getText(forced, true, true);
+    EXPECT_EQ(u8(forced), "0 !: 0 BFC INVERTNEXT");
+}
+
+TEST(MetaFactory, WordsThatLeadNoMeta) {
+    for (int kw : {kwUnknown, kwLDraw, kwCertify, kwCode, kwBgt, kwTexMapOnly, kwZarvo, kwMarker, kwStore,
+                   kwShortcut, kwNone})
+        EXPECT_EQ(newMetaLineForKeyword(kw, nullptr, TString("0 X"), nullptr), nullptr) << kw;
+    for (int kw : {kwNone, kwPart, kwPrimitive, kwModel, kwStep, kwUnknown}) {
+        std::unique_ptr<TLDMetaLineBase> meta(newZarvoMetaLine(kw, nullptr, TString("0 !ZARVO X"), nullptr));
+        EXPECT_NE(dynamic_cast<TUnknownZarvoMetaLine*>(meta.get()), nullptr) << kw;
+        EXPECT_EQ(meta->metaID, 26);
+    }
+}
+
+}  // namespace
+
+#include "ldraw/model/TLDLineParser.h"
+
+namespace {
+
+// Through the line parser: what is read is written back; a changed line is rebuilt.
+TEST(MetaFactory, ReadThroughTheLineParser) {
+    struct Case {
+        const char* line;
+        const char* rebuilt;
+    } cases[] = {
+        {"0 !FOO bar", "0 !FOO bar"},
+        {"0   !FOO  bar ", "0 !FOO  bar "},
+        {"0 FOO bar", "0 FOO bar"},
+        {"0 // note", "0 // note"},
+        {"0 Name: x", "0 Name: x"},
+        {"0 NAME x", "0 NAME x"},
+        {"0 !ZARVO FUTURE_META  [a=1]  [b=2]", "0 !ZARVO FUTURE_META [a=1] [b=2]"},
+        {"0 !zarvo part", "0 !ZARVO part "},
+        {"0 SAVE now", "0 SAVE"},
+        {"0 !HELP  some help ", "0 !HELP some help"},
+        {"0 !: 0 STEP", "0 !: 0 STEP"},
+        {"0 ROTSTEP 0 90 0 ABS", "0 ROTSTEP 0 90 0 ABS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TString rest;
+        std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(c.line), rest));
+        line->parseLine(rest, nullptr);
+        EXPECT_EQ(written(*line), c.line);
+        line->markChanged();
+        EXPECT_EQ(written(*line), c.rebuilt);
+    }
+}
+
+}  // namespace
