@@ -1,5 +1,8 @@
 #include "ldraw/model/TLDGeometryLines.h"
 
+#include <charconv>
+#include <string>
+
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -12,6 +15,32 @@ constexpr double samePointTolerance = 0.0001;
 bool same(const TVec3& a, const TVec3& b) { return a.sameAs(b, samePointTolerance); }
 
 TPoint3 toPoint(const TVec3& v) { return TPoint3(double(v.x), double(v.y), double(v.z)); }
+
+// A coordinate with at most `decimals` decimals, but no more than the float needs to read back
+// unchanged, so that 24.2 stays 24.2 rather than showing the float's 24.200001.
+void appendCoord(TString& out, float v, int decimals) {
+    char buf[64];
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec == std::errc()) {
+        std::string shortest(buf, r.ptr);
+        size_t dot = shortest.find('.');
+        if (dot == std::string::npos || int(shortest.size() - dot - 1) <= decimals) {
+            if (shortest == "-0")
+                shortest = "0";
+            out += TString(shortest);
+            return;
+        }
+    }
+    out.appendFloat(double(v), decimals, true, true);
+}
+
+void appendVec(TString& out, const TVec3& p, int decimals) {
+    appendCoord(out, p.x, decimals);
+    out += u' ';
+    appendCoord(out, p.y, decimals);
+    out += u' ';
+    appendCoord(out, p.z, decimals);
+}
 
 // Colour of an edge or conditional line made from generated geometry.
 uint32_t computedEdgeColour(const TLineSegmentRecord& r) {
@@ -94,7 +123,9 @@ TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             t += u' ';
-        t += TString(pts[i], decimals, true, true, true);
+        t += u'[';
+        appendVec(t, pts[i], decimals);
+        t += u']';
     }
     return t;
 }
@@ -102,7 +133,7 @@ TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
 void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int decimals) const {
     for (int i = 0; i < count; ++i) {
         out += u' ';
-        out += TString(pts[i], decimals, true, true, false);
+        appendVec(out, pts[i], decimals);
     }
 }
 
@@ -125,7 +156,9 @@ void TLDPointLine::writeSourceRuns(TTextRunWriter& writer) const {
             return;
         const float coords[3] = {points[i].x, points[i].y, points[i].z};
         for (int k = 0; k < 3; ++k) {
-            if (!writer.advance(1) || !writer.addRun(TString(double(coords[k]), decimals, true, true), axisStyles[k]))
+            TString number;
+            appendCoord(number, coords[k], decimals);
+            if (!writer.advance(1) || !writer.addRun(number, axisStyles[k]))
                 return;
         }
     }

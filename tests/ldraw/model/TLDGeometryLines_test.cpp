@@ -131,6 +131,10 @@ TEST(TLDGeometryLines, PartsOnlyAndDecimals) {
     // Without a subfile numbers are written with 6 decimals; colours always in decimal.
     tri->markChanged();
     EXPECT_EQ(tri->text().toUtf8(), "3 16 0.123457 0 0 1 0 0 0 1 0");
+    // Points are single precision: no float noise is written (24.2, not 24.200001).
+    auto noisy = parseLine("3 16 24.2 -22.8 1000.1 1 0 0 0 1 0", nullptr);
+    noisy->markChanged();
+    EXPECT_EQ(noisy->text().toUtf8(), "3 16 24.2 -22.8 1000.1 1 0 0 0 1 0");
     auto direct = parseLine("2 0x2FF0000 0 0 0 1 0 0", nullptr);
     direct->markChanged();
     EXPECT_EQ(direct->text().toUtf8(), "2 50266112 0 0 0 1 0 0");
