@@ -260,6 +260,22 @@ bool TLDLineBase::getTrackedMatrix(TMatrix& out) const {
     return true;
 }
 
+void TLDLineBase::writeSourceRunsWithPrefix(TTextRunWriter& writer) const {
+    if (texMapOnly && (!writer.addRun(TString("0 !:"), "ldrawHL_geoPrefix") || !writer.advance(1)))
+        return;
+    writeSourceRuns(writer);
+}
+
+void TLDLineBase::detachRef() {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return;
+    TString found;
+    setRefSubFile(lib->getSubFile(TString(), TString(), nullptr, found, true, false));
+}
+
+bool TLDLineBase::isInShadowContent() const { return file && file->isShadowLine(this); }
+
 bool TLDLineBase::getEditableRef(TLDSubFile*& out) const {
     out = getRefSubFile();
     return out && !out->isPartLevel() && out->loadState != lsMissing;

@@ -191,6 +191,12 @@ public:
     void endTracking(bool keepColor, bool drop);
     bool getTrackedMatrix(TMatrix& out) const;
 
+    // The source window runs, with the "0 !:" prefix of a TEXMAP-only line in front.
+    void writeSourceRunsWithPrefix(TTextRunWriter& writer) const;
+    // Rebinds a reference to the missing placeholder of the empty name.
+    void detachRef();
+    bool isInShadowContent() const;
+
     bool getEditableRef(TLDSubFile*& out) const;
     bool hasMissingRef() const;
     int getFileIndex() const;

@@ -1,0 +1,134 @@
+// The document model with a library link installed: what the library manager will do.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+// Resolves names among a few in-memory files, ignoring case; unknown names get one
+// missing placeholder each. Colour objects are stand-in addresses, one per code.
+class FakeLibrary : public TLDLibraryLink {
+public:
+    FakeLibrary() { ldservices::setLibrary(this); }
+    ~FakeLibrary() override {
+        ldservices::setLibrary(nullptr);
+        for (auto& entry : missing)
+            delete entry.second;
+    }
+
+    TLDLocationInfo locationInfo(TDirListCache*) override { return {}; }
+    TLDSubFile* getSubFile(const TString& name, const TString&, TLDSubFile*, TString& found, bool allowMissing,
+                           bool) override {
+        TString key = name;
+        key.setCase(-1);
+        for (TLDFile* f : files) {
+            TString n = f->name;
+            n.setCase(-1);
+            if (n == key) {
+                found = f->name;
+                return f->mainSubFile();
+            }
+        }
+        if (!allowMissing)
+            return nullptr;
+        TLDFile*& placeholder = missing[key.toUtf8()];
+        if (!placeholder)
+            placeholder = new TLDFile(name, 0);
+        found = name;
+        return placeholder->mainSubFile();
+    }
+    TLDrawColor* getColor(int code) override { return reinterpret_cast<TLDrawColor*>(&colors[code & 0xFF]); }
+    TLDrawColor* getCurMainColor() override { return getColor(16); }
+    int colorCode(const TLDrawColor* c) override {
+        return c ? int(reinterpret_cast<const char*>(c) - colors) : 16;
+    }
+    void markSubFileChanged(TLDSubFile* s) override { changed.push_back(s); }
+    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void updateFileWatch(TLDFile*, bool) override {}
+
+    std::vector<TLDFile*> files;
+    std::map<std::string, TLDFile*> missing;
+    std::vector<TLDSubFile*> changed;
+    char colors[256] = {};
+};
+
+class RunWriter : public TTextRunWriter {
+public:
+    bool addRun(const TString& text, const char* style) override {
+        runs.push_back(text.toUtf8() + "|" + style);
+        return runs.size() < limit;
+    }
+    bool advance(int) override { return true; }
+    std::vector<std::string> runs;
+    size_t limit = 100;
+};
+
+}  // namespace
+
+TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
+    FakeLibrary lib;
+    TLDFile part(TString("\\lib\\3001.dat"), TString(), 0, 1, true, false);
+    lib.files.push_back(&part);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = model.mainSubFile();
+    for (const char* text : {"0 // header", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.DAT", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 nope.dat"}) {
+        TString rest;
+        TLDLineBase* line = parseLDLine(&model, s, TString(text), rest);
+        line->parseLine(rest, nullptr);
+        model.insertLine(line, -1, false);
+    }
+    auto* found = static_cast<TLDRefLine*>(s->lineAt(1));
+    auto* gone = static_cast<TLDRefLine*>(s->lineAt(2));
+    EXPECT_EQ(lib.colorCode(found->getColor()), 4);
+
+    zarvo_test::LogCapture log;
+    {
+        TLogContext context("Resolving");
+        s->resolveRefs(&context, true);
+    }
+    EXPECT_EQ(found->getRefSubFile(), part.mainSubFile());
+    ASSERT_TRUE(gone->getRefSubFile());
+    EXPECT_EQ(gone->getRefSubFile()->loadState, lsMissing);
+    EXPECT_TRUE(gone->hasMissingRef());
+    EXPECT_TRUE(log.hasWarning("Case mismatch detected, should be \"3001.dat\".")) << log.dump();
+    EXPECT_TRUE(log.contains("Case mismatch")) << log.dump();
+    bool numbered = false;
+    for (const std::string& line : log.lines())
+        numbered |= line.find("| line 2 | Case mismatch") != std::string::npos;
+    EXPECT_TRUE(numbered) << log.dump();
+
+    // A bound reference writes the name of what it is bound to.
+    found->markChanged();
+    EXPECT_EQ(found->text().toUtf8(), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    found->setColorObj(nullptr, false);  // none: the main colour
+    EXPECT_EQ(found->colorCode, 16);
+
+    found->detachRef();
+    EXPECT_TRUE(found->hasMissingRef());
+}
+
+TEST(TLDServices, SourceRunsCarryTheTexMapPrefix) {
+    TString rest;
+    TLDLineBase* raw = parseLDLine(nullptr, nullptr, TString("0 !: 2 24 0 0 0 1.5 0 0"), rest);
+    raw->parseLine(rest, nullptr);
+    RunWriter writer;
+    raw->writeSourceRunsWithPrefix(writer);
+    EXPECT_EQ(writer.runs, (std::vector<std::string>{"0 !:|ldrawHL_geoPrefix", "2|LDrawHL_lineType", "24|LDrawHL_colNr",
+                                                     "0|LDrawHL_vecX", "0|LDrawHL_vecY", "0|LDrawHL_vecZ",
+                                                     "1.5|LDrawHL_vecX", "0|LDrawHL_vecY", "0|LDrawHL_vecZ"}));
+    RunWriter full;
+    full.limit = 2;  // writing stops when the writer is full
+    raw->writeSourceRunsWithPrefix(full);
+    EXPECT_EQ(full.runs.size(), 2u);
+    delete raw;
+}
