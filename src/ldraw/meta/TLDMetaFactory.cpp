@@ -1,9 +1,13 @@
 #include "ldraw/meta/TLDMetaFactory.h"
 
+#include "ldraw/meta/TCmdLineMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
+#include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
 const TLDMetaRole metaRoles[] = {
@@ -90,6 +94,10 @@ TLDMetaLineBase* newMetaLineForKeyword(int keywordId, TLDFile* file, const TStri
     case kwSave: return new TLDSaveMetaLine(file, text, subFile);
     case kwNameOld: return new TLDNameMetaLine(file, text, subFile, false);
     case kwName: return new TLDNameMetaLine(file, text, subFile, true);
+    case kwBfc: return new TLDBFCMetaLine(file, text, subFile);
+    case kwStep: return new TLDStepMetaLine(file, text, subFile, false);
+    case kwRotStep: return new TLDStepMetaLine(file, text, subFile, true);
+    case kwCmdLine: return new TCmdLineMetaLine(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -98,6 +106,8 @@ TLDMetaLineBase* newMetaLineForKeyword(int keywordId, TLDFile* file, const TStri
 }
 
 TLDMetaLineBase* newZarvoMetaLine(int subKeywordId, TLDFile* file, const TString& text, TLDSubFile* subFile) {
+    if (subKeywordId == kwScript)
+        return new TScriptMetaLine(file, text, subFile);
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
         return new TLDGenericMetaLine(file, text, subFile, role->metaId, subKeywordId, true, role->lineKind);
     return new TUnknownZarvoMetaLine(file, text, subFile);
@@ -107,6 +117,14 @@ TLDLineBase* newMetaLineOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile)
     const TString empty;
     switch (lineKind) {
     case 7: return new TCommentMetaLine(file, empty, subFile);
+    case 8:
+    case 9:
+    case 10:
+    case 11: return TLDBFCMetaLine::newOfKind(lineKind, file, subFile);
+    case 13:
+    case 14: return TLDStepMetaLine::newOfKind(lineKind, file, subFile);
+    case 27: return new TCmdLineMetaLine(file, empty, subFile);
+    case 37: return new TScriptMetaLine(file, empty, subFile);
     case 17: return new TLDNameMetaLine(file, empty, subFile, true);
     case 20: return new TLDLicenseMetaLine(file, empty, subFile);
     case 22: return new TLDPrintMetaLine(file, empty, subFile);

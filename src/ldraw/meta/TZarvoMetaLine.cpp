@@ -4,6 +4,27 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDServices.h"
 
+namespace {
+
+// The property text has no escaping: a "]" or a line break inside a value would end the
+// property early and let the rest read as further keys. Such values go out with ")" and
+// blanks in their place.
+void makeValuesStorable(TIniValueIO& store, const TString& keyword, bool report) {
+    for (int i = 0; i < store.count(); ++i) {
+        TString& value = store.values[i];
+        if (value.findFirstOf(u"]\r\n") < 0)
+            continue;
+        value = value.withCharsReplaced(u"\r\n", u' ').withCharsReplaced(u"]", u')');
+        if (report)
+            logMessage(defaultLog(), logLevelWarning,
+                       "The value of \"%s\" in the Zarvo meta \"%s\" holds \"]\" or a line break, which can not be "
+                       "stored; written with \")\" and blanks in their place.",
+                       store.keyAt(i).toUtf8().c_str(), keyword.toUtf8().c_str());
+    }
+}
+
+}  // namespace
+
 void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
     if (metaID == metaUnknownZarvo) {
         int next = 0;
@@ -49,6 +70,7 @@ TIniValueIO TZarvoMetaLine::currentProps(bool forFile) const {
     // Writing only reads the fields.
     const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullptr, forFile);
     store.insertPos = -1;
+    makeValuesStorable(store, getMetaKeyword(), forFile);
     return store;
 }
 
@@ -71,6 +93,7 @@ void TZarvoMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
     } else {
         TIniValueIO fresh(props.omitDefaults);
         const_cast<TZarvoMetaLine*>(this)->propsIO(fresh, false, nullptr, true);
+        makeValuesStorable(fresh, getMetaKeyword(), false);
         if (fresh.count() > 0)
             params = fresh.toBracketText();
     }

@@ -1,0 +1,17 @@
+// "0 !CMDLINE <text>": a header line kept as its text.
+#pragma once
+
+#include "ldraw/meta/TLDTextMetaLine.h"
+
+class TCmdLineMetaLine : public TLDTextMetaLine {
+public:
+    TCmdLineMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDTextMetaLine(file, text, subFile, 12) {}
+
+    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)flag;
+        return new TCmdLineMetaLine(file, TString(), subFile);
+    }
+    int getLineKind() const override { return 27; }
+    void getDescription(TString& out) const override { out = TString("Command meta."); }
+};

@@ -1,0 +1,185 @@
+#include "ldraw/meta/TLDBFCMetaLine.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
+    metaID = 0;
+    bfcState = 0;
+    unknownText.clear();
+    int next = 0;
+    const int first = findKeyword(text.wordAt(0, next), kwNone);
+    switch (first) {
+    case kwCertify: {
+        const TString word = text.wordAt(next, next);
+        const int second = findKeyword(word, kwNone);
+        if (second == kwInvertNext) {
+            metaID = metaIdInvertNext;
+            touch(false);  // rewritten as "0 BFC INVERTNEXT" on the next save
+            if (log && logAdmits(logLevelWarning))
+                logMessage(log, logLevelWarning, "Malformed BFC INVERTNEXT meta.");
+        } else {
+            metaID = metaIdCertify;
+            bfcState = (word.isEmpty() || second == kwCcw) ? bfcCertifyCCW : bfcCertifyCW;
+        }
+        break;
+    }
+    case kwNoCertify:
+        metaID = metaIdCertify;
+        bfcState = bfcNoCertify;
+        break;
+    case kwCw:
+    case kwCcw:
+        if (findKeyword(text.wordAt(next, next), kwNone) == kwClip) {
+            metaID = metaIdClip;
+            bfcState = first == kwCw ? bfcClipCW : bfcClipCCW;
+        } else {
+            metaID = metaIdWinding;
+            bfcState = first == kwCcw ? 1 : 0;
+        }
+        break;
+    case kwClip: {
+        metaID = metaIdClip;
+        const int second = findKeyword(text.wordAt(next, next), kwNone);
+        bfcState = second == kwCw ? bfcClipCW : second == kwCcw ? bfcClipCCW : bfcClip;
+        break;
+    }
+    case kwNoClip:
+        metaID = metaIdClip;
+        bfcState = bfcNoClip;
+        break;
+    case kwInvertNext:
+        metaID = metaIdInvertNext;
+        break;
+    default:
+        unknownText = text;
+        textState = tsRefused;
+        if (log && logAdmits(logLevelError))
+            logMessage(log, logLevelError, "Unknown bfc tag, ignored.");
+        return;
+    }
+    textState = tsParsed;
+}
+
+void TLDBFCMetaLine::getLineKeywords(int ids[3]) const {
+    ids[0] = kwBfc;
+    ids[1] = kwNone;
+    ids[2] = kwNone;
+    switch (metaID) {
+    case metaIdCertify:
+        if (bfcState == bfcCertifyCCW || bfcState == bfcCertifyCW) {
+            ids[1] = kwCertify;
+            ids[2] = bfcState == bfcCertifyCCW ? kwCcw : kwCw;
+        } else {
+            ids[1] = kwNoCertify;
+        }
+        break;
+    case metaIdClip:
+        switch (bfcState) {
+        case bfcNoClip: ids[1] = kwNoClip; break;
+        case bfcClipCW: ids[1] = kwClip; ids[2] = kwCw; break;
+        case bfcClipCCW: ids[1] = kwClip; ids[2] = kwCcw; break;
+        default: ids[1] = kwClip; break;
+        }
+        break;
+    case metaIdWinding:
+        ids[1] = bfcState ? kwCcw : kwCw;
+        break;
+    case metaIdInvertNext:
+        ids[1] = kwInvertNext;
+        break;
+    default:
+        logShouldNotHappen("TLDBFCMetaLine::getLineKeywords (unknown metaID)");
+        break;
+    }
+}
+
+void TLDBFCMetaLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    if (metaID == 0) {
+        // Not recognised: never reduced to a bare "0 BFC".
+        const int kw = kwBfc;
+        out = buildKeywordText(&kw, 1, unknownText);
+        return;
+    }
+    int ids[3];
+    getLineKeywords(ids);
+    out = buildKeywordText(ids, 3, TString());
+}
+
+void TLDBFCMetaLine::setDefaults() {
+    switch (metaID) {
+    case metaIdCertify: bfcState = bfcNoCertify; break;
+    case metaIdClip: bfcState = bfcClipCCW; break;
+    case metaIdWinding: bfcState = 1; break;
+    default: break;
+    }
+}
+
+TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile) {
+    int id;
+    switch (lineKind) {
+    case 8: id = metaIdCertify; break;
+    case 9: id = metaIdWinding; break;
+    case 10: id = metaIdClip; break;
+    case 11: id = metaIdInvertNext; break;
+    default: return nullptr;
+    }
+    auto* line = new TLDBFCMetaLine(file, TString(), subFile);
+    line->metaID = id;
+    line->setDefaults();
+    return line;
+}
+
+TLDLineBase* TLDBFCMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return newOfKind(getLineKind(), file, subFile);
+}
+
+void TLDBFCMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
+    if (!writer.addRun(TString("0"), "LDrawHL_lineType") || !writer.advance(1) ||
+        !writer.addRun(keywordText(kwBfc), "LDrawHL_metaKW"))
+        return;
+    if (metaID == 0) {
+        if (!unknownText.isEmpty() && writer.advance(1))
+            writer.addRun(unknownText, "LDrawHL_metaParam");
+        return;
+    }
+    int ids[3];
+    getLineKeywords(ids);
+    for (int i = 1; i < 3 && ids[i] != kwNone; ++i) {
+        const bool last = i == 2 || ids[i + 1] == kwNone;
+        if (!writer.advance(1) || !writer.addRun(keywordText(ids[i]), last ? "LDrawHL_metaValue" : "LDrawHL_metaParam"))
+            return;
+    }
+}
+
+int TLDBFCMetaLine::getLineKind() const {
+    switch (metaID) {
+    case metaIdCertify: return 8;
+    case metaIdClip: return 10;
+    case metaIdWinding: return 9;
+    case metaIdInvertNext: return 11;
+    default: return 0;
+    }
+}
+
+void TLDBFCMetaLine::getDescription(TString& out) const {
+    switch (metaID) {
+    case metaIdCertify: out = TString("BFC certify meta."); break;
+    case metaIdClip: out = TString("BFC clip state meta."); break;
+    case metaIdWinding: out = TString("BFC winding state meta."); break;
+    case metaIdInvertNext: out = TString("BFC invert next reference meta."); break;
+    default: out.clear(); break;
+    }
+}
+
+bool TLDBFCMetaLine::isAllowedInSubFile(TLDSubFile* subFile, TString* error) const {
+    if (subFile && subFile->isPartLevel())
+        return true;
+    if (error)
+        *error = TString("This kind of item is only allowed in parts.");
+    return false;
+}

@@ -1,0 +1,67 @@
+#include "ldraw/meta/TScriptMetaLine.h"
+
+#include <atomic>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDFile.h"
+
+namespace {
+
+std::atomic<TScriptSourceNotifier*> sourceNotifier{nullptr};
+
+const TString sourceKey("source");
+
+}  // namespace
+
+TScriptSourceNotifier* TScriptMetaLine::notifier() { return sourceNotifier.load(std::memory_order_acquire); }
+
+void TScriptMetaLine::setNotifier(TScriptSourceNotifier* notifier) {
+    sourceNotifier.store(notifier, std::memory_order_release);
+}
+
+TLDLineBase* TScriptMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
+    (void)flag;
+    return new TScriptMetaLine(file, TString(), subFile);
+}
+
+TString TScriptMetaLine::getMetaKeyword() const { return keywordText(kwScript); }
+
+TString TScriptMetaLine::modelFilePath() const {
+    if (!file || file->path.isEmpty())
+        return TString();
+    return file->path + file->name;
+}
+
+void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    (void)log;
+    (void)forFile;
+    const TString model = modelFilePath();
+    if (reading) {
+        store.ioString(true, sourceKey, source, TString());
+        if (!model.isEmpty())
+            source.makeAbsolute(model.folderOf(true));
+        return;
+    }
+    TString value = model.isEmpty() ? source : source.relativePath(model);
+    store.ioString(false, sourceKey, value, TString());
+}
+
+bool TScriptMetaLine::setSource(const TString& path, bool force) {
+    if (!force && path.equals(source, true))
+        return true;
+    if (path.findFirstOf(u"]\r\n") >= 0) {
+        // The property text has no escaping: such a value would end the property early.
+        logMessage(defaultLog(), logLevelWarning,
+                   "The script path \"%s\" contains \"]\" or a line break and can not be stored in the model file, "
+                   "the script was not changed.",
+                   path.toUtf8().c_str());
+        return false;
+    }
+    const bool wasEmpty = source.isEmpty();
+    source = path;
+    markChanged();
+    if (TScriptSourceNotifier* n = notifier())
+        n->scriptSourceChanged(this, wasEmpty);
+    return true;
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "MetaTestSupport.h"
+#include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/meta/TLDMetaFactory.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDSubFile.h"
+
+using namespace metatest;
+
+namespace {
+
+std::unique_ptr<TLDStepMetaLine> parse(const char* line) {
+    TString rest;
+    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
+    made->parseLine(rest, nullptr);
+    auto* step = dynamic_cast<TLDStepMetaLine*>(made.get());
+    if (step)
+        made.release();
+    return std::unique_ptr<TLDStepMetaLine>(step);
+}
+
+TMatrix rotation(double x, double y, double z) {
+    TRotStepInfo info;
+    info.x = x;
+    info.y = y;
+    info.z = z;
+    TMatrix m;
+    info.getMatrix(m);
+    return m;
+}
+
+TRotStepInfo step(int kind, double x, double y, double z) {
+    TRotStepInfo info;
+    info.kind = kind;
+    info.x = x;
+    info.y = y;
+    info.z = z;
+    return info;
+}
+
+TEST(TLDStepMetaLine, ReadsAndRegeneratesStepLines) {
+    struct Case {
+        const char* line;
+        int kind;
+        double x, y, z;
+        int lineKind;
+        const char* rebuilt;
+    } cases[] = {
+        {"0 STEP", rotStepNone, 0, 0, 0, 13, "0 STEP"},
+        {"0 STEP 10 20 30 ABS", rotStepNone, 0, 0, 0, 13, "0 STEP"},
+        {"0 step", rotStepNone, 0, 0, 0, 13, "0 STEP"},
+        {"0 ROTSTEP 90 0 0 ABS", rotStepAbs, 90, 0, 0, 14, "0 ROTSTEP 90 0 0 ABS"},
+        {"0 ROTSTEP 90.5000 0 0 abs", rotStepAbs, 90.5, 0, 0, 14, "0 ROTSTEP 90.5 0 0 ABS"},
+        {"0 ROTSTEP 22.5 -45 0.0000001 ADD", rotStepAdd, 22.5, -45, 0.0000001, 14, "0 ROTSTEP 22.5 -45 0 ADD"},
+        {"0 ROTSTEP -0.0000001 0 0 REL", rotStepRel, -0.0000001, 0, 0, 14, "0 ROTSTEP 0 0 0 REL"},
+        {"0 ROTSTEP 400 -720 0 ADD", rotStepAdd, 360, -360, 0, 14, "0 ROTSTEP 360 -360 0 ADD"},
+        {"0 ROTSTEP 10 20 30", rotStepRel, 10, 20, 30, 14, "0 ROTSTEP 10 20 30 REL"},
+        {"0 ROTSTEP 10 20 30 XYZ", rotStepRel, 10, 20, 30, 14, "0 ROTSTEP 10 20 30 REL"},
+        {"0 ROTSTEP", rotStepRel, 0, 0, 0, 14, "0 ROTSTEP 0 0 0 REL"},
+        {"0 ROTSTEP x 5 y ABS", rotStepAbs, 0, 5, 0, 14, "0 ROTSTEP 0 5 0 ABS"},
+        {"0 ROTSTEP 1,5 0 0 ABS", rotStepAbs, 1.5, 0, 0, 14, "0 ROTSTEP 1.5 0 0 ABS"},
+        {"0 ROTSTEP END", rotStepEnd, 0, 0, 0, 14, "0 ROTSTEP END"},
+        {"0 ROTSTEP end", rotStepEnd, 0, 0, 0, 14, "0 ROTSTEP END"},
+        {"0 ROTSTEP 10 20 30 end", rotStepEnd, 10, 20, 30, 14, "0 ROTSTEP END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::unique_ptr<TLDStepMetaLine> line = parse(c.line);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->metaID, 2);
+        EXPECT_EQ(line->textState, tsParsed);
+        EXPECT_EQ(line->info.kind, c.kind);
+        EXPECT_DOUBLE_EQ(line->info.x, c.x);
+        EXPECT_DOUBLE_EQ(line->info.y, c.y);
+        EXPECT_DOUBLE_EQ(line->info.z, c.z);
+        EXPECT_EQ(line->getLineKind(), c.lineKind);
+        EXPECT_TRUE(line->endsStep());
+        EXPECT_EQ(written(*line), c.line);  // unchanged lines are saved as read
+        line->markChanged();
+        EXPECT_EQ(written(*line), c.rebuilt);
+        // The regenerated text reads back to itself.
+        std::unique_ptr<TLDStepMetaLine> again = parse(c.rebuilt);
+        again->markChanged();
+        EXPECT_EQ(written(*again), c.rebuilt);
+    }
+}
+
+TEST(TLDStepMetaLine, NewLines) {
+    struct Case {
+        std::unique_ptr<TLDLineBase> line;
+        const char* text;
+    };
+    TLDStepMetaLine plain(nullptr, TString(), nullptr, false);
+    Case cases[] = {
+        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(13, nullptr, nullptr)), "0 STEP"},
+        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(14, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},
+        {std::unique_ptr<TLDLineBase>(plain.newDefault(false, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},  // kind 0
+        {std::unique_ptr<TLDLineBase>(plain.newDefault(true, nullptr, nullptr)), "0 STEP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_NE(c.line, nullptr);
+        EXPECT_EQ(c.line->getMetaID(), 2);
+        EXPECT_TRUE(c.line->rawText.isEmpty());
+        EXPECT_EQ(rebuilt(*c.line), c.text);
+    }
+    EXPECT_EQ(TLDStepMetaLine::newOfKind(12, nullptr, nullptr), nullptr);
+}
+
+TEST(TRotStepInfo, MatrixOfTheAngles) {
+    const TMatrix m = rotation(90, 0, 0);
+    const double expected[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-12) << r << "," << c;
+    // Turned about Z first, then Y, then X (column vectors): the product of single-axis turns.
+    const TMatrix combined = rotation(30, 40, 50);
+    const TMatrix product = rotation(0, 0, 50) * rotation(0, 40, 0) * rotation(30, 0, 0);
+    EXPECT_TRUE(combined.sameAs(&product, true, true, 1e-12));
+}
+
+TEST(TRotStepInfo, ApplyingStepsInFileOrder) {
+    const TMatrix base = rotation(20, -30, 0);
+    const TMatrix current = rotation(5, 10, 15);
+    const TMatrix r = rotation(0, 90, 0);
+    struct Case {
+        TRotStepInfo info;
+        TMatrix expected;
+    } cases[] = {
+        {step(rotStepAbs, 0, 90, 0), r},
+        {step(rotStepRel, 0, 90, 0), r * base},
+        {step(rotStepAdd, 0, 90, 0), current * r},
+        {step(rotStepEnd, 0, 90, 0), base},
+        {step(rotStepNone, 0, 90, 0), current},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info.kind);
+        TMatrix m = current;
+        c.info.apply(m, base);
+        EXPECT_TRUE(m.sameAs(&c.expected, true, true, 1e-12));
+    }
+    // REL does not depend on the current orientation.
+    TMatrix fromCurrent = current;
+    TMatrix fromBase = base;
+    step(rotStepRel, 10, 20, 30).apply(fromCurrent, base);
+    step(rotStepRel, 10, 20, 30).apply(fromBase, base);
+    EXPECT_TRUE(fromCurrent.sameAs(&fromBase, true, true, 1e-12));
+
+    // Starting from the identity, two ADD 0 90 0 equal one ABS 0 180 0, and END restores the base.
+    const TMatrix identity;
+    TMatrix twice = identity;
+    step(rotStepAdd, 0, 90, 0).apply(twice, identity);
+    step(rotStepAdd, 0, 90, 0).apply(twice, identity);
+    TMatrix once = identity;
+    step(rotStepAbs, 0, 180, 0).apply(once, identity);
+    EXPECT_TRUE(twice.sameAs(&once, true, true, 1e-12));
+    step(rotStepEnd, 0, 0, 0).apply(twice, identity);
+    EXPECT_TRUE(twice.isIdentity(false));
+}
+
+TEST(TRotStepInfo, AnglesFromAViewGiveItBack) {
+    const TMatrix base = rotation(20, -30, 0);
+    const TMatrix current = rotation(5, 10, 15);
+    const TMatrix view = rotation(33, -12, 71);
+    for (int kind : {rotStepAbs, rotStepRel, rotStepAdd}) {
+        SCOPED_TRACE(kind);
+        TRotStepInfo info = step(kind, 0, 0, 0);
+        ASSERT_TRUE(info.setFromView(view, current, base, false, 1));
+        TMatrix m = current;
+        info.apply(m, base);
+        EXPECT_TRUE(m.sameAs(&view, true, true, 0.02)) << info.x << " " << info.y << " " << info.z;
+    }
+    TRotStepInfo abs = step(rotStepAbs, 0, 0, 0);
+    abs.setFromView(view, current, base, false, 0.01);
+    EXPECT_NEAR(abs.x, 33, 1e-9);
+    EXPECT_NEAR(abs.y, -12, 1e-9);
+    EXPECT_NEAR(abs.z, 71, 1e-9);
+    abs.setFromView(view, current, base, false, 5);  // whole multiples of the step
+    EXPECT_DOUBLE_EQ(abs.x, 35);
+    EXPECT_DOUBLE_EQ(abs.y, -10);
+    EXPECT_DOUBLE_EQ(abs.z, 70);
+
+    // A plain or END step takes the view only when it may become ABS.
+    for (int kind : {rotStepNone, rotStepEnd}) {
+        TRotStepInfo info = step(kind, 1, 2, 3);
+        EXPECT_FALSE(info.setFromView(view, current, base, false, 1));
+        EXPECT_EQ(info.kind, kind);
+        EXPECT_DOUBLE_EQ(info.x, 1);
+        EXPECT_TRUE(info.setFromView(view, current, base, true, 1));
+        EXPECT_EQ(info.kind, rotStepAbs);
+        EXPECT_DOUBLE_EQ(info.z, 71);
+    }
+}
+
+TEST(TLDStepMetaLine, DescriptionNamesTheStepItEnds) {
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    std::vector<TLDLineBase*> steps;
+    for (const char* text : {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "0 STEP", "0 ROTSTEP 0 90 0 ADD", "0 // x",
+                             "0 STEP"}) {
+        TLDInsertPos pos;
+        TLDLineBase* line = s->addNewLine(TString(text), pos, true);
+        ASSERT_NE(line, nullptr) << text;
+        if (line->getMetaID() == 2)
+            steps.push_back(line);
+    }
+    ASSERT_EQ(steps.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(description(*steps[size_t(i)]),
+                  "Step meta indicating the end of building step " + std::to_string(i + 1) + ".");
+    // Not placed yet: step 1.
+    TLDStepMetaLine loose(&file, TString(), s, false);
+    EXPECT_EQ(description(loose), "Step meta indicating the end of building step 1.");
+    // Without subfile, or in a missing file's placeholder.
+    TLDFile missing(TString("gone.ldr"), 0);
+    TLDStepMetaLine plain(&missing, TString(), missing.mainSubFile(), false);
+    TLDStepMetaLine rot(&missing, TString(), missing.mainSubFile(), true);
+    EXPECT_EQ(description(plain), "Building step meta.");
+    EXPECT_EQ(description(rot), "Rotated building step meta.");
+    TLDStepMetaLine detached(nullptr, TString(), nullptr, true);
+    EXPECT_EQ(description(detached), "Rotated building step meta.");
+}
+
+TEST(TLDStepMetaLine, SourceRunsAndDialog) {
+    struct Case {
+        const char* line;
+        std::vector<std::pair<std::string, std::string>> runs;
+    } cases[] = {
+        {"0 STEP", {{"0", "LDrawHL_lineType"}, {"STEP", "LDrawHL_step"}}},
+        {"0 ROTSTEP END", {{"0", "LDrawHL_lineType"}, {"ROTSTEP", "LDrawHL_step"}, {"END", "LDrawHL_metaParam"}}},
+        {"0 ROTSTEP 12.345 0 -90 ADD",
+         {{"0", "LDrawHL_lineType"}, {"ROTSTEP", "LDrawHL_step"}, {"12.35", "LDrawHL_pos"}, {"0", "LDrawHL_pos"},
+          {"-90", "LDrawHL_pos"}, {"ADD", "LDrawHL_metaValue"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RunRecorder recorder;
+        parse(c.line)->writeSourceRuns(recorder);
+        std::vector<std::pair<std::string, std::string>> runs;
+        for (const auto& r : recorder.runs)
+            if (r.style != "advance")
+                runs.emplace_back(r.text, r.style);
+        EXPECT_EQ(runs, c.runs);
+    }
+    FakeUi ui;
+    std::unique_ptr<TLDStepMetaLine> line = parse("0 STEP");
+    EXPECT_TRUE(line->showPropsDialog(nullptr));
+    EXPECT_EQ(ui.dialogs, std::vector<std::string>{"runStepMetaDlg "});
+}
+
+}  // namespace
