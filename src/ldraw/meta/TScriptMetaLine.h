@@ -29,9 +29,9 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Unless force is set, a path equal to the current one ignoring ASCII case changes
-    // nothing. A path holding "]" or a line break cannot be stored in the line: it is
-    // refused with a warning and the answer is false. Otherwise the source changes, the
-    // line is marked changed and the notifier is told; the answer is true.
+    // nothing. Otherwise the source changes, the line is marked changed and the notifier
+    // is told. A path holding "]" or a line break cannot be stored in the line: it is
+    // refused with a warning, and only then the answer is false.
     bool setSource(const TString& path, bool force);
     const TString& getSource() const { return source; }
 
