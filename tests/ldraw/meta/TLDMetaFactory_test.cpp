@@ -20,9 +20,6 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
         int lineKind;
         const char* description;
     } cases[] = {
-        {kwStep, false, "0 STEP", "", metaStep, 13, "STEP meta."},
-        {kwRotStep, false, "0  ROTSTEP 0 90 0 ABS ", "0 90 0 ABS ", metaStep, 14, "ROTSTEP meta."},
-        {kwBfc, false, "0 bfc certify ccw", "certify ccw", metaBfcCertify, 0, "BFC meta."},
         {kwAuthor, false, "0 Author: A. Builder [ab]", "A. Builder [ab]", metaAuthor, 18, "Author: meta."},
         {kwLDrawOrgBang, false, "0 !LDRAW_ORG Part UPDATE 2004-01", "Part UPDATE 2004-01", metaFileType, 19,
          "!LDRAW_ORG meta."},

@@ -185,7 +185,7 @@ TEST(SimpleMetas, DefaultsAndDialogs) {
         }
     }
     metaDefaults().defLicense = TString();
-    for (int kind : {0, 1, 2, 8, 13, 33, 36, 56})
+    for (int kind : {0, 1, 2, 33, 36, 56})
         EXPECT_EQ(newMetaLineOfKind(kind, nullptr, nullptr), nullptr) << kind;
 }
 
