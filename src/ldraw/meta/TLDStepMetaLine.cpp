@@ -209,6 +209,12 @@ void TLDStepMetaLine::getDescription(TString& out) const {
     out += ".";
 }
 
+bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, bool flag) const {
+    if (flag)
+        return !filter.firstStepOn || (filter.firstStepMask & ~2u) != 0;
+    return !filter.secondStepOn || (filter.secondStepMask & ~2u) != 0;
+}
+
 bool TLDStepMetaLine::showPropsDialog(TEditManagerSession* session) {
     TLDDocUi* ui = ldservices::ui();
     return ui && ui->runLineDialog("runStepMetaDlg", this, session, TString());

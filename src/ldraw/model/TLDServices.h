@@ -34,6 +34,11 @@ struct TLDLineFilter {
     uint32_t firstMask = 0;
     bool secondOn = false;
     uint32_t secondMask = 0;
+    // The same pair for step lines, which use it in place of the general one.
+    bool firstStepOn = false;
+    uint32_t firstStepMask = 0;
+    bool secondStepOn = false;
+    uint32_t secondStepMask = 0;
 };
 
 // A mirror request: the axis (1 X, 2 Y, 3 Z) and four switches.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/meta/TLDMetaFactory.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 using namespace metatest;
@@ -248,6 +250,35 @@ TEST(TLDStepMetaLine, SourceRunsAndDialog) {
     std::unique_ptr<TLDStepMetaLine> line = parse("0 STEP");
     EXPECT_TRUE(line->showPropsDialog(nullptr));
     EXPECT_EQ(ui.dialogs, std::vector<std::string>{"runStepMetaDlg "});
+}
+
+TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
+    std::unique_ptr<TLDStepMetaLine> line = parse("0 STEP");
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TCommentMetaLine other(&file, TString("0 x"), nullptr);
+    TLDLineFilter filter;
+    filter.firstOn = filter.secondOn = true;  // hides other metas, not steps
+    EXPECT_TRUE(line->passesFilter(filter, true));
+    EXPECT_TRUE(line->passesFilter(filter, false));
+    EXPECT_FALSE(other.passesFilter(filter, true));
+    struct Case {
+        bool on;
+        uint32_t mask;
+        bool passes;
+    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 2, false}, {true, 1, true}, {true, 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        TLDLineFilter first;
+        first.firstStepOn = c.on;
+        first.firstStepMask = c.mask;
+        EXPECT_EQ(line->passesFilter(first, true), c.passes);
+        EXPECT_TRUE(line->passesFilter(first, false));
+        TLDLineFilter second;
+        second.secondStepOn = c.on;
+        second.secondStepMask = c.mask;
+        EXPECT_EQ(line->passesFilter(second, false), c.passes);
+        EXPECT_TRUE(line->passesFilter(second, true));
+    }
 }
 
 }  // namespace
