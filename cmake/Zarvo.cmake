@@ -15,6 +15,5 @@ function(zarvo_tests target folder)
   endif()
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE zarvo_test_support ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZARVO_LDRAW_DATA=${ZARVO_LDRAW_DATA};ZARVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()

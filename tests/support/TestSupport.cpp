@@ -10,9 +10,17 @@ namespace fs = std::filesystem;
 
 namespace zarvo_test {
 
+namespace {
+
+std::string setting(const char* name, const char* fallback) {
+    const char* env = std::getenv(name);
+    return env && *env ? env : fallback;
+}
+
+}  // namespace
+
 std::string ldrawDataDir() {
-    const char* env = std::getenv("ZARVO_LDRAW_DATA");
-    std::string dir = env ? env : "";
+    std::string dir = setting("ZARVO_LDRAW_DATA", ZARVO_LDRAW_DATA_DEFAULT);
     std::error_code ec;
     if (dir.empty() || !fs::exists(fs::path(dir) / "library.zip", ec))
         return "";
@@ -24,8 +32,8 @@ std::string unpackedLibraryDir() {
     static std::string result;
     std::call_once(once, [] {
         std::string data = ldrawDataDir();
-        const char* build = std::getenv("ZARVO_BUILD_DIR");
-        if (data.empty() || !build)
+        std::string build = setting("ZARVO_BUILD_DIR", ZARVO_BUILD_DIR_DEFAULT);
+        if (data.empty() || build.empty())
             return;
         fs::path target = fs::path(build) / "ldraw-data";
         fs::path marker = target / ".unpacked";
@@ -40,6 +48,14 @@ std::string unpackedLibraryDir() {
         result = (target / "ldraw").string();
     });
     return result;
+}
+
+int realDataStride() {
+#ifdef ZARVO_SANITIZED
+    return 7;
+#else
+    return 1;
+#endif
 }
 
 TempDir::TempDir() {

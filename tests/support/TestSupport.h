@@ -12,6 +12,10 @@ std::string ldrawDataDir();
 // The library unpacked once into the build folder ("<build>/ldraw-data/ldraw"), or "" when unavailable.
 std::string unpackedLibraryDir();
 
+// Tests over the whole real library visit every file normally and every Nth file in the
+// sanitizer build, where each file costs many times more.
+int realDataStride();
+
 // A fresh, empty temporary folder (native "/" path, no trailing slash), removed with its content on destruction.
 class TempDir {
 public:

@@ -114,6 +114,7 @@ TEST(LibraryLines, EveryDatLineParsesAndRegenerates) {
             files.push_back(entry.path());
     }
     ASSERT_FALSE(files.empty());
+    const size_t stride = size_t(zarvo_test::realDataStride());
 
     zarvo_test::LogCapture log(logLevelWarning);
     std::map<std::string, long> byClass;
@@ -122,7 +123,10 @@ TEST(LibraryLines, EveryDatLineParsesAndRegenerates) {
     long lines = 0, corrected = 0, savedDifferently = 0, unexplained = 0;
     std::vector<std::string> samples;
 
-    for (const fs::path& path : files) {
+    size_t visited = 0;
+    for (size_t f = 0; f < files.size(); f += stride) {
+        const fs::path& path = files[f];
+        ++visited;
         TStringList text(false, false, false);
         text.loadFromBuffer(zarvo_test::readBytes(path.string()));
         for (int i = 0; i < text.count(); ++i) {
@@ -162,7 +166,8 @@ TEST(LibraryLines, EveryDatLineParsesAndRegenerates) {
     for (const zarvo_test::LogEntry& e : log.entries())
         ++messages[std::string(e.level == 0 ? "error   " : "warning ") + messageKind(e.message)];
 
-    std::printf("\n  %zu .dat files, %ld lines\n  lines by class:\n", files.size(), lines);
+    std::printf("\n  %zu of %zu .dat files (stride %zu), %ld lines\n  lines by class:\n", visited, files.size(), stride,
+                lines);
     for (const auto& [cls, n] : byClass)
         std::printf("    %-24s %9ld\n", cls.c_str(), n);
     std::printf("  lines by text state: malformed %ld, kept as read %ld, parsed %ld\n", byState[1], byState[2],
