@@ -170,7 +170,9 @@ void TMatrix::mul(const TMatrix& a, const TMatrix& b) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             t[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
-    std::memcpy(m, t, sizeof t);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = t[r][c];
 }
 
 void TMatrix::mulRot(const TMatrix& a, const TMatrix& b) {
