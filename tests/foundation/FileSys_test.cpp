@@ -91,3 +91,16 @@ TEST(FileSys, AtomicWriterThroughSymlinkReplacesLinkTarget) {
     EXPECT_TRUE(zplat::fileInfo(link).isSymlink);
     EXPECT_EQ(zarvo_test::readBytes(real), "new");
 }
+
+TEST(FileSys, WritableFilesAndFolders) {
+    TempDir dir;
+    std::string file = dir.file("a.ldr");
+    ASSERT_TRUE(zarvo_test::writeBytes(file, "x"));
+    EXPECT_TRUE(zplat::isWritable(zplat::fromNativePath(file)));
+    EXPECT_TRUE(zplat::isWritable(dir.path()));
+    EXPECT_FALSE(zplat::isWritable(dir.file("absent.ldr")));
+    if (::geteuid() != 0) {
+        ::chmod(file.c_str(), 0444);
+        EXPECT_FALSE(zplat::isWritable(file));
+    }
+}

@@ -53,6 +53,8 @@ FileInfo fileInfo(const std::string& path) {
 
 bool makeDir(const std::string& path) { return ::mkdir(toNativePath(path).c_str(), 0777) == 0; }
 bool removeDir(const std::string& path) { return ::rmdir(toNativePath(path).c_str()) == 0; }
+bool isWritable(const std::string& path) { return ::access(toNativePath(path).c_str(), W_OK) == 0; }
+
 bool removeFile(const std::string& path) { return ::unlink(toNativePath(path).c_str()) == 0; }
 
 bool renamePath(const std::string& from, const std::string& to) {

@@ -31,6 +31,9 @@ struct FileInfo {
 // Follows symbolic links for everything but isSymlink.
 FileInfo fileInfo(const std::string& path);
 
+// True when the file or folder exists and this process may write to it.
+bool isWritable(const std::string& path);
+
 bool makeDir(const std::string& path);           // one level, mode 0777 & umask
 bool removeDir(const std::string& path);         // empty folders only
 bool removeFile(const std::string& path);

@@ -14,7 +14,18 @@ class TLDSubFile;
 class TLDLineBase;
 class TAppNotification;
 class TDirListCache;
+class TLogContext;
+class TStringList;
+struct TLDSubFileRanges;
 class TTemplateUse;
+
+// What a save had to leave out because it lies inside a zip library.
+enum TLDSaveOutcome : int {
+    soMainSkipped = 11,    // changed main content
+    soShadowSkipped = 12,  // changed shadow content
+    soBothSkipped = 13,
+    soNoneSkipped = 16
+};
 
 class TLDFile {
 public:
@@ -45,6 +56,26 @@ public:
     void removeLines(TLDSubFile* subFile, int from, int to);
     void moveLine(TLDSubFile* subFile, int from, int to);
     void moveLineForward(TLDSubFile* subFile, int from, int to);
+
+    // ---- reading, multi-part split, writing ----
+    // Reads the file (only its leading header when headerOnly) into a file without lines,
+    // appends the shadow content, splits the lines into subfiles and resolves references.
+    // Answers whether the source could be read.
+    bool load();
+    // Parses one text line and appends its line object; false for a shadow line of a kind
+    // not allowed there (kept, text state refused).
+    bool parseAndAddLine(TLogContext* log, const TString& text, bool shadow);
+    // Cuts the line array into subfiles at the FILE and NOFILE metas (once, after reading).
+    void splitMPD(TLogContext* log);
+    // Binds the lines first .. first+count-1 to the main subfile (while useMain is set, which
+    // it then clears) or to a new subfile; null for a negative first.
+    TLDSubFile* makeSubFile(int first, int count, bool& useMain);
+    // Writes the changed main content to the file and the changed shadow content to the shadow
+    // file. False when writing failed: the old files and every change flag stay as they were,
+    // errorText says which file. outcome gets a TLDSaveOutcome.
+    bool save(bool addToRecent, TString* errorText = nullptr, int* outcome = nullptr);
+    // The texts to write: every line before the shadow marker, or every line after it.
+    void getLines(TStringList& list, bool shadowPart) const;
 
     // ---- change tracking ----
     void lineChanged(TLDLineBase* line);
@@ -97,4 +128,5 @@ private:
     void createMainSubFile(int docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
+    void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
 };

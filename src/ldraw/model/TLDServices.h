@@ -17,6 +17,7 @@ class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
 class TLogSink;
+class TStringList;
 class TEditManagerSession;
 
 // Styled runs of one source window line. Styles are keys of the GUI colour table
@@ -76,6 +77,21 @@ public:
     virtual void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) = 0;
     // Start or stop watching a file for outside changes.
     virtual void updateFileWatch(TLDFile* file, bool watch) = 0;
+
+    // Reading through a library location (its folder or zip library), for files found there.
+    // The lines go through the list's addLoadedLine; false when the file can not be read.
+    virtual bool readFileLines(TDirListCache* location, const TString& sourceName, TStringList& lines,
+                               TLogSink* log) {
+        (void)location; (void)sourceName; (void)lines; (void)log; return false; }
+    // The lines of the shadow file of a file found through the location; false when there is
+    // none. shadowFile gets the name of the file read, for the log.
+    virtual bool readShadow(TDirListCache* location, const TString& sourceName, TStringList& lines,
+                            TString& shadowFile, TLogSink* log) {
+        (void)location; (void)sourceName; (void)lines; (void)shadowFile; (void)log; return false; }
+    // The option that appends shadow content to files of locations with a shadow library.
+    virtual bool useShadowFiles() { return false; }
+    // A saved file goes to the front of the recent files.
+    virtual void addRecentFile(const TString& fullPath) { (void)fullPath; }
 };
 
 // Modal questions and property dialogs of the shell.

@@ -1,0 +1,154 @@
+// Reading an LDraw file: text lines to line objects, shadow content behind the shadow
+// marker, the multi-part split and reference resolution.
+#include <memory>
+
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+// Keeps the leading header: blank lines and type 0 lines, up to the first other line.
+class THeaderLineList : public TStringList {
+public:
+    bool addLoadedLine(const TString& line) override {
+        for (char16_t c : line.str()) {
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+                continue;
+            if (c != u'0')
+                return false;
+            break;
+        }
+        return TStringList::addLoadedLine(line);
+    }
+};
+
+// A path as the user knows it, with "/" separators.
+std::string shownPath(const TString& path) {
+    TString shown = path;
+    shown.setPathDelim(false);
+    return shown.toUtf8();
+}
+
+}  // namespace
+
+bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow) {
+    TString rest;
+    TLDLineBase* line = parseLDLine(this, nullptr, text, rest);
+    line->parseLine(rest, log);
+    bool accepted = true;
+    if (shadow && !line->allowedInShadowContent()) {
+        line->textState = tsRefused;
+        accepted = false;
+    }
+    lines.add(line);
+    // A line that corrected its own text while parsing is written corrected at the next save.
+    if (line->changeState == csTouched) {
+        if (shadow)
+            shadowChanged = true;
+        else
+            mainChanged = true;
+    }
+    return accepted;
+}
+
+bool TLDFile::load() {
+    if (lines.count > 0) {
+        logShouldNotHappen("TLDFile::load");
+        return false;
+    }
+    mainFileTime = 0;
+    shadowFileTime = 0;
+    const TString fullPath = path + name;
+    TLogContext log(headerOnly ? "LDraw file header load" : "LDraw file load", shownPath(fullPath));
+
+    std::unique_ptr<TStringList> text(headerOnly ? new THeaderLineList : new TStringList);
+    TLDLibraryLink* lib = ldservices::library();
+    if (location && !sourceName.isEmpty())
+        loadOk = lib && lib->readFileLines(location, sourceName, *text, &log);
+    else
+        loadOk = text->loadFromFile(fullPath);
+    shadowMarker = nullptr;
+    if (!loadOk) {
+        logMessage(&log, logLevelError, "Could not open or read from file.");
+        text->clear();
+    }
+
+    bool useShadow = false;
+    if (!headerOnly && location && lib) {
+        TLDLocationInfo info = lib->locationInfo(location);
+        useShadow = info.hasShadow && lib->useShadowFiles();
+    }
+
+    lines.clear();
+    if (text->count() > 0)
+        lines.reserve(text->count() + (useShadow ? 1 : 0));
+    for (int i = 0; i < text->count(); ++i) {
+        log.line = i + 1;
+        parseAndAddLine(&log, (*text)[i], false);
+    }
+    text->clear();
+
+    if (useShadow) {
+        auto* marker = new TShadowOffsetMetaLine(this);
+        lines.add(marker);
+        shadowMarker = marker;
+        TString shadowFile;
+        if (lib->readShadow(location, sourceName, *text, shadowFile, &log)) {
+            log.line = 0;
+            if (logAdmits(logLevelProgress))
+                logMessage(&log, logLevelProgress, "Using shadow file \"%s\".", shownPath(shadowFile).c_str());
+            bool combinable = true;
+            for (int i = 0; i < lines.count; ++i) {
+                if (!lines[i]->allowedWithShadowContent()) {
+                    log.line = i + 1;
+                    logMessage(&log, logLevelError,
+                               "Line type not supported when combined with shadow content, shadow content will "
+                               "not be used.");
+                    combinable = false;
+                    break;
+                }
+            }
+            if (combinable) {
+                log.subText = "shadow";
+                log.hasSubText = true;
+                int accepted = 0;
+                for (int i = 0; i < text->count(); ++i) {
+                    log.line = i + 1;
+                    if (parseAndAddLine(&log, (*text)[i], true))
+                        ++accepted;
+                    else if (logAdmits(logLevelWarning))
+                        logMessage(&log, logLevelWarning,
+                                   "Line type not supported in shadow content, it will be ignored.");
+                }
+                log.subText.clear();
+                log.hasSubText = false;
+                log.line = 0;
+                if (logAdmits(logLevelInfo))
+                    logMessage(&log, logLevelInfo, "Appended %i lines from the shadow file to this file.", accepted);
+            }
+            text->clear();
+        }
+    }
+
+    log.line = 0;
+    log.subText.clear();
+    log.hasSubText = false;
+    splitMPD(&log);
+
+    if (!headerOnly) {
+        for (TLDSubFile* s : subFiles)
+            s->resolveRefs(&log, true);
+        log.line = 0;
+        log.lineOffset = 0;
+    }
+    text.reset();
+    if (loadOk)
+        recordFileTimes();
+    return loadOk;
+}

@@ -1,0 +1,186 @@
+// Writing an LDraw file: the main content to the file, the shadow content to its shadow
+// file, each only when it changed and never into a zip library.
+#include <string>
+
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+std::string shownPath(const TString& path) {
+    TString shown = path;
+    shown.setPathDelim(false);
+    return shown.toUtf8();
+}
+
+// Writes every text with CR LF, no byte order mark, through a temporary file renamed over
+// the target. An existing target that may not be written is left alone. why gets the reason
+// of a failure.
+bool writeLines(const TString& path, const TStringList& list, std::string& why) {
+    const std::string target = path.toUtf8();
+    zplat::FileInfo info = zplat::fileInfo(target);
+    if (info.exists && !zplat::isWritable(target)) {
+        why = info.isDir ? "the target is a folder" : "the file is read-only";
+        return false;
+    }
+    zplat::AtomicFileWriter writer(target);
+    if (!writer.isOpen()) {
+        why = writer.error();
+        return false;
+    }
+    std::string buf;
+    buf.reserve(64 * 1024 + 1024);
+    for (int i = 0; i < list.count(); ++i) {
+        buf += list[i].toUtf8();
+        buf += "\r\n";
+        if (buf.size() >= 64 * 1024) {
+            if (!writer.write(buf.data(), buf.size()))
+                break;
+            buf.clear();
+        }
+    }
+    if (!writer.write(buf.data(), buf.size()) || !writer.commit()) {
+        why = writer.error();
+        return false;
+    }
+    return true;
+}
+
+void reportWriteFailure(TLogContext& log, const TString& target, const std::string& why, TString* errorText) {
+    logMessage(&log, logLevelError, "Could not open or write to file.");
+    if (!why.empty())
+        logText(&log, logLevelError, why);
+    if (errorText) {
+        TString shown = target;
+        shown.setPathDelim(false);
+        *errorText = TString("Could not open or write to file \"");
+        *errorText += shown;
+        *errorText += "\".";
+    }
+}
+
+}  // namespace
+
+void TLDFile::getLines(TStringList& list, bool shadowPart) const {
+    list.clear();
+    int from = 0;
+    int to = lines.count;
+    if (int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1; markerAt >= 0) {
+        if (shadowPart)
+            from = markerAt + 1;
+        else
+            to = markerAt;
+    }
+    TString text;
+    for (int i = from; i < to; ++i) {
+        const TLDLineBase* line = lines[i];
+        if (line->textState == tsSuppressed || !line->isSavable())
+            continue;
+        line->getText(text, true, false);
+        list.add(text);
+    }
+}
+
+bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
+    const TString fullPath = path + name;
+    TLogContext log("LDraw file save", shownPath(fullPath));
+    if (outcome)
+        *outcome = soNoneSkipped;
+    if (headerOnly) {
+        // Only the header was read: writing it would cut the file.
+        logShouldNotHappen("TLDFile::save");
+        return false;
+    }
+    // Content generators do not exist yet; their blocks are saved as they stand.
+
+    bool mainSkipped = false;
+    bool shadowSkipped = false;
+    TStringList list;
+    std::string why;
+
+    if (!mainChanged) {
+        if (logAdmits(logLevelProgress))
+            logMessage(&log, logLevelProgress, "Main content has no changes, will not save to \"%s\"",
+                       shownPath(fullPath).c_str());
+    } else if (locationIsArchive) {
+        if (logAdmits(logLevelWarning))
+            logMessage(&log, logLevelWarning, "Zipped main content can't be saved, skipping.");
+        mainSkipped = true;
+    } else {
+        getLines(list, false);
+        if (!writeLines(fullPath, list, why)) {
+            reportWriteFailure(log, fullPath, why, errorText);
+            return false;
+        }
+        // Our own write is no outside change, even when the shadow write fails below.
+        mainFileTime = fullPath.fileTime();
+    }
+
+    if (shadowMarker) {
+        if (!shadowChanged) {
+            if (logAdmits(logLevelProgress))
+                logMessage(&log, logLevelProgress, "Shadow content has no changes, will not save to \"%s\"",
+                           shownPath(shadowPath).c_str());
+        } else {
+            if (logAdmits(logLevelProgress))
+                logMessage(&log, logLevelProgress, "Shadow content has changes, saving to \"%s\"",
+                           shownPath(shadowPath).c_str());
+            if (!shadowIsFolder) {
+                if (logAdmits(logLevelWarning))
+                    logMessage(&log, logLevelWarning, "Zipped shadow content can't be saved, skipping.");
+                shadowSkipped = true;
+            } else if (hasShadowContent()) {
+                getLines(list, true);
+                if (!writeLines(shadowPath, list, why)) {
+                    reportWriteFailure(log, shadowPath, why, errorText);
+                    if (outcome)
+                        *outcome = mainSkipped ? soMainSkipped : soNoneSkipped;
+                    return false;
+                }
+            } else {
+                if (logAdmits(logLevelInfo))
+                    logMessage(&log, logLevelInfo,
+                               "Shadow content is not or no longer useful, will delete the shadow file if it exists.");
+                const std::string shadowFile = shadowPath.toUtf8();
+                if (!shadowPath.isEmpty() && zplat::fileInfo(shadowFile).exists) {
+                    if (zplat::removeFile(shadowFile)) {
+                        if (logAdmits(logLevelProgress))
+                            logMessage(&log, logLevelProgress, "Shadow file deleted.");
+                    } else {
+                        logMessage(&log, logLevelError, "Could not delete \"%s\".", shownPath(shadowPath).c_str());
+                    }
+                }
+            }
+        }
+    }
+
+    // Content left in a zip library keeps its change flags: the edits are still unsaved.
+    const int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1;
+    for (int i = 0; i < lines.count; ++i) {
+        const bool shadowLine = markerAt >= 0 && i > markerAt;
+        if (shadowLine ? !shadowSkipped : !mainSkipped)
+            lines[i]->storeSavedText();
+    }
+    if (!mainSkipped) {
+        mainChanged = false;
+        for (TLDSubFile* s : subFiles)
+            s->isNew = false;
+    }
+    if (!shadowSkipped)
+        shadowChanged = false;
+    if (addToRecent) {
+        if (TLDLibraryLink* lib = ldservices::library())
+            lib->addRecentFile(fullPath);
+    }
+    recordFileTimes();
+
+    if (outcome)
+        *outcome = mainSkipped ? (shadowSkipped ? soBothSkipped : soMainSkipped)
+                               : (shadowSkipped ? soShadowSkipped : soNoneSkipped);
+    return true;
+}

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "support/LogCapture.h"
+
+using filetest::joined;
+using filetest::loadBytes;
+using filetest::subFileTexts;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const char* const ref = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
+
+std::vector<std::string> rawTexts(const TLDFile& file) {
+    std::vector<std::string> out;
+    for (const TLDLineBase* line : file.lines)
+        out.push_back(line->rawText.toUtf8());
+    return out;
+}
+
+}  // namespace
+
+TEST(TLDFileLoad, LinesSplitAtLineFeedsWithCarriageReturnsDropped) {
+    struct Case {
+        const char* title;
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"CR LF", "0 a\r\n0 b\r\n", {"0 a", "0 b"}},
+        {"no final line feed", "0 a\n0 b", {"0 a", "0 b"}},
+        {"empty lines kept, none added at the end", "0 a\n\n\n0 b\n", {"0 a", "", "", "0 b"}},
+        {"byte order mark skipped", "\xEF\xBB\xBF" "0 a\n", {"0 a"}},
+        {"CR anywhere dropped", "0 a\r\r\n0 b\rc\n\r", {"0 a", "0 bc"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        zarvo_test::TempDir dir;
+        auto file = loadBytes(dir, "a.ldr", c.bytes);
+        EXPECT_TRUE(file->loadOk);
+        EXPECT_EQ(rawTexts(*file), c.lines);
+    }
+}
+
+TEST(TLDFileLoad, HeaderModeKeepsTheLeadingHeaderOnly) {
+    struct Case {
+        const char* title;
+        Lines input;
+        Lines kept;
+    };
+    const Case cases[] = {
+        {"type 1 first", {ref, "0 comment"}, {}},
+        {"blank lines and comments only", {"0 Brick 2 x 4", "", "  0 Name: 3001.dat", "\t"},
+         {"0 Brick 2 x 4", "", "  0 Name: 3001.dat", "\t"}},
+        {"up to the first geometry line", {"0 Brick", "0 BFC CERTIFY CCW", "4 16 0 0 0 1 0 0 1 1 0 0 1 1", "0 STEP"},
+         {"0 Brick", "0 BFC CERTIFY CCW"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        zarvo_test::TempDir dir;
+        zarvo_test::LogCapture log;
+        auto file = loadBytes(dir, "h.dat", joined(c.input), true);
+        EXPECT_TRUE(file->loadOk);
+        EXPECT_EQ(rawTexts(*file), c.kept);
+        EXPECT_TRUE(filetest::logHasLine(log, "LDraw file header load")) << log.dump();
+    }
+}
+
+TEST(TLDFileLoad, MissingFileLoadsAsAnEmptyFailedMainSubFile) {
+    zarvo_test::TempDir dir;
+    zarvo_test::LogCapture log;
+    TLDFile file(filetest::internal(dir.file("absent.ldr")), TString(), 0, 4, false, false);
+    EXPECT_FALSE(file.load());
+    EXPECT_FALSE(file.loadOk);
+    EXPECT_TRUE(log.hasError("Could not open or read from file.")) << log.dump();
+    EXPECT_TRUE(filetest::logHasLine(log, "LDraw file load | " + dir.file("absent.ldr"))) << log.dump();
+    EXPECT_EQ(file.lines.count, 0);
+    EXPECT_EQ(file.subFiles.count, 1);
+    EXPECT_EQ(file.mainFileTime, 0);
+    file.markChanged();
+    EXPECT_EQ(file.mainSubFile()->loadState, lsLoadFailed);
+
+    // A folder in place of the file fails the same way.
+    TLDFile folder(filetest::internal(dir.path()), TString(), 0, 4, false, false);
+    EXPECT_FALSE(folder.load());
+    EXPECT_EQ(folder.lines.count, 0);
+}
+
+TEST(TLDFileLoad, ReadingTwiceIsRefused) {
+    zarvo_test::TempDir dir;
+    zarvo_test::LogCapture log;
+    auto file = loadBytes(dir, "a.ldr", "0 a\n");
+    EXPECT_FALSE(file->load());
+    EXPECT_EQ(file->lines.count, 1);
+    EXPECT_TRUE(log.contains("Should not happen (TLDFile::load)"));
+}
+
+TEST(TLDFileLoad, CorrectionsWhileReadingMarkTheFileChangedAndAreLogged) {
+    zarvo_test::TempDir dir;
+    zarvo_test::LogCapture log;
+    auto file = loadBytes(dir, "a.ldr", joined({"0 model", "1 16 0 0 0 0 0 0 0 0 0 0 0 0 3001.dat"}));
+    EXPECT_TRUE(file->mainChanged);
+    EXPECT_FALSE(file->shadowChanged);
+    EXPECT_TRUE(filetest::logHasLine(log, "line 2 | Matrix has all zeros, will use identity instead.")) << log.dump();
+    EXPECT_TRUE(file->save(false));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")),
+              joined({"0 model", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}));
+}
+
+// Random bytes (NUL, stray CR, broken UTF-8, no line feeds for long stretches) read without
+// harm and save back byte for byte once the line ends are CR LF.
+TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {
+    std::mt19937 rng(12345);
+    int compared = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes;
+        int n = int(rng() % 5000);
+        for (int i = 0; i < n; ++i) {
+            unsigned r = rng() % 100;
+            bytes += r < 3 ? '\n' : r < 10 ? char("0123 "[rng() % 5]) : char(rng() % 256);
+        }
+        zarvo_test::TempDir dir;
+        zarvo_test::LogCapture log;
+        auto file = loadBytes(dir, "junk.ldr", bytes);
+        EXPECT_TRUE(file->loadOk);
+
+        // What reading keeps: lines at LF, CR dropped, a leading byte order mark skipped.
+        std::string expected;
+        std::string line;
+        size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        for (size_t i = start; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                expected += line + "\r\n";
+                line.clear();
+            } else if (bytes[i] != '\r') {
+                line += bytes[i];
+            }
+        }
+        if (!line.empty())
+            expected += line + "\r\n";
+
+        // Lines that corrected themselves are written corrected; everything else as read.
+        bool corrected = false;
+        for (const TLDLineBase* l : file->lines)
+            corrected = corrected || l->changeState != csUnchanged;
+        file->mainChanged = true;
+        ASSERT_TRUE(file->save(false));
+        if (!corrected) {
+            ++compared;
+            EXPECT_EQ(zarvo_test::readBytes(dir.file("junk.ldr")), expected);
+        }
+    }
+    EXPECT_GE(compared, 10);
+}
+
+TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
+    zarvo_test::TempDir dir;
+    ASSERT_TRUE(zplat::makeDir(dir.file("lib")));
+    ASSERT_TRUE(zplat::makeDir(dir.file("shadow")));
+    filetest::OneLocationLibrary lib;
+    lib.folder = dir.file("lib/");
+    lib.shadowFolder = dir.file("shadow/");
+    zarvo_test::writeBytes(dir.file("lib/part.dat"), joined({"0 Part", "2 24 0 0 0 1 1 1"}));
+    zarvo_test::writeBytes(dir.file("lib/plain.dat"), joined({"0 Plain"}));
+    zarvo_test::writeBytes(dir.file("lib/set.mpd"), joined({"0 FILE a.ldr", ref, "0 FILE b.ldr", ref}));
+    // Three shadow lines, one of a kind that shadow content may not hold.
+    zarvo_test::writeBytes(dir.file("shadow/part.dat"), joined({"0 !ZARVO SNAP_CLEAR", "0 FILE x.ldr", "0 // note"}));
+    zarvo_test::writeBytes(dir.file("shadow/set.mpd"), joined({"0 // note"}));
+
+    {
+        zarvo_test::LogCapture log;
+        auto file = lib.load("part.dat");
+        ASSERT_TRUE(file->loadOk);
+        ASSERT_EQ(file->lines.count, 6);
+        EXPECT_EQ(file->shadowMarker, file->lines[2]);
+        EXPECT_EQ(file->lines[2]->getMetaID(), 27);
+        EXPECT_EQ(file->lines[4]->textState, tsRefused);
+        EXPECT_TRUE(log.contains("Using shadow file \"" + dir.file("shadow/part.dat") + "\".")) << log.dump();
+        EXPECT_TRUE(log.has(logLevelInfo, "Appended 2 lines from the shadow file to this file.")) << log.dump();
+        EXPECT_TRUE(filetest::logHasLine(log, "shadow | line 2 | Line type not supported in shadow content, it will be ignored."))
+            << log.dump();
+        // One subfile holds it all; the shadow lines are known as such.
+        EXPECT_EQ(file->mainSubFile()->lineCount, 6);
+        EXPECT_FALSE(file->isShadowLine(file->lines[1]));
+        EXPECT_TRUE(file->isShadowLine(file->lines[3]));
+        EXPECT_TRUE(file->hasShadowContent());
+        EXPECT_EQ(file->shadowPath.toUtf8(), filetest::internal(dir.file("shadow/part.dat")).toUtf8());
+    }
+    {
+        // No shadow file: the marker is the last line all the same.
+        zarvo_test::LogCapture log;
+        auto file = lib.load("plain.dat");
+        ASSERT_EQ(file->lines.count, 2);
+        EXPECT_EQ(file->shadowMarker, file->lines[1]);
+        EXPECT_EQ(file->lines[1]->subFile, file->mainSubFile());
+        EXPECT_FALSE(log.contains("Using shadow file"));
+    }
+    {
+        // A multi-part document can not take shadow content; the marker joins its last subfile.
+        zarvo_test::LogCapture log;
+        auto file = lib.load("set.mpd");
+        EXPECT_TRUE(filetest::logHasLine(log, "line 1 | Line type not supported when combined with shadow content, shadow "
+                                 "content will not be used."))
+            << log.dump();
+        ASSERT_EQ(file->lines.count, 5);
+        EXPECT_EQ(file->shadowMarker, file->lines[4]);
+        ASSERT_EQ(file->subFiles.count, 2);
+        EXPECT_EQ(file->lines[4]->subFile, file->subFiles[1]);
+    }
+    {
+        // The option off: no marker.
+        lib.shadowsOn = false;
+        zarvo_test::LogCapture log;
+        auto file = lib.load("part.dat");
+        EXPECT_EQ(file->shadowMarker, nullptr);
+        EXPECT_EQ(file->lines.count, 2);
+        lib.shadowsOn = true;
+    }
+}
+
+TEST(TLDFileLoad, AShadowMarkerStaysLastWhenGeneratedBlocksMove) {
+    zarvo_test::TempDir dir;
+    ASSERT_TRUE(zplat::makeDir(dir.file("lib")));
+    filetest::OneLocationLibrary lib;
+    lib.folder = dir.file("lib/");
+    lib.shadowFolder = dir.file("shadow/");
+    const Lines input = {"0 FILE gen.ldr", "0 !ZARVO GENERATED [master=hose.ldr]", "2 24 0 0 0 1 1 1",
+                         "0 FILE hose.ldr", "0 !ZARVO CONTENT [type=path]", "0 points"};
+    zarvo_test::writeBytes(dir.file("lib/hose.mpd"), joined(input));
+    zarvo_test::LogCapture log;
+    auto file = lib.load("hose.mpd");
+    ASSERT_EQ(file->lines.count, 7);
+    EXPECT_EQ(file->lines[6], file->shadowMarker);
+    ASSERT_EQ(file->subFiles.count, 1);
+    EXPECT_EQ(file->mainSubFile()->lineCount, 7);
+    EXPECT_EQ(subFileTexts(file->mainSubFile()),
+              (Lines{"0 FILE hose.ldr", "0 !ZARVO CONTENT [type=path]", "0 points", "0 FILE gen.ldr",
+                     "0 !ZARVO GENERATED [master=hose.ldr]", "2 24 0 0 0 1 1 1", ""}));
+    file->mainChanged = true;
+    ASSERT_TRUE(file->save(false));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("lib/hose.mpd")),
+              joined({"0 FILE hose.ldr", "0 !ZARVO CONTENT [type=path]", "0 points", "0 FILE gen.ldr",
+                      "0 !ZARVO GENERATED [master=hose.ldr]", "2 24 0 0 0 1 1 1"}));
+}
+
+TEST(TLDFileLoad, ReadsThroughTheLocationAndRecordsTheFileTimes) {
+    zarvo_test::TempDir dir;
+    ASSERT_TRUE(zplat::makeDir(dir.file("lib")));
+    filetest::OneLocationLibrary lib;
+    lib.folder = dir.file("lib/");
+    zarvo_test::writeBytes(dir.file("lib/a.dat"), "0 a\n");
+    ASSERT_TRUE(zplat::setFileTime(dir.file("lib/a.dat"), 1000000000, 0));
+    zarvo_test::LogCapture log;
+    auto file = lib.load("a.dat");
+    EXPECT_TRUE(file->loadOk);
+    EXPECT_EQ(rawTexts(*file), Lines{"0 a"});
+    EXPECT_EQ(file->mainFileTime, 1000000000);
+    EXPECT_EQ(file->shadowMarker, nullptr);  // the location has no shadow library
+
+    auto absent = lib.load("b.dat");
+    EXPECT_FALSE(absent->loadOk);
+    EXPECT_EQ(absent->mainFileTime, 0);
+}
