@@ -61,30 +61,7 @@ bool TCommentMetaLine::setText(const TString& text, bool newStyle) {
 }
 
 const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile) {
-    if (!subFile)
-        return nullptr;
-    for (int i = 0; i < subFile->lineCount; ++i) {
-        const TLDLineBase* line = subFile->lineAt(i);
-        if (!line || line->textState != tsParsed)
-            continue;
-        switch (line->getMetaID()) {
-        case metaShadowOffset:
-            return nullptr;
-        case metaComment: {
-            auto* comment = dynamic_cast<const TCommentMetaLine*>(line);
-            return comment && !comment->isNewStyle ? line : nullptr;
-        }
-        case metaStep: case metaFileType: case metaName: case metaCmdLine: case metaCategory:
-        case metaBfcCertify: case metaScript: case metaAuthor: case metaLicense: case metaHistory:
-        case metaHelp: case metaKeywords: case metaFile: case metaMirrorInfo: case metaHints:
-            continue;
-        default:
-            if (line->category == lcFiller)  // empty lines keep the header open
-                continue;
-            return nullptr;
-        }
-    }
-    return nullptr;
+    return subFile ? subFile->headerInfo.getLine(hsDescription) : nullptr;
 }
 
 TLDMetaDefaults& metaDefaults() {

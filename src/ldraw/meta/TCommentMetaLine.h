@@ -28,9 +28,9 @@ public:
     bool isNewStyle = false;
 };
 
-// The description line of a subfile: the first old-style comment before any line other
-// than empty lines and the header metas; null when a "//" comment or other content comes
-// first. Lines behind the shadow content marker are not looked at.
+// The description line of a subfile (from its header cache): the first old-style comment
+// before any line other than empty lines and the header metas; null when a "//" comment
+// or other content comes first.
 const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile);
 
 // Settings of the editing manager that new header lines take their defaults from.

@@ -205,7 +205,7 @@ void TLDStepMetaLine::getDescription(TString& out) const {
     }
     out.clear();
     out += "Step meta indicating the end of building step ";
-    out.appendInt(subFile->stepOfLine(index));
+    out.appendInt(subFile->stepList().stepOfLine(index));
     out += ".";
 }
 

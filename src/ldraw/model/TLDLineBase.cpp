@@ -97,8 +97,8 @@ void TLDLineBase::markChanged() {
     changeState = csChanged;
     if (file)
         file->lineChanged(this);
-    if (category == lcMeta && subFile && !subFile->headerStale)
-        subFile->headerStale = true;
+    if (category == lcMeta && subFile)
+        subFile->headerInfo.markStale();
 }
 
 void TLDLineBase::touch(bool notify) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/TMatrix.h"
 #include "foundation/TString.h"
 
 class TDirListCache;
@@ -112,6 +113,13 @@ struct TLDNumberSettings {
     int clipBoardDecCnt = 8;
 };
 
+// Settings of the editing manager that the document reads.
+struct TLDEditSettings {
+    TLDEditSettings();
+    TMatrix defStepRotOri;       // the view orientation step rotations start from
+    bool allowPartEdit = false;  // library parts and shadow content may be edited
+};
+
 namespace ldservices {
 
 TLDLibraryLink* library();            // null until installed
@@ -119,6 +127,7 @@ void setLibrary(TLDLibraryLink* link);
 TLDDocUi* ui();                       // null until installed
 void setUi(TLDDocUi* ui);
 TLDNumberSettings& numberSettings();
+TLDEditSettings& editSettings();
 
 // The global change counter: bumped on every content change; render code compares it.
 uint32_t changeCount();

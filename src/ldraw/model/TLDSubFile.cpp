@@ -5,10 +5,12 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDLineSet.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -30,15 +32,11 @@ bool refuseEdit(const TLDSubFile* s, const char* operation) {
     return true;
 }
 
-bool isValidStep(const TLDLineBase* line) {
-    return line && line->textState == tsParsed && line->getMetaID() == metaStepId;
-}
-
 }  // namespace
 
 TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docKind, int level,
                        const TTemplateUse* templateUse)
-    : loadState(initialLoadState), file(file), level(level) {
+    : loadState(initialLoadState), file(file), level(level), headerInfo(this) {
     (void)templateUse;
     isPart = hasOtherLines = (docKind == 1);
     refsChecked = initialLoadState > lsInPrep;
@@ -46,7 +44,7 @@ TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docK
     this->isNew = isNew;
 }
 
-TLDSubFile::~TLDSubFile() = default;
+TLDSubFile::~TLDSubFile() { delete generator; }
 
 // ---------------------------------------------------------------- window
 
@@ -58,22 +56,20 @@ void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
     int from = std::max(0, flatIndex - firstIndex);
     for (int i = from; i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
-    if (line && line->category == lcMeta)
-        headerStale = true;
+    headerInfo.lineArrived(line);
 }
 
 void TLDSubFile::shrinkWindow(int n, int fromIndex) {
     lineCount = std::max(0, lineCount - n);
     for (int i = std::max(0, fromIndex); i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
-    headerStale = true;
+    headerInfo.markStale();
 }
 
 void TLDSubFile::renumberLines(TLDLineBase* line) {
     for (int i = 0; i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
-    if (line && line->category == lcMeta)
-        headerStale = true;
+    headerInfo.lineArrived(line);
 }
 
 TLDLineBase* TLDSubFile::lineAt(int index) const {
@@ -82,7 +78,10 @@ TLDLineBase* TLDSubFile::lineAt(int index) const {
     return file->lines[firstIndex + index];
 }
 
-int TLDSubFile::getEditableCount() const { return lineCount; }
+int TLDSubFile::getEditableCount() const {
+    int start = generator ? generator->getContentStart() : -1;
+    return start >= 0 && start < lineCount ? start : lineCount;
+}
 
 // ---------------------------------------------------------------- state
 
@@ -114,14 +113,16 @@ void TLDSubFile::touch() {
 void TLDSubFile::lineChanged(TLDLineBase* line, bool flag) {
     (void)flag;
     if (line && line->category == lcMeta)
-        headerStale = true;
+        headerInfo.markStale();
     changed(true, true);
 }
 
 void TLDSubFile::lineSuppressionChanged(TLDLineBase* line, bool suppressed) {
     (void)suppressed;
     if (line && line->category == lcMeta)
-        headerStale = true;
+        headerInfo.markStale();
+    else
+        headerInfo.lineArrived(line);  // a line coming back may cut the header short
     changed(true, true);
 }
 
@@ -280,6 +281,39 @@ bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawCol
     return true;
 }
 
+int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
+                              std::vector<TLDLineBase*>* out, bool keepAligned, TLDLineBase** tracked) {
+    int total = 0;
+    for (int i = 0; i < set.count(); ++i) {
+        TLDLineBase* source = set.lineAt(i);
+        if (!source || !isLineAllowed(source, !append, nullptr)) {
+            if (keepAligned) {
+                if (out)
+                    out->push_back(nullptr);
+                if (tracked && source && *tracked == source)
+                    *tracked = nullptr;
+            }
+            continue;
+        }
+        std::vector<TLDLineBase*> added;
+        bool colorApplied = false;
+        insertClone(source, set.matrixAt(i), set.colorAt(i), pos, append, stepOut, &added, false, colorApplied,
+                    true);
+        for (size_t k = 0; k < added.size(); ++k) {
+            if (out)
+                out->push_back(added[k]);
+            if (keepAligned && k > 0)
+                set.insertAt(++i, nullptr);  // keeps the set parallel to out
+        }
+        if (tracked && *tracked == source && !added.empty())
+            *tracked = added[0];
+        if (added.empty() && keepAligned && out)
+            out->push_back(nullptr);
+        total += int(added.size());
+    }
+    return total;
+}
+
 bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const {
     (void)generatorFlag;
     return line->isAllowedInSubFile(const_cast<TLDSubFile*>(this), context);
@@ -404,49 +438,20 @@ void TLDSubFile::trimTrailingEmptyLines() {
 
 // ---------------------------------------------------------------- steps
 
-int TLDSubFile::stepCount() const {
-    int n = 0;
-    int limit = getEditableCount();
-    for (int i = 0; i < limit; ++i)
-        if (isValidStep(lineAt(i)))
-            ++n;
-    return n;
-}
+int TLDSubFile::stepCount() const { return stepList().count(); }
 
 int TLDSubFile::getStepInsertIndex(int step) const {
-    int limit = getEditableCount();
-    if (step >= 1) {
-        int k = 0;
-        for (int i = 0; i < limit; ++i) {
-            if (isValidStep(lineAt(i)) && ++k == step)
-                return i;
-        }
-    }
-    return limit;
+    int at = stepList().stepEndIndex(step);
+    return at >= 0 ? at : getEditableCount();
 }
 
-int TLDSubFile::stepOfLine(int index) const {
-    if (index < 0)
-        return 1;
-    int k = 0;
-    int limit = getEditableCount();
-    for (int i = 0; i < limit; ++i) {
-        if (isValidStep(lineAt(i))) {
-            ++k;
-            if (i >= index)
-                return k;
-        }
-    }
-    return k + 1;
-}
-
-void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const {
+void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) {
     if (stepOut > 0)
         return;
     if (append)
         stepOut = pos.first == 0 ? stepCount() + 1 : pos.first;
     else
-        stepOut = stepOfLine(pos.first);
+        stepOut = stepList().stepOfLine(pos.first);
 }
 
 void TLDSubFile::trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "foundation/TString.h"
+#include "ldraw/model/TLDHeaderInfo.h"
 
+class TGeneratorBase;
 class TLDFile;
 class TLDLineBase;
+class TLDLineSet;
 class TLDRefLine;
 class TLDrawColor;
 class TLogContext;
@@ -63,7 +66,7 @@ public:
     void updatePathDepsCore();
 
     bool isMeshLevel() const;
-    bool isPartLevel() const { return isPart; }
+    bool isPartLevel() const;  // the generator's answer when there is one
     int getDecimals(bool forFile) const;
     int getSessionDocKind() const { return session ? sessionDocKind : 4; }
 
@@ -77,6 +80,8 @@ public:
     bool insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                      bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool keepKind,
                      bool& colorApplied, bool copy);
+    int insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
+                      std::vector<TLDLineBase*>* out, bool keepAligned, TLDLineBase** tracked);
     bool isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const;
     bool canAddLines() const;
     void delLine(int index, bool record);
@@ -93,9 +98,50 @@ public:
     // ---- building steps (STEP and ROTSTEP lines, meta id 2) ----
     int stepCount() const;
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
-    int stepOfLine(int index) const;
-    void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const;
+    TLDStepList& stepList() const { return headerInfo.getStepList(); }
+    void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut);
     void trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const;
+
+    // ---- queries (read only). They visit the scan range: lines 0 .. getStepEnd(false) - 1,
+    // and only parsed lines unless said otherwise.
+    TLDRefLine* findRef(int n) const;                  // n-th reference, from 1
+    int indexOfCategory(int category, int n) const;    // n-th line of a category, from 0; -1
+    int indexOfParsed(int n) const;                    // n-th parsed line, from 0; -1
+    int findNumbered(int n) const;                     // n-th numbered line, from 0; -1
+    int numberOf(const TLDLineBase* line) const;       // numbered lines before it; -1
+    int kindIndexOf(const TLDLineBase* line) const;    // among lines of its category and metaID; -1
+    int findMeta(int metaID) const;                    // first meta of that kind, any text state; -1
+    // Exactly one reference and it is bound: its subfile and matrix.
+    bool getSingleRef(TLDSubFile*& outSubFile, TMatrix& outMatrix) const;
+
+    void collectRefFiles(std::vector<TLDFile*>& files) const;  // files of referenced subfiles, once each
+    void collectHeaderEmptyLines(std::vector<TLDLineBase*>& lines) const;
+    void collectSessions(std::vector<TEditManagerSession*>& sessions, bool recursive) const;
+    void collectRefsTo(const std::vector<TLDSubFile*>& subFiles, std::vector<TLDLineBase*>& lines) const;
+    void collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const;
+    void collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const;
+    void collectLines(std::vector<TLDLineBase*>& lines, bool all) const;  // all false: placed lines only
+    void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, int metaID,
+                             std::vector<TLDLineBase*>& list, bool includeAll) const;
+    void collectMetas(int from, int to, int metaID, std::vector<TLDLineBase*>& list, int max,
+                      bool includeAll) const;
+
+    // The shadow content: the lines behind the file's shadow marker, when it lies here.
+    bool isShadowLine(int index) const;
+    int countShadowLines() const;
+    TLDLineBase* getShadowLine(int i) const;
+
+    int getSessionState() const { return getSessionDocKind(); }
+    bool isModelLevel() const;
+    bool isUserContent() const;
+    int getStepEnd(bool plusOne) const;
+    bool isEditable() const;
+    bool isPartType() const;
+    bool isModelType() const;
+    bool isMovedTo() const;  // the description starts with "~Moved to"
+    bool isEligibleRef() const { return generator == nullptr; }
+    // True when target already equals value; otherwise target takes it and the answer is false.
+    static bool setIfDifferent(const TString& value, TString& target);
 
     // ---- fields ----
     int32_t loadState;
@@ -120,11 +166,12 @@ public:
     bool boundsStale = true;
     bool autoName = false;
     bool hasBufRetrieve = false;
-    bool headerStale = true;  // header information must be rebuilt
     int32_t firstIndex = -1;
     int32_t lineCount = 0;
     int32_t level;
     int32_t bfcCertify = 0;
+    TGeneratorBase* generator = nullptr;     // owned; content generator of a path or spring part
+    mutable TLDHeaderInfo headerInfo;  // a cache: const readers bring it up to date
     TEditManagerSession* session = nullptr;  // not owned
     int32_t sessionDocKind = 4;              // the session's cached document kind
 };

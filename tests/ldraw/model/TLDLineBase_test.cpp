@@ -68,9 +68,9 @@ TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
     line->markChanged();
     line->touch(true);
     EXPECT_EQ(line->changeState, csChanged);  // touch keeps a full change
-    s->headerStale = false;
+    s->headerInfo.update();
     line->markChanged();
-    EXPECT_TRUE(s->headerStale);
+    EXPECT_TRUE(s->headerInfo.isStale());
 
     // Suppression: states 4 and 5 swap, lower states only with force.
     line->setSuppressed(true, true, false);

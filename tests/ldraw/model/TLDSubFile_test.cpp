@@ -107,9 +107,9 @@ TEST(TLDSubFile, InsertPositionsStepsAndFileLine) {
     EXPECT_EQ(at.first, 7);
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 FILE doc.ldr", "0 first", "0 a", "0 STEP", "0 x", "0 y",
                                                   "0 z", "0 b", "0 in step 2", "0 STEP", "0 c", "0 at the end"}));
-    EXPECT_EQ(s->stepOfLine(2), 1);
-    EXPECT_EQ(s->stepOfLine(4), 2);
-    EXPECT_EQ(s->stepOfLine(10), 3);
+    EXPECT_EQ(s->stepList().stepOfLine(2), 1);
+    EXPECT_EQ(s->stepList().stepOfLine(4), 2);
+    EXPECT_EQ(s->stepList().stepOfLine(10), 3);
 }
 
 TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {

@@ -1,0 +1,23 @@
+// The content generator of a path or spring subfile, as far as the document model asks
+// it. The path and spring generators derive from it; a subfile owns its generator.
+#pragma once
+
+class TLDSubFile;
+
+class TGeneratorBase {
+public:
+    explicit TGeneratorBase(TLDSubFile* owner) : owner(owner) {}
+    virtual ~TGeneratorBase() = default;
+    TGeneratorBase(const TGeneratorBase&) = delete;
+    TGeneratorBase& operator=(const TGeneratorBase&) = delete;
+
+    // Document kind of the generated content: 0 model, 1 part, 2 path, 3 spring, 4 unknown.
+    virtual int getDocKind() const { return 4; }
+    virtual bool isPartLevel() const { return getDocKind() >= 1 && getDocKind() <= 3; }
+    // Subfile index of the line that starts the generated block; negative when there is none.
+    virtual int getContentStart() const { return -1; }
+    // The settings' end index: the lines searched and stepped stop there; -1 for none.
+    virtual int getEndIndex() const { return -1; }
+
+    TLDSubFile* owner;  // not owned
+};

@@ -1,0 +1,277 @@
+#include "ldraw/model/TLDSubFileBfc.h"
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDBFCMetaLine.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+bool isRenderLine(const TLDLineBase* line) { return line->category >= lcRef && line->category <= lcCondLine; }
+
+void warn(TLogSink* log, int level, const char* message) {
+    if (log)
+        logMessage(log, level, "%s", message);
+}
+
+// The subfile's path as the user knows it.
+std::string shownPath(const TLDSubFile* s) {
+    TString path = s->subFilePath;
+    path.setPathDelim(false);
+    return path.toUtf8();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TLDBfcCheck
+
+TLDBfcCheck::TLDBfcCheck(TLDSubFile* subFile, TLogSink* log) : subFile(subFile), log(log) {
+    if (subFile)
+        subFile->bfcCertify = 0;
+}
+
+void TLDBfcCheck::restart() {
+    state = stateStart;
+    ccw = true;
+    if (subFile)
+        subFile->bfcCertify = 0;
+}
+
+void TLDBfcCheck::placementWarning() const {
+    switch (state) {
+    case stateStart:
+        warn(log, logLevelWarning, "First BFC related token must be CERTIFY, ignoring.");
+        break;
+    case stateRenderSeen:
+        warn(log, logLevelWarning,
+             "BFC token encountered among render data, while no BFC information was present in the header, "
+             "ignoring.");
+        break;
+    case stateNoCertify:
+        warn(log, logLevelWarning,
+             "BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring.");
+        break;
+    default:
+        break;
+    }
+}
+
+void TLDBfcCheck::takePending(TLDLineBase* line) {
+    if (!line)
+        return;
+    if (line->category == lcRef) {
+        invertNextRef = pendingInvert != nullptr;
+        pendingInvert = nullptr;
+        return;
+    }
+    if (line->category != lcMeta)
+        return;  // geometry and empty lines leave an INVERTNEXT waiting
+    switch (line->getMetaID()) {
+    case metaBfcInvertNext:
+        if (state != stateCertified)
+            placementWarning();
+        else if (pendingInvert)
+            warn(log, logLevelWarning, "Duplicate INVERTNEXT token, ignored.");
+        else
+            pendingInvert = line;
+        break;
+    case metaMLCadBgt:
+        break;
+    default:
+        if (pendingInvert) {
+            warn(log, logLevelError, "Expected type 1 line after INVERTNEXT, inversion ignored.");
+            pendingInvert = nullptr;
+        }
+        break;
+    }
+}
+
+void TLDBfcCheck::takeLine(TLDLineBase* line) {
+    if (!line)
+        return;
+    if (isRenderLine(line)) {
+        if (state == stateStart)
+            state = stateRenderSeen;
+        if (line->category == lcRef) {
+            if (auto* ref = dynamic_cast<TLDRefLine*>(line)) {
+                ref->bfcCCW = ccw;
+                ref->bfcInvert = invertNextRef;
+            }
+            invertNextRef = false;
+        } else if (auto* surface = dynamic_cast<TLDSurfaceLine*>(line)) {
+            surface->winding = ccw ? 1 : 2;
+            auto* quad = dynamic_cast<TLDQuadLine*>(line);
+            bool corrected = quad && (quad->quadState == qsTwisted || quad->quadState == qsDegenerate ||
+                                      quad->quadState == qsNonFlat);
+            if (corrected && subFile && subFile->bfcCertify != 0) {
+                subFile->bfcCertify = 0;
+                warn(log, logLevelError, "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
+            }
+        }
+        return;
+    }
+    if (line->category != lcMeta)
+        return;
+    auto* bfc = dynamic_cast<TLDBFCMetaLine*>(line);
+    if (!bfc)
+        return;
+    if (bfc->isCertify()) {
+        const bool certify = bfc->bfcState == bfcCertifyCCW || bfc->bfcState == bfcCertifyCW;
+        switch (state) {
+        case stateStart:
+            if (!certify) {
+                state = stateNoCertify;
+                break;
+            }
+            state = stateCertified;
+            ccw = bfc->bfcState == bfcCertifyCCW;
+            if (subFile)
+                subFile->bfcCertify = ccw ? 1 : 2;
+            break;
+        case stateRenderSeen:
+            warn(log, logLevelError, "BFCCertify token after render content, ignoring.");
+            break;
+        case stateCertified:
+            if (certify) {
+                ccw = bfc->bfcState == bfcCertifyCCW;
+                break;
+            }
+            warn(log, logLevelWarning,
+                 "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
+            state = stateNoCertify;
+            if (subFile)
+                subFile->bfcCertify = 0;
+            break;
+        default:
+            placementWarning();
+            break;
+        }
+    } else if (bfc->isClip()) {
+        if (state != stateCertified) {
+            placementWarning();
+        } else if (bfc->bfcState == bfcClipCW) {
+            ccw = false;
+        } else if (bfc->bfcState == bfcClipCCW) {
+            ccw = true;
+        } else if (bfc->bfcState == bfcNoClip && subFile && subFile->bfcCertify != 0) {
+            subFile->bfcCertify = 0;
+            warn(log, logLevelWarning, "CLIP OFF not supported, culling disabled for whole part.");
+        }
+    } else if (bfc->isWinding()) {
+        if (state != stateCertified)
+            placementWarning();
+        else
+            ccw = bfc->isCCW();
+    }
+}
+
+void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers) {
+    if (!subFile)
+        return;
+    TLDBfcCheck check(subFile, log);
+    if (log)
+        log->lineOffset = fileLineNumbers && subFile->firstIndex > 0 ? subFile->firstIndex : 0;
+    bool generatedSeen = false;
+    for (int i = 0; i < subFile->lineCount; ++i) {
+        TLDLineBase* line = subFile->lineAt(i);
+        if (!line || line->textState != tsParsed)
+            continue;
+        if (log)
+            log->line = i + 1;
+        if (line->getMetaID() == metaGenerated && !generatedSeen) {
+            generatedSeen = true;
+            check.restart();
+        }
+        check.takePending(line);
+        check.takeLine(line);
+    }
+    if (log)
+        log->line = 0;
+}
+
+// ---------------------------------------------------------------- TLDCullingWalk
+
+TLDCullingWalk::TLDCullingWalk(TLDSubFile* top, TLogSink* log)
+    : top(top), log(log), culling(top && top->bfcCertify != 0) {}
+
+int TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert) {
+    if (!culling || !s)
+        return wmAsStored;
+    if (s->bfcCertify == 0 && s->lineCount > 0) {
+        bool surfaces = false;
+        for (int i = 0; i < s->lineCount && !surfaces; ++i)
+            surfaces = s->lineAt(i)->isValidSurface();
+        if (surfaces) {
+            culling = false;
+            if (!log)
+                return wmAsStored;
+            if (s == top)
+                logMessage(log, logLevelWarning, "Subfile has no BFC information, dual lighting will be used for it.");
+            else
+                logMessage(log, logLevelWarning,
+                           "Subfile BFC processing canceled due to dependency on subfile without BFC information, "
+                           "caused by \"%s\". Dual lighting will be used for entire tree.",
+                           shownPath(s).c_str());
+            return wmAsStored;
+        }
+    }
+    return (m.rotDeterminant() < 0) == invert ? wmKeep : wmReverse;
+}
+
+void TLDCullingWalk::quadMet(const TLDQuadLine* quad) {
+    if (!culling || !quad || quad->quadState != qsTwisted)
+        return;
+    culling = false;
+    if (log && quad->subFile)
+        logMessage(log, logLevelWarning,
+                   "Subfile BFC processing canceled due to twisted quad in subfile, caused by \"%s\". Dual lighting "
+                   "will be used for entire tree.",
+                   shownPath(quad->subFile).c_str());
+}
+
+void TLDCullingWalk::finish() const {
+    if (!log || !logAdmits(logLevelInfo))
+        return;
+    if (culling)
+        logMessage(log, logLevelInfo,
+                   "All recursive data has valid BFC information, part will be rendered with culling enabled.");
+    else
+        logMessage(log, logLevelInfo, "Incomplete or missing BFC information, part will be rendered with dual lighting.");
+}
+
+void TLDCullingWalk::walk(const Visit& visit) {
+    std::vector<const TLDSubFile*> stack;
+    if (top)
+        walkSubFile(top, TMatrix(), false, visit, stack);
+}
+
+void TLDCullingWalk::walkSubFile(TLDSubFile* s, const TMatrix& m, bool invert, const Visit& visit,
+                                 std::vector<const TLDSubFile*>& stack) {
+    stack.push_back(s);
+    const int mode = enterSubFile(s, m, invert);
+    const int limit = s->getEditableCount();
+    for (int i = 0; i < limit; ++i) {
+        TLDLineBase* line = s->lineAt(i);
+        if (line->isValidSurface()) {
+            if (auto* quad = dynamic_cast<TLDQuadLine*>(line))
+                quadMet(quad);
+            if (visit)
+                visit(static_cast<TLDSurfaceLine*>(line), mode, m);
+            continue;
+        }
+        if (line->textState != tsParsed || line->category != lcRef)
+            continue;
+        auto* ref = static_cast<TLDRefLine*>(line);
+        TLDSubFile* target = ref->refSubFile;
+        if (!target || target->loadState == lsMissing || target->loadState <= lsLoading ||
+            std::find(stack.begin(), stack.end(), target) != stack.end())
+            continue;
+        walkSubFile(target, ref->matrix * m, invert != ref->bfcInvert, visit, stack);
+    }
+    stack.pop_back();
+}

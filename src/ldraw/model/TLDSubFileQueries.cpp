@@ -1,0 +1,390 @@
+// Read-only queries of a subfile: searches, collections, the shadow content and what
+// kind of content the subfile holds.
+#include <algorithm>
+
+#include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+// End of the scan range: the generator's end index when it gives one, else the line count.
+int scanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 0, s->lineCount); }
+
+bool isParsed(const TLDLineBase* line) { return line && line->textState == tsParsed; }
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Walks referenced subfiles once each; a subfile already walked (also one that references
+// itself through others) is not entered again.
+class RefWalk {
+public:
+    bool enter(const TLDSubFile* s) {
+        if (!s || contains(seen, s))
+            return false;
+        seen.push_back(s);
+        return true;
+    }
+
+private:
+    std::vector<const TLDSubFile*> seen;
+};
+
+void collectSessionsIn(const TLDSubFile* s, std::vector<TEditManagerSession*>& out, bool recursive,
+                       std::vector<const TLDSubFile*>& stack) {
+    stack.push_back(s);
+    const int end = scanEnd(s);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = s->lineAt(i);
+        if (!isParsed(line))
+            continue;
+        const TLDSubFile* target = line->getRefSubFile();
+        if (!target)
+            continue;
+        if (target->session)
+            out.push_back(target->session);
+        // Duplicates are wanted; only a cycle stops the descent.
+        if (recursive && !contains(stack, target))
+            collectSessionsIn(target, out, recursive, stack);
+    }
+    stack.pop_back();
+}
+
+void collectGeneratedIn(const TLDSubFile* s, std::vector<TLDLineBase*>& out, bool recursive, RefWalk& walk) {
+    if (!walk.enter(s))
+        return;
+    const int end = scanEnd(s);
+    for (int i = 0; i < end; ++i) {
+        TLDLineBase* line = s->lineAt(i);
+        if (!isParsed(line))
+            continue;
+        const TLDSubFile* target = line->getRefSubFile();
+        if (!target)
+            continue;
+        if (target->generator && !contains(out, line))
+            out.push_back(line);
+        if (recursive)
+            collectGeneratedIn(target, out, recursive, walk);
+    }
+}
+
+void collectPartsIn(const TLDSubFile* s, std::vector<TLDSubFile*>& out, bool recursive, RefWalk& walk) {
+    if (!walk.enter(s))
+        return;
+    const int end = scanEnd(s);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = s->lineAt(i);
+        if (!isParsed(line))
+            continue;
+        TLDSubFile* target = line->getRefSubFile();
+        if (!target)
+            continue;
+        if (target->isPartLevel()) {
+            if (!contains(out, target))
+                out.push_back(target);
+        } else if (recursive) {
+            collectPartsIn(target, out, recursive, walk);
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- searches
+
+TLDRefLine* TLDSubFile::findRef(int n) const {
+    if (n < 1)
+        return nullptr;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        TLDLineBase* line = lineAt(i);
+        if (isParsed(line) && line->category == lcRef && --n == 0)
+            return dynamic_cast<TLDRefLine*>(line);
+    }
+    return nullptr;
+}
+
+int TLDSubFile::indexOfCategory(int category, int n) const {
+    if (n < 0)
+        return -1;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = lineAt(i);
+        if (isParsed(line) && line->category == category && n-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TLDSubFile::indexOfParsed(int n) const {
+    if (n < 0)
+        return -1;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i)
+        if (isParsed(lineAt(i)) && n-- == 0)
+            return i;
+    return -1;
+}
+
+int TLDSubFile::findNumbered(int n) const {
+    if (n < 0)
+        return -1;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = lineAt(i);
+        if (isParsed(line) && line->isNumbered() && n-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TLDSubFile::numberOf(const TLDLineBase* wanted) const {
+    if (!wanted)
+        return -1;
+    int number = 0;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = lineAt(i);
+        if (!isParsed(line) || !line->isNumbered())
+            continue;
+        if (line == wanted)
+            return number;
+        ++number;
+    }
+    return -1;
+}
+
+int TLDSubFile::kindIndexOf(const TLDLineBase* wanted) const {
+    if (!wanted)
+        return -1;
+    const int metaID = wanted->getMetaID();
+    int position = 0;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = lineAt(i);
+        if (!isParsed(line) || line->category != wanted->category || line->getMetaID() != metaID)
+            continue;
+        if (line == wanted)
+            return position;
+        ++position;
+    }
+    return -1;
+}
+
+int TLDSubFile::findMeta(int metaID) const {
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = lineAt(i);
+        if (line->category == lcMeta && line->getMetaID() == metaID)
+            return i;
+    }
+    return -1;
+}
+
+bool TLDSubFile::getSingleRef(TLDSubFile*& outSubFile, TMatrix& outMatrix) const {
+    outSubFile = nullptr;
+    TLDLineBase* found = nullptr;
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        TLDLineBase* line = lineAt(i);
+        if (!isParsed(line) || line->category != lcRef)
+            continue;
+        if (found)
+            return false;
+        found = line;
+    }
+    TLDSubFile* target = found ? found->getRefSubFile() : nullptr;
+    const TMatrix* m = found ? found->getMatrix() : nullptr;
+    if (!target || !m)
+        return false;
+    outSubFile = target;
+    outMatrix = *m;
+    return true;
+}
+
+// ---------------------------------------------------------------- collections
+
+void TLDSubFile::collectRefFiles(std::vector<TLDFile*>& files) const {
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        const TLDLineBase* line = lineAt(i);
+        const TLDSubFile* target = isParsed(line) ? line->getRefSubFile() : nullptr;
+        if (target && target->file && !contains(files, target->file))
+            files.push_back(target->file);
+    }
+}
+
+void TLDSubFile::collectHeaderEmptyLines(std::vector<TLDLineBase*>& lines) const {
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        TLDLineBase* line = lineAt(i);
+        if (!isParsed(line))
+            continue;
+        if (!line->continuesHeader(i, end, false))
+            break;
+        if (line->category == lcFiller)
+            lines.push_back(line);
+    }
+}
+
+void TLDSubFile::collectSessions(std::vector<TEditManagerSession*>& sessions, bool recursive) const {
+    std::vector<const TLDSubFile*> stack;
+    collectSessionsIn(this, sessions, recursive, stack);
+}
+
+void TLDSubFile::collectRefsTo(const std::vector<TLDSubFile*>& subFiles, std::vector<TLDLineBase*>& lines) const {
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        TLDLineBase* line = lineAt(i);
+        TLDSubFile* target = isParsed(line) ? line->getRefSubFile() : nullptr;
+        if (target && contains(subFiles, target))
+            lines.push_back(line);
+    }
+}
+
+void TLDSubFile::collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const {
+    RefWalk walk;
+    collectGeneratedIn(this, lines, recursive, walk);
+}
+
+void TLDSubFile::collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const {
+    RefWalk walk;
+    collectPartsIn(this, subFiles, recursive, walk);
+}
+
+void TLDSubFile::collectLines(std::vector<TLDLineBase*>& lines, bool all) const {
+    const int end = scanEnd(this);
+    for (int i = 0; i < end; ++i) {
+        TLDLineBase* line = lineAt(i);
+        if (isParsed(line) && (all || line->getMatrix()))
+            lines.push_back(line);
+    }
+}
+
+void TLDSubFile::collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, int metaID,
+                                     std::vector<TLDLineBase*>& list, bool includeAll) const {
+    const int from = fromLine ? fromLine->index : 0;
+    const int to = toLine ? toLine->index : scanEnd(this) - 1;
+    collectMetas(from, to, metaID, list, 0, includeAll);
+}
+
+void TLDSubFile::collectMetas(int from, int to, int metaID, std::vector<TLDLineBase*>& list, int max,
+                              bool includeAll) const {
+    from = std::max(from, 0);
+    to = std::min(to, lineCount - 1);
+    for (int a = from; a <= to; ++a) {
+        TLDLineBase* line = lineAt(a);
+        if (!includeAll && line->textState != tsParsed)
+            continue;
+        if (line->getMetaID() != metaID)
+            continue;
+        list.push_back(line);
+        if (max > 0 && int(list.size()) >= max)
+            return;
+    }
+}
+
+// ---------------------------------------------------------------- shadow content
+
+namespace {
+
+// The shadow marker's index when it lies in the subfile, else -1.
+int markerIndex(const TLDSubFile* s) {
+    const TLDLineBase* marker = s->file ? s->file->shadowMarker : nullptr;
+    return marker && marker->subFile == s && s->lineAt(marker->index) == marker ? marker->index : -1;
+}
+
+}  // namespace
+
+bool TLDSubFile::isShadowLine(int index) const {
+    const int at = markerIndex(this);
+    return at >= 0 && at < index;
+}
+
+int TLDSubFile::countShadowLines() const {
+    const int at = markerIndex(this);
+    return at >= 0 ? lineCount - at - 1 : 0;
+}
+
+TLDLineBase* TLDSubFile::getShadowLine(int i) const {
+    const int at = markerIndex(this);
+    if (at < 0 || i < 0 || i >= lineCount - at - 1)
+        return nullptr;
+    return lineAt(at + 1 + i);
+}
+
+// ---------------------------------------------------------------- kind of content
+
+bool TLDSubFile::isPartLevel() const { return generator ? generator->isPartLevel() : isPart; }
+
+bool TLDSubFile::isModelLevel() const {
+    if (isPartLevel() || isMeshLevel() || loadState == lsMissing)
+        return false;
+    const int kind = file->locationKind;
+    return kind != 1 && kind != 2 && kind != 6 && kind != 7;
+}
+
+bool TLDSubFile::isUserContent() const {
+    if (file->subFiles.count > 1)
+        return true;
+    if (generator && generator->getDocKind() == 4)
+        return false;
+    const int kind = file->locationKind;
+    if ((isPartLevel() || isMeshLevel() || kind == 6 || kind == 7 || loadState == lsMissing) && !generator)
+        return false;
+    return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
+}
+
+int TLDSubFile::getStepEnd(bool plusOne) const {
+    const int end = generator ? generator->getEndIndex() : -1;
+    if (end >= 0)
+        return plusOne ? end + 1 : end;
+    return lineCount;
+}
+
+bool TLDSubFile::isEditable() const {
+    if (session)
+        return true;
+    if (loadState == lsMissing)
+        return false;
+    if (generator) {
+        const int kind = generator->getDocKind();
+        if (kind == 0 || kind == 2 || kind == 3)
+            return true;
+        if (kind != 1)
+            return false;
+    } else if (!isPartLevel()) {
+        return true;
+    }
+    return ldservices::editSettings().allowPartEdit && !file->isMPD;
+}
+
+bool TLDSubFile::isPartType() const {
+    // The analysis reads the file type line into the part flag; without one the folder decides.
+    if (headerInfo.getLine(hsFileType))
+        return isPartLevel();
+    const int kind = file->locationKind;
+    return (kind >= 1 && kind <= 4) || kind == 8;
+}
+
+bool TLDSubFile::isModelType() const { return loadState != lsMissing && !isPartType(); }
+
+bool TLDSubFile::isMovedTo() const {
+    auto* description = dynamic_cast<const TCommentMetaLine*>(headerInfo.getLine(hsDescription));
+    return description && description->getMetaText().trimmed(true, false).startsWith("~Moved to", true);
+}
+
+bool TLDSubFile::setIfDifferent(const TString& value, TString& target) {
+    if (target.equals(value))
+        return true;
+    target = value;
+    return false;
+}

@@ -1,0 +1,142 @@
+#include "DocFixture.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace zarvo_test {
+
+namespace {
+
+void place(TLDFile* file, TLDSubFile* s, TLDLineBase* line) {
+    file->lines.add(line);
+    line->file = file;
+    line->subFile = s;
+    s->growWindow(file->lines.count - 1, line);
+}
+
+void readLines(TLDFile* file, TLDSubFile*& current, const std::string& text, TLogContext& log, bool split) {
+    size_t start = 0;
+    int number = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece;
+        for (size_t i = start; i < end; ++i)
+            if (text[i] != '\r')
+                piece += text[i];
+        start = end + 1;
+        log.line = ++number;
+        TString rest;
+        TLDLineBase* line = parseLDLine(file, nullptr, TString(piece, true), rest);
+        line->parseLine(rest, &log);
+        if (split && line->getMetaID() == metaFile) {
+            file->isMPD = true;
+            if (current->lineCount > 0)
+                current = file->appendSubFile(false, lsLoading, 4, 0);
+            if (!current->fileLine)
+                current->fileLine = line;
+        }
+        place(file, current, line);
+    }
+    log.line = 0;
+}
+
+}  // namespace
+
+DocFixture::DocFixture() : previous_(ldservices::library()) { ldservices::setLibrary(this); }
+
+DocFixture::~DocFixture() {
+    ldservices::setLibrary(previous_);
+    files.clear();
+    missing_.clear();
+}
+
+TLDFile* DocFixture::load(const std::string& path, const std::string& text, const DocOptions& options) {
+    auto owned = std::make_unique<TLDFile>(TString(path, true), TString(), options.locationKind, 4, false, false);
+    TLDFile* file = owned.get();
+    files.push_back(std::move(owned));
+    TLogContext log("Loading", path);
+    TLDSubFile* current = file->mainSubFile();
+    readLines(file, current, text, log, true);
+    if (options.shadow) {
+        auto* marker = new TShadowOffsetMetaLine(file);
+        place(file, current, marker);
+        file->shadowMarker = marker;
+        readLines(file, current, options.shadow, log, false);
+    }
+    for (TLDSubFile* s : file->subFiles) {
+        s->updatePathDepsCore();
+        if (options.part) {
+            s->isPart = true;
+            s->level = 3;
+        } else {
+            s->level = 1;
+        }
+    }
+    for (TLDSubFile* s : file->subFiles)
+        s->resolveRefs(&log, true);
+    file->markChanged();
+    return file;
+}
+
+void DocFixture::resolveAll() {
+    for (auto& f : files)
+        for (TLDSubFile* s : f->subFiles)
+            s->resolveRefs(nullptr, false);
+}
+
+TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing,
+                                   TString& found, bool allowMissing, bool noNewFile) {
+    (void)folder;
+    (void)noNewFile;
+    TString wanted = name;
+    if (referencing && referencing->file) {
+        if (TLDSubFile* own = referencing->file->findSubFile(wanted)) {
+            found = wanted;
+            return own;
+        }
+    }
+    for (auto& f : files) {
+        if (f->name.equals(name, true) && f.get() != (referencing ? referencing->file : nullptr)) {
+            found = f->name;
+            return f->mainSubFile();
+        }
+    }
+    if (!allowMissing)
+        return nullptr;
+    TString key = name;
+    key.setCase(-1);
+    std::unique_ptr<TLDFile>& placeholder = missing_[key.toUtf8()];
+    if (!placeholder)
+        placeholder = std::make_unique<TLDFile>(name, 0);
+    found = name;
+    return placeholder->mainSubFile();
+}
+
+TLDrawColor* DocFixture::getColor(int code) {
+    if (code == 16 || code < 0 || code >= 512)
+        return nullptr;
+    return reinterpret_cast<TLDrawColor*>(&colors_[code]);
+}
+
+TLDrawColor* DocFixture::getCurMainColor() { return reinterpret_cast<TLDrawColor*>(&colors_[16]); }
+
+int DocFixture::colorCode(const TLDrawColor* color) {
+    const char* c = reinterpret_cast<const char*>(color);
+    return c && c >= colors_ && c < colors_ + 512 ? int(c - colors_) : 16;
+}
+
+std::vector<std::string> lineTexts(const TLDSubFile* s) {
+    std::vector<std::string> out;
+    for (int i = 0; i < s->lineCount; ++i)
+        out.push_back(s->lineAt(i)->text().toUtf8());
+    return out;
+}
+
+}  // namespace zarvo_test

@@ -1,0 +1,64 @@
+// LDraw text read into documents the way a load does, for tests:
+//
+//     zarvo_test::DocFixture docs;   // also the library link while it lives
+//     TLDFile* part = docs.load("\\lib\\s\\sub.dat", "0 BFC CERTIFY CCW\n3 16 0 0 0 1 0 0 0 1 0\n", {1, true});
+//     TLDFile* model = docs.load("\\tmp\\m.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n");
+//
+// Lines are split at LF with CR dropped and parsed into their line objects; "0 FILE" lines
+// start further subfiles; references are bound to the subfiles of the same document first,
+// then to the main subfiles of documents read before, else to missing placeholders.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ldraw/model/TLDServices.h"
+
+class TLDFile;
+class TLDSubFile;
+
+namespace zarvo_test {
+
+struct DocOptions {
+    int locationKind = 0;           // library location the file was found in
+    bool part = false;              // every subfile is part content (level 3)
+    const char* shadow = nullptr;   // shadow content, appended behind a shadow marker
+};
+
+class DocFixture : public TLDLibraryLink {
+public:
+    DocFixture();
+    ~DocFixture() override;
+    DocFixture(const DocFixture&) = delete;
+    DocFixture& operator=(const DocFixture&) = delete;
+
+    // Reads the text as the file at path (internal form, "\\" separators); the fixture owns it.
+    TLDFile* load(const std::string& path, const std::string& text, const DocOptions& options = {});
+    // Binds the references of every document again (after a document they use was read).
+    void resolveAll();
+
+    TLDLocationInfo locationInfo(TDirListCache*) override { return {}; }
+    TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& found,
+                           bool allowMissing, bool noNewFile) override;
+    // Stand-in colour objects: one address per code, none for 16.
+    TLDrawColor* getColor(int code) override;
+    TLDrawColor* getCurMainColor() override;
+    int colorCode(const TLDrawColor* color) override;
+    void markSubFileChanged(TLDSubFile*) override {}
+    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void updateFileWatch(TLDFile*, bool) override {}
+
+    std::vector<std::unique_ptr<TLDFile>> files;
+
+private:
+    std::map<std::string, std::unique_ptr<TLDFile>> missing_;
+    char colors_[512] = {};
+    TLDLibraryLink* previous_;
+};
+
+// The lines of a subfile as a save would write them.
+std::vector<std::string> lineTexts(const TLDSubFile* s);
+
+}  // namespace zarvo_test
