@@ -284,7 +284,7 @@ void TLDSubFile::collectMetas(int from, int to, int metaID, std::vector<TLDLineB
         TLDLineBase* line = lineAt(a);
         if (!includeAll && line->textState != tsParsed)
             continue;
-        if (line->getMetaID() != metaID)
+        if (line->category != lcMeta || line->getMetaID() != metaID)
             continue;
         list.push_back(line);
         if (max > 0 && int(list.size()) >= max)

@@ -1,25 +1,17 @@
 #include "DocFixture.h"
 
 #include "foundation/TLogManager.h"
-#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TShadowOffsetMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
-#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace zarvo_test {
 
 namespace {
 
-void place(TLDFile* file, TLDSubFile* s, TLDLineBase* line) {
-    file->lines.add(line);
-    line->file = file;
-    line->subFile = s;
-    s->growWindow(file->lines.count - 1, line);
-}
-
-void readLines(TLDFile* file, TLDSubFile*& current, const std::string& text, TLogContext& log, bool split) {
+// Hands each line of the text (split at LF, CR dropped) to the file's line reader.
+void readLines(TLDFile* file, const std::string& text, TLogContext& log, bool shadow) {
     size_t start = 0;
     int number = 0;
     while (start < text.size()) {
@@ -32,17 +24,7 @@ void readLines(TLDFile* file, TLDSubFile*& current, const std::string& text, TLo
                 piece += text[i];
         start = end + 1;
         log.line = ++number;
-        TString rest;
-        TLDLineBase* line = parseLDLine(file, nullptr, TString(piece, true), rest);
-        line->parseLine(rest, &log);
-        if (split && line->getMetaID() == metaFile) {
-            file->isMPD = true;
-            if (current->lineCount > 0)
-                current = file->appendSubFile(false, lsLoading, 4, 0);
-            if (!current->fileLine)
-                current->fileLine = line;
-        }
-        place(file, current, line);
+        file->parseAndAddLine(&log, TString(piece, true), shadow);
     }
     log.line = 0;
 }
@@ -62,16 +44,15 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
     TLDFile* file = owned.get();
     files.push_back(std::move(owned));
     TLogContext log("Loading", path);
-    TLDSubFile* current = file->mainSubFile();
-    readLines(file, current, text, log, true);
+    readLines(file, text, log, false);
     if (options.shadow) {
         auto* marker = new TShadowOffsetMetaLine(file);
-        place(file, current, marker);
+        file->lines.add(marker);
         file->shadowMarker = marker;
-        readLines(file, current, options.shadow, log, false);
+        readLines(file, options.shadow, log, true);
     }
+    file->splitMPD(&log);
     for (TLDSubFile* s : file->subFiles) {
-        s->updatePathDepsCore();
         if (options.part) {
             s->isPart = true;
             s->level = 3;

@@ -4,9 +4,9 @@
 //     TLDFile* part = docs.load("\\lib\\s\\sub.dat", "0 BFC CERTIFY CCW\n3 16 0 0 0 1 0 0 0 1 0\n", {1, true});
 //     TLDFile* model = docs.load("\\tmp\\m.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n");
 //
-// Lines are split at LF with CR dropped and parsed into their line objects; "0 FILE" lines
-// start further subfiles; references are bound to the subfiles of the same document first,
-// then to the main subfiles of documents read before, else to missing placeholders.
+// The text goes through the file's own line reader and multi-part split as a load from disk
+// does; references are bound to the subfiles of the same document first, then to the main
+// subfiles of documents read before, else to missing placeholders; the load is completed.
 #pragma once
 
 #include <map>

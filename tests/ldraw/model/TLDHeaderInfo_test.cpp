@@ -97,7 +97,7 @@ TEST(TLDHeaderInfo, DescriptionAndSeparatorsOfSparseHeaders) {
         // A "//" comment first: no description, not even the plain comment after it.
         {"0 // made by hand\n0 Brick 2 x 4\n0 Name: a.dat\n", -1, {"0 Name: a.dat", "-"}},
         // Empty lines and header metas before it keep the header open; STEP does too.
-        {"\n0 Name: a.dat\n0 STEP\n0 Brick 2 x 4\n", 3, {"0 Brick 2 x 4", "0 Name: a.dat", "-"}},
+        {"0 Name: a.dat\n\n0 STEP\n0 Brick 2 x 4\n", 3, {"0 Brick 2 x 4", "0 Name: a.dat", "-"}},
         // Any other content first closes the header.
         {"0 !FOO bar\n0 Brick 2 x 4\n", -1, {}},
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n0 Brick 2 x 4\n", -1, {}},
