@@ -445,7 +445,7 @@ int TLDSubFile::getStepInsertIndex(int step) const {
     return at >= 0 ? at : getEditableCount();
 }
 
-void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) {
+void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const {
     if (stepOut > 0)
         return;
     if (append)

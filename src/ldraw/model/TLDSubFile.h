@@ -99,7 +99,7 @@ public:
     int stepCount() const;
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
     TLDStepList& stepList() const { return headerInfo.getStepList(); }
-    void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut);
+    void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const;
     void trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const;
 
     // ---- queries (read only). They visit the scan range: lines 0 .. getStepEnd(false) - 1,

@@ -1,10 +1,14 @@
 #include "DocFixture.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TShadowOffsetMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
 
 namespace zarvo_test {
 
@@ -84,10 +88,16 @@ TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, T
         }
     }
     for (auto& f : files) {
-        if (f->name.equals(name, true) && f.get() != (referencing ? referencing->file : nullptr)) {
-            found = f->name;
+        if (f->sourceName.isEmpty() ? f->name.equals(name, true) : f->sourceName.equals(name, true)) {
+            if (f.get() == (referencing ? referencing->file : nullptr))
+                continue;
+            found = f->sourceName.isEmpty() ? f->name : f->sourceName;
             return f->mainSubFile();
         }
+    }
+    if (TLDSubFile* read = loadFromLibrary(name)) {
+        found = name;
+        return read;
     }
     if (!allowMissing)
         return nullptr;
@@ -98,6 +108,32 @@ TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, T
         placeholder = std::make_unique<TLDFile>(name, 0);
     found = name;
     return placeholder->mainSubFile();
+}
+
+TLDSubFile* DocFixture::loadFromLibrary(const TString& name) {
+    if (libraryRoot.empty())
+        return nullptr;
+    std::string relative = name.toUtf8();
+    for (char& c : relative)
+        c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        const char* folder;
+        int locationKind;
+    } folders[] = {{"/parts/", 2}, {"/p/", 1}};
+    for (const auto& f : folders) {
+        std::string path = libraryRoot + f.folder + relative;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            continue;
+        std::string bytes = readBytes(path);
+        std::string internal = path;
+        for (char& c : internal)
+            c = c == '/' ? '\\' : c;
+        TLDFile* file = load(internal, bytes, {f.locationKind, true});
+        file->sourceName = name;  // the name references use, "s\\" prefix included
+        return file->mainSubFile();
+    }
+    return nullptr;
 }
 
 TLDrawColor* DocFixture::getColor(int code) {

@@ -38,6 +38,9 @@ public:
     TLDFile* load(const std::string& path, const std::string& text, const DocOptions& options = {});
     // Binds the references of every document again (after a document they use was read).
     void resolveAll();
+    // Names not found among the documents are then looked for in the "parts" and "p" folders
+    // of this LDraw library (native path) and read from there as parts.
+    std::string libraryRoot;
 
     TLDLocationInfo locationInfo(TDirListCache*) override { return {}; }
     TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& found,
@@ -53,6 +56,8 @@ public:
     std::vector<std::unique_ptr<TLDFile>> files;
 
 private:
+    TLDSubFile* loadFromLibrary(const TString& name);
+
     std::map<std::string, std::unique_ptr<TLDFile>> missing_;
     char colors_[512] = {};
     TLDLibraryLink* previous_;

@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -173,4 +174,28 @@ TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
     EXPECT_EQ(m->headerInfo.getLine(hsDescription)->text().toUtf8(), "0 My model");
     m->headerInfo.getLine(hsName)->markChanged();
     EXPECT_TRUE(m->headerInfo.isStale());
+}
+
+TEST(TLDHeaderInfo, RealPartHeader) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    DocFixture docs;
+    docs.libraryRoot = zarvo_test::unpackedLibraryDir();
+    TString found;
+    TLDSubFile* s = docs.getSubFile(TString("3001.dat"), TString(), nullptr, found, false, false);
+    ASSERT_NE(s, nullptr);
+    std::vector<TLDLineBase*> lines;
+    s->headerInfo.collectHeaderLines(lines, true);
+    EXPECT_EQ(texts(lines),
+              (std::vector<std::string>{"0 Brick  2 x  4", "0 Name: 3001.dat", "0 Author: James Jessiman",
+                                        "0 !LDRAW_ORG Part UPDATE 2004-03",
+                                        "0 !LICENSE Licensed under CC BY 4.0 : see CAreadme.txt", "-",
+                                        "0 BFC CERTIFY CCW", "-",
+                                        "0 !HISTORY 2002-05-07 {unknown} BFC Certification",
+                                        "0 !HISTORY 2002-06-11 [PTadmin] Official Update 2002-03",
+                                        "0 !HISTORY 2004-02-08 [Steffen] used s\\3001s01.dat",
+                                        "0 !HISTORY 2004-09-15 [PTadmin] Official Update 2004-03",
+                                        "0 !HISTORY 2007-05-07 [PTadmin] Header formatted for Contributor Agreement",
+                                        "0 !HISTORY 2008-07-01 [PTadmin] Official Update 2008-01", "-"}));
+    EXPECT_EQ(s->stepList().count(), 0);
+    EXPECT_EQ(s->stepList().stepOfLine(20), 1);
 }

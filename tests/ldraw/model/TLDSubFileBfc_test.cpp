@@ -11,6 +11,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TLDSubFileBfc.h"
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -223,4 +224,35 @@ TEST(TLDSubFileBfc, SelfReferenceDoesNotLoopTheWalk) {
     std::vector<std::string> modes;
     EXPECT_TRUE(prepare(file->mainSubFile(), log, &modes));
     EXPECT_EQ(modes, (std::vector<std::string>{"b.dat:1"}));
+}
+
+TEST(TLDSubFileBfc, RealPartTrees) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string library = zarvo_test::unpackedLibraryDir();
+    ASSERT_FALSE(library.empty());
+    DocFixture docs;
+    docs.libraryRoot = library;
+    struct Case {
+        const char* part;
+        bool culling;
+    } cases[] = {{"3001.dat", true}, {"3062b.dat", true}, {"4070.dat", true}, {"2846.dat", false}};
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        TString found;
+        TLDSubFile* part = docs.getSubFile(TString(c.part), TString(), nullptr, found, false, false);
+        ASSERT_NE(part, nullptr);
+        // Every subfile of the tree is analysed; the official library needs no BFC message.
+        log.clear();
+        {
+            TLogContext context("Analysing");
+            for (auto& f : docs.files)
+                for (TLDSubFile* s : f->subFiles)
+                    checkSubFileBfc(s, &context, false);
+        }
+        EXPECT_EQ(log.count(logLevelWarning) + log.count(logLevelError), 0) << log.dump();
+        EXPECT_EQ(prepare(part, log), c.culling) << log.dump();
+        EXPECT_EQ(messages(log).back(), c.culling ? cullingOn : cullingOff);
+    }
+    EXPECT_GT(docs.files.size(), 10u);  // the primitives came along
 }
