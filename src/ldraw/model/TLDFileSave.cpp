@@ -18,10 +18,38 @@ std::string shownPath(const TString& path) {
     return shown.toUtf8();
 }
 
-// Writes every text with CR LF, no byte order mark, through a temporary file renamed over
-// the target. An existing target that may not be written is left alone. why gets the reason
-// of a failure.
-bool writeLines(const TString& path, const TStringList& list, std::string& why) {
+// The part of the line array before (main) or after (shadow) the shadow marker.
+void partRange(const TDynArray<TLDLineBase*>& lines, const TLDLineBase* marker, bool shadowPart, int& from,
+                      int& to) {
+    from = 0;
+    to = lines.count;
+    if (int markerAt = marker ? lines.indexOf(const_cast<TLDLineBase*>(marker)) : -1; markerAt >= 0) {
+        if (shadowPart)
+            from = markerAt + 1;
+        else
+            to = markerAt;
+    }
+}
+
+// UTF-8 of a text appended to out; plain ASCII goes in unit by unit.
+void appendUtf8(std::string& out, const TString& text) {
+    const std::u16string& units = text.str();
+    const size_t old = out.size();
+    out.resize(old + units.size());
+    for (size_t k = 0; k < units.size(); ++k) {
+        if (units[k] >= 0x80) {
+            out.resize(old);
+            out += text.toUtf8();
+            return;
+        }
+        out[old + k] = char(units[k]);
+    }
+}
+
+// Writes the lines from .. to-1 that are written at all, each followed by CR LF, no byte order
+// mark, through a temporary file renamed over the target. An existing target that may not be
+// written is left alone. why gets the reason of a failure.
+bool writeLines(const TString& path, const TDynArray<TLDLineBase*>& lines, int from, int to, std::string& why) {
     const std::string target = path.toUtf8();
     zplat::FileInfo info = zplat::fileInfo(target);
     if (info.exists && !zplat::isWritable(target)) {
@@ -33,18 +61,24 @@ bool writeLines(const TString& path, const TStringList& list, std::string& why) 
         why = writer.error();
         return false;
     }
+    constexpr size_t chunk = 64 * 1024;
     std::string buf;
-    buf.reserve(64 * 1024 + 1024);
-    for (int i = 0; i < list.count(); ++i) {
-        buf += list[i].toUtf8();
+    buf.reserve(chunk + 1024);
+    TString text;
+    bool ok = true;
+    for (int i = from; i < to && ok; ++i) {
+        const TLDLineBase* line = lines[i];
+        if (line->textState == tsSuppressed || !line->isSavable())
+            continue;
+        line->getText(text, true, false);
+        appendUtf8(buf, text);
         buf += "\r\n";
-        if (buf.size() >= 64 * 1024) {
-            if (!writer.write(buf.data(), buf.size()))
-                break;
+        if (buf.size() >= chunk) {
+            ok = writer.write(buf.data(), buf.size());
             buf.clear();
         }
     }
-    if (!writer.write(buf.data(), buf.size()) || !writer.commit()) {
+    if (!ok || !writer.write(buf.data(), buf.size()) || !writer.commit()) {
         why = writer.error();
         return false;
     }
@@ -68,14 +102,8 @@ void reportWriteFailure(TLogContext& log, const TString& target, const std::stri
 
 void TLDFile::getLines(TStringList& list, bool shadowPart) const {
     list.clear();
-    int from = 0;
-    int to = lines.count;
-    if (int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1; markerAt >= 0) {
-        if (shadowPart)
-            from = markerAt + 1;
-        else
-            to = markerAt;
-    }
+    int from = 0, to = 0;
+    partRange(lines, shadowMarker, shadowPart, from, to);
     TString text;
     for (int i = from; i < to; ++i) {
         const TLDLineBase* line = lines[i];
@@ -100,7 +128,7 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
 
     bool mainSkipped = false;
     bool shadowSkipped = false;
-    TStringList list;
+    int from = 0, to = 0;
     std::string why;
 
     if (!mainChanged) {
@@ -112,8 +140,8 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
             logMessage(&log, logLevelWarning, "Zipped main content can't be saved, skipping.");
         mainSkipped = true;
     } else {
-        getLines(list, false);
-        if (!writeLines(fullPath, list, why)) {
+        partRange(lines, shadowMarker, false, from, to);
+        if (!writeLines(fullPath, lines, from, to, why)) {
             reportWriteFailure(log, fullPath, why, errorText);
             return false;
         }
@@ -135,8 +163,8 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
                     logMessage(&log, logLevelWarning, "Zipped shadow content can't be saved, skipping.");
                 shadowSkipped = true;
             } else if (hasShadowContent()) {
-                getLines(list, true);
-                if (!writeLines(shadowPath, list, why)) {
+                partRange(lines, shadowMarker, true, from, to);
+                if (!writeLines(shadowPath, lines, from, to, why)) {
                     reportWriteFailure(log, shadowPath, why, errorText);
                     if (outcome)
                         *outcome = mainSkipped ? soMainSkipped : soNoneSkipped;
@@ -163,7 +191,8 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     const int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1;
     for (int i = 0; i < lines.count; ++i) {
         const bool shadowLine = markerAt >= 0 && i > markerAt;
-        if (shadowLine ? !shadowSkipped : !mainSkipped)
+        // An unchanged line already holds the text it was written with.
+        if ((shadowLine ? !shadowSkipped : !mainSkipped) && lines[i]->changeState != csUnchanged)
             lines[i]->storeSavedText();
     }
     if (!mainSkipped) {
