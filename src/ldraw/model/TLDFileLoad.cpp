@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFileBfc.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -140,6 +141,11 @@ bool TLDFile::load() {
     log.subText.clear();
     log.hasSubText = false;
     splitMPD(&log);
+    // The part of the subfile analysis that exists: BFC certification and winding stamps.
+    for (TLDSubFile* s : subFiles)
+        checkSubFileBfc(s, &log, true);
+    log.line = 0;
+    log.lineOffset = 0;
 
     if (!headerOnly) {
         for (TLDSubFile* s : subFiles)

@@ -87,7 +87,8 @@ size_t firstUnexplainedLine(const std::vector<std::string>& in, const std::vecto
 std::set<int> warnedLines(const zarvo_test::LogCapture& log) {
     std::set<int> out;
     for (const zarvo_test::LogEntry& e : log.entries()) {
-        if (e.level != logLevelWarning)
+        // BFC findings do not change a line's text and excuse nothing.
+        if (e.level != logLevelWarning || e.message.find("culling") != std::string::npos)
             continue;
         size_t at = e.line.find("| line ");
         if (at != std::string::npos)
