@@ -96,26 +96,28 @@ bool TLDFile::load() {
     text->clear();
 
     if (useShadow) {
-        auto* marker = new TShadowOffsetMetaLine(this);
-        lines.add(marker);
-        shadowMarker = marker;
+        int refusing = -1;
+        for (int i = 0; i < lines.count && refusing < 0; ++i)
+            if (!lines[i]->allowedWithShadowContent())
+                refusing = i;
+        // A file whose own lines can not be combined with shadow content gets no marker: lines
+        // added behind it would be saved to the shadow file and never be read back.
+        if (refusing < 0) {
+            auto* marker = new TShadowOffsetMetaLine(this);
+            lines.add(marker);
+            shadowMarker = marker;
+        }
         TString shadowFile;
         if (lib->readShadow(location, sourceName, *text, shadowFile, &log)) {
             log.line = 0;
             if (logAdmits(logLevelProgress))
                 logMessage(&log, logLevelProgress, "Using shadow file \"%s\".", shownPath(shadowFile).c_str());
-            bool combinable = true;
-            for (int i = 0; i < lines.count; ++i) {
-                if (!lines[i]->allowedWithShadowContent()) {
-                    log.line = i + 1;
-                    logMessage(&log, logLevelError,
-                               "Line type not supported when combined with shadow content, shadow content will "
-                               "not be used.");
-                    combinable = false;
-                    break;
-                }
-            }
-            if (combinable) {
+            if (refusing >= 0) {
+                log.line = refusing + 1;
+                logMessage(&log, logLevelError,
+                           "Line type not supported when combined with shadow content, shadow content will not be "
+                           "used.");
+            } else {
                 log.subText = "shadow";
                 log.hasSubText = true;
                 int accepted = 0;

@@ -111,7 +111,7 @@ void TLDFile::splitMPD(TLogContext* log) {
     TLDSubFileRanges ranges;
     // Lines from the shadow marker on are plain content: a FILE or NOFILE line there was
     // refused while reading and must not cut the model.
-    int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1;
+    const int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1;
 
     for (int pos = 0; pos < lines.count; ++pos) {
         TLDLineBase* line = lines[pos];
@@ -147,8 +147,6 @@ void TLDFile::splitMPD(TLogContext* log) {
                 fileLine->parseLine(forced, nullptr);
                 insertAt(start, fileLine, true);
                 mainChanged = true;
-                if (markerAt >= 0)
-                    ++markerAt;
                 flushSubFileRange(start, pos, pendingGenerated, pendingContent, ranges);
                 state = 2;
                 start = pos + 1;
@@ -176,8 +174,7 @@ void TLDFile::splitMPD(TLogContext* log) {
             if (state == 0) {
                 state = 1;
                 start = pos;
-            } else if (state == 3 && line != shadowMarker) {
-                // The marker behind a file that ends with NOFILE stays outside silently.
+            } else if (state == 3) {
                 warn(log, "Content after \"NOFILE\" without leading \"FILE\", ignoring.");
             }
         }
@@ -205,28 +202,11 @@ void TLDFile::splitMPD(TLogContext* log) {
             ranges.count = 1;
         }
     } else {
-        // The shadow marker and the shadow lines behind it stay the tail of the array while
-        // slave blocks move, and then join the block in front of them.
-        int tail = 0;
-        const int last = ranges.count - 1;
-        if (markerAt >= 0 && ranges.firsts[size_t(last)] <= markerAt &&
-            markerAt < ranges.firsts[size_t(last)] + ranges.counts[size_t(last)]) {
-            tail = lines.count - markerAt;
-            ranges.counts[size_t(last)] -= tail;
-        }
         bool hasGenerated = false;
         for (TLDLineBase* g : ranges.generated)
             hasGenerated = hasGenerated || g;
         if (hasGenerated)
             resolveGeneratedMasters(log, ranges);
-        if (tail > 0) {
-            for (int k = 0; k < ranges.count; ++k) {
-                if (ranges.firsts[size_t(k)] >= 0 && ranges.firsts[size_t(k)] + ranges.counts[size_t(k)] == markerAt) {
-                    ranges.counts[size_t(k)] += tail;
-                    break;
-                }
-            }
-        }
     }
 
     bool useMain = true;

@@ -203,16 +203,23 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         EXPECT_FALSE(log.contains("Using shadow file"));
     }
     {
-        // A multi-part document can not take shadow content; the marker joins its last subfile.
+        // A multi-part document can not take shadow content: no marker, so that nothing added
+        // to its last subfile goes to a shadow file.
         zarvo_test::LogCapture log;
         auto file = lib.load("set.mpd");
-        EXPECT_TRUE(filetest::logHasLine(log, "line 1 | Line type not supported when combined with shadow content, shadow "
-                                 "content will not be used."))
+        EXPECT_TRUE(filetest::logHasLine(log, "line 1 | Line type not supported when combined with shadow content, "
+                                              "shadow content will not be used."))
             << log.dump();
-        ASSERT_EQ(file->lines.count, 5);
-        EXPECT_EQ(file->shadowMarker, file->lines[4]);
+        EXPECT_EQ(file->shadowMarker, nullptr);
+        EXPECT_EQ(file->lines.count, 4);
         ASSERT_EQ(file->subFiles.count, 2);
-        EXPECT_EQ(file->lines[4]->subFile, file->subFiles[1]);
+
+        // Without a shadow file nothing is said.
+        zarvo_test::writeBytes(dir.file("lib/other.mpd"), joined({"0 FILE a.ldr", ref}));
+        log.clear();
+        auto other = lib.load("other.mpd");
+        EXPECT_EQ(other->shadowMarker, nullptr);
+        EXPECT_EQ(log.count(logLevelError), 0);
     }
     {
         // The option off: no marker.
@@ -223,31 +230,6 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         EXPECT_EQ(file->lines.count, 2);
         lib.shadowsOn = true;
     }
-}
-
-TEST(TLDFileLoad, AShadowMarkerStaysLastWhenGeneratedBlocksMove) {
-    zarvo_test::TempDir dir;
-    ASSERT_TRUE(zplat::makeDir(dir.file("lib")));
-    filetest::OneLocationLibrary lib;
-    lib.folder = dir.file("lib/");
-    lib.shadowFolder = dir.file("shadow/");
-    const Lines input = {"0 FILE gen.ldr", "0 !ZARVO GENERATED [master=hose.ldr]", "2 24 0 0 0 1 1 1",
-                         "0 FILE hose.ldr", "0 !ZARVO CONTENT [type=path]", "0 points"};
-    zarvo_test::writeBytes(dir.file("lib/hose.mpd"), joined(input));
-    zarvo_test::LogCapture log;
-    auto file = lib.load("hose.mpd");
-    ASSERT_EQ(file->lines.count, 7);
-    EXPECT_EQ(file->lines[6], file->shadowMarker);
-    ASSERT_EQ(file->subFiles.count, 1);
-    EXPECT_EQ(file->mainSubFile()->lineCount, 7);
-    EXPECT_EQ(subFileTexts(file->mainSubFile()),
-              (Lines{"0 FILE hose.ldr", "0 !ZARVO CONTENT [type=path]", "0 points", "0 FILE gen.ldr",
-                     "0 !ZARVO GENERATED [master=hose.ldr]", "2 24 0 0 0 1 1 1", ""}));
-    file->mainChanged = true;
-    ASSERT_TRUE(file->save(false));
-    EXPECT_EQ(zarvo_test::readBytes(dir.file("lib/hose.mpd")),
-              joined({"0 FILE hose.ldr", "0 !ZARVO CONTENT [type=path]", "0 points", "0 FILE gen.ldr",
-                      "0 !ZARVO GENERATED [master=hose.ldr]", "2 24 0 0 0 1 1 1"}));
 }
 
 TEST(TLDFileLoad, ReadsThroughTheLocationAndRecordsTheFileTimes) {
