@@ -124,7 +124,7 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
         logShouldNotHappen("TLDFile::save");
         return false;
     }
-    // Content generators do not exist yet; their blocks are saved as they stand.
+    // Generated blocks are written as they stand: no content generator renews them here.
 
     bool mainSkipped = false;
     bool shadowSkipped = false;
