@@ -9,14 +9,13 @@
 #include <random>
 #include <string>
 
+#include "BenchFolder.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/model/TLDFile.h"
 
 namespace {
 
 constexpr int kGeneratedLines = 100000;
-
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 void appendNumber(std::string& out, double v) {
     char buf[32];
@@ -79,31 +78,15 @@ std::string makeDocumentText() {
 
 // A temporary folder for the generated document and the saved copies, removed at exit.
 struct Workspace {
-    std::string folder;
+    BenchFolder folder;
     std::string generated;
     size_t generatedBytes = 0;
 
     Workspace() {
-        char tmpl[] = "/tmp/zarvo-file-bench-XXXXXX";
-        if (!::mkdtemp(tmpl))
-            std::abort();
-        folder = tmpl;
-        zplat::makeDir(folder + "/out");
-        generated = folder + "/generated.mpd";
+        zplat::makeDir(folder.file("out"));
         const std::string text = makeDocumentText();
         generatedBytes = text.size();
-        FILE* f = std::fopen(generated.c_str(), "wb");
-        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size())
-            std::abort();
-        std::fclose(f);
-    }
-    ~Workspace() {
-        zplat::listDir(folder + "/out", [&](const std::string& name, bool, bool) {
-            zplat::removeFile(folder + "/out/" + name);
-        });
-        zplat::removeDir(folder + "/out");
-        zplat::removeFile(generated);
-        zplat::removeDir(folder);
+        generated = folder.write("generated.mpd", text);
     }
 };
 
@@ -122,7 +105,7 @@ std::string sourceOf(int which) {
 }
 
 std::unique_ptr<TLDFile> readFile(const std::string& path) {
-    auto file = std::make_unique<TLDFile>(internal(path), TString(), 0, 4, false, false);
+    auto file = std::make_unique<TLDFile>(internalPath(path), TString(), 0, 4, false, false);
     file->load();
     return file;
 }
@@ -164,7 +147,7 @@ void BM_SaveFile(benchmark::State& state) {
         return;
     }
     std::unique_ptr<TLDFile> file = readFile(path);
-    file->path = internal(workspace().folder + "/out/");
+    file->path = internalPath(workspace().folder.file("out") + "/");
     for (auto _ : state) {
         file->mainChanged = true;
         if (!file->save(false))

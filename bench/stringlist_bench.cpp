@@ -1,5 +1,6 @@
 // Reading and writing a large LDraw-like text file through TStringList.
 #include "foundation/TStringList.h"
+#include "BenchFolder.h"
 #include "foundation/platform/FileSys.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +67,7 @@ std::string makeModelText() {
 
 // The generated file in a temporary folder, removed at exit.
 struct ModelFile {
-    std::string folder;
+    BenchFolder folder;
     std::string path;     // native
     TString internal;     // as the program names it
     std::string outPath;
@@ -74,25 +75,12 @@ struct ModelFile {
     size_t bytes = 0;
 
     ModelFile() {
-        char tmpl[] = "/tmp/zarvo-bench-XXXXXX";
-        if (!::mkdtemp(tmpl))
-            std::abort();
-        folder = tmpl;
-        path = folder + "/big.ldr";
-        outPath = folder + "/out.ldr";
-        internal = TString(zplat::fromNativePath(path), true);
-        outInternal = TString(zplat::fromNativePath(outPath), true);
         const std::string text = makeModelText();
         bytes = text.size();
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size())
-            std::abort();
-        std::fclose(f);
-    }
-    ~ModelFile() {
-        zplat::removeFile(path);
-        zplat::removeFile(outPath);
-        zplat::removeDir(folder);
+        path = folder.write("big.ldr", text);
+        outPath = folder.file("out.ldr");
+        internal = internalPath(path);
+        outInternal = internalPath(outPath);
     }
 };
 

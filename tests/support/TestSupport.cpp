@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,14 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
     t.tm_sec = second;
     t.tm_isdst = -1;
     return std::mktime(&t);
+}
+
+std::string typeName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : type.name();
+    std::free(name);
+    return result;
 }
 
 std::string readBytes(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <string>
+#include <typeinfo>
 
 namespace zarvo_test {
 
@@ -29,6 +30,9 @@ public:
 private:
     std::string path_;
 };
+
+// The readable (demangled) name of a type, e.g. of the dynamic type of a line object.
+std::string typeName(const std::type_info& type);
 
 // A local calendar time as seconds since 1970.
 std::time_t localTime(int year, int month, int day, int hour, int minute, int second);

@@ -370,34 +370,39 @@ int TLDSubFile::getHeaderEnd() const {
     return i;
 }
 
-int TLDSubFile::findMeta(int metaID, bool headerOnly) const {
-    int dummy = 0;
-    int limit = getEditableCount();
+// Calls found(index) for every parsed meta of the kind within the editable lines, in order,
+// until it answers false.
+template <typename Found>
+static void forEachMeta(const TLDSubFile& sub, int metaID, bool headerOnly, Found found) {
+    int limit = sub.getEditableCount();
     for (int i = 0; i < limit; ++i) {
-        const TLDLineBase* line = lineAt(i);
+        const TLDLineBase* line = sub.lineAt(i);
         if (line->textState != tsParsed || line->getMetaID() != metaID || line->category != lcMeta)
             continue;
         if (headerOnly && !line->continuesHeader(i, limit, false))
             continue;
-        (void)dummy;
-        return i;
+        if (!found(i))
+            return;
     }
-    return -1;
+}
+
+int TLDSubFile::findMeta(int metaID, bool headerOnly) const {
+    int first = -1;
+    forEachMeta(*this, metaID, headerOnly, [&](int i) {
+        first = i;
+        return false;
+    });
+    return first;
 }
 
 int TLDSubFile::findLastMeta(int metaID, int& count, bool headerOnly) const {
     count = 0;
     int last = -1;
-    int limit = getEditableCount();
-    for (int i = 0; i < limit; ++i) {
-        const TLDLineBase* line = lineAt(i);
-        if (line->textState != tsParsed || line->getMetaID() != metaID || line->category != lcMeta)
-            continue;
-        if (headerOnly && !line->continuesHeader(i, limit, false))
-            continue;
+    forEachMeta(*this, metaID, headerOnly, [&](int i) {
         ++count;
         last = i;
-    }
+        return true;
+    });
     return last;
 }
 

@@ -1,6 +1,5 @@
 // Every line of every .dat file of the real parts library: parsed, then written back the
 // way a save writes it and regenerated from its fields. Prints what it found.
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string className(const TLDLineBase& line) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(line).name(), nullptr, nullptr, &status);
-    std::string result = status == 0 ? name : typeid(line).name();
-    std::free(name);
-    return result;
-}
+std::string className(const TLDLineBase& line) { return zarvo_test::typeName(typeid(line)); }
 
 std::vector<std::string> tokens(const std::string& s) {
     std::vector<std::string> out;

@@ -1,4 +1,3 @@
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,16 +11,11 @@
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-std::string className(const TLDLineBase& line) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(line).name(), nullptr, nullptr, &status);
-    std::string result = status == 0 ? name : typeid(line).name();
-    std::free(name);
-    return result;
-}
+std::string className(const TLDLineBase& line) { return zarvo_test::typeName(typeid(line)); }
 
 struct DispatchCase {
     const char* text;

@@ -1,0 +1,44 @@
+// A temporary folder for benchmark files, removed with its content at exit.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "foundation/TString.h"
+#include "foundation/platform/FileSys.h"
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zarvo-bench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            std::abort();
+        path_ = tmpl;
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    // Writes the bytes to a file of the folder and answers its native path; aborts on failure.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::string target = file(name);
+        FILE* f = std::fopen(target.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            std::abort();
+        std::fclose(f);
+        return target;
+    }
+
+private:
+    std::string path_;
+};
+
+// A native path as the program names it internally.
+inline TString internalPath(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
