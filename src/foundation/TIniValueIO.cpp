@@ -258,6 +258,19 @@ void TIniValueIO::ioStamp(bool load, const TString& key, int& v, int def, bool i
     }
 }
 
+bool TIniValueIO::ioColor(bool load, const TString& key, int& code, int defCode, bool ignoreCase) {
+    if (!load) {
+        writeTyped(key, TString(code), code == defCode, ignoreCase);
+        return false;
+    }
+    const TString text = getValue(key, TString(), ignoreCase);
+    const int read = static_cast<int>(text.toUInt(static_cast<unsigned>(defCode), false));
+    if (read == code)
+        return false;
+    code = read;
+    return true;
+}
+
 void TIniValueIO::ioDouble(bool load, const TString& key, double& v, double def, int precision, bool neutral,
                            bool trimZeros, bool ignoreCase) {
     if (load)

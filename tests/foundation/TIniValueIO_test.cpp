@@ -244,6 +244,37 @@ TEST(IniTypedExchange, StampReadsZeroForBadText) {
     EXPECT_EQ(v, 1500000000);
 }
 
+TEST(IniTypedExchange, ColorCodeReadsAndTellsWhetherItChanged) {
+    struct {
+        const char* stored;  // null: key missing
+        int before;
+        int expected;
+        bool changed;
+    } cases[] = {
+        {"4", 16, 4, true},         {"4", 4, 4, false},          {nullptr, 16, 16, false},
+        {nullptr, 4, 16, true},     {"", 4, 16, true},           {"x", 4, 16, true},
+        {"0x2FF0000", 4, 0x2FF0000, true},
+    };
+    for (const auto& c : cases) {
+        TIniValueIO s;
+        if (c.stored)
+            s.setValue("col", c.stored);
+        int code = c.before;
+        EXPECT_EQ(s.ioColor(true, "col", code, 16), c.changed) << (c.stored ? c.stored : "(missing)");
+        EXPECT_EQ(code, c.expected) << (c.stored ? c.stored : "(missing)");
+    }
+    TIniValueIO plain;
+    TIniValueIO omit(true);
+    int code = 16;
+    plain.ioColor(false, "col", code, 16);
+    omit.ioColor(false, "col", code, 16);
+    EXPECT_EQ(text(plain, "col"), "16");
+    EXPECT_EQ(text(omit, "col"), "");
+    code = 0x2FF0000;
+    omit.ioColor(false, "col", code, 16);
+    EXPECT_EQ(text(omit, "col"), "50266112");
+}
+
 TEST(IniTypedExchange, EnumNamesNeverGiveAnIndexOutsideTheTable) {
     struct {
         const char* stored;  // null: key missing
