@@ -209,6 +209,14 @@ void TLDStepMetaLine::getDescription(TString& out) const {
     out += ".";
 }
 
+bool TLDStepMetaLine::isAllowedInSubFile(TLDSubFile* subFile, TString* error) const {
+    if (!subFile || !subFile->generator)
+        return true;
+    if (error)
+        *error = TString(u"Step meta's aren\u2019t allowed in this kind of subfile.");
+    return false;
+}
+
 bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, bool flag) const {
     if (flag)
         return !filter.firstStepOn || (filter.firstStepMask & ~2u) != 0;

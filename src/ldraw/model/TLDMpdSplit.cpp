@@ -3,6 +3,8 @@
 #include "ldraw/model/TLDMpdSplit.h"
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/TIniValueIO.h"
 #include "foundation/TLogManager.h"
@@ -38,6 +40,11 @@ void warn(TLogContext* log, const char* message) {
 bool isFileMeta(const TLDLineBase* line) { return line && line->category == lcMeta && line->getMetaID() == metaFile; }
 
 TString fileMetaName(const TLDLineBase* line) { return static_cast<const TLDMPDMetaLine*>(line)->getMetaText(); }
+
+std::u16string lowerName(TString name) {
+    name.setCase(-1);
+    return name.str();
+}
 
 }  // namespace
 
@@ -134,15 +141,13 @@ void TLDFile::splitMPD(TLogContext* log) {
                 warn(log, "First \"FILE\" meta found after valid content, will force a new \"FILE\" meta for "
                           "preceding subfile.");
                 // A name no FILE line of the file uses, so that no reference is caught by the wrong subfile.
+                std::unordered_set<std::u16string> used;
+                for (int i = 0; i < lines.count; ++i)
+                    if (isFileMeta(lines[i]))
+                        used.insert(lowerName(fileMetaName(lines[i])));
                 TString forced("main.ldr");
-                for (int k = 1;; ++k) {
-                    bool used = false;
-                    for (int i = 0; i < lines.count && !used; ++i)
-                        used = isFileMeta(lines[i]) && fileMetaName(lines[i]).equals(forced, true);
-                    if (!used)
-                        break;
+                for (int k = 1; used.count(lowerName(forced)) > 0; ++k)
                     forced = TString("main") + TString(std::to_string(k)) + TString(".ldr");
-                }
                 auto* fileLine = new TLDMPDMetaLine(this, TString("0 FILE ") + forced, nullptr, false);
                 fileLine->parseLine(forced, nullptr);
                 insertAt(start, fileLine, true);
@@ -235,15 +240,19 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
         }
     }
 
+    // The first range of each name, found ignoring case.
+    std::unordered_map<std::u16string, int> rangeOfName;
+    for (int k = 0; k < ranges.count; ++k)
+        if (!names[size_t(k)].isEmpty())
+            rangeOfName.emplace(lowerName(names[size_t(k)]), k);
+
     bool moveReported = false;
     for (int j = 0; j < ranges.count; ++j) {
         TString master = generatedMasterOf(ranges.generated[size_t(j)]);
         if (master.isEmpty())
             continue;
-        int l = -1;
-        for (int k = 0; k < ranges.count && l < 0; ++k)
-            if (names[size_t(k)].equals(master, true))
-                l = k;
+        const auto named = rangeOfName.find(lowerName(master));
+        const int l = named != rangeOfName.end() ? named->second : -1;
         // A master that was merged into another block itself can take no slave.
         if (l < 0 || l == j || ranges.contentTypes[size_t(l)] == 0 || ranges.firsts[size_t(l)] < 0) {
             if (log) {

@@ -4,6 +4,7 @@
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/meta/TLDMetaFactory.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -223,6 +224,19 @@ TEST(TLDStepMetaLine, DescriptionNamesTheStepItEnds) {
     EXPECT_EQ(description(rot), "Rotated building step meta.");
     TLDStepMetaLine detached(nullptr, TString(), nullptr, true);
     EXPECT_EQ(description(detached), "Rotated building step meta.");
+}
+
+TEST(TLDStepMetaLine, RefusedInGeneratedSubFilesOnly) {
+    TLDFile file(TString("\\tmp\\hose.dat"), TString(), 0, 1, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    TLDStepMetaLine line(&file, TString(), s, false);
+    TString error;
+    EXPECT_TRUE(line.isAllowedInSubFile(s, &error));
+    EXPECT_TRUE(error.isEmpty());
+    s->generator = new TGeneratorBase(s);
+    EXPECT_FALSE(line.isAllowedInSubFile(s, &error));
+    EXPECT_EQ(error.toUtf8(), "Step meta's aren\xE2\x80\x99t allowed in this kind of subfile.");
+    EXPECT_FALSE(s->isLineAllowed(&line, false, nullptr));
 }
 
 TEST(TLDStepMetaLine, SourceRunsAndDialog) {
