@@ -1,5 +1,6 @@
 #include "ldraw/model/TLDRefLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/TLogManager.h"
@@ -101,10 +102,33 @@ void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out += u' ';
     out += TString(matrix, true, true, getDecimals(forFile), true, true, false);
     out += u' ';
-    if (refSubFile && !refSubFile->subFileName.isEmpty())
-        out += refSubFile->subFileName;
-    else
-        out += refName;
+    out += boundName();
+}
+
+TString TLDRefLine::boundName() const {
+    const TLDSubFile* target = refSubFile;
+    if (!target)
+        return refName;
+    const TLDFile* targetFile = target->file;
+    TString name;
+    if (targetFile && targetFile->mainSubFile() == target && !(subFile && subFile->file == targetFile)) {
+        // Another file's main subfile: its name inside its library location ("s\" and the
+        // like included); for a loose file the folder as written, which found it, and the
+        // file's own name.
+        if (!targetFile->sourceName.isEmpty()) {
+            name = targetFile->sourceName;
+        } else {
+            int cut = std::max(refName.findLast(u'\\'), refName.findLast(u'/'));
+            name = cut >= 0 ? refName.mid(0, cut + 1) : TString();
+            name += target->fileName;
+        }
+    } else {
+        name = target->subFileName;
+    }
+    if (name.isEmpty())
+        return refName;
+    name.replaceChar(u'/', u'\\');
+    return name;
 }
 
 TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile, TLDSubFile* target) const {
@@ -231,10 +255,7 @@ void TLDRefLine::syncColor(bool fromCode) {
         colorCode = (colorObj && lib) ? lib->colorCode(colorObj) : 16;
 }
 
-void TLDRefLine::updateName() {
-    if (refSubFile && !refSubFile->subFileName.isEmpty())
-        refName = refSubFile->subFileName;
-}
+void TLDRefLine::updateName() { refName = boundName(); }
 
 void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
     if (!writer.addRun(TString("1"), "LDrawHL_lineType") || !writer.advance(1))

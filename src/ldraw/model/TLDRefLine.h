@@ -65,6 +65,8 @@ public:
     TLDSubFile* refSubFile = nullptr; // the bound subfile, not owned
 
 private:
+    // The name to write for the bound subfile, the written name when none is bound.
+    TString boundName() const;
     void resolve(const TString& name, TLogSink* log, bool reading);
     void onRefChanged();
 };

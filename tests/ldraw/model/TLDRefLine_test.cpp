@@ -145,3 +145,27 @@ TEST(TLDRefLine, AllowedInPartsAndModelsOnly) {
         EXPECT_EQ(error.toUtf8(), "This kind of item is only allowed in parts and models.");
     }
 }
+
+TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString(), 0, 1, true, false);
+    subPart.sourceName = TString("s/sub.dat");  // its name inside the library location
+    TLDFile loose(TString("\\tmp\\sub\\x.ldr"), TString(), 0, 0, true, false);
+    const struct {
+        const char* text;
+        TLDSubFile* target;
+        const char* written;
+    } cases[] = {
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\SUB.DAT", subPart.mainSubFile(), "s\\sub.dat"},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub\\X.LDR", loose.mainSubFile(), "sub\\x.ldr"},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", loose.mainSubFile(), "x.ldr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TString rest;
+        std::unique_ptr<TLDLineBase> line(parseLDLine(&model, model.mainSubFile(), TString(c.text), rest));
+        line->parseLine(rest, nullptr);
+        line->setRefSubFile(c.target);
+        EXPECT_EQ(line->text().toUtf8(), std::string("1 16 0 0 0 1 0 0 0 1 0 0 0 1 ") + c.written);
+    }
+}
