@@ -320,6 +320,8 @@ bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* c
 }
 
 bool TLDSubFile::canAddLines() const {
+    if (generator)
+        return generator->getDocKind() != 4;
     if (!isMeshLevel())
         return true;
     return session && getSessionDocKind() == 1;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -155,4 +156,22 @@ TEST(TLDSubFile, AddRefAndMetaLookups) {
     EXPECT_EQ(s->findLastMeta(1, count, false), 1);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(s->findMeta(3, false), -1);
+}
+
+TEST(TLDSubFile, CanAddLines) {
+    struct PathGenerator : TGeneratorBase {
+        using TGeneratorBase::TGeneratorBase;
+        int getDocKind() const override { return 2; }
+    };
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
+    TLDSubFile* model = file.mainSubFile();
+    TLDSubFile* part = file.appendSubFile(true, lsReady, 1, 3);
+    TLDSubFile* path = file.appendSubFile(true, lsReady, 2, 1);
+    TLDSubFile* undecided = file.appendSubFile(true, lsReady, 2, 1);
+    path->generator = new PathGenerator(path);
+    undecided->generator = new TGeneratorBase(undecided);  // document kind 4
+    EXPECT_TRUE(model->canAddLines());
+    EXPECT_FALSE(part->canAddLines());  // mesh-level content outside a part session
+    EXPECT_TRUE(path->canAddLines());
+    EXPECT_FALSE(undecided->canAddLines());
 }
