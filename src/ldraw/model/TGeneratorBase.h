@@ -18,6 +18,8 @@ public:
     virtual int getContentStart() const { return -1; }
     // The settings' end index: the lines searched and stepped stop there; -1 for none.
     virtual int getEndIndex() const { return -1; }
+    // A placement the content depends on moved: the content is to be generated again.
+    virtual void markForRegeneration() {}
 
     TLDSubFile* owner;  // not owned
 };

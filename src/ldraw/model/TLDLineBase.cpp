@@ -1,5 +1,6 @@
 #include "ldraw/model/TLDLineBase.h"
 
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -214,6 +215,16 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
         tracker->matrixSaved = true;
     }
     *own = matrix;
+    // With a content generator only a real move counts; it makes the content be generated again.
+    TGeneratorBase* generator = subFile ? subFile->generator : nullptr;
+    if (!generator)
+        return true;
+    if (matrix.sameAs(&tracker->currentMatrix, true, true, 0.0005))
+        return false;
+    tracker->currentMatrix = matrix;
+    ++tracker->changeCount;
+    tracker->changed();
+    generator->markForRegeneration();
     return true;
 }
 
@@ -228,6 +239,11 @@ bool TLDLineBase::trackColor(TLDrawColor* color) {
         return false;
     setColor(color, true);
     tracker->currentColor = color;
+    if (TGeneratorBase* generator = subFile ? subFile->generator : nullptr) {
+        ++tracker->changeCount;
+        tracker->changed();
+        generator->markForRegeneration();
+    }
     return true;
 }
 
@@ -247,6 +263,8 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
         if (tracker->changeCount > 0) {
             tracker->changeCount = 0;
             tracker->changed();
+            if (TGeneratorBase* generator = subFile ? subFile->generator : nullptr)
+                generator->markForRegeneration();
         }
         delete tracker;
         tracker = nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -132,6 +133,21 @@ TEST(TLDLineBase, LinksAndTracking) {
     moved->endTracking(true, true);
     EXPECT_EQ(moved->getMatrix()->m[3][0], 1);
     EXPECT_EQ(moved->tracker, nullptr);
+
+    // With a content generator only a real move counts and asks for new content.
+    struct CountingGenerator : TGeneratorBase {
+        using TGeneratorBase::TGeneratorBase;
+        void markForRegeneration() override { ++marks; }
+        int marks = 0;
+    };
+    auto* generator = new CountingGenerator(s);
+    s->generator = generator;
+    EXPECT_TRUE(moved->trackMatrix(target));
+    EXPECT_FALSE(moved->trackMatrix(target));
+    EXPECT_EQ(generator->marks, 1);
+    moved->endTracking(true, true);
+    EXPECT_EQ(moved->getMatrix()->m[3][0], 1);  // the matrix saved at the first call
+    EXPECT_EQ(generator->marks, 2);
 }
 
 TEST(TLDLineBase, DialogsGoThroughTheShell) {
