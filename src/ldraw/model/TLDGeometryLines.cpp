@@ -426,6 +426,21 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
     }
 }
 
+TLDLineBase* TLDQuadLine::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                 TLDSubFile* subFile) const {
+    if (quadState != qsNonFlat)
+        return TLDLineBase::clone(matrix, color, file, subFile);
+    auto* copy = new TLDQuadLine(file, TString(), subFile);
+    copy->colour = colour;
+    for (int i = 0; i < 4; ++i)
+        copy->points[i] = points[i];
+    copy->quadState = quadState;
+    copy->removedPoint = removedPoint;
+    copy->texMapOnly = texMapOnly;
+    copy->clearText();
+    return copy;
+}
+
 TLDLineBase* TLDQuadLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
     (void)flag;
     return new TLDQuadLine(file, TString(), subFile);

@@ -126,6 +126,9 @@ public:
     TLDQuadLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
+    // A quad used as two triangles is copied as a quad: its two-line text would read back
+    // as the first triangle only.
+    TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
     int getLineKind() const override { return 4; }
     void getDescription(TString& out) const override { out = TString("Quad line."); }

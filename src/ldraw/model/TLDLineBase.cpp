@@ -85,10 +85,13 @@ void TLDLineBase::getText(TString& out, bool forFile, bool force) const {
     if (force || (changeState != csUnchanged && textState > tsUnsupported)) {
         TString built;
         buildLineText(built, forFile);
-        if (texMapOnly)
+        if (texMapOnly) {
+            // Every line of a text that spans several (a quad written as two triangles) keeps the prefix.
+            built.replace(TString("\r\n"), TString("\r\n0 !: "));
             out = TString("0 !: ") + built;
-        else
+        } else {
             out = built;
+        }
         return;
     }
     out = rawText;

@@ -60,6 +60,10 @@ TEST(TLDGeometryLines, ChecksAndCorrections) {
          "Non flat quad detected, corrected to triangles \"[0 0 0] [1 0 0] [1 1 0]\" and "
          "\"[0 0 0] [1 1 0] [0 1 0.039]\".",
          "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.039"},
+        {"0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0.1", 4, 3, 1,
+         "Non flat quad detected, corrected to triangles \"[0 0 0] [1 0 0] [1 1 0]\" and "
+         "\"[0 0 0] [1 1 0] [0 1 0.1]\".",
+         "0 !: 3 16 0 0 0 1 0 0 1 1 0\r\n0 !: 3 16 0 0 0 1 1 0 0 1 0.1"},
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -79,6 +83,10 @@ TEST(TLDGeometryLines, ChecksAndCorrections) {
             EXPECT_EQ(line->changeState, c.level == 1 ? csTouched : csUnchanged);
         }
         EXPECT_EQ(line->text().toUtf8(), c.written);
+        if (c.textState == tsParsed) {  // a copy writes the same
+            std::unique_ptr<TLDLineBase> copy(line->clone(nullptr, nullptr, nullptr, nullptr));
+            EXPECT_EQ(copy->text().toUtf8(), c.written);
+        }
         // A refused line keeps its text even when marked changed.
         if (c.textState == tsMalformed) {
             line->markChanged();
