@@ -494,3 +494,15 @@ int TLDQuadLine::getTriangleCount() const {
         return 0;
     }
 }
+
+// ---------------------------------------------------------------- TLDEmptyLine
+
+void TLDEmptyLine::buildLineText(TString& out, bool forFile) const {
+    (void)forFile;
+    out = rawText;
+    if (!texMapOnly)
+        return;
+    TLDTokenReader reader(rawText);
+    if (reader.next() == TString("0") && reader.next() == TString("!:"))
+        out = reader.rest();
+}

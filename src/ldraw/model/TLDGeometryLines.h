@@ -147,9 +147,13 @@ class TLDEmptyLine : public TLDLineBase {
 public:
     TLDEmptyLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDLineBase(file, text, lcFiller, subFile) {}
     void parseLine(const TString& text, TLogSink* log) override { (void)text; (void)log; textState = tsParsed; }
-    void buildLineText(TString& out, bool forFile) const override { (void)forFile; out = rawText; }
+    // The stored text, without the "0 !:" prefix that getText puts back in front.
+    void buildLineText(TString& out, bool forFile) const override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
         (void)flag; return new TLDEmptyLine(file, TString(), subFile); }
+    // The stored text is the whole content: it stays when the line is marked for regeneration
+    // (a copy, a line added from text).
+    void clearText() override { textState = tsParsed; markChanged(); }
     bool continuesHeader(int index, int limit, bool flag) const override {
         (void)index; (void)limit; (void)flag; return true; }
     int getLineKind() const override { return 6; }

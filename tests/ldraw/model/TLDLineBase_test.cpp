@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
@@ -95,6 +96,13 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
     EXPECT_EQ(copy->changeState, csChanged);
     EXPECT_EQ(copy->subFile, s);
     EXPECT_EQ(copy->text().toUtf8(), "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0");
+
+    // A filler line's text is its whole content: copies keep it.
+    for (const char* filler : {"7 foo", "  ", "0 !: 7 foo", "0 !:"}) {
+        std::unique_ptr<TLDLineBase> kept(parse(&file, s, filler));
+        std::unique_ptr<TLDLineBase> keptCopy(kept->duplicate(nullptr, s, nullptr, false));
+        EXPECT_EQ(keptCopy->text().toUtf8(), std::string(filler) == "0 !:" ? "0 !: " : filler) << filler;
+    }
 
     std::unique_ptr<TLDLineBase> ref(parse(&file, nullptr, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
     TMatrix m;
