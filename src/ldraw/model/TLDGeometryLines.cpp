@@ -413,13 +413,15 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
     }
     int decimals = getDecimals(forFile);
     TString colourText(static_cast<unsigned long>(colour));
+    // Written in the stored order: the winding stamp only tells the render walk how to hand
+    // the points over, a saved file keeps its own winding.
     TVec3 tri[3];
-    getOrientedPoints(tri, 1, 0);
+    getOrientedPoints(tri, 0, 0);
     out = TString("3 ");
     out += colourText;
     appendPoints(out, tri, 3, decimals);
     if (quadState == qsNonFlat) {
-        getOrientedPoints(tri, 1, 1);
+        getOrientedPoints(tri, 0, 1);
         out += TString("\r\n3 ");
         out += colourText;
         appendPoints(out, tri, 3, decimals);

@@ -116,8 +116,12 @@ TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
     q.getOrientedPoints(out, 1, 1);  // second triangle, reversed
     EXPECT_EQ(out[0], TVec3(0, 1, 0.1f));
     EXPECT_EQ(out[2], TVec3(0, 0, 0));
+    // A clockwise stamp does not turn the triangles round in the saved text.
+    EXPECT_EQ(quad->text().toUtf8(), "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.1");
     auto degenerate = parseLine("4 16 0 0 0 1 0 0 1 0 0 0 1 0", nullptr);
     EXPECT_EQ(static_cast<TLDQuadLine&>(*degenerate).getTriangleCount(), 1);
+    static_cast<TLDQuadLine&>(*degenerate).winding = 2;
+    EXPECT_EQ(degenerate->text().toUtf8(), "3 16 0 0 0 1 0 0 0 1 0");
     auto unusable = parseLine("4 16 0 0 0 0 0 0 0 0 0 1 1 1", nullptr);
     EXPECT_EQ(static_cast<TLDQuadLine&>(*unusable).getTriangleCount(), 0);
 
