@@ -163,7 +163,10 @@ TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSub
         return nullptr;
     copy->changeState = csUnchanged;
     copy->parseLine(rest, nullptr);
-    copy->clearText();
+    if (copy->textState == tsMalformed || copy->textState == tsUnsupported)
+        copy->markChanged();  // a line its class cannot use keeps its text as read, copies too
+    else
+        copy->clearText();
     return copy;
 }
 

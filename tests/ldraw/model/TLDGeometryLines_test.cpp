@@ -87,8 +87,11 @@ TEST(TLDGeometryLines, ChecksAndCorrections) {
             std::unique_ptr<TLDLineBase> copy(line->clone(nullptr, nullptr, nullptr, nullptr));
             EXPECT_EQ(copy->text().toUtf8(), c.written);
         }
-        // A refused line keeps its text even when marked changed.
+        // A refused line keeps its text even when marked changed, and so does its copy.
         if (c.textState == tsMalformed) {
+            std::unique_ptr<TLDLineBase> copy(line->clone(nullptr, nullptr, nullptr, nullptr));
+            EXPECT_EQ(copy->textState, tsMalformed);
+            EXPECT_EQ(copy->text().toUtf8(), c.text);
             line->markChanged();
             EXPECT_EQ(line->text().toUtf8(), c.text);
         }
