@@ -316,6 +316,8 @@ int TLDLineBase::getFileIndex() const {
     return index + subFile->firstIndex;
 }
 
+int TLDLineBase::getNumber() const { return subFile ? subFile->numberOf(this) : -1; }
+
 TLDLineBase* TLDLineBase::asMeta(int metaID) {
     return category == lcMeta && static_cast<TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
 }

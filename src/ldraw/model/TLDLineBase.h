@@ -200,6 +200,8 @@ public:
     bool getEditableRef(TLDSubFile*& out) const;
     bool hasMissingRef() const;
     int getFileIndex() const;
+    // This line's number among the numbered lines of its subfile; -1 when it has none.
+    int getNumber() const;
     TLDLineBase* asMeta(int metaID);
     const TLDLineBase* asMeta(int metaID) const;
     int getMetaID() const;

@@ -62,6 +62,7 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     EXPECT_EQ(s->findNumbered(4), 5);
     EXPECT_EQ(s->numberOf(s->lineAt(6)), 5);
     EXPECT_EQ(s->numberOf(s->lineAt(4)), -1);
+    EXPECT_EQ(s->lineAt(6)->getNumber(), 5);
     EXPECT_EQ(s->kindIndexOf(s->lineAt(10)), 1);   // second "Name:"
     EXPECT_EQ(s->kindIndexOf(s->lineAt(9)), 1);    // second reference
     EXPECT_EQ(s->kindIndexOf(s->lineAt(8)), 2);    // third empty line
