@@ -117,6 +117,8 @@ TString TLDRefLine::boundName() const {
         // file's own name.
         if (!targetFile->sourceName.isEmpty()) {
             name = targetFile->sourceName;
+        } else if (targetFile->placeholder && !refName.isEmpty()) {
+            return refName;  // a missing file: its name is the one looked up
         } else {
             int cut = std::max(refName.findLast(u'\\'), refName.findLast(u'/'));
             name = cut >= 0 ? refName.mid(0, cut + 1) : TString();

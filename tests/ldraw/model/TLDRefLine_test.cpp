@@ -151,6 +151,7 @@ TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
     TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString(), 0, 1, true, false);
     subPart.sourceName = TString("s/sub.dat");  // its name inside the library location
     TLDFile loose(TString("\\tmp\\sub\\x.ldr"), TString(), 0, 0, true, false);
+    TLDFile missing(TString("s\\gone.dat"), 0);
     const struct {
         const char* text;
         TLDSubFile* target;
@@ -159,6 +160,7 @@ TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\SUB.DAT", subPart.mainSubFile(), "s\\sub.dat"},
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub\\X.LDR", loose.mainSubFile(), "sub\\x.ldr"},
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", loose.mainSubFile(), "x.ldr"},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\Gone.dat", missing.mainSubFile(), "S\\Gone.dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
