@@ -9,22 +9,13 @@
 #include <random>
 #include <string>
 
-#include "BenchFolder.h"
+#include "BenchSupport.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/model/TLDFile.h"
 
 namespace {
 
 constexpr int kGeneratedLines = 100000;
-
-void appendNumber(std::string& out, double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-    std::string s(buf, r.ptr);
-    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.'))
-        s.pop_back();
-    out += s == "-0" ? "0" : s;
-}
 
 // A multi-part document of kGeneratedLines lines: a main model and 99 submodels of part
 // references, triangles, quads, edges, steps and comments.

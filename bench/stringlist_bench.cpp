@@ -1,30 +1,18 @@
 // Reading and writing a large LDraw-like text file through TStringList.
-#include "foundation/TStringList.h"
-#include "BenchFolder.h"
-#include "foundation/platform/FileSys.h"
-
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "BenchSupport.h"
+#include "foundation/TStringList.h"
+#include "foundation/platform/FileSys.h"
+
 namespace {
 
 constexpr int kLines = 100000;
-
-void appendNumber(std::string& out, double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-    std::string s(buf, r.ptr);
-    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.'))
-        s.pop_back();
-    if (s == "-0")
-        s = "0";
-    out += s;
-}
 
 // A model file of kLines lines: mostly part references, some triangles, quads and comments,
 // a few of them with UTF-8 text.

@@ -1,6 +1,7 @@
 #include "foundation/TVector.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "foundation/TMatrix.h"
@@ -437,7 +438,10 @@ void THslColor::setFromHsl(float hue, float saturation, float lightness) {
 
 // ---------------------------------------------------------------- searches
 
-int indexOfRounded(const TPoint3* const* items, int count, const TPoint3& value, int digits) {
+// First item equal to value with every component rounded to digits decimals (exact when
+// digits <= 0); components(item) lists the components to compare.
+template <typename T, typename Components>
+static int indexOfRoundedIn(const T* const* items, int count, const T& value, int digits, Components components) {
     if (!items)
         return -1;
     if (digits <= 0) {
@@ -447,32 +451,26 @@ int indexOfRounded(const TPoint3* const* items, int count, const TPoint3& value,
         return -1;
     }
     const double f = roundingFactor(digits);
-    const double vx = roundedScaled(value.x, f), vy = roundedScaled(value.y, f), vz = roundedScaled(value.z, f);
-    for (int i = 0; i < count; ++i) {
-        const TPoint3* p = items[i];
-        if (p && roundedScaled(p->x, f) == vx && roundedScaled(p->y, f) == vy && roundedScaled(p->z, f) == vz)
+    auto rounded = [&](const T& v) {
+        auto c = components(v);
+        for (double& x : c)
+            x = roundedScaled(x, f);
+        return c;
+    };
+    const auto wanted = rounded(value);
+    for (int i = 0; i < count; ++i)
+        if (items[i] && rounded(*items[i]) == wanted)
             return i;
-    }
     return -1;
 }
 
+int indexOfRounded(const TPoint3* const* items, int count, const TPoint3& value, int digits) {
+    return indexOfRoundedIn(items, count, value, digits,
+                            [](const TPoint3& p) { return std::array<double, 3>{p.x, p.y, p.z}; });
+}
+
 int indexOfRounded(const TVec4* const* items, int count, const TVec4& value, int digits) {
-    if (!items)
-        return -1;
-    if (digits <= 0) {
-        for (int i = 0; i < count; ++i)
-            if (items[i] && items[i]->equalsRounded(value, 0))
-                return i;
-        return -1;
-    }
-    const double f = roundingFactor(digits);
-    const double vx = roundedScaled(value.x, f), vy = roundedScaled(value.y, f), vz = roundedScaled(value.z, f),
-                 vw = roundedScaled(value.w, f);
-    for (int i = 0; i < count; ++i) {
-        const TVec4* p = items[i];
-        if (p && roundedScaled(p->x, f) == vx && roundedScaled(p->y, f) == vy && roundedScaled(p->z, f) == vz &&
-            roundedScaled(p->w, f) == vw)
-            return i;
-    }
-    return -1;
+    return indexOfRoundedIn(items, count, value, digits, [](const TVec4& p) {
+        return std::array<double, 4>{double(p.x), double(p.y), double(p.z), double(p.w)};
+    });
 }

@@ -1,6 +1,7 @@
-// A temporary folder for benchmark files, removed with its content at exit.
+// Shared pieces of the benchmarks: a temporary folder and number text for generated files.
 #pragma once
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "foundation/TString.h"
 #include "foundation/platform/FileSys.h"
 
+// A temporary folder for benchmark files, removed with its content at exit.
 class BenchFolder {
 public:
     BenchFolder() {
@@ -42,3 +44,13 @@ private:
 
 // A native path as the program names it internally.
 inline TString internalPath(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+
+// Appends v with at most three decimals, trailing zeros and a bare "-0" dropped.
+inline void appendNumber(std::string& out, double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+    std::string s(buf, r.ptr);
+    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.'))
+        s.pop_back();
+    out += s == "-0" ? "0" : s;
+}
