@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,13 +43,29 @@ std::string unpackedLibraryDir() {
         fs::path target = fs::path(build) / "ldraw-data";
         fs::path marker = target / ".unpacked";
         std::error_code ec;
-        if (!fs::exists(marker, ec)) {
-            fs::create_directories(target, ec);
-            std::string cmd = "unzip -q -o '" + data + "/library.zip' -d '" + target.string() + "'";
-            if (std::system(cmd.c_str()) != 0)
-                return;
-            std::ofstream(marker.string()) << "ok\n";
+        // Test processes run in parallel: one unpacks while the others wait on the lock.
+        int lock = ::open((fs::path(build) / "ldraw-data.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+            if (lock >= 0)
+                ::close(lock);
+            return;
         }
+        bool ok = fs::exists(marker, ec);
+        if (!ok) {
+            fs::path staging = fs::path(build) / "ldraw-data.partial";
+            fs::remove_all(staging, ec);
+            fs::remove_all(target, ec);
+            fs::create_directories(staging, ec);
+            std::string cmd = "unzip -q -o '" + data + "/library.zip' -d '" + staging.string() + "'";
+            if (std::system(cmd.c_str()) == 0) {
+                std::ofstream(staging / ".unpacked") << "ok\n";
+                fs::rename(staging, target, ec);
+                ok = !ec;
+            }
+        }
+        ::close(lock);
+        if (!ok)
+            return;
         result = (target / "ldraw").string();
     });
     return result;
