@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MatrixNear.h"
+
 #include "foundation/TString.h"
 
 #include <cmath>
@@ -28,14 +30,7 @@ TMatrix withTranslation(double x, double y, double z) {
     return m;
 }
 
-::testing::AssertionResult matrixNear(const TMatrix& a, const TMatrix& b, double tol = 1e-12) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!(std::fabs(a.m[r][c] - b.m[r][c]) <= tol))
-                return ::testing::AssertionFailure() << "element [" << r << "][" << c << "] " << a.m[r][c]
-                                                     << " vs " << b.m[r][c];
-    return ::testing::AssertionSuccess();
-}
+using zarvo_test::matrixNear;
 
 ::testing::AssertionResult pointNear(const TPoint3& a, const TPoint3& b, double tol = 1e-12) {
     if (a.sameAs(b, tol))

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MatrixNear.h"
+
 #include <cmath>
 #include <vector>
 
@@ -12,14 +14,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-::testing::AssertionResult matrixNear(const TMatrix& a, const TMatrix& b, double tol) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!(std::fabs(a.m[r][c] - b.m[r][c]) <= tol))
-                return ::testing::AssertionFailure() << "element [" << r << "][" << c << "] " << a.m[r][c]
-                                                     << " vs " << b.m[r][c];
-    return ::testing::AssertionSuccess();
-}
+using zarvo_test::matrixNear;
 
 TMatrix rotation(double deg, TPoint3 axis) {
     axis.normalize();
