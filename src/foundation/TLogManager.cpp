@@ -76,6 +76,20 @@ public:
     }
 };
 
+// Writes nothing: the sink of callers that have no log to give.
+class NullSink : public TLogSink {
+public:
+    void writeLine(TLogManager& log, int level, const char* message) override {
+        (void)log;
+        (void)level;
+        (void)message;
+    }
+};
+
+NullSink theNullSink;
+
+bool writesNothing(const TLogSink* sink) { return !sink || sink == &theNullSink; }
+
 TLogSink* defaultOrPlain() {
     static PlainSink plain;
     TLogSink* sink = defaultLog();
@@ -163,11 +177,23 @@ std::time_t TLogManager::now() const {
     return clock_ ? clock_() : std::time(nullptr);
 }
 
-void TLogManager::setObserver(Observer observer) {
+int TLogManager::addObserver(Observer observer) {
+    if (lockHolder == this || !observer)
+        return 0;
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    observers_.emplace_back(nextObserverId_, std::move(observer));
+    return nextObserverId_++;
+}
+
+void TLogManager::removeObserver(int id) {
     if (lockHolder == this)
         return;
     std::lock_guard<std::timed_mutex> lock(mutex_);
-    observer_ = std::move(observer);
+    for (auto it = observers_.begin(); it != observers_.end(); ++it)
+        if (it->first == id) {
+            observers_.erase(it);
+            return;
+        }
 }
 
 template <class Fn>
@@ -193,7 +219,7 @@ void TLogManager::log(TLogSink* sink, int level, const char* format, ...) {
 }
 
 void TLogManager::logV(TLogSink* sink, int level, const char* format, va_list args) {
-    if (!sink || !isOpen())
+    if (writesNothing(sink) || !isOpen())
         return;
     withLine(*sink, [&]() {
         formatCut(message_, format, args);
@@ -202,7 +228,7 @@ void TLogManager::logV(TLogSink* sink, int level, const char* format, va_list ar
 }
 
 void TLogManager::logText(TLogSink* sink, int level, const std::string& text) {
-    if (!sink || !isOpen())
+    if (writesNothing(sink) || !isOpen())
         return;
     withLine(*sink, [&]() {
         size_t len = text.size();
@@ -238,8 +264,8 @@ void TLogManager::endLine(int level, const char* message) {
         std::fwrite("\r\n", 1, 2, file_);
         std::fflush(file_);
     }
-    if (observer_)
-        observer_(level, message, line_);
+    for (const auto& observer : observers_)
+        observer.second(level, message, line_);
     line_.clear();
     lineNo_.fetch_add(1, std::memory_order_relaxed);
 }
@@ -251,9 +277,27 @@ void setLogManager(TLogManager* manager) { globalManager.store(manager, std::mem
 TLogFile* defaultLog() { return globalDefaultLog.load(std::memory_order_acquire); }
 void setDefaultLog(TLogFile* sink) { globalDefaultLog.store(sink, std::memory_order_release); }
 
+TLogSink* nullLogSink() { return &theNullSink; }
+
 bool logAdmits(int level) {
     TLogManager* m = logManager();
     return m && m->level() >= level;
+}
+
+bool logWanted(const TLogSink* sink, int level) {
+    if (writesNothing(sink))
+        return false;
+    TLogManager* m = logManager();
+    return m && m->isOpen() && m->level() >= level;
+}
+
+void logIf(TLogSink* sink, int level, const char* format, ...) {
+    if (!logWanted(sink, level))
+        return;
+    va_list args;
+    va_start(args, format);
+    logMessageV(sink, level, format, args);
+    va_end(args);
 }
 
 void logMessage(TLogSink* sink, int level, const char* format, ...) {
@@ -277,7 +321,7 @@ void logText(TLogSink* sink, int level, const char* text) { logText(sink, level,
 
 void logText(TLogSink* sink, int level, const TString& text) {
     if (TLogManager* m = logManager())
-        if (sink && m->isOpen())
+        if (!writesNothing(sink) && m->isOpen())
             m->logText(sink, level, text.toUtf8());
 }
 

@@ -2,9 +2,13 @@
 // that decide the layout (plain lines, task sections, parse contexts). Any thread may log.
 //
 // Logging a message:
-//     logMessage(defaultLog(), logLevelWarning, "Unknown gender, skipping line.");
-//     logMessage(sink, logLevelError, "Could not read \"%s\".", nameUtf8.c_str());
-//     if (logAdmits(logLevelInfo)) logMessage(sink, logLevelInfo, "Read %i lines.", n);
+//     logIf(sink, logLevelWarning, "Unknown gender, skipping line.");
+//     logIf(sink, logLevelInfo, "Read %i lines.", n);
+//     if (logWanted(sink, logLevelWarning))  // only then build the arguments
+//         logMessage(sink, logLevelWarning, "Could not read \"%s\".", name.toUtf8().c_str());
+// A sink parameter is never tested by the caller: null and nullLogSink() both write nothing.
+// logIf and logWanted test the sink, the global level and the open log before any formatting;
+// logMessage and logText test no level (for lines written at every level).
 // The format must be a literal; text from elsewhere goes through logText, never as a format.
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -85,10 +90,12 @@ public:
     void setClock(Clock now);
     std::time_t now() const;
 
-    void setObserver(Observer observer);
+    // Observers see lines in the order they were added; the id removes one again.
+    int addObserver(Observer observer);
+    void removeObserver(int id);
 
     // One line through the sink, under the mutex. Nothing when the log is closed or the sink
-    // is null, and nothing when called from inside a sink's writeLine on this thread.
+    // is null or the null sink, and nothing when called from inside a sink's writeLine on this thread.
     void log(TLogSink* sink, int level, const char* format, ...) ZARVO_PRINTF_LIKE(4, 5);
     void logV(TLogSink* sink, int level, const char* format, va_list args) ZARVO_PRINTF_LIKE(4, 0);
     void logText(TLogSink* sink, int level, const std::string& text);
@@ -112,7 +119,8 @@ private:
     std::string path_;
     FILE* file_ = nullptr;
     Clock clock_;
-    Observer observer_;
+    std::vector<std::pair<int, Observer>> observers_;
+    int nextObserverId_ = 1;
     std::string line_;      // the line being built
     std::string lineTime_;  // its time column
     char message_[logTextMax + 1];
@@ -127,8 +135,16 @@ class TLogFile;
 TLogFile* defaultLog();
 void setDefaultLog(TLogFile* sink);
 
+// The sink that writes nothing, for callers that have no log to give.
+TLogSink* nullLogSink();
+
 // True when the global manager's level admits a message of this level.
 bool logAdmits(int level);
+// True when a message of this level through the sink would be written: the sink is neither null
+// nor the null sink, and the global log is open and admits the level.
+bool logWanted(const TLogSink* sink, int level);
+// One line through the global manager when logWanted; nothing is formatted otherwise.
+void logIf(TLogSink* sink, int level, const char* format, ...) ZARVO_PRINTF_LIKE(3, 4);
 
 // One line through the global manager (see TLogManager::log).
 void logMessage(TLogSink* sink, int level, const char* format, ...) ZARVO_PRINTF_LIKE(3, 4);

@@ -301,6 +301,65 @@ TEST(Log, LevelTestAndLabels) {
     EXPECT_STREQ(logLevelCaptions[logLevelError], "1: >=Error");
 }
 
+TEST(Log, LogIfAndLogWantedTestSinkLevelAndOpenLog) {
+    LogCapture log(logLevelWarning);
+    TLogFile* sink = log.sink();
+    struct Case {
+        const char* name;
+        TLogSink* sink;
+        int level;
+        bool written;
+    };
+    const Case cases[] = {
+        {"error", sink, logLevelError, true},
+        {"warning", sink, logLevelWarning, true},
+        {"progress", sink, logLevelProgress, false},
+        {"info", sink, logLevelInfo, false},
+        {"null", nullptr, logLevelError, false},
+        {"null sink", nullLogSink(), logLevelError, false},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_EQ(logWanted(c.sink, c.level), c.written) << c.name;
+        logIf(c.sink, c.level, "%s %i", c.name, c.level);
+        EXPECT_EQ(log.count(), c.written ? 1 : 0) << c.name << "\n" << log.dump();
+        if (c.written) {
+            EXPECT_TRUE(log.has(c.level, std::string(c.name) + " " + std::to_string(c.level)));
+        }
+    }
+    // The null sink writes nothing whatever the call; no line number is used up.
+    log.clear();
+    logMessage(nullLogSink(), logLevelError, "dropped");
+    logText(nullLogSink(), logLevelError, TString("dropped"));
+    TLogManager& manager = log.manager();
+    const int next = manager.lineNo();
+    manager.log(nullLogSink(), logLevelError, "dropped");
+    EXPECT_EQ(log.count(), 0);
+    EXPECT_EQ(manager.lineNo(), next);
+
+    TLogManager closed;
+    setLogManager(&closed);
+    EXPECT_FALSE(logWanted(sink, logLevelError));  // a closed log admits every level but writes nothing
+    setLogManager(&manager);
+}
+
+TEST(Log, ObserversSeeLinesInOrderUntilRemoved) {
+    LogCapture log;
+    std::vector<std::string> seen;
+    const int first = log.manager().addObserver(
+        [&](int, const std::string& message, const std::string&) { seen.push_back("1 " + message); });
+    const int second = log.manager().addObserver(
+        [&](int, const std::string& message, const std::string&) { seen.push_back("2 " + message); });
+    EXPECT_NE(first, second);
+    logText(defaultLog(), logLevelInfo, "a");
+    log.manager().removeObserver(first);
+    logText(defaultLog(), logLevelInfo, "b");
+    log.manager().removeObserver(second);
+    logText(defaultLog(), logLevelInfo, "c");
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 a", "2 a", "2 b"}));
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"a", "b", "c"}));  // the capture's own observer stays
+}
+
 namespace {
 // A faulty sink that logs from inside writeLine.
 class ReentrantSink : public TLogSink {

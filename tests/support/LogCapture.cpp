@@ -4,7 +4,7 @@ namespace zarvo_test {
 
 LogCapture::LogCapture(int level)
     : sink_(new TLogFile), previousManager_(logManager()), previousSink_(defaultLog()) {
-    manager_.setObserver([this](int lvl, const std::string& message, const std::string& line) {
+    manager_.addObserver([this](int lvl, const std::string& message, const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex_);
         entries_.push_back(LogEntry{lvl, message, line});
     });
@@ -20,7 +20,6 @@ LogCapture::~LogCapture() {
     setDefaultLog(previousSink_);
     sink_.reset();  // its closing line goes to this capture, not to the previous log
     setLogManager(previousManager_);
-    manager_.setObserver(nullptr);
 }
 
 std::vector<LogEntry> LogCapture::entries() const {
