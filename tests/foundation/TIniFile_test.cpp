@@ -174,6 +174,7 @@ TEST_F(IniFiles, GroupLookupIsByExactNameAndKind) {
 }
 
 TEST_F(IniFiles, UnknownGroupKindIsLoggedAndRefused) {
+    zarvo_test::ExpectShouldNotHappen expected;
     TIniFile ini;
     EXPECT_EQ(ini.newGroup("x", 7), nullptr);
     EXPECT_TRUE(log.hasError(kShouldNotHappen)) << log.dump();

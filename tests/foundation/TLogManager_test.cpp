@@ -269,6 +269,7 @@ TEST(Log, LineNumbersGrowPastFiveDigits) {
 }
 
 TEST(Log, NothingWithoutManagerSinkOrOpenFile) {
+    zarvo_test::WithoutGlobalLog none;  // not even the test listener's quiet log
     {
         LogCapture log;
         logMessage(nullptr, logLevelError, "no sink");
@@ -292,6 +293,7 @@ TEST(Log, LevelTestAndLabels) {
     EXPECT_TRUE(logAdmits(logLevelError));
     EXPECT_TRUE(logAdmits(logLevelProgress));
     EXPECT_FALSE(logAdmits(logLevelInfo));
+    zarvo_test::ExpectShouldNotHappen expected;
     logShouldNotHappen("TIniFile::newGroup");
     EXPECT_TRUE(log.hasError("Should not happen (TIniFile::newGroup), this should never happen and is probably "
                              "caused by e.g. out of sync enum handling."));

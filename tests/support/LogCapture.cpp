@@ -8,6 +8,7 @@ LogCapture::LogCapture(int level)
         std::lock_guard<std::mutex> lock(mutex_);
         entries_.push_back(LogEntry{lvl, message, line});
     });
+    ShouldNotHappenWatch::instance().watch(manager_);
     manager_.openForCapture();
     if (level >= logLevelError && level <= logLevelInfo)
         manager_.setLevel(level);

@@ -1,11 +1,13 @@
 // Captures log lines in memory so tests can check what was logged.
 //
 //     zarvo_test::LogCapture log;              // installs its own log manager and default sink
+//     zarvo_test::ExpectShouldNotHappen expected;
 //     ini.newGroup("x", 7);
 //     EXPECT_TRUE(log.hasError("Should not happen (TIniFile::newGroup), ..."));
 //
 // While it lives, logManager() and defaultLog() are the capture's own (level 4, open, no
 // file); the previous ones are put back on destruction. Create it while no other thread logs.
+// Its lines also reach the "Should not happen" watch (ShouldNotHappenWatch.h).
 #pragma once
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "foundation/TLogManager.h"
+#include "support/ShouldNotHappenWatch.h"
 
 namespace zarvo_test {
 

@@ -126,6 +126,7 @@ TEST(TLDBFCMetaLine, NewLinesAndEditedValues) {
 
 TEST(TLDBFCMetaLine, KeywordsOfAnUnrecognisedLineAreAnInternalError) {
     zarvo_test::LogCapture log;
+    zarvo_test::ExpectShouldNotHappen expected;
     TLDBFCMetaLine line(nullptr, TString("0 BFC"), nullptr);
     int ids[3];
     line.getLineKeywords(ids);

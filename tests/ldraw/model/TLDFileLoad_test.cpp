@@ -95,6 +95,7 @@ TEST(TLDFileLoad, MissingFileLoadsAsAnEmptyFailedMainSubFile) {
 TEST(TLDFileLoad, ReadingTwiceIsRefused) {
     zarvo_test::TempDir dir;
     zarvo_test::LogCapture log;
+    zarvo_test::ExpectShouldNotHappen expected;
     auto file = loadBytes(dir, "a.ldr", "0 a\n");
     EXPECT_FALSE(file->load());
     EXPECT_EQ(file->lines.count, 1);

@@ -262,6 +262,7 @@ TEST_F(ShadowSave, AFailedShadowWriteKeepsBothFlags) {
 TEST(TLDFileSave, HeaderOnlyFilesAreNeverWritten) {
     zarvo_test::TempDir dir;
     zarvo_test::LogCapture log;
+    zarvo_test::ExpectShouldNotHappen expected;
     const std::string bytes = joined({"0 model", paddedRef});
     auto file = loadBytes(dir, "a.ldr", bytes, true);
     file->mainChanged = true;

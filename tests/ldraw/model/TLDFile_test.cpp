@@ -179,6 +179,7 @@ TEST_F(ThreeSubFiles, AddLineAfterAndBefore) {
     check();
 
     zarvo_test::LogCapture log;
+    zarvo_test::ExpectShouldNotHappen expected;
     TLDEmptyLine orphan(&file, TString("x"), nullptr);
     EXPECT_EQ(file.addLineAfter(&orphan, nullptr, false, false), -1);
     EXPECT_EQ(file.addLineBefore(&orphan, nullptr, false), -1);

@@ -66,6 +66,7 @@ TEST(TLDSubFile, EditsRefusedWhileLoading) {
     TLDFile file(TString("\\tmp\\x.ldr"), TString(), 0, 0, false, false);
     TLDSubFile* s = file.mainSubFile();
     zarvo_test::LogCapture log;
+    zarvo_test::ExpectShouldNotHappen expected;
     TLDInsertPos pos;
     auto* line = new TLDEmptyLine(&file, TString(), s);
     EXPECT_EQ(s->addLine(line, 0, false), -1);
