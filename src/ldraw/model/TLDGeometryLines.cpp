@@ -112,11 +112,6 @@ void TLDPointLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-void TLDPointLine::error(TLogSink* log, const char* message) const {
-    if (log && logAdmits(logLevelError))
-        logMessage(log, logLevelError, "%s", message);
-}
-
 TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
     TString t;
     int decimals = getDecimals(true);
@@ -200,7 +195,7 @@ void TLDEdgeLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
     readPoints(text);
     if (same(points[0], points[1])) {
-        error(log, "Duplicate point detected, line will not be used.");
+        logIf(log, logLevelError, "Duplicate point detected, line will not be used.");
         return;
     }
     textState = tsParsed;
@@ -235,11 +230,11 @@ void TCondEdgeLine::parseLine(const TString& text, TLogSink* log) {
     staticLine = false;
     readPoints(text);
     if (same(points[0], points[1])) {
-        error(log, "Duplicate line point detected, line will not be used.");
+        logIf(log, logLevelError, "Duplicate line point detected, line will not be used.");
         return;
     }
     if (same(points[2], points[3])) {
-        error(log, "Duplicate control point detected, line will not be used.");
+        logIf(log, logLevelError, "Duplicate control point detected, line will not be used.");
         return;
     }
     if (same(points[2], points[0]) || same(points[2], points[1]) || same(points[3], points[0]) ||
@@ -247,7 +242,7 @@ void TCondEdgeLine::parseLine(const TString& text, TLogSink* log) {
         staticLine = true;
         if (changeState == csUnchanged)
             changeState = csTouched;
-        if (log && logAdmits(logLevelWarning))
+        if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning, "Shared control/line point detected, degraded to static line \"%s\".",
                        pointsText(points, 2).toAscii('_').c_str());
     }
@@ -303,7 +298,7 @@ void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     winding = 0;
     readPoints(text);
     if (same(points[0], points[1]) || same(points[0], points[2]) || same(points[1], points[2])) {
-        error(log, "Duplicate point detected, triangle will not be used.");
+        logIf(log, logLevelError, "Duplicate point detected, triangle will not be used.");
         return;
     }
     textState = tsParsed;
@@ -344,7 +339,7 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
     int first = -1;
     int pairs = countDuplicatePoints(points, 4, first);
     if (pairs >= 2) {
-        error(log, "Multiple duplicate points detected, quad will not be used.");
+        logIf(log, logLevelError, "Multiple duplicate points detected, quad will not be used.");
         return;
     }
     if (pairs == 1) {
@@ -353,7 +348,7 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
         textState = tsParsed;
         if (changeState == csUnchanged)
             changeState = csTouched;
-        if (log && logAdmits(logLevelWarning)) {
+        if (logWanted(log, logLevelWarning)) {
             TVec3 tri[3];
             getOrientedPoints(tri, 0, 0);
             logMessage(log, logLevelWarning, "Duplicate point detected, degraded to triangle \"%s\".",
@@ -392,13 +387,13 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
         changeState = csTouched;
     if (chosen > 0 && !nonFlat) {
         quadState = qsTwisted;
-        if (log && logAdmits(logLevelWarning))
+        if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning, "Twisted quad detected, corrected to \"%s\".",
                        pointsText(points, 4).toAscii('_').c_str());
         return;
     }
     quadState = qsNonFlat;
-    if (log && logAdmits(logLevelWarning)) {
+    if (logWanted(log, logLevelWarning)) {
         const TVec3 first3[3] = {points[0], points[1], points[2]};
         const TVec3 second3[3] = {points[0], points[2], points[3]};
         logMessage(log, logLevelWarning, "Non flat quad detected, corrected to triangles \"%s\" and \"%s\".",

@@ -57,7 +57,6 @@ public:
 protected:
     void readPoints(const TString& text);
     void appendPoints(TString& out, const TVec3* points, int count, int decimals) const;
-    void error(TLogSink* log, const char* message) const;
 };
 
 class TLDEdgeLine : public TLDPointLine {

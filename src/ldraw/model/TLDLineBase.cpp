@@ -1,5 +1,6 @@
 #include "ldraw/model/TLDLineBase.h"
 
+#include "foundation/TLogManager.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -162,7 +163,7 @@ TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSub
     if (!copy)
         return nullptr;
     copy->changeState = csUnchanged;
-    copy->parseLine(rest, nullptr);
+    copy->parseLine(rest, nullLogSink());
     if (copy->textState == tsMalformed || copy->textState == tsUnsupported)
         copy->markChanged();  // a line its class cannot use keeps its text as read, copies too
     else

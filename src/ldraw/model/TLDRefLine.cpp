@@ -11,11 +11,6 @@
 
 namespace {
 
-void warn(TLogSink* log, const char* message) {
-    if (log && logAdmits(logLevelWarning))
-        logMessage(log, logLevelWarning, "%s", message);
-}
-
 bool columnIsZero(const TMatrix& m, int c) { return m.m[0][c] == 0 && m.m[1][c] == 0 && m.m[2][c] == 0; }
 bool rowIsZero(const TMatrix& m, int r) { return m.m[r][0] == 0 && m.m[r][1] == 0 && m.m[r][2] == 0; }
 
@@ -38,7 +33,7 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         if (matrix.isZero(true)) {
             matrix.set3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
             touch(false);
-            warn(log, "Matrix has all zeros, will use identity instead.");
+            logIf(log, logLevelWarning, "Matrix has all zeros, will use identity instead.");
         } else {
             int decimals = getDecimals(true);
             TString before(matrix, false, true, decimals, true, true, true);
@@ -62,12 +57,12 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
                 repaired = false;
             if (repaired) {
                 touch(false);
-                if (log && logAdmits(logLevelWarning)) {
+                if (logWanted(log, logLevelWarning)) {
                     TString after(matrix, false, true, decimals, true, true, true);
                     logMessage(log, logLevelWarning, "Invalid matrix detected, corrected from \"%s\" to \"%s\"",
                                before.toNarrow().c_str(), after.toNarrow().c_str());
                 }
-            } else if (log && logAdmits(logLevelWarning)) {
+            } else if (logWanted(log, logLevelWarning)) {
                 logMessage(log, logLevelWarning,
                            "Invalid matrix \"%s\" detected. It could not be corrected automatically, it might cause "
                            "rendering glitches.",
@@ -79,16 +74,16 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
     refName = reader.rest().trimmed();
     refSubFile = nullptr;
     if (refName.isEmpty()) {
-        warn(log, "Reference has no file name.");
+        logIf(log, logLevelWarning, "Reference has no file name.");
     } else if (refName.find(u'/') >= 0) {
         refName.replaceChar(u'/', u'\\');
         touch(false);
-        warn(log, "Reference uses wrong separator(s), corrected.");
+        logIf(log, logLevelWarning, "Reference uses wrong separator(s), corrected.");
     }
     if (colorCode == 24) {
         colorCode = 16;
         touch(false);
-        warn(log, "Type 1 line is using color #24, it will be used as if it was #16.");
+        logIf(log, logLevelWarning, "Type 1 line is using color #24, it will be used as if it was #16.");
     }
     TLDLibraryLink* lib = ldservices::library();
     colorObj = lib ? lib->getColor(colorCode) : nullptr;
@@ -191,7 +186,9 @@ void TLDRefLine::setRefNameQuiet(const TString& name) {
 
 void TLDRefLine::reresolveRef(TLogSink* log) { resolve(refName, log, true); }
 
-void TLDRefLine::setRefName(const TString& name) { resolve(name, nullptr, false); }
+void TLDRefLine::refreshRef() { reresolveRef(nullLogSink()); }
+
+void TLDRefLine::setRefName(const TString& name) { resolve(name, nullLogSink(), false); }
 
 void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
     (void)reading;
@@ -205,8 +202,8 @@ void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
         refSubFile = target;
         onRefChanged();
     }
-    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name && log &&
-        logAdmits(logLevelWarning))
+    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name &&
+        logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
 }
 

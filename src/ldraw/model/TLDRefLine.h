@@ -36,7 +36,7 @@ public:
     void reresolveRef(TLogSink* log) override;
     // Sets a new name and resolves it.
     void setRefName(const TString& name) override;
-    void refreshRef() override { reresolveRef(nullptr); }
+    void refreshRef() override;
     bool hasMatrix() const override { return true; }
     TMatrix* getMatrix() override { return &matrix; }
     void setMatrix(const TMatrix& m) override;
