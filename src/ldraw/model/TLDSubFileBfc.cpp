@@ -14,11 +14,6 @@ namespace {
 
 bool isRenderLine(const TLDLineBase* line) { return line->category >= lcRef && line->category <= lcCondLine; }
 
-void warn(TLogSink* log, int level, const char* message) {
-    if (log)
-        logMessage(log, level, "%s", message);
-}
-
 // The subfile's path as the user knows it.
 std::string shownPath(const TLDSubFile* s) {
     TString path = s->subFilePath;
@@ -45,16 +40,16 @@ void TLDBfcCheck::restart() {
 void TLDBfcCheck::placementWarning() const {
     switch (state) {
     case stateStart:
-        warn(log, logLevelWarning, "First BFC related token must be CERTIFY, ignoring.");
+        logIf(log, logLevelWarning, "First BFC related token must be CERTIFY, ignoring.");
         break;
     case stateRenderSeen:
-        warn(log, logLevelWarning,
-             "BFC token encountered among render data, while no BFC information was present in the header, "
-             "ignoring.");
+        logIf(log, logLevelWarning,
+              "BFC token encountered among render data, while no BFC information was present in the header, "
+              "ignoring.");
         break;
     case stateNoCertify:
-        warn(log, logLevelWarning,
-             "BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring.");
+        logIf(log, logLevelWarning,
+              "BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring.");
         break;
     default:
         break;
@@ -76,7 +71,7 @@ void TLDBfcCheck::takePending(TLDLineBase* line) {
         if (state != stateCertified)
             placementWarning();
         else if (pendingInvert)
-            warn(log, logLevelWarning, "Duplicate INVERTNEXT token, ignored.");
+            logIf(log, logLevelWarning, "Duplicate INVERTNEXT token, ignored.");
         else
             pendingInvert = line;
         break;
@@ -84,7 +79,7 @@ void TLDBfcCheck::takePending(TLDLineBase* line) {
         break;
     default:
         if (pendingInvert) {
-            warn(log, logLevelError, "Expected type 1 line after INVERTNEXT, inversion ignored.");
+            logIf(log, logLevelError, "Expected type 1 line after INVERTNEXT, inversion ignored.");
             pendingInvert = nullptr;
         }
         break;
@@ -110,7 +105,8 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
                                       quad->quadState == qsNonFlat);
             if (corrected && subFile && subFile->bfcCertify != 0) {
                 subFile->bfcCertify = 0;
-                warn(log, logLevelError, "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
+                logIf(log, logLevelError,
+                      "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
             }
         }
         return;
@@ -134,15 +130,15 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
                 subFile->bfcCertify = ccw ? 1 : 2;
             break;
         case stateRenderSeen:
-            warn(log, logLevelError, "BFCCertify token after render content, ignoring.");
+            logIf(log, logLevelError, "BFCCertify token after render content, ignoring.");
             break;
         case stateCertified:
             if (certify) {
                 ccw = bfc->bfcState == bfcCertifyCCW;
                 break;
             }
-            warn(log, logLevelWarning,
-                 "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
+            logIf(log, logLevelWarning,
+                  "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
             state = stateNoCertify;
             if (subFile)
                 subFile->bfcCertify = 0;
@@ -160,7 +156,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             ccw = true;
         } else if (bfc->bfcState == bfcNoClip && subFile && subFile->bfcCertify != 0) {
             subFile->bfcCertify = 0;
-            warn(log, logLevelWarning, "CLIP OFF not supported, culling disabled for whole part.");
+            logIf(log, logLevelWarning, "CLIP OFF not supported, culling disabled for whole part.");
         }
     } else if (bfc->isWinding()) {
         if (state != stateCertified)
@@ -208,11 +204,9 @@ int TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert) {
             surfaces = s->lineAt(i)->isValidSurface();
         if (surfaces) {
             culling = false;
-            if (!log)
-                return wmAsStored;
             if (s == top)
-                logMessage(log, logLevelWarning, "Subfile has no BFC information, dual lighting will be used for it.");
-            else
+                logIf(log, logLevelWarning, "Subfile has no BFC information, dual lighting will be used for it.");
+            else if (logWanted(log, logLevelWarning))
                 logMessage(log, logLevelWarning,
                            "Subfile BFC processing canceled due to dependency on subfile without BFC information, "
                            "caused by \"%s\". Dual lighting will be used for entire tree.",
@@ -227,7 +221,7 @@ void TLDCullingWalk::quadMet(const TLDQuadLine* quad) {
     if (!culling || !quad || quad->quadState != qsTwisted)
         return;
     culling = false;
-    if (log && quad->subFile)
+    if (quad->subFile && logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning,
                    "Subfile BFC processing canceled due to twisted quad in subfile, caused by \"%s\". Dual lighting "
                    "will be used for entire tree.",
@@ -235,13 +229,11 @@ void TLDCullingWalk::quadMet(const TLDQuadLine* quad) {
 }
 
 void TLDCullingWalk::finish() const {
-    if (!log || !logAdmits(logLevelInfo))
-        return;
     if (culling)
-        logMessage(log, logLevelInfo,
-                   "All recursive data has valid BFC information, part will be rendered with culling enabled.");
+        logIf(log, logLevelInfo,
+              "All recursive data has valid BFC information, part will be rendered with culling enabled.");
     else
-        logMessage(log, logLevelInfo, "Incomplete or missing BFC information, part will be rendered with dual lighting.");
+        logIf(log, logLevelInfo, "Incomplete or missing BFC information, part will be rendered with dual lighting.");
 }
 
 void TLDCullingWalk::walk(const Visit& visit) {
