@@ -32,11 +32,6 @@ TIniValueIO propertiesOf(const TLDLineBase* line) {
 
 const TString masterKey("master");
 
-void warn(TLogContext* log, const char* message) {
-    if (log && logAdmits(logLevelWarning))
-        logText(log, logLevelWarning, message);
-}
-
 bool isFileMeta(const TLDLineBase* line) { return line && line->category == lcMeta && line->getMetaID() == metaFile; }
 
 TString fileMetaName(const TLDLineBase* line) { return static_cast<const TLDMPDMetaLine*>(line)->getMetaText(); }
@@ -138,8 +133,9 @@ void TLDFile::splitMPD(TLogContext* log) {
                 flushSubFileRange(start, pos - 1, pendingGenerated, pendingContent, ranges);
                 start = pos;
             } else {
-                warn(log, "First \"FILE\" meta found after valid content, will force a new \"FILE\" meta for "
-                          "preceding subfile.");
+                logIf(log, logLevelWarning,
+                      "First \"FILE\" meta found after valid content, will force a new \"FILE\" meta for "
+                      "preceding subfile.");
                 // A name no FILE line of the file uses, so that no reference is caught by the wrong subfile.
                 std::unordered_set<std::u16string> used;
                 for (int i = 0; i < lines.count; ++i)
@@ -149,7 +145,7 @@ void TLDFile::splitMPD(TLogContext* log) {
                 for (int k = 1; used.count(lowerName(forced)) > 0; ++k)
                     forced = TString("main") + TString(std::to_string(k)) + TString(".ldr");
                 auto* fileLine = new TLDMPDMetaLine(this, TString("0 FILE ") + forced, nullptr, false);
-                fileLine->parseLine(forced, nullptr);
+                fileLine->parseLine(forced, nullLogSink());
                 insertAt(start, fileLine, true);
                 mainChanged = true;
                 flushSubFileRange(start, pos, pendingGenerated, pendingContent, ranges);
@@ -163,11 +159,12 @@ void TLDFile::splitMPD(TLogContext* log) {
             } else if (state == 1) {
                 flushSubFileRange(start, pos, pendingGenerated, pendingContent, ranges);
             } else if (state == 0) {
-                warn(log, "\"NOFILE\" meta found before any valid content. This will result in a empty main "
-                          "subfile.");
+                logIf(log, logLevelWarning,
+                      "\"NOFILE\" meta found before any valid content. This will result in a empty main "
+                      "subfile.");
                 flushSubFileRange(pos, pos, pendingGenerated, pendingContent, ranges);
             } else {
-                warn(log, "Duplicate \"NOFILE\" found, ignored.");
+                logIf(log, logLevelWarning, "Duplicate \"NOFILE\" found, ignored.");
             }
             state = 3;
             start = -1;
@@ -180,7 +177,7 @@ void TLDFile::splitMPD(TLogContext* log) {
                 state = 1;
                 start = pos;
             } else if (state == 3) {
-                warn(log, "Content after \"NOFILE\" without leading \"FILE\", ignoring.");
+                logIf(log, logLevelWarning, "Content after \"NOFILE\" without leading \"FILE\", ignoring.");
             }
         }
     }
@@ -197,7 +194,7 @@ void TLDFile::splitMPD(TLogContext* log) {
             // Only empty lines: the main subfile gets a NOFILE line of its own, which is never
             // written, so that the file saves as it was read.
             auto* noFile = new TLDMPDMetaLine(this, TString(), nullptr, true);
-            noFile->parseLine(TString(), nullptr);
+            noFile->parseLine(TString(), nullLogSink());
             noFile->textState = tsSuppressed;
             lines.insert(0, noFile);
             ranges.firsts.push_back(0);
@@ -219,8 +216,8 @@ void TLDFile::splitMPD(TLogContext* log) {
         makeSubFile(ranges.firsts[size_t(k)], ranges.counts[size_t(k)], useMain);
 
     isMPD = ranges.count > 1;
-    if (isMPD && log && logAdmits(logLevelInfo))
-        logMessage(log, logLevelInfo, "File is a multi part document (MPD), containing %i subfiles.", ranges.count);
+    if (isMPD)
+        logIf(log, logLevelInfo, "File is a multi part document (MPD), containing %i subfiles.", ranges.count);
 
     // Names and identity paths depend on the FILE lines and on the multi-part flag.
     for (TLDSubFile* s : subFiles)
@@ -260,15 +257,16 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
                 log->hasSubText = true;
             }
             if (l < 0) {
-                if (log && logAdmits(logLevelWarning))
+                if (logWanted(log, logLevelWarning))
                     logMessage(log, logLevelWarning, "Unkown GENERATED master \"%s\", subfile will be used as is.",
                                master.toUtf8().c_str());
             } else if (l == j) {
-                warn(log, "Invalid use of GENERATED master property (points to self).");
+                logIf(log, logLevelWarning, "Invalid use of GENERATED master property (points to self).");
                 clearGeneratedMaster(ranges.generated[size_t(j)]);
             } else {
-                warn(log, "GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the "
-                          "latest version might fix this.");
+                logIf(log, logLevelWarning,
+                      "GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the "
+                      "latest version might fix this.");
             }
             if (log) {
                 log->subText.clear();
@@ -284,8 +282,9 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
         const int slaveFirst = ranges.firsts[size_t(j)];
         if (slaveFirst != behind) {
             if (!moveReported) {
-                warn(log, "GENERATED slave content not directly behind its master, will move it internally. This "
-                          "might cause wrong line number reporting on some or all remaning log lines for this file.");
+                logIf(log, logLevelWarning,
+                      "GENERATED slave content not directly behind its master, will move it internally. This "
+                      "might cause wrong line number reporting on some or all remaning log lines for this file.");
                 moveReported = true;
             }
             const bool masterBehind = masterFirst > slaveFirst;
