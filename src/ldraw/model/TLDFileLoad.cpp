@@ -110,7 +110,7 @@ bool TLDFile::load() {
         TString shadowFile;
         if (lib->readShadow(location, sourceName, *text, shadowFile, &log)) {
             log.line = 0;
-            if (logAdmits(logLevelProgress))
+            if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Using shadow file \"%s\".", shownPath(shadowFile).c_str());
             if (refusing >= 0) {
                 log.line = refusing + 1;
@@ -125,15 +125,13 @@ bool TLDFile::load() {
                     log.line = i + 1;
                     if (parseAndAddLine(&log, (*text)[i], true))
                         ++accepted;
-                    else if (logAdmits(logLevelWarning))
-                        logMessage(&log, logLevelWarning,
-                                   "Line type not supported in shadow content, it will be ignored.");
+                    else
+                        logIf(&log, logLevelWarning, "Line type not supported in shadow content, it will be ignored.");
                 }
                 log.subText.clear();
                 log.hasSubText = false;
                 log.line = 0;
-                if (logAdmits(logLevelInfo))
-                    logMessage(&log, logLevelInfo, "Appended %i lines from the shadow file to this file.", accepted);
+                logIf(&log, logLevelInfo, "Appended %i lines from the shadow file to this file.", accepted);
             }
             text->clear();
         }

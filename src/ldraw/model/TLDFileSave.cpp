@@ -132,12 +132,11 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     std::string why;
 
     if (!mainChanged) {
-        if (logAdmits(logLevelProgress))
+        if (logWanted(&log, logLevelProgress))
             logMessage(&log, logLevelProgress, "Main content has no changes, will not save to \"%s\"",
                        shownPath(fullPath).c_str());
     } else if (locationIsArchive) {
-        if (logAdmits(logLevelWarning))
-            logMessage(&log, logLevelWarning, "Zipped main content can't be saved, skipping.");
+        logIf(&log, logLevelWarning, "Zipped main content can't be saved, skipping.");
         mainSkipped = true;
     } else {
         partRange(lines, shadowMarker, false, from, to);
@@ -151,16 +150,15 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
 
     if (shadowMarker) {
         if (!shadowChanged) {
-            if (logAdmits(logLevelProgress))
+            if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Shadow content has no changes, will not save to \"%s\"",
                            shownPath(shadowPath).c_str());
         } else {
-            if (logAdmits(logLevelProgress))
+            if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Shadow content has changes, saving to \"%s\"",
                            shownPath(shadowPath).c_str());
             if (!shadowIsFolder) {
-                if (logAdmits(logLevelWarning))
-                    logMessage(&log, logLevelWarning, "Zipped shadow content can't be saved, skipping.");
+                logIf(&log, logLevelWarning, "Zipped shadow content can't be saved, skipping.");
                 shadowSkipped = true;
             } else if (hasShadowContent()) {
                 partRange(lines, shadowMarker, true, from, to);
@@ -171,14 +169,12 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
                     return false;
                 }
             } else {
-                if (logAdmits(logLevelInfo))
-                    logMessage(&log, logLevelInfo,
-                               "Shadow content is not or no longer useful, will delete the shadow file if it exists.");
+                logIf(&log, logLevelInfo,
+                      "Shadow content is not or no longer useful, will delete the shadow file if it exists.");
                 const std::string shadowFile = shadowPath.toUtf8();
                 if (!shadowPath.isEmpty() && zplat::fileInfo(shadowFile).exists) {
                     if (zplat::removeFile(shadowFile)) {
-                        if (logAdmits(logLevelProgress))
-                            logMessage(&log, logLevelProgress, "Shadow file deleted.");
+                        logIf(&log, logLevelProgress, "Shadow file deleted.");
                     } else {
                         logMessage(&log, logLevelError, "Could not delete \"%s\".", shownPath(shadowPath).c_str());
                     }
