@@ -18,8 +18,7 @@ void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
         if (second == kwInvertNext) {
             metaID = metaIdInvertNext;
             touch(false);  // rewritten as "0 BFC INVERTNEXT" on the next save
-            if (log && logAdmits(logLevelWarning))
-                logMessage(log, logLevelWarning, "Malformed BFC INVERTNEXT meta.");
+            logIf(log, logLevelWarning, "Malformed BFC INVERTNEXT meta.");
         } else {
             metaID = metaIdCertify;
             bfcState = (word.isEmpty() || second == kwCcw) ? bfcCertifyCCW : bfcCertifyCW;
@@ -56,8 +55,7 @@ void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
     default:
         unknownText = text;
         textState = tsRefused;
-        if (log && logAdmits(logLevelError))
-            logMessage(log, logLevelError, "Unknown bfc tag, ignored.");
+        logIf(log, logLevelError, "Unknown bfc tag, ignored.");
         return;
     }
     textState = tsParsed;

@@ -61,7 +61,7 @@ void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log)
         return;
     }
     textState = tsParsed;
-    if (log && logAdmits(logLevelInfo))
+    if (logWanted(log, logLevelInfo))
         logMessage(log, logLevelInfo, "Meta \"%s\" is not (fully) supported.",
                    keywordText(leadingKeywordOf(metaID)).toUtf8().c_str());
 }

@@ -31,7 +31,7 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
         keyword = text.wordAt(0, next);
         props.fromBracketText(text.mid(next));
         textState = tsParsed;
-        if (log && logAdmits(logLevelWarning))
+        if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning,
                        "This version of Zarvo does not support the Zarvo meta \"%s\", upgrading to the latest "
                        "version might fix this.",
@@ -45,16 +45,13 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
     case tsParsed:
         break;
     case tsMalformed:
-        if (log && logAdmits(logLevelWarning))
-            logMessage(log, logLevelWarning,
-                       "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might "
-                       "fix this.");
+        logIf(log, logLevelWarning,
+              "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might fix this.");
         break;
     case tsUnsupported:
-        if (log && logAdmits(logLevelWarning))
-            logMessage(log, logLevelWarning,
-                       "Not fully supported version of meta detected, it will be ignored. Upgrading to the latest "
-                       "Zarvo version might fix this.");
+        logIf(log, logLevelWarning,
+              "Not fully supported version of meta detected, it will be ignored. Upgrading to the latest "
+              "Zarvo version might fix this.");
         break;
     default:
         logShouldNotHappen("TZarvoMetaLine::parseLine");
@@ -68,7 +65,7 @@ TIniValueIO TZarvoMetaLine::currentProps(bool forFile) const {
         return store;
     store.insertPos = 0;
     // Writing only reads the fields.
-    const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullptr, forFile);
+    const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullLogSink(), forFile);
     store.insertPos = -1;
     makeValuesStorable(store, getMetaKeyword(), forFile);
     return store;
@@ -92,7 +89,7 @@ void TZarvoMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         params = props.toBracketText();
     } else {
         TIniValueIO fresh(props.omitDefaults);
-        const_cast<TZarvoMetaLine*>(this)->propsIO(fresh, false, nullptr, true);
+        const_cast<TZarvoMetaLine*>(this)->propsIO(fresh, false, nullLogSink(), true);
         makeValuesStorable(fresh, getMetaKeyword(), false);
         if (fresh.count() > 0)
             params = fresh.toBracketText();
@@ -105,7 +102,7 @@ void TZarvoMetaLine::assignFrom(const TZarvoMetaLine& other) {
     rawText = other.rawText;
     // The other meta's fields may have changed since its properties were read.
     props.assignFrom(other.currentProps(false));
-    propsIO(props, true, nullptr, false);
+    propsIO(props, true, nullLogSink(), false);
     copyExtra(other);
 }
 
