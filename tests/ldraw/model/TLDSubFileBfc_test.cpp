@@ -121,6 +121,18 @@ TEST(TLDSubFileBfc, CertificationWindingAndMessages) {
     }
 }
 
+TEST(TLDSubFileBfc, WarningsOnlyWhenTheLogLevelAdmitsThem) {
+    DocFixture docs;
+    TLDSubFile* s = docs.load("\\lib\\parts\\p.dat", std::string(tri) + "0 BFC CERTIFY CCW\n0 BFC CW\n", {2, true})
+                        ->mainSubFile();
+    LogCapture log(logLevelError);
+    {
+        TLogContext context("Analysing");
+        checkSubFileBfc(s, &context, false);
+    }
+    EXPECT_EQ(messages(log), (std::vector<std::string>{"E:BFCCertify token after render content, ignoring."}));
+}
+
 TEST(TLDSubFileBfc, MessagesCarryTheLineNumber) {
     DocFixture docs;
     TLDFile* file = docs.load("\\tmp\\doc.mpd", std::string("0 FILE a.dat\n0 BFC CERTIFY CCW\n0 FILE b.dat\n"
