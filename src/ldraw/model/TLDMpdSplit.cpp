@@ -112,6 +112,12 @@ TLDSubFile* TLDFile::makeSubFile(int first, int count, bool& useMain) {
 }
 
 void TLDFile::splitMPD(TLogContext* log) {
+    auto holdsDrawableLines = [this](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (lines[i]->category >= lcRef && lines[i]->category <= lcCondLine)
+                return true;
+        return false;
+    };
     isMPD = false;
     int state = 0;  // 0 nothing yet, 1 main content without FILE, 2 inside a FILE block, 3 after NOFILE
     int start = -1;
@@ -138,6 +144,12 @@ void TLDFile::splitMPD(TLogContext* log) {
                 start = pos;
             } else if (state == 2) {
                 flushSubFileRange(start, pos - 1, pendingGenerated, pendingContent, ranges);
+                start = pos;
+            } else if (!holdsDrawableLines(start, pos)) {
+                // Only header lines in front: they stay as read outside every subfile, and the
+                // first FILE block is the main model.
+                pendingGenerated = pendingContent = nullptr;
+                state = 2;
                 start = pos;
             } else {
                 warn(log, "First \"FILE\" meta found after valid content, will force a new \"FILE\" meta for "
