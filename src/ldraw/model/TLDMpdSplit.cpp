@@ -260,12 +260,13 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
         if (!names[size_t(k)].isEmpty())
             rangeOfName.emplace(lowerName(names[size_t(k)]), k);
 
-    // The master each range names, when it may take slaves (-1 otherwise), and why not.
+    // The range each range names as its master (-1 when none can be used), and why not.
     enum Problem { none, unknownMaster, pointsToSelf, unknownType, inCycle, masterIsSlave };
     const int n = ranges.count;
-    std::vector<int> master(size_t(n), -1);
-    std::vector<Problem> problem(size_t(n), none);
-    std::vector<TString> masterNames(static_cast<size_t>(n));
+    const size_t rangeCount = size_t(n);
+    std::vector<int> master(rangeCount, -1);
+    std::vector<Problem> problem(rangeCount, none);
+    std::vector<TString> masterNames(rangeCount);
     for (int j = 0; j < n; ++j) {
         TString named = generatedMasterOf(ranges.generated[size_t(j)]);
         if (named.isEmpty())
@@ -286,7 +287,7 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
     // Masters naming each other in a cycle: the range of the cycle that comes first in the
     // file ignores its master, so the same range leads the cycle at every load.
     {
-        std::vector<char> state(size_t(n), 0);  // 0 not seen, 1 on the current chain, 2 done
+        std::vector<char> state(rangeCount, 0);  // 0 not seen, 1 on the current chain, 2 done
         std::vector<int> chain;
         for (int j = 0; j < n; ++j) {
             chain.clear();
@@ -309,9 +310,9 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
     }
 
     // A slave joins its master only when that master is no slave joining another itself.
-    std::vector<char> joins(size_t(n), 0);
+    std::vector<char> joins(rangeCount, 0);
     {
-        std::vector<char> known(size_t(n), 0);
+        std::vector<char> known(rangeCount, 0);
         std::vector<int> chain;
         for (int j = 0; j < n; ++j) {
             for (int k = j; k >= 0 && !known[size_t(k)]; k = master[size_t(k)])
@@ -330,7 +331,7 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
 
     // The new order of the line array in one pass: every slave right behind its master (slaves
     // in file order), everything else in the order read.
-    std::vector<std::vector<int>> slaves(static_cast<size_t>(n));
+    std::vector<std::vector<int>> slaves(rangeCount);
     for (int j = 0; j < n; ++j)
         if (joins[size_t(j)])
             slaves[size_t(master[size_t(j)])].push_back(j);

@@ -28,13 +28,6 @@ void TLDNameIndex::add(TLDSubFile* s, const TString& name) {
     insert(s, name, next_++);
 }
 
-void TLDNameIndex::remove(TLDSubFile* s, const TString& name) {
-    if (!contains(s))
-        return;
-    erase(s, name);
-    ordinals_.erase(s);
-}
-
 void TLDNameIndex::rename(TLDSubFile* s, const TString& oldName, const TString& newName) {
     auto known = ordinals_.find(s);
     if (known == ordinals_.end())

@@ -16,7 +16,6 @@ class TLDNameIndex {
 public:
     // A subfile that joins the end of the list, under the given name.
     void add(TLDSubFile* s, const TString& name);
-    void remove(TLDSubFile* s, const TString& name);
     // The subfile keeps its place in the list order.
     void rename(TLDSubFile* s, const TString& oldName, const TString& newName);
     void clear();
