@@ -1,5 +1,5 @@
 // Reading and saving whole LDraw files: the two largest real models and a generated
-// multi-part document of 100,000 lines.
+// multi-part document of 100,000 lines; reading a document of 50,000 GENERATED slaves.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -128,6 +128,34 @@ void BM_ReadFile(benchmark::State& state) {
     labelRun(state, path, *readFile(path));
 }
 BENCHMARK(BM_ReadFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A multi-part document whose 50,000 GENERATED slaves all lie in front of their master, which
+// the split moves behind it.
+const std::string& slavesDocument() {
+    static const std::string path = [] {
+        std::string text = "0 FILE main.ldr\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.ldr\r\n";
+        for (int i = 0; i < 50000; ++i)
+            text += "0 FILE gen" + std::to_string(i) +
+                    ".ldr\r\n0 !ZARVO GENERATED [master=hose.ldr]\r\n2 24 0 0 0 1 1 1\r\n";
+        text += "0 FILE hose.ldr\r\n0 !ZARVO CONTENT [type=path]\r\n";
+        return workspace().folder.write("slaves.mpd", text);
+    }();
+    return path;
+}
+
+void BM_ReadGeneratedSlaves(benchmark::State& state) {
+    const std::string& path = slavesDocument();
+    std::unique_ptr<TLDFile> file;
+    for (auto _ : state) {
+        file = readFile(path);
+        benchmark::DoNotOptimize(file->lines.items);
+        state.PauseTiming();
+        file.reset();
+        state.ResumeTiming();
+    }
+    labelRun(state, path, *readFile(path));
+}
+BENCHMARK(BM_ReadGeneratedSlaves)->Unit(benchmark::kMillisecond);
 
 // Saving every line (as "Save as" does): the unchanged text of each line, through a
 // temporary file renamed over the target.

@@ -80,13 +80,15 @@ void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
         s = new TLDSubFile(this, name.isEmpty(), lsReady, docKind, 1, templateUse);
     else
         s = new TLDSubFile(this, name.isEmpty(), lsLoading, 4, 0, nullptr);
-    subFiles.insert(0, s);
+    subFiles.insert(0, s);  // made first, so also first in the name index
+    nameIndex_.add(s, s->subFileName);
 }
 
 TLDSubFile* TLDFile::appendSubFile(bool isNew, int loadState, int docKind, int level,
                                    const TTemplateUse* templateUse) {
     auto* s = new TLDSubFile(this, isNew, loadState, docKind, level, templateUse);
     subFiles.add(s);
+    nameIndex_.add(s, s->subFileName);
     s->updatePathDepsCore();
     return s;
 }
@@ -98,6 +100,7 @@ void TLDFile::clearSubFiles() {
         delete s;
     subFiles.clear();
     removedSubFiles.clear();
+    nameIndex_.clear();
 }
 
 // ---------------------------------------------------------------- line placement
@@ -321,20 +324,18 @@ bool TLDFile::hasShadowContent() const {
 // ---------------------------------------------------------------- queries
 
 TLDSubFile* TLDFile::findSubFile(TString& wanted) const {
-    for (TLDSubFile* s : subFiles) {
-        if (s->subFileName.equals(wanted, true)) {
-            wanted = s->subFileName;
-            return s;
-        }
-    }
-    return nullptr;
+    TLDSubFile* s = nameIndex_.find(wanted);
+    if (s)
+        wanted = s->subFileName;
+    return s;
 }
 
 bool TLDFile::isNameUnique(const TString& wanted, const TLDSubFile* except) const {
-    for (const TLDSubFile* s : subFiles)
-        if (s != except && s->subFileName.equals(wanted, true))
-            return false;
-    return true;
+    return nameIndex_.isUnique(wanted, except);
+}
+
+void TLDFile::subFileRenamed(TLDSubFile* subFile, const TString& oldName) {
+    nameIndex_.rename(subFile, oldName, subFile->subFileName);
 }
 
 void TLDFile::getSubFiles(std::vector<TLDSubFile*>& out) const { out.assign(subFiles.begin(), subFiles.end()); }

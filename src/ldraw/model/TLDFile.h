@@ -9,6 +9,7 @@
 
 #include "foundation/TDynArray.h"
 #include "foundation/TString.h"
+#include "ldraw/model/TLDNameIndex.h"
 
 class TLDSubFile;
 class TLDLineBase;
@@ -87,8 +88,11 @@ public:
     bool isShadowLine(const TLDLineBase* line) const;
 
     // ---- queries and forwarding ----
+    // The first subfile of that name, ignoring case; name takes its spelling. Null when none.
     TLDSubFile* findSubFile(TString& name) const;
     bool isNameUnique(const TString& name, const TLDSubFile* except) const;
+    // Called by a subfile of the list whose name changed.
+    void subFileRenamed(TLDSubFile* subFile, const TString& oldName);
     void getSubFiles(std::vector<TLDSubFile*>& out) const;
     bool hasSession() const;
     bool isBusy() const;
@@ -120,7 +124,7 @@ public:
     int64_t mainFileTime = 0;
     int64_t shadowFileTime = 0;
     TDynArray<TLDLineBase*> lines;            // owned
-    TDynArray<TLDSubFile*> subFiles;          // owned; index 0 is the main subfile
+    TDynArray<TLDSubFile*> subFiles;          // owned; index 0 is the main subfile; grows through the file only
     TDynArray<TLDSubFile*> removedSubFiles;   // owned
     TLDLineBase* shadowMarker = nullptr;      // also an element of lines
 
@@ -129,4 +133,6 @@ private:
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
     void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
+
+    TLDNameIndex nameIndex_;  // the subfiles of the list by name
 };

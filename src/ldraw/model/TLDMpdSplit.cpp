@@ -2,9 +2,11 @@
 // FILE and NOFILE metas and merging GENERATED slave blocks into their masters.
 #include "ldraw/model/TLDMpdSplit.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/TIniValueIO.h"
 #include "foundation/TLogManager.h"
@@ -105,6 +107,12 @@ TLDSubFile* TLDFile::makeSubFile(int first, int count, bool& useMain) {
 }
 
 void TLDFile::splitMPD(TLogContext* log) {
+    auto holdsDrawableLines = [this](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (lines[i]->category >= lcRef && lines[i]->category <= lcCondLine)
+                return true;
+        return false;
+    };
     isMPD = false;
     int state = 0;  // 0 nothing yet, 1 main content without FILE, 2 inside a FILE block, 3 after NOFILE
     int start = -1;
@@ -131,6 +139,12 @@ void TLDFile::splitMPD(TLogContext* log) {
                 start = pos;
             } else if (state == 2) {
                 flushSubFileRange(start, pos - 1, pendingGenerated, pendingContent, ranges);
+                start = pos;
+            } else if (!holdsDrawableLines(start, pos)) {
+                // Only header lines in front: they stay as read outside every subfile, and the
+                // first FILE block is the main model.
+                pendingGenerated = pendingContent = nullptr;
+                state = 2;
                 start = pos;
             } else {
                 logIf(log, logLevelWarning,
@@ -243,63 +257,156 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
         if (!names[size_t(k)].isEmpty())
             rangeOfName.emplace(lowerName(names[size_t(k)]), k);
 
-    bool moveReported = false;
-    for (int j = 0; j < ranges.count; ++j) {
-        TString master = generatedMasterOf(ranges.generated[size_t(j)]);
-        if (master.isEmpty())
+    // The range each range names as its master (-1 when none can be used), and why not.
+    enum Problem { none, unknownMaster, pointsToSelf, unknownType, inCycle, masterIsSlave };
+    const int n = ranges.count;
+    const size_t rangeCount = size_t(n);
+    std::vector<int> master(rangeCount, -1);
+    std::vector<Problem> problem(rangeCount, none);
+    std::vector<TString> masterNames(rangeCount);
+    for (int j = 0; j < n; ++j) {
+        TString named = generatedMasterOf(ranges.generated[size_t(j)]);
+        if (named.isEmpty())
             continue;
-        const auto named = rangeOfName.find(lowerName(master));
-        const int l = named != rangeOfName.end() ? named->second : -1;
-        // A master that was merged into another block itself can take no slave.
-        if (l < 0 || l == j || ranges.contentTypes[size_t(l)] == 0 || ranges.firsts[size_t(l)] < 0) {
-            if (log) {
-                log->subText = names[size_t(j)].toUtf8();
-                log->hasSubText = true;
-            }
-            if (l < 0) {
-                if (logWanted(log, logLevelWarning))
-                    logMessage(log, logLevelWarning, "Unkown GENERATED master \"%s\", subfile will be used as is.",
-                               master.toUtf8().c_str());
-            } else if (l == j) {
-                logIf(log, logLevelWarning, "Invalid use of GENERATED master property (points to self).");
-                clearGeneratedMaster(ranges.generated[size_t(j)]);
-            } else {
-                logIf(log, logLevelWarning,
-                      "GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the "
-                      "latest version might fix this.");
-            }
-            if (log) {
-                log->subText.clear();
-                log->hasSubText = false;
-                log->line = 0;
-            }
-            continue;
-        }
+        const auto found = rangeOfName.find(lowerName(named));
+        const int l = found != rangeOfName.end() ? found->second : -1;
+        if (l < 0)
+            problem[size_t(j)] = unknownMaster;
+        else if (l == j)
+            problem[size_t(j)] = pointsToSelf;
+        else if (ranges.contentTypes[size_t(l)] == 0)
+            problem[size_t(j)] = unknownType;
+        else
+            master[size_t(j)] = l;
+        masterNames[size_t(j)] = named;
+    }
 
-        const int n = ranges.counts[size_t(j)];
-        const int masterFirst = ranges.firsts[size_t(l)];
-        const int behind = masterFirst + ranges.counts[size_t(l)];
-        const int slaveFirst = ranges.firsts[size_t(j)];
-        if (slaveFirst != behind) {
-            if (!moveReported) {
+    // Masters naming each other in a cycle: the range of the cycle that comes first in the
+    // file ignores its master, so the same range leads the cycle at every load.
+    {
+        std::vector<char> state(rangeCount, 0);  // 0 not seen, 1 on the current chain, 2 done
+        std::vector<int> chain;
+        for (int j = 0; j < n; ++j) {
+            chain.clear();
+            int k = j;
+            while (k >= 0 && state[size_t(k)] == 0) {
+                state[size_t(k)] = 1;
+                chain.push_back(k);
+                k = master[size_t(k)];
+            }
+            if (k >= 0 && state[size_t(k)] == 1) {
+                int first = k;
+                for (auto c = chain.rbegin(); c != chain.rend() && *c != k; ++c)
+                    first = std::min(first, *c);
+                master[size_t(first)] = -1;
+                problem[size_t(first)] = inCycle;
+            }
+            for (int c : chain)
+                state[size_t(c)] = 2;
+        }
+    }
+
+    // A slave joins its master only when that master is no slave joining another itself.
+    std::vector<char> joins(rangeCount, 0);
+    {
+        std::vector<char> known(rangeCount, 0);
+        std::vector<int> chain;
+        for (int j = 0; j < n; ++j) {
+            for (int k = j; k >= 0 && !known[size_t(k)]; k = master[size_t(k)])
+                chain.push_back(k);
+            while (!chain.empty()) {
+                const int k = chain.back();
+                chain.pop_back();
+                const int l = master[size_t(k)];
+                joins[size_t(k)] = l >= 0 && !joins[size_t(l)];
+                if (l >= 0 && !joins[size_t(k)])
+                    problem[size_t(k)] = masterIsSlave;
+                known[size_t(k)] = 1;
+            }
+        }
+    }
+
+    // The new order of the line array in one pass: every slave right behind its master (slaves
+    // in file order), everything else in the order read.
+    std::vector<std::vector<int>> slaves(rangeCount);
+    for (int j = 0; j < n; ++j)
+        if (joins[size_t(j)])
+            slaves[size_t(master[size_t(j)])].push_back(j);
+    std::vector<TLDLineBase*> order;
+    order.reserve(size_t(lines.count));
+    std::vector<int> newFirsts(ranges.firsts);
+    auto append = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            order.push_back(lines[i]);
+    };
+    int pos = 0;
+    for (int k = 0; k < n; ++k) {
+        const int first = ranges.firsts[size_t(k)];
+        append(pos, first - pos);  // lines of no range
+        pos = first + ranges.counts[size_t(k)];
+        if (joins[size_t(k)])
+            continue;
+        newFirsts[size_t(k)] = int(order.size());
+        append(first, ranges.counts[size_t(k)]);
+        for (int j : slaves[size_t(k)]) {
+            newFirsts[size_t(j)] = int(order.size());
+            append(ranges.firsts[size_t(j)], ranges.counts[size_t(j)]);
+        }
+    }
+    append(pos, lines.count - pos);
+
+    bool moveReported = false;
+    for (int j = 0; j < n; ++j) {
+        if (joins[size_t(j)]) {
+            if (!moveReported && newFirsts[size_t(j)] != ranges.firsts[size_t(j)]) {
                 logIf(log, logLevelWarning,
                       "GENERATED slave content not directly behind its master, will move it internally. This "
                       "might cause wrong line number reporting on some or all remaning log lines for this file.");
                 moveReported = true;
             }
-            const bool masterBehind = masterFirst > slaveFirst;
-            lines.moveRange(slaveFirst, masterBehind ? behind - n : behind, n);
-            if (masterBehind) {
-                for (int k = j + 1; k <= l; ++k)
-                    if (ranges.firsts[size_t(k)] >= 0)
-                        ranges.firsts[size_t(k)] -= n;
-            } else {
-                for (int k = l + 1; k < j; ++k)
-                    if (ranges.firsts[size_t(k)] >= 0)
-                        ranges.firsts[size_t(k)] += n;
-            }
+            continue;
         }
-        ranges.counts[size_t(l)] += n;
-        ranges.firsts[size_t(j)] = -1;
+        if (problem[size_t(j)] == none)
+            continue;
+        if (log) {
+            log->subText = names[size_t(j)].toUtf8();
+            log->hasSubText = true;
+        }
+        switch (problem[size_t(j)]) {
+        case unknownMaster:
+            if (logWanted(log, logLevelWarning))
+                logMessage(log, logLevelWarning, "Unkown GENERATED master \"%s\", subfile will be used as is.",
+                           masterNames[size_t(j)].toUtf8().c_str());
+            break;
+        case pointsToSelf:
+            logIf(log, logLevelWarning, "Invalid use of GENERATED master property (points to self).");
+            clearGeneratedMaster(ranges.generated[size_t(j)]);
+            break;
+        case inCycle:
+            logIf(log, logLevelWarning,
+                  "GENERATED masters name each other in a cycle, the master of this subfile is ignored.");
+            break;
+        default:  // no content type, or a master that joins another master itself
+            logIf(log, logLevelWarning,
+                  "GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the "
+                  "latest version might fix this.");
+            break;
+        }
+        if (log) {
+            log->subText.clear();
+            log->hasSubText = false;
+            log->line = 0;
+        }
     }
+
+    for (int k = 0; k < n; ++k) {
+        if (joins[size_t(k)]) {
+            ranges.counts[size_t(master[size_t(k)])] += ranges.counts[size_t(k)];
+            ranges.firsts[size_t(k)] = -1;
+        } else {
+            ranges.firsts[size_t(k)] = newFirsts[size_t(k)];
+        }
+    }
+    for (int i = 0; i < lines.count; ++i)
+        lines[i] = order[size_t(i)];
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
@@ -165,13 +166,21 @@ void TLDSubFile::updatePathDepsCore() {
     fileName = isMain ? file->name : TString();
     filePath = file->path + file->name;
     if (fileLine && fileLine->category == lcMeta) {
-        subFileName = static_cast<const TLDTextMetaLine*>(fileLine)->getMetaText();
+        setSubFileName(static_cast<const TLDTextMetaLine*>(fileLine)->getMetaText());
     } else {
-        subFileName = fileName;
+        setSubFileName(fileName);
     }
     subFilePath = file->isMPD ? filePath + TString("?") + subFileName : file->path + subFileName;
     filePathSum = unitSum(filePath);
     subFilePathSum = unitSum(subFilePath);
+}
+
+void TLDSubFile::setSubFileName(const TString& name) {
+    if (subFileName_.equals(name))
+        return;
+    TString old = std::move(subFileName_);
+    subFileName_ = name;
+    file->subFileRenamed(this, old);
 }
 
 // ---------------------------------------------------------------- line editing

@@ -64,6 +64,7 @@ public:
     void settleLoadState();
     void resolveRefs(TLogContext* log, bool absoluteNumbers);
     void updatePathDepsCore();
+    void setSubFileName(const TString& name);
 
     bool isMeshLevel() const;
     bool isPartLevel() const;  // the generator's answer when there is one
@@ -151,7 +152,9 @@ public:
     TString subFilePath;    // identity path: folder + subfile name, or filePath "?" name in an MPD
     uint32_t filePathSum = 0;
     uint32_t subFilePathSum = 0;
-    TString subFileName;    // the name type 1 lines write to reference this subfile
+    // The name type 1 lines write to reference this subfile, read only: it is set through
+    // setSubFileName, which keeps the file's name index in step.
+    const TString& subFileName = subFileName_;
     TString fileName;       // the file's registered name for the first subfile, else empty
     bool hasOtherLines = false;
     bool isPart = false;
@@ -174,4 +177,7 @@ public:
     mutable TLDHeaderInfo headerInfo;  // a cache: const readers bring it up to date
     TEditManagerSession* session = nullptr;  // not owned
     int32_t sessionDocKind = 4;              // the session's cached document kind
+
+private:
+    TString subFileName_;
 };

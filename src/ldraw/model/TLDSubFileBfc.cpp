@@ -1,7 +1,9 @@
 #include "ldraw/model/TLDSubFileBfc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
@@ -13,6 +15,34 @@
 namespace {
 
 bool isRenderLine(const TLDLineBase* line) { return line->category >= lcRef && line->category <= lcCondLine; }
+
+// A subfile entered by the culling walk with its accumulated matrix and inversion; both are
+// left out when nothing is handed over, as the culling decision depends on the subfile alone.
+struct EnteredKey {
+    EnteredKey(const TLDSubFile* s, const TMatrix& matrix, bool invert, bool withState)
+        : s(s), invert(withState && invert) {
+        if (withState)
+            std::memcpy(m, matrix.m, sizeof m);
+        else
+            std::memset(m, 0, sizeof m);
+    }
+    bool operator==(const EnteredKey& o) const {
+        return s == o.s && invert == o.invert && std::memcmp(m, o.m, sizeof m) == 0;
+    }
+    const TLDSubFile* s;
+    bool invert;
+    double m[4][4];
+};
+
+struct EnteredKeyHash {
+    size_t operator()(const EnteredKey& k) const {
+        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(k.s) ^ (k.invert ? 1 : 0);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(k.m);
+        for (size_t i = 0; i < sizeof k.m; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+        return size_t(h);
+    }
+};
 
 // The subfile's path as the user knows it.
 std::string shownPath(const TLDSubFile* s) {
@@ -44,12 +74,12 @@ void TLDBfcCheck::placementWarning() const {
         break;
     case stateRenderSeen:
         logIf(log, logLevelWarning,
-              "BFC token encountered among render data, while no BFC information was present in the header, "
-              "ignoring.");
+             "BFC token encountered among render data, while no BFC information was present in the header, "
+             "ignoring.");
         break;
     case stateNoCertify:
         logIf(log, logLevelWarning,
-              "BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring.");
+             "BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring.");
         break;
     default:
         break;
@@ -105,8 +135,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
                                       quad->quadState == qsNonFlat);
             if (corrected && subFile && subFile->bfcCertify != 0) {
                 subFile->bfcCertify = 0;
-                logIf(log, logLevelError,
-                      "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
+                logIf(log, logLevelError, "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
             }
         }
         return;
@@ -138,7 +167,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
                 break;
             }
             logIf(log, logLevelWarning,
-                  "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
+                 "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
             state = stateNoCertify;
             if (subFile)
                 subFile->bfcCertify = 0;
@@ -237,33 +266,48 @@ void TLDCullingWalk::finish() const {
 }
 
 void TLDCullingWalk::walk(const Visit& visit) {
-    std::vector<const TLDSubFile*> stack;
-    if (top)
-        walkSubFile(top, TMatrix(), false, visit, stack);
-}
-
-void TLDCullingWalk::walkSubFile(TLDSubFile* s, const TMatrix& m, bool invert, const Visit& visit,
-                                 std::vector<const TLDSubFile*>& stack) {
-    stack.push_back(s);
-    const int mode = enterSubFile(s, m, invert);
-    const int limit = s->getEditableCount();
-    for (int i = 0; i < limit; ++i) {
-        TLDLineBase* line = s->lineAt(i);
+    if (!top)
+        return;
+    // The walk keeps its own stack: reference chains may be nested deeper than the call stack allows.
+    struct Frame {
+        TLDSubFile* s;
+        TMatrix m;
+        bool invert;
+        int mode;
+        int next;
+        int limit;
+    };
+    std::vector<Frame> stack;
+    std::unordered_set<const TLDSubFile*> onPath;
+    std::unordered_set<EnteredKey, EnteredKeyHash> entered;
+    auto enter = [&](TLDSubFile* s, const TMatrix& m, bool invert) {
+        if (!entered.insert(EnteredKey(s, m, invert, bool(visit))).second)
+            return;
+        onPath.insert(s);
+        stack.push_back({s, m, invert, enterSubFile(s, m, invert), 0, s->getEditableCount()});
+    };
+    enter(top, TMatrix(), false);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.limit) {
+            onPath.erase(f.s);
+            stack.pop_back();
+            continue;
+        }
+        TLDLineBase* line = f.s->lineAt(f.next++);
         if (line->isValidSurface()) {
             if (auto* quad = dynamic_cast<TLDQuadLine*>(line))
                 quadMet(quad);
             if (visit)
-                visit(static_cast<TLDSurfaceLine*>(line), mode, m);
+                visit(static_cast<TLDSurfaceLine*>(line), f.mode, f.m);
             continue;
         }
         if (line->textState != tsParsed || line->category != lcRef)
             continue;
         auto* ref = static_cast<TLDRefLine*>(line);
         TLDSubFile* target = ref->refSubFile;
-        if (!target || target->loadState == lsMissing || target->loadState <= lsLoading ||
-            std::find(stack.begin(), stack.end(), target) != stack.end())
+        if (!target || target->loadState == lsMissing || target->loadState <= lsLoading || onPath.count(target) > 0)
             continue;
-        walkSubFile(target, ref->matrix * m, invert != ref->bfcInvert, visit, stack);
+        enter(target, ref->matrix * f.m, f.invert != ref->bfcInvert);
     }
-    stack.pop_back();
 }

@@ -75,17 +75,15 @@ public:
     // The closing information of a successful preparation.
     void finish() const;
 
-    // Walks the reference tree from the top subfile: each valid triangle and quad is handed
-    // to visit with the winding mode of its subfile and its accumulated matrix. Missing and
-    // unloaded subfiles are skipped, and a subfile that references itself is not entered again.
+    // Walks the reference tree from the top subfile, depth first in line order: each valid
+    // triangle and quad is handed to visit with the winding mode of its subfile and its
+    // accumulated matrix. Missing and unloaded subfiles are skipped, a subfile already on the
+    // path is not entered again, and a subfile met again with the same matrix and inversion
+    // (without visit: met again at all) is walked only once.
     using Visit = std::function<void(TLDSurfaceLine* line, int mode, const TMatrix& m)>;
     void walk(const Visit& visit);
 
     TLDSubFile* top;  // not owned
     TLogSink* log;    // not owned
     bool culling;
-
-private:
-    void walkSubFile(TLDSubFile* s, const TMatrix& m, bool invert, const Visit& visit,
-                     std::vector<const TLDSubFile*>& stack);
 };

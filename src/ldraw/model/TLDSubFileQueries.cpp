@@ -1,6 +1,9 @@
 // Read-only queries of a subfile: searches, collections, the shadow content and what
 // kind of content the subfile holds.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -23,76 +26,32 @@ bool contains(const std::vector<T>& list, const T& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// Walks referenced subfiles once each; a subfile already walked (also one that references
-// itself through others) is not entered again.
-class RefWalk {
-public:
-    bool enter(const TLDSubFile* s) {
-        if (!s || contains(seen, s))
-            return false;
-        seen.push_back(s);
-        return true;
-    }
-
-private:
-    std::vector<const TLDSubFile*> seen;
-};
-
-void collectSessionsIn(const TLDSubFile* s, std::vector<TEditManagerSession*>& out, bool recursive,
-                       std::vector<const TLDSubFile*>& stack) {
-    stack.push_back(s);
-    const int end = scanEnd(s);
-    for (int i = 0; i < end; ++i) {
-        const TLDLineBase* line = s->lineAt(i);
-        if (!isParsed(line))
+// Depth first over the references of the scan ranges in line order, on a stack of its own so
+// that deep reference chains need no call stack. enter(line, target) is called for every
+// parsed line bound to a subfile and answers whether to walk that subfile's lines next;
+// leave(s) is called once the lines of a walked subfile (the top one too) are done.
+template <class Enter, class Leave>
+void walkRefs(const TLDSubFile* top, Enter enter, Leave leave) {
+    struct Frame {
+        const TLDSubFile* s;
+        int next;
+        int end;
+    };
+    std::vector<Frame> stack{{top, 0, scanEnd(top)}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.end) {
+            const TLDSubFile* done = f.s;
+            stack.pop_back();
+            leave(done);
             continue;
-        const TLDSubFile* target = line->getRefSubFile();
-        if (!target)
-            continue;
-        if (target->session)
-            out.push_back(target->session);
-        // Duplicates are wanted; only a cycle stops the descent.
-        if (recursive && !contains(stack, target))
-            collectSessionsIn(target, out, recursive, stack);
-    }
-    stack.pop_back();
-}
-
-void collectGeneratedIn(const TLDSubFile* s, std::vector<TLDLineBase*>& out, bool recursive, RefWalk& walk) {
-    if (!walk.enter(s))
-        return;
-    const int end = scanEnd(s);
-    for (int i = 0; i < end; ++i) {
-        TLDLineBase* line = s->lineAt(i);
-        if (!isParsed(line))
-            continue;
-        const TLDSubFile* target = line->getRefSubFile();
-        if (!target)
-            continue;
-        if (target->generator && !contains(out, line))
-            out.push_back(line);
-        if (recursive)
-            collectGeneratedIn(target, out, recursive, walk);
-    }
-}
-
-void collectPartsIn(const TLDSubFile* s, std::vector<TLDSubFile*>& out, bool recursive, RefWalk& walk) {
-    if (!walk.enter(s))
-        return;
-    const int end = scanEnd(s);
-    for (int i = 0; i < end; ++i) {
-        const TLDLineBase* line = s->lineAt(i);
+        }
+        TLDLineBase* line = f.s->lineAt(f.next++);
         if (!isParsed(line))
             continue;
         TLDSubFile* target = line->getRefSubFile();
-        if (!target)
-            continue;
-        if (target->isPartLevel()) {
-            if (!contains(out, target))
-                out.push_back(target);
-        } else if (recursive) {
-            collectPartsIn(target, out, recursive, walk);
-        }
+        if (target && enter(line, target))
+            stack.push_back({target, 0, scanEnd(target)});
     }
 }
 
@@ -236,8 +195,33 @@ void TLDSubFile::collectHeaderEmptyLines(std::vector<TLDLineBase*>& lines) const
 }
 
 void TLDSubFile::collectSessions(std::vector<TEditManagerSession*>& sessions, bool recursive) const {
-    std::vector<const TLDSubFile*> stack;
-    collectSessionsIn(this, sessions, recursive, stack);
+    // Every reference counts, duplicates included; only a cycle stops the descent. A subfile
+    // met again adds a copy of what its first walk added instead of being walked again.
+    std::unordered_set<const TLDSubFile*> onPath{this};
+    std::unordered_map<const TLDSubFile*, std::pair<size_t, size_t>> added;
+    std::vector<size_t> begins{sessions.size()};
+    walkRefs(
+        this,
+        [&](const TLDLineBase*, const TLDSubFile* target) {
+            if (target->session)
+                sessions.push_back(target->session);
+            if (!recursive || onPath.count(target) > 0)
+                return false;
+            if (auto known = added.find(target); known != added.end()) {
+                sessions.reserve(sessions.size() + (known->second.second - known->second.first));
+                for (size_t k = known->second.first; k < known->second.second; ++k)
+                    sessions.push_back(sessions[k]);
+                return false;
+            }
+            onPath.insert(target);
+            begins.push_back(sessions.size());
+            return true;
+        },
+        [&](const TLDSubFile* s) {
+            added[s] = {begins.back(), sessions.size()};
+            begins.pop_back();
+            onPath.erase(s);
+        });
 }
 
 void TLDSubFile::collectRefsTo(const std::vector<TLDSubFile*>& subFiles, std::vector<TLDLineBase*>& lines) const {
@@ -250,14 +234,35 @@ void TLDSubFile::collectRefsTo(const std::vector<TLDSubFile*>& subFiles, std::ve
     }
 }
 
+// The walks below enter every subfile once (also one that references itself through others).
+
 void TLDSubFile::collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const {
-    RefWalk walk;
-    collectGeneratedIn(this, lines, recursive, walk);
+    std::unordered_set<const TLDSubFile*> seen{this};
+    std::unordered_set<const TLDLineBase*> listed(lines.begin(), lines.end());
+    walkRefs(
+        this,
+        [&](TLDLineBase* line, const TLDSubFile* target) {
+            if (target->generator && listed.insert(line).second)
+                lines.push_back(line);
+            return recursive && seen.insert(target).second;
+        },
+        [](const TLDSubFile*) {});
 }
 
 void TLDSubFile::collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const {
-    RefWalk walk;
-    collectPartsIn(this, subFiles, recursive, walk);
+    std::unordered_set<const TLDSubFile*> seen{this};
+    std::unordered_set<const TLDSubFile*> listed(subFiles.begin(), subFiles.end());
+    walkRefs(
+        this,
+        [&](const TLDLineBase*, TLDSubFile* target) {
+            if (target->isPartLevel()) {
+                if (listed.insert(target).second)
+                    subFiles.push_back(target);
+                return false;
+            }
+            return recursive && seen.insert(target).second;
+        },
+        [](const TLDSubFile*) {});
 }
 
 void TLDSubFile::collectLines(std::vector<TLDLineBase*>& lines, bool all) const {

@@ -215,7 +215,7 @@ TEST(SimpleMetas, RenamingTheNameLineEndsTheSubfilesNameSync) {
     TLDInsertPos pos;
     auto* name = dynamic_cast<TLDNameMetaLine*>(s->addNewLine(TString("0 Name: p.ldr"), pos, true));
     ASSERT_NE(name, nullptr);
-    s->subFileName = TString("p.ldr");
+    s->setSubFileName(TString("p.ldr"));
     s->autoName = true;
     name->setName(TString("p.ldr"), false);
     EXPECT_TRUE(s->autoName);

@@ -156,4 +156,18 @@ std::vector<std::string> lineTexts(const TLDSubFile* s) {
     return out;
 }
 
+std::string nestedMpd(int levels, int refs, const std::string& head, const std::string& bottom) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        text += "0 FILE s" + std::to_string(i) + ".ldr\n" + head;
+        if (i + 1 == levels) {
+            text += bottom;
+            break;
+        }
+        for (int k = 0; k < refs; ++k)
+            text += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s" + std::to_string(i + 1) + ".ldr\n";
+    }
+    return text;
+}
+
 }  // namespace zarvo_test

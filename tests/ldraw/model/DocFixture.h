@@ -66,4 +66,8 @@ private:
 // The lines of a subfile as a save would write them.
 std::vector<std::string> lineTexts(const TLDSubFile* s);
 
+// A multi-part text of `levels` subfiles "s0.ldr", "s1.ldr", ...: each but the last holds head
+// and then `refs` identical references to the next one; the last holds head and bottom.
+std::string nestedMpd(int levels, int refs, const std::string& head, const std::string& bottom);
+
 }  // namespace zarvo_test

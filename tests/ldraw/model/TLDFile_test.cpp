@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ldraw/model/TLDFile.h"
@@ -214,6 +215,42 @@ TEST(TLDFile, ConstructionAndNames) {
     EXPECT_EQ(lib.sourceName.toUtf8(), "3001.dat");
 }
 
+TEST(TLDFile, SubFilesAreFoundByNameIgnoringCaseThroughRenames) {
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
+    TLDSubFile* main = file.mainSubFile();
+    TLDSubFile* a = file.appendSubFile(true, lsReady, 0, 1);
+    TLDSubFile* b = file.appendSubFile(true, lsReady, 0, 1);
+    a->setSubFileName(TString("Wheel.ldr"));
+    b->setSubFileName(TString("axle.ldr"));
+    // The subfile found and the spelling the wanted name takes from it.
+    auto found = [&](const char* wanted) {
+        TString name(wanted);
+        TLDSubFile* s = file.findSubFile(name);
+        return std::make_pair(s, name.toUtf8());
+    };
+    auto unique = [&](const char* name, const TLDSubFile* except) { return file.isNameUnique(TString(name), except); };
+
+    EXPECT_EQ(found("WHEEL.LDR"), std::make_pair(a, std::string("Wheel.ldr")));
+    EXPECT_EQ(found("Doc.Mpd"), std::make_pair(main, std::string("doc.mpd")));
+    EXPECT_EQ(found("tyre.ldr"), std::make_pair(static_cast<TLDSubFile*>(nullptr), std::string("tyre.ldr")));
+    EXPECT_FALSE(unique("wheel.ldr", nullptr));
+    EXPECT_TRUE(unique("wheel.ldr", a));
+    EXPECT_TRUE(unique("tyre.ldr", nullptr));
+
+    // Two subfiles of one name: the first of the list is found, whichever was named last.
+    b->setSubFileName(TString("wheel.LDR"));
+    EXPECT_EQ(found("wheel.ldr").first, a);
+    EXPECT_EQ(found("axle.ldr").first, nullptr);
+    EXPECT_FALSE(unique("wheel.ldr", a));
+    a->setSubFileName(TString("rim.ldr"));
+    EXPECT_EQ(found("wheel.ldr").first, b);
+    EXPECT_EQ(found("RIM.ldr").first, a);
+    EXPECT_TRUE(unique("wheel.ldr", b));
+    a->setSubFileName(TString("WHEEL.ldr"));
+    EXPECT_EQ(found("wheel.ldr").first, a);
+    EXPECT_EQ(found("rim.ldr").first, nullptr);
+}
+
 TEST(TLDFile, SuggestNamePrefix) {
     struct Case {
         std::vector<const char*> names;
@@ -232,7 +269,7 @@ TEST(TLDFile, SuggestNamePrefix) {
     for (const Case& c : cases) {
         TLDFile file(TString(c.names[0]), TString(), 0, 0, true, false);
         for (size_t i = 1; i < c.names.size(); ++i)
-            file.appendSubFile(true, lsReady, 0, 1)->subFileName = TString(c.names[i]);
+            file.appendSubFile(true, lsReady, 0, 1)->setSubFileName(TString(c.names[i]));
         TString text("keep");
         EXPECT_EQ(file.suggestNamePrefix(text, c.minCount, c.minLength), c.answer) << c.names[1];
         EXPECT_EQ(text.toUtf8(), c.text);

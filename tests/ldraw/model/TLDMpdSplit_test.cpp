@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DocFixture.h"
 #include "FileTestSupport.h"
 #include "ldraw/model/TLDMpdSplit.h"
 #include "support/LogCapture.h"
@@ -33,15 +34,28 @@ const std::string forced =
 const std::string moved =
     "GENERATED slave content not directly behind its master, will move it internally. This might cause wrong "
     "line number reporting on some or all remaning log lines for this file.";
+const std::string unknownType =
+    "GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the latest version might "
+    "fix this.";
+const std::string cycle = "GENERATED masters name each other in a cycle, the master of this subfile is ignored.";
 
 const SplitCase splitCases[] = {
     {"two FILE blocks",
      {"0 FILE a.ldr", ref, ref, "0 FILE b.ldr", ref},
      {{"0 FILE a.ldr", ref, ref}, {"0 FILE b.ldr", ref}}, {}, {}, 2, false, {}},
-    {"content before the first FILE gets a forced main.ldr",
-     {"0 a comment", "0 FILE a.ldr", ref},
-     {{"0 FILE main.ldr", "0 a comment"}, {"0 FILE a.ldr", ref}}, {}, {forced}, 2, true,
-     {"0 FILE main.ldr", "0 a comment", "0 FILE a.ldr", ref}},
+    {"drawable content before the first FILE gets a forced main.ldr",
+     {"0 a comment", edge, "0 FILE a.ldr", ref},
+     {{"0 FILE main.ldr", "0 a comment", edge}, {"0 FILE a.ldr", ref}}, {}, {forced}, 2, true,
+     {"0 FILE main.ldr", "0 a comment", edge, "0 FILE a.ldr", ref}},
+    {"header lines before the first FILE stay outside, the first FILE block is the main model",
+     {"0 Big model", "0 Name: big.mpd", "0 Author: someone", "0 !LICENSE Redistributable under CCAL version 2.0",
+      "0 // written by some tool", "0 !ZARVO CONTENT [type=path]", "", "0 FILE a.ldr", ref, "0 FILE b.ldr", ref},
+     {{"0 FILE a.ldr", ref}, {"0 FILE b.ldr", ref}},
+     {"0 Big model", "0 Name: big.mpd", "0 Author: someone", "0 !LICENSE Redistributable under CCAL version 2.0",
+      "0 // written by some tool", "0 !ZARVO CONTENT [type=path]", ""},
+     {}, 2, false, {}},
+    {"header lines before a single FILE block",
+     {"0 a comment", "0 FILE a.ldr", ref}, {{"0 FILE a.ldr", ref}}, {"0 a comment"}, {}, 0, false, {}},
     {"a forced name no FILE line uses",
      {ref, "0 FILE main.ldr", ref, "0 FILE main1.ldr"},
      {{"0 FILE main2.ldr", ref}, {"0 FILE main.ldr", ref}, {"0 FILE main1.ldr"}}, {}, {forced}, 3, true,
@@ -109,18 +123,34 @@ const SplitCase splitCases[] = {
      {"GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the latest version "
       "might fix this."},
      2, false, {}},
-    {"slaves of each other are left as they are",
+    {"masters naming each other: the first leads, the other joins it in place",
      {"0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]",
       "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]"},
-     {{"0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]",
-       "0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]"}},
-     {},
-     {moved,
-      "GENERATED master is of an unknown type, will use subfile as is. Upgrading Zarvo to the latest version "
-      "might fix this."},
-     2, false,
-     {"0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]",
-      "0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]"}},
+     {{"0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]",
+       "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]"}},
+     {}, {cycle}, 2, false, {}},
+    {"a cycle of three: the first leads, the last joins it, the middle one names a slave and stays apart",
+     {"0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]",
+      "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=c.ldr]",
+      "0 FILE c.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]"},
+     {{"0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]",
+       "0 FILE c.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]"},
+      {"0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=c.ldr]"}},
+     {}, {cycle, unknownType, moved}, 3, false,
+     {"0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=b.ldr]",
+      "0 FILE c.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]",
+      "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=c.ldr]"}},
+    {"a slave whose master joins another master stays apart, whatever the order",
+     {"0 FILE c.ldr", "0 !ZARVO GENERATED [master=b.ldr]", edge,
+      "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]",
+      "0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]"},
+     {{"0 FILE c.ldr", "0 !ZARVO GENERATED [master=b.ldr]", edge},
+      {"0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]",
+       "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]"}},
+     {}, {unknownType, moved}, 3, false,
+     {"0 FILE c.ldr", "0 !ZARVO GENERATED [master=b.ldr]", edge,
+      "0 FILE a.ldr", "0 !ZARVO CONTENT [type=path]",
+      "0 FILE b.ldr", "0 !ZARVO CONTENT [type=path]", "0 !ZARVO GENERATED [master=a.ldr]"}},
 };
 
 }  // namespace
@@ -156,6 +186,58 @@ TEST(TLDMpdSplit, StructuralCasesSplitRepairAndReport) {
         EXPECT_EQ(zarvo_test::readBytes(dir.file("doc.mpd")),
                   filetest::joined(c.written.empty() ? c.input : c.written));
     }
+}
+
+TEST(TLDMpdSplit, ASavedSplitReadsBackAsTheSameDocument) {
+    // Whatever a load moved, a save and a second load keep: the same subfiles, the same main
+    // model and the same bytes.
+    for (const SplitCase& c : splitCases) {
+        SCOPED_TRACE(c.title);
+        zarvo_test::TempDir dir;
+        zarvo_test::LogCapture log;
+        auto first = loadBytes(dir, "doc.mpd", filetest::joined(c.input));
+        first->mainChanged = true;
+        ASSERT_TRUE(first->save(false));
+        const std::string saved = zarvo_test::readBytes(dir.file("doc.mpd"));
+        auto second = loadBytes(dir, "doc.mpd", saved);
+        ASSERT_EQ(second->subFiles.count, first->subFiles.count);
+        for (int k = 0; k < first->subFiles.count; ++k)
+            EXPECT_EQ(subFileTexts(second->subFiles[k]), subFileTexts(first->subFiles[k])) << "subfile " << k;
+        second->mainChanged = true;
+        ASSERT_TRUE(second->save(false));
+        EXPECT_EQ(zarvo_test::readBytes(dir.file("doc.mpd")), saved);
+    }
+}
+
+TEST(TLDMpdSplit, ManySlavesInFrontOfTheirMasterJoinItInFileOrder) {
+    const int slaves = 50000;
+    std::string text = "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.ldr\n";
+    for (int i = 0; i < slaves; ++i)
+        text += "0 FILE gen" + std::to_string(i) + ".ldr\n0 !ZARVO GENERATED [master=" +
+                (i % 2 ? "hose.ldr" : "HOSE.LDR") + "]\n" + edge + "\n";
+    text += "0 FILE hose.ldr\n0 !ZARVO CONTENT [type=path]\n";
+    zarvo_test::DocFixture docs;
+    zarvo_test::LogCapture log;
+    TLDFile* file = docs.load("\\tmp\\hoses.mpd", text);
+
+    ASSERT_EQ(file->subFiles.count, 2);
+    TLDSubFile* hose = file->subFiles[1];
+    ASSERT_EQ(hose->lineCount, 2 + 3 * slaves);
+    EXPECT_EQ(file->mainSubFile()->lineAt(1)->getRefSubFile(), hose);
+    const std::vector<std::string> lines = zarvo_test::lineTexts(hose);
+    EXPECT_EQ(lines[0], "0 FILE hose.ldr");
+    int outOfOrder = 0;
+    for (int i = 0; i < slaves; ++i)
+        outOfOrder += lines[size_t(2 + 3 * i)] != "0 FILE gen" + std::to_string(i) + ".ldr";
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(log.messages(logLevelWarning), Lines{moved});
+
+    TString name("HOSE.ldr");
+    EXPECT_EQ(file->findSubFile(name), hose);
+    EXPECT_EQ(name.toUtf8(), "hose.ldr");
+    name = TString("gen7.ldr");
+    EXPECT_EQ(file->findSubFile(name), nullptr);  // joined its master
+    EXPECT_FALSE(file->isNameUnique(TString("Main.ldr"), hose));
 }
 
 TEST(TLDMpdSplit, AFileOfEmptyLinesGetsANoFileMainSubFile) {

@@ -109,7 +109,7 @@ TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
     TLDFile library(TString("\\lib\\3001.dat"), TString(), 0, 1, true, false);
     TLDFile mpd(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
     TLDSubFile* sub = mpd.appendSubFile(true, lsReady, 0, 1);
-    sub->subFileName = TString("sub.ldr");
+    sub->setSubFileName(TString("sub.ldr"));
     TLDFile target(TString("\\tmp\\other.ldr"), TString(), 0, 0, true, false);
 
     auto ref = parseRef("1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat", nullptr);

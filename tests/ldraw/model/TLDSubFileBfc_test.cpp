@@ -238,6 +238,32 @@ TEST(TLDSubFileBfc, SelfReferenceDoesNotLoopTheWalk) {
     EXPECT_EQ(modes, (std::vector<std::string>{"b.dat:1"}));
 }
 
+TEST(TLDSubFileBfc, DeepAndSharedReferenceTreesAreWalkedOnce) {
+    // A chain deeper than the call stack allows, and a tree whose subfiles each reference the
+    // next one twice (2^39 paths to the last): the triangle at the end lies at one place.
+    struct Case {
+        int levels, refs;
+    } cases[] = {{40000, 1}, {40, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        DocFixture docs;
+        LogCapture log;
+        TLDFile* file = docs.load("\\tmp\\deep.mpd", zarvo_test::nestedMpd(c.levels, c.refs, "0 BFC CERTIFY CCW\n", tri),
+                                  {0, true});
+        for (TLDSubFile* s : file->subFiles)
+            checkSubFileBfc(s, nullptr, false);
+        std::vector<std::string> modes;
+        EXPECT_TRUE(prepare(file->mainSubFile(), log, &modes));
+        EXPECT_EQ(modes, (std::vector<std::string>{"s" + std::to_string(c.levels - 1) + ".ldr:1"}));
+
+        // Without a visitor only the decision is made: the last subfile switches culling off.
+        file->subFiles[c.levels - 1]->bfcCertify = 0;
+        TLDCullingWalk walk(file->mainSubFile(), nullptr);
+        walk.walk(nullptr);
+        EXPECT_FALSE(walk.culling);
+    }
+}
+
 TEST(TLDSubFileBfc, RealPartTrees) {
     ZARVO_REQUIRE_LDRAW_DATA();
     const std::string library = zarvo_test::unpackedLibraryDir();

@@ -253,3 +253,42 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
     EXPECT_EQ(sessions.size(), 2u);
     sub->session = nullptr;
 }
+
+TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
+    // A chain deeper than the call stack allows, a tree whose subfiles each reference the next
+    // one twice (2^39 paths to the last), and a small tree that shows the duplicate count.
+    struct Case {
+        int levels, refs;
+        int sessionAt;         // the subfile being edited
+        size_t sessionCount;   // references to it along every path
+    } cases[] = {{40000, 1, 39999, 1}, {40, 2, 1, 2}, {4, 2, 3, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        DocFixture docs;
+        TLDFile* part = docs.load("\\lib\\parts\\part.dat", "3 16 0 0 0 1 0 0 0 1 0\n", {2, true});
+        TLDFile* path = docs.load("\\tmp\\hose.dat", "0 hose\n", {0, true});
+        path->mainSubFile()->generator = new FakeGenerator(path->mainSubFile(), 2, -1);
+        TLDFile* mpd = docs.load("\\tmp\\deep.mpd",
+                                 zarvo_test::nestedMpd(c.levels, c.refs, "",
+                                                       "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
+                                                       "1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.dat\n"));
+        ASSERT_EQ(mpd->subFiles.count, c.levels);
+        TLDSubFile* top = mpd->mainSubFile();
+        TLDSubFile* bottom = mpd->subFiles[c.levels - 1];
+        EXPECT_EQ(mpd->subFiles[c.levels - 2]->lineAt(1)->getRefSubFile(), bottom);
+
+        std::vector<TLDSubFile*> parts;
+        top->collectPartRefs(parts, true);
+        EXPECT_EQ(parts, (std::vector<TLDSubFile*>{part->mainSubFile(), path->mainSubFile()}));
+        std::vector<TLDLineBase*> lines;
+        top->collectGeneratedRefs(lines, true);
+        EXPECT_EQ(lines, (std::vector<TLDLineBase*>{bottom->lineAt(2)}));
+
+        auto* session = reinterpret_cast<TEditManagerSession*>(&docs);
+        mpd->subFiles[c.sessionAt]->session = session;
+        std::vector<TEditManagerSession*> sessions;
+        top->collectSessions(sessions, true);
+        EXPECT_EQ(sessions.size(), c.sessionCount);
+        mpd->subFiles[c.sessionAt]->session = nullptr;
+    }
+}
