@@ -23,6 +23,38 @@ void makeValuesStorable(TIniValueIO& store, const TString& keyword, bool report)
     }
 }
 
+// A repeated key: reading takes its first occurrence. The later ones stay behind it while
+// it is written, but go once it is left out (an empty value), as they would then be read
+// in its place.
+void dropShadowedRepeats(TIniValueIO& store) {
+    for (int i = 0; i < store.count(); ++i) {
+        if (!store.values[i].isEmpty())
+            continue;
+        for (int j = store.count() - 1; j > i; --j) {
+            if (store.keys[j] == store.keys[i]) {
+                store.keys.removeAt(j);
+                store.values.removeAt(j);
+            }
+        }
+    }
+}
+
+void warnRepeatedKeys(const TIniValueIO& store, const TString& keyword, TLogSink* log) {
+    if (!log || !logAdmits(logLevelWarning))
+        return;
+    for (int i = 1; i < store.count(); ++i) {
+        int earlier = 0;
+        for (int k = 0; k < i; ++k)
+            if (store.keys[k] == store.keys[i])
+                ++earlier;
+        if (earlier == 1)  // once per key, at its second occurrence
+            logMessage(log, logLevelWarning,
+                       "The property \"%s\" is given more than once in the Zarvo meta \"%s\", only the first value "
+                       "is used.",
+                       store.keys[i].toUtf8().c_str(), keyword.toUtf8().c_str());
+    }
+}
+
 }  // namespace
 
 void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
@@ -30,6 +62,7 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
         int next = 0;
         keyword = text.wordAt(0, next);
         props.fromBracketText(text.mid(next));
+        warnRepeatedKeys(props, keyword, log);
         textState = tsParsed;
         if (log && logAdmits(logLevelWarning))
             logMessage(log, logLevelWarning,
@@ -40,6 +73,7 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
     }
     textState = tsParsed;
     props.fromBracketText(text);
+    warnRepeatedKeys(props, getMetaKeyword(), log);
     propsIO(props, true, log, false);
     switch (textState) {
     case tsParsed:
@@ -64,13 +98,14 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 TIniValueIO TZarvoMetaLine::currentProps(bool forFile) const {
     TIniValueIO store(props);
-    if (metaID == metaUnknownZarvo || textState == tsMalformed || textState == tsUnsupported)
-        return store;
-    store.insertPos = 0;
-    // Writing only reads the fields.
-    const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullptr, forFile);
-    store.insertPos = -1;
-    makeValuesStorable(store, getMetaKeyword(), forFile);
+    if (metaID != metaUnknownZarvo && textState != tsMalformed && textState != tsUnsupported) {
+        store.insertPos = 0;
+        // Writing only reads the fields.
+        const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullptr, forFile);
+        store.insertPos = -1;
+        makeValuesStorable(store, getMetaKeyword(), forFile);
+    }
+    dropShadowedRepeats(store);
     return store;
 }
 
@@ -89,7 +124,7 @@ void TZarvoMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         return;
     TString params;
     if (metaID == metaUnknownZarvo) {
-        params = props.toBracketText();
+        params = currentProps(true).toBracketText();
     } else {
         TIniValueIO fresh(props.omitDefaults);
         const_cast<TZarvoMetaLine*>(this)->propsIO(fresh, false, nullptr, true);

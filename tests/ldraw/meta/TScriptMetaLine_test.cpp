@@ -54,6 +54,8 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
          "0 !ZARVO SCRIPT [source=\\elsewhere\\b.lua]"},
         {&model, "0 !ZARVO SCRIPT", "", "0 !ZARVO SCRIPT "},
         {&model, "0 !ZARVO SCRIPT [source=]", "", "0 !ZARVO SCRIPT "},
+        // A repeated key: the first one is read, and the later one must not be read in its place.
+        {&model, "0 !ZARVO SCRIPT [source=] [x=1] [source=a.lua]", "", "0 !ZARVO SCRIPT [x=1]"},
         {&unnamed, "0 !ZARVO SCRIPT [source=s\\c.lua]", "s\\c.lua", "0 !ZARVO SCRIPT [source=s\\c.lua]"},
         {nullptr, "0 !ZARVO SCRIPT [source=s\\c.lua]", "s\\c.lua", "0 !ZARVO SCRIPT [source=s\\c.lua]"},
     };
