@@ -8,17 +8,27 @@ namespace {
 
 // The property text has no escaping: a "]" or a line break inside a value would end the
 // property early and let the rest read as further keys. Such values go out with ")" and
-// blanks in their place.
+// blanks in their place. Reading trims every value, so blanks at its ends are not written
+// either: the text then reads back as written.
 void makeValuesStorable(TIniValueIO& store, const TString& keyword, bool report) {
     for (int i = 0; i < store.count(); ++i) {
         TString& value = store.values[i];
-        if (value.findFirstOf(u"]\r\n") < 0)
+        if (value.findFirstOf(u"]\r\n") >= 0) {
+            value = value.withCharsReplaced(u"\r\n", u' ').withCharsReplaced(u"]", u')');
+            if (report)
+                logMessage(defaultLog(), logLevelWarning,
+                           "The value of \"%s\" in the Zarvo meta \"%s\" holds \"]\" or a line break, which can not "
+                           "be stored; written with \")\" and blanks in their place.",
+                           store.keyAt(i).toUtf8().c_str(), keyword.toUtf8().c_str());
+        }
+        const TString trimmed = value.trimmed();
+        if (trimmed.length() == value.length())
             continue;
-        value = value.withCharsReplaced(u"\r\n", u' ').withCharsReplaced(u"]", u')');
+        value = trimmed;
         if (report)
             logMessage(defaultLog(), logLevelWarning,
-                       "The value of \"%s\" in the Zarvo meta \"%s\" holds \"]\" or a line break, which can not be "
-                       "stored; written with \")\" and blanks in their place.",
+                       "The value of \"%s\" in the Zarvo meta \"%s\" begins or ends with blanks, which can not be "
+                       "stored; written without them.",
                        store.keyAt(i).toUtf8().c_str(), keyword.toUtf8().c_str());
     }
 }
