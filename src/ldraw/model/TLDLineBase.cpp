@@ -1,5 +1,6 @@
 #include "ldraw/model/TLDLineBase.h"
 
+#include "foundation/TLogManager.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -111,6 +112,15 @@ void TLDLineBase::touch(bool notify) {
     changeState = csTouched;
     if (notify)
         notifyFile();
+}
+
+void TLDLineBase::keepReadText(TLogSink* log, int decimals) {
+    changeState = csUnchanged;
+    if (log && logAdmits(logLevelWarning))
+        logMessage(log, logLevelWarning,
+                   "The corrected line would need a new correction once saved with %i decimals, it will be saved as "
+                   "read.",
+                   decimals);
 }
 
 void TLDLineBase::notifyFile() {
