@@ -13,23 +13,15 @@ namespace {
 
 constexpr char16_t kSep = u'\\';
 
-std::vector<std::u16string> splitParts(const std::u16string& s, bool trimEach = false) {
+std::vector<std::u16string> splitParts(const std::u16string& s) {
     std::vector<std::u16string> parts;
     size_t start = 0;
     while (start <= s.size()) {
         size_t end = s.find(kSep, start);
         if (end == std::u16string::npos)
             end = s.size();
-        if (end > start) {
-            if (trimEach) {
-                TString p(s.substr(start, end - start));
-                p.trim();
-                if (!p.isEmpty())
-                    parts.push_back(p.str());
-            } else {
-                parts.push_back(s.substr(start, end - start));
-            }
-        }
+        if (end > start)
+            parts.push_back(s.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -200,8 +192,9 @@ TString TString::fileBaseName() const {
 TString TString::relativePath(const TString& base) const {
     if (isEmpty() || base.isEmpty() || isAbsolute(text_) != isAbsolute(base.text_))
         return *this;
-    std::vector<std::u16string> baseParts = splitParts(base.folderOf(true).text_, true);
-    std::vector<std::u16string> pathParts = splitParts(folderOf(true).text_, true);
+    // Not trimmed: a folder name may begin or end with blanks on this file system.
+    std::vector<std::u16string> baseParts = splitParts(base.folderOf(true).text_);
+    std::vector<std::u16string> pathParts = splitParts(folderOf(true).text_);
     if (baseParts.empty() || pathParts.empty())
         return *this;
     // names are case-sensitive on this file system

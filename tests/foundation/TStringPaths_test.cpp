@@ -226,6 +226,10 @@ TEST(TStringPaths, RelativePaths) {
         {"\\m\\parts\\p.dat", "", "\\m\\parts\\p.dat"},
         {"p.dat", "\\m\\", "p.dat"},
         {"rel\\p.dat", "\\m\\", "rel\\p.dat"},
+        // Blanks at the ends of folder names belong to the names.
+        {"\\m\\x \\ y\\p.dat", "\\m\\", "x \\ y\\p.dat"},
+        {"\\m\\p.dat", "\\m\\x \\a.ldr", "..\\p.dat"},
+        {"\\m\\x\\p.dat", "\\m\\x \\", "..\\x\\p.dat"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(TString(c.path).relativePath(TString(c.base))), c.out) << c.path << " from " << c.base;

@@ -16,6 +16,13 @@ void TCommentMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TCommentMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
+    if (isNewStyle && !metaText.isEmpty() && metaText.findFirstNotOf(u" \t") < 0) {
+        // Only the blanks that stood before "//": behind it reading would drop them.
+        out = TString("0 ");
+        out += metaText;
+        out += TString("//");
+        return;
+    }
     out = TString(isNewStyle ? "0 //" : "0 ");
     out += metaText;
 }

@@ -11,6 +11,9 @@ public:
     // Given the text behind "0" and one separator. Trailing blanks are dropped; a text
     // whose first non-blank characters are "//" is a new-style comment without them.
     void parseLine(const TString& text, TLogSink* log) override;
+    // "0 //" and the text, or "0 " and the text. A text read back from this gives the same
+    // text again: a new-style text of blanks alone (those that stood before "//") is written
+    // in front of "//".
     void buildLineText(TString& out, bool forFile) const override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;

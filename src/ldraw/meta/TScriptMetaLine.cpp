@@ -44,6 +44,10 @@ void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, b
         return;
     }
     TString value = model.isEmpty() ? source : source.relativePath(model);
+    // The property is read trimmed: a first folder whose name begins with a blank is
+    // written behind ".\", which reading drops again.
+    if (!value.isEmpty() && value.trimmed(true, false).length() != value.length())
+        value = TString(".\\") + value;
     store.ioString(false, sourceKey, value, TString());
 }
 
@@ -55,6 +59,14 @@ bool TScriptMetaLine::setSource(const TString& path, bool force) {
         logMessage(defaultLog(), logLevelWarning,
                    "The script path \"%s\" contains \"]\" or a line break and can not be stored in the model file, "
                    "the script was not changed.",
+                   path.toUtf8().c_str());
+        return false;
+    }
+    if (path.trimmed(false, true).length() != path.length()) {
+        // The property is read trimmed: the blank would be lost and the path name another file.
+        logMessage(defaultLog(), logLevelWarning,
+                   "The script path \"%s\" ends with a blank and can not be stored in the model file, the script was "
+                   "not changed.",
                    path.toUtf8().c_str());
         return false;
     }

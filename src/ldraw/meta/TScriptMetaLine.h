@@ -25,13 +25,14 @@ public:
     void getDescription(TString& out) const override { out = TString("Zarvo script meta."); }
     TString getMetaKeyword() const override;
     // "source": written relative to the model file's folder when the file has one, read
-    // back absolute against it.
+    // back absolute against it. Blanks inside the path, also at the ends of folder names,
+    // are kept; a relative path that begins with a blank is written behind ".\".
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Unless force is set, a path equal to the current one ignoring ASCII case changes
     // nothing. Otherwise the source changes, the line is marked changed and the notifier
-    // is told. A path holding "]" or a line break cannot be stored in the line: it is
-    // refused with a warning, and only then the answer is false.
+    // is told. A path holding "]" or a line break, or ending with a blank, cannot be stored
+    // in the line: it is refused with a warning, and only then the answer is false.
     bool setSource(const TString& path, bool force);
     const TString& getSource() const { return source; }
 

@@ -8,18 +8,60 @@ namespace {
 
 // The property text has no escaping: a "]" or a line break inside a value would end the
 // property early and let the rest read as further keys. Such values go out with ")" and
-// blanks in their place.
+// blanks in their place. Reading trims every value, so blanks at its ends are not written
+// either: the text then reads back as written.
 void makeValuesStorable(TIniValueIO& store, const TString& keyword, bool report) {
     for (int i = 0; i < store.count(); ++i) {
         TString& value = store.values[i];
-        if (value.findFirstOf(u"]\r\n") < 0)
+        if (value.findFirstOf(u"]\r\n") >= 0) {
+            value = value.withCharsReplaced(u"\r\n", u' ').withCharsReplaced(u"]", u')');
+            if (report)
+                logMessage(defaultLog(), logLevelWarning,
+                           "The value of \"%s\" in the Zarvo meta \"%s\" holds \"]\" or a line break, which can not "
+                           "be stored; written with \")\" and blanks in their place.",
+                           store.keyAt(i).toUtf8().c_str(), keyword.toUtf8().c_str());
+        }
+        const TString trimmed = value.trimmed();
+        if (trimmed.length() == value.length())
             continue;
-        value = value.withCharsReplaced(u"\r\n", u' ').withCharsReplaced(u"]", u')');
+        value = trimmed;
         if (report)
             logMessage(defaultLog(), logLevelWarning,
-                       "The value of \"%s\" in the Zarvo meta \"%s\" holds \"]\" or a line break, which can not be "
-                       "stored; written with \")\" and blanks in their place.",
+                       "The value of \"%s\" in the Zarvo meta \"%s\" begins or ends with blanks, which can not be "
+                       "stored; written without them.",
                        store.keyAt(i).toUtf8().c_str(), keyword.toUtf8().c_str());
+    }
+}
+
+// A repeated key: reading takes its first occurrence. The later ones stay behind it while
+// it is written, but go once it is left out (an empty value), as they would then be read
+// in its place.
+void dropShadowedRepeats(TIniValueIO& store) {
+    for (int i = 0; i < store.count(); ++i) {
+        if (!store.values[i].isEmpty())
+            continue;
+        for (int j = store.count() - 1; j > i; --j) {
+            if (store.keys[j] == store.keys[i]) {
+                store.keys.removeAt(j);
+                store.values.removeAt(j);
+            }
+        }
+    }
+}
+
+void warnRepeatedKeys(const TIniValueIO& store, const TString& keyword, TLogSink* log) {
+    if (!logWanted(log, logLevelWarning))
+        return;
+    for (int i = 1; i < store.count(); ++i) {
+        int earlier = 0;
+        for (int k = 0; k < i; ++k)
+            if (store.keys[k] == store.keys[i])
+                ++earlier;
+        if (earlier == 1)  // once per key, at its second occurrence
+            logMessage(log, logLevelWarning,
+                       "The property \"%s\" is given more than once in the Zarvo meta \"%s\", only the first value "
+                       "is used.",
+                       store.keys[i].toUtf8().c_str(), keyword.toUtf8().c_str());
     }
 }
 
@@ -30,6 +72,7 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
         int next = 0;
         keyword = text.wordAt(0, next);
         props.fromBracketText(text.mid(next));
+        warnRepeatedKeys(props, keyword, log);
         textState = tsParsed;
         if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning,
@@ -40,18 +83,22 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
     }
     textState = tsParsed;
     props.fromBracketText(text);
+    warnRepeatedKeys(props, getMetaKeyword(), log);
     propsIO(props, true, log, false);
     switch (textState) {
     case tsParsed:
         break;
     case tsMalformed:
-        logIf(log, logLevelWarning,
-              "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might fix this.");
+        if (logWanted(log, logLevelWarning))
+            logMessage(log, logLevelWarning,
+                       "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might "
+                       "fix this.");
         break;
     case tsUnsupported:
-        logIf(log, logLevelWarning,
-              "Not fully supported version of meta detected, it will be ignored. Upgrading to the latest "
-              "Zarvo version might fix this.");
+        if (logWanted(log, logLevelWarning))
+            logMessage(log, logLevelWarning,
+                       "Not fully supported version of meta detected, it will be ignored. Upgrading to the latest "
+                       "Zarvo version might fix this.");
         break;
     default:
         logShouldNotHappen("TZarvoMetaLine::parseLine");
@@ -61,13 +108,14 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 TIniValueIO TZarvoMetaLine::currentProps(bool forFile) const {
     TIniValueIO store(props);
-    if (metaID == metaUnknownZarvo || textState == tsMalformed || textState == tsUnsupported)
-        return store;
-    store.insertPos = 0;
-    // Writing only reads the fields.
-    const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullLogSink(), forFile);
-    store.insertPos = -1;
-    makeValuesStorable(store, getMetaKeyword(), forFile);
+    if (metaID != metaUnknownZarvo && textState != tsMalformed && textState != tsUnsupported) {
+        store.insertPos = 0;
+        // Writing only reads the fields.
+        const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullLogSink(), forFile);
+        store.insertPos = -1;
+        makeValuesStorable(store, getMetaKeyword(), forFile);
+    }
+    dropShadowedRepeats(store);
     return store;
 }
 
@@ -86,7 +134,7 @@ void TZarvoMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         return;
     TString params;
     if (metaID == metaUnknownZarvo) {
-        params = props.toBracketText();
+        params = currentProps(true).toBracketText();
     } else {
         TIniValueIO fresh(props.omitDefaults);
         const_cast<TZarvoMetaLine*>(this)->propsIO(fresh, false, nullLogSink(), true);

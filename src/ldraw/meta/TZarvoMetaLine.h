@@ -10,11 +10,15 @@ public:
         : TLDMetaLineBase(file, text, subFile, metaID), props(omitDefaults) {}
 
     // Reads the properties behind the keyword and hands them to propsIO; warns about
-    // metas that propsIO finds malformed (text state 1) or not fully supported (2).
+    // metas that propsIO finds malformed (text state 1) or not fully supported (2), and
+    // about a key given more than once.
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 !ZARVO", the keyword and the properties: those the class writes first, then the
     // ones it does not know, in the order read. Metas in text state 1 or 2 keep the
     // properties as read.
+    // A key given more than once: the first occurrence wins, in reading and in writing. A
+    // later one is written behind it while it has a value, and dropped when it has none
+    // (left out, it would let the later one be read in its place).
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 

@@ -68,6 +68,9 @@ public:
     bool parseAndAddLine(TLogContext* log, const TString& text, bool shadow);
     // Cuts the line array into subfiles at the FILE and NOFILE metas (once, after reading).
     void splitMPD(TLogContext* log);
+    // Once the subfiles are analysed, and so the decimals each line is saved with known: lets
+    // every line corrected while reading check its correction against them.
+    void settleReadCorrections(TLogContext* log);
     // Binds the lines first .. first+count-1 to the main subfile (while useMain is set, which
     // it then clears) or to a new subfile; null for a negative first.
     TLDSubFile* makeSubFile(int first, int count, bool& useMain);

@@ -58,6 +58,18 @@ bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow
     return accepted;
 }
 
+void TLDFile::settleReadCorrections(TLogContext* log) {
+    for (int i = 0; i < lines.count; ++i) {
+        if (lines[i]->changeState == csUnchanged)
+            continue;
+        if (log)
+            log->line = i + 1;
+        lines[i]->settleCorrections(log);
+    }
+    if (log)
+        log->line = 0;
+}
+
 bool TLDFile::load() {
     if (lines.count > 0) {
         logShouldNotHappen("TLDFile::load");
@@ -146,6 +158,8 @@ bool TLDFile::load() {
         checkSubFileBfc(s, &log, true);
     log.line = 0;
     log.lineOffset = 0;
+    // After the analysis: the part flags fix the decimals the lines are saved with.
+    settleReadCorrections(&log);
 
     if (!headerOnly) {
         for (TLDSubFile* s : subFiles)

@@ -42,6 +42,61 @@ void appendVec(TString& out, const TVec3& p, int decimals) {
     appendCoord(out, p.z, decimals);
 }
 
+// A point as a save writes it and the next load reads it back.
+TVec3 asWritten(const TVec3& p, int decimals) {
+    const float in[3] = {p.x, p.y, p.z};
+    float out[3];
+    for (int i = 0; i < 3; ++i) {
+        TString text;
+        appendCoord(text, in[i], decimals);
+        double value = 0;
+        text.parseDouble(value, 0);
+        out[i] = float(value);
+    }
+    return TVec3(out[0], out[1], out[2]);
+}
+
+bool hasDuplicates(const TVec3* points, int count) {
+    int first = -1;
+    return countDuplicatePoints(points, count, first) > 0;
+}
+
+// Candidate quad orders, tried until one is not twisted.
+const int quadOrders[6][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 2, 1}, {0, 1, 3, 2}, {0, 2, 3, 1}, {0, 3, 1, 2}};
+
+// What reading makes of four points: the quad state, the point a degenerate quad drops and
+// the order (into quadOrders) a usable quad is taken in, -1 when every order is twisted.
+struct TQuadForm {
+    int state = qsUnusable;
+    int removed = -1;
+    int order = -1;
+};
+
+TQuadForm classifyQuad(const TVec3* p) {
+    TQuadForm form;
+    int first = -1;
+    const int pairs = countDuplicatePoints(p, 4, first);
+    if (pairs >= 2)
+        return form;
+    if (pairs == 1) {
+        form.state = qsDegenerate;
+        form.removed = first;
+        return form;
+    }
+    bool nonFlat = true;
+    for (int k = 0; k < 6; ++k) {
+        const int* o = quadOrders[k];
+        bool nf = false;
+        if (checkQuadOrder(p[o[0]], p[o[1]], p[o[2]], p[o[3]], nf)) {
+            form.order = k;
+            nonFlat = nf;
+            break;
+        }
+    }
+    form.state = nonFlat ? qsNonFlat : form.order == 0 ? qsFlat : qsTwisted;
+    return form;
+}
+
 // Colour of an edge or conditional line made from generated geometry.
 uint32_t computedEdgeColour(const TLineSegmentRecord& r) {
     if (r.hasColor) {
@@ -247,6 +302,18 @@ void TCondEdgeLine::parseLine(const TString& text, TLogSink* log) {
                        pointsText(points, 2).toAscii('_').c_str());
     }
     textState = tsParsed;
+    if (staticLine && writtenDecimalsKnown())
+        settleCorrections(log);
+}
+
+void TCondEdgeLine::settleCorrections(TLogSink* log) {
+    if (!staticLine || changeState == csUnchanged || textState != tsParsed)
+        return;
+    // Written as an edge line, whose points must stay apart once rounded.
+    const int decimals = getDecimals(true);
+    if (!same(asWritten(points[0], decimals), asWritten(points[1], decimals)))
+        return;
+    keepReadText(log, decimals);
 }
 
 void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
@@ -336,69 +403,113 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
     removedPoint = -1;
     readPoints(text);
 
-    int first = -1;
-    int pairs = countDuplicatePoints(points, 4, first);
-    if (pairs >= 2) {
+    const TQuadForm form = classifyQuad(points);
+    if (form.state == qsUnusable) {
         logIf(log, logLevelError, "Multiple duplicate points detected, quad will not be used.");
         return;
     }
-    if (pairs == 1) {
-        removedPoint = first;
-        quadState = qsDegenerate;
-        textState = tsParsed;
-        if (changeState == csUnchanged)
-            changeState = csTouched;
-        if (logWanted(log, logLevelWarning)) {
-            TVec3 tri[3];
-            getOrientedPoints(tri, 0, 0);
-            logMessage(log, logLevelWarning, "Duplicate point detected, degraded to triangle \"%s\".",
-                       pointsText(tri, 3).toAscii('_').c_str());
-        }
+    applyForm(form.state, form.removed, form.order);
+    textState = tsParsed;
+    if (quadState == qsFlat)
         return;
-    }
+    if (changeState == csUnchanged)
+        changeState = csTouched;
+    logCorrection(log);
+    if (writtenDecimalsKnown())
+        settleCorrections(log);
+}
 
-    // Candidate orders, tried until one is not twisted.
-    static const int orders[6][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 2, 1},
-                                     {0, 1, 3, 2}, {0, 2, 3, 1}, {0, 3, 1, 2}};
-    int chosen = -1;
-    bool nonFlat = true;
-    for (int k = 0; k < 6; ++k) {
-        const int* o = orders[k];
-        bool nf = false;
-        if (checkQuadOrder(points[o[0]], points[o[1]], points[o[2]], points[o[3]], nf)) {
-            chosen = k;
-            nonFlat = nf;
-            break;
-        }
-    }
-    if (chosen > 0) {
+void TLDQuadLine::applyForm(int state, int removed, int order) {
+    quadState = state;
+    removedPoint = removed;
+    if (order > 0) {
         TVec3 reordered[4];
         for (int i = 0; i < 4; ++i)
-            reordered[i] = points[orders[chosen][i]];
+            reordered[i] = points[quadOrders[order][i]];
         for (int i = 0; i < 4; ++i)
             points[i] = reordered[i];
     }
-    textState = tsParsed;
-    if (chosen == 0 && !nonFlat) {
-        quadState = qsFlat;
+}
+
+void TLDQuadLine::logCorrection(TLogSink* log) const {
+    if (!logWanted(log, logLevelWarning))
         return;
+    switch (quadState) {
+    case qsDegenerate: {
+        TVec3 tri[3];
+        getOrientedPoints(tri, 0, 0);
+        logMessage(log, logLevelWarning, "Duplicate point detected, degraded to triangle \"%s\".",
+                   pointsText(tri, 3).toAscii('_').c_str());
+        break;
     }
-    if (changeState == csUnchanged)
-        changeState = csTouched;
-    if (chosen > 0 && !nonFlat) {
-        quadState = qsTwisted;
-        if (logWanted(log, logLevelWarning))
-            logMessage(log, logLevelWarning, "Twisted quad detected, corrected to \"%s\".",
-                       pointsText(points, 4).toAscii('_').c_str());
-        return;
-    }
-    quadState = qsNonFlat;
-    if (logWanted(log, logLevelWarning)) {
+    case qsFlat:  // only when the rounding of the saved text undid a twist
+    case qsTwisted:
+        logMessage(log, logLevelWarning, "Twisted quad detected, corrected to \"%s\".",
+                   pointsText(points, 4).toAscii('_').c_str());
+        break;
+    case qsNonFlat: {
         const TVec3 first3[3] = {points[0], points[1], points[2]};
         const TVec3 second3[3] = {points[0], points[2], points[3]};
         logMessage(log, logLevelWarning, "Non flat quad detected, corrected to triangles \"%s\" and \"%s\".",
                    pointsText(first3, 3).toAscii('_').c_str(), pointsText(second3, 3).toAscii('_').c_str());
+        break;
     }
+    default:
+        break;
+    }
+}
+
+bool TLDQuadLine::readsBackAsWritten(int decimals) const {
+    TVec3 p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = asWritten(points[i], decimals);
+    switch (quadState) {
+    case qsDegenerate: {
+        TVec3 tri[3];
+        int n = 0;
+        for (int i = 0; i < 4; ++i)
+            if (i != removedPoint)
+                tri[n++] = p[i];
+        return !hasDuplicates(tri, 3);
+    }
+    case qsNonFlat: {
+        const TVec3 first3[3] = {p[0], p[1], p[2]};
+        const TVec3 second3[3] = {p[0], p[2], p[3]};
+        return !hasDuplicates(first3, 3) && !hasDuplicates(second3, 3);
+    }
+    case qsFlat:
+    case qsTwisted:
+        return classifyQuad(p).state == qsFlat;  // written as a quad in this order
+    default:
+        return true;
+    }
+}
+
+void TLDQuadLine::settleCorrections(TLogSink* log) {
+    if (changeState == csUnchanged || textState != tsParsed)
+        return;
+    const int decimals = getDecimals(true);
+    if (readsBackAsWritten(decimals))
+        return;
+    // Rounded, the correction would need another one: take it from the rounded points.
+    TVec3 keptPoints[4];
+    for (int i = 0; i < 4; ++i)
+        keptPoints[i] = points[i];
+    const int keptState = quadState, keptRemoved = removedPoint;
+    for (TVec3& p : points)
+        p = asWritten(p, decimals);
+    const TQuadForm form = classifyQuad(points);
+    if (form.state != qsUnusable) {
+        applyForm(form.state, form.removed, form.order);
+        if (readsBackAsWritten(decimals)) {
+            logCorrection(log);
+            return;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        points[i] = keptPoints[i];
+    applyForm(keptState, keptRemoved, 0);
+    keepReadText(log, decimals);
 }
 
 void TLDQuadLine::buildLineText(TString& out, bool forFile) const {

@@ -84,6 +84,7 @@ public:
     int getBasePointCount() const override { return 2; }
     void getTypeCaption(TString& out) const override { out = TString("Conditional line"); }
     void getPointCaption(TString& out, int index) const override;
+    void settleCorrections(TLogSink* log) override;
 
     bool staticLine = false;  // a control point is a line point: used and written as an edge line
 };
@@ -137,9 +138,19 @@ public:
     void getOrientedPoints(TVec3* out, int winding, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Quad"); }
     int getTriangleCount() const override;
+    // A correction whose saved text would be corrected again is made on the rounded points
+    // instead; when none fits, the line keeps its text as read.
+    void settleCorrections(TLogSink* log) override;
 
     int32_t quadState = qsUnusable;
     int32_t removedPoint = -1;
+
+private:
+    // Takes a state, a dropped point and an order of quadOrders (points reordered when above 0).
+    void applyForm(int state, int removed, int order);
+    void logCorrection(TLogSink* log) const;
+    // Whether the text a save writes with these decimals reads back to this state unchanged.
+    bool readsBackAsWritten(int decimals) const;
 };
 
 class TLDEmptyLine : public TLDLineBase {

@@ -114,6 +114,15 @@ void TLDLineBase::touch(bool notify) {
         notifyFile();
 }
 
+void TLDLineBase::keepReadText(TLogSink* log, int decimals) {
+    changeState = csUnchanged;
+    if (log && logAdmits(logLevelWarning))
+        logMessage(log, logLevelWarning,
+                   "The corrected line would need a new correction once saved with %i decimals, it will be saved as "
+                   "read.",
+                   decimals);
+}
+
 void TLDLineBase::notifyFile() {
     if (file)
         file->lineChanged(this);

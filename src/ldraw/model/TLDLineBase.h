@@ -166,6 +166,12 @@ public:
     virtual void getDisplayText(TString& out) const { getText(out, false, false); }  // 78
     virtual bool showPropsDialog(TEditManagerSession* session);                      // 79
 
+    // A line corrected while reading checks the correction on its values as a save writes
+    // them (rounded to getDecimals(true)), so that the saved text reads back without a new
+    // correction: it corrects the rounded values instead, or keeps its text as read. Called
+    // by parseLine when writtenDecimalsKnown(), else by the file once its lines are placed.
+    virtual void settleCorrections(TLogSink* log) { (void)log; }
+
     // ---- non-virtual operations ----
     // Regenerated text when forced, or when changed (changeState != 0) and textState > 2;
     // otherwise the stored text unchanged.
@@ -174,6 +180,12 @@ public:
 
     void markChanged();
     void touch(bool notify);
+    // A line read into a file gets its subfile, and so the decimals it is saved with, only
+    // after the whole file is read.
+    bool writtenDecimalsKnown() const { return subFile || !file; }
+    // Ends a correction that no text written with these decimals would keep: the line is
+    // saved as read, with a warning.
+    void keepReadText(TLogSink* log, int decimals);
     void notifyFile();
     void notifyChanged(bool flag);
     void setSuppressed(bool suppress, bool notify, bool force);

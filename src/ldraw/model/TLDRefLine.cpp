@@ -14,6 +14,65 @@ namespace {
 bool columnIsZero(const TMatrix& m, int c) { return m.m[0][c] == 0 && m.m[1][c] == 0 && m.m[2][c] == 0; }
 bool rowIsZero(const TMatrix& m, int r) { return m.m[r][0] == 0 && m.m[r][1] == 0 && m.m[r][2] == 0; }
 
+enum TMatrixRepair { mrIdentity, mrRepaired, mrFailed };
+
+// What reading does to a rotation whose determinant is 0.
+TMatrixRepair repairSingular(TMatrix& matrix) {
+    if (matrix.isZero(true)) {
+        matrix.set3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+        return mrIdentity;
+    }
+    int zeroColumns = 0, zeroRows = 0, column = -1, row = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (columnIsZero(matrix, i)) {
+            ++zeroColumns;
+            column = i;
+        }
+        if (rowIsZero(matrix, i)) {
+            ++zeroRows;
+            row = i;
+        }
+    }
+    if (zeroColumns == 1)
+        matrix.repairColumn(column);
+    else if (zeroRows == 1)
+        matrix.repairRow(row);
+    else
+        return mrFailed;
+    return mrRepaired;
+}
+
+void logRepair(TLogSink* log, TMatrixRepair repair, const TMatrix& before, const TMatrix& after, int decimals) {
+    if (!logWanted(log, logLevelWarning))
+        return;
+    const TString beforeText(before, false, true, decimals, true, true, true);
+    switch (repair) {
+    case mrIdentity:
+        logMessage(log, logLevelWarning, "%s", "Matrix has all zeros, will use identity instead.");
+        break;
+    case mrRepaired:
+        logMessage(log, logLevelWarning, "Invalid matrix detected, corrected from \"%s\" to \"%s\"",
+                   beforeText.toNarrow().c_str(),
+                   TString(after, false, true, decimals, true, true, true).toNarrow().c_str());
+        break;
+    default:
+        logMessage(log, logLevelWarning,
+                   "Invalid matrix \"%s\" detected. It could not be corrected automatically, it might cause "
+                   "rendering glitches.",
+                   beforeText.toNarrow().c_str());
+        break;
+    }
+}
+
+// The matrix as a save writes it and the next load reads it back.
+TMatrix asWritten(const TMatrix& m, int decimals) {
+    TMatrix out = m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            TString(m.m[r][c], decimals, true, true).parseDouble(out.m[r][c], 0);
+    return out;
+}
+
 }  // namespace
 
 TLDRefLine::TLDRefLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
@@ -28,47 +87,12 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         d = reader.readDouble(0);
     matrix.set(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 
-    double det = matrix.rotDeterminant();
-    if (det == 0) {  // a NaN is not zero and passes
-        if (matrix.isZero(true)) {
-            matrix.set3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    if (matrix.rotDeterminant() == 0) {  // a NaN is not zero and passes
+        const TMatrix before = matrix;
+        const TMatrixRepair repair = repairSingular(matrix);
+        if (repair != mrFailed)
             touch(false);
-            logIf(log, logLevelWarning, "Matrix has all zeros, will use identity instead.");
-        } else {
-            int decimals = getDecimals(true);
-            TString before(matrix, false, true, decimals, true, true, true);
-            int zeroColumns = 0, zeroRows = 0, column = -1, row = -1;
-            for (int i = 0; i < 3; ++i) {
-                if (columnIsZero(matrix, i)) {
-                    ++zeroColumns;
-                    column = i;
-                }
-                if (rowIsZero(matrix, i)) {
-                    ++zeroRows;
-                    row = i;
-                }
-            }
-            bool repaired = true;
-            if (zeroColumns == 1)
-                matrix.repairColumn(column);
-            else if (zeroRows == 1)
-                matrix.repairRow(row);
-            else
-                repaired = false;
-            if (repaired) {
-                touch(false);
-                if (logWanted(log, logLevelWarning)) {
-                    TString after(matrix, false, true, decimals, true, true, true);
-                    logMessage(log, logLevelWarning, "Invalid matrix detected, corrected from \"%s\" to \"%s\"",
-                               before.toNarrow().c_str(), after.toNarrow().c_str());
-                }
-            } else if (logWanted(log, logLevelWarning)) {
-                logMessage(log, logLevelWarning,
-                           "Invalid matrix \"%s\" detected. It could not be corrected automatically, it might cause "
-                           "rendering glitches.",
-                           before.toNarrow().c_str());
-            }
-        }
+        logRepair(log, repair, before, matrix, getDecimals(true));
     }
 
     refName = reader.rest().trimmed();
@@ -89,6 +113,27 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
     colorObj = lib ? lib->getColor(colorCode) : nullptr;
     boundsDirty = true;
     textState = tsParsed;
+    if (writtenDecimalsKnown())
+        settleCorrections(log);
+}
+
+void TLDRefLine::settleCorrections(TLogSink* log) {
+    if (changeState == csUnchanged || textState != tsParsed)
+        return;
+    const int decimals = getDecimals(true);
+    const TMatrix rounded = asWritten(matrix, decimals);
+    if (rounded.rotDeterminant() != 0)
+        return;
+    // Rounded, the matrix the line is saved with would be repaired again: repair that one.
+    TMatrix repaired = rounded;
+    const TMatrixRepair repair = repairSingular(repaired);
+    if (repair != mrFailed && asWritten(repaired, decimals).rotDeterminant() != 0) {
+        matrix = repaired;
+        boundsDirty = true;
+        logRepair(log, repair, rounded, matrix, decimals);
+        return;
+    }
+    keepReadText(log, decimals);
 }
 
 void TLDRefLine::buildLineText(TString& out, bool forFile) const {
@@ -202,8 +247,7 @@ void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
         refSubFile = target;
         onRefChanged();
     }
-    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name &&
-        logWanted(log, logLevelWarning))
+    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name && logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
 }
 

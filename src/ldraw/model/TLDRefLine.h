@@ -12,6 +12,9 @@ public:
     TLDRefLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
 
     void parseLine(const TString& text, TLogSink* log) override;
+    // A corrected line whose matrix, rounded as a save writes it, is singular: the rounded
+    // matrix is repaired as reading would repair it, or the line keeps its text as read.
+    void settleCorrections(TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     void onNotify(TAppNotification* notification) override { (void)notification; }
     TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;

@@ -2,6 +2,7 @@
 
 #include "MetaTestSupport.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/model/TLDLineParser.h"
 
 using namespace metatest;
 
@@ -23,9 +24,19 @@ TEST(CommentMeta, Styles) {
         {"0 /not new", "/not new", false, "/not new", "0 /not new", "Old style comment or unknown meta."},
         {"0", "", false, "", "0 ", "Old style comment or unknown meta."},
         {"0   \t", "  \t", false, "", "0 ", "Old style comment or unknown meta."},
+        // Blanks alone before "//" stay there; behind it they would be read away.
+        {"0 \t//", "\t//", true, "\t", "0 \t//", "Comment."},
+        {"0  \t //", " \t //", true, " \t ", "0  \t //", "Comment."},
+        {"0 //\t", "//\t", true, "", "0 //", "Comment."},
+        {"0 \t// x\ty", "\t// x\ty", true, "\t x\ty", "0 //\t x\ty", "Comment."},
+        {"0 \tremark", "\tremark", false, "\tremark", "0 \tremark", "Old style comment or unknown meta."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        TString rest;
+        std::unique_ptr<TLDLineBase> parsed(parseLDLine(nullptr, nullptr, TString(c.line), rest));
+        EXPECT_NE(dynamic_cast<TCommentMetaLine*>(parsed.get()), nullptr);
+        EXPECT_EQ(u8(rest), c.rest);  // what the line parser hands over
         auto comment = read<TCommentMetaLine>(c.line, c.rest);
         EXPECT_EQ(comment->isNewStyle, c.newStyle);
         EXPECT_EQ(u8(comment->metaText), c.text);
@@ -34,6 +45,11 @@ TEST(CommentMeta, Styles) {
         EXPECT_EQ(description(*comment), c.description);
         EXPECT_EQ(written(*comment), c.line);
         EXPECT_EQ(rebuilt(*comment), c.rebuilt);
+        // The regenerated line reads back to the same comment.
+        auto again = read<TCommentMetaLine>(c.rebuilt, c.rebuilt + 2);
+        EXPECT_EQ(again->isNewStyle, c.newStyle);
+        EXPECT_EQ(u8(again->metaText), c.text);
+        EXPECT_EQ(rebuilt(*again), c.rebuilt);
     }
 }
 

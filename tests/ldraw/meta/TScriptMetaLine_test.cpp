@@ -53,7 +53,17 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
         {&model, "0 !ZARVO SCRIPT [source=\\elsewhere\\b.lua]", "\\elsewhere\\b.lua",
          "0 !ZARVO SCRIPT [source=\\elsewhere\\b.lua]"},
         {&model, "0 !ZARVO SCRIPT", "", "0 !ZARVO SCRIPT "},
+        // Blanks at the ends of folder and file names are part of the names.
+        {&model, "0 !ZARVO SCRIPT [source=x \\y.lua]", "\\models\\x \\y.lua", "0 !ZARVO SCRIPT [source=x \\y.lua]"},
+        {&deep, "0 !ZARVO SCRIPT [source=..\\a \\ b.lua]", "\\home\\u\\a \\ b.lua",
+         "0 !ZARVO SCRIPT [source=..\\a \\ b.lua]"},
+        // A leading blank would be trimmed away when read: it goes behind ".\".
+        {&model, "0 !ZARVO SCRIPT [source=.\\ x\\y.lua]", "\\models\\ x\\y.lua",
+         "0 !ZARVO SCRIPT [source=.\\ x\\y.lua]"},
+        {&model, "0 !ZARVO SCRIPT [source= x\\y.lua]", "\\models\\x\\y.lua", "0 !ZARVO SCRIPT [source=x\\y.lua]"},
         {&model, "0 !ZARVO SCRIPT [source=]", "", "0 !ZARVO SCRIPT "},
+        // A repeated key: the first one is read, and the later one must not be read in its place.
+        {&model, "0 !ZARVO SCRIPT [source=] [x=1] [source=a.lua]", "", "0 !ZARVO SCRIPT [x=1]"},
         {&unnamed, "0 !ZARVO SCRIPT [source=s\\c.lua]", "s\\c.lua", "0 !ZARVO SCRIPT [source=s\\c.lua]"},
         {nullptr, "0 !ZARVO SCRIPT [source=s\\c.lua]", "s\\c.lua", "0 !ZARVO SCRIPT [source=s\\c.lua]"},
     };
@@ -104,7 +114,8 @@ TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
     TLDFile model(TString("\\models\\car.ldr"), TString(), 0, 0, true, false);
     std::unique_ptr<TLDLineBase> line = parse(&model, "0 !ZARVO SCRIPT [source=a.lua]");
     TScriptMetaLine* script = asScript(line);
-    for (const char* path : {"\\models\\x] [source=\\evil.lua", "\\models\\a\nb.lua", "\\models\\a\rb.lua"}) {
+    for (const char* path : {"\\models\\x] [source=\\evil.lua", "\\models\\a\nb.lua", "\\models\\a\rb.lua",
+                             "\\models\\a.lua ", "\\models\\a.lua\t"}) {
         SCOPED_TRACE(path);
         zarvo_test::LogCapture log;
         EXPECT_FALSE(script->setSource(TString(path, true), false));
@@ -128,6 +139,15 @@ TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
     TScriptMetaLine* reread = asScript(again);
     EXPECT_EQ(reread->props.count(), 1);
     EXPECT_EQ(u8(reread->getSource()), "\\models\\x) [source=\\evil.lua  1 16 0 0 0 1 0 0 0 1 0 0 0 1 y.dat");
+
+    // A blank at the end is read away: written without it, with a warning, so the text reads back as written.
+    log.clear();
+    script->source = TString("\\models\\a.lua ");
+    script->markChanged();
+    EXPECT_EQ(written(*script), "0 !ZARVO SCRIPT [source=a.lua]");
+    EXPECT_TRUE(log.hasWarning("The value of \"source\" in the Zarvo meta \"SCRIPT\" begins or ends with blanks, which "
+                               "can not be stored; written without them."))
+        << log.dump();
 }
 
 TEST(TScriptMetaLine, NewLineSourceRunsAndNoDialog) {

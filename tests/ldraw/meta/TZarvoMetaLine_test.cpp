@@ -118,6 +118,48 @@ TEST(ZarvoMeta, KnownPropertiesFirstThenUnknownOnesInReadOrder) {
     }
 }
 
+// A repeated key is read from its first occurrence; what is written reads back the same,
+// also when the first occurrence is written empty and so left out.
+TEST(ZarvoMeta, TheFirstOfARepeatedKeyWinsWhenReadAndWhenWritten) {
+    struct Case {
+        const char* rest;
+        int newLen;
+        const char* rebuilt;
+        const char* repeated;  // the key warned about
+    } cases[] = {
+        {"[type=] [x=1] [type=path]", 0, "0 !ZARVO CONTENT [x=1]", "type"},
+        // The class writes its default: the first one is left out and takes the later one with it.
+        {"[len=5] [len=9]", 0, "0 !ZARVO CONTENT ", "len"},
+        {"[len=5] [x=1] [len=9] [len=]", 6, "0 !ZARVO CONTENT [len=6] [x=1] [len=9]", "len"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        zarvo_test::LogCapture log;
+        TestMeta meta(nullptr, TString("0 !ZARVO CONTENT ") + TString(c.rest), nullptr);
+        meta.parseLine(TString(c.rest), log.sink());
+        EXPECT_EQ(log.messages(logLevelWarning),
+                  std::vector<std::string>{std::string("The property \"") + c.repeated +
+                                           "\" is given more than once in the Zarvo meta \"CONTENT\", only the "
+                                           "first value is used."});
+        const TString type = meta.type;
+        meta.len = c.newLen;
+        meta.markChanged();
+        EXPECT_EQ(written(meta), c.rebuilt);
+        TestMeta again(nullptr, TString(c.rebuilt), nullptr);
+        again.parseLine(TString(c.rebuilt).mid(17), nullptr);
+        EXPECT_EQ(again.len, c.newLen);
+        EXPECT_EQ(again.type, type);
+    }
+
+    // A keyword this version does not know follows the same rule.
+    TUnknownZarvoMetaLine unknown(nullptr, TString("0 !ZARVO FUT [k=] [k=v] [a=1] [a=2]"), nullptr);
+    unknown.parseLine(TString("FUT [k=] [k=v] [a=1] [a=2]"), nullptr);
+    EXPECT_EQ(rebuilt(unknown), "0 !ZARVO FUT [a=1] [a=2]");
+    RunRecorder runs;
+    unknown.writeSourceRuns(runs);
+    EXPECT_EQ(runs.text(), "0 !ZARVO FUT [a=1] [a=2]");
+}
+
 TEST(ZarvoMeta, MalformedAndUnsupportedMetasKeepWhatTheyRead) {
     struct Case {
         const char* rest;

@@ -64,6 +64,7 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
             s->level = 1;
         }
     }
+    file->settleReadCorrections(&log);
     for (TLDSubFile* s : file->subFiles)
         s->resolveRefs(&log, true);
     file->markChanged();

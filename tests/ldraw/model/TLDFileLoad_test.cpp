@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DocFixture.h"
 #include "FileTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -112,6 +113,81 @@ TEST(TLDFileLoad, CorrectionsWhileReadingMarkTheFileChangedAndAreLogged) {
     EXPECT_TRUE(file->save(false));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")),
               joined({"0 model", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}));
+}
+
+// A line the reading corrects is saved with the decimals of its file (3 for models, 6 for
+// parts), and must read back from that without a new correction: load, save, load and save
+// give the same file. A correction that no rounded text keeps leaves the line as read.
+TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
+    struct Case {
+        const char* title;
+        const char* line;
+        const char* savedInModel;  // "" when kept as read
+        const char* savedInPart;
+    } cases[] = {
+        {"singular once rounded", "1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s/3001s01.dat",
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat", "1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s\\3001s01.dat"},
+        {"singular once rounded in parts too", "1 16 0 0 0 1 0 0 0 0.0000001 0 0 0 1 s/3001s01.dat",
+         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat"},
+        {"near-degenerate quad", "4 16 0 0.0003 -0.0004 0 0 -0.0004 1 1 0 1 0 -0.0002", "3 16 0 0 0 1 0 0 1 1 0",
+         "4 16 0 0.0003 -0.0004 0 0 -0.0004 1 0 -0.0002 1 1 0"},
+        {"twisted quad", "4 16 0.9997 0 0 1 1 0 0 0.0008 0 -0.0021 -0.0007 0",
+         "4 16 1 0 0 1 1 0 0 0.001 0 -0.002 -0.001 0", "4 16 0.9997 0 0 0 0.0008 0 1 1 0 -0.0021 -0.0007 0"},
+        {"slightly non-flat quad", "4 16 0 0 0 1 1 0 1 0 0 0 1 0.0387585",
+         "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.039",
+         "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.038759"},
+        {"non-flat quad with a thin triangle", "4 16 0.0003 0.0004 0 1 1 0 -0.0003 0.0001 0 0.9997 0 0",
+         "3 16 1 1 0 0 0 0 1 0 0",
+         "3 16 0.0003 0.0004 0 1 1 0 -0.0003 0.0001 0\r\n3 16 0.0003 0.0004 0 -0.0003 0.0001 0 0.9997 0 0"},
+        {"thin twisted quad", "4 16 0 0 0 1 0.0004 0 1 0 0 0 0.0004 0", "",
+         "4 16 0 0 0 1 0 0 1 0.0004 0 0 0.0004 0"},
+        {"static conditional line", "5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1", "", "2 24 0 0 0 0.0004 0 0"},
+        {"unrepairable once rounded", "1 16 0 0 0 0.0001 0 0 0 0.0001 0 0 0 1 s/x.dat", "",
+         "1 16 0 0 0 0.0001 0 0 0 0.0001 0 0 0 1 s\\x.dat"},
+    };
+    for (const Case& c : cases) {
+        for (const bool part : {false, true}) {
+            SCOPED_TRACE(std::string(c.title) + (part ? " in a part" : " in a model"));
+            zarvo_test::TempDir dir;
+            const std::string name = part ? "p.dat" : "m.ldr";
+            const std::string input = joined({"0 x", c.line});
+            zarvo_test::writeBytes(dir.file(name), input);
+            // A model as read from disk; a part as the library reads it, which marks it a part.
+            zarvo_test::DocFixture docs;
+            std::vector<std::unique_ptr<TLDFile>> models;
+            auto load = [&]() -> TLDFile* {
+                if (part)
+                    return docs.load(filetest::internal(dir.file(name)).toUtf8(),
+                                     zarvo_test::readBytes(dir.file(name)), {0, true});
+                models.push_back(loadBytes(dir, name, zarvo_test::readBytes(dir.file(name))));
+                return models.back().get();
+            };
+            zarvo_test::LogCapture log;
+            TLDFile* first = load();
+            const std::vector<std::string> firstLog = log.messages();
+            const bool kept = log.contains("it will be saved as read");
+            EXPECT_TRUE(first->mainChanged);
+            ASSERT_TRUE(first->save(false));
+            const std::string saved = zarvo_test::readBytes(dir.file(name));
+            const char* expected = part ? c.savedInPart : c.savedInModel;
+            EXPECT_EQ(kept, *expected == 0) << log.dump();
+            EXPECT_EQ(saved, kept ? input : joined({"0 x", expected}));
+
+            log.clear();
+            TLDFile* second = load();
+            if (kept) {  // read as before, corrected as before
+                EXPECT_EQ(log.messages(), firstLog);
+                continue;
+            }
+            EXPECT_EQ(log.count(logLevelWarning) + log.count(logLevelError), 0) << log.dump();
+            EXPECT_FALSE(second->mainChanged);
+            // Regenerated from what it read, the second save writes the first one's text.
+            for (TLDLineBase* line : second->lines)
+                line->markChanged();
+            ASSERT_TRUE(second->save(false));
+            EXPECT_EQ(zarvo_test::readBytes(dir.file(name)), saved);
+        }
+    }
 }
 
 // Random bytes (NUL, stray CR, broken UTF-8, no line feeds for long stretches) read without

@@ -134,6 +134,30 @@ TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
     EXPECT_EQ(caption.toUtf8(), "Control point 2");
 }
 
+// Read into a subfile, a line knows the decimals it is saved with and checks its correction
+// against them at once (a file's lines are checked once the file is read).
+TEST(TLDGeometryLines, CorrectionsAreCheckedAgainstTheSavedDecimals) {
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        // Twisted; rounded to 3 decimals no longer flat.
+        {"4 16 0 0 0 1 1 0 1 0 0 0 1 0.0387585", "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.039"},
+        // Its static line would lose its length: kept as read.
+        {"5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1", "5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TString rest;
+        std::unique_ptr<TLDLineBase> line(parseLDLine(&model, model.mainSubFile(), TString(c.text), rest));
+        zarvo_test::LogCapture log;
+        line->parseLine(rest, log.sink());
+        EXPECT_EQ(log.count(logLevelWarning), 2) << log.dump();
+        EXPECT_EQ(line->text().toUtf8(), c.written);
+    }
+}
+
 TEST(TLDGeometryLines, PartsOnlyAndDecimals) {
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     TLDFile part(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);

@@ -103,6 +103,17 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
     EXPECT_EQ(line->text(false).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // clipboard: 8
     s->isPart = true;
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123457 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // parts: 6
+    s->isPart = false;
+
+    // A corrected line is checked against them: rounded to 3 decimals this matrix is singular.
+    zarvo_test::LogCapture log;
+    const TString singular("1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s/a.dat");
+    std::unique_ptr<TLDLineBase> fixed(parseLDLine(&file, s, singular, rest));
+    fixed->parseLine(rest, log.sink());
+    EXPECT_EQ(fixed->text(true).toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\a.dat");
+    EXPECT_TRUE(log.hasWarning("Invalid matrix detected, corrected from \"[1 0 0] [0 0 0] [0 0 1]\" to "
+                               "\"[1 0 0] [0 1 0] [0 0 1]\""))
+        << log.dump();
 }
 
 TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
