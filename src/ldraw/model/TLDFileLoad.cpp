@@ -155,6 +155,9 @@ bool TLDFile::load() {
         log.line = 0;
         log.lineOffset = 0;
     }
+    // A file read for its header has its header caches now; the others get them when loaded.
+    for (TLDSubFile* s : subFiles)
+        s->refreshHeader();
     text.reset();
     if (loadOk)
         recordFileTimes();

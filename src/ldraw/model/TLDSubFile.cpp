@@ -42,6 +42,7 @@ TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docK
     refsChecked = initialLoadState > lsInPrep;
     updatePathDepsCore();
     this->isNew = isNew;
+    refreshHeader();
 }
 
 TLDSubFile::~TLDSubFile() { delete generator; }
@@ -57,6 +58,7 @@ void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
     for (int i = from; i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
     headerInfo.lineArrived(line);
+    refreshHeader();
 }
 
 void TLDSubFile::shrinkWindow(int n, int fromIndex) {
@@ -64,12 +66,14 @@ void TLDSubFile::shrinkWindow(int n, int fromIndex) {
     for (int i = std::max(0, fromIndex); i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
     headerInfo.markStale();
+    refreshHeader();
 }
 
 void TLDSubFile::renumberLines(TLDLineBase* line) {
     for (int i = 0; i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
     headerInfo.lineArrived(line);
+    refreshHeader();
 }
 
 TLDLineBase* TLDSubFile::lineAt(int index) const {
@@ -114,6 +118,7 @@ void TLDSubFile::lineChanged(TLDLineBase* line, bool flag) {
     (void)flag;
     if (line && line->category == lcMeta)
         headerInfo.markStale();
+    refreshHeader();
     changed(true, true);
 }
 
@@ -123,6 +128,7 @@ void TLDSubFile::lineSuppressionChanged(TLDLineBase* line, bool suppressed) {
         headerInfo.markStale();
     else
         headerInfo.lineArrived(line);  // a line coming back may cut the header short
+    refreshHeader();
     changed(true, true);
 }
 
@@ -131,6 +137,7 @@ void TLDSubFile::settleLoadState() {
         loadState = lsLoadFailed;
     else
         loadState = isMeshLevel() ? lsNeedsPrep : lsReady;
+    refreshHeader();
 }
 
 bool TLDSubFile::isMeshLevel() const { return !file->headerOnly && (level == 2 || level == 3); }

@@ -35,7 +35,7 @@ TMatrix rotStep(double x, double y, double z, int kind) {
 TEST(TLDStepList, StepNumbersAndBoundaries) {
     DocFixture docs;
     TLDSubFile* s = docs.load("\\tmp\\m.ldr", twoSteps)->mainSubFile();
-    TLDStepList& steps = s->stepList();
+    const TLDStepList& steps = s->stepList();
     ASSERT_EQ(steps.count(), 2);
 
     struct Case {
@@ -88,7 +88,7 @@ TEST(TLDStepList, RotationsAccumulateInFileOrder) {
                                   "0 ROTSTEP 0 90 0 ADD\n0 STEP\n0 ROTSTEP END\n")
                             ->mainSubFile();
     TLDSubFile* absolute = docs.load("\\tmp\\abs.ldr", "0 ROTSTEP 0 180 0 ABS\n")->mainSubFile();
-    TLDStepList& steps = added->stepList();
+    const TLDStepList& steps = added->stepList();
     ASSERT_EQ(steps.count(), 5);
 
     // Two ADD 0 90 0 equal ABS 0 180 0.
