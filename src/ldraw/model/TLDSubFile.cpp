@@ -323,7 +323,7 @@ int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, i
 
 bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const {
     (void)generatorFlag;
-    return line->isAllowedInSubFile(const_cast<TLDSubFile*>(this), context);
+    return line->isAllowedInSubFile(this, context);
 }
 
 bool TLDSubFile::canAddLines() const {
