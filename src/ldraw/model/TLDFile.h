@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/TDynArray.h"
@@ -16,6 +17,7 @@ class TAppNotification;
 class TDirListCache;
 class TLogContext;
 class TStringList;
+struct TLDDocSettings;
 struct TLDSubFileRanges;
 class TTemplateUse;
 
@@ -100,6 +102,13 @@ public:
     void markSubFilesChanged(bool flag);
     bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
 
+    // ---- settings ----
+    // The settings snapshot the file reads while it is read, regenerated, written or edited.
+    const TLDDocSettings& docSettings() const { return *settings_; }
+    // Takes the published snapshot: when the file is made, when its load starts, and when its
+    // owner hands it newer settings.
+    void takeDocSettings();
+
     // ---- fields ----
     TString path;          // folder with a trailing backslash; empty for a placeholder
     TString name;          // file name without folder; a placeholder's full given name
@@ -129,4 +138,6 @@ private:
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
     void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
+
+    std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

@@ -63,6 +63,7 @@ bool TLDFile::load() {
         logShouldNotHappen("TLDFile::load");
         return false;
     }
+    takeDocSettings();
     mainFileTime = 0;
     shadowFileTime = 0;
     const TString fullPath = path + name;

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
 
 void TLDStepList::checkFresh(const char* reader) const {
     if (owner)
@@ -66,7 +68,9 @@ int TLDStepList::stepStartIndex(int step) const {
 }
 
 void TLDStepList::accumulate(int n, TMatrix& out, bool flipYZ) const {
-    const TMatrix base = ldservices::editSettings().defStepRotOri;
+    const TLDSubFile* subFile = owner ? owner->owner : nullptr;
+    const TMatrix base = subFile && subFile->file ? subFile->file->docSettings().edit.defStepRotOri
+                                                  : TLDEditSettings().defStepRotOri;
     out = base;
     for (int i = 0; i < n && i < lines.count; ++i) {
         if (auto* step = dynamic_cast<const TLDStepMetaLine*>(lines[i]))

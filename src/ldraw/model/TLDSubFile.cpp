@@ -143,7 +143,7 @@ void TLDSubFile::settleLoadState() {
 bool TLDSubFile::isMeshLevel() const { return !file->headerOnly && (level == 2 || level == 3); }
 
 int TLDSubFile::getDecimals(bool forFile) const {
-    const TLDNumberSettings& s = ldservices::numberSettings();
+    const TLDNumberSettings& s = file->docSettings().numbers;
     if (!forFile)
         return s.clipBoardDecCnt;
     return isPartLevel() ? s.partFileDecCnt : s.modelFileDecCnt;
