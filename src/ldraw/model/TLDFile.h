@@ -2,6 +2,21 @@
 // memory. It owns every line object in one flat array in file order and the
 // subfiles that are windows into it; every insertion, removal or move of a line
 // goes through the file, which keeps all windows consistent.
+//
+// Threads. A file belongs to one thread at a time:
+// - One thread makes and reads it (load): a worker of the library manager's loading pool or
+//   the GUI thread. A worker hands the read file over through the manager's result list,
+//   under that list's lock; from then on the GUI thread owns it: it edits, saves and deletes it.
+// - No two threads touch one file at the same time. Lines, subfiles and their caches (header
+//   info, step list) have no locks of their own: the owning thread brings a cache up to date
+//   right after each change (TLDSubFile::refreshHeader), and const methods only read.
+// - Of other files a worker reads only those that are ready and that nobody edits meanwhile
+//   (library parts already read, missing-file placeholders), such as the target a reference
+//   binds to. A change also marks the subfiles that use the changed one: those count as edited.
+// - Shared by every thread: the global change counter (atomic); the settings snapshot
+//   (immutable, see takeDocSettings); the string pools and the log (locked); the keyword
+//   tables (constant); the library link, whose implementation answers workers' calls
+//   thread-safely. Dialogs and the document UI belong to the GUI thread.
 #pragma once
 
 #include <cstdint>
