@@ -174,7 +174,7 @@ void TLDBFCMetaLine::getDescription(TString& out) const {
     }
 }
 
-bool TLDBFCMetaLine::isAllowedInSubFile(TLDSubFile* subFile, TString* error) const {
+bool TLDBFCMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
     if (subFile && subFile->isPartLevel())
         return true;
     if (error)

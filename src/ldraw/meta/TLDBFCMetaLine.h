@@ -38,7 +38,7 @@ public:
     int getLineKind() const override;
     void getDescription(TString& out) const override;
     // Only part level subfiles take BFC lines.
-    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     // "0 !: 0 BFC INVERTNEXT" may stand inside a TEXMAP block.
     bool isTexMapContent() const override { return metaID == metaIdInvertNext; }
 

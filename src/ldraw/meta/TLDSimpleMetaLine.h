@@ -74,7 +74,7 @@ public:
     bool isSceneItem() const override { return false; }
     bool canDuplicate() const override { return false; }
     bool canEmbed() const override { return false; }
-    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override {
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override {
         (void)subFile; (void)error; return false; }
     bool canDelete() const override { return false; }
 

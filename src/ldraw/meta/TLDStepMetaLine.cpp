@@ -209,7 +209,7 @@ void TLDStepMetaLine::getDescription(TString& out) const {
     out += ".";
 }
 
-bool TLDStepMetaLine::isAllowedInSubFile(TLDSubFile* subFile, TString* error) const {
+bool TLDStepMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
     if (!subFile || !subFile->generator)
         return true;
     if (error)

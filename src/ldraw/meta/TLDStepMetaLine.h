@@ -61,7 +61,7 @@ public:
     // "Step meta indicating the end of building step %i." with the line's step number.
     void getDescription(TString& out) const override;
     // Refused in a subfile whose content a generator makes (path and spring parts).
-    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     // The general test, with the filter's step entries in place of its general ones.
     bool passesFilter(const TLDLineFilter& filter, bool flag) const override;
     bool showPropsDialog(TEditManagerSession* session) override;

@@ -27,7 +27,8 @@ int commonPrefixLength(const TString& a, const TString& b) {
 
 TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locationKind, int docKind, bool ready,
                  bool headerOnly, const TTemplateUse* templateUse, TDirListCache* location)
-    : locationKind(locationKind), location(location), ready(ready), headerOnly(headerOnly), mainChanged(ready) {
+    : locationKind(locationKind), location(location), ready(ready), headerOnly(headerOnly), mainChanged(ready),
+      settings_(ldservices::docSettings()) {
     mainFileTime = shadowFileTime = int64_t(std::time(nullptr));
     int cut = fullName.findLast(u'\\');
     if (cut >= 0) {
@@ -52,7 +53,8 @@ TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locatio
     createMainSubFile(docKind, templateUse);
 }
 
-TLDFile::TLDFile(const TString& name, int docKind) : name(name), ready(true), placeholder(true) {
+TLDFile::TLDFile(const TString& name, int docKind)
+    : name(name), ready(true), placeholder(true), settings_(ldservices::docSettings()) {
     createMainSubFile(docKind, nullptr);
 }
 
@@ -71,6 +73,8 @@ TLDFile::~TLDFile() {
     lines.clear();
     clearSubFiles();
 }
+
+void TLDFile::takeDocSettings() { settings_ = ldservices::docSettings(); }
 
 void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
     TLDSubFile* s;

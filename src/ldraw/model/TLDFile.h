@@ -2,9 +2,25 @@
 // memory. It owns every line object in one flat array in file order and the
 // subfiles that are windows into it; every insertion, removal or move of a line
 // goes through the file, which keeps all windows consistent.
+//
+// Threads. A file belongs to one thread at a time:
+// - One thread makes and reads it (load): a worker of the library manager's loading pool or
+//   the GUI thread. A worker hands the read file over through the manager's result list,
+//   under that list's lock; from then on the GUI thread owns it: it edits, saves and deletes it.
+// - No two threads touch one file at the same time. Lines, subfiles and their caches (header
+//   info, step list) have no locks of their own: the owning thread brings a cache up to date
+//   right after each change (TLDSubFile::refreshHeader), and const methods only read.
+// - Of other files a worker reads only those that are ready and that nobody edits meanwhile
+//   (library parts already read, missing-file placeholders), such as the target a reference
+//   binds to. A change also marks the subfiles that use the changed one: those count as edited.
+// - Shared by every thread: the global change counter (atomic); the settings snapshot
+//   (immutable, see takeDocSettings); the string pools and the log (locked); the keyword
+//   tables (constant); the library link, whose implementation answers workers' calls
+//   thread-safely. Dialogs and the document UI belong to the GUI thread.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/TDynArray.h"
@@ -17,6 +33,7 @@ class TAppNotification;
 class TDirListCache;
 class TLogContext;
 class TStringList;
+struct TLDDocSettings;
 struct TLDSubFileRanges;
 class TTemplateUse;
 
@@ -107,6 +124,13 @@ public:
     void markSubFilesChanged(bool flag);
     bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
 
+    // ---- settings ----
+    // The settings snapshot the file reads while it is read, regenerated, written or edited.
+    const TLDDocSettings& docSettings() const { return *settings_; }
+    // Takes the published snapshot: when the file is made, when its load starts, and when its
+    // owner hands it newer settings.
+    void takeDocSettings();
+
     // ---- fields ----
     TString path;          // folder with a trailing backslash; empty for a placeholder
     TString name;          // file name without folder; a placeholder's full given name
@@ -138,4 +162,5 @@ private:
     void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
 
     TLDNameIndex nameIndex_;  // the subfiles of the list by name
+    std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

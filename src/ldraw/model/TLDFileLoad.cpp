@@ -75,6 +75,7 @@ bool TLDFile::load() {
         logShouldNotHappen("TLDFile::load");
         return false;
     }
+    takeDocSettings();
     mainFileTime = 0;
     shadowFileTime = 0;
     const TString fullPath = path + name;
@@ -167,6 +168,9 @@ bool TLDFile::load() {
         log.line = 0;
         log.lineOffset = 0;
     }
+    // A file read for its header has its header caches now; the others get them when loaded.
+    for (TLDSubFile* s : subFiles)
+        s->refreshHeader();
     text.reset();
     if (loadOk)
         recordFileTimes();

@@ -214,7 +214,7 @@ void TLDPointLine::writeSourceRuns(TTextRunWriter& writer) const {
     }
 }
 
-bool TLDPointLine::isAllowedInSubFile(TLDSubFile* target, TString* error) const {
+bool TLDPointLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
     if (target && target->isPartLevel())
         return true;
     if (error)

@@ -34,7 +34,7 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     bool hasPoints() const override { return true; }
-    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     bool isTexMapContent() const override { return true; }
     bool showPropsDialog(TEditManagerSession* session) override;
 

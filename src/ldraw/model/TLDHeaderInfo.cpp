@@ -1,5 +1,6 @@
 #include "ldraw/model/TLDHeaderInfo.h"
 
+#include "foundation/TLogManager.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDFile.h"
@@ -37,11 +38,18 @@ void TLDHeaderInfo::clearSlots() {
     steps.lines.clear();
 }
 
+bool TLDHeaderInfo::canBuild() const {
+    return owner && owner->file && (owner->file->headerOnly || owner->loadState > lsLoading);
+}
+
+void TLDHeaderInfo::checkFresh(const char* reader) const {
+    if (stale && canBuild())
+        logShouldNotHappen(reader);
+}
+
 void TLDHeaderInfo::update() {
     clearSlots();
-    if (!owner || !owner->file)
-        return;
-    if (!owner->file->headerOnly && owner->loadState <= lsLoading)
+    if (!canBuild())
         return;  // not loaded yet: stays stale
 
     bool afterShadow = false;
@@ -118,8 +126,8 @@ void TLDHeaderInfo::update() {
     stale = false;
 }
 
-TLDLineBase* TLDHeaderInfo::getLine(int slot) {
-    refresh();
+TLDLineBase* TLDHeaderInfo::getLine(int slot) const {
+    checkFresh("TLDHeaderInfo::getLine");
     return slot >= 0 && slot < hsCount ? slots[slot] : nullptr;
 }
 
@@ -128,8 +136,8 @@ void TLDHeaderInfo::setLine(int slot, TLDLineBase* line) {
         slots[slot] = line;
 }
 
-TLDLineBase* TLDHeaderInfo::getAnchor(int slot) {
-    refresh();
+TLDLineBase* TLDHeaderInfo::getAnchor(int slot) const {
+    checkFresh("TLDHeaderInfo::getAnchor");
     if (slot < 0)
         return nullptr;
     if (slot >= hsCount)
@@ -153,8 +161,8 @@ bool TLDHeaderInfo::hasSeparator(int slot) {
     }
 }
 
-void TLDHeaderInfo::collectHeaderLines(std::vector<TLDLineBase*>& out, bool withSeparators) {
-    refresh();
+void TLDHeaderInfo::collectHeaderLines(std::vector<TLDLineBase*>& out, bool withSeparators) const {
+    checkFresh("TLDHeaderInfo::collectHeaderLines");
     out.clear();
     for (int s = 0; s <= hsScript; ++s) {
         int last = -1;

@@ -1,6 +1,7 @@
 // The header cache of a subfile: which lines make up its LDraw header (description,
 // "Name:", Author, "!LDRAW_ORG", ... and the header of appended shadow content) and its
-// step list. Changes that can affect it mark it stale; the next reader rebuilds it.
+// step list. Changes that can affect it mark it stale and the owning subfile rebuilds it
+// right after them (update/refresh); readers never rebuild it.
 #pragma once
 
 #include <vector>
@@ -53,20 +54,25 @@ public:
     }
     void markStale() { stale = true; }
     bool isStale() const { return stale; }
+    // False while the subfile is still loading (in a file not read for its header only).
+    bool canBuild() const;
+    // The readers below answer what the last update found. One that finds the cache stale
+    // although it could be built logs it and answers the stale data all the same.
+    void checkFresh(const char* reader) const;
 
     // The line of a slot (null outside 0..20 or when empty).
-    TLDLineBase* getLine(int slot);
+    TLDLineBase* getLine(int slot) const;
     // Enters a new header line into its slot while the cache is up to date.
     void setLine(int slot, TLDLineBase* line);
     // Where a new header line of the slot after the given one goes: right behind the line
     // of the highest filled slot from slot down to 0 (for slots 15 and up: down to 16
     // only); null for none below 15, the file's shadow marker otherwise.
-    TLDLineBase* getAnchor(int slot);
+    TLDLineBase* getAnchor(int slot) const;
     // The header lines in slot order 0 to 15 (every "!HELP", "!KEYWORDS" up to the
     // generated block and every "!HISTORY" line for the groups); withSeparators puts a null
     // behind slots 5, 7, 8, 11, 12, 14 and 15, never first and never two in a row.
-    void collectHeaderLines(std::vector<TLDLineBase*>& out, bool withSeparators);
-    TLDStepList& getStepList() { return steps; }
+    void collectHeaderLines(std::vector<TLDLineBase*>& out, bool withSeparators) const;
+    const TLDStepList& getStepList() const { return steps; }
     // Separator flag of a slot (0..15).
     static bool hasSeparator(int slot);
 

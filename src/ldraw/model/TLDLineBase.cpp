@@ -102,8 +102,10 @@ void TLDLineBase::markChanged() {
     changeState = csChanged;
     if (file)
         file->lineChanged(this);
-    if (category == lcMeta && subFile)
+    if (category == lcMeta && subFile) {
         subFile->headerInfo.markStale();
+        subFile->refreshHeader();
+    }
 }
 
 void TLDLineBase::touch(bool notify) {

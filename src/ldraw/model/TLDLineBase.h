@@ -138,7 +138,7 @@ public:
     virtual bool isNumbered() const { return true; }                                 // 51
     virtual void getDescription(TString& out) const = 0;                             // 52
     virtual void getHintText(TString& out) const { getDescription(out); }            // 53
-    virtual bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const {
+    virtual bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
         (void)subFile; (void)error; return true; }                                   // 54
     virtual bool passesFilter(const TLDLineFilter& filter, bool flag) const;         // 55
     virtual bool isSubFileRef() const { return false; }                              // 56

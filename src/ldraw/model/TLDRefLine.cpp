@@ -205,7 +205,7 @@ TLDLineBase* TLDRefLine::newDefault(bool flag, TLDFile* targetFile, TLDSubFile* 
     return new TLDRefLine(targetFile, TString(), target);
 }
 
-bool TLDRefLine::isAllowedInSubFile(TLDSubFile* target, TString* error) const {
+bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
     if (!target || target->isPart)
         return true;
     bool templateFile = target->file && (target->file->locationKind == 6 || target->file->locationKind == 7);

@@ -25,7 +25,7 @@ public:
     int getLineKind() const override { return 1; }
     bool isObject() const override { return true; }
     void getDescription(TString& out) const override { out = TString("LDraw file reference line."); }
-    bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     bool passesFilter(const TLDLineFilter& filter, bool flag) const override { (void)filter; (void)flag; return true; }
     bool isSubFileRef() const override { return true; }
     bool refersToSubFile() const override { return true; }

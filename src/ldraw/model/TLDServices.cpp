@@ -1,11 +1,13 @@
 #include "ldraw/model/TLDServices.h"
 
+#include <mutex>
+
 namespace {
 
 std::atomic<TLDLibraryLink*> libraryLink{nullptr};
 std::atomic<TLDDocUi*> docUi{nullptr};
-TLDNumberSettings settings;
-TLDEditSettings editing;
+std::mutex settingsMutex;
+std::shared_ptr<const TLDDocSettings> publishedSettings;  // null: the defaults
 std::atomic<uint32_t> changeCounter{0};
 
 }  // namespace
@@ -20,8 +22,16 @@ TLDLibraryLink* library() { return libraryLink.load(std::memory_order_acquire); 
 void setLibrary(TLDLibraryLink* link) { libraryLink.store(link, std::memory_order_release); }
 TLDDocUi* ui() { return docUi.load(std::memory_order_acquire); }
 void setUi(TLDDocUi* ui) { docUi.store(ui, std::memory_order_release); }
-TLDNumberSettings& numberSettings() { return settings; }
-TLDEditSettings& editSettings() { return editing; }
+std::shared_ptr<const TLDDocSettings> docSettings() {
+    static const std::shared_ptr<const TLDDocSettings> defaults = std::make_shared<const TLDDocSettings>();
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return publishedSettings ? publishedSettings : defaults;
+}
+
+void setDocSettings(std::shared_ptr<const TLDDocSettings> settings) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    publishedSettings = std::move(settings);
+}
 
 uint32_t changeCount() { return changeCounter.load(std::memory_order_relaxed); }
 void bumpChangeCount() { changeCounter.fetch_add(1, std::memory_order_relaxed); }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/TMatrix.h"
@@ -120,14 +121,24 @@ struct TLDEditSettings {
     bool allowPartEdit = false;  // library parts and shadow content may be edited
 };
 
+// The settings a document reads while it is read, regenerated, written or edited, as one
+// immutable snapshot. A file keeps the snapshot it took (TLDFile::takeDocSettings); publishing
+// new settings never changes a snapshot already taken.
+struct TLDDocSettings {
+    TLDNumberSettings numbers;
+    TLDEditSettings edit;
+};
+
 namespace ldservices {
 
 TLDLibraryLink* library();            // null until installed
 void setLibrary(TLDLibraryLink* link);
 TLDDocUi* ui();                       // null until installed
 void setUi(TLDDocUi* ui);
-TLDNumberSettings& numberSettings();
-TLDEditSettings& editSettings();
+// The published settings snapshot (the defaults until one is published), and publishing a
+// new one (null: the defaults again). Both are safe from any thread.
+std::shared_ptr<const TLDDocSettings> docSettings();
+void setDocSettings(std::shared_ptr<const TLDDocSettings> settings);
 
 // The global change counter: bumped on every content change; render code compares it.
 uint32_t changeCount();

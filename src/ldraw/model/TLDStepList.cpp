@@ -3,22 +3,24 @@
 #include <algorithm>
 
 #include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
 
-void TLDStepList::refresh() {
+void TLDStepList::checkFresh(const char* reader) const {
     if (owner)
-        owner->refresh();
+        owner->checkFresh(reader);
 }
 
-int TLDStepList::count() {
-    refresh();
+int TLDStepList::count() const {
+    checkFresh("TLDStepList::count");
     return lines.count;
 }
 
-int TLDStepList::stepOfLine(int index) {
-    refresh();
+int TLDStepList::stepOfLine(int index) const {
+    checkFresh("TLDStepList::stepOfLine");
     if (index < 0)
         return 1;
     int before = 0;
@@ -30,8 +32,8 @@ int TLDStepList::stepOfLine(int index) {
     return before + 1;
 }
 
-void TLDStepList::collectSteps(const std::vector<TLDLineBase*>& from, std::vector<int>& out, int maxStep) {
-    refresh();
+void TLDStepList::collectSteps(const std::vector<TLDLineBase*>& from, std::vector<int>& out, int maxStep) const {
+    checkFresh("TLDStepList::collectSteps");
     const int n = lines.count;
     if (maxStep <= 0 || maxStep > n)
         maxStep = n + 1;
@@ -42,31 +44,33 @@ void TLDStepList::collectSteps(const std::vector<TLDLineBase*>& from, std::vecto
     }
 }
 
-TLDLineBase* TLDStepList::getStep(int step) {
-    refresh();
+TLDLineBase* TLDStepList::getStep(int step) const {
+    checkFresh("TLDStepList::getStep");
     return step >= 1 && step <= lines.count ? lines[step - 1] : nullptr;
 }
 
-TLDLineBase* TLDStepList::getPrevStep(int step) {
-    refresh();
+TLDLineBase* TLDStepList::getPrevStep(int step) const {
+    checkFresh("TLDStepList::getPrevStep");
     const int n = lines.count;
     if (step < 1 || step > n)
         step = n + 1;  // the open last step
     return step >= 2 ? lines[step - 2] : nullptr;
 }
 
-int TLDStepList::stepEndIndex(int step) {
+int TLDStepList::stepEndIndex(int step) const {
     const TLDLineBase* line = getStep(step);
     return line ? line->index : -1;
 }
 
-int TLDStepList::stepStartIndex(int step) {
+int TLDStepList::stepStartIndex(int step) const {
     const TLDLineBase* line = getPrevStep(step);
     return line ? line->index : -1;
 }
 
 void TLDStepList::accumulate(int n, TMatrix& out, bool flipYZ) const {
-    const TMatrix base = ldservices::editSettings().defStepRotOri;
+    const TLDSubFile* subFile = owner ? owner->owner : nullptr;
+    const TMatrix base = subFile && subFile->file ? subFile->file->docSettings().edit.defStepRotOri
+                                                  : TLDEditSettings().defStepRotOri;
     out = base;
     for (int i = 0; i < n && i < lines.count; ++i) {
         if (auto* step = dynamic_cast<const TLDStepMetaLine*>(lines[i]))
@@ -76,8 +80,8 @@ void TLDStepList::accumulate(int n, TMatrix& out, bool flipYZ) const {
         out.scale(1, -1, -1);
 }
 
-void TLDStepList::rotationUpTo(const TLDLineBase* stepLine, TMatrix& out, bool inclusive, bool flipYZ) {
-    refresh();
+void TLDStepList::rotationUpTo(const TLDLineBase* stepLine, TMatrix& out, bool inclusive, bool flipYZ) const {
+    checkFresh("TLDStepList::rotationUpTo");
     int n = lines.count;
     const int at = lines.indexOf(const_cast<TLDLineBase*>(stepLine));
     if (at >= 0)
@@ -85,8 +89,8 @@ void TLDStepList::rotationUpTo(const TLDLineBase* stepLine, TMatrix& out, bool i
     accumulate(n, out, flipYZ);
 }
 
-void TLDStepList::rotationBefore(int step, TMatrix& out, bool flipYZ) {
-    refresh();
+void TLDStepList::rotationBefore(int step, TMatrix& out, bool flipYZ) const {
+    checkFresh("TLDStepList::rotationBefore");
     const int n = lines.count;
     accumulate(step <= 0 || step > n ? n : step - 1, out, flipYZ);
 }

@@ -43,6 +43,7 @@ TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docK
     refsChecked = initialLoadState > lsInPrep;
     updatePathDepsCore();
     this->isNew = isNew;
+    refreshHeader();
 }
 
 TLDSubFile::~TLDSubFile() { delete generator; }
@@ -58,6 +59,7 @@ void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
     for (int i = from; i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
     headerInfo.lineArrived(line);
+    refreshHeader();
 }
 
 void TLDSubFile::shrinkWindow(int n, int fromIndex) {
@@ -65,12 +67,14 @@ void TLDSubFile::shrinkWindow(int n, int fromIndex) {
     for (int i = std::max(0, fromIndex); i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
     headerInfo.markStale();
+    refreshHeader();
 }
 
 void TLDSubFile::renumberLines(TLDLineBase* line) {
     for (int i = 0; i < lineCount; ++i)
         file->lines[firstIndex + i]->index = i;
     headerInfo.lineArrived(line);
+    refreshHeader();
 }
 
 TLDLineBase* TLDSubFile::lineAt(int index) const {
@@ -115,6 +119,7 @@ void TLDSubFile::lineChanged(TLDLineBase* line, bool flag) {
     (void)flag;
     if (line && line->category == lcMeta)
         headerInfo.markStale();
+    refreshHeader();
     changed(true, true);
 }
 
@@ -124,6 +129,7 @@ void TLDSubFile::lineSuppressionChanged(TLDLineBase* line, bool suppressed) {
         headerInfo.markStale();
     else
         headerInfo.lineArrived(line);  // a line coming back may cut the header short
+    refreshHeader();
     changed(true, true);
 }
 
@@ -132,12 +138,13 @@ void TLDSubFile::settleLoadState() {
         loadState = lsLoadFailed;
     else
         loadState = isMeshLevel() ? lsNeedsPrep : lsReady;
+    refreshHeader();
 }
 
 bool TLDSubFile::isMeshLevel() const { return !file->headerOnly && (level == 2 || level == 3); }
 
 int TLDSubFile::getDecimals(bool forFile) const {
-    const TLDNumberSettings& s = ldservices::numberSettings();
+    const TLDNumberSettings& s = file->docSettings().numbers;
     if (!forFile)
         return s.clipBoardDecCnt;
     return isPartLevel() ? s.partFileDecCnt : s.modelFileDecCnt;
@@ -325,7 +332,7 @@ int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, i
 
 bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const {
     (void)generatorFlag;
-    return line->isAllowedInSubFile(const_cast<TLDSubFile*>(this), context);
+    return line->isAllowedInSubFile(this, context);
 }
 
 bool TLDSubFile::canAddLines() const {

@@ -62,6 +62,10 @@ public:
     void lineChanged(TLDLineBase* line, bool flag);
     void lineSuppressionChanged(TLDLineBase* line, bool suppressed);
     void settleLoadState();
+    // Rebuilds the header cache when a change made it stale. The subfile and its file call it
+    // right after every change of the window or of a line that can affect it; const readers
+    // only read the cache.
+    void refreshHeader() { headerInfo.refresh(); }
     void resolveRefs(TLogContext* log, bool absoluteNumbers);
     void updatePathDepsCore();
     void setSubFileName(const TString& name);
@@ -99,7 +103,7 @@ public:
     // ---- building steps (STEP and ROTSTEP lines, meta id 2) ----
     int stepCount() const;
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
-    TLDStepList& stepList() const { return headerInfo.getStepList(); }
+    const TLDStepList& stepList() const { return headerInfo.getStepList(); }
     void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const;
     void trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const;
 
@@ -174,7 +178,7 @@ public:
     int32_t level;
     int32_t bfcCertify = 0;
     TGeneratorBase* generator = nullptr;     // owned; content generator of a path or spring part
-    mutable TLDHeaderInfo headerInfo;  // a cache: const readers bring it up to date
+    TLDHeaderInfo headerInfo;  // a cache, kept up to date by the subfile (refreshHeader)
     TEditManagerSession* session = nullptr;  // not owned
     int32_t sessionDocKind = 4;              // the session's cached document kind
 

@@ -369,7 +369,7 @@ bool TLDSubFile::isEditable() const {
     } else if (!isPartLevel()) {
         return true;
     }
-    return ldservices::editSettings().allowPartEdit && !file->isMPD;
+    return file->docSettings().edit.allowPartEdit && !file->isMPD;
 }
 
 bool TLDSubFile::isPartType() const {

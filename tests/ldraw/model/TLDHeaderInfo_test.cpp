@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "DocFixture.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/LogCapture.h"
+#include "support/ShouldNotHappenWatch.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -172,8 +175,26 @@ TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
     EXPECT_EQ(m->headerInfo.getLine(hsDescription), nullptr);
     m->delLine(0, true);
     EXPECT_EQ(m->headerInfo.getLine(hsDescription)->text().toUtf8(), "0 My model");
-    m->headerInfo.getLine(hsName)->markChanged();
-    EXPECT_TRUE(m->headerInfo.isStale());
+    // A meta edit reaches the cache at once: the description turned into a "//" comment is none.
+    auto* description = dynamic_cast<TCommentMetaLine*>(m->headerInfo.getLine(hsDescription));
+    ASSERT_NE(description, nullptr);
+    description->setText(TString("My model"), true);
+    EXPECT_FALSE(m->headerInfo.isStale());
+    EXPECT_EQ(m->headerInfo.getLine(hsDescription), nullptr);
+    EXPECT_EQ(m->headerInfo.getLine(hsName)->index, 1);
+
+    // Readers never rebuild: a stale cache answers what it held, and the read is logged.
+    zarvo_test::LogCapture log;
+    zarvo_test::ExpectShouldNotHappen expected;
+    m->headerInfo.markStale();
+    const TLDSubFile& reader = *m;
+    EXPECT_EQ(reader.headerInfo.getLine(hsName)->index, 1);
+    EXPECT_EQ(reader.stepCount(), 0);
+    EXPECT_TRUE(reader.headerInfo.isStale());
+    EXPECT_TRUE(log.contains("Should not happen (TLDHeaderInfo::getLine)"));
+    EXPECT_TRUE(log.contains("Should not happen (TLDStepList::count)"));
+    m->refreshHeader();
+    EXPECT_FALSE(m->headerInfo.isStale());
 }
 
 TEST(TLDHeaderInfo, RealPartHeader) {

@@ -70,9 +70,9 @@ TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
     line->markChanged();
     line->touch(true);
     EXPECT_EQ(line->changeState, csChanged);  // touch keeps a full change
-    s->headerInfo.update();
+    s->headerInfo.markStale();
     line->markChanged();
-    EXPECT_TRUE(s->headerInfo.isStale());
+    EXPECT_FALSE(s->headerInfo.isStale());  // a meta's subfile rebuilds its header cache at once
 
     // Suppression: states 4 and 5 swap, lower states only with force.
     line->setSuppressed(true, true, false);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,4 +132,26 @@ TEST(TLDServices, SourceRunsCarryTheTexMapPrefix) {
     raw->writeSourceRunsWithPrefix(full);
     EXPECT_EQ(full.runs.size(), 2u);
     delete raw;
+}
+
+TEST(TLDServices, EachFileWritesWithTheSettingsSnapshotItTook) {
+    // Regenerated numbers of a model, with the decimal count the file's snapshot gives.
+    auto written = [](TLDFile& file) {
+        TLDInsertPos at;
+        TLDLineBase* line =
+            file.mainSubFile()->addNewLine(TString("1 16 0.123456 0 0 1 0 0 0 1 0 0 0 1 b.dat"), at, true);
+        return line ? line->text().toUtf8() : std::string("(refused)");
+    };
+    auto twoDecimals = std::make_shared<TLDDocSettings>();
+    twoDecimals->numbers.modelFileDecCnt = 2;
+    ldservices::setDocSettings(twoDecimals);
+    TLDFile before(TString("\\tmp\\a.ldr"), TString(), 0, 0, true, false);
+    ldservices::setDocSettings(nullptr);
+    TLDFile after(TString("\\tmp\\b.ldr"), TString(), 0, 0, true, false);
+
+    EXPECT_EQ(written(before), "1 16 0.12 0 0 1 0 0 0 1 0 0 0 1 b.dat");  // publishing again changes nothing taken
+    EXPECT_EQ(written(after), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 b.dat");
+    before.takeDocSettings();
+    EXPECT_EQ(written(before), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 b.dat");
+    EXPECT_EQ(ldservices::docSettings()->numbers.modelFileDecCnt, 3);  // null published the defaults
 }

@@ -24,7 +24,7 @@ TMatrix rotStep(double x, double y, double z, int kind) {
     info.x = x;
     info.y = y;
     info.z = z;
-    TMatrix base = ldservices::editSettings().defStepRotOri;
+    TMatrix base = ldservices::docSettings()->edit.defStepRotOri;
     TMatrix out = base;
     info.apply(out, base);
     return out;
@@ -35,7 +35,7 @@ TMatrix rotStep(double x, double y, double z, int kind) {
 TEST(TLDStepList, StepNumbersAndBoundaries) {
     DocFixture docs;
     TLDSubFile* s = docs.load("\\tmp\\m.ldr", twoSteps)->mainSubFile();
-    TLDStepList& steps = s->stepList();
+    const TLDStepList& steps = s->stepList();
     ASSERT_EQ(steps.count(), 2);
 
     struct Case {
@@ -88,7 +88,7 @@ TEST(TLDStepList, RotationsAccumulateInFileOrder) {
                                   "0 ROTSTEP 0 90 0 ADD\n0 STEP\n0 ROTSTEP END\n")
                             ->mainSubFile();
     TLDSubFile* absolute = docs.load("\\tmp\\abs.ldr", "0 ROTSTEP 0 180 0 ABS\n")->mainSubFile();
-    TLDStepList& steps = added->stepList();
+    const TLDStepList& steps = added->stepList();
     ASSERT_EQ(steps.count(), 5);
 
     // Two ADD 0 90 0 equal ABS 0 180 0.
@@ -107,11 +107,11 @@ TEST(TLDStepList, RotationsAccumulateInFileOrder) {
     steps.rotationBefore(5, during, false);
     EXPECT_TRUE(during.equalsRounded(abs180, 9));
     steps.rotationBefore(0, during, false);
-    EXPECT_TRUE(during.equalsRounded(ldservices::editSettings().defStepRotOri, 9));
+    EXPECT_TRUE(during.equalsRounded(ldservices::docSettings()->edit.defStepRotOri, 9));
     // Step 1 starts from the default; the flip turns Y and Z round.
     TMatrix flipped;
     steps.rotationBefore(1, flipped, true);
-    TMatrix expected = ldservices::editSettings().defStepRotOri;
+    TMatrix expected = ldservices::docSettings()->edit.defStepRotOri;
     expected.scale(1, -1, -1);
     EXPECT_TRUE(flipped.equalsRounded(expected, 9));
 
@@ -122,5 +122,5 @@ TEST(TLDStepList, RotationsAccumulateInFileOrder) {
     fromDefault->stepList().rotationBefore(0, turned, false);
     TMatrix r180;
     TRotStepInfo{rotStepAbs, 0, 180, 0}.getMatrix(r180);
-    EXPECT_TRUE(turned.equalsRounded(ldservices::editSettings().defStepRotOri * r180, 9));
+    EXPECT_TRUE(turned.equalsRounded(ldservices::docSettings()->edit.defStepRotOri * r180, 9));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ public:
     int kind;
     int end;
 };
+
+// Publishes settings that allow part editing or not; files made afterwards take them.
+void publishPartEdit(bool allow) {
+    auto settings = std::make_shared<TLDDocSettings>(*ldservices::docSettings());
+    settings->edit.allowPartEdit = allow;
+    ldservices::setDocSettings(settings);
+}
 
 std::vector<int> indexes(const std::vector<TLDLineBase*>& lines) {
     std::vector<int> out;
@@ -175,16 +183,22 @@ TEST(TLDSubFileQueries, KindOfContent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TLDSubFile* s = docs.load("\\tmp\\x.dat", c.part ? "3 16 0 0 0 1 0 0 0 1 0\n" : "0 m\n",
-                                  {c.locationKind, c.part})->mainSubFile();
-        if (c.generatorKind >= 0)
-            s->generator = new FakeGenerator(s, c.generatorKind, -1);
+        auto make = [&]() {
+            TLDSubFile* s = docs.load("\\tmp\\x.dat", c.part ? "3 16 0 0 0 1 0 0 0 1 0\n" : "0 m\n",
+                                      {c.locationKind, c.part})->mainSubFile();
+            if (c.generatorKind >= 0)
+                s->generator = new FakeGenerator(s, c.generatorKind, -1);
+            return s;
+        };
+        TLDSubFile* s = make();
         EXPECT_EQ(s->isModelLevel(), c.modelLevel);
         EXPECT_EQ(s->isUserContent(), c.userContent);
         EXPECT_EQ(s->isEditable(), c.editable);
-        ldservices::editSettings().allowPartEdit = true;
-        EXPECT_EQ(s->isEditable(), c.editableWithPartEdit);
-        ldservices::editSettings().allowPartEdit = false;
+        publishPartEdit(true);
+        TLDSubFile* withPartEdit = make();
+        publishPartEdit(false);
+        EXPECT_EQ(withPartEdit->isEditable(), c.editableWithPartEdit);
+        EXPECT_EQ(s->isEditable(), c.editable);  // each file keeps the settings it was made with
     }
 
     // A missing placeholder is neither; every subfile of a multi-part document is user content.
@@ -196,9 +210,10 @@ TEST(TLDSubFileQueries, KindOfContent) {
     TLDFile* mpd = docs.load("\\lib\\parts\\doc.mpd", "0 FILE a.dat\n3 16 0 0 0 1 0 0 0 1 0\n0 FILE b.dat\n0 b\n",
                              {2, true});
     EXPECT_TRUE(mpd->subFiles[0]->isUserContent());
-    ldservices::editSettings().allowPartEdit = true;
+    publishPartEdit(true);
+    mpd->takeDocSettings();
     EXPECT_FALSE(mpd->subFiles[0]->isEditable());  // parts inside a multi-part document stay read-only
-    ldservices::editSettings().allowPartEdit = false;
+    ldservices::setDocSettings(nullptr);
 
     // A description beginning "~Moved to" marks a redirection.
     EXPECT_TRUE(docs.load("\\tmp\\m.dat", "0   ~moved TO 3002\n")->mainSubFile()->isMovedTo());
