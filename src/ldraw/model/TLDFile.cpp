@@ -352,11 +352,11 @@ bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
     return subFile && subFile->file == this && subFiles.count > 1;
 }
 
-void TLDFile::notifyLines(TAppNotification* notification) {
+void TLDFile::notifyLines(int kind) {
     if (!ready)
         return;
     for (TLDLineBase* line : lines)
-        line->onNotify(notification);
+        line->onNotify(kind);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {

@@ -12,7 +12,6 @@
 
 class TLDSubFile;
 class TLDLineBase;
-class TAppNotification;
 class TDirListCache;
 class TLogContext;
 class TStringList;
@@ -93,7 +92,8 @@ public:
     bool hasSession() const;
     bool isBusy() const;
     bool isOwnMPDSubFile(const TLDSubFile* subFile) const;
-    void notifyLines(TAppNotification* notification);
+    // Hands a notification kind to every line (TLDLineBase::onNotify) of a ready file.
+    void notifyLines(int kind);
     void relinkRefs(TLDSubFile* target);
     void retryMissingRefs();
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;

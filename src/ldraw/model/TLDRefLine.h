@@ -13,7 +13,7 @@ public:
 
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    void onNotify(TAppNotification* notification) override { (void)notification; }
+    void onNotify(int kind) override { (void)kind; }
     TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
