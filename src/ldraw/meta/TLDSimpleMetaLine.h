@@ -14,7 +14,7 @@ public:
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }  // 81
+    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }
 };
 
 class TLDSaveMetaLine : public TLSimpleMetaLine {
@@ -51,9 +51,9 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     // Trimmed; marks the line changed when it differs.
-    void setText(const TString& text) override;                                // 81
-    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }      // 82
-    virtual const char* textStyle() const { return "LDrawHL_metaValue"; }      // 83
+    void setText(const TString& text) override;
+    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }
+    virtual const char* textStyle() const { return "LDrawHL_metaValue"; }
 
 protected:
     // Parse for metas this program keeps without acting on them: an information

@@ -16,7 +16,7 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 
-    virtual void setText(const TString& text);  // 81
+    virtual void setText(const TString& text);
 
     // Stores the text (trimmed at both ends when asked) and marks the line changed when
     // it differs. With suppressIfEmpty an empty text suppresses the line and a non-empty

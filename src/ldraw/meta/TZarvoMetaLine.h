@@ -18,13 +18,13 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 
-    virtual TString getMetaKeyword() const { return keyword; }                   // 81
+    virtual TString getMetaKeyword() const { return keyword; }
     // Reading moves the store's values into the fields (and may set text state 1 or 2),
     // writing puts the fields into the store.
     virtual void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-        (void)store; (void)reading; (void)log; (void)forFile; }                   // 82
-    virtual void copyExtra(const TZarvoMetaLine& other) { (void)other; }          // 83
-    virtual const char* keywordStyle() const { return "LDrawHL_Zarvo"; }          // 84
+        (void)store; (void)reading; (void)log; (void)forFile; }
+    virtual void copyExtra(const TZarvoMetaLine& other) { (void)other; }
+    virtual const char* keywordStyle() const { return "LDrawHL_Zarvo"; }
 
     // Makes this meta a copy of another of the same class.
     void assignFrom(const TZarvoMetaLine& other);

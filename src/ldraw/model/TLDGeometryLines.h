@@ -38,11 +38,11 @@ public:
     bool isTexMapContent() const override { return true; }
     bool showPropsDialog(TEditManagerSession* session) override;
 
-    virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }  // 80
-    virtual void getOrientedPoints(TVec3* out, int winding, int part) const = 0;      // 81
-    virtual int getBasePointCount() const { return pointCount; }                     // 82
-    virtual void getTypeCaption(TString& out) const = 0;                             // 83
-    virtual void getPointCaption(TString& out, int index) const;                     // 84
+    virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }
+    virtual void getOrientedPoints(TVec3* out, int winding, int part) const = 0;
+    virtual int getBasePointCount() const { return pointCount; }
+    virtual void getTypeCaption(TString& out) const = 0;
+    virtual void getPointCaption(TString& out, int index) const;
 
     // Replaces colour and points, marks the line and its subfile changed.
     void setPoints(uint32_t colour, const TVec3* points);
@@ -92,7 +92,7 @@ public:
 class TLDSurfaceLine : public TLDPointLine {
 public:
     using TLDPointLine::TLDPointLine;
-    virtual int getTriangleCount() const = 0;  // 85
+    virtual int getTriangleCount() const = 0;
 
     int32_t winding = 0;  // 0 none, 1 and 2 as set by the BFC processing
 };
