@@ -9,14 +9,14 @@
 
 void TLSimpleMetaLine::parseLine(const TString& text, TLogSink* log) {
     (void)text; (void)log;
-    if (metaID == 0)
+    if (metaID == metaUnknown)
         logShouldNotHappen("void TLSimpleMetaLine::parseLine");
     textState = tsParsed;
 }
 
 void TLSimpleMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = leadingKeywordOf(metaID);
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
         out = rawText.trimmed();
     else
@@ -47,7 +47,7 @@ TLDLineBase* TLDPauseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* 
 
 void TLDSimpleTextMetaLine::parseLine(const TString& text, TLogSink* log) {
     (void)log;
-    if (metaID == 0)
+    if (metaID == metaUnknown)
         logShouldNotHappen("void TLDSimpleTextMetaLine::parseLine");
     metaText = text.trimmed();
     textState = tsParsed;
@@ -55,7 +55,7 @@ void TLDSimpleTextMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log) {
     metaText = text.trimmed();
-    if (metaID == 0) {
+    if (metaID == metaUnknown) {
         logShouldNotHappen("void TLDSimpleTextMetaLine::parseLine");
         textState = tsRefused;
         return;
@@ -68,7 +68,7 @@ void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log)
 
 void TLDSimpleTextMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = leadingKeywordOf(metaID);
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
         out = rawText.trimmed();
     else
@@ -93,11 +93,11 @@ TLDLineBase* TLDMPDMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* su
 }
 
 void TLDMPDMetaLine::getDescription(TString& out) const {
-    out = TString(metaID == 19 ? "MPD subfile start meta." : "MPD subfile end meta.");
+    out = TString(metaID == metaFile ? "MPD subfile start meta." : "MPD subfile end meta.");
 }
 
 void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
-    if (metaID != 19)
+    if (metaID != metaFile)
         return;
     const TString single = asSingleLine(name);
     if (single == metaText)
@@ -124,7 +124,7 @@ bool TLDHelpMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 void TLDNameMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = colonForm ? kwName : kwNameOld;
+    const TLDKeywordId kw = colonForm ? kwName : kwNameOld;
     out = buildKeywordText(&kw, 1, metaText);
 }
 

@@ -170,10 +170,10 @@ void TLDStepMetaLine::buildLineText(TString& out, bool forFile) const {
     out += rotStepKindKeys[info.kind];
 }
 
-TLDStepMetaLine* TLDStepMetaLine::newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile) {
-    if (lineKind != 13 && lineKind != 14)
+TLDStepMetaLine* TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+    if (lineKind != lkStep && lineKind != lkRotStep)
         return nullptr;
-    return new TLDStepMetaLine(file, TString(), subFile, lineKind == 14);
+    return new TLDStepMetaLine(file, TString(), subFile, lineKind == lkRotStep);
 }
 
 TLDLineBase* TLDStepMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {

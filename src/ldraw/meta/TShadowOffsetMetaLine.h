@@ -8,7 +8,7 @@
 class TShadowOffsetMetaLine : public TLDMetaLineBase {
 public:
     // No text, no subfile, in use.
-    explicit TShadowOffsetMetaLine(TLDFile* file) : TLDMetaLineBase(file, TString(), nullptr, 27) {
+    explicit TShadowOffsetMetaLine(TLDFile* file) : TLDMetaLineBase(file, TString(), nullptr, metaShadowOffset) {
         textState = tsParsed;
     }
 
@@ -22,7 +22,7 @@ public:
     void writeSourceRuns(TTextRunWriter& writer) const override;
     bool isSceneItem() const override { return false; }
     bool canDuplicate() const override { return false; }
-    int getLineKind() const override { return 0; }
+    TLDLineKind getLineKind() const override { return lkNone; }
     bool canEmbed() const override { return false; }
     void getDescription(TString& out) const override {
         out = TString("Internal shadow content offset tracking meta."); }

@@ -78,7 +78,7 @@ void TZarvoMetaLine::buildLineText(TString& out, bool forFile) const {
     TString value = getMetaKeyword();
     value += u' ';
     value += currentProps(forFile).toBracketText();
-    const int kw = kwZarvo;
+    const TLDKeywordId kw = kwZarvo;
     out = buildKeywordText(&kw, 1, value);
 }
 

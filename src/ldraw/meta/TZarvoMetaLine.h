@@ -6,20 +6,20 @@
 
 class TZarvoMetaLine : public TLDMetaLineBase {
 public:
-    TZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID, bool omitDefaults)
+    TZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID, bool omitDefaults)
         : TLDMetaLineBase(file, text, subFile, metaID), props(omitDefaults) {}
 
     // Reads the properties behind the keyword and hands them to propsIO; warns about
-    // metas that propsIO finds malformed (text state 1) or not fully supported (2).
+    // metas that propsIO finds malformed (tsMalformed) or not fully supported (tsUnsupported).
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 !ZARVO", the keyword and the properties: those the class writes first, then the
-    // ones it does not know, in the order read. Metas in text state 1 or 2 keep the
+    // ones it does not know, in the order read. Metas in tsMalformed or tsUnsupported keep the
     // properties as read.
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 
     virtual TString getMetaKeyword() const { return keyword; }
-    // Reading moves the store's values into the fields (and may set text state 1 or 2),
+    // Reading moves the store's values into the fields (and may set tsMalformed or tsUnsupported),
     // writing puts the fields into the store.
     virtual void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
         (void)store; (void)reading; (void)log; (void)forFile; }
@@ -42,9 +42,9 @@ protected:
 class TUnknownZarvoMetaLine : public TZarvoMetaLine {
 public:
     TUnknownZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TZarvoMetaLine(file, text, subFile, 26, false) {}
+        : TZarvoMetaLine(file, text, subFile, metaUnknownZarvo, false) {}
 
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 36; }
+    TLDLineKind getLineKind() const override { return lkUnknownZarvoMeta; }
     void getDescription(TString& out) const override { out = TString("Unknown Zarvo meta."); }
 };

@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr int metaCommentId = 1;
-constexpr int metaBufExchgId = 3;
-constexpr int metaAuthorId = 11;
-constexpr int metaLicenseId = 13;
-
 int commonPrefixLength(const TString& a, const TString& b) {
     int n = std::min(a.length(), b.length());
     int i = 0;
@@ -83,7 +78,7 @@ void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
     subFiles.insert(0, s);
 }
 
-TLDSubFile* TLDFile::appendSubFile(bool isNew, int loadState, int docKind, int level,
+TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
                                    const TTemplateUse* templateUse) {
     auto* s = new TLDSubFile(this, isNew, loadState, docKind, level, templateUse);
     subFiles.add(s);
@@ -249,7 +244,7 @@ void TLDFile::lineChanged(TLDLineBase* line) {
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
-    if (line->getMetaID() == metaBufExchgId && line->subFile) {
+    if (line->getMetaID() == metaBufExchg && line->subFile) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->markSubFileChanged(line->subFile);
     }
@@ -310,8 +305,8 @@ bool TLDFile::hasShadowContent() const {
         const TLDLineBase* line = lines[i];
         if (line->textState != tsParsed || line->category == lcFiller)
             continue;
-        int id = line->getMetaID();
-        if (line->category == lcMeta && (id == metaCommentId || id == metaAuthorId || id == metaLicenseId))
+        TLDMetaID id = line->getMetaID();
+        if (line->category == lcMeta && (id == metaComment || id == metaAuthor || id == metaLicense))
             continue;
         return true;
     }

@@ -11,6 +11,7 @@
 #include "foundation/TString.h"
 
 class TLDSubFile;
+enum TLDLoadState : int32_t;  // see TLDSubFile.h
 class TLDLineBase;
 class TDirListCache;
 class TLogContext;
@@ -43,7 +44,7 @@ public:
         return flatIndex >= 0 && flatIndex < lines.count ? lines[flatIndex] : nullptr;
     }
     // Appends a further subfile (multi-part split, new MPD subfile).
-    TLDSubFile* appendSubFile(bool isNew, int loadState, int docKind, int level,
+    TLDSubFile* appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
                               const TTemplateUse* templateUse = nullptr);
 
     // ---- line placement ----

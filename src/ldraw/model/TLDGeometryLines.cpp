@@ -91,8 +91,8 @@ bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3&
 
 // ---------------------------------------------------------------- TLDPointLine
 
-TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, int category, TLDSubFile* subFile, int lineType,
-                           int pointCount)
+TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile,
+                           int lineType, int pointCount)
     : TLDLineBase(file, text, category, subFile), pointCount(pointCount), lineType(lineType) {}
 
 void TLDPointLine::readPoints(const TString& text) {
@@ -218,8 +218,8 @@ void TLDEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
     textState = tsParsed;
 }
 
-void TLDEdgeLine::getOrientedPoints(TVec3* out, int winding, int part) const {
-    (void)winding;
+void TLDEdgeLine::getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const {
+    (void)mode;
     (void)part;
     out[0] = points[0];
     out[1] = points[1];
@@ -277,8 +277,8 @@ void TCondEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
     textState = tsParsed;
 }
 
-void TCondEdgeLine::getOrientedPoints(TVec3* out, int winding, int part) const {
-    (void)winding;
+void TCondEdgeLine::getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const {
+    (void)mode;
     (void)part;
     for (int i = 0; i < 4; ++i)
         out[i] = points[i];
@@ -300,7 +300,7 @@ TLDTriangleLine::TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile*
 
 void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
-    winding = 0;
+    winding = wsNone;
     readPoints(text);
     if (same(points[0], points[1]) || same(points[0], points[2]) || same(points[1], points[2])) {
         error(log, "Duplicate point detected, triangle will not be used.");
@@ -318,13 +318,13 @@ void TLDTriangleLine::setFromSegment(const TLineSegmentRecord& record) {
     for (int i = 0; i < 3; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);
-    winding = 0;
+    winding = wsNone;
     textState = tsParsed;
 }
 
-void TLDTriangleLine::getOrientedPoints(TVec3* out, int requested, int part) const {
+void TLDTriangleLine::getOrientedPoints(TVec3* out, TLDWindingMode requested, int part) const {
     (void)part;
-    bool reverse = (requested == 1 && winding == 2) || (requested == 2 && winding == 1);
+    bool reverse = (requested == wmKeep && winding == wsCW) || (requested == wmReverse && winding == wsCCW);
     for (int i = 0; i < 3; ++i)
         out[i] = points[reverse ? 2 - i : i];
 }
@@ -336,7 +336,7 @@ TLDQuadLine::TLDQuadLine(TLDFile* file, const TString& text, TLDSubFile* subFile
 
 void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
-    winding = 0;
+    winding = wsNone;
     quadState = qsUnusable;
     removedPoint = -1;
     readPoints(text);
@@ -355,7 +355,7 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
             changeState = csTouched;
         if (log && logAdmits(logLevelWarning)) {
             TVec3 tri[3];
-            getOrientedPoints(tri, 0, 0);
+            getOrientedPoints(tri, wmAsStored, 0);
             logMessage(log, logLevelWarning, "Duplicate point detected, degraded to triangle \"%s\".",
                        pointsText(tri, 3).toAscii('_').c_str());
         }
@@ -416,12 +416,12 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
     // Written in the stored order: the winding stamp only tells the render walk how to hand
     // the points over, a saved file keeps its own winding.
     TVec3 tri[3];
-    getOrientedPoints(tri, 0, 0);
+    getOrientedPoints(tri, wmAsStored, 0);
     out = TString("3 ");
     out += colourText;
     appendPoints(out, tri, 3, decimals);
     if (quadState == qsNonFlat) {
-        getOrientedPoints(tri, 0, 1);
+        getOrientedPoints(tri, wmAsStored, 1);
         out += TString("\r\n3 ");
         out += colourText;
         appendPoints(out, tri, 3, decimals);
@@ -452,14 +452,14 @@ void TLDQuadLine::setFromSegment(const TLineSegmentRecord& record) {
     for (int i = 0; i < 4; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);
-    winding = 0;
+    winding = wsNone;
     quadState = qsFlat;
     removedPoint = -1;
     textState = tsParsed;
 }
 
-void TLDQuadLine::getOrientedPoints(TVec3* out, int requested, int part) const {
-    bool reverse = (requested == 1 && winding == 2) || (requested == 2 && winding == 1);
+void TLDQuadLine::getOrientedPoints(TVec3* out, TLDWindingMode requested, int part) const {
+    bool reverse = (requested == wmKeep && winding == wsCW) || (requested == wmReverse && winding == wsCCW);
     TVec3 picked[4];
     int n = 0;
     switch (quadState) {

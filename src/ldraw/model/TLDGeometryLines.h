@@ -7,6 +7,7 @@
 
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDWinding.h"
 
 // Geometry produced by the path and spring generators.
 struct TLineSegmentRecord {
@@ -28,7 +29,8 @@ constexpr double quadFlatnessLimit = 0.9984999999869615;
 
 class TLDPointLine : public TLDLineBase {
 public:
-    TLDPointLine(TLDFile* file, const TString& text, int category, TLDSubFile* subFile, int lineType, int pointCount);
+    TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile, int lineType,
+                 int pointCount);
 
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
@@ -39,7 +41,7 @@ public:
     bool showPropsDialog(TEditManagerSession* session) override;
 
     virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }
-    virtual void getOrientedPoints(TVec3* out, int winding, int part) const = 0;
+    virtual void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const = 0;
     virtual int getBasePointCount() const { return pointCount; }
     virtual void getTypeCaption(TString& out) const = 0;
     virtual void getPointCaption(TString& out, int index) const;
@@ -65,10 +67,10 @@ public:
     TLDEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 2; }
+    TLDLineKind getLineKind() const override { return lkLine; }
     void getDescription(TString& out) const override { out = TString("Edge line."); }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Line"); }
 };
 
@@ -78,10 +80,10 @@ public:
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 5; }
+    TLDLineKind getLineKind() const override { return lkConLine; }
     void getDescription(TString& out) const override { out = TString("Conditional edge line."); }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     int getBasePointCount() const override { return 2; }
     void getTypeCaption(TString& out) const override { out = TString("Conditional line"); }
     void getPointCaption(TString& out, int index) const override;
@@ -94,7 +96,7 @@ public:
     using TLDPointLine::TLDPointLine;
     virtual int getTriangleCount() const = 0;
 
-    int32_t winding = 0;  // 0 none, 1 and 2 as set by the BFC processing
+    TLDWindingStamp winding = wsNone;  // as set by the BFC processing
 };
 
 class TLDTriangleLine : public TLDSurfaceLine {
@@ -102,12 +104,12 @@ public:
     TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 3; }
+    TLDLineKind getLineKind() const override { return lkTriangle; }
     void getDescription(TString& out) const override { out = TString("Triangle line."); }
     bool isValidSurface() const override { return textState == tsParsed; }
     bool isTexMapNextTarget() const override { return true; }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Triangle"); }
     int getTriangleCount() const override { return 1; }
 };
@@ -130,16 +132,16 @@ public:
     // as the first triangle only.
     TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 4; }
+    TLDLineKind getLineKind() const override { return lkQuad; }
     void getDescription(TString& out) const override { out = TString("Quad line."); }
     bool isValidSurface() const override { return textState == tsParsed; }
     bool isTexMapNextTarget() const override { return true; }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Quad"); }
     int getTriangleCount() const override;
 
-    int32_t quadState = qsUnusable;
+    TLDQuadState quadState = qsUnusable;
     int32_t removedPoint = -1;
 };
 
@@ -156,6 +158,6 @@ public:
     void clearText() override { textState = tsParsed; markChanged(); }
     bool continuesHeader(int index, int limit, bool flag) const override {
         (void)index; (void)limit; (void)flag; return true; }
-    int getLineKind() const override { return 6; }
+    TLDLineKind getLineKind() const override { return lkFiller; }
     void getDescription(TString& out) const override { out = TString("Empty line."); }
 };

@@ -6,7 +6,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
-TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, int category, TLDSubFile* subFile)
+TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
     : category(category), file(file), subFile(subFile), rawText(text), textState(subFile ? tsParsed : tsNone) {}
 
 TLDLineBase::~TLDLineBase() {
@@ -124,7 +124,7 @@ void TLDLineBase::notifyChanged(bool flag) {
 }
 
 void TLDLineBase::setSuppressed(bool suppress, bool notify, bool force) {
-    int newState = textState;
+    TLDTextState newState = textState;
     if (textState == tsParsed || textState == tsSuppressed)
         newState = suppress ? tsSuppressed : tsParsed;
     else if (suppress && force)
@@ -318,18 +318,18 @@ int TLDLineBase::getFileIndex() const {
 
 int TLDLineBase::getNumber() const { return subFile ? subFile->numberOf(this) : -1; }
 
-TLDLineBase* TLDLineBase::asMeta(int metaID) {
+TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) {
     return category == lcMeta && static_cast<TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
 }
 
-const TLDLineBase* TLDLineBase::asMeta(int metaID) const {
+const TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) const {
     return category == lcMeta && static_cast<const TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
 }
 
-int TLDLineBase::getMetaID() const {
-    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : 0;
+TLDMetaID TLDLineBase::getMetaID() const {
+    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : metaUnknown;
 }
 
 TLDLineBase* TLDLineBase::getGroupNxtMeta() const {
-    return linked && linked->getMetaID() == 51 ? linked : nullptr;
+    return linked && linked->getMetaID() == metaGroupNxt ? linked : nullptr;
 }

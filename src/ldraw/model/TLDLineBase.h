@@ -26,6 +26,8 @@
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDLineStates.h"
 
 class TLDFile;
@@ -58,7 +60,7 @@ public:
 
 class TLDLineBase {
 public:
-    TLDLineBase(TLDFile* file, const TString& text, int category, TLDSubFile* subFile);
+    TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile);
     TLDLineBase(const TLDLineBase&) = delete;
     TLDLineBase& operator=(const TLDLineBase&) = delete;
 
@@ -74,7 +76,7 @@ public:
     virtual void writeSourceRuns(TTextRunWriter& writer) const;
 
     // ---- classification and roles ----
-    virtual int getLineKind() const = 0;
+    virtual TLDLineKind getLineKind() const = 0;
     virtual bool isObject() const { return false; }
     virtual bool countsAsObject() const { return isObject(); }
     virtual bool isSessionBound() const { return false; }
@@ -154,8 +156,8 @@ public:
     virtual void onNotify(int kind) { (void)kind; }
 
     // ---- non-virtual operations ----
-    // Regenerated text when forced, or when changed (changeState != 0) and textState > 2;
-    // otherwise the stored text unchanged.
+    // Regenerated text when forced, or when changed (changeState not csUnchanged) and
+    // textState above tsUnsupported; otherwise the stored text unchanged.
     void getText(TString& out, bool forFile, bool force) const;
     TString text(bool forFile = true) const { TString t; getText(t, forFile, false); return t; }
 
@@ -189,19 +191,20 @@ public:
     int getFileIndex() const;
     // This line's number among the numbered lines of its subfile; -1 when it has none.
     int getNumber() const;
-    TLDLineBase* asMeta(int metaID);
-    const TLDLineBase* asMeta(int metaID) const;
-    int getMetaID() const;
+    TLDLineBase* asMeta(TLDMetaID metaID);
+    const TLDLineBase* asMeta(TLDMetaID metaID) const;
+    // The meta kind of a meta line; metaUnknown for every other line.
+    TLDMetaID getMetaID() const;
     TLDLineBase* getGroupNxtMeta() const;
 
     // ---- fields ----
-    int32_t category;
+    TLDLineCategory category;
     TLDFile* file;          // owning file, not owned; null for lines outside any file
     TLDSubFile* subFile;    // owning subfile, not owned; null for detached lines
     int32_t index = -1;     // position inside the owning subfile's window
     TString rawText;        // the text as read, or as last written
-    int32_t textState;      // TLDTextState
-    int32_t changeState = csUnchanged;  // TLDChangeState
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
     TLDLineBase* linkedBy = nullptr;
     int32_t renderMark = -1;
     int32_t groupMark = -1;
@@ -217,12 +220,12 @@ public:
 // The base of every type 0 line.
 class TLDMetaLineBase : public TLDLineBase {
 public:
-    TLDMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+    TLDMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
         : TLDLineBase(file, text, lcMeta, subFile), metaID(metaID) {}
 
     bool continuesHeader(int index, int limit, bool flag) const override {
         (void)index; (void)limit; (void)flag; return true; }
     virtual void resetRenderData() {}
 
-    int32_t metaID;  // TLDMetaID of ldraw/meta/TLDKeywordTable.h
+    TLDMetaID metaID;
 };

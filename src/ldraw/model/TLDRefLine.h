@@ -19,7 +19,7 @@ public:
     void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsDirty = true; }
-    int getLineKind() const override { return 1; }
+    TLDLineKind getLineKind() const override { return lkSubFile; }
     bool isObject() const override { return true; }
     void getDescription(TString& out) const override { out = TString("LDraw file reference line."); }
     bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int metaStepId = 2;
-
 uint32_t unitSum(const TString& s) {
     uint32_t sum = 0;
     for (char16_t u : s.str())
@@ -34,7 +32,7 @@ bool refuseEdit(const TLDSubFile* s, const char* operation) {
 
 }  // namespace
 
-TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docKind, int level,
+TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
                        const TTemplateUse* templateUse)
     : loadState(initialLoadState), file(file), level(level), headerInfo(this) {
     (void)templateUse;
@@ -375,7 +373,7 @@ int TLDSubFile::getHeaderEnd() const {
 // Calls found(index) for every parsed meta of the kind within the editable lines, in order,
 // until it answers false.
 template <typename Found>
-static void forEachMeta(const TLDSubFile& sub, int metaID, bool headerOnly, Found found) {
+static void forEachMeta(const TLDSubFile& sub, TLDMetaID metaID, bool headerOnly, Found found) {
     int limit = sub.getEditableCount();
     for (int i = 0; i < limit; ++i) {
         const TLDLineBase* line = sub.lineAt(i);
@@ -388,7 +386,7 @@ static void forEachMeta(const TLDSubFile& sub, int metaID, bool headerOnly, Foun
     }
 }
 
-int TLDSubFile::findMeta(int metaID, bool headerOnly) const {
+int TLDSubFile::findMeta(TLDMetaID metaID, bool headerOnly) const {
     int first = -1;
     forEachMeta(*this, metaID, headerOnly, [&](int i) {
         first = i;
@@ -397,7 +395,7 @@ int TLDSubFile::findMeta(int metaID, bool headerOnly) const {
     return first;
 }
 
-int TLDSubFile::findLastMeta(int metaID, int& count, bool headerOnly) const {
+int TLDSubFile::findLastMeta(TLDMetaID metaID, int& count, bool headerOnly) const {
     count = 0;
     int last = -1;
     forEachMeta(*this, metaID, headerOnly, [&](int i) {
@@ -462,7 +460,7 @@ void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& st
 }
 
 void TLDSubFile::trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const {
-    if (line->getMetaID() != metaStepId)
+    if (line->getMetaID() != metaStep)
         return;
     if (append) {
         if (pos.first > 0) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "foundation/TString.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
+#include "ldraw/model/TLDLineStates.h"
 
 class TGeneratorBase;
 class TLDFile;
@@ -42,7 +44,7 @@ struct TLDInsertPos {
 
 class TLDSubFile {
 public:
-    TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docKind, int level,
+    TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
                const TTemplateUse* templateUse);
     ~TLDSubFile();
     TLDSubFile(const TLDSubFile&) = delete;
@@ -89,13 +91,13 @@ public:
     void delLineObj(TLDLineBase* line);
     void delLines(const std::vector<TLDLineBase*>& lines, bool record);
     int getHeaderEnd() const;
-    int findMeta(int metaID, bool headerOnly) const;
-    int findLastMeta(int metaID, int& count, bool headerOnly) const;
+    int findMeta(TLDMetaID metaID, bool headerOnly) const;
+    int findLastMeta(TLDMetaID metaID, int& count, bool headerOnly) const;
     bool insertEmptyLine(int index);
     bool ensureTrailingEmptyLine();
     void trimTrailingEmptyLines();
 
-    // ---- building steps (STEP and ROTSTEP lines, meta id 2) ----
+    // ---- building steps (STEP and ROTSTEP lines, metaStep) ----
     int stepCount() const;
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
     TLDStepList& stepList() const { return headerInfo.getStepList(); }
@@ -105,12 +107,12 @@ public:
     // ---- queries (read only). They visit the scan range: lines 0 .. getStepEnd(false) - 1,
     // and only parsed lines unless said otherwise.
     TLDRefLine* findRef(int n) const;                  // n-th reference, from 1
-    int indexOfCategory(int category, int n) const;    // n-th line of a category, from 0; -1
+    int indexOfCategory(TLDLineCategory category, int n) const;  // n-th line of a category, from 0; -1
     int indexOfParsed(int n) const;                    // n-th parsed line, from 0; -1
     int findNumbered(int n) const;                     // n-th numbered line, from 0; -1
     int numberOf(const TLDLineBase* line) const;       // numbered lines before it; -1
     int kindIndexOf(const TLDLineBase* line) const;    // among lines of its category and metaID; -1
-    int findMeta(int metaID) const;                    // first meta of that kind, any text state; -1
+    int findMeta(TLDMetaID metaID) const;              // first meta of that kind, any text state; -1
     // Exactly one reference and it is bound: its subfile and matrix.
     bool getSingleRef(TLDSubFile*& outSubFile, TMatrix& outMatrix) const;
 
@@ -121,9 +123,9 @@ public:
     void collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const;
     void collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const;
     void collectLines(std::vector<TLDLineBase*>& lines, bool all) const;  // all false: placed lines only
-    void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, int metaID,
+    void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, TLDMetaID metaID,
                              std::vector<TLDLineBase*>& list, bool includeAll) const;
-    void collectMetas(int from, int to, int metaID, std::vector<TLDLineBase*>& list, int max,
+    void collectMetas(int from, int to, TLDMetaID metaID, std::vector<TLDLineBase*>& list, int max,
                       bool includeAll) const;
 
     // The shadow content: the lines behind the file's shadow marker, when it lies here.
@@ -144,7 +146,7 @@ public:
     static bool setIfDifferent(const TString& value, TString& target);
 
     // ---- fields ----
-    int32_t loadState;
+    TLDLoadState loadState;
     TLDLineBase* fileLine = nullptr;  // the "FILE" line at index 0, not owned
     TLDFile* file;
     TString filePath;       // folder joined with the file name

@@ -97,8 +97,8 @@ TEST(TLDStepMetaLine, NewLines) {
     };
     TLDStepMetaLine plain(nullptr, TString(), nullptr, false);
     Case cases[] = {
-        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(13, nullptr, nullptr)), "0 STEP"},
-        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(14, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},
+        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(lkStep, nullptr, nullptr)), "0 STEP"},
+        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(lkRotStep, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},
         {std::unique_ptr<TLDLineBase>(plain.newDefault(false, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},  // kind 0
         {std::unique_ptr<TLDLineBase>(plain.newDefault(true, nullptr, nullptr)), "0 STEP"},
     };
@@ -109,7 +109,7 @@ TEST(TLDStepMetaLine, NewLines) {
         EXPECT_TRUE(c.line->rawText.isEmpty());
         EXPECT_EQ(rebuilt(*c.line), c.text);
     }
-    EXPECT_EQ(TLDStepMetaLine::newOfKind(12, nullptr, nullptr), nullptr);
+    EXPECT_EQ(TLDStepMetaLine::newOfKind(lkColorDef, nullptr, nullptr), nullptr);
 }
 
 TEST(TRotStepInfo, MatrixOfTheAngles) {

@@ -35,8 +35,8 @@ public:
 TEST(TLDLineBase, TextIsWrittenAsReadUnlessChanged) {
     struct Case {
         const char* text;
-        int textState;  // forced after parsing
-        int changeState;
+        TLDTextState textState;  // forced after parsing
+        TLDChangeState changeState;
         const char* written;
     };
     const Case cases[] = {
