@@ -8,8 +8,8 @@ public:
     TCmdLineMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLDTextMetaLine(file, text, subFile, metaCmdLine) {}
 
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
-        (void)flag;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)plain;
         return new TCmdLineMetaLine(file, TString(), subFile);
     }
     TLDLineKind getLineKind() const override { return lkCommand; }

@@ -12,7 +12,7 @@ public:
     // whose first non-blank characters are "//" is a new-style comment without them.
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     TLDLineKind getLineKind() const override { return lkComment; }
     void getDescription(TString& out) const override;
@@ -45,7 +45,7 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaLicense) {}
 
     // A new line with the editing manager's default licence.
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkLicense; }
     void getDescription(TString& out) const override { out = TString("License meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;

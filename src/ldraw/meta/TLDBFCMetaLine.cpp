@@ -133,8 +133,8 @@ TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, T
     return line;
 }
 
-TLDLineBase* TLDBFCMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDBFCMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return newOfKind(getLineKind(), file, subFile);
 }
 

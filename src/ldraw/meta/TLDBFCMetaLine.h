@@ -33,7 +33,7 @@ public:
     // "0 BFC" and the sub-keywords; an unrecognised line keeps the words it was read with.
     void buildLineText(TString& out, bool forFile) const override;
     // A new line of this line's kind with default values; none for an unrecognised line.
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;

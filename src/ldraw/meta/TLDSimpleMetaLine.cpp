@@ -28,18 +28,18 @@ void TLSimpleMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         writer.addRun(keywordText(leadingKeywordOf(metaID)), keywordStyle());
 }
 
-TLDLineBase* TLDSaveMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDSaveMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDSaveMetaLine(file, TString(), subFile);
 }
 
-TLDLineBase* TClearMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TClearMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TClearMetaLine(file, TString(), subFile);
 }
 
-TLDLineBase* TLDPauseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDPauseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDPauseMetaLine(file, TString(), subFile);
 }
 
@@ -87,8 +87,8 @@ void TLDSimpleTextMetaLine::setText(const TString& text) { setMetaText(text, fal
 
 // FILE and NOFILE
 
-TLDLineBase* TLDMPDMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag; (void)file; (void)subFile;
+TLDLineBase* TLDMPDMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain; (void)file; (void)subFile;
     return nullptr;  // made only by the multi-part code
 }
 
@@ -109,8 +109,8 @@ void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
 
 // !HELP
 
-TLDLineBase* TLDHelpMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDHelpMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     auto* line = new TLDHelpMetaLine(file, TString(), subFile);
     line->metaText = TString("New help text.");
     return line;
@@ -128,8 +128,8 @@ void TLDNameMetaLine::buildLineText(TString& out, bool forFile) const {
     out = buildKeywordText(&kw, 1, metaText);
 }
 
-TLDLineBase* TLDNameMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDNameMetaLine(file, TString(), subFile, true);
 }
 
@@ -149,8 +149,8 @@ bool TLDNameMetaLine::useColonForm() {
 
 // PRINT and WRITE
 
-TLDLineBase* TLDPrintMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDPrintMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDPrintMetaLine(file, TString(), subFile);
 }
 
@@ -158,8 +158,8 @@ bool TLDPrintMetaLine::showPropsDialog(TEditManagerSession* session) {
     return runMainLineMetaDlg(this, session, "Meta properties");
 }
 
-TLDLineBase* TLDWriteMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDWriteMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDWriteMetaLine(file, TString(), subFile);
 }
 

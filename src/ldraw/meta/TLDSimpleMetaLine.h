@@ -20,7 +20,7 @@ public:
 class TLDSaveMetaLine : public TLSimpleMetaLine {
 public:
     TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, metaSave) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkSave; }
     void getDescription(TString& out) const override { out = TString("Save meta."); }
 };
@@ -28,7 +28,7 @@ public:
 class TClearMetaLine : public TLSimpleMetaLine {
 public:
     TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, metaClear) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkClear; }
     void getDescription(TString& out) const override { out = TString("Clear meta."); }
 };
@@ -36,7 +36,7 @@ public:
 class TLDPauseMetaLine : public TLSimpleMetaLine {
 public:
     TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, metaPause) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkPause; }
     void getDescription(TString& out) const override { out = TString("Pause meta."); }
 };
@@ -67,7 +67,7 @@ public:
     TLDMPDMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool isNoFile)
         : TLDSimpleTextMetaLine(file, text, subFile, isNoFile ? metaNoFile : metaFile) {}
 
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override;
     bool allowedInShadowContent() const override { return false; }
@@ -88,7 +88,7 @@ public:
 class TLDHelpMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, metaHelp) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkHelp; }
     void getDescription(TString& out) const override { out = TString("Help comment meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
@@ -102,7 +102,7 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaName), colonForm(colonForm) {}
 
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkName; }
     void getDescription(TString& out) const override { out = TString("(sub)file name meta."); }
     bool canDelete() const override { return false; }
@@ -122,7 +122,7 @@ class TLDPrintMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, metaPrint) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkPrint; }
     void getDescription(TString& out) const override { out = TString("Print meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
@@ -133,7 +133,7 @@ class TLDWriteMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, metaWrite) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkWrite; }
     void getDescription(TString& out) const override { out = TString("Write meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;

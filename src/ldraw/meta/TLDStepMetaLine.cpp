@@ -176,9 +176,8 @@ TLDStepMetaLine* TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file,
     return new TLDStepMetaLine(file, TString(), subFile, lineKind == lkRotStep);
 }
 
-TLDLineBase* TLDStepMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    // The flag stands for the requested line kind: 0 asks for a rotation step.
-    return new TLDStepMetaLine(file, TString(), subFile, !flag);
+TLDLineBase* TLDStepMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    return new TLDStepMetaLine(file, TString(), subFile, !plain);
 }
 
 void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
@@ -217,8 +216,8 @@ bool TLDStepMetaLine::isAllowedInSubFile(TLDSubFile* subFile, TString* error) co
     return false;
 }
 
-bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, bool flag) const {
-    if (flag)
+bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const {
+    if (filterCase == fcFirst)
         return !filter.firstStepOn || (filter.firstStepMask & ~2u) != 0;
     return !filter.secondStepOn || (filter.secondStepMask & ~2u) != 0;
 }

@@ -53,8 +53,8 @@ public:
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 STEP", "0 ROTSTEP END" or "0 ROTSTEP <x> <y> <z> ABS|REL|ADD".
     void buildLineText(TString& out, bool forFile) const override;
-    // flag false (line kind 0): a ROTSTEP ABS 0 0 0; flag true: a plain STEP.
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    // plain: a plain STEP; otherwise a ROTSTEP ABS 0 0 0.
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     TLDLineKind getLineKind() const override { return info.kind <= rotStepNone ? lkStep : lkRotStep; }
     bool endsStep() const override { return true; }
@@ -63,7 +63,7 @@ public:
     // Refused in a subfile whose content a generator makes (path and spring parts).
     bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
     // The general test, with the filter's step entries in place of its general ones.
-    bool passesFilter(const TLDLineFilter& filter, bool flag) const override;
+    bool passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const override;
     bool showPropsDialog(TEditManagerSession* session) override;
 
     // lkStep a plain STEP, lkRotStep a ROTSTEP ABS 0 0 0; null for any other kind.

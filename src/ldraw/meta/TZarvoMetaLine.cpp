@@ -109,7 +109,7 @@ void TZarvoMetaLine::assignFrom(const TZarvoMetaLine& other) {
     copyExtra(other);
 }
 
-TLDLineBase* TUnknownZarvoMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag; (void)file; (void)subFile;
+TLDLineBase* TUnknownZarvoMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain; (void)file; (void)subFile;
     return nullptr;
 }

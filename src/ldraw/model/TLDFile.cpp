@@ -395,9 +395,9 @@ void TLDFile::collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector
     }
 }
 
-void TLDFile::markSubFilesChanged(bool flag) {
+void TLDFile::markSubFilesChanged(bool countGlobally) {
     for (TLDSubFile* s : subFiles)
-        s->changed(flag, true);
+        s->changed(countGlobally, true);
 }
 
 bool TLDFile::suggestNamePrefix(TString& text, int minCount, int minLength) const {

@@ -98,7 +98,7 @@ public:
     void relinkRefs(TLDSubFile* target);
     void retryMissingRefs();
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;
-    void markSubFilesChanged(bool flag);
+    void markSubFilesChanged(bool countGlobally);
     bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
 
     // ---- fields ----

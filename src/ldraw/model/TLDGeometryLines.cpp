@@ -119,7 +119,7 @@ void TLDPointLine::error(TLogSink* log, const char* message) const {
 
 TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
     TString t;
-    int decimals = getDecimals(true);
+    int decimals = fileDecimals();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             t += u' ';
@@ -150,7 +150,7 @@ void TLDPointLine::writeSourceRuns(TTextRunWriter& writer) const {
     if (!writer.addRun(TString(static_cast<unsigned long>(colour)), "LDrawHL_colNr"))
         return;
     static const char* const axisStyles[3] = {"LDrawHL_vecX", "LDrawHL_vecY", "LDrawHL_vecZ"};
-    int decimals = getDecimals(true);
+    int decimals = fileDecimals();
     for (int i = 0; i < pointCount; ++i) {
         if (i > 0 && !writer.advance(2))
             return;
@@ -206,8 +206,8 @@ void TLDEdgeLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-TLDLineBase* TLDEdgeLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDEdgeLine(file, TString(), subFile);
 }
 
@@ -264,8 +264,8 @@ void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
     appendPoints(out, points, 2, getDecimals(forFile));
 }
 
-TLDLineBase* TCondEdgeLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TCondEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TCondEdgeLine(file, TString(), subFile);
 }
 
@@ -309,8 +309,8 @@ void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-TLDLineBase* TLDTriangleLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDTriangleLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDTriangleLine(file, TString(), subFile);
 }
 
@@ -443,8 +443,8 @@ TLDLineBase* TLDQuadLine::clone(const TMatrix* matrix, TLDrawColor* color, TLDFi
     return copy;
 }
 
-TLDLineBase* TLDQuadLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDQuadLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDQuadLine(file, TString(), subFile);
 }
 

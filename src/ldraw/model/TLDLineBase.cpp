@@ -47,10 +47,10 @@ void TLDLineBase::clearText() {
     markChanged();
 }
 
-bool TLDLineBase::continuesHeader(int index, int limit, bool flag) const {
+bool TLDLineBase::continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const {
     (void)index;
     (void)limit;
-    (void)flag;
+    (void)generatorMetas;
     return false;
 }
 
@@ -66,10 +66,10 @@ bool TLDLineBase::canMirror(const TLDMirrorParams& params) const {
     return params.switches[0] && axisOk;
 }
 
-bool TLDLineBase::passesFilter(const TLDLineFilter& filter, bool flag) const {
+bool TLDLineBase::passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const {
     if (isObject())
         return true;
-    if (flag)
+    if (filterCase == fcFirst)
         return !filter.firstOn || (filter.firstMask & ~2u) != 0;
     return !filter.secondOn || (filter.secondMask & ~2u) != 0;
 }
@@ -118,9 +118,9 @@ void TLDLineBase::notifyFile() {
         file->lineChanged(this);
 }
 
-void TLDLineBase::notifyChanged(bool flag) {
+void TLDLineBase::notifyChanged(bool countGlobally) {
     if (subFile)
-        subFile->changed(flag, true);
+        subFile->changed(countGlobally, true);
 }
 
 void TLDLineBase::setSuppressed(bool suppress, bool notify, bool force) {
@@ -156,7 +156,7 @@ void TLDLineBase::keepLinkBefore() {
 
 TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
     TString t;
-    getText(t, false, false);
+    getClipboardText(t);
     TString rest;
     TLDLineBase* copy = parseLDLine(targetFile, targetSubFile, t, rest);
     if (!copy)
@@ -177,15 +177,16 @@ void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log
         clearText();
 }
 
-TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color, bool fresh) const {
+TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color,
+                                    TLDDuplicateMode mode) const {
     if (!target)
         target = subFile;
     TLDFile* targetFile = target ? target->file : file;
     TLDLineBase* copy = nullptr;
-    if (!fresh) {
+    if (mode == dmClone) {
         copy = clone(matrix, color, targetFile, target);
     } else {
-        copy = newDefault(fresh, targetFile, target);
+        copy = newDefault(true, targetFile, target);
         if (!copy)
             copy = reparseCopy(targetFile, target);
         if (copy) {
@@ -204,7 +205,7 @@ TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, T
 
 void TLDLineBase::storeSavedText() {
     TString t;
-    getText(t, true, false);
+    getFileText(t);
     rawText = t;
     changeState = csUnchanged;
 }

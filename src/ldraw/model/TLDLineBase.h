@@ -39,7 +39,15 @@ class TBoundBox;          // bounding box (foundation)
 class TTextRunWriter;     // styled runs of the source window, see TLDServices.h
 class TEditManagerSession;     // edit session (editing): opaque, handed through to TLDDocUi
 struct TLDLineFilter;     // display filter switches, see TLDServices.h
+enum TLDFilterCase : bool;  // the filter case a line is tested against, see TLDServices.h
 struct TLDMirrorParams;   // mirror request, see TLDServices.h
+
+// What the metas of content generators (path and spring parts) answer to continuesHeader.
+enum TLDGeneratorMetas : bool { gmEndHeader = false, gmContinueHeader = true };
+
+// What duplicate makes: a copy of the line (clone), or a new default line of its class
+// (newDefault, its plain form) that takes the matrix and colour.
+enum TLDDuplicateMode : bool { dmClone = false, dmFresh = true };
 
 // Placement tracking of a line while it is moved or recoloured interactively.
 class TLinePlacementTracker {
@@ -71,6 +79,7 @@ public:
     virtual void buildLineText(TString& out, bool forFile) const = 0;
     virtual bool isSavable() const { return true; }
     virtual void afterLoad() {}
+    // Decimals of rebuilt numbers: the file's (model or part setting), else the clipboard's.
     virtual int getDecimals(bool forFile) const;
     virtual void clearText();
     virtual void writeSourceRuns(TTextRunWriter& writer) const;
@@ -88,7 +97,8 @@ public:
     virtual bool isGeneratorItem() const { return false; }
     virtual bool isNumbered() const { return true; }
     virtual bool endsStep() const { return false; }
-    virtual bool continuesHeader(int index, int limit, bool flag) const;
+    // The header of a subfile is the leading run of lines answering true.
+    virtual bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const;
     virtual bool isValidSurface() const { return false; }
     virtual bool hasPoints() const { return false; }
     virtual bool isTexMapContent() const { return false; }
@@ -100,7 +110,7 @@ public:
     virtual bool hasMarker() const { return false; }
     virtual bool marksRenderAnchor() const { return false; }
     virtual bool isWalkedInto() const { return true; }
-    virtual bool passesFilter(const TLDLineFilter& filter, bool flag) const;
+    virtual bool passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const;
 
     // ---- placement, matrix and colour ----
     virtual bool hasPlacement() const { return hasMatrix(); }
@@ -136,7 +146,9 @@ public:
     // ---- editing capabilities ----
     virtual TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
                                TLDSubFile* subFile) const;
-    virtual TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const = 0;
+    // A new line of the same class with default fields. plain asks for the plain form of a
+    // class that has two (a STEP rather than a ROTSTEP).
+    virtual TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const = 0;
     virtual bool canDuplicate() const { return true; }
     virtual bool canEmbed() const { return true; }
     virtual bool canMirror(const TLDMirrorParams& params) const;
@@ -149,7 +161,7 @@ public:
     virtual void getDescription(TString& out) const = 0;
     virtual void getHintText(TString& out) const { getDescription(out); }
     virtual void appendInfoText(TString& out) const { (void)out; }
-    virtual void getDisplayText(TString& out) const { getText(out, false, false); }
+    virtual void getDisplayText(TString& out) const { getClipboardText(out); }
     // Runs the line's property dialog through TLDDocUi; the session is handed through unread.
     virtual bool showPropsDialog(TEditManagerSession* session);
     // A notification of the given kind, forwarded by the file (TLDFile::notifyLines).
@@ -159,12 +171,19 @@ public:
     // Regenerated text when forced, or when changed (changeState not csUnchanged) and
     // textState above tsUnsupported; otherwise the stored text unchanged.
     void getText(TString& out, bool forFile, bool force) const;
+    // The common forms: what a save writes, the clipboard form (what copies are read from),
+    // and the text rebuilt from the fields whatever the state, with the file's decimals.
+    void getFileText(TString& out) const { getText(out, true, false); }
+    void getClipboardText(TString& out) const { getText(out, false, false); }
+    void getRebuiltText(TString& out) const { getText(out, true, true); }
     TString text(bool forFile = true) const { TString t; getText(t, forFile, false); return t; }
+    int fileDecimals() const { return getDecimals(true); }
 
     void markChanged();
     void touch(bool notify);
     void notifyFile();
-    void notifyChanged(bool flag);
+    // Marks the owning subfile changed, counted globally when asked (TLDSubFile::changed).
+    void notifyChanged(bool countGlobally);
     void setSuppressed(bool suppress, bool notify, bool force);
 
     void setLinked(TLDLineBase* line);
@@ -172,7 +191,9 @@ public:
 
     TLDLineBase* reparseCopy(TLDFile* file, TLDSubFile* subFile) const;
     void parseText(const TString& text, bool clearStored, TLogSink* log);
-    TLDLineBase* duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color, bool fresh) const;
+    // A copy for the target subfile (the own one when null), see TLDDuplicateMode.
+    TLDLineBase* duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color,
+                           TLDDuplicateMode mode) const;
     void storeSavedText();
 
     bool trackMatrix(const TMatrix& matrix);
@@ -223,8 +244,8 @@ public:
     TLDMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
         : TLDLineBase(file, text, lcMeta, subFile), metaID(metaID) {}
 
-    bool continuesHeader(int index, int limit, bool flag) const override {
-        (void)index; (void)limit; (void)flag; return true; }
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; (void)generatorMetas; return true; }
     virtual void resetRenderData() {}
 
     TLDMetaID metaID;

@@ -108,8 +108,8 @@ void TLDSubFile::touch() {
         changed(true, true);
 }
 
-void TLDSubFile::lineChanged(TLDLineBase* line, bool flag) {
-    (void)flag;
+void TLDSubFile::lineChanged(TLDLineBase* line, bool suppressed) {
+    (void)suppressed;
     if (line && line->category == lcMeta)
         headerInfo.markStale();
     changed(true, true);
@@ -258,11 +258,11 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
 }
 
 bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                             bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool keepKind,
-                             bool& colorApplied, bool copy) {
+                             bool append, int& stepOut, std::vector<TLDLineBase*>* added,
+                             TLDDuplicateMode copyMode, bool& colorApplied, bool copy) {
     resolveInsertStep(pos, append, stepOut);
     if (copy)
-        line = line->duplicate(matrix, this, color, keepKind);
+        line = line->duplicate(matrix, this, color, copyMode);
     if (!line)
         return false;
     if (added)
@@ -277,6 +277,11 @@ bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawCol
     colorApplied = line->getColor() == color;
     trackInsertedStep(line, pos, append, stepOut);
     return true;
+}
+
+bool TLDSubFile::insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                            bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
+    return insertClone(source, matrix, color, pos, append, stepOut, added, dmClone, colorApplied, true);
 }
 
 int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
@@ -295,8 +300,7 @@ int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, i
         }
         std::vector<TLDLineBase*> added;
         bool colorApplied = false;
-        insertClone(source, set.matrixAt(i), set.colorAt(i), pos, append, stepOut, &added, false, colorApplied,
-                    true);
+        insertCopy(source, set.matrixAt(i), set.colorAt(i), pos, append, stepOut, &added, colorApplied);
         for (size_t k = 0; k < added.size(); ++k) {
             if (out)
                 out->push_back(added[k]);
@@ -365,7 +369,7 @@ int TLDSubFile::getHeaderEnd() const {
     int i = fileLine ? 1 : 0;
     if (i >= limit)
         return i;
-    while (i < limit && lineAt(i)->continuesHeader(i, limit, false))
+    while (i < limit && lineAt(i)->continuesHeader(i, limit, gmEndHeader))
         ++i;
     return i;
 }
@@ -379,7 +383,7 @@ static void forEachMeta(const TLDSubFile& sub, TLDMetaID metaID, bool headerOnly
         const TLDLineBase* line = sub.lineAt(i);
         if (line->textState != tsParsed || line->getMetaID() != metaID || line->category != lcMeta)
             continue;
-        if (headerOnly && !line->continuesHeader(i, limit, false))
+        if (headerOnly && !line->continuesHeader(i, limit, gmEndHeader))
             continue;
         if (!found(i))
             return;

@@ -22,6 +22,7 @@ class TLogSink;
 class TMatrix;
 class TEditManagerSession;
 class TTemplateUse;
+enum TLDDuplicateMode : bool;  // see TLDLineBase.h
 
 // Load and render-preparation states.
 enum TLDLoadState : int32_t {
@@ -61,7 +62,8 @@ public:
     void changed(bool countGlobally, bool resetRender);
     void propagateChange();
     void touch();
-    void lineChanged(TLDLineBase* line, bool flag);
+    // A line of this subfile changed; suppressed: the change took it out of use (tsSuppressed).
+    void lineChanged(TLDLineBase* line, bool suppressed);
     void lineSuppressionChanged(TLDLineBase* line, bool suppressed);
     void settleLoadState();
     void resolveRefs(TLogContext* log, bool absoluteNumbers);
@@ -79,9 +81,15 @@ public:
     TLDRefLine* addRef(TLDSubFile* target, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                        bool append);
     TLDLineBase* addNewLine(const TString& text, TLDInsertPos& pos, bool append);
+    // Inserts the line itself, or with copy a duplicate of it (copyMode, matrix and colour go
+    // to TLDLineBase::duplicate); added gets the inserted line, colorApplied whether its colour
+    // is the one given.
     bool insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                     bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool keepKind,
+                     bool append, int& stepOut, std::vector<TLDLineBase*>* added, TLDDuplicateMode copyMode,
                      bool& colorApplied, bool copy);
+    // insertClone of a clone of the source placed with the matrix and colour.
+    bool insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                    int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
     int insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
                       std::vector<TLDLineBase*>* out, bool keepAligned, TLDLineBase** tracked);
     bool isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const;

@@ -228,7 +228,7 @@ void TLDSubFile::collectHeaderEmptyLines(std::vector<TLDLineBase*>& lines) const
         TLDLineBase* line = lineAt(i);
         if (!isParsed(line))
             continue;
-        if (!line->continuesHeader(i, end, false))
+        if (!line->continuesHeader(i, end, gmEndHeader))
             break;
         if (line->category == lcFiller)
             lines.push_back(line);

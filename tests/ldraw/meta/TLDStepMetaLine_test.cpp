@@ -272,9 +272,9 @@ TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
     TCommentMetaLine other(&file, TString("0 x"), nullptr);
     TLDLineFilter filter;
     filter.firstOn = filter.secondOn = true;  // hides other metas, not steps
-    EXPECT_TRUE(line->passesFilter(filter, true));
-    EXPECT_TRUE(line->passesFilter(filter, false));
-    EXPECT_FALSE(other.passesFilter(filter, true));
+    EXPECT_TRUE(line->passesFilter(filter, fcFirst));
+    EXPECT_TRUE(line->passesFilter(filter, fcSecond));
+    EXPECT_FALSE(other.passesFilter(filter, fcFirst));
     struct Case {
         bool on;
         uint32_t mask;
@@ -285,13 +285,13 @@ TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
         TLDLineFilter first;
         first.firstStepOn = c.on;
         first.firstStepMask = c.mask;
-        EXPECT_EQ(line->passesFilter(first, true), c.passes);
-        EXPECT_TRUE(line->passesFilter(first, false));
+        EXPECT_EQ(line->passesFilter(first, fcFirst), c.passes);
+        EXPECT_TRUE(line->passesFilter(first, fcSecond));
         TLDLineFilter second;
         second.secondStepOn = c.on;
         second.secondStepMask = c.mask;
-        EXPECT_EQ(line->passesFilter(second, false), c.passes);
-        EXPECT_TRUE(line->passesFilter(second, true));
+        EXPECT_EQ(line->passesFilter(second, fcSecond), c.passes);
+        EXPECT_TRUE(line->passesFilter(second, fcFirst));
     }
 }
 
