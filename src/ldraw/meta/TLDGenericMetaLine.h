@@ -1,5 +1,5 @@
-// A meta whose keyword is known but whose own class is not part of the program yet:
-// it carries the meta kind and line kind of its keyword and keeps its line as read.
+// A meta of a known keyword without a class of its own: it carries the meta kind and line
+// kind of its keyword (TLDMetaRole) and keeps its line as read.
 #pragma once
 
 #include "ldraw/model/TLDLineBase.h"

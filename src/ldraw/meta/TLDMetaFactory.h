@@ -6,9 +6,9 @@
 //   if (kw == kwZarvo)  meta = newZarvoMetaLine(findKeyword(nextWord), file, text, subFile);
 //   if (!meta)          meta = word starts with "!" ? new TLDUnknownMetaLine(...) : new TCommentMetaLine(...);
 //
-// Keywords whose own class is not in the program yet make a TLDGenericMetaLine that
-// keeps its line as read; a class that comes later takes its keyword over in the
-// switches of TLDMetaFactory.cpp and in newMetaLineOfKind.
+// A keyword with a class of its own makes that class (the switches of TLDMetaFactory.cpp
+// and newMetaLineOfKind); every other keyword of the role table makes a TLDGenericMetaLine
+// that keeps its line as read.
 #pragma once
 
 #include <iterator>
@@ -51,5 +51,5 @@ TLDMetaLineBase* newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, cons
                                   TLDSubFile* subFile);
 
 // A new empty meta line of a line kind, for the line factory; null for kinds that are not
-// metas, that are only made from text, or whose class is not in the program yet.
+// metas, that are only made from text, or that only a generic meta line answers.
 TLDLineBase* newMetaLineOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);

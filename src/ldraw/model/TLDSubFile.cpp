@@ -84,7 +84,7 @@ int TLDSubFile::getEditableCount() const {
 // ---------------------------------------------------------------- state
 
 void TLDSubFile::changed(bool countGlobally, bool resetRender) {
-    (void)resetRender;  // no render data is kept here yet
+    (void)resetRender;  // render data is kept by the render layer, not here
     if (boundsStale) {
         if (countGlobally)
             ldservices::bumpChangeCount();
