@@ -19,7 +19,8 @@ public:
 
 class TLDSaveMetaLine : public TLSimpleMetaLine {
 public:
-    TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, metaSave) {}
+    TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLSimpleMetaLine(file, text, subFile, metaSave) {}
     TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkSave; }
     void getDescription(TString& out) const override { out = TString("Save meta."); }
@@ -27,7 +28,8 @@ public:
 
 class TClearMetaLine : public TLSimpleMetaLine {
 public:
-    TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, metaClear) {}
+    TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLSimpleMetaLine(file, text, subFile, metaClear) {}
     TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkClear; }
     void getDescription(TString& out) const override { out = TString("Clear meta."); }
@@ -35,7 +37,8 @@ public:
 
 class TLDPauseMetaLine : public TLSimpleMetaLine {
 public:
-    TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, metaPause) {}
+    TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLSimpleMetaLine(file, text, subFile, metaPause) {}
     TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkPause; }
     void getDescription(TString& out) const override { out = TString("Pause meta."); }
@@ -87,7 +90,8 @@ public:
 // "!HELP <text>".
 class TLDHelpMetaLine : public TLDSimpleTextMetaLine {
 public:
-    TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, metaHelp) {}
+    TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, metaHelp) {}
     TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkHelp; }
     void getDescription(TString& out) const override { out = TString("Help comment meta."); }
@@ -120,7 +124,8 @@ public:
 // "PRINT <text>", kept without acting on it.
 class TLDPrintMetaLine : public TLDSimpleTextMetaLine {
 public:
-    TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, metaPrint) {}
+    TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, metaPrint) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
     TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkPrint; }
@@ -131,7 +136,8 @@ public:
 // "WRITE <text>", kept without acting on it.
 class TLDWriteMetaLine : public TLDSimpleTextMetaLine {
 public:
-    TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, metaWrite) {}
+    TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, metaWrite) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
     TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkWrite; }

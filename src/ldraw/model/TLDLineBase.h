@@ -46,7 +46,8 @@ struct TLDMirrorParams;   // mirror request, see TLDServices.h
 enum TLDGeneratorMetas : bool { gmEndHeader = false, gmContinueHeader = true };
 
 // What duplicate makes: a copy of the line (clone), or a new default line of its class
-// (newDefault, its plain form) that takes the matrix and colour.
+// (newDefault, plain form; a copy read back from its text when the class makes none) that
+// takes the matrix and colour.
 enum TLDDuplicateMode : bool { dmClone = false, dmFresh = true };
 
 // Placement tracking of a line while it is moved or recoloured interactively.
