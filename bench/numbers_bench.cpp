@@ -155,7 +155,7 @@ void BM_MatrixRoundTrip(benchmark::State& state) {
             TMatrix m;
             const double* p = &v[static_cast<size_t>((k * 12) % (kCount - 12))];
             m.set(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11]);
-            TMatrix back = TString(m, true, true, 4, true, true, false).toMatrix(true, true);
+            TMatrix back = ldrawMatrixText(m, 4).toMatrix(true, true);
             sum += back.m[3][0];
         }
         benchmark::DoNotOptimize(sum);

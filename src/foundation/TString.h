@@ -238,6 +238,14 @@ struct hash<TString> {
 };
 }  // namespace std
 
+// The parts of a matrix its text holds.
+enum TMatrixTextParts { mtPosition = 1, mtRotation = 2, mtPlacement = 3 };
+
+// The LDraw form of a matrix, as a reference line holds it: "x y z a b c d e f g h i" (or
+// the position or rotation part alone), blank-separated plain numbers with the given
+// decimals and trailing zeros trimmed.
+TString ldrawMatrixText(const TMatrix& m, int precision, TMatrixTextParts parts = mtPlacement);
+
 // File operations on paths (results only, never logged).
 bool copyFile(const TString& from, const TString& to);  // refuses to copy a file onto itself
 bool moveFile(const TString& from, const TString& to);  // keeps the modification time

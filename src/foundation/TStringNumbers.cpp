@@ -175,6 +175,10 @@ TString::TString(const TMatrix& m, bool withPos, bool withRot, int precision, bo
     text_.assign(s.begin(), s.end());
 }
 
+TString ldrawMatrixText(const TMatrix& m, int precision, TMatrixTextParts parts) {
+    return TString(m, (parts & mtPosition) != 0, (parts & mtRotation) != 0, precision, true, true, false);
+}
+
 TPoint3 TString::toPoint3(const TPoint3* def) const {
     TPoint3 p = def ? *def : TPoint3(0, 0, 0);
     TString rest(*this);

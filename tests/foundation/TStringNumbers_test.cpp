@@ -267,6 +267,12 @@ TEST(TStringNumbers, MatricesAsText) {
     EXPECT_EQ(text(TString(m, true, true, 4, true, true, false)), line);
     EXPECT_EQ(text(TString(m, false, true, 4, true, true, true)), "[0 0 1] [0 1 0] [-1 0 0]");
     EXPECT_EQ(text(TString(m, true, false, 4, true, true, true)), "[10 -24 30.5]");
+    // the LDraw form and its two parts, as a reference line and the source window write them
+    EXPECT_EQ(text(ldrawMatrixText(m, 4)), line);
+    EXPECT_EQ(text(ldrawMatrixText(m, 4, mtPosition)), "10 -24 30.5");
+    EXPECT_EQ(text(ldrawMatrixText(m, 4, mtRotation)), "0 0 1 0 1 0 -1 0 0");
+    m.m[3][0] = 1.0 / 3.0;
+    EXPECT_EQ(text(ldrawMatrixText(m, 2, mtPosition)), "0.33 -24 30.5");
 
     // with a default whose rotation and fourth column are not the identity
     TMatrix def;

@@ -6,12 +6,12 @@
 class TCmdLineMetaLine : public TLDTextMetaLine {
 public:
     TCmdLineMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TLDTextMetaLine(file, text, subFile, 12) {}
+        : TLDTextMetaLine(file, text, subFile, metaCmdLine) {}
 
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
-        (void)flag;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)plain;
         return new TCmdLineMetaLine(file, TString(), subFile);
     }
-    int getLineKind() const override { return 27; }
+    TLDLineKind getLineKind() const override { return lkCommand; }
     void getDescription(TString& out) const override { out = TString("Command meta."); }
 };

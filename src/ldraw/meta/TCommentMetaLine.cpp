@@ -27,8 +27,8 @@ void TCommentMetaLine::buildLineText(TString& out, bool forFile) const {
     out += metaText;
 }
 
-TLDLineBase* TCommentMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TCommentMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     auto* line = new TCommentMetaLine(file, TString(), subFile);
     line->isNewStyle = true;
     line->metaText = TString("New comment.");
@@ -76,8 +76,8 @@ TLDMetaDefaults& metaDefaults() {
     return defaults;
 }
 
-TLDLineBase* TLDLicenseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDLicenseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     auto* line = new TLDLicenseMetaLine(file, TString(), subFile);
     line->metaText = metaDefaults().defLicense;
     return line;

@@ -6,7 +6,7 @@
 class TCommentMetaLine : public TLDTextMetaLine {
 public:
     TCommentMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TLDTextMetaLine(file, text, subFile, 1) {}
+        : TLDTextMetaLine(file, text, subFile, metaComment) {}
 
     // Given the text behind "0" and one separator. Trailing blanks are dropped; a text
     // whose first non-blank characters are "//" is a new-style comment without them.
@@ -15,9 +15,9 @@ public:
     // text again: a new-style text of blanks alone (those that stood before "//") is written
     // in front of "//".
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    int getLineKind() const override { return 7; }
+    TLDLineKind getLineKind() const override { return lkComment; }
     void getDescription(TString& out) const override;
     // False for the description line of its subfile and for a line outside any subfile.
     bool canDelete() const override;
@@ -45,11 +45,11 @@ TLDMetaDefaults& metaDefaults();
 class TLDLicenseMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDLicenseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TLDSimpleTextMetaLine(file, text, subFile, 13) {}
+        : TLDSimpleTextMetaLine(file, text, subFile, metaLicense) {}
 
     // A new line with the editing manager's default licence.
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 20; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkLicense; }
     void getDescription(TString& out) const override { out = TString("License meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };

@@ -6,7 +6,7 @@
 #include "ldraw/model/TLDSubFile.h"
 
 void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
-    metaID = 0;
+    metaID = metaUnknown;
     bfcState = 0;
     unknownText.clear();
     int next = 0;
@@ -61,7 +61,7 @@ void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-void TLDBFCMetaLine::getLineKeywords(int ids[3]) const {
+void TLDBFCMetaLine::getLineKeywords(TLDKeywordId ids[3]) const {
     ids[0] = kwBfc;
     ids[1] = kwNone;
     ids[2] = kwNone;
@@ -96,13 +96,13 @@ void TLDBFCMetaLine::getLineKeywords(int ids[3]) const {
 
 void TLDBFCMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    if (metaID == 0) {
+    if (metaID == metaUnknown) {
         // Not recognised: never reduced to a bare "0 BFC".
-        const int kw = kwBfc;
+        const TLDKeywordId kw = kwBfc;
         out = buildKeywordText(&kw, 1, unknownText);
         return;
     }
-    int ids[3];
+    TLDKeywordId ids[3];
     getLineKeywords(ids);
     out = buildKeywordText(ids, 3, TString());
 }
@@ -116,13 +116,13 @@ void TLDBFCMetaLine::setDefaults() {
     }
 }
 
-TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile) {
-    int id;
+TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+    TLDMetaID id;
     switch (lineKind) {
-    case 8: id = metaIdCertify; break;
-    case 9: id = metaIdWinding; break;
-    case 10: id = metaIdClip; break;
-    case 11: id = metaIdInvertNext; break;
+    case lkBFCCertify: id = metaIdCertify; break;
+    case lkBFCWinding: id = metaIdWinding; break;
+    case lkBFCClip: id = metaIdClip; break;
+    case lkBFCInvert: id = metaIdInvertNext; break;
     default: return nullptr;
     }
     auto* line = new TLDBFCMetaLine(file, TString(), subFile);
@@ -131,8 +131,8 @@ TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(int lineKind, TLDFile* file, TLDSubFil
     return line;
 }
 
-TLDLineBase* TLDBFCMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDBFCMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return newOfKind(getLineKind(), file, subFile);
 }
 
@@ -140,12 +140,12 @@ void TLDBFCMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
     if (!writer.addRun(TString("0"), "LDrawHL_lineType") || !writer.advance(1) ||
         !writer.addRun(keywordText(kwBfc), "LDrawHL_metaKW"))
         return;
-    if (metaID == 0) {
+    if (metaID == metaUnknown) {
         if (!unknownText.isEmpty() && writer.advance(1))
             writer.addRun(unknownText, "LDrawHL_metaParam");
         return;
     }
-    int ids[3];
+    TLDKeywordId ids[3];
     getLineKeywords(ids);
     for (int i = 1; i < 3 && ids[i] != kwNone; ++i) {
         const bool last = i == 2 || ids[i + 1] == kwNone;
@@ -154,13 +154,13 @@ void TLDBFCMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
     }
 }
 
-int TLDBFCMetaLine::getLineKind() const {
+TLDLineKind TLDBFCMetaLine::getLineKind() const {
     switch (metaID) {
-    case metaIdCertify: return 8;
-    case metaIdClip: return 10;
-    case metaIdWinding: return 9;
-    case metaIdInvertNext: return 11;
-    default: return 0;
+    case metaIdCertify: return lkBFCCertify;
+    case metaIdClip: return lkBFCClip;
+    case metaIdWinding: return lkBFCWinding;
+    case metaIdInvertNext: return lkBFCInvert;
+    default: return lkNone;
     }
 }
 

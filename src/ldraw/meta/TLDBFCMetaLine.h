@@ -5,7 +5,7 @@
 
 #include "ldraw/model/TLDLineBase.h"
 
-// Certify states (metaID 21); same numbering as bfcCertifyCaptions.
+// Certify states (metaBfcCertify); same numbering as bfcCertifyCaptions.
 enum TBfcCertifyState : int32_t {
     bfcCertifyNotSpecified = 0,
     bfcNoCertify = 1,
@@ -13,7 +13,7 @@ enum TBfcCertifyState : int32_t {
     bfcCertifyCW = 3
 };
 
-// Clip states (metaID 22).
+// Clip states (metaBfcClip).
 enum TBfcClipState : int32_t {
     bfcNoClip = 0,
     bfcClip = 1,
@@ -24,18 +24,18 @@ enum TBfcClipState : int32_t {
 class TLDBFCMetaLine : public TLDMetaLineBase {
 public:
     TLDBFCMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TLDMetaLineBase(file, text, subFile, 0) {}
+        : TLDMetaLineBase(file, text, subFile, metaUnknown) {}
 
     // Given the text behind "BFC": decides the kind and its value. "CERTIFY INVERTNEXT"
     // becomes INVERTNEXT (touched, so the next save writes it right); an unknown first
-    // word leaves metaID 0 and text state 3.
+    // word leaves metaUnknown and tsRefused.
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 BFC" and the sub-keywords; an unrecognised line keeps the words it was read with.
     void buildLineText(TString& out, bool forFile) const override;
     // A new line of this line's kind with default values; none for an unrecognised line.
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    int getLineKind() const override;
+    TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;
     // Only part level subfiles take BFC lines.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -43,11 +43,11 @@ public:
     bool isTexMapContent() const override { return metaID == metaIdInvertNext; }
 
     // Three keyword ids, the first always "BFC", unused ones kwNone.
-    void getLineKeywords(int ids[3]) const;
+    void getLineKeywords(TLDKeywordId ids[3]) const;
     // Certify: no certify; clip: CLIP CCW; winding: CCW.
     void setDefaults();
-    // Line kinds 8 certify, 9 winding, 10 clip, 11 invert next; null for any other.
-    static TLDBFCMetaLine* newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile);
+    // The four BFC line kinds (lkBFCCertify to lkBFCInvert); null for any other.
+    static TLDBFCMetaLine* newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
 
     bool isCertify() const { return metaID == metaIdCertify; }
     bool isClip() const { return metaID == metaIdClip; }
@@ -56,10 +56,10 @@ public:
     // Winding lines only: true for CCW.
     bool isCCW() const { return bfcState != 0; }
 
-    static constexpr int metaIdCertify = 21;
-    static constexpr int metaIdClip = 22;
-    static constexpr int metaIdWinding = 23;
-    static constexpr int metaIdInvertNext = 24;
+    static constexpr TLDMetaID metaIdCertify = metaBfcCertify;
+    static constexpr TLDMetaID metaIdClip = metaBfcClip;
+    static constexpr TLDMetaID metaIdWinding = metaBfcWinding;
+    static constexpr TLDMetaID metaIdInvertNext = metaBfcInvertNext;
 
     // Certify: TBfcCertifyState; clip: TBfcClipState; winding: nonzero for CCW.
     int32_t bfcState = 0;

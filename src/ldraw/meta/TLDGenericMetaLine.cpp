@@ -41,8 +41,8 @@ void TLDGenericMetaLine::buildLineText(TString& out, bool forFile) const {
     out += restText;
 }
 
-TLDLineBase* TLDGenericMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag; (void)file; (void)subFile;
+TLDLineBase* TLDGenericMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain; (void)file; (void)subFile;
     return nullptr;
 }
 

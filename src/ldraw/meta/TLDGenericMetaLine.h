@@ -1,30 +1,30 @@
-// A meta whose keyword is known but whose own class is not part of the program yet:
-// it carries the meta kind and line kind of its keyword and keeps its line as read.
+// A meta of a known keyword without a class of its own: it carries the meta kind and line
+// kind of its keyword (TLDMetaRole) and keeps its line as read.
 #pragma once
 
 #include "ldraw/model/TLDLineBase.h"
 
 class TLDGenericMetaLine : public TLDMetaLineBase {
 public:
-    TLDGenericMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID, int keywordId,
-                       bool ownMeta, int lineKind)
+    TLDGenericMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID,
+                       TLDKeywordId keywordId, bool ownMeta, TLDLineKind lineKind)
         : TLDMetaLineBase(file, text, subFile, metaID), keywordId(keywordId), ownMeta(ownMeta), lineKind(lineKind) {}
 
     // Keeps the rest as handed over and the part of the line before it. The line is in
     // use under the meta kind of its keyword (a BFC line, whose kind depends on its words,
-    // is only kept: text state 2); its rebuilt text is always the line as read.
+    // is only kept: tsUnsupported); its rebuilt text is always the line as read.
     void parseLine(const TString& text, TLogSink* log) override;
     // The line as read: the leading part followed by the rest.
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return lineKind; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lineKind; }
     void getDescription(TString& out) const override;
 
     TString keyword() const;  // "!ZARVO" and the sub-keyword for our own metas
 
-    int keywordId;
+    TLDKeywordId keywordId;
     bool ownMeta;      // read behind "!ZARVO"
-    int lineKind;
+    TLDLineKind lineKind;
     TString leadText;  // "0", the keyword(s) and the separator behind them, as read
     TString restText;  // the rest handed over by the line parser
 };

@@ -26,23 +26,23 @@ int findInTable(const TString& token, const char* const* table, int count, int i
     return count;
 }
 
-int findKeyword(const TString& word, int ifEmpty) {
-    return findInTable(word, TLDKeywordTable, ifEmpty, true);
+TLDKeywordId findKeyword(const TString& word, TLDKeywordId ifEmpty) {
+    return TLDKeywordId(findInTable(word, TLDKeywordTable, ifEmpty, true));
 }
 
-TString keywordText(int id) {
+TString keywordText(TLDKeywordId id) {
     if (id < 0 || id >= kwNone)
         return TString();
     return TString(TLDKeywordTable[id]);
 }
 
-int leadingKeywordOf(int metaId) {
+TLDKeywordId leadingKeywordOf(TLDMetaID metaId) {
     if (metaId < 0 || metaId >= metaIdCount)
         return kwNone;
     return metaKeywordOf[metaId];
 }
 
-TString buildKeywordText(const int* ids, int count, const TString& tail) {
+TString buildKeywordText(const TLDKeywordId* ids, int count, const TString& tail) {
     TString out("0");
     for (int i = 0; i < count; ++i) {
         if (ids[i] == kwNone)

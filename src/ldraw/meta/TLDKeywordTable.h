@@ -180,7 +180,7 @@ enum TLDMetaID : int {
 };
 
 // Leading keyword of every meta kind, indexed by metaID.
-inline constexpr int metaKeywordOf[] = {
+inline constexpr TLDKeywordId metaKeywordOf[] = {
     kwNone, kwNone, kwStep, kwBufExchg, kwPrint, kwWrite, kwClear, kwPause,       // 0..7
     kwSave, kwLDrawOrg, kwName, kwAuthor, kwCmdLine, kwLicense, kwCategory, kwHistory, // 8..15
     kwHelp, kwKeywords, kwTexMap, kwFile, kwNoFile, kwBfc, kwBfc, kwBfc,           // 16..23
@@ -203,14 +203,14 @@ int findInTable(const TString& token, const char* const (&table)[N], int ifEmpty
 }
 
 // Keyword id of a word, ignoring ASCII case; ifEmpty for an empty word, kwNone when unknown.
-int findKeyword(const TString& word, int ifEmpty = kwUnknown);
+TLDKeywordId findKeyword(const TString& word, TLDKeywordId ifEmpty = kwUnknown);
 
 // Text of a keyword id; empty for kwNone or an id outside the table.
-TString keywordText(int id);
+TString keywordText(TLDKeywordId id);
 
 // Leading keyword id of a metaID; kwNone outside 0..57.
-int leadingKeywordOf(int metaId);
+TLDKeywordId leadingKeywordOf(TLDMetaID metaId);
 
 // "0" followed by a blank and the keyword of every id that is not kwNone, then,
 // when tail is not empty, a blank and tail.
-TString buildKeywordText(const int* ids, int count, const TString& tail);
+TString buildKeywordText(const TLDKeywordId* ids, int count, const TString& tail);

@@ -12,76 +12,77 @@
 
 const TLDMetaRole metaRoles[] = {
     // first word behind "0"
-    {kwLDrawOrg, false, metaFileType, 19},
-    {kwLDrawOrgBang, false, metaFileType, 19},
-    {kwLDrawOrgUnderscore, false, metaFileType, 19},
-    {kwOfficial, false, metaFileType, 19},
-    {kwUnofficial, false, metaFileType, 19},
-    {kwUnOfficialDash, false, metaFileType, 19},
-    {kwCategory, false, metaCategory, 31},
-    {kwKeywords, false, metaKeywords, 30},
-    {kwLicense, false, metaLicense, 20},
-    {kwHelp, false, metaHelp, 28},
-    {kwCmdLine, false, metaCmdLine, 27},
-    {kwHistory, false, metaHistory, 21},
-    {kwFile, false, metaFile, 0},
-    {kwNoFile, false, metaNoFile, 0},
-    {kwStep, false, metaStep, 13},
-    {kwPrint, false, metaPrint, 22},
-    {kwWrite, false, metaWrite, 23},
-    {kwPause, false, metaPause, 24},
-    {kwClear, false, metaClear, 26},
-    {kwSave, false, metaSave, 25},
-    {kwGroup, false, metaMLCadGroup, 29},
-    {kwBfc, false, metaBfcCertify, 0},
-    {kwNameOld, false, metaName, 17},
-    {kwName, false, metaName, 17},
-    {kwAuthorOld, false, metaAuthor, 18},
-    {kwAuthor, false, metaAuthor, 18},
-    {kwColour, false, metaColourDef, 12},
-    {kwMLCad, false, metaMLCad, 33},
-    {kwTexMap, false, metaTexMap, 32},
-    {kwRotStep, false, metaStep, 14},
-    {kwBufExchg, false, metaBufExchg, 0},
-    {kwSynth, false, metaLSynth, 34},
-    {kwLPub, false, metaLPub, 35},
+    {kwLDrawOrg, false, metaFileType, lkFileType},
+    {kwLDrawOrgBang, false, metaFileType, lkFileType},
+    {kwLDrawOrgUnderscore, false, metaFileType, lkFileType},
+    {kwOfficial, false, metaFileType, lkFileType},
+    {kwUnofficial, false, metaFileType, lkFileType},
+    {kwUnOfficialDash, false, metaFileType, lkFileType},
+    {kwCategory, false, metaCategory, lkCategory},
+    {kwKeywords, false, metaKeywords, lkKeywords},
+    {kwLicense, false, metaLicense, lkLicense},
+    {kwHelp, false, metaHelp, lkHelp},
+    {kwCmdLine, false, metaCmdLine, lkCommand},
+    {kwHistory, false, metaHistory, lkHistory},
+    {kwFile, false, metaFile, lkNone},
+    {kwNoFile, false, metaNoFile, lkNone},
+    {kwStep, false, metaStep, lkStep},
+    {kwPrint, false, metaPrint, lkPrint},
+    {kwWrite, false, metaWrite, lkWrite},
+    {kwPause, false, metaPause, lkPause},
+    {kwClear, false, metaClear, lkClear},
+    {kwSave, false, metaSave, lkSave},
+    {kwGroup, false, metaMLCadGroup, lkMLCadGroup},
+    {kwBfc, false, metaBfcCertify, lkNone},
+    {kwNameOld, false, metaName, lkName},
+    {kwName, false, metaName, lkName},
+    {kwAuthorOld, false, metaAuthor, lkAuthor},
+    {kwAuthor, false, metaAuthor, lkAuthor},
+    {kwColour, false, metaColourDef, lkColorDef},
+    {kwMLCad, false, metaMLCad, lkUnknownMLCadMeta},
+    {kwTexMap, false, metaTexMap, lkTexMap},
+    {kwRotStep, false, metaStep, lkRotStep},
+    {kwBufExchg, false, metaBufExchg, lkNone},
+    {kwSynth, false, metaLSynth, lkUnknownLSynthMeta},
+    {kwLPub, false, metaLPub, lkUnknownLPubMeta},
     // behind "!ZARVO"
-    {kwMarker, true, metaMarker, 0},
-    {kwContent, true, metaContent, 0},
-    {kwSnapClear, true, metaSnapClear, 38},
-    {kwSnapCyl, true, metaSnapCyl, 39},
-    {kwSnapClp, true, metaSnapClip, 40},
-    {kwSnapSph, true, metaSnapGen, 42},
-    {kwSnapFgr, true, metaSnapFgr, 41},
-    {kwSnapGen, true, metaSnapGen, 42},
-    {kwSnapIncl, true, metaSnapIncl, 43},
-    {kwGenerated, true, metaGenerated, 0},
-    {kwMirrorInfo, true, metaMirrorInfo, 44},
-    {kwHints, true, metaHints, 45},
-    {kwPathPoint, true, metaPathPoint, 0},
-    {kwPathSkin, true, metaPathSkin, 51},
-    {kwPathCap, true, metaPathCap, 1},
-    {kwPathAnchor, true, metaPathAnchor, 48},
-    {kwPathLength, true, metaPathLength, 52},
-    {kwScript, true, metaScript, 37},
-    {kwSpringPoint, true, metaSpringPoint, 53},
-    {kwSpringSection, true, metaSpringSection, 54},
-    {kwSpringCap, true, metaSpringCap, 1},
-    {kwSpringAnchor, true, metaSpringAnchor, 55},
-    {kwGroupDef, true, metaGroupDef, 0},
-    {kwGroupNxt, true, metaGroupNxt, 0},
-    {kwGroupObj, true, metaGroupObj, 0},
+    {kwMarker, true, metaMarker, lkNone},
+    {kwContent, true, metaContent, lkNone},
+    {kwSnapClear, true, metaSnapClear, lkSnapClear},
+    {kwSnapCyl, true, metaSnapCyl, lkSnapCyl},
+    {kwSnapClp, true, metaSnapClip, lkSnapClp},
+    {kwSnapSph, true, metaSnapGen, lkSnapGen},
+    {kwSnapFgr, true, metaSnapFgr, lkSnapFgr},
+    {kwSnapGen, true, metaSnapGen, lkSnapGen},
+    {kwSnapIncl, true, metaSnapIncl, lkSnapIncl},
+    {kwGenerated, true, metaGenerated, lkNone},
+    {kwMirrorInfo, true, metaMirrorInfo, lkMirrorInfo},
+    {kwHints, true, metaHints, lkHints},
+    {kwPathPoint, true, metaPathPoint, lkNone},
+    {kwPathSkin, true, metaPathSkin, lkPathSkin},
+    {kwPathCap, true, metaPathCap, lkSubFile},
+    {kwPathAnchor, true, metaPathAnchor, lkPathAnchor},
+    {kwPathLength, true, metaPathLength, lkPathLength},
+    {kwScript, true, metaScript, lkScript},
+    {kwSpringPoint, true, metaSpringPoint, lkSpringPoint},
+    {kwSpringSection, true, metaSpringSection, lkSpringSection},
+    {kwSpringCap, true, metaSpringCap, lkSubFile},
+    {kwSpringAnchor, true, metaSpringAnchor, lkSpringAnchor},
+    {kwGroupDef, true, metaGroupDef, lkNone},
+    {kwGroupNxt, true, metaGroupNxt, lkNone},
+    {kwGroupObj, true, metaGroupObj, lkNone},
 };
 const int metaRoleCount = int(std::size(metaRoles));
 
-const TLDMetaRole* findMetaRole(int keywordId, bool ownMeta) {
+const TLDMetaRole* findMetaRole(TLDKeywordId keywordId, bool ownMeta) {
     for (const TLDMetaRole& role : metaRoles)
         if (role.keywordId == keywordId && role.ownMeta == ownMeta)
             return &role;
     return nullptr;
 }
 
-TLDMetaLineBase* newMetaLineForKeyword(int keywordId, TLDFile* file, const TString& text, TLDSubFile* subFile) {
+TLDMetaLineBase* newMetaLineForKeyword(TLDKeywordId keywordId, TLDFile* file, const TString& text,
+                                       TLDSubFile* subFile) {
     switch (keywordId) {
     case kwLicense: return new TLDLicenseMetaLine(file, text, subFile);
     case kwHelp: return new TLDHelpMetaLine(file, text, subFile);
@@ -105,7 +106,8 @@ TLDMetaLineBase* newMetaLineForKeyword(int keywordId, TLDFile* file, const TStri
     return nullptr;
 }
 
-TLDMetaLineBase* newZarvoMetaLine(int subKeywordId, TLDFile* file, const TString& text, TLDSubFile* subFile) {
+TLDMetaLineBase* newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
+                                  TLDSubFile* subFile) {
     if (subKeywordId == kwScript)
         return new TScriptMetaLine(file, text, subFile);
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
@@ -113,26 +115,26 @@ TLDMetaLineBase* newZarvoMetaLine(int subKeywordId, TLDFile* file, const TString
     return new TUnknownZarvoMetaLine(file, text, subFile);
 }
 
-TLDLineBase* newMetaLineOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile) {
+TLDLineBase* newMetaLineOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
     const TString empty;
     switch (lineKind) {
-    case 7: return new TCommentMetaLine(file, empty, subFile);
-    case 8:
-    case 9:
-    case 10:
-    case 11: return TLDBFCMetaLine::newOfKind(lineKind, file, subFile);
-    case 13:
-    case 14: return TLDStepMetaLine::newOfKind(lineKind, file, subFile);
-    case 27: return new TCmdLineMetaLine(file, empty, subFile);
-    case 37: return new TScriptMetaLine(file, empty, subFile);
-    case 17: return new TLDNameMetaLine(file, empty, subFile, true);
-    case 20: return new TLDLicenseMetaLine(file, empty, subFile);
-    case 22: return new TLDPrintMetaLine(file, empty, subFile);
-    case 23: return new TLDWriteMetaLine(file, empty, subFile);
-    case 24: return new TLDPauseMetaLine(file, empty, subFile);
-    case 25: return new TLDSaveMetaLine(file, empty, subFile);
-    case 26: return new TClearMetaLine(file, empty, subFile);
-    case 28: return new TLDHelpMetaLine(file, empty, subFile);
+    case lkComment: return new TCommentMetaLine(file, empty, subFile);
+    case lkBFCCertify:
+    case lkBFCWinding:
+    case lkBFCClip:
+    case lkBFCInvert: return TLDBFCMetaLine::newOfKind(lineKind, file, subFile);
+    case lkStep:
+    case lkRotStep: return TLDStepMetaLine::newOfKind(lineKind, file, subFile);
+    case lkCommand: return new TCmdLineMetaLine(file, empty, subFile);
+    case lkScript: return new TScriptMetaLine(file, empty, subFile);
+    case lkName: return new TLDNameMetaLine(file, empty, subFile, true);
+    case lkLicense: return new TLDLicenseMetaLine(file, empty, subFile);
+    case lkPrint: return new TLDPrintMetaLine(file, empty, subFile);
+    case lkWrite: return new TLDWriteMetaLine(file, empty, subFile);
+    case lkPause: return new TLDPauseMetaLine(file, empty, subFile);
+    case lkSave: return new TLDSaveMetaLine(file, empty, subFile);
+    case lkClear: return new TClearMetaLine(file, empty, subFile);
+    case lkHelp: return new TLDHelpMetaLine(file, empty, subFile);
     default: return nullptr;
     }
 }

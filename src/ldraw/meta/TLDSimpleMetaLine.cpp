@@ -9,14 +9,14 @@
 
 void TLSimpleMetaLine::parseLine(const TString& text, TLogSink* log) {
     (void)text; (void)log;
-    if (metaID == 0)
+    if (metaID == metaUnknown)
         logShouldNotHappen("void TLSimpleMetaLine::parseLine");
     textState = tsParsed;
 }
 
 void TLSimpleMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = leadingKeywordOf(metaID);
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
         out = rawText.trimmed();
     else
@@ -28,18 +28,18 @@ void TLSimpleMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         writer.addRun(keywordText(leadingKeywordOf(metaID)), keywordStyle());
 }
 
-TLDLineBase* TLDSaveMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDSaveMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDSaveMetaLine(file, TString(), subFile);
 }
 
-TLDLineBase* TClearMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TClearMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TClearMetaLine(file, TString(), subFile);
 }
 
-TLDLineBase* TLDPauseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDPauseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDPauseMetaLine(file, TString(), subFile);
 }
 
@@ -47,7 +47,7 @@ TLDLineBase* TLDPauseMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* 
 
 void TLDSimpleTextMetaLine::parseLine(const TString& text, TLogSink* log) {
     (void)log;
-    if (metaID == 0)
+    if (metaID == metaUnknown)
         logShouldNotHappen("void TLDSimpleTextMetaLine::parseLine");
     metaText = text.trimmed();
     textState = tsParsed;
@@ -55,7 +55,7 @@ void TLDSimpleTextMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log) {
     metaText = text.trimmed();
-    if (metaID == 0) {
+    if (metaID == metaUnknown) {
         logShouldNotHappen("void TLDSimpleTextMetaLine::parseLine");
         textState = tsRefused;
         return;
@@ -68,7 +68,7 @@ void TLDSimpleTextMetaLine::parseUnsupported(const TString& text, TLogSink* log)
 
 void TLDSimpleTextMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = leadingKeywordOf(metaID);
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
         out = rawText.trimmed();
     else
@@ -87,17 +87,17 @@ void TLDSimpleTextMetaLine::setText(const TString& text) { setMetaText(text, fal
 
 // FILE and NOFILE
 
-TLDLineBase* TLDMPDMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag; (void)file; (void)subFile;
+TLDLineBase* TLDMPDMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain; (void)file; (void)subFile;
     return nullptr;  // made only by the multi-part code
 }
 
 void TLDMPDMetaLine::getDescription(TString& out) const {
-    out = TString(metaID == 19 ? "MPD subfile start meta." : "MPD subfile end meta.");
+    out = TString(metaID == metaFile ? "MPD subfile start meta." : "MPD subfile end meta.");
 }
 
 void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
-    if (metaID != 19)
+    if (metaID != metaFile)
         return;
     const TString single = asSingleLine(name);
     if (single == metaText)
@@ -109,8 +109,8 @@ void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
 
 // !HELP
 
-TLDLineBase* TLDHelpMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDHelpMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     auto* line = new TLDHelpMetaLine(file, TString(), subFile);
     line->metaText = TString("New help text.");
     return line;
@@ -124,12 +124,12 @@ bool TLDHelpMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 void TLDNameMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = colonForm ? kwName : kwNameOld;
+    const TLDKeywordId kw = colonForm ? kwName : kwNameOld;
     out = buildKeywordText(&kw, 1, metaText);
 }
 
-TLDLineBase* TLDNameMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDNameMetaLine(file, TString(), subFile, true);
 }
 
@@ -149,8 +149,8 @@ bool TLDNameMetaLine::useColonForm() {
 
 // PRINT and WRITE
 
-TLDLineBase* TLDPrintMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDPrintMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDPrintMetaLine(file, TString(), subFile);
 }
 
@@ -158,8 +158,8 @@ bool TLDPrintMetaLine::showPropsDialog(TEditManagerSession* session) {
     return runMainLineMetaDlg(this, session, "Meta properties");
 }
 
-TLDLineBase* TLDWriteMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDWriteMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDWriteMetaLine(file, TString(), subFile);
 }
 

@@ -8,52 +8,55 @@
 // A meta that is its keyword alone; further words stay only in the stored text.
 class TLSimpleMetaLine : public TLDMetaLineBase {
 public:
-    TLSimpleMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+    TLSimpleMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
         : TLDMetaLineBase(file, text, subFile, metaID) {}
 
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }  // 81
+    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }
 };
 
 class TLDSaveMetaLine : public TLSimpleMetaLine {
 public:
-    TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, 8) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 25; }
+    TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLSimpleMetaLine(file, text, subFile, metaSave) {}
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkSave; }
     void getDescription(TString& out) const override { out = TString("Save meta."); }
 };
 
 class TClearMetaLine : public TLSimpleMetaLine {
 public:
-    TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, 6) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 26; }
+    TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLSimpleMetaLine(file, text, subFile, metaClear) {}
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkClear; }
     void getDescription(TString& out) const override { out = TString("Clear meta."); }
 };
 
 class TLDPauseMetaLine : public TLSimpleMetaLine {
 public:
-    TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLSimpleMetaLine(file, text, subFile, 7) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 24; }
+    TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLSimpleMetaLine(file, text, subFile, metaPause) {}
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkPause; }
     void getDescription(TString& out) const override { out = TString("Pause meta."); }
 };
 
 // A keyword followed by one text, trimmed at both ends (inner blanks stay).
 class TLDSimpleTextMetaLine : public TLDTextMetaLine {
 public:
-    TLDSimpleTextMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+    TLDSimpleTextMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
         : TLDTextMetaLine(file, text, subFile, metaID) {}
 
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     // Trimmed; marks the line changed when it differs.
-    void setText(const TString& text) override;                                // 81
-    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }      // 82
-    virtual const char* textStyle() const { return "LDrawHL_metaValue"; }      // 83
+    void setText(const TString& text) override;
+    virtual const char* keywordStyle() const { return "LDrawHL_metaKW"; }
+    virtual const char* textStyle() const { return "LDrawHL_metaValue"; }
 
 protected:
     // Parse for metas this program keeps without acting on them: an information
@@ -61,14 +64,14 @@ protected:
     void parseUnsupported(const TString& text, TLogSink* log);
 };
 
-// "FILE <name>" (metaID 19) and "NOFILE" (20): made and renamed by the multi-part code.
+// "FILE <name>" (metaFile) and "NOFILE" (metaNoFile): made and renamed by the multi-part code.
 class TLDMPDMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDMPDMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool isNoFile)
-        : TLDSimpleTextMetaLine(file, text, subFile, isNoFile ? 20 : 19) {}
+        : TLDSimpleTextMetaLine(file, text, subFile, isNoFile ? metaNoFile : metaFile) {}
 
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 0; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
@@ -78,7 +81,7 @@ public:
         (void)subFile; (void)error; return false; }
     bool canDelete() const override { return false; }
 
-    bool isFileLine() const { return metaID == 19; }
+    bool isFileLine() const { return metaID == metaFile; }
     // Nothing for a NOFILE line or an equal name; otherwise stores it and, with
     // notify, marks the line changed.
     void setFileName(const TString& name, bool notify);
@@ -87,9 +90,10 @@ public:
 // "!HELP <text>".
 class TLDHelpMetaLine : public TLDSimpleTextMetaLine {
 public:
-    TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, 16) {}
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 28; }
+    TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, metaHelp) {}
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkHelp; }
     void getDescription(TString& out) const override { out = TString("Help comment meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     const char* textStyle() const override { return "LDrawHL_metaComment"; }
@@ -99,11 +103,11 @@ public:
 class TLDNameMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDNameMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool colonForm)
-        : TLDSimpleTextMetaLine(file, text, subFile, 10), colonForm(colonForm) {}
+        : TLDSimpleTextMetaLine(file, text, subFile, metaName), colonForm(colonForm) {}
 
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 17; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkName; }
     void getDescription(TString& out) const override { out = TString("(sub)file name meta."); }
     bool canDelete() const override { return false; }
 
@@ -120,10 +124,11 @@ public:
 // "PRINT <text>", kept without acting on it.
 class TLDPrintMetaLine : public TLDSimpleTextMetaLine {
 public:
-    TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, 4) {}
+    TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, metaPrint) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 22; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkPrint; }
     void getDescription(TString& out) const override { out = TString("Print meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };
@@ -131,10 +136,11 @@ public:
 // "WRITE <text>", kept without acting on it.
 class TLDWriteMetaLine : public TLDSimpleTextMetaLine {
 public:
-    TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TLDSimpleTextMetaLine(file, text, subFile, 5) {}
+    TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TLDSimpleTextMetaLine(file, text, subFile, metaWrite) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 23; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkWrite; }
     void getDescription(TString& out) const override { out = TString("Write meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
 };

@@ -170,15 +170,14 @@ void TLDStepMetaLine::buildLineText(TString& out, bool forFile) const {
     out += rotStepKindKeys[info.kind];
 }
 
-TLDStepMetaLine* TLDStepMetaLine::newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile) {
-    if (lineKind != 13 && lineKind != 14)
+TLDStepMetaLine* TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+    if (lineKind != lkStep && lineKind != lkRotStep)
         return nullptr;
-    return new TLDStepMetaLine(file, TString(), subFile, lineKind == 14);
+    return new TLDStepMetaLine(file, TString(), subFile, lineKind == lkRotStep);
 }
 
-TLDLineBase* TLDStepMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    // The flag stands for the requested line kind: 0 asks for a rotation step.
-    return new TLDStepMetaLine(file, TString(), subFile, !flag);
+TLDLineBase* TLDStepMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    return new TLDStepMetaLine(file, TString(), subFile, !plain);
 }
 
 void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
@@ -217,8 +216,8 @@ bool TLDStepMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* err
     return false;
 }
 
-bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, bool flag) const {
-    if (flag)
+bool TLDStepMetaLine::passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const {
+    if (filterCase == fcFirst)
         return !filter.firstStepOn || (filter.firstStepMask & ~2u) != 0;
     return !filter.secondStepOn || (filter.secondStepMask & ~2u) != 0;
 }

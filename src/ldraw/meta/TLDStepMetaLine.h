@@ -43,7 +43,7 @@ class TLDStepMetaLine : public TLDMetaLineBase {
 public:
     // rotStep: the line was read from "ROTSTEP" (kind ABS until parsed), else plain STEP.
     TLDStepMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool rotStep)
-        : TLDMetaLineBase(file, text, subFile, 2) {
+        : TLDMetaLineBase(file, text, subFile, metaStep) {
         info.kind = rotStep ? rotStepAbs : rotStepNone;
     }
 
@@ -53,21 +53,21 @@ public:
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 STEP", "0 ROTSTEP END" or "0 ROTSTEP <x> <y> <z> ABS|REL|ADD".
     void buildLineText(TString& out, bool forFile) const override;
-    // flag false (line kind 0): a ROTSTEP ABS 0 0 0; flag true: a plain STEP.
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    // plain: a plain STEP; otherwise a ROTSTEP ABS 0 0 0.
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    int getLineKind() const override { return info.kind <= rotStepNone ? 13 : 14; }
+    TLDLineKind getLineKind() const override { return info.kind <= rotStepNone ? lkStep : lkRotStep; }
     bool endsStep() const override { return true; }
     // "Step meta indicating the end of building step %i." with the line's step number.
     void getDescription(TString& out) const override;
     // Refused in a subfile whose content a generator makes (path and spring parts).
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     // The general test, with the filter's step entries in place of its general ones.
-    bool passesFilter(const TLDLineFilter& filter, bool flag) const override;
+    bool passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const override;
     bool showPropsDialog(TEditManagerSession* session) override;
 
-    // Line kind 13 a plain STEP, 14 a ROTSTEP ABS 0 0 0; null for any other.
-    static TLDStepMetaLine* newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile);
+    // lkStep a plain STEP, lkRotStep a ROTSTEP ABS 0 0 0; null for any other kind.
+    static TLDStepMetaLine* newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
 
     bool isRotStep() const { return info.kind > rotStepNone; }
     const TRotStepInfo& rotStep() const { return info; }

@@ -19,14 +19,14 @@ void TLDTextMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLDTextMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    const int kw = leadingKeywordOf(metaID);
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
     out = buildKeywordText(&kw, 1, metaText);
 }
 
 void TLDTextMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
     if (!writer.addRun(TString("0"), "LDrawHL_lineType"))
         return;
-    const int kw = leadingKeywordOf(metaID);
+    const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw != kwNone && !(writer.advance(1) && writer.addRun(keywordText(kw), "LDrawHL_metaKW")))
         return;
     if (!metaText.isEmpty() && writer.advance(1))
@@ -74,8 +74,8 @@ void TLDUnknownMetaLine::buildLineText(TString& out, bool forFile) const {
     out += metaText;
 }
 
-TLDLineBase* TLDUnknownMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag; (void)file; (void)subFile;
+TLDLineBase* TLDUnknownMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain; (void)file; (void)subFile;
     return nullptr;
 }
 

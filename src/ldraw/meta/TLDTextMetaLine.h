@@ -7,7 +7,7 @@
 // Base of every meta whose content is the text behind its keyword.
 class TLDTextMetaLine : public TLDMetaLineBase {
 public:
-    TLDTextMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+    TLDTextMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
         : TLDMetaLineBase(file, text, subFile, metaID) {}
 
     // The text exactly as handed over (not trimmed).
@@ -16,7 +16,7 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 
-    virtual void setText(const TString& text);  // 81
+    virtual void setText(const TString& text);
 
     // Stores the text (trimmed at both ends when asked) and marks the line changed when
     // it differs. With suppressIfEmpty an empty text suppresses the line and a non-empty
@@ -33,13 +33,13 @@ public:
 class TLDUnknownMetaLine : public TLDTextMetaLine {
 public:
     TLDUnknownMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TLDTextMetaLine(file, text, subFile, 0) {}
+        : TLDTextMetaLine(file, text, subFile, metaUnknown) {}
 
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
-    int getLineKind() const override { return 0; }
+    TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override;
     bool showPropsDialog(TEditManagerSession* session) override;
     void setText(const TString& text) override;

@@ -20,8 +20,8 @@ void TScriptMetaLine::setNotifier(TScriptSourceNotifier* notifier) {
     sourceNotifier.store(notifier, std::memory_order_release);
 }
 
-TLDLineBase* TScriptMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TScriptMetaLine(file, TString(), subFile);
 }
 

@@ -18,10 +18,10 @@ public:
 class TScriptMetaLine : public TZarvoMetaLine {
 public:
     TScriptMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TZarvoMetaLine(file, text, subFile, 49, false) {}
+        : TZarvoMetaLine(file, text, subFile, metaScript, false) {}
 
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 37; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkScript; }
     void getDescription(TString& out) const override { out = TString("Zarvo script meta."); }
     TString getMetaKeyword() const override;
     // "source": written relative to the model file's folder when the file has one, read

@@ -8,7 +8,7 @@
 class TShadowOffsetMetaLine : public TLDMetaLineBase {
 public:
     // No text, no subfile, in use.
-    explicit TShadowOffsetMetaLine(TLDFile* file) : TLDMetaLineBase(file, TString(), nullptr, 27) {
+    explicit TShadowOffsetMetaLine(TLDFile* file) : TLDMetaLineBase(file, TString(), nullptr, metaShadowOffset) {
         textState = tsParsed;
     }
 
@@ -16,13 +16,13 @@ public:
     // Not even an empty line is written in its place.
     bool isSavable() const override { return false; }
     void buildLineText(TString& out, bool forFile) const override { (void)forFile; out.clear(); }
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
-        (void)flag; (void)file; (void)subFile; return nullptr; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)plain; (void)file; (void)subFile; return nullptr; }
     // The source window's divider naming the shadow file.
     void writeSourceRuns(TTextRunWriter& writer) const override;
     bool isSceneItem() const override { return false; }
     bool canDuplicate() const override { return false; }
-    int getLineKind() const override { return 0; }
+    TLDLineKind getLineKind() const override { return lkNone; }
     bool canEmbed() const override { return false; }
     void getDescription(TString& out) const override {
         out = TString("Internal shadow content offset tracking meta."); }

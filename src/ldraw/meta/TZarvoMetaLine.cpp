@@ -123,7 +123,7 @@ void TZarvoMetaLine::buildLineText(TString& out, bool forFile) const {
     TString value = getMetaKeyword();
     value += u' ';
     value += currentProps(forFile).toBracketText();
-    const int kw = kwZarvo;
+    const TLDKeywordId kw = kwZarvo;
     out = buildKeywordText(&kw, 1, value);
 }
 
@@ -154,7 +154,7 @@ void TZarvoMetaLine::assignFrom(const TZarvoMetaLine& other) {
     copyExtra(other);
 }
 
-TLDLineBase* TUnknownZarvoMetaLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag; (void)file; (void)subFile;
+TLDLineBase* TUnknownZarvoMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain; (void)file; (void)subFile;
     return nullptr;
 }

@@ -6,15 +6,15 @@
 
 class TZarvoMetaLine : public TLDMetaLineBase {
 public:
-    TZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID, bool omitDefaults)
+    TZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID, bool omitDefaults)
         : TLDMetaLineBase(file, text, subFile, metaID), props(omitDefaults) {}
 
     // Reads the properties behind the keyword and hands them to propsIO; warns about
-    // metas that propsIO finds malformed (text state 1) or not fully supported (2), and
-    // about a key given more than once.
+    // metas that propsIO finds malformed (tsMalformed) or not fully supported (tsUnsupported),
+    // and about a key given more than once.
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 !ZARVO", the keyword and the properties: those the class writes first, then the
-    // ones it does not know, in the order read. Metas in text state 1 or 2 keep the
+    // ones it does not know, in the order read. Metas in tsMalformed or tsUnsupported keep the
     // properties as read.
     // A key given more than once: the first occurrence wins, in reading and in writing. A
     // later one is written behind it while it has a value, and dropped when it has none
@@ -22,13 +22,13 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
 
-    virtual TString getMetaKeyword() const { return keyword; }                   // 81
-    // Reading moves the store's values into the fields (and may set text state 1 or 2),
+    virtual TString getMetaKeyword() const { return keyword; }
+    // Reading moves the store's values into the fields (and may set tsMalformed or tsUnsupported),
     // writing puts the fields into the store.
     virtual void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-        (void)store; (void)reading; (void)log; (void)forFile; }                   // 82
-    virtual void copyExtra(const TZarvoMetaLine& other) { (void)other; }          // 83
-    virtual const char* keywordStyle() const { return "LDrawHL_Zarvo"; }          // 84
+        (void)store; (void)reading; (void)log; (void)forFile; }
+    virtual void copyExtra(const TZarvoMetaLine& other) { (void)other; }
+    virtual const char* keywordStyle() const { return "LDrawHL_Zarvo"; }
 
     // Makes this meta a copy of another of the same class.
     void assignFrom(const TZarvoMetaLine& other);
@@ -46,9 +46,9 @@ protected:
 class TUnknownZarvoMetaLine : public TZarvoMetaLine {
 public:
     TUnknownZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TZarvoMetaLine(file, text, subFile, 26, false) {}
+        : TZarvoMetaLine(file, text, subFile, metaUnknownZarvo, false) {}
 
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 36; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkUnknownZarvoMeta; }
     void getDescription(TString& out) const override { out = TString("Unknown Zarvo meta."); }
 };

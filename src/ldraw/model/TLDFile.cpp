@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr int metaCommentId = 1;
-constexpr int metaBufExchgId = 3;
-constexpr int metaAuthorId = 11;
-constexpr int metaLicenseId = 13;
-
 int commonPrefixLength(const TString& a, const TString& b) {
     int n = std::min(a.length(), b.length());
     int i = 0;
@@ -88,7 +83,7 @@ void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
     nameIndex_.add(s, s->subFileName);
 }
 
-TLDSubFile* TLDFile::appendSubFile(bool isNew, int loadState, int docKind, int level,
+TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
                                    const TTemplateUse* templateUse) {
     auto* s = new TLDSubFile(this, isNew, loadState, docKind, level, templateUse);
     subFiles.add(s);
@@ -256,7 +251,7 @@ void TLDFile::lineChanged(TLDLineBase* line) {
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
-    if (line->getMetaID() == metaBufExchgId && line->subFile) {
+    if (line->getMetaID() == metaBufExchg && line->subFile) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->markSubFileChanged(line->subFile);
     }
@@ -317,8 +312,8 @@ bool TLDFile::hasShadowContent() const {
         const TLDLineBase* line = lines[i];
         if (line->textState != tsParsed || line->category == lcFiller)
             continue;
-        int id = line->getMetaID();
-        if (line->category == lcMeta && (id == metaCommentId || id == metaAuthorId || id == metaLicenseId))
+        TLDMetaID id = line->getMetaID();
+        if (line->category == lcMeta && (id == metaComment || id == metaAuthor || id == metaLicense))
             continue;
         return true;
     }
@@ -357,11 +352,11 @@ bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
     return subFile && subFile->file == this && subFiles.count > 1;
 }
 
-void TLDFile::notifyLines(TAppNotification* notification) {
+void TLDFile::notifyLines(int kind) {
     if (!ready)
         return;
     for (TLDLineBase* line : lines)
-        line->onNotify(notification);
+        line->onNotify(kind);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {
@@ -405,9 +400,9 @@ void TLDFile::collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector
     }
 }
 
-void TLDFile::markSubFilesChanged(bool flag) {
+void TLDFile::markSubFilesChanged(bool countGlobally) {
     for (TLDSubFile* s : subFiles)
-        s->changed(flag, true);
+        s->changed(countGlobally, true);
 }
 
 bool TLDFile::suggestNamePrefix(TString& text, int minCount, int minLength) const {

@@ -28,8 +28,8 @@
 #include "ldraw/model/TLDNameIndex.h"
 
 class TLDSubFile;
+enum TLDLoadState : int32_t;  // see TLDSubFile.h
 class TLDLineBase;
-class TAppNotification;
 class TDirListCache;
 class TLogContext;
 class TStringList;
@@ -62,7 +62,7 @@ public:
         return flatIndex >= 0 && flatIndex < lines.count ? lines[flatIndex] : nullptr;
     }
     // Appends a further subfile (multi-part split, new MPD subfile).
-    TLDSubFile* appendSubFile(bool isNew, int loadState, int docKind, int level,
+    TLDSubFile* appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
                               const TTemplateUse* templateUse = nullptr);
 
     // ---- line placement ----
@@ -117,11 +117,12 @@ public:
     bool hasSession() const;
     bool isBusy() const;
     bool isOwnMPDSubFile(const TLDSubFile* subFile) const;
-    void notifyLines(TAppNotification* notification);
+    // Hands a notification kind to every line (TLDLineBase::onNotify) of a ready file.
+    void notifyLines(int kind);
     void relinkRefs(TLDSubFile* target);
     void retryMissingRefs();
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;
-    void markSubFilesChanged(bool flag);
+    void markSubFilesChanged(bool countGlobally);
     bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
 
     // ---- settings ----

@@ -154,7 +154,7 @@ bool TLDFile::load() {
     log.subText.clear();
     log.hasSubText = false;
     splitMPD(&log);
-    // The part of the subfile analysis that exists: BFC certification and winding stamps.
+    // Subfile analysis: BFC certification and winding stamps.
     for (TLDSubFile* s : subFiles)
         checkSubFileBfc(s, &log, true);
     log.line = 0;

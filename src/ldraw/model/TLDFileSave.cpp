@@ -70,7 +70,7 @@ bool writeLines(const TString& path, const TDynArray<TLDLineBase*>& lines, int f
         const TLDLineBase* line = lines[i];
         if (line->textState == tsSuppressed || !line->isSavable())
             continue;
-        line->getText(text, true, false);
+        line->getFileText(text);
         appendUtf8(buf, text);
         buf += "\r\n";
         if (buf.size() >= chunk) {
@@ -109,7 +109,7 @@ void TLDFile::getLines(TStringList& list, bool shadowPart) const {
         const TLDLineBase* line = lines[i];
         if (line->textState == tsSuppressed || !line->isSavable())
             continue;
-        line->getText(text, true, false);
+        line->getFileText(text);
         list.add(text);
     }
 }

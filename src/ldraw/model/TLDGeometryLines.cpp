@@ -67,7 +67,7 @@ const int quadOrders[6][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 2, 1}, {0, 1, 3
 // What reading makes of four points: the quad state, the point a degenerate quad drops and
 // the order (into quadOrders) a usable quad is taken in, -1 when every order is twisted.
 struct TQuadForm {
-    int state = qsUnusable;
+    TLDQuadState state = qsUnusable;
     int removed = -1;
     int order = -1;
 };
@@ -146,8 +146,8 @@ bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3&
 
 // ---------------------------------------------------------------- TLDPointLine
 
-TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, int category, TLDSubFile* subFile, int lineType,
-                           int pointCount)
+TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile,
+                           int lineType, int pointCount)
     : TLDLineBase(file, text, category, subFile), pointCount(pointCount), lineType(lineType) {}
 
 void TLDPointLine::readPoints(const TString& text) {
@@ -169,7 +169,7 @@ void TLDPointLine::parseLine(const TString& text, TLogSink* log) {
 
 TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
     TString t;
-    int decimals = getDecimals(true);
+    int decimals = fileDecimals();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             t += u' ';
@@ -200,7 +200,7 @@ void TLDPointLine::writeSourceRuns(TTextRunWriter& writer) const {
     if (!writer.addRun(TString(static_cast<unsigned long>(colour)), "LDrawHL_colNr"))
         return;
     static const char* const axisStyles[3] = {"LDrawHL_vecX", "LDrawHL_vecY", "LDrawHL_vecZ"};
-    int decimals = getDecimals(true);
+    int decimals = fileDecimals();
     for (int i = 0; i < pointCount; ++i) {
         if (i > 0 && !writer.advance(2))
             return;
@@ -256,8 +256,8 @@ void TLDEdgeLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-TLDLineBase* TLDEdgeLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDEdgeLine(file, TString(), subFile);
 }
 
@@ -268,8 +268,8 @@ void TLDEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
     textState = tsParsed;
 }
 
-void TLDEdgeLine::getOrientedPoints(TVec3* out, int winding, int part) const {
-    (void)winding;
+void TLDEdgeLine::getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const {
+    (void)mode;
     (void)part;
     out[0] = points[0];
     out[1] = points[1];
@@ -326,8 +326,8 @@ void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
     appendPoints(out, points, 2, getDecimals(forFile));
 }
 
-TLDLineBase* TCondEdgeLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TCondEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TCondEdgeLine(file, TString(), subFile);
 }
 
@@ -339,8 +339,8 @@ void TCondEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
     textState = tsParsed;
 }
 
-void TCondEdgeLine::getOrientedPoints(TVec3* out, int winding, int part) const {
-    (void)winding;
+void TCondEdgeLine::getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const {
+    (void)mode;
     (void)part;
     for (int i = 0; i < 4; ++i)
         out[i] = points[i];
@@ -362,7 +362,7 @@ TLDTriangleLine::TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile*
 
 void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
-    winding = 0;
+    winding = wsNone;
     readPoints(text);
     if (same(points[0], points[1]) || same(points[0], points[2]) || same(points[1], points[2])) {
         logIf(log, logLevelError, "Duplicate point detected, triangle will not be used.");
@@ -371,8 +371,8 @@ void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-TLDLineBase* TLDTriangleLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDTriangleLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDTriangleLine(file, TString(), subFile);
 }
 
@@ -380,13 +380,13 @@ void TLDTriangleLine::setFromSegment(const TLineSegmentRecord& record) {
     for (int i = 0; i < 3; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);
-    winding = 0;
+    winding = wsNone;
     textState = tsParsed;
 }
 
-void TLDTriangleLine::getOrientedPoints(TVec3* out, int requested, int part) const {
+void TLDTriangleLine::getOrientedPoints(TVec3* out, TLDWindingMode requested, int part) const {
     (void)part;
-    bool reverse = (requested == 1 && winding == 2) || (requested == 2 && winding == 1);
+    bool reverse = (requested == wmKeep && winding == wsCW) || (requested == wmReverse && winding == wsCCW);
     for (int i = 0; i < 3; ++i)
         out[i] = points[reverse ? 2 - i : i];
 }
@@ -398,7 +398,7 @@ TLDQuadLine::TLDQuadLine(TLDFile* file, const TString& text, TLDSubFile* subFile
 
 void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
-    winding = 0;
+    winding = wsNone;
     quadState = qsUnusable;
     removedPoint = -1;
     readPoints(text);
@@ -419,7 +419,7 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
         settleCorrections(log);
 }
 
-void TLDQuadLine::applyForm(int state, int removed, int order) {
+void TLDQuadLine::applyForm(TLDQuadState state, int removed, int order) {
     quadState = state;
     removedPoint = removed;
     if (order > 0) {
@@ -437,7 +437,7 @@ void TLDQuadLine::logCorrection(TLogSink* log) const {
     switch (quadState) {
     case qsDegenerate: {
         TVec3 tri[3];
-        getOrientedPoints(tri, 0, 0);
+        getOrientedPoints(tri, wmAsStored, 0);
         logMessage(log, logLevelWarning, "Duplicate point detected, degraded to triangle \"%s\".",
                    pointsText(tri, 3).toAscii('_').c_str());
         break;
@@ -495,7 +495,8 @@ void TLDQuadLine::settleCorrections(TLogSink* log) {
     TVec3 keptPoints[4];
     for (int i = 0; i < 4; ++i)
         keptPoints[i] = points[i];
-    const int keptState = quadState, keptRemoved = removedPoint;
+    const TLDQuadState keptState = quadState;
+    const int keptRemoved = removedPoint;
     for (TVec3& p : points)
         p = asWritten(p, decimals);
     const TQuadForm form = classifyQuad(points);
@@ -522,12 +523,12 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
     // Written in the stored order: the winding stamp only tells the render walk how to hand
     // the points over, a saved file keeps its own winding.
     TVec3 tri[3];
-    getOrientedPoints(tri, 0, 0);
+    getOrientedPoints(tri, wmAsStored, 0);
     out = TString("3 ");
     out += colourText;
     appendPoints(out, tri, 3, decimals);
     if (quadState == qsNonFlat) {
-        getOrientedPoints(tri, 0, 1);
+        getOrientedPoints(tri, wmAsStored, 1);
         out += TString("\r\n3 ");
         out += colourText;
         appendPoints(out, tri, 3, decimals);
@@ -549,8 +550,8 @@ TLDLineBase* TLDQuadLine::clone(const TMatrix* matrix, TLDrawColor* color, TLDFi
     return copy;
 }
 
-TLDLineBase* TLDQuadLine::newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const {
-    (void)flag;
+TLDLineBase* TLDQuadLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
     return new TLDQuadLine(file, TString(), subFile);
 }
 
@@ -558,14 +559,14 @@ void TLDQuadLine::setFromSegment(const TLineSegmentRecord& record) {
     for (int i = 0; i < 4; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);
-    winding = 0;
+    winding = wsNone;
     quadState = qsFlat;
     removedPoint = -1;
     textState = tsParsed;
 }
 
-void TLDQuadLine::getOrientedPoints(TVec3* out, int requested, int part) const {
-    bool reverse = (requested == 1 && winding == 2) || (requested == 2 && winding == 1);
+void TLDQuadLine::getOrientedPoints(TVec3* out, TLDWindingMode requested, int part) const {
+    bool reverse = (requested == wmKeep && winding == wsCW) || (requested == wmReverse && winding == wsCCW);
     TVec3 picked[4];
     int n = 0;
     switch (quadState) {

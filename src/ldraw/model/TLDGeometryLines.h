@@ -7,6 +7,7 @@
 
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDWinding.h"
 
 // Geometry produced by the path and spring generators.
 struct TLineSegmentRecord {
@@ -28,7 +29,8 @@ constexpr double quadFlatnessLimit = 0.9984999999869615;
 
 class TLDPointLine : public TLDLineBase {
 public:
-    TLDPointLine(TLDFile* file, const TString& text, int category, TLDSubFile* subFile, int lineType, int pointCount);
+    TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile, int lineType,
+                 int pointCount);
 
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
@@ -38,11 +40,11 @@ public:
     bool isTexMapContent() const override { return true; }
     bool showPropsDialog(TEditManagerSession* session) override;
 
-    virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }  // 80
-    virtual void getOrientedPoints(TVec3* out, int winding, int part) const = 0;      // 81
-    virtual int getBasePointCount() const { return pointCount; }                     // 82
-    virtual void getTypeCaption(TString& out) const = 0;                             // 83
-    virtual void getPointCaption(TString& out, int index) const;                     // 84
+    virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }
+    virtual void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const = 0;
+    virtual int getBasePointCount() const { return pointCount; }
+    virtual void getTypeCaption(TString& out) const = 0;
+    virtual void getPointCaption(TString& out, int index) const;
 
     // Replaces colour and points, marks the line and its subfile changed.
     void setPoints(uint32_t colour, const TVec3* points);
@@ -63,11 +65,11 @@ class TLDEdgeLine : public TLDPointLine {
 public:
     TLDEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 2; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkLine; }
     void getDescription(TString& out) const override { out = TString("Edge line."); }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Line"); }
 };
 
@@ -76,11 +78,11 @@ public:
     TCondEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 5; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkConLine; }
     void getDescription(TString& out) const override { out = TString("Conditional edge line."); }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     int getBasePointCount() const override { return 2; }
     void getTypeCaption(TString& out) const override { out = TString("Conditional line"); }
     void getPointCaption(TString& out, int index) const override;
@@ -92,22 +94,22 @@ public:
 class TLDSurfaceLine : public TLDPointLine {
 public:
     using TLDPointLine::TLDPointLine;
-    virtual int getTriangleCount() const = 0;  // 85
+    virtual int getTriangleCount() const = 0;
 
-    int32_t winding = 0;  // 0 none, 1 and 2 as set by the BFC processing
+    TLDWindingStamp winding = wsNone;  // as set by the BFC processing
 };
 
 class TLDTriangleLine : public TLDSurfaceLine {
 public:
     TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 3; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkTriangle; }
     void getDescription(TString& out) const override { out = TString("Triangle line."); }
     bool isValidSurface() const override { return textState == tsParsed; }
     bool isTexMapNextTarget() const override { return true; }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Triangle"); }
     int getTriangleCount() const override { return 1; }
 };
@@ -129,25 +131,25 @@ public:
     // A quad used as two triangles is copied as a quad: its two-line text would read back
     // as the first triangle only.
     TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
-    int getLineKind() const override { return 4; }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkQuad; }
     void getDescription(TString& out) const override { out = TString("Quad line."); }
     bool isValidSurface() const override { return textState == tsParsed; }
     bool isTexMapNextTarget() const override { return true; }
     void setFromSegment(const TLineSegmentRecord& record) override;
-    void getOrientedPoints(TVec3* out, int winding, int part) const override;
+    void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const override;
     void getTypeCaption(TString& out) const override { out = TString("Quad"); }
     int getTriangleCount() const override;
     // A correction whose saved text would be corrected again is made on the rounded points
     // instead; when none fits, the line keeps its text as read.
     void settleCorrections(TLogSink* log) override;
 
-    int32_t quadState = qsUnusable;
+    TLDQuadState quadState = qsUnusable;
     int32_t removedPoint = -1;
 
 private:
     // Takes a state, a dropped point and an order of quadOrders (points reordered when above 0).
-    void applyForm(int state, int removed, int order);
+    void applyForm(TLDQuadState state, int removed, int order);
     void logCorrection(TLogSink* log) const;
     // Whether the text a save writes with these decimals reads back to this state unchanged.
     bool readsBackAsWritten(int decimals) const;
@@ -159,13 +161,13 @@ public:
     void parseLine(const TString& text, TLogSink* log) override { (void)text; (void)log; textState = tsParsed; }
     // The stored text, without the "0 !:" prefix that getText puts back in front.
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override {
-        (void)flag; return new TLDEmptyLine(file, TString(), subFile); }
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)plain; return new TLDEmptyLine(file, TString(), subFile); }
     // The stored text is the whole content: it stays when the line is marked for regeneration
     // (a copy, a line added from text).
     void clearText() override { textState = tsParsed; markChanged(); }
-    bool continuesHeader(int index, int limit, bool flag) const override {
-        (void)index; (void)limit; (void)flag; return true; }
-    int getLineKind() const override { return 6; }
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; (void)generatorMetas; return true; }
+    TLDLineKind getLineKind() const override { return lkFiller; }
     void getDescription(TString& out) const override { out = TString("Empty line."); }
 };

@@ -11,7 +11,7 @@ namespace {
 
 // Header metas that keep the header region open, and where their first occurrence goes
 // (before the shadow marker; -1: handled apart).
-int mainSlotOf(int metaID) {
+int mainSlotOf(TLDMetaID metaID) {
     switch (metaID) {
     case metaFileType: return hsFileType;
     case metaName: return hsName;
@@ -59,7 +59,7 @@ void TLDHeaderInfo::update() {
         TLDLineBase* line = owner->lineAt(i);
         if (!line || line->textState != tsParsed)
             continue;
-        const int id = line->getMetaID();
+        const TLDMetaID id = line->getMetaID();
         auto first = [&](int slot) {
             if (!slots[slot])
                 slots[slot] = line;

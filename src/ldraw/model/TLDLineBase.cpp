@@ -7,7 +7,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
-TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, int category, TLDSubFile* subFile)
+TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
     : category(category), file(file), subFile(subFile), rawText(text), textState(subFile ? tsParsed : tsNone) {}
 
 TLDLineBase::~TLDLineBase() {
@@ -48,10 +48,10 @@ void TLDLineBase::clearText() {
     markChanged();
 }
 
-bool TLDLineBase::continuesHeader(int index, int limit, bool flag) const {
+bool TLDLineBase::continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const {
     (void)index;
     (void)limit;
-    (void)flag;
+    (void)generatorMetas;
     return false;
 }
 
@@ -67,10 +67,10 @@ bool TLDLineBase::canMirror(const TLDMirrorParams& params) const {
     return params.switches[0] && axisOk;
 }
 
-bool TLDLineBase::passesFilter(const TLDLineFilter& filter, bool flag) const {
+bool TLDLineBase::passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const {
     if (isObject())
         return true;
-    if (flag)
+    if (filterCase == fcFirst)
         return !filter.firstOn || (filter.firstMask & ~2u) != 0;
     return !filter.secondOn || (filter.secondMask & ~2u) != 0;
 }
@@ -130,13 +130,13 @@ void TLDLineBase::notifyFile() {
         file->lineChanged(this);
 }
 
-void TLDLineBase::notifyChanged(bool flag) {
+void TLDLineBase::notifyChanged(bool countGlobally) {
     if (subFile)
-        subFile->changed(flag, true);
+        subFile->changed(countGlobally, true);
 }
 
 void TLDLineBase::setSuppressed(bool suppress, bool notify, bool force) {
-    int newState = textState;
+    TLDTextState newState = textState;
     if (textState == tsParsed || textState == tsSuppressed)
         newState = suppress ? tsSuppressed : tsParsed;
     else if (suppress && force)
@@ -168,7 +168,7 @@ void TLDLineBase::keepLinkBefore() {
 
 TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
     TString t;
-    getText(t, false, false);
+    getClipboardText(t);
     TString rest;
     TLDLineBase* copy = parseLDLine(targetFile, targetSubFile, t, rest);
     if (!copy)
@@ -189,15 +189,16 @@ void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log
         clearText();
 }
 
-TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color, bool fresh) const {
+TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color,
+                                    TLDDuplicateMode mode) const {
     if (!target)
         target = subFile;
     TLDFile* targetFile = target ? target->file : file;
     TLDLineBase* copy = nullptr;
-    if (!fresh) {
+    if (mode == dmClone) {
         copy = clone(matrix, color, targetFile, target);
     } else {
-        copy = newDefault(fresh, targetFile, target);
+        copy = newDefault(true, targetFile, target);
         if (!copy)
             copy = reparseCopy(targetFile, target);
         if (copy) {
@@ -216,7 +217,7 @@ TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, T
 
 void TLDLineBase::storeSavedText() {
     TString t;
-    getText(t, true, false);
+    getFileText(t);
     rawText = t;
     changeState = csUnchanged;
 }
@@ -330,18 +331,18 @@ int TLDLineBase::getFileIndex() const {
 
 int TLDLineBase::getNumber() const { return subFile ? subFile->numberOf(this) : -1; }
 
-TLDLineBase* TLDLineBase::asMeta(int metaID) {
+TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) {
     return category == lcMeta && static_cast<TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
 }
 
-const TLDLineBase* TLDLineBase::asMeta(int metaID) const {
+const TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) const {
     return category == lcMeta && static_cast<const TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
 }
 
-int TLDLineBase::getMetaID() const {
-    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : 0;
+TLDMetaID TLDLineBase::getMetaID() const {
+    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : metaUnknown;
 }
 
 TLDLineBase* TLDLineBase::getGroupNxtMeta() const {
-    return linked && linked->getMetaID() == 51 ? linked : nullptr;
+    return linked && linked->getMetaID() == metaGroupNxt ? linked : nullptr;
 }

@@ -3,14 +3,32 @@
 //
 // A TLDFile owns all line objects of one file in one flat array; a TLDSubFile is a
 // window into that array and owns none. The virtual operations below are the
-// interface through which the file, the subfile, the render walk, the edit session
-// and the views treat lines without knowing their class.
+// interface through which the file, the subfile and the layers above treat lines
+// without knowing their class.
+//
+// What lives above the document:
+// - Drawing, picking and frustum tests are done by the render and view layers from what
+//   a line exposes (geometry, matrix, colour, referenced subfile, pick kind, marker
+//   presence), dispatching on the line kind and producing plain arrays. Lines answer
+//   those queries; they neither draw nor pick.
+// - Undoable changes are built by the edit layer; a line answers whether it can take
+//   one (canAssignPart).
+// - Where a line calls out (dialogs, notifications, change records) it calls a small
+//   interface that the document declares and the upper layer implements (TLDDocUi,
+//   TTextRunWriter in TLDServices.h). Notifications come in as a kind code, dispatched
+//   by the shell.
+// - Upper-layer classes appear here only as forward-declared opaque pointers that the
+//   document stores and hands back (a subfile's edit session); it never calls or
+//   dereferences them.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDLineKinds.h"
+#include "ldraw/model/TLDLineStates.h"
 
 class TLDFile;
 class TLDSubFile;
@@ -19,42 +37,18 @@ class TLDrawColor;        // a colour table entry (library)
 class TLogSink;           // log sink (foundation)
 class TBoundBox;          // bounding box (foundation)
 class TTextRunWriter;     // styled runs of the source window, see TLDServices.h
-class TLDSubFileRenderHelper;  // render walk (rendering)
-class THitTester;         // pick ray accumulator (rendering)
-class TFrustumStack;      // frustum tests (editing view)
-class TEditManagerSession;     // edit session (editing)
-class TAppNotification;   // application notification (shell)
-class TChangeItem;        // undoable change (editing)
+class TEditManagerSession;     // edit session (editing): opaque, handed through to TLDDocUi
 struct TLDLineFilter;     // display filter switches, see TLDServices.h
+enum TLDFilterCase : bool;  // the filter case a line is tested against, see TLDServices.h
 struct TLDMirrorParams;   // mirror request, see TLDServices.h
 
-// Line category, fixed at construction.
-enum TLDLineCategory : int32_t {
-    lcFiller = 1,    // empty or unclassifiable line
-    lcMeta = 2,      // every type 0 line
-    lcRef = 3,       // type 1
-    lcEdge = 4,      // type 2
-    lcTriangle = 5,  // type 3
-    lcQuad = 6,      // type 4
-    lcCondLine = 7   // type 5
-};
+// What the metas of content generators (path and spring parts) answer to continuesHeader.
+enum TLDGeneratorMetas : bool { gmEndHeader = false, gmContinueHeader = true };
 
-// Text state of a line.
-enum TLDTextState : int32_t {
-    tsNone = 0,         // created without subfile
-    tsMalformed = 1,    // could not be read; keeps and writes its text as read
-    tsUnsupported = 2,  // kept as read by a meta class
-    tsRefused = 3,      // not allowed in its place
-    tsParsed = 4,       // in use
-    tsSuppressed = 5    // kept in the array, skipped by queries, rendering and saving
-};
-
-// Change state of a line.
-enum TLDChangeState : int32_t {
-    csUnchanged = 0,  // as read or as last saved
-    csTouched = 1,    // corrected while reading, or changed once without a full change
-    csChanged = 2
-};
+// What duplicate makes: a copy of the line (clone), or a new default line of its class
+// (newDefault, plain form; a copy read back from its text when the class makes none) that
+// takes the matrix and colour.
+enum TLDDuplicateMode : bool { dmClone = false, dmFresh = true };
 
 // Placement tracking of a line while it is moved or recoloured interactively.
 class TLinePlacementTracker {
@@ -75,96 +69,104 @@ public:
 
 class TLDLineBase {
 public:
-    TLDLineBase(TLDFile* file, const TString& text, int category, TLDSubFile* subFile);
+    TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile);
     TLDLineBase(const TLDLineBase&) = delete;
     TLDLineBase& operator=(const TLDLineBase&) = delete;
 
-    // ---- virtual operations (slot order) ----
-    virtual void parseLine(const TString& text, TLogSink* log) = 0;                  // 0
-    virtual bool isSavable() const { return true; }                                  // 1
-    virtual void buildLineText(TString& out, bool forFile) const = 0;                // 2
-    virtual void afterLoad() {}                                                      // 3
-    virtual void onNotify(TAppNotification* notification) { (void)notification; }   // 4
+    virtual ~TLDLineBase();
+
+    // ---- text and parsing ----
+    virtual void parseLine(const TString& text, TLogSink* log) = 0;
+    virtual void buildLineText(TString& out, bool forFile) const = 0;
+    virtual bool isSavable() const { return true; }
+    virtual void afterLoad() {}
+    // Decimals of rebuilt numbers: the file's (model or part setting), else the clipboard's.
+    virtual int getDecimals(bool forFile) const;
+    virtual void clearText();
+    virtual void writeSourceRuns(TTextRunWriter& writer) const;
+
+    // ---- classification and roles ----
+    virtual TLDLineKind getLineKind() const = 0;
+    virtual bool isObject() const { return false; }
+    virtual bool countsAsObject() const { return isObject(); }
+    virtual bool isSessionBound() const { return false; }
+    virtual bool isFreeObject() const { return isObject() && !isSessionBound(); }
+    virtual bool isSubFileObject() const { return isObject(); }
+    virtual bool isSubFileObjectEx() const { return isSubFileObject(); }
+    virtual bool isGroupable() const { return isObject(); }
+    virtual bool isSceneItem() const { return true; }
+    virtual bool isGeneratorItem() const { return false; }
+    virtual bool isNumbered() const { return true; }
+    virtual bool endsStep() const { return false; }
+    // The header of a subfile is the leading run of lines answering true.
+    virtual bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const;
+    virtual bool isValidSurface() const { return false; }
+    virtual bool hasPoints() const { return false; }
+    virtual bool isTexMapContent() const { return false; }
+    virtual bool isTexMapNextTarget() const { return false; }
+    virtual bool allowedInShadowContent() const { return true; }
+    virtual bool allowedWithShadowContent() const { return allowedInShadowContent(); }
+    virtual int getPickKind() const { return 0; }
+    virtual bool rendersAsPart() const { return true; }
+    virtual bool hasMarker() const { return false; }
+    virtual bool marksRenderAnchor() const { return false; }
+    virtual bool isWalkedInto() const { return true; }
+    virtual bool passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const;
+
+    // ---- placement, matrix and colour ----
+    virtual bool hasPlacement() const { return hasMatrix(); }
+    virtual bool allowsPlacementEdit() const { return true; }
+    virtual bool hasMatrix() const { return false; }
+    virtual bool isMovable() const { return hasMatrix(); }
+    virtual bool isRotatable() const { return isMovable(); }
+    virtual TMatrix* getMatrix() { return nullptr; }
+    virtual void setMatrix(const TMatrix& matrix) { (void)matrix; }
+    virtual bool hasColor() const { return false; }
+    virtual TLDrawColor* getColor() const { return nullptr; }
+    virtual void setColor(TLDrawColor* color, bool quiet) { (void)color; (void)quiet; }
+    virtual TLinePlacementTracker* newPlacementTracker();
+
+    // ---- references ----
+    virtual bool isSubFileRef() const { return false; }
+    virtual bool refersToSubFile() const { return false; }
+    virtual TLDSubFile* getRefSubFile() const { return nullptr; }
+    virtual void setRefSubFile(TLDSubFile* subFile) { (void)subFile; }
+    virtual void setRefNameQuiet(const TString& name) { (void)name; }
+    virtual void getRefName(TString& out) const { out = TString(); }
+    virtual void reresolveRef(TLogSink* log) { (void)log; }
+    virtual void setRefName(const TString& name) { (void)name; }
+    virtual void refreshRef() {}
+
+    // ---- bounds ----
+    virtual bool hasBounds() const { return false; }
+    virtual void invalidateBounds() {}
+    virtual bool getBounds(const TBoundBox*& out) { out = nullptr; return true; }
+    virtual bool getTransformedBounds(TBoundBox& out, const TMatrix* matrix);
+    virtual void addToBounds(TBoundBox& box, const TMatrix* matrix, bool fast);
+
+    // ---- editing capabilities ----
     virtual TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
-                               TLDSubFile* subFile) const;                           // 5
-    virtual TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const = 0;  // 6
-    virtual void writeSourceRuns(TTextRunWriter& writer) const;                      // 7
-    virtual bool hasBounds() const { return false; }                                 // 8
-    virtual void invalidateBounds() {}                                               // 9
-    virtual TLinePlacementTracker* newPlacementTracker();                            // 10
-    virtual ~TLDLineBase();                                                          // 11, 12
-    virtual int getDecimals(bool forFile) const;                                     // 13
-    virtual void clearText();                                                        // 14
-    virtual bool continuesHeader(int index, int limit, bool flag) const;             // 15
-    virtual bool isValidSurface() const { return false; }                            // 16
-    virtual bool allowedInShadowContent() const { return true; }                     // 17
-    virtual bool allowedWithShadowContent() const { return allowedInShadowContent(); }  // 18
-    virtual bool hasPoints() const { return false; }                                 // 19
-    virtual bool isSceneItem() const { return true; }                                // 20
-    virtual bool countsAsObject() const { return isObject(); }                       // 21
-    virtual bool canDuplicate() const { return true; }                               // 22
-    virtual int getLineKind() const = 0;                                             // 23
-    virtual bool isSessionBound() const { return false; }                            // 24
-    virtual bool isFreeObject() const { return isObject() && !isSessionBound(); }    // 25
-    virtual bool endsStep() const { return false; }                                  // 26
-    virtual bool isGroupable() const { return isObject(); }                          // 27
-    virtual bool canEmbed() const { return true; }                                   // 28
-    virtual bool canMirror(const TLDMirrorParams& params) const;                     // 29
-    virtual bool isSubFileObject() const { return isObject(); }                      // 30
-    virtual bool isSubFileObjectEx() const { return isSubFileObject(); }             // 31
-    virtual bool isObject() const { return false; }                                  // 32
-    virtual bool renderSecondPass(TLDSubFileRenderHelper* context, const TMatrix* matrix,
-                                  TLDrawColor* color) { (void)context; (void)matrix; (void)color; return true; }  // 33
-    virtual bool render(TLDSubFileRenderHelper* context, const TMatrix* matrix, TLDrawColor* color) {
-        (void)context; (void)matrix; (void)color; return true; }                     // 34
-    virtual void drawMarker(TLDSubFileRenderHelper* context, const TMatrix* matrix) { (void)context; (void)matrix; }  // 35
-    virtual bool hasMarker() const { return false; }                                 // 36
-    virtual bool getBounds(const TBoundBox*& out) { out = nullptr; return true; }    // 37
-    virtual bool getTransformedBounds(TBoundBox& out, const TMatrix* matrix);        // 38
-    virtual void addToBounds(TBoundBox& box, const TMatrix* matrix, bool fast);      // 39
-    virtual bool isGeneratorItem() const { return false; }                           // 40
-    virtual int getPickKind() const { return 0; }                                    // 41
-    virtual bool rendersAsPart() const { return true; }                              // 42
-    virtual bool hitTest(THitTester& tester, TLDSubFileRenderHelper* walk) { (void)tester; (void)walk; return false; }  // 43
-    virtual bool hitTestEx(THitTester& tester, TLDSubFileRenderHelper* walk) { return hitTest(tester, walk); }  // 44
-    virtual bool intersectsFrustum(TFrustumStack& stack, void* view, const TMatrix* matrix) {
-        (void)stack; (void)view; (void)matrix; return false; }                       // 45
-    virtual bool canAssignPart(TLDSubFile* part) const { (void)part; return false; } // 46
-    virtual TChangeItem* makeAssignPartChange(TLDSubFile* part, TEditManagerSession* session) {
-        (void)part; (void)session; return nullptr; }                                 // 47
-    virtual bool hasPlacement() const { return hasMatrix(); }                        // 48
-    virtual bool allowsPlacementEdit() const { return true; }                        // 49
-    virtual void appendInfoText(TString& out) const { (void)out; }                   // 50
-    virtual bool isNumbered() const { return true; }                                 // 51
-    virtual void getDescription(TString& out) const = 0;                             // 52
-    virtual void getHintText(TString& out) const { getDescription(out); }            // 53
+                               TLDSubFile* subFile) const;
+    // A new line of the same class with default fields. plain asks for the plain form of a
+    // class that has two (a STEP rather than a ROTSTEP).
+    virtual TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const = 0;
+    virtual bool canDuplicate() const { return true; }
+    virtual bool canEmbed() const { return true; }
+    virtual bool canMirror(const TLDMirrorParams& params) const;
+    virtual bool canDelete() const { return true; }
+    virtual bool canAssignPart(TLDSubFile* part) const { (void)part; return false; }
     virtual bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
-        (void)subFile; (void)error; return true; }                                   // 54
-    virtual bool passesFilter(const TLDLineFilter& filter, bool flag) const;         // 55
-    virtual bool isSubFileRef() const { return false; }                              // 56
-    virtual bool canDelete() const { return true; }                                  // 57
-    virtual bool marksRenderAnchor() const { return false; }                         // 58
-    virtual bool refersToSubFile() const { return false; }                           // 59
-    virtual bool isWalkedInto() const { return true; }                               // 60
-    virtual TLDSubFile* getRefSubFile() const { return nullptr; }                    // 61
-    virtual void setRefSubFile(TLDSubFile* subFile) { (void)subFile; }               // 62
-    virtual void setRefNameQuiet(const TString& name) { (void)name; }                // 63
-    virtual void getRefName(TString& out) const { out = TString(); }                 // 64
-    virtual void reresolveRef(TLogSink* log) { (void)log; }                          // 65
-    virtual void setRefName(const TString& name) { (void)name; }                     // 66
-    virtual void refreshRef() {}                                                     // 67
-    virtual bool hasMatrix() const { return false; }                                 // 68
-    virtual bool isMovable() const { return hasMatrix(); }                           // 69
-    virtual bool isRotatable() const { return isMovable(); }                         // 70
-    virtual TMatrix* getMatrix() { return nullptr; }                                 // 71
-    virtual void setMatrix(const TMatrix& matrix) { (void)matrix; }                  // 72
-    virtual bool hasColor() const { return false; }                                  // 73
-    virtual TLDrawColor* getColor() const { return nullptr; }                        // 74
-    virtual void setColor(TLDrawColor* color, bool quiet) { (void)color; (void)quiet; }  // 75
-    virtual bool isTexMapContent() const { return false; }                           // 76
-    virtual bool isTexMapNextTarget() const { return false; }                        // 77
-    virtual void getDisplayText(TString& out) const { getText(out, false, false); }  // 78
-    virtual bool showPropsDialog(TEditManagerSession* session);                      // 79
+        (void)subFile; (void)error; return true; }
+
+    // ---- display, description and calls out ----
+    virtual void getDescription(TString& out) const = 0;
+    virtual void getHintText(TString& out) const { getDescription(out); }
+    virtual void appendInfoText(TString& out) const { (void)out; }
+    virtual void getDisplayText(TString& out) const { getClipboardText(out); }
+    // Runs the line's property dialog through TLDDocUi; the session is handed through unread.
+    virtual bool showPropsDialog(TEditManagerSession* session);
+    // A notification of the given kind, forwarded by the file (TLDFile::notifyLines).
+    virtual void onNotify(int kind) { (void)kind; }
 
     // A line corrected while reading checks the correction on its values as a save writes
     // them (rounded to getDecimals(true)), so that the saved text reads back without a new
@@ -173,10 +175,16 @@ public:
     virtual void settleCorrections(TLogSink* log) { (void)log; }
 
     // ---- non-virtual operations ----
-    // Regenerated text when forced, or when changed (changeState != 0) and textState > 2;
-    // otherwise the stored text unchanged.
+    // Regenerated text when forced, or when changed (changeState not csUnchanged) and
+    // textState above tsUnsupported; otherwise the stored text unchanged.
     void getText(TString& out, bool forFile, bool force) const;
+    // The common forms: what a save writes, the clipboard form (what copies are read from),
+    // and the text rebuilt from the fields whatever the state, with the file's decimals.
+    void getFileText(TString& out) const { getText(out, true, false); }
+    void getClipboardText(TString& out) const { getText(out, false, false); }
+    void getRebuiltText(TString& out) const { getText(out, true, true); }
     TString text(bool forFile = true) const { TString t; getText(t, forFile, false); return t; }
+    int fileDecimals() const { return getDecimals(true); }
 
     void markChanged();
     void touch(bool notify);
@@ -187,7 +195,8 @@ public:
     // saved as read, with a warning.
     void keepReadText(TLogSink* log, int decimals);
     void notifyFile();
-    void notifyChanged(bool flag);
+    // Marks the owning subfile changed, counted globally when asked (TLDSubFile::changed).
+    void notifyChanged(bool countGlobally);
     void setSuppressed(bool suppress, bool notify, bool force);
 
     void setLinked(TLDLineBase* line);
@@ -195,7 +204,9 @@ public:
 
     TLDLineBase* reparseCopy(TLDFile* file, TLDSubFile* subFile) const;
     void parseText(const TString& text, bool clearStored, TLogSink* log);
-    TLDLineBase* duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color, bool fresh) const;
+    // A copy for the target subfile (the own one when null), see TLDDuplicateMode.
+    TLDLineBase* duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color,
+                           TLDDuplicateMode mode) const;
     void storeSavedText();
 
     bool trackMatrix(const TMatrix& matrix);
@@ -214,19 +225,20 @@ public:
     int getFileIndex() const;
     // This line's number among the numbered lines of its subfile; -1 when it has none.
     int getNumber() const;
-    TLDLineBase* asMeta(int metaID);
-    const TLDLineBase* asMeta(int metaID) const;
-    int getMetaID() const;
+    TLDLineBase* asMeta(TLDMetaID metaID);
+    const TLDLineBase* asMeta(TLDMetaID metaID) const;
+    // The meta kind of a meta line; metaUnknown for every other line.
+    TLDMetaID getMetaID() const;
     TLDLineBase* getGroupNxtMeta() const;
 
     // ---- fields ----
-    int32_t category;
+    TLDLineCategory category;
     TLDFile* file;          // owning file, not owned; null for lines outside any file
     TLDSubFile* subFile;    // owning subfile, not owned; null for detached lines
     int32_t index = -1;     // position inside the owning subfile's window
     TString rawText;        // the text as read, or as last written
-    int32_t textState;      // TLDTextState
-    int32_t changeState = csUnchanged;  // TLDChangeState
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
     TLDLineBase* linkedBy = nullptr;
     int32_t renderMark = -1;
     int32_t groupMark = -1;
@@ -242,12 +254,12 @@ public:
 // The base of every type 0 line.
 class TLDMetaLineBase : public TLDLineBase {
 public:
-    TLDMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, int metaID)
+    TLDMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
         : TLDLineBase(file, text, lcMeta, subFile), metaID(metaID) {}
 
-    bool continuesHeader(int index, int limit, bool flag) const override {
-        (void)index; (void)limit; (void)flag; return true; }
-    virtual void resetRenderData() {}  // 80
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; (void)generatorMetas; return true; }
+    virtual void resetRenderData() {}
 
-    int32_t metaID;  // TLDMetaID of ldraw/meta/TLDKeywordTable.h
+    TLDMetaID metaID;
 };

@@ -2,7 +2,7 @@
 
 #include "foundation/TString.h"
 
-int lineKindOfName(const TString& name) {
+TLDLineKind lineKindOfName(const TString& name) {
     for (int i = 0; i < lkCount; ++i) {
         std::string_view key = lineKindNames[i];
         if (name.length() != int(key.size()))
@@ -11,7 +11,7 @@ int lineKindOfName(const TString& name) {
         while (k < name.length() && TString::lowerAscii(name[k]) == TString::lowerAscii(char16_t(key[size_t(k)])))
             ++k;
         if (k == name.length())
-            return i;
+            return TLDLineKind(i);
     }
     return lkCount;
 }

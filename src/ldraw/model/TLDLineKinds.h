@@ -35,7 +35,7 @@ inline constexpr std::string_view lineKindNames[] = {
 static_assert(std::size(lineKindNames) == lkCount, "one name per line kind");
 
 // The line kind of a name, ignoring ASCII case; lkCount when there is none.
-int lineKindOfName(const TString& name);
+TLDLineKind lineKindOfName(const TString& name);
 
 // Document kinds of a new (sub)file.
 enum TLDDocKind : int { dkModel = 0, dkPart = 1, dkPath = 2, dkSpring = 3, dkUnknown = 4 };

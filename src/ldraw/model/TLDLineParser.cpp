@@ -62,7 +62,7 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
         reader = TLDTokenReader(text, keywordStart);
         return new TCommentMetaLine(file, text, subFile);
     }
-    int id = findKeyword(keyword);
+    TLDKeywordId id = findKeyword(keyword);
     if (id == kwOfficial || id == kwUnofficial || id == kwUnOfficialDash) {
         // Old-style file type line: exactly one more word, PRIMITIVE, PART or MODEL.
         TLDTokenReader look = reader;
@@ -77,9 +77,9 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
         id = kwNone;
     } else if (id == kwZarvo) {
         int subStart = reader.pos();
-        int sub = findKeyword(reader.next(), kwNone);
+        TLDKeywordId sub = findKeyword(reader.next(), kwNone);
         TLDMetaLineBase* meta = newZarvoMetaLine(sub, file, text, subFile);
-        if (meta->metaID == 26)  // unknown !ZARVO keyword: its rest starts at that word
+        if (meta->metaID == metaUnknownZarvo)  // its rest starts at the unknown keyword
             reader = TLDTokenReader(text, subStart);
         return meta;
     } else if (id != kwTexMapOnly) {
@@ -128,23 +128,23 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
 
 // ---------------------------------------------------------------- newLDLine
 
-TLDLineBase* newLDLine(int lineKind, TLDSubFile* subFile) {
+TLDLineBase* newLDLine(TLDLineKind lineKind, TLDSubFile* subFile) {
     if (!subFile)
         return nullptr;
     TLDFile* file = subFile->file;
     const TString empty;
     switch (lineKind) {
-    case 2: return new TLDEdgeLine(file, empty, subFile);
-    case 3: return new TLDTriangleLine(file, empty, subFile);
-    case 4: return new TLDQuadLine(file, empty, subFile);
-    case 5: return new TCondEdgeLine(file, empty, subFile);
-    case 6: return new TLDEmptyLine(file, empty, subFile);
-    case 0:
-    case 1:
-    case 33:
-    case 36: return nullptr;
+    case lkLine: return new TLDEdgeLine(file, empty, subFile);
+    case lkTriangle: return new TLDTriangleLine(file, empty, subFile);
+    case lkQuad: return new TLDQuadLine(file, empty, subFile);
+    case lkConLine: return new TCondEdgeLine(file, empty, subFile);
+    case lkFiller: return new TLDEmptyLine(file, empty, subFile);
+    case lkNone:
+    case lkSubFile:
+    case lkUnknownMLCadMeta:
+    case lkUnknownZarvoMeta: return nullptr;
     default:
-        if (lineKind < 0 || lineKind > 55)
+        if (lineKind < lkNone || lineKind >= lkCount)
             return nullptr;
         return newMetaLineOfKind(lineKind, file, subFile);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/TString.h"
+#include "ldraw/model/TLDLineKinds.h"
 
 class TLDFile;
 class TLDSubFile;
@@ -33,6 +34,7 @@ private:
 TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest);
 
 // A new default line of a line kind for a subfile (owner file taken from the subfile, empty
-// raw text, not yet inserted); null for kinds 0, 1, 33, 36 and values outside 0 to 55, and
-// for kinds whose class does not exist yet.
-TLDLineBase* newLDLine(int lineKind, TLDSubFile* subFile);
+// raw text, not inserted). Null without a subfile, for values outside the kinds, for the
+// kinds made only from text (lkNone, lkSubFile, lkUnknownMLCadMeta, lkUnknownZarvoMeta) and
+// for the meta kinds without a class of their own (see newMetaLineOfKind).
+TLDLineBase* newLDLine(TLDLineKind lineKind, TLDSubFile* subFile);

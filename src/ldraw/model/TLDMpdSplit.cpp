@@ -21,8 +21,8 @@
 
 namespace {
 
-// The bracketed properties of one of our own metas, whether it has a class of its own yet
-// or is kept as read.
+// The bracketed properties of one of our own metas, whether it has a class of its own or is
+// kept as read.
 TIniValueIO propertiesOf(const TLDLineBase* line) {
     TIniValueIO store;
     if (auto* own = dynamic_cast<const TZarvoMetaLine*>(line))

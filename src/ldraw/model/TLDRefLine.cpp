@@ -140,7 +140,7 @@ void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out = TString("1 ");
     out.appendInt(colorCode);
     out += u' ';
-    out += TString(matrix, true, true, getDecimals(forFile), true, true, false);
+    out += ldrawMatrixText(matrix, getDecimals(forFile));
     out += u' ';
     out += boundName();
 }
@@ -200,8 +200,8 @@ TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* ta
     return copy;
 }
 
-TLDLineBase* TLDRefLine::newDefault(bool flag, TLDFile* targetFile, TLDSubFile* target) const {
-    (void)flag;
+TLDLineBase* TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
+    (void)plain;
     return new TLDRefLine(targetFile, TString(), target);
 }
 
@@ -306,11 +306,10 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
     if (!writer.addRun(TString(long(colorCode)), "LDrawHL_colNr") || !writer.advance(2))
         return;
     if (mode != 1) {
-        int decimals = getDecimals(true);
-        if (!writer.addRun(TString(matrix, true, false, decimals, true, true, false), "LDrawHL_pos") ||
-            !writer.advance(2))
+        int decimals = fileDecimals();
+        if (!writer.addRun(ldrawMatrixText(matrix, decimals, mtPosition), "LDrawHL_pos") || !writer.advance(2))
             return;
-        if (!writer.addRun(TString(matrix, false, true, decimals, true, true, false), "LDrawHL_default") ||
+        if (!writer.addRun(ldrawMatrixText(matrix, decimals, mtRotation), "LDrawHL_default") ||
             !writer.advance(1))
             return;
     }

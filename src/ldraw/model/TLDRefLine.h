@@ -16,17 +16,18 @@ public:
     // matrix is repaired as reading would repair it, or the line keeps its text as read.
     void settleCorrections(TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    void onNotify(TAppNotification* notification) override { (void)notification; }
+    void onNotify(int kind) override { (void)kind; }
     TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineBase* newDefault(bool flag, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsDirty = true; }
-    int getLineKind() const override { return 1; }
+    TLDLineKind getLineKind() const override { return lkSubFile; }
     bool isObject() const override { return true; }
     void getDescription(TString& out) const override { out = TString("LDraw file reference line."); }
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
-    bool passesFilter(const TLDLineFilter& filter, bool flag) const override { (void)filter; (void)flag; return true; }
+    bool passesFilter(const TLDLineFilter& filter, TLDFilterCase filterCase) const override {
+        (void)filter; (void)filterCase; return true; }
     bool isSubFileRef() const override { return true; }
     bool refersToSubFile() const override { return true; }
     TLDSubFile* getRefSubFile() const override { return refSubFile; }

@@ -31,6 +31,9 @@ public:
     virtual bool advance(int n) = 0;
 };
 
+// Which of a display filter's two cases a line is tested against.
+enum TLDFilterCase : bool { fcSecond = false, fcFirst = true };
+
 // The two switches and masks of a display filter that lines are tested against.
 struct TLDLineFilter {
     bool firstOn = false;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int metaStepId = 2;
-
 uint32_t unitSum(const TString& s) {
     uint32_t sum = 0;
     for (char16_t u : s.str())
@@ -35,7 +33,7 @@ bool refuseEdit(const TLDSubFile* s, const char* operation) {
 
 }  // namespace
 
-TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docKind, int level,
+TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
                        const TTemplateUse* templateUse)
     : loadState(initialLoadState), file(file), level(level), headerInfo(this) {
     (void)templateUse;
@@ -91,7 +89,7 @@ int TLDSubFile::getEditableCount() const {
 // ---------------------------------------------------------------- state
 
 void TLDSubFile::changed(bool countGlobally, bool resetRender) {
-    (void)resetRender;  // no render data is kept here yet
+    (void)resetRender;  // render data is kept by the render layer, not here
     if (boundsStale) {
         if (countGlobally)
             ldservices::bumpChangeCount();
@@ -115,8 +113,8 @@ void TLDSubFile::touch() {
         changed(true, true);
 }
 
-void TLDSubFile::lineChanged(TLDLineBase* line, bool flag) {
-    (void)flag;
+void TLDSubFile::lineChanged(TLDLineBase* line, bool suppressed) {
+    (void)suppressed;
     if (line && line->category == lcMeta)
         headerInfo.markStale();
     refreshHeader();
@@ -276,11 +274,11 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
 }
 
 bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                             bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool keepKind,
-                             bool& colorApplied, bool copy) {
+                             bool append, int& stepOut, std::vector<TLDLineBase*>* added,
+                             TLDDuplicateMode copyMode, bool& colorApplied, bool copy) {
     resolveInsertStep(pos, append, stepOut);
     if (copy)
-        line = line->duplicate(matrix, this, color, keepKind);
+        line = line->duplicate(matrix, this, color, copyMode);
     if (!line)
         return false;
     if (added)
@@ -295,6 +293,11 @@ bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawCol
     colorApplied = line->getColor() == color;
     trackInsertedStep(line, pos, append, stepOut);
     return true;
+}
+
+bool TLDSubFile::insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                            bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
+    return insertClone(source, matrix, color, pos, append, stepOut, added, dmClone, colorApplied, true);
 }
 
 int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
@@ -313,8 +316,7 @@ int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, i
         }
         std::vector<TLDLineBase*> added;
         bool colorApplied = false;
-        insertClone(source, set.matrixAt(i), set.colorAt(i), pos, append, stepOut, &added, false, colorApplied,
-                    true);
+        insertCopy(source, set.matrixAt(i), set.colorAt(i), pos, append, stepOut, &added, colorApplied);
         for (size_t k = 0; k < added.size(); ++k) {
             if (out)
                 out->push_back(added[k]);
@@ -383,7 +385,7 @@ int TLDSubFile::getHeaderEnd() const {
     int i = fileLine ? 1 : 0;
     if (i >= limit)
         return i;
-    while (i < limit && lineAt(i)->continuesHeader(i, limit, false))
+    while (i < limit && lineAt(i)->continuesHeader(i, limit, gmEndHeader))
         ++i;
     return i;
 }
@@ -391,20 +393,20 @@ int TLDSubFile::getHeaderEnd() const {
 // Calls found(index) for every parsed meta of the kind within the editable lines, in order,
 // until it answers false.
 template <typename Found>
-static void forEachMeta(const TLDSubFile& sub, int metaID, bool headerOnly, Found found) {
+static void forEachMeta(const TLDSubFile& sub, TLDMetaID metaID, bool headerOnly, Found found) {
     int limit = sub.getEditableCount();
     for (int i = 0; i < limit; ++i) {
         const TLDLineBase* line = sub.lineAt(i);
         if (line->textState != tsParsed || line->getMetaID() != metaID || line->category != lcMeta)
             continue;
-        if (headerOnly && !line->continuesHeader(i, limit, false))
+        if (headerOnly && !line->continuesHeader(i, limit, gmEndHeader))
             continue;
         if (!found(i))
             return;
     }
 }
 
-int TLDSubFile::findMeta(int metaID, bool headerOnly) const {
+int TLDSubFile::findMeta(TLDMetaID metaID, bool headerOnly) const {
     int first = -1;
     forEachMeta(*this, metaID, headerOnly, [&](int i) {
         first = i;
@@ -413,7 +415,7 @@ int TLDSubFile::findMeta(int metaID, bool headerOnly) const {
     return first;
 }
 
-int TLDSubFile::findLastMeta(int metaID, int& count, bool headerOnly) const {
+int TLDSubFile::findLastMeta(TLDMetaID metaID, int& count, bool headerOnly) const {
     count = 0;
     int last = -1;
     forEachMeta(*this, metaID, headerOnly, [&](int i) {
@@ -478,7 +480,7 @@ void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& st
 }
 
 void TLDSubFile::trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const {
-    if (line->getMetaID() != metaStepId)
+    if (line->getMetaID() != metaStep)
         return;
     if (append) {
         if (pos.first > 0) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "foundation/TString.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
+#include "ldraw/model/TLDLineStates.h"
 
 class TGeneratorBase;
 class TLDFile;
@@ -20,6 +22,7 @@ class TLogSink;
 class TMatrix;
 class TEditManagerSession;
 class TTemplateUse;
+enum TLDDuplicateMode : bool;  // see TLDLineBase.h
 
 // Load and render-preparation states.
 enum TLDLoadState : int32_t {
@@ -42,7 +45,7 @@ struct TLDInsertPos {
 
 class TLDSubFile {
 public:
-    TLDSubFile(TLDFile* file, bool isNew, int initialLoadState, int docKind, int level,
+    TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
                const TTemplateUse* templateUse);
     ~TLDSubFile();
     TLDSubFile(const TLDSubFile&) = delete;
@@ -59,7 +62,8 @@ public:
     void changed(bool countGlobally, bool resetRender);
     void propagateChange();
     void touch();
-    void lineChanged(TLDLineBase* line, bool flag);
+    // A line of this subfile changed; suppressed: the change took it out of use (tsSuppressed).
+    void lineChanged(TLDLineBase* line, bool suppressed);
     void lineSuppressionChanged(TLDLineBase* line, bool suppressed);
     void settleLoadState();
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
@@ -82,9 +86,15 @@ public:
     TLDRefLine* addRef(TLDSubFile* target, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                        bool append);
     TLDLineBase* addNewLine(const TString& text, TLDInsertPos& pos, bool append);
+    // Inserts the line itself, or with copy a duplicate of it (copyMode, matrix and colour go
+    // to TLDLineBase::duplicate); added gets the inserted line, colorApplied whether its colour
+    // is the one given.
     bool insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                     bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool keepKind,
+                     bool append, int& stepOut, std::vector<TLDLineBase*>* added, TLDDuplicateMode copyMode,
                      bool& colorApplied, bool copy);
+    // insertClone of a clone of the source placed with the matrix and colour.
+    bool insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                    int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
     int insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
                       std::vector<TLDLineBase*>* out, bool keepAligned, TLDLineBase** tracked);
     bool isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const;
@@ -94,13 +104,13 @@ public:
     void delLineObj(TLDLineBase* line);
     void delLines(const std::vector<TLDLineBase*>& lines, bool record);
     int getHeaderEnd() const;
-    int findMeta(int metaID, bool headerOnly) const;
-    int findLastMeta(int metaID, int& count, bool headerOnly) const;
+    int findMeta(TLDMetaID metaID, bool headerOnly) const;
+    int findLastMeta(TLDMetaID metaID, int& count, bool headerOnly) const;
     bool insertEmptyLine(int index);
     bool ensureTrailingEmptyLine();
     void trimTrailingEmptyLines();
 
-    // ---- building steps (STEP and ROTSTEP lines, meta id 2) ----
+    // ---- building steps (STEP and ROTSTEP lines, metaStep) ----
     int stepCount() const;
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
     const TLDStepList& stepList() const { return headerInfo.getStepList(); }
@@ -110,12 +120,12 @@ public:
     // ---- queries (read only). They visit the scan range: lines 0 .. getStepEnd(false) - 1,
     // and only parsed lines unless said otherwise.
     TLDRefLine* findRef(int n) const;                  // n-th reference, from 1
-    int indexOfCategory(int category, int n) const;    // n-th line of a category, from 0; -1
+    int indexOfCategory(TLDLineCategory category, int n) const;  // n-th line of a category, from 0; -1
     int indexOfParsed(int n) const;                    // n-th parsed line, from 0; -1
     int findNumbered(int n) const;                     // n-th numbered line, from 0; -1
     int numberOf(const TLDLineBase* line) const;       // numbered lines before it; -1
     int kindIndexOf(const TLDLineBase* line) const;    // among lines of its category and metaID; -1
-    int findMeta(int metaID) const;                    // first meta of that kind, any text state; -1
+    int findMeta(TLDMetaID metaID) const;              // first meta of that kind, any text state; -1
     // Exactly one reference and it is bound: its subfile and matrix.
     bool getSingleRef(TLDSubFile*& outSubFile, TMatrix& outMatrix) const;
 
@@ -126,9 +136,9 @@ public:
     void collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const;
     void collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const;
     void collectLines(std::vector<TLDLineBase*>& lines, bool all) const;  // all false: placed lines only
-    void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, int metaID,
+    void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, TLDMetaID metaID,
                              std::vector<TLDLineBase*>& list, bool includeAll) const;
-    void collectMetas(int from, int to, int metaID, std::vector<TLDLineBase*>& list, int max,
+    void collectMetas(int from, int to, TLDMetaID metaID, std::vector<TLDLineBase*>& list, int max,
                       bool includeAll) const;
 
     // The shadow content: the lines behind the file's shadow marker, when it lies here.
@@ -149,7 +159,7 @@ public:
     static bool setIfDifferent(const TString& value, TString& target);
 
     // ---- fields ----
-    int32_t loadState;
+    TLDLoadState loadState;
     TLDLineBase* fileLine = nullptr;  // the "FILE" line at index 0, not owned
     TLDFile* file;
     TString filePath;       // folder joined with the file name

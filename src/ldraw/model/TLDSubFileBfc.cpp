@@ -129,7 +129,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             }
             invertNextRef = false;
         } else if (auto* surface = dynamic_cast<TLDSurfaceLine*>(line)) {
-            surface->winding = ccw ? 1 : 2;
+            surface->winding = ccw ? wsCCW : wsCW;
             auto* quad = dynamic_cast<TLDQuadLine*>(line);
             bool corrected = quad && (quad->quadState == qsTwisted || quad->quadState == qsDegenerate ||
                                       quad->quadState == qsNonFlat);
@@ -224,7 +224,7 @@ void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers
 TLDCullingWalk::TLDCullingWalk(TLDSubFile* top, TLogSink* log)
     : top(top), log(log), culling(top && top->bfcCertify != 0) {}
 
-int TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert) {
+TLDWindingMode TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert) {
     if (!culling || !s)
         return wmAsStored;
     if (s->bfcCertify == 0 && s->lineCount > 0) {
@@ -273,7 +273,7 @@ void TLDCullingWalk::walk(const Visit& visit) {
         TLDSubFile* s;
         TMatrix m;
         bool invert;
-        int mode;
+        TLDWindingMode mode;
         int next;
         int limit;
     };

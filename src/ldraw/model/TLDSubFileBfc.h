@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/TMatrix.h"
+#include "ldraw/model/TLDWinding.h"
 
 class TLDSubFile;
 class TLDLineBase;
@@ -30,10 +31,10 @@ public:
     // Starts a pass: the subfile is not certified until a CERTIFY says so. log may be null.
     TLDBfcCheck(TLDSubFile* subFile, TLogSink* log);
 
-    // The pending INVERTNEXT, for a meta or reference line in text state 4: an INVERTNEXT
+    // The pending INVERTNEXT, for a meta or reference line in tsParsed: an INVERTNEXT
     // waits for the next reference; any other meta but the "BGT" group meta cancels it.
     void takePending(TLDLineBase* line);
-    // The BFC rules for a line in text state 4: certify, clip and winding metas, and the
+    // The BFC rules for a line in tsParsed: certify, clip and winding metas, and the
     // stamps of references, triangles and quads.
     void takeLine(TLDLineBase* line);
     // The first GENERATED meta starts over: not certified, counter-clockwise.
@@ -50,16 +51,9 @@ private:
     void placementWarning() const;
 };
 
-// A pass with the BFC rules alone over the subfile's lines in text state 4, the context's
+// A pass with the BFC rules alone over the subfile's lines in tsParsed, the context's
 // line number following the line read (counted from the file's start when asked).
 void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers);
-
-// How a triangle or quad hands over its points.
-enum TLDWindingMode : int32_t {
-    wmAsStored = 0,  // no culling
-    wmKeep = 1,      // lines stamped clockwise are reversed
-    wmReverse = 2    // lines stamped counter-clockwise are reversed
-};
 
 // The culling decision of one render preparation of a subfile.
 class TLDCullingWalk {
@@ -69,7 +63,7 @@ public:
 
     // The winding mode of a subfile's own triangles and quads, entered with the accumulated
     // matrix and inversion; an uncertified subfile with surfaces switches culling off.
-    int enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert);
+    TLDWindingMode enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert);
     // A valid quad met while walking: a twisted one switches culling off.
     void quadMet(const TLDQuadLine* quad);
     // The closing information of a successful preparation.
@@ -80,7 +74,7 @@ public:
     // accumulated matrix. Missing and unloaded subfiles are skipped, a subfile already on the
     // path is not entered again, and a subfile met again with the same matrix and inversion
     // (without visit: met again at all) is walked only once.
-    using Visit = std::function<void(TLDSurfaceLine* line, int mode, const TMatrix& m)>;
+    using Visit = std::function<void(TLDSurfaceLine* line, TLDWindingMode mode, const TMatrix& m)>;
     void walk(const Visit& visit);
 
     TLDSubFile* top;  // not owned

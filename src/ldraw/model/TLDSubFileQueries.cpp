@@ -71,7 +71,7 @@ TLDRefLine* TLDSubFile::findRef(int n) const {
     return nullptr;
 }
 
-int TLDSubFile::indexOfCategory(int category, int n) const {
+int TLDSubFile::indexOfCategory(TLDLineCategory category, int n) const {
     if (n < 0)
         return -1;
     const int end = scanEnd(this);
@@ -124,7 +124,7 @@ int TLDSubFile::numberOf(const TLDLineBase* wanted) const {
 int TLDSubFile::kindIndexOf(const TLDLineBase* wanted) const {
     if (!wanted)
         return -1;
-    const int metaID = wanted->getMetaID();
+    const TLDMetaID metaID = wanted->getMetaID();
     int position = 0;
     const int end = scanEnd(this);
     for (int i = 0; i < end; ++i) {
@@ -138,7 +138,7 @@ int TLDSubFile::kindIndexOf(const TLDLineBase* wanted) const {
     return -1;
 }
 
-int TLDSubFile::findMeta(int metaID) const {
+int TLDSubFile::findMeta(TLDMetaID metaID) const {
     const int end = scanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
@@ -187,7 +187,7 @@ void TLDSubFile::collectHeaderEmptyLines(std::vector<TLDLineBase*>& lines) const
         TLDLineBase* line = lineAt(i);
         if (!isParsed(line))
             continue;
-        if (!line->continuesHeader(i, end, false))
+        if (!line->continuesHeader(i, end, gmEndHeader))
             break;
         if (line->category == lcFiller)
             lines.push_back(line);
@@ -274,14 +274,14 @@ void TLDSubFile::collectLines(std::vector<TLDLineBase*>& lines, bool all) const 
     }
 }
 
-void TLDSubFile::collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, int metaID,
+void TLDSubFile::collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, TLDMetaID metaID,
                                      std::vector<TLDLineBase*>& list, bool includeAll) const {
     const int from = fromLine ? fromLine->index : 0;
     const int to = toLine ? toLine->index : scanEnd(this) - 1;
     collectMetas(from, to, metaID, list, 0, includeAll);
 }
 
-void TLDSubFile::collectMetas(int from, int to, int metaID, std::vector<TLDLineBase*>& list, int max,
+void TLDSubFile::collectMetas(int from, int to, TLDMetaID metaID, std::vector<TLDLineBase*>& list, int max,
                               bool includeAll) const {
     from = std::max(from, 0);
     to = std::min(to, lineCount - 1);

@@ -99,9 +99,12 @@ TEST(TLDBFCMetaLine, MessagesOnlyWithTargetAndAdmittedLevel) {
 
 TEST(TLDBFCMetaLine, NewLinesAndEditedValues) {
     struct Case {
-        int lineKind;
+        TLDLineKind lineKind;
         const char* text;
-    } cases[] = {{8, "0 BFC NOCERTIFY"}, {9, "0 BFC CCW"}, {10, "0 BFC CLIP CCW"}, {11, "0 BFC INVERTNEXT"}};
+    } cases[] = {{lkBFCCertify, "0 BFC NOCERTIFY"},
+                 {lkBFCWinding, "0 BFC CCW"},
+                 {lkBFCClip, "0 BFC CLIP CCW"},
+                 {lkBFCInvert, "0 BFC INVERTNEXT"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lineKind);
         std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(c.lineKind, nullptr, nullptr));
@@ -112,12 +115,12 @@ TEST(TLDBFCMetaLine, NewLinesAndEditedValues) {
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(rebuilt(*again), c.text);
     }
-    EXPECT_EQ(TLDBFCMetaLine::newOfKind(12, nullptr, nullptr), nullptr);
+    EXPECT_EQ(TLDBFCMetaLine::newOfKind(lkColorDef, nullptr, nullptr), nullptr);
     std::unique_ptr<TLDLineBase> unknown = parse("0 BFC FOO", nullptr);
     EXPECT_EQ(unknown->newDefault(false, nullptr, nullptr), nullptr);
 
     // A certify value of 0 (not specified) is written as NOCERTIFY, like 1.
-    auto certify = std::unique_ptr<TLDBFCMetaLine>(TLDBFCMetaLine::newOfKind(8, nullptr, nullptr));
+    auto certify = std::unique_ptr<TLDBFCMetaLine>(TLDBFCMetaLine::newOfKind(lkBFCCertify, nullptr, nullptr));
     certify->bfcState = bfcCertifyNotSpecified;
     EXPECT_EQ(rebuilt(*certify), "0 BFC NOCERTIFY");
     certify->bfcState = bfcCertifyCW;
@@ -128,7 +131,7 @@ TEST(TLDBFCMetaLine, KeywordsOfAnUnrecognisedLineAreAnInternalError) {
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
     TLDBFCMetaLine line(nullptr, TString("0 BFC"), nullptr);
-    int ids[3];
+    TLDKeywordId ids[3];
     line.getLineKeywords(ids);
     EXPECT_EQ(ids[0], kwBfc);
     EXPECT_EQ(ids[1], kwNone);

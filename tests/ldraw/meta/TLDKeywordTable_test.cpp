@@ -14,14 +14,14 @@ TEST(KeywordTable, EveryKeywordIsUniqueAndMapsBackToItsId) {
     ASSERT_EQ(std::size(TLDKeywordTable), 88u);
     std::set<std::string> folded;
     for (int id = 0; id < kwNone; ++id) {
-        TString kw = keywordText(id);
+        TString kw = keywordText(TLDKeywordId(id));
         EXPECT_EQ(findKeyword(kw), id) << kw.toUtf8();
         kw.setCase(-1);
         EXPECT_EQ(findKeyword(kw), id) << "lower case " << kw.toUtf8();
         EXPECT_TRUE(folded.insert(kw.toUtf8()).second) << "duplicate ignoring case: " << kw.toUtf8();
     }
     EXPECT_TRUE(keywordText(kwNone).isEmpty());
-    EXPECT_TRUE(keywordText(-1).isEmpty());
+    EXPECT_TRUE(keywordText(TLDKeywordId(-1)).isEmpty());
 }
 
 TEST(KeywordTable, LookupRules) {
@@ -52,12 +52,12 @@ TEST(KeywordTable, MetaKeywordOfCoversEveryMetaId) {
     for (int id = 0; id < metaIdCount; ++id) {
         int kw = metaKeywordOf[id];
         EXPECT_TRUE(kw == kwNone || (kw >= 0 && kw < kwNone)) << id;
-        EXPECT_EQ(leadingKeywordOf(id), kw);
+        EXPECT_EQ(leadingKeywordOf(TLDMetaID(id)), kw);
     }
     for (int id = metaUnknownZarvo; id <= metaGroupObj; ++id)
         EXPECT_EQ(metaKeywordOf[id], kwZarvo) << id;
-    EXPECT_EQ(leadingKeywordOf(-1), kwNone);
-    EXPECT_EQ(leadingKeywordOf(58), kwNone);
+    EXPECT_EQ(leadingKeywordOf(TLDMetaID(-1)), kwNone);
+    EXPECT_EQ(leadingKeywordOf(TLDMetaID(58)), kwNone);
 }
 
 TEST(KeywordTable, RolesCoverExactlyTheKeywordsThatLeadMetas) {
@@ -96,8 +96,8 @@ TEST(KeywordTable, RolesCoverExactlyTheKeywordsThatLeadMetas) {
         }
     }
     for (int id = 0; id < kwNone; ++id) {
-        EXPECT_EQ(findMetaRole(id, false) != nullptr, !leadsNothing.count(id)) << id;
-        EXPECT_EQ(findMetaRole(id, true) != nullptr, own.count(id) == 1) << id;
+        EXPECT_EQ(findMetaRole(TLDKeywordId(id), false) != nullptr, !leadsNothing.count(id)) << id;
+        EXPECT_EQ(findMetaRole(TLDKeywordId(id), true) != nullptr, own.count(id) == 1) << id;
     }
 }
 

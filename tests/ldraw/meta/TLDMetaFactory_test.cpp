@@ -12,7 +12,7 @@ namespace {
 
 TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
     struct Case {
-        int keyword;
+        TLDKeywordId keyword;
         bool own;          // behind "!ZARVO"
         const char* line;
         const char* rest;  // as the line parser hands it over
@@ -63,10 +63,10 @@ TEST(MetaFactory, TexMapOnlyGenericLineIsNotPrefixedTwice) {
 }
 
 TEST(MetaFactory, WordsThatLeadNoMeta) {
-    for (int kw : {kwUnknown, kwLDraw, kwCertify, kwCode, kwBgt, kwTexMapOnly, kwZarvo, kwMarker, kwStore,
-                   kwShortcut, kwNone})
+    for (TLDKeywordId kw : {kwUnknown, kwLDraw, kwCertify, kwCode, kwBgt, kwTexMapOnly, kwZarvo, kwMarker, kwStore,
+                            kwShortcut, kwNone})
         EXPECT_EQ(newMetaLineForKeyword(kw, nullptr, TString("0 X"), nullptr), nullptr) << kw;
-    for (int kw : {kwNone, kwPart, kwPrimitive, kwModel, kwStep, kwUnknown}) {
+    for (TLDKeywordId kw : {kwNone, kwPart, kwPrimitive, kwModel, kwStep, kwUnknown}) {
         std::unique_ptr<TLDMetaLineBase> meta(newZarvoMetaLine(kw, nullptr, TString("0 !ZARVO X"), nullptr));
         EXPECT_NE(dynamic_cast<TUnknownZarvoMetaLine*>(meta.get()), nullptr) << kw;
         EXPECT_EQ(meta->metaID, 26);

@@ -14,7 +14,7 @@ using namespace metatest;
 namespace {
 
 // Reads a line the way the parser does for a first keyword, handing over the rest.
-std::unique_ptr<TLDMetaLineBase> readKeywordLine(int keywordId, const char* line, const char* rest) {
+std::unique_ptr<TLDMetaLineBase> readKeywordLine(TLDKeywordId keywordId, const char* line, const char* rest) {
     std::unique_ptr<TLDMetaLineBase> meta(newMetaLineForKeyword(keywordId, nullptr, TString(line), nullptr));
     if (meta)
         meta->parseLine(TString(rest), nullptr);
@@ -23,7 +23,7 @@ std::unique_ptr<TLDMetaLineBase> readKeywordLine(int keywordId, const char* line
 
 TEST(SimpleMetas, ParseRegenerateDescribe) {
     struct Case {
-        int keyword;
+        TLDKeywordId keyword;
         const char* line;
         const char* rest;
         int metaId;
@@ -168,7 +168,7 @@ TEST(SimpleMetas, DefaultsAndDialogs) {
     metaDefaults().defLicense = TString("Not redistributable");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lineKind);
-        std::unique_ptr<TLDLineBase> proto(newMetaLineOfKind(c.lineKind, nullptr, nullptr));
+        std::unique_ptr<TLDLineBase> proto(newMetaLineOfKind(TLDLineKind(c.lineKind), nullptr, nullptr));
         ASSERT_NE(proto, nullptr);
         EXPECT_EQ(proto->getLineKind(), c.lineKind);
         std::unique_ptr<TLDLineBase> fresh(proto->newDefault(true, nullptr, nullptr));
@@ -186,7 +186,7 @@ TEST(SimpleMetas, DefaultsAndDialogs) {
     }
     metaDefaults().defLicense = TString();
     for (int kind : {0, 1, 2, 33, 36, 56})
-        EXPECT_EQ(newMetaLineOfKind(kind, nullptr, nullptr), nullptr) << kind;
+        EXPECT_EQ(newMetaLineOfKind(TLDLineKind(kind), nullptr, nullptr), nullptr) << kind;
 }
 
 TEST(SimpleMetas, SourceRunsOfKeywordOnlyMetas) {

@@ -97,8 +97,8 @@ TEST(TLDStepMetaLine, NewLines) {
     };
     TLDStepMetaLine plain(nullptr, TString(), nullptr, false);
     Case cases[] = {
-        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(13, nullptr, nullptr)), "0 STEP"},
-        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(14, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},
+        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(lkStep, nullptr, nullptr)), "0 STEP"},
+        {std::unique_ptr<TLDLineBase>(newMetaLineOfKind(lkRotStep, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},
         {std::unique_ptr<TLDLineBase>(plain.newDefault(false, nullptr, nullptr)), "0 ROTSTEP 0 0 0 ABS"},  // kind 0
         {std::unique_ptr<TLDLineBase>(plain.newDefault(true, nullptr, nullptr)), "0 STEP"},
     };
@@ -109,7 +109,7 @@ TEST(TLDStepMetaLine, NewLines) {
         EXPECT_TRUE(c.line->rawText.isEmpty());
         EXPECT_EQ(rebuilt(*c.line), c.text);
     }
-    EXPECT_EQ(TLDStepMetaLine::newOfKind(12, nullptr, nullptr), nullptr);
+    EXPECT_EQ(TLDStepMetaLine::newOfKind(lkColorDef, nullptr, nullptr), nullptr);
 }
 
 TEST(TRotStepInfo, MatrixOfTheAngles) {
@@ -272,9 +272,9 @@ TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
     TCommentMetaLine other(&file, TString("0 x"), nullptr);
     TLDLineFilter filter;
     filter.firstOn = filter.secondOn = true;  // hides other metas, not steps
-    EXPECT_TRUE(line->passesFilter(filter, true));
-    EXPECT_TRUE(line->passesFilter(filter, false));
-    EXPECT_FALSE(other.passesFilter(filter, true));
+    EXPECT_TRUE(line->passesFilter(filter, fcFirst));
+    EXPECT_TRUE(line->passesFilter(filter, fcSecond));
+    EXPECT_FALSE(other.passesFilter(filter, fcFirst));
     struct Case {
         bool on;
         uint32_t mask;
@@ -285,13 +285,13 @@ TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
         TLDLineFilter first;
         first.firstStepOn = c.on;
         first.firstStepMask = c.mask;
-        EXPECT_EQ(line->passesFilter(first, true), c.passes);
-        EXPECT_TRUE(line->passesFilter(first, false));
+        EXPECT_EQ(line->passesFilter(first, fcFirst), c.passes);
+        EXPECT_TRUE(line->passesFilter(first, fcSecond));
         TLDLineFilter second;
         second.secondStepOn = c.on;
         second.secondStepMask = c.mask;
-        EXPECT_EQ(line->passesFilter(second, false), c.passes);
-        EXPECT_TRUE(line->passesFilter(second, true));
+        EXPECT_EQ(line->passesFilter(second, fcSecond), c.passes);
+        EXPECT_TRUE(line->passesFilter(second, fcFirst));
     }
 }
 

@@ -151,7 +151,7 @@ TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
 }
 
 TEST(TScriptMetaLine, NewLineSourceRunsAndNoDialog) {
-    std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(37, nullptr, nullptr));
+    std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(lkScript, nullptr, nullptr));
     ASSERT_NE(asScript(made), nullptr);
     EXPECT_EQ(rebuilt(*made), "0 !ZARVO SCRIPT ");
     std::unique_ptr<TLDLineBase> again(made->newDefault(true, nullptr, nullptr));
@@ -219,7 +219,7 @@ TEST(TCmdLineMetaLine, KeepsItsText) {
     std::unique_ptr<TLDLineBase> line = parse(nullptr, "0 !cmdline -c1 -s");
     line->markChanged();
     EXPECT_EQ(written(*line), "0 !CMDLINE -c1 -s");
-    std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(27, nullptr, nullptr));
+    std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(lkCommand, nullptr, nullptr));
     ASSERT_NE(dynamic_cast<TCmdLineMetaLine*>(made.get()), nullptr);
     EXPECT_EQ(rebuilt(*made), "0 !CMDLINE");
 }

@@ -34,7 +34,7 @@ public:
             textState = tsUnsupported;
     }
     TLDLineBase* newDefault(bool, TLDFile*, TLDSubFile*) const override { return nullptr; }
-    int getLineKind() const override { return 0; }
+    TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override { out = TString("Test meta."); }
 
     TString type;

@@ -114,16 +114,16 @@ TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
     auto quad = parseLine("4 16 0 0 0 1 0 0 1 1 0 0 1 0.1", nullptr);
     auto& q = static_cast<TLDQuadLine&>(*quad);
     EXPECT_EQ(q.getTriangleCount(), 2);
-    q.winding = 2;
+    q.winding = wsCW;
     TVec3 out[4];
-    q.getOrientedPoints(out, 1, 1);  // second triangle, reversed
+    q.getOrientedPoints(out, wmKeep, 1);  // second triangle, reversed
     EXPECT_EQ(out[0], TVec3(0, 1, 0.1f));
     EXPECT_EQ(out[2], TVec3(0, 0, 0));
     // A clockwise stamp does not turn the triangles round in the saved text.
     EXPECT_EQ(quad->text().toUtf8(), "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.1");
     auto degenerate = parseLine("4 16 0 0 0 1 0 0 1 0 0 0 1 0", nullptr);
     EXPECT_EQ(static_cast<TLDQuadLine&>(*degenerate).getTriangleCount(), 1);
-    static_cast<TLDQuadLine&>(*degenerate).winding = 2;
+    static_cast<TLDQuadLine&>(*degenerate).winding = wsCW;
     EXPECT_EQ(degenerate->text().toUtf8(), "3 16 0 0 0 1 0 0 0 1 0");
     auto unusable = parseLine("4 16 0 0 0 0 0 0 0 0 0 1 1 1", nullptr);
     EXPECT_EQ(static_cast<TLDQuadLine&>(*unusable).getTriangleCount(), 0);

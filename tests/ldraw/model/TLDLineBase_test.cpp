@@ -35,8 +35,8 @@ public:
 TEST(TLDLineBase, TextIsWrittenAsReadUnlessChanged) {
     struct Case {
         const char* text;
-        int textState;  // forced after parsing
-        int changeState;
+        TLDTextState textState;  // forced after parsing
+        TLDChangeState changeState;
         const char* written;
     };
     const Case cases[] = {
@@ -90,7 +90,7 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
     TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
     TLDSubFile* s = file.mainSubFile();
     std::unique_ptr<TLDLineBase> source(parse(&file, nullptr, "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0"));
-    std::unique_ptr<TLDLineBase> copy(source->duplicate(nullptr, s, nullptr, false));
+    std::unique_ptr<TLDLineBase> copy(source->duplicate(nullptr, s, nullptr, dmClone));
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->texMapOnly);
     EXPECT_EQ(copy->changeState, csChanged);
@@ -100,18 +100,18 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
     // A filler line's text is its whole content: copies keep it.
     for (const char* filler : {"7 foo", "  ", "0 !: 7 foo", "0 !:"}) {
         std::unique_ptr<TLDLineBase> kept(parse(&file, s, filler));
-        std::unique_ptr<TLDLineBase> keptCopy(kept->duplicate(nullptr, s, nullptr, false));
+        std::unique_ptr<TLDLineBase> keptCopy(kept->duplicate(nullptr, s, nullptr, dmClone));
         EXPECT_EQ(keptCopy->text().toUtf8(), std::string(filler) == "0 !:" ? "0 !: " : filler) << filler;
     }
 
     std::unique_ptr<TLDLineBase> ref(parse(&file, nullptr, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
     TMatrix m;
     m.set(7, 8, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1);
-    std::unique_ptr<TLDLineBase> fresh(ref->duplicate(&m, s, nullptr, true));
+    std::unique_ptr<TLDLineBase> fresh(ref->duplicate(&m, s, nullptr, dmFresh));
     TString t;
     fresh->getText(t, true, true);
     EXPECT_EQ(t.toUtf8(), "1 16 7 8 9 1 0 0 0 1 0 0 0 1 ");  // a fresh default with the matrix
-    std::unique_ptr<TLDLineBase> placed(ref->duplicate(&m, s, nullptr, false));
+    std::unique_ptr<TLDLineBase> placed(ref->duplicate(&m, s, nullptr, dmClone));
     EXPECT_EQ(placed->text().toUtf8(), "1 4 7 8 9 1 0 0 0 1 0 0 0 1 3001.dat");
 }
 

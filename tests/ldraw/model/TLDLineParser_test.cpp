@@ -133,10 +133,10 @@ TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
     TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
     for (int kind : {0, 1, 33, 36, -1, 56})
-        EXPECT_EQ(newLDLine(kind, s), nullptr) << kind;
-    EXPECT_EQ(newLDLine(2, nullptr), nullptr);
+        EXPECT_EQ(newLDLine(TLDLineKind(kind), s), nullptr) << kind;
+    EXPECT_EQ(newLDLine(lkLine, nullptr), nullptr);
     for (int kind : {2, 3, 4, 5, 6, 7, 17, 26}) {
-        std::unique_ptr<TLDLineBase> line(newLDLine(kind, s));
+        std::unique_ptr<TLDLineBase> line(newLDLine(TLDLineKind(kind), s));
         ASSERT_TRUE(line) << kind;
         EXPECT_EQ(line->getLineKind(), kind);
         EXPECT_EQ(line->subFile, s);

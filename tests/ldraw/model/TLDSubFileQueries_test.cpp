@@ -74,8 +74,8 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     EXPECT_EQ(s->kindIndexOf(s->lineAt(10)), 1);   // second "Name:"
     EXPECT_EQ(s->kindIndexOf(s->lineAt(9)), 1);    // second reference
     EXPECT_EQ(s->kindIndexOf(s->lineAt(8)), 2);    // third empty line
-    EXPECT_EQ(s->findMeta(0), 4);                  // any text state
-    EXPECT_EQ(s->findMeta(0, false), -1);          // the editing lookup takes parsed lines only
+    EXPECT_EQ(s->findMeta(metaUnknown), 4);        // any text state
+    EXPECT_EQ(s->findMeta(metaUnknown, false), -1);          // the editing lookup takes parsed lines only
 
     TLDSubFile* target = nullptr;
     TMatrix m;
@@ -98,13 +98,13 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     s->collectLines(lines, true);
     EXPECT_EQ(lines.size(), 10u);
     lines.clear();
-    s->collectMetasInRange(s->lineAt(2), nullptr, 10, lines, false);
+    s->collectMetasInRange(s->lineAt(2), nullptr, metaName, lines, false);
     EXPECT_EQ(indexes(lines), (std::vector<int>{10}));
     lines.clear();
-    s->collectMetas(-5, 99, 0, lines, 0, true);  // metas only, not every line without a meta kind
+    s->collectMetas(-5, 99, metaUnknown, lines, 0, true);  // metas only, not every line without a meta kind
     EXPECT_EQ(indexes(lines), (std::vector<int>{4}));
     lines.clear();
-    s->collectMetas(0, 10, 10, lines, 1, false);  // at most one
+    s->collectMetas(0, 10, metaName, lines, 1, false);  // at most one
     EXPECT_EQ(indexes(lines), (std::vector<int>{1}));
 
     TString value("abc");

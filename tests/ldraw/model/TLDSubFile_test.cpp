@@ -152,11 +152,11 @@ TEST(TLDSubFile, AddRefAndMetaLookups) {
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->text().toUtf8(), "1 16 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
     EXPECT_EQ(s->getHeaderEnd(), 3);  // metas and comments continue the header, a reference does not
-    EXPECT_EQ(s->findMeta(2, false), 2);
+    EXPECT_EQ(s->findMeta(metaStep, false), 2);
     int count = 0;
-    EXPECT_EQ(s->findLastMeta(1, count, false), 1);
+    EXPECT_EQ(s->findLastMeta(metaComment, count, false), 1);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(s->findMeta(3, false), -1);
+    EXPECT_EQ(s->findMeta(metaBufExchg, false), -1);
 }
 
 TEST(TLDSubFile, CanAddLines) {
