@@ -1,8 +1,12 @@
-# One static library per subsystem folder; sources are picked up from the folder.
-function(zarvo_library target folder)
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp"
-       "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/platform/*.cpp")
+# One static library per subsystem; sources are picked up from its folder (or folders).
+function(zarvo_library target)
+  set(_srcs)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB _found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/platform/*.cpp")
+    list(APPEND _srcs ${_found})
+  endforeach()
   add_library(${target} STATIC ${_srcs})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
 endfunction()

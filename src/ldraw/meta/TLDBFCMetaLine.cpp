@@ -16,42 +16,42 @@ void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
         const TString word = text.wordAt(next, next);
         const int second = findKeyword(word, kwNone);
         if (second == kwInvertNext) {
-            metaID = metaIdInvertNext;
+            metaID = metaBfcInvertNext;
             touch(false);  // rewritten as "0 BFC INVERTNEXT" on the next save
             if (log && logAdmits(logLevelWarning))
                 logMessage(log, logLevelWarning, "Malformed BFC INVERTNEXT meta.");
         } else {
-            metaID = metaIdCertify;
+            metaID = metaBfcCertify;
             bfcState = (word.isEmpty() || second == kwCcw) ? bfcCertifyCCW : bfcCertifyCW;
         }
         break;
     }
     case kwNoCertify:
-        metaID = metaIdCertify;
+        metaID = metaBfcCertify;
         bfcState = bfcNoCertify;
         break;
     case kwCw:
     case kwCcw:
         if (findKeyword(text.wordAt(next, next), kwNone) == kwClip) {
-            metaID = metaIdClip;
+            metaID = metaBfcClip;
             bfcState = first == kwCw ? bfcClipCW : bfcClipCCW;
         } else {
-            metaID = metaIdWinding;
+            metaID = metaBfcWinding;
             bfcState = first == kwCcw ? 1 : 0;
         }
         break;
     case kwClip: {
-        metaID = metaIdClip;
+        metaID = metaBfcClip;
         const int second = findKeyword(text.wordAt(next, next), kwNone);
         bfcState = second == kwCw ? bfcClipCW : second == kwCcw ? bfcClipCCW : bfcClip;
         break;
     }
     case kwNoClip:
-        metaID = metaIdClip;
+        metaID = metaBfcClip;
         bfcState = bfcNoClip;
         break;
     case kwInvertNext:
-        metaID = metaIdInvertNext;
+        metaID = metaBfcInvertNext;
         break;
     default:
         unknownText = text;
@@ -68,7 +68,7 @@ void TLDBFCMetaLine::getLineKeywords(int ids[3]) const {
     ids[1] = kwNone;
     ids[2] = kwNone;
     switch (metaID) {
-    case metaIdCertify:
+    case metaBfcCertify:
         if (bfcState == bfcCertifyCCW || bfcState == bfcCertifyCW) {
             ids[1] = kwCertify;
             ids[2] = bfcState == bfcCertifyCCW ? kwCcw : kwCw;
@@ -76,7 +76,7 @@ void TLDBFCMetaLine::getLineKeywords(int ids[3]) const {
             ids[1] = kwNoCertify;
         }
         break;
-    case metaIdClip:
+    case metaBfcClip:
         switch (bfcState) {
         case bfcNoClip: ids[1] = kwNoClip; break;
         case bfcClipCW: ids[1] = kwClip; ids[2] = kwCw; break;
@@ -84,10 +84,10 @@ void TLDBFCMetaLine::getLineKeywords(int ids[3]) const {
         default: ids[1] = kwClip; break;
         }
         break;
-    case metaIdWinding:
+    case metaBfcWinding:
         ids[1] = bfcState ? kwCcw : kwCw;
         break;
-    case metaIdInvertNext:
+    case metaBfcInvertNext:
         ids[1] = kwInvertNext;
         break;
     default:
@@ -111,9 +111,9 @@ void TLDBFCMetaLine::buildLineText(TString& out, bool forFile) const {
 
 void TLDBFCMetaLine::setDefaults() {
     switch (metaID) {
-    case metaIdCertify: bfcState = bfcNoCertify; break;
-    case metaIdClip: bfcState = bfcClipCCW; break;
-    case metaIdWinding: bfcState = 1; break;
+    case metaBfcCertify: bfcState = bfcNoCertify; break;
+    case metaBfcClip: bfcState = bfcClipCCW; break;
+    case metaBfcWinding: bfcState = 1; break;
     default: break;
     }
 }
@@ -121,10 +121,10 @@ void TLDBFCMetaLine::setDefaults() {
 TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile) {
     int id;
     switch (lineKind) {
-    case 8: id = metaIdCertify; break;
-    case 9: id = metaIdWinding; break;
-    case 10: id = metaIdClip; break;
-    case 11: id = metaIdInvertNext; break;
+    case 8: id = metaBfcCertify; break;
+    case 9: id = metaBfcWinding; break;
+    case 10: id = metaBfcClip; break;
+    case 11: id = metaBfcInvertNext; break;
     default: return nullptr;
     }
     auto* line = new TLDBFCMetaLine(file, TString(), subFile);
@@ -158,20 +158,20 @@ void TLDBFCMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 
 int TLDBFCMetaLine::getLineKind() const {
     switch (metaID) {
-    case metaIdCertify: return 8;
-    case metaIdClip: return 10;
-    case metaIdWinding: return 9;
-    case metaIdInvertNext: return 11;
+    case metaBfcCertify: return 8;
+    case metaBfcClip: return 10;
+    case metaBfcWinding: return 9;
+    case metaBfcInvertNext: return 11;
     default: return 0;
     }
 }
 
 void TLDBFCMetaLine::getDescription(TString& out) const {
     switch (metaID) {
-    case metaIdCertify: out = TString("BFC certify meta."); break;
-    case metaIdClip: out = TString("BFC clip state meta."); break;
-    case metaIdWinding: out = TString("BFC winding state meta."); break;
-    case metaIdInvertNext: out = TString("BFC invert next reference meta."); break;
+    case metaBfcCertify: out = TString("BFC certify meta."); break;
+    case metaBfcClip: out = TString("BFC clip state meta."); break;
+    case metaBfcWinding: out = TString("BFC winding state meta."); break;
+    case metaBfcInvertNext: out = TString("BFC invert next reference meta."); break;
     default: out.clear(); break;
     }
 }

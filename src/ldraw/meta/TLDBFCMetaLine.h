@@ -3,6 +3,7 @@
 // decided by the parse (0 while the line is not recognised).
 #pragma once
 
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDLineBase.h"
 
 // Certify states (metaID 21); same numbering as bfcCertifyCaptions.
@@ -40,7 +41,7 @@ public:
     // Only part level subfiles take BFC lines.
     bool isAllowedInSubFile(TLDSubFile* subFile, TString* error) const override;
     // "0 !: 0 BFC INVERTNEXT" may stand inside a TEXMAP block.
-    bool isTexMapContent() const override { return metaID == metaIdInvertNext; }
+    bool isTexMapContent() const override { return metaID == metaBfcInvertNext; }
 
     // Three keyword ids, the first always "BFC", unused ones kwNone.
     void getLineKeywords(int ids[3]) const;
@@ -49,17 +50,12 @@ public:
     // Line kinds 8 certify, 9 winding, 10 clip, 11 invert next; null for any other.
     static TLDBFCMetaLine* newOfKind(int lineKind, TLDFile* file, TLDSubFile* subFile);
 
-    bool isCertify() const { return metaID == metaIdCertify; }
-    bool isClip() const { return metaID == metaIdClip; }
-    bool isWinding() const { return metaID == metaIdWinding; }
-    bool isInvertNext() const { return metaID == metaIdInvertNext; }
+    bool isCertify() const { return metaID == metaBfcCertify; }
+    bool isClip() const { return metaID == metaBfcClip; }
+    bool isWinding() const { return metaID == metaBfcWinding; }
+    bool isInvertNext() const { return metaID == metaBfcInvertNext; }
     // Winding lines only: true for CCW.
     bool isCCW() const { return bfcState != 0; }
-
-    static constexpr int metaIdCertify = 21;
-    static constexpr int metaIdClip = 22;
-    static constexpr int metaIdWinding = 23;
-    static constexpr int metaIdInvertNext = 24;
 
     // Certify: TBfcCertifyState; clip: TBfcClipState; winding: nonzero for CCW.
     int32_t bfcState = 0;

@@ -9,6 +9,11 @@
 // Keywords whose own class is not in the program yet make a TLDGenericMetaLine that
 // keeps its line as read; a class that comes later takes its keyword over in the
 // switches of TLDMetaFactory.cpp and in newMetaLineOfKind.
+//
+// ldraw/model and ldraw/meta build one library with a one-way rule: meta may use model;
+// model uses from meta only the vocabulary and keyword table (TLDVocabulary.h,
+// TLDKeywordTable.h), this factory and the meta classes its own passes read
+// (scripts/check_layers.py lists them).
 #pragma once
 
 #include <iterator>

@@ -4,16 +4,12 @@
 #include <ctime>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
-
-constexpr int metaCommentId = 1;
-constexpr int metaBufExchgId = 3;
-constexpr int metaAuthorId = 11;
-constexpr int metaLicenseId = 13;
 
 int commonPrefixLength(const TString& a, const TString& b) {
     int n = std::min(a.length(), b.length());
@@ -249,7 +245,7 @@ void TLDFile::lineChanged(TLDLineBase* line) {
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
-    if (line->getMetaID() == metaBufExchgId && line->subFile) {
+    if (line->getMetaID() == metaBufExchg && line->subFile) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->markSubFileChanged(line->subFile);
     }
@@ -311,7 +307,7 @@ bool TLDFile::hasShadowContent() const {
         if (line->textState != tsParsed || line->category == lcFiller)
             continue;
         int id = line->getMetaID();
-        if (line->category == lcMeta && (id == metaCommentId || id == metaAuthorId || id == metaLicenseId))
+        if (line->category == lcMeta && (id == metaComment || id == metaAuthor || id == metaLicense))
             continue;
         return true;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
@@ -15,8 +16,6 @@
 #include "ldraw/model/TLDServices.h"
 
 namespace {
-
-constexpr int metaStepId = 2;
 
 uint32_t unitSum(const TString& s) {
     uint32_t sum = 0;
@@ -462,7 +461,7 @@ void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& st
 }
 
 void TLDSubFile::trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const {
-    if (line->getMetaID() != metaStepId)
+    if (line->getMetaID() != metaStep)
         return;
     if (append) {
         if (pos.first > 0) {
