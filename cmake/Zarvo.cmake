@@ -11,6 +11,8 @@ function(zarvo_library target)
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
 endfunction()
 
+set(ZARVO_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run before CTest stops it")
+
 # One test executable per tests/ folder, each test registered with CTest.
 function(zarvo_tests target folder)
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
@@ -19,5 +21,6 @@ function(zarvo_tests target folder)
   endif()
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE zarvo_test_support ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  # A deadlocked test fails after ZARVO_TEST_TIMEOUT seconds instead of holding the run.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZARVO_TEST_TIMEOUT})
 endfunction()
