@@ -1,11 +1,17 @@
-# One static library per subsystem folder; sources are picked up from the folder.
-function(zarvo_library target folder)
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp"
-       "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/platform/*.cpp")
+# One static library per subsystem; sources are picked up from its folder (or folders).
+function(zarvo_library target)
+  set(_srcs)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB _found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/platform/*.cpp")
+    list(APPEND _srcs ${_found})
+  endforeach()
   add_library(${target} STATIC ${_srcs})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
 endfunction()
+
+set(ZARVO_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run before CTest stops it")
 
 # One test executable per tests/ folder, each test registered with CTest.
 function(zarvo_tests target folder)
@@ -15,5 +21,6 @@ function(zarvo_tests target folder)
   endif()
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE zarvo_test_support ${ARGN} GTest::gtest Threads::Threads)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  # A deadlocked test fails after ZARVO_TEST_TIMEOUT seconds instead of holding the run.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZARVO_TEST_TIMEOUT})
 endfunction()

@@ -16,9 +16,9 @@
 #include <functional>
 #include <string>
 
-struct TPoint3;
-struct TVec3;
-struct TVec4;
+class TPoint3;
+class TVec3;
+class TVec4;
 class TMatrix;
 
 // Byte-wise UTF-8 decoder (strict, lossless; see above).

@@ -16,41 +16,41 @@ void TLDBFCMetaLine::parseLine(const TString& text, TLogSink* log) {
         const TString word = text.wordAt(next, next);
         const int second = findKeyword(word, kwNone);
         if (second == kwInvertNext) {
-            metaID = metaIdInvertNext;
+            metaID = metaBfcInvertNext;
             touch(false);  // rewritten as "0 BFC INVERTNEXT" on the next save
             logIf(log, logLevelWarning, "Malformed BFC INVERTNEXT meta.");
         } else {
-            metaID = metaIdCertify;
+            metaID = metaBfcCertify;
             bfcState = (word.isEmpty() || second == kwCcw) ? bfcCertifyCCW : bfcCertifyCW;
         }
         break;
     }
     case kwNoCertify:
-        metaID = metaIdCertify;
+        metaID = metaBfcCertify;
         bfcState = bfcNoCertify;
         break;
     case kwCw:
     case kwCcw:
         if (findKeyword(text.wordAt(next, next), kwNone) == kwClip) {
-            metaID = metaIdClip;
+            metaID = metaBfcClip;
             bfcState = first == kwCw ? bfcClipCW : bfcClipCCW;
         } else {
-            metaID = metaIdWinding;
+            metaID = metaBfcWinding;
             bfcState = first == kwCcw ? 1 : 0;
         }
         break;
     case kwClip: {
-        metaID = metaIdClip;
+        metaID = metaBfcClip;
         const int second = findKeyword(text.wordAt(next, next), kwNone);
         bfcState = second == kwCw ? bfcClipCW : second == kwCcw ? bfcClipCCW : bfcClip;
         break;
     }
     case kwNoClip:
-        metaID = metaIdClip;
+        metaID = metaBfcClip;
         bfcState = bfcNoClip;
         break;
     case kwInvertNext:
-        metaID = metaIdInvertNext;
+        metaID = metaBfcInvertNext;
         break;
     default:
         unknownText = text;
@@ -66,7 +66,7 @@ void TLDBFCMetaLine::getLineKeywords(TLDKeywordId ids[3]) const {
     ids[1] = kwNone;
     ids[2] = kwNone;
     switch (metaID) {
-    case metaIdCertify:
+    case metaBfcCertify:
         if (bfcState == bfcCertifyCCW || bfcState == bfcCertifyCW) {
             ids[1] = kwCertify;
             ids[2] = bfcState == bfcCertifyCCW ? kwCcw : kwCw;
@@ -74,7 +74,7 @@ void TLDBFCMetaLine::getLineKeywords(TLDKeywordId ids[3]) const {
             ids[1] = kwNoCertify;
         }
         break;
-    case metaIdClip:
+    case metaBfcClip:
         switch (bfcState) {
         case bfcNoClip: ids[1] = kwNoClip; break;
         case bfcClipCW: ids[1] = kwClip; ids[2] = kwCw; break;
@@ -82,10 +82,10 @@ void TLDBFCMetaLine::getLineKeywords(TLDKeywordId ids[3]) const {
         default: ids[1] = kwClip; break;
         }
         break;
-    case metaIdWinding:
+    case metaBfcWinding:
         ids[1] = bfcState ? kwCcw : kwCw;
         break;
-    case metaIdInvertNext:
+    case metaBfcInvertNext:
         ids[1] = kwInvertNext;
         break;
     default:
@@ -109,9 +109,9 @@ void TLDBFCMetaLine::buildLineText(TString& out, bool forFile) const {
 
 void TLDBFCMetaLine::setDefaults() {
     switch (metaID) {
-    case metaIdCertify: bfcState = bfcNoCertify; break;
-    case metaIdClip: bfcState = bfcClipCCW; break;
-    case metaIdWinding: bfcState = 1; break;
+    case metaBfcCertify: bfcState = bfcNoCertify; break;
+    case metaBfcClip: bfcState = bfcClipCCW; break;
+    case metaBfcWinding: bfcState = 1; break;
     default: break;
     }
 }
@@ -119,10 +119,10 @@ void TLDBFCMetaLine::setDefaults() {
 TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
     TLDMetaID id;
     switch (lineKind) {
-    case lkBFCCertify: id = metaIdCertify; break;
-    case lkBFCWinding: id = metaIdWinding; break;
-    case lkBFCClip: id = metaIdClip; break;
-    case lkBFCInvert: id = metaIdInvertNext; break;
+    case lkBFCCertify: id = metaBfcCertify; break;
+    case lkBFCWinding: id = metaBfcWinding; break;
+    case lkBFCClip: id = metaBfcClip; break;
+    case lkBFCInvert: id = metaBfcInvertNext; break;
     default: return nullptr;
     }
     auto* line = new TLDBFCMetaLine(file, TString(), subFile);
@@ -156,20 +156,20 @@ void TLDBFCMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 
 TLDLineKind TLDBFCMetaLine::getLineKind() const {
     switch (metaID) {
-    case metaIdCertify: return lkBFCCertify;
-    case metaIdClip: return lkBFCClip;
-    case metaIdWinding: return lkBFCWinding;
-    case metaIdInvertNext: return lkBFCInvert;
+    case metaBfcCertify: return lkBFCCertify;
+    case metaBfcClip: return lkBFCClip;
+    case metaBfcWinding: return lkBFCWinding;
+    case metaBfcInvertNext: return lkBFCInvert;
     default: return lkNone;
     }
 }
 
 void TLDBFCMetaLine::getDescription(TString& out) const {
     switch (metaID) {
-    case metaIdCertify: out = TString("BFC certify meta."); break;
-    case metaIdClip: out = TString("BFC clip state meta."); break;
-    case metaIdWinding: out = TString("BFC winding state meta."); break;
-    case metaIdInvertNext: out = TString("BFC invert next reference meta."); break;
+    case metaBfcCertify: out = TString("BFC certify meta."); break;
+    case metaBfcClip: out = TString("BFC clip state meta."); break;
+    case metaBfcWinding: out = TString("BFC winding state meta."); break;
+    case metaBfcInvertNext: out = TString("BFC invert next reference meta."); break;
     default: out.clear(); break;
     }
 }

@@ -3,6 +3,7 @@
 // decided by the parse (0 while the line is not recognised).
 #pragma once
 
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDLineBase.h"
 
 // Certify states (metaBfcCertify); same numbering as bfcCertifyCaptions.
@@ -40,7 +41,7 @@ public:
     // Only part level subfiles take BFC lines.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     // "0 !: 0 BFC INVERTNEXT" may stand inside a TEXMAP block.
-    bool isTexMapContent() const override { return metaID == metaIdInvertNext; }
+    bool isTexMapContent() const override { return metaID == metaBfcInvertNext; }
 
     // Three keyword ids, the first always "BFC", unused ones kwNone.
     void getLineKeywords(TLDKeywordId ids[3]) const;
@@ -49,17 +50,12 @@ public:
     // The four BFC line kinds (lkBFCCertify to lkBFCInvert); null for any other.
     static TLDBFCMetaLine* newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
 
-    bool isCertify() const { return metaID == metaIdCertify; }
-    bool isClip() const { return metaID == metaIdClip; }
-    bool isWinding() const { return metaID == metaIdWinding; }
-    bool isInvertNext() const { return metaID == metaIdInvertNext; }
+    bool isCertify() const { return metaID == metaBfcCertify; }
+    bool isClip() const { return metaID == metaBfcClip; }
+    bool isWinding() const { return metaID == metaBfcWinding; }
+    bool isInvertNext() const { return metaID == metaBfcInvertNext; }
     // Winding lines only: true for CCW.
     bool isCCW() const { return bfcState != 0; }
-
-    static constexpr TLDMetaID metaIdCertify = metaBfcCertify;
-    static constexpr TLDMetaID metaIdClip = metaBfcClip;
-    static constexpr TLDMetaID metaIdWinding = metaBfcWinding;
-    static constexpr TLDMetaID metaIdInvertNext = metaBfcInvertNext;
 
     // Certify: TBfcCertifyState; clip: TBfcClipState; winding: nonzero for CCW.
     int32_t bfcState = 0;

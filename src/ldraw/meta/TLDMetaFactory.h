@@ -9,6 +9,11 @@
 // A keyword with a class of its own makes that class (the switches of TLDMetaFactory.cpp
 // and newMetaLineOfKind); every other keyword of the role table makes a TLDGenericMetaLine
 // that keeps its line as read.
+//
+// ldraw/model and ldraw/meta build one library with a one-way rule: meta may use model;
+// model uses from meta only the vocabulary and keyword table (TLDVocabulary.h,
+// TLDKeywordTable.h), this factory and the meta classes its own passes read
+// (scripts/check_layers.py lists them).
 #pragma once
 
 #include <iterator>

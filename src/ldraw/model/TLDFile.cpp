@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"

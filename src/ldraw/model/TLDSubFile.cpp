@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
