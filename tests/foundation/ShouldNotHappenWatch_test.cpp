@@ -69,6 +69,9 @@ TEST(ShouldNotHappenWatch, UnexpectedLinesFailTheTest) {
             ShouldNotHappenWatch::instance().reportUnexpected();
         },
         "Should not happen (Capture)");
+}
+
+TEST(ShouldNotHappenWatch, UnexpectedLinesOfAWorkerThreadFailTheTest) {
     EXPECT_NONFATAL_FAILURE(
         {
             std::thread worker([] { logShouldNotHappen("Worker"); });
