@@ -104,9 +104,13 @@ bool TZipArchive::readDirectory() {
     if ((count == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) && endOffset >= kEnd64LocatorSize) {
         unsigned char loc[kEnd64LocatorSize];
         if (readAt(endOffset - kEnd64LocatorSize, loc, sizeof loc) && get32(loc) == kEnd64LocatorSig) {
-            const uint64_t rec64 = get64(loc + 8);
+            // where the locator says, or right in front of it when bytes precede the archive
+            uint64_t rec64 = get64(loc + 8);
             unsigned char e64[kEnd64Size];
-            if (rec64 < endOffset && readAt(rec64, e64, sizeof e64) && get32(e64) == kEnd64Sig) {
+            const uint64_t behind = endOffset - kEnd64LocatorSize;
+            if (!(rec64 < behind && readAt(rec64, e64, sizeof e64) && get32(e64) == kEnd64Sig))
+                rec64 = behind >= kEnd64Size ? behind - kEnd64Size : behind;
+            if (rec64 < behind && readAt(rec64, e64, sizeof e64) && get32(e64) == kEnd64Sig) {
                 count = get64(e64 + 32);
                 dirSize = get64(e64 + 40);
                 dirOffset = get64(e64 + 48);

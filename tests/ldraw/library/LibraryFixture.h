@@ -65,8 +65,14 @@ inline std::string rawDeflate(const std::string& in) {
     return out;
 }
 
-// A zip archive of the items, in order; names ending with "/" are folder entries.
-inline ZipBytes buildZip(const std::vector<ZipItem>& items) {
+inline void put64(std::string& s, unsigned long long v) {
+    put32(s, static_cast<unsigned long>(v & 0xFFFFFFFFu));
+    put32(s, static_cast<unsigned long>(v >> 32));
+}
+
+// A zip archive of the items, in order; names ending with "/" are folder entries. With zip64
+// the sizes and offsets stand in zip64 extra fields and records.
+inline ZipBytes buildZip(const std::vector<ZipItem>& items, bool zip64 = false) {
     ZipBytes z;
     std::string central;
     for (const ZipItem& it : items) {
@@ -99,30 +105,56 @@ inline ZipBytes buildZip(const std::vector<ZipItem>& items) {
         put16(c, 0);
         put16(c, 0);
         put32(c, crc);
-        put32(c, static_cast<unsigned long>(stored.size()));
-        put32(c, static_cast<unsigned long>(it.data.size()));
+        put32(c, zip64 ? 0xFFFFFFFFul : static_cast<unsigned long>(stored.size()));
+        put32(c, zip64 ? 0xFFFFFFFFul : static_cast<unsigned long>(it.data.size()));
         put16(c, static_cast<unsigned>(it.name.size()));
-        put16(c, 0);
+        put16(c, zip64 ? 28 : 0);
         put16(c, 0);
         put16(c, 0);
         put16(c, 0);
         put32(c, 0);
-        put32(c, static_cast<unsigned long>(local));
+        put32(c, zip64 ? 0xFFFFFFFFul : static_cast<unsigned long>(local));
         z.central.push_back(central.size());
         central += c + it.name;
+        if (zip64) {
+            put16(central, 0x0001);
+            put16(central, 24);
+            put64(central, it.data.size());
+            put64(central, stored.size());
+            put64(central, local);
+        }
     }
     const size_t centralStart = z.bytes.size();
     for (size_t& c : z.central)
         c += centralStart;
     z.bytes += central;
+    if (zip64) {
+        const size_t record = z.bytes.size();
+        std::string r;
+        put32(r, 0x06064b50);
+        put64(r, 44);
+        put16(r, 45);
+        put16(r, 45);
+        put32(r, 0);
+        put32(r, 0);
+        put64(r, items.size());
+        put64(r, items.size());
+        put64(r, central.size());
+        put64(r, centralStart);
+        put32(r, 0x07064b50);
+        put32(r, 0);
+        put64(r, record);
+        put32(r, 1);
+        z.bytes += r;
+    }
     std::string e;
     put32(e, 0x06054b50);
     put16(e, 0);
     put16(e, 0);
-    put16(e, static_cast<unsigned>(items.size()));
-    put16(e, static_cast<unsigned>(items.size()));
-    put32(e, static_cast<unsigned long>(central.size()));
-    put32(e, static_cast<unsigned long>(centralStart));
+    put16(e, zip64 ? 0xFFFF : static_cast<unsigned>(items.size()));
+    put16(e, zip64 ? 0xFFFF : static_cast<unsigned>(items.size()));
+    put32(e, zip64 ? 0xFFFFFFFFul : static_cast<unsigned long>(central.size()));
+    put32(e, zip64 ? 0xFFFFFFFFul : static_cast<unsigned long>(centralStart));
     put16(e, 0);
     z.bytes += e;
     return z;

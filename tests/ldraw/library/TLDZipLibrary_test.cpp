@@ -170,6 +170,27 @@ TEST(TLDZipLibrary, ReadsStoredAndDeflatedMembersAsLines) {
     EXPECT_TRUE(bytes.empty());
 }
 
+TEST(TLDZipLibrary, ReadsZip64AndArchivesBehindAStub) {
+    const std::vector<ZipItem> items{{"ldraw/parts/3001.dat", "0 deflated\r\n"},
+                                     {"ldraw/p/4-4disc.dat", "0 stored\r\n", false}};
+    const std::pair<const char*, std::string> archives[] = {
+        {"zip64", libtest::buildZip(items, true).bytes},
+        {"behind a stub", "MZ a self-extracting stub" + libtest::buildZip(items).bytes},
+        {"zip64 behind a stub", std::string(300, 'x') + libtest::buildZip(items, true).bytes},
+    };
+    for (const auto& a : archives) {
+        ZipFile file(a.second);
+        TLDZipLibrary zip(file.path, nullptr);
+        ASSERT_TRUE(zip.isOpen()) << a.first;
+        EXPECT_EQ(zip.internalRoot().toUtf8(), "ldraw\\") << a.first;
+        std::string bytes;
+        EXPECT_TRUE(zip.readMemberBytes(TString("parts\\3001.dat"), bytes, true, nullptr, nullptr, true)) << a.first;
+        EXPECT_EQ(bytes, "0 deflated\r\n") << a.first;
+        EXPECT_TRUE(zip.readMemberBytes(TString("p\\4-4disc.dat"), bytes, true, nullptr, nullptr, true)) << a.first;
+        EXPECT_EQ(bytes, "0 stored\r\n") << a.first;
+    }
+}
+
 TEST(TLDZipLibrary, MissingMembersAreReportedOnlyWhenAsked) {
     ZipFile file(std::vector<ZipItem>{{"ldraw/parts/3001.dat", "x"}});
     TLDZipLibrary zip(file.path, nullptr);
