@@ -28,9 +28,9 @@ TLDLineBase* TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* 
 TString TScriptMetaLine::getMetaKeyword() const { return keywordText(kwScript); }
 
 TString TScriptMetaLine::modelFilePath() const {
-    if (!file || file->path.isEmpty())
+    if (!file || file->path().isEmpty())
         return TString();
-    return file->path + file->name;
+    return file->path() + file->name();
 }
 
 void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {

@@ -4,7 +4,7 @@
 #include "ldraw/model/TLDServices.h"
 
 void TShadowOffsetMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
-    TString shown = file ? file->shadowPath : TString();
+    TString shown = file ? file->shadowPath() : TString();
     shown.setPathDelim(false);  // paths are shown in the system's own form
     if (writer.addRun(TString("---===Start of shadowfile:"), "LDrawHL_ZarvoShadow") && writer.advance(1) &&
         writer.addRun(shown, "LDrawHL_ZarvoParams"))

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/TDynArray.h"
+#include "foundation/TOwnedView.h"
 #include "foundation/TString.h"
 #include "ldraw/model/TLDNameIndex.h"
 
@@ -56,10 +56,10 @@ public:
     TLDFile(const TLDFile&) = delete;
     TLDFile& operator=(const TLDFile&) = delete;
 
-    TLDSubFile* mainSubFile() const { return subFiles.count > 0 ? subFiles[0] : nullptr; }
-    int lineCount() const { return lines.count; }
+    TLDSubFile* mainSubFile() const { return subFiles_.empty() ? nullptr : subFiles_[0].get(); }
+    int lineCount() const { return int(lines_.size()); }
     TLDLineBase* lineAt(int flatIndex) const {
-        return flatIndex >= 0 && flatIndex < lines.count ? lines[flatIndex] : nullptr;
+        return flatIndex >= 0 && flatIndex < lineCount() ? lines_[size_t(flatIndex)].get() : nullptr;
     }
     // Appends a further subfile (multi-part split, new MPD subfile).
     TLDSubFile* appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
@@ -132,36 +132,81 @@ public:
     // owner hands it newer settings.
     void takeDocSettings();
 
-    // ---- fields ----
-    TString path;          // folder with a trailing backslash; empty for a placeholder
-    TString name;          // file name without folder; a placeholder's full given name
-    TString shadowPath;    // full path of the shadow file, empty without a shadow library
-    int locationKind = 0;  // library location kind the file was found in, 0 outside
-    TDirListCache* location = nullptr;  // not owned
-    bool locationIsArchive = false;     // the location is a folder inside a zip library
-    bool shadowIsFolder = false;        // the location's shadow library is a plain folder
-    TString sourceName;    // name inside its location (library kinds 1 to 8 or archives)
-    bool ready = false;
-    bool placeholder = false;
-    bool loadOk = true;
-    bool headerOnly = false;
-    bool mainChanged = false;
-    bool shadowChanged = false;
-    bool isMPD = false;
-    bool noSessionOnLoad = false;
-    int64_t mainFileTime = 0;
-    int64_t shadowFileTime = 0;
-    TDynArray<TLDLineBase*> lines;            // owned
-    TDynArray<TLDSubFile*> subFiles;          // owned; index 0 is the main subfile; grows through the file only
-    TDynArray<TLDSubFile*> removedSubFiles;   // owned
-    TLDLineBase* shadowMarker = nullptr;      // also an element of lines
+    // ---- what the file is and holds (read only; the file keeps them) ----
+    // Folder with a trailing backslash (empty for a placeholder) and file name without folder
+    // (a placeholder's full given name).
+    const TString& path() const { return path_; }
+    const TString& name() const { return name_; }
+    const TString& shadowPath() const { return shadowPath_; }  // empty without a shadow library
+    int locationKind() const { return locationKind_; }  // library location kind found in, 0 outside
+    TDirListCache* location() const { return location_; }
+    bool locationIsArchive() const { return locationIsArchive_; }  // a folder inside a zip library
+    bool shadowIsFolder() const { return shadowIsFolder_; }        // its shadow library is a plain folder
+    const TString& sourceName() const { return sourceName_; }      // name inside its location (kinds 1 to 8, archives)
+    bool ready() const { return ready_; }
+    bool placeholder() const { return placeholder_; }
+    bool loadOk() const { return loadOk_; }
+    bool headerOnly() const { return headerOnly_; }
+    // Unsaved changes of the main content and of the shadow content; only a successful save
+    // clears them.
+    bool mainChanged() const { return mainChanged_; }
+    bool shadowChanged() const { return shadowChanged_; }
+    bool isMPD() const { return isMPD_; }
+    bool noSessionOnLoad() const { return noSessionOnLoad_; }
+    int64_t mainFileTime() const { return mainFileTime_; }
+    int64_t shadowFileTime() const { return shadowFileTime_; }
+    // Every line in file order.
+    TOwnedView<TLDLineBase> lines() const { return TOwnedView<TLDLineBase>(lines_); }
+    // The subfiles; the first is the main subfile.
+    TOwnedView<TLDSubFile> subFiles() const { return TOwnedView<TLDSubFile>(subFiles_); }
+    // Subfiles taken out of the file and kept alive; their lines stay in the array.
+    TOwnedView<TLDSubFile> removedSubFiles() const { return TOwnedView<TLDSubFile>(removedSubFiles_); }
+    // The line in front of the shadow content, an element of lines; null without one.
+    TLDLineBase* shadowMarker() const { return shadowMarker_; }
+
+    // ---- the few writes from outside ----
+    // Gives the file a new folder and name (a full name, split at its last backslash) and its
+    // subfiles their new paths: where the next save writes. Nothing else changes.
+    void setFileName(const TString& fullName);
+    // Set by the library manager for a file it opens by path on request: no edit sessions then.
+    void setNoSessionOnLoad(bool noSession) { noSessionOnLoad_ = noSession; }
+    // Appends a shadow marker behind every line read so far (reading, before the split).
+    TLDLineBase* appendShadowMarker();
 
 private:
     void createMainSubFile(int docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
+    // Moves the line at flat index from to flat index to; the lines between shift by one.
+    void moveFlat(int from, int to);
+    int indexOfLine(const TLDLineBase* line) const;  // flat index, -1 when not in the file
     void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
 
+    void splitPath(const TString& fullName);
+
+    TString path_;
+    TString name_;
+    TString shadowPath_;
+    int locationKind_ = 0;
+    TDirListCache* location_ = nullptr;  // not owned
+    bool locationIsArchive_ = false;
+    bool shadowIsFolder_ = false;
+    TString sourceName_;
+    bool ready_ = false;
+    bool placeholder_ = false;
+    bool loadOk_ = true;
+    bool headerOnly_ = false;
+    bool mainChanged_ = false;
+    bool shadowChanged_ = false;
+    bool isMPD_ = false;
+    bool noSessionOnLoad_ = false;
+    int64_t mainFileTime_ = 0;
+    int64_t shadowFileTime_ = 0;
+    // The file owns its lines and subfiles; they are deleted only through these lists.
+    std::vector<std::unique_ptr<TLDLineBase>> lines_;
+    std::vector<std::unique_ptr<TLDSubFile>> subFiles_;         // grows through the file only
+    std::vector<std::unique_ptr<TLDSubFile>> removedSubFiles_;
+    TLDLineBase* shadowMarker_ = nullptr;  // also an element of lines_
     TLDNameIndex nameIndex_;  // the subfiles of the list by name
     std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

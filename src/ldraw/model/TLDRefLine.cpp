@@ -155,9 +155,9 @@ TString TLDRefLine::boundName() const {
         // Another file's main subfile: its name inside its library location ("s\" and the
         // like included); for a loose file the folder as written, which found it, and the
         // file's own name.
-        if (!targetFile->sourceName.isEmpty()) {
-            name = targetFile->sourceName;
-        } else if (targetFile->placeholder && !refName.isEmpty()) {
+        if (!targetFile->sourceName().isEmpty()) {
+            name = targetFile->sourceName();
+        } else if (targetFile->placeholder() && !refName.isEmpty()) {
             return refName;  // a missing file: its name is the one looked up
         } else {
             int cut = std::max(refName.findLast(u'\\'), refName.findLast(u'/'));
@@ -208,7 +208,7 @@ TLDLineBase* TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile*
 bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
     if (!target || target->isPart)
         return true;
-    bool templateFile = target->file && (target->file->locationKind == 6 || target->file->locationKind == 7);
+    bool templateFile = target->file && (target->file->locationKind() == 6 || target->file->locationKind() == 7);
     if (target->isMeshLevel() || templateFile || target->loadState == lsMissing) {
         if (error)
             *error = TString("This kind of item is only allowed in parts and models.");
@@ -242,7 +242,7 @@ void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
     if (!lib || name.isEmpty())
         return;
     TString found;
-    TLDSubFile* target = lib->getSubFile(name, file ? file->path : TString(), subFile, found, true, false);
+    TLDSubFile* target = lib->getSubFile(name, file ? file->path() : TString(), subFile, found, true, false);
     if (target != refSubFile) {
         refSubFile = target;
         onRefChanged();

@@ -56,7 +56,7 @@ void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
     // Lines in front of the insertion keep their numbers.
     int from = std::max(0, flatIndex - firstIndex);
     for (int i = from; i < lineCount; ++i)
-        file->lines[firstIndex + i]->index = i;
+        file->lineAt(firstIndex + i)->index = i;
     headerInfo.lineArrived(line);
     refreshHeader();
 }
@@ -64,14 +64,14 @@ void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
 void TLDSubFile::shrinkWindow(int n, int fromIndex) {
     lineCount = std::max(0, lineCount - n);
     for (int i = std::max(0, fromIndex); i < lineCount; ++i)
-        file->lines[firstIndex + i]->index = i;
+        file->lineAt(firstIndex + i)->index = i;
     headerInfo.markStale();
     refreshHeader();
 }
 
 void TLDSubFile::renumberLines(TLDLineBase* line) {
     for (int i = 0; i < lineCount; ++i)
-        file->lines[firstIndex + i]->index = i;
+        file->lineAt(firstIndex + i)->index = i;
     headerInfo.lineArrived(line);
     refreshHeader();
 }
@@ -79,7 +79,7 @@ void TLDSubFile::renumberLines(TLDLineBase* line) {
 TLDLineBase* TLDSubFile::lineAt(int index) const {
     if (index < 0 || index >= lineCount)
         return nullptr;
-    return file->lines[firstIndex + index];
+    return file->lineAt(firstIndex + index);
 }
 
 int TLDSubFile::getEditableCount() const {
@@ -133,14 +133,14 @@ void TLDSubFile::lineSuppressionChanged(TLDLineBase* line, bool suppressed) {
 }
 
 void TLDSubFile::settleLoadState() {
-    if (!file->loadOk)
+    if (!file->loadOk())
         loadState = lsLoadFailed;
     else
         loadState = isMeshLevel() ? lsNeedsPrep : lsReady;
     refreshHeader();
 }
 
-bool TLDSubFile::isMeshLevel() const { return !file->headerOnly && (level == 2 || level == 3); }
+bool TLDSubFile::isMeshLevel() const { return !file->headerOnly() && (level == 2 || level == 3); }
 
 int TLDSubFile::getDecimals(bool forFile) const {
     const TLDNumberSettings& s = file->docSettings().numbers;
@@ -168,15 +168,15 @@ void TLDSubFile::resolveRefs(TLogContext* log, bool absoluteNumbers) {
 }
 
 void TLDSubFile::updatePathDepsCore() {
-    bool isMain = file->subFiles.count == 0 || file->subFiles[0] == this;
-    fileName = isMain ? file->name : TString();
-    filePath = file->path + file->name;
+    bool isMain = file->subFiles().count() == 0 || file->subFiles()[0] == this;
+    fileName = isMain ? file->name() : TString();
+    filePath = file->path() + file->name();
     if (fileLine && fileLine->category == lcMeta) {
         setSubFileName(static_cast<const TLDTextMetaLine*>(fileLine)->getMetaText());
     } else {
         setSubFileName(fileName);
     }
-    subFilePath = file->isMPD ? filePath + TString("?") + subFileName : file->path + subFileName;
+    subFilePath = file->isMPD() ? filePath + TString("?") + subFileName : file->path() + subFileName;
     filePathSum = unitSum(filePath);
     subFilePathSum = unitSum(subFilePath);
 }

@@ -303,7 +303,7 @@ namespace {
 
 // The shadow marker's index when it lies in the subfile, else -1.
 int markerIndex(const TLDSubFile* s) {
-    const TLDLineBase* marker = s->file ? s->file->shadowMarker : nullptr;
+    const TLDLineBase* marker = s->file ? s->file->shadowMarker() : nullptr;
     return marker && marker->subFile == s && s->lineAt(marker->index) == marker ? marker->index : -1;
 }
 
@@ -333,16 +333,16 @@ bool TLDSubFile::isPartLevel() const { return generator ? generator->isPartLevel
 bool TLDSubFile::isModelLevel() const {
     if (isPartLevel() || isMeshLevel() || loadState == lsMissing)
         return false;
-    const int kind = file->locationKind;
+    const int kind = file->locationKind();
     return kind != 1 && kind != 2 && kind != 6 && kind != 7;
 }
 
 bool TLDSubFile::isUserContent() const {
-    if (file->subFiles.count > 1)
+    if (file->subFiles().count() > 1)
         return true;
     if (generator && generator->getDocKind() == 4)
         return false;
-    const int kind = file->locationKind;
+    const int kind = file->locationKind();
     if ((isPartLevel() || isMeshLevel() || kind == 6 || kind == 7 || loadState == lsMissing) && !generator)
         return false;
     return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
@@ -369,14 +369,14 @@ bool TLDSubFile::isEditable() const {
     } else if (!isPartLevel()) {
         return true;
     }
-    return file->docSettings().edit.allowPartEdit && !file->isMPD;
+    return file->docSettings().edit.allowPartEdit && !file->isMPD();
 }
 
 bool TLDSubFile::isPartType() const {
     // The analysis reads the file type line into the part flag; without one the folder decides.
     if (headerInfo.getLine(hsFileType))
         return isPartLevel();
-    const int kind = file->locationKind;
+    const int kind = file->locationKind();
     return (kind >= 1 && kind <= 4) || kind == 8;
 }
 

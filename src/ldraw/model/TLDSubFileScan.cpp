@@ -46,7 +46,7 @@ bool decide(const TLDSubFileScan& scan, TLDLineBase* line, const TLDLineBase* ob
         return false;
     if (scan.sourceKind == skAny)
         return true;
-    return r && r->file && TLDSubFileScan::sourceKindOf(r->file->locationKind) == scan.sourceKind;
+    return r && r->file && TLDSubFileScan::sourceKindOf(r->file->locationKind()) == scan.sourceKind;
 }
 
 }  // namespace

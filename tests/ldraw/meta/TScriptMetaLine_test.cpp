@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
+#include "ldraw/model/FileTestSupport.h"
 #include "ldraw/meta/TCmdLineMetaLine.h"
 #include "ldraw/meta/TLDMetaFactory.h"
 #include "ldraw/meta/TScriptMetaLine.h"
@@ -169,8 +170,11 @@ TEST(TScriptMetaLine, NewLineSourceRunsAndNoDialog) {
 }
 
 TEST(TShadowOffsetMetaLine, MarksTheSplitAndIsNeverWritten) {
-    TLDFile file(TString("\\lib\\parts\\3001.dat"), TString(), 0, 1, true, false);
-    file.shadowPath = TString("\\shadow\\parts\\3001.dat");
+    filetest::OneLocationLibrary lib;
+    lib.folder = "/lib/parts/";
+    lib.shadowFolder = "/shadow/parts/";
+    TLDFile file(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 5, 1, true, false, nullptr, lib.location());
+    ASSERT_EQ(file.shadowPath().toUtf8(), "\\shadow\\parts\\3001.dat");
     TShadowOffsetMetaLine marker(&file);
     EXPECT_EQ(marker.metaID, 27);
     EXPECT_EQ(marker.textState, tsParsed);

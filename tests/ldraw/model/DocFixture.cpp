@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "foundation/TLogManager.h"
-#include "ldraw/meta/TShadowOffsetMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -44,19 +43,18 @@ DocFixture::~DocFixture() {
 }
 
 TLDFile* DocFixture::load(const std::string& path, const std::string& text, const DocOptions& options) {
-    auto owned = std::make_unique<TLDFile>(TString(path, true), TString(), options.locationKind, 4, false, false);
+    auto owned = std::make_unique<TLDFile>(TString(path, true), TString(options.sourceName, true),
+                                           options.locationKind, 4, false, false);
     TLDFile* file = owned.get();
     files.push_back(std::move(owned));
     TLogContext log("Loading", path);
     readLines(file, text, log, false);
     if (options.shadow) {
-        auto* marker = new TShadowOffsetMetaLine(file);
-        file->lines.add(marker);
-        file->shadowMarker = marker;
+        file->appendShadowMarker();
         readLines(file, options.shadow, log, true);
     }
     file->splitMPD(&log);
-    for (TLDSubFile* s : file->subFiles) {
+    for (TLDSubFile* s : file->subFiles()) {
         if (options.part) {
             s->isPart = true;
             s->level = 3;
@@ -65,7 +63,7 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
         }
     }
     file->settleReadCorrections(&log);
-    for (TLDSubFile* s : file->subFiles)
+    for (TLDSubFile* s : file->subFiles())
         s->resolveRefs(&log, true);
     file->markChanged();
     return file;
@@ -73,7 +71,7 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
 
 void DocFixture::resolveAll() {
     for (auto& f : files)
-        for (TLDSubFile* s : f->subFiles)
+        for (TLDSubFile* s : f->subFiles())
             s->resolveRefs(nullptr, false);
 }
 
@@ -89,10 +87,10 @@ TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, T
         }
     }
     for (auto& f : files) {
-        if (f->sourceName.isEmpty() ? f->name.equals(name, true) : f->sourceName.equals(name, true)) {
+        if (f->sourceName().isEmpty() ? f->name().equals(name, true) : f->sourceName().equals(name, true)) {
             if (f.get() == (referencing ? referencing->file : nullptr))
                 continue;
-            found = f->sourceName.isEmpty() ? f->name : f->sourceName;
+            found = f->sourceName().isEmpty() ? f->name() : f->sourceName();
             return f->mainSubFile();
         }
     }
@@ -130,8 +128,9 @@ TLDSubFile* DocFixture::loadFromLibrary(const TString& name) {
         std::string internal = path;
         for (char& c : internal)
             c = c == '/' ? '\\' : c;
-        TLDFile* file = load(internal, bytes, {f.locationKind, true});
-        file->sourceName = name;  // the name references use, "s\\" prefix included
+        // Kept as the name references use, "s\\" prefix included.
+        const std::string sourceName = name.toUtf8();
+        TLDFile* file = load(internal, bytes, {f.locationKind, true, nullptr, sourceName.c_str()});
         return file->mainSubFile();
     }
     return nullptr;

@@ -61,7 +61,7 @@ inline std::vector<std::string> subFileTexts(const TLDSubFile* s) {
 // Lines of the flat array that belong to no subfile.
 inline std::vector<std::string> outsideTexts(const TLDFile& file) {
     std::vector<std::string> out;
-    for (const TLDLineBase* line : file.lines)
+    for (const TLDLineBase* line : file.lines())
         if (!line->subFile)
             out.push_back(text(line));
     return out;

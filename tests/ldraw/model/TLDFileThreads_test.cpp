@@ -116,8 +116,8 @@ std::string describeLine(const TLDSubFile* s, const TLDLineBase* line) {
 
 // Everything a reader may ask of a loaded document, through const access only.
 std::string describe(const TLDFile& file) {
-    std::string out = file.name.toUtf8() + (file.loadOk ? "" : " (failed)") + "\n";
-    for (const TLDSubFile* s : file.subFiles) {
+    std::string out = file.name().toUtf8() + (file.loadOk() ? "" : " (failed)") + "\n";
+    for (const TLDSubFile* s : file.subFiles()) {
         out += "subfile " + s->subFileName.toUtf8() + " state " + std::to_string(s->loadState) + " lines " +
                std::to_string(s->lineCount) + " header end " + std::to_string(s->getHeaderEnd()) + " part " +
                std::to_string(s->isPartType()) + std::to_string(s->isEditable()) + std::to_string(s->isMovedTo()) +

@@ -66,7 +66,7 @@ protected:
     // Every line of the flat array lies in exactly one window, windows hold the expected
     // lines in order, and every line knows its subfile and its index.
     void check() {
-        std::vector<int> owner(size_t(file.lines.count), -1);
+        std::vector<int> owner(size_t(file.lines().count()), -1);
         for (size_t k = 0; k < subs.size(); ++k) {
             SCOPED_TRACE("subfile " + std::to_string(k));
             TLDSubFile* s = subs[k];
@@ -74,10 +74,10 @@ protected:
             if (s->lineCount == 0)
                 continue;
             ASSERT_GE(s->firstIndex, 0);
-            ASSERT_LE(s->firstIndex + s->lineCount, file.lines.count);
+            ASSERT_LE(s->firstIndex + s->lineCount, file.lines().count());
             for (int i = 0; i < s->lineCount; ++i) {
                 int flat = s->firstIndex + i;
-                TLDLineBase* line = file.lines[flat];
+                TLDLineBase* line = file.lineAt(flat);
                 EXPECT_EQ(owner[size_t(flat)], -1) << "windows overlap at " << flat;
                 owner[size_t(flat)] = int(k);
                 EXPECT_EQ(line->subFile, s);
@@ -193,26 +193,26 @@ TEST_F(ThreeSubFiles, AddLineAfterAndBefore) {
 
 TEST(TLDFile, ConstructionAndNames) {
     TLDFile read(TString("\\home\\u\\models\\car.ldr"), TString("car.ldr"), 0, 0, false, false);
-    EXPECT_EQ(read.path.toUtf8(), "\\home\\u\\models\\");
-    EXPECT_EQ(read.name.toUtf8(), "car.ldr");
-    EXPECT_TRUE(read.sourceName.isEmpty());  // only kept for library locations
-    EXPECT_FALSE(read.mainChanged);
+    EXPECT_EQ(read.path().toUtf8(), "\\home\\u\\models\\");
+    EXPECT_EQ(read.name().toUtf8(), "car.ldr");
+    EXPECT_TRUE(read.sourceName().isEmpty());  // only kept for library locations
+    EXPECT_FALSE(read.mainChanged());
     EXPECT_EQ(read.mainSubFile()->loadState, lsLoading);
     EXPECT_EQ(read.mainSubFile()->subFileName.toUtf8(), "car.ldr");
 
     TLDFile fresh(TString(), TString(), 0, 1, true, false);
-    EXPECT_TRUE(fresh.mainChanged);
+    EXPECT_TRUE(fresh.mainChanged());
     EXPECT_EQ(fresh.mainSubFile()->loadState, lsReady);
     EXPECT_TRUE(fresh.mainSubFile()->isNew);
     EXPECT_TRUE(fresh.mainSubFile()->isPart);
 
     TLDFile missing(TString("parts\\gone.dat"), 0);
-    EXPECT_TRUE(missing.placeholder);
-    EXPECT_TRUE(missing.path.isEmpty());
+    EXPECT_TRUE(missing.placeholder());
+    EXPECT_TRUE(missing.path().isEmpty());
     EXPECT_EQ(missing.mainSubFile()->loadState, lsMissing);
 
     TLDFile lib(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 0, false, false);
-    EXPECT_EQ(lib.sourceName.toUtf8(), "3001.dat");
+    EXPECT_EQ(lib.sourceName().toUtf8(), "3001.dat");
 }
 
 TEST(TLDFile, SubFilesAreFoundByNameIgnoringCaseThroughRenames) {
@@ -279,23 +279,24 @@ TEST(TLDFile, SuggestNamePrefix) {
 TEST(TLDFile, ChangeTrackingAndShadowContent) {
     TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, false, false);
     TLDSubFile* s = file.mainSubFile();
+    file.parseAndAddLine(nullptr, TString("0 own"), false);
+    TLDLineBase* marker = file.appendShadowMarker();
+    file.parseAndAddLine(nullptr, TString(""), true);
+    file.splitMPD(nullptr);
     file.markChanged();
-    EXPECT_TRUE(file.ready);
+    EXPECT_TRUE(file.ready());
     EXPECT_EQ(s->loadState, lsReady);
-    EXPECT_FALSE(file.mainChanged);
-    auto* own = new TLDEmptyLine(&file, TString("own"), s);
-    file.insertLine(own, -1, false);
-    auto* marker = new TLDEmptyLine(&file, TString("marker"), s);
-    file.insertLine(marker, -1, false);
-    auto* shadow = new TLDEmptyLine(&file, TString(""), s);
-    file.insertLine(shadow, -1, false);
-    file.shadowMarker = marker;
+    EXPECT_FALSE(file.mainChanged());
+    ASSERT_EQ(s->lineCount, 3);
+    ASSERT_EQ(s->lineAt(1), marker);
+    TLDLineBase* own = s->lineAt(0);
+    TLDLineBase* shadow = s->lineAt(2);
     EXPECT_FALSE(file.hasShadowContent());  // only an empty line behind the marker
     shadow->markChanged();
-    EXPECT_TRUE(file.shadowChanged);
-    EXPECT_FALSE(file.mainChanged);
+    EXPECT_TRUE(file.shadowChanged());
+    EXPECT_FALSE(file.mainChanged());
     own->markChanged();
-    EXPECT_TRUE(file.mainChanged);
+    EXPECT_TRUE(file.mainChanged());
     uint32_t before = ldservices::changeCount();
     file.insertLine(new TLDTriangleLine(&file, TString("3 16 0 0 0 1 0 0 0 1 0"), s), -1, false);
     EXPECT_NE(ldservices::changeCount(), before);

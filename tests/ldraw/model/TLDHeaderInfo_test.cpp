@@ -137,14 +137,14 @@ TEST(TLDHeaderInfo, ShadowContentHeader) {
     EXPECT_EQ(h.getLine(hsKeywordsLast)->text().toUtf8(), "0 !KEYWORDS shadowed");
 
     // Anchors above slot 15 look only among the shadow slots, then take the marker.
-    EXPECT_EQ(h.getAnchor(hsScript), file->shadowMarker);
+    EXPECT_EQ(h.getAnchor(hsScript), file->shadowMarker());
     EXPECT_EQ(h.getAnchor(hsShadowDescription), h.getLine(hsShadowDescription));
     EXPECT_EQ(h.getAnchor(hsShadowLicense), h.getLine(hsShadowLicense));
     EXPECT_EQ(h.getAnchor(hsLicense), h.getLine(hsAuthor));
 
     // Without a shadow description the anchor of slot 16 is the marker itself.
     TLDSubFile* bare = docs.load("\\lib\\parts\\3002.dat", "0 Brick 2 x 3\n", {2, true, "0 // remark\n"})->mainSubFile();
-    EXPECT_EQ(bare->headerInfo.getAnchor(hsShadowDescription), bare->file->shadowMarker);
+    EXPECT_EQ(bare->headerInfo.getAnchor(hsShadowDescription), bare->file->shadowMarker());
     // And without shadow content at all, slot 15 has no anchor.
     TLDSubFile* plain = docs.load("\\tmp\\p.ldr", "0 Model\n")->mainSubFile();
     EXPECT_EQ(plain->headerInfo.getAnchor(hsScript), nullptr);
@@ -155,12 +155,10 @@ TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
     // A subfile still loading in a normally read file answers nothing.
     TLDFile loading(TString("\\tmp\\l.ldr"), TString(), 0, 4, false, false);
     TLDSubFile* s = loading.mainSubFile();
-    TString rest;
-    TLDLineBase* line = parseLDLine(&loading, nullptr, TString("0 Model description"), rest);
-    line->parseLine(rest, nullptr);
-    loading.lines.add(line);
-    line->subFile = s;
-    s->growWindow(0, line);
+    loading.parseAndAddLine(nullptr, TString("0 Model description"), false);
+    bool useMain = true;
+    ASSERT_EQ(loading.makeSubFile(0, 1, useMain), s);
+    TLDLineBase* line = loading.lineAt(0);
     EXPECT_EQ(s->headerInfo.getLine(hsDescription), nullptr);
     EXPECT_TRUE(s->headerInfo.isStale());
     loading.markChanged();

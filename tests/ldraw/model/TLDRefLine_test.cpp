@@ -159,8 +159,8 @@ TEST(TLDRefLine, AllowedInPartsAndModelsOnly) {
 
 TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
-    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString(), 0, 1, true, false);
-    subPart.sourceName = TString("s/sub.dat");  // its name inside the library location
+    // Found in a library location (kind 1): it keeps its name inside the location.
+    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString("s/sub.dat"), 1, 1, true, false);
     TLDFile loose(TString("\\tmp\\sub\\x.ldr"), TString(), 0, 0, true, false);
     TLDFile missing(TString("s\\gone.dat"), 0);
     const struct {

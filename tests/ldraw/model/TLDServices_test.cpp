@@ -33,10 +33,10 @@ public:
         TString key = name;
         key.setCase(-1);
         for (TLDFile* f : files) {
-            TString n = f->name;
+            TString n = f->name();
             n.setCase(-1);
             if (n == key) {
-                found = f->name;
+                found = f->name();
                 return f->mainSubFile();
             }
         }

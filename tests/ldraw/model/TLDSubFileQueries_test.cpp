@@ -152,8 +152,8 @@ TEST(TLDSubFileQueries, ShadowLines) {
 
     // Without a marker, or with it in another subfile, nothing is shadow content.
     TLDFile* mpd = docs.load("\\tmp\\doc.mpd", "0 FILE a.ldr\n0 a\n0 FILE b.ldr\n0 b\n", {0, false, "0 Shadow\n"});
-    TLDSubFile* first = mpd->subFiles[0];
-    EXPECT_EQ(mpd->shadowMarker->subFile, mpd->subFiles[1]);
+    TLDSubFile* first = mpd->subFiles()[0];
+    EXPECT_EQ(mpd->shadowMarker()->subFile, mpd->subFiles()[1]);
     for (int i = -1; i < 4; ++i)
         EXPECT_FALSE(first->isShadowLine(i)) << i;
     EXPECT_EQ(first->countShadowLines(), 0);
@@ -209,10 +209,10 @@ TEST(TLDSubFileQueries, KindOfContent) {
     EXPECT_FALSE(missing->isEditable());
     TLDFile* mpd = docs.load("\\lib\\parts\\doc.mpd", "0 FILE a.dat\n3 16 0 0 0 1 0 0 0 1 0\n0 FILE b.dat\n0 b\n",
                              {2, true});
-    EXPECT_TRUE(mpd->subFiles[0]->isUserContent());
+    EXPECT_TRUE(mpd->subFiles()[0]->isUserContent());
     publishPartEdit(true);
     mpd->takeDocSettings();
-    EXPECT_FALSE(mpd->subFiles[0]->isEditable());  // parts inside a multi-part document stay read-only
+    EXPECT_FALSE(mpd->subFiles()[0]->isEditable());  // parts inside a multi-part document stay read-only
     ldservices::setDocSettings(nullptr);
 
     // A description beginning "~Moved to" marks a redirection.
@@ -234,8 +234,8 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.dat\n"
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 top.ldr\n");  // a cycle
-    TLDSubFile* top = mpd->subFiles[0];
-    TLDSubFile* sub = mpd->subFiles[1];
+    TLDSubFile* top = mpd->subFiles()[0];
+    TLDSubFile* sub = mpd->subFiles()[1];
 
     std::vector<TLDFile*> files;
     top->collectRefFiles(files);
@@ -287,10 +287,10 @@ TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
                                  zarvo_test::nestedMpd(c.levels, c.refs, "",
                                                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
                                                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.dat\n"));
-        ASSERT_EQ(mpd->subFiles.count, c.levels);
+        ASSERT_EQ(mpd->subFiles().count(), c.levels);
         TLDSubFile* top = mpd->mainSubFile();
-        TLDSubFile* bottom = mpd->subFiles[c.levels - 1];
-        EXPECT_EQ(mpd->subFiles[c.levels - 2]->lineAt(1)->getRefSubFile(), bottom);
+        TLDSubFile* bottom = mpd->subFiles()[c.levels - 1];
+        EXPECT_EQ(mpd->subFiles()[c.levels - 2]->lineAt(1)->getRefSubFile(), bottom);
 
         std::vector<TLDSubFile*> parts;
         top->collectPartRefs(parts, true);
@@ -300,10 +300,10 @@ TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
         EXPECT_EQ(lines, (std::vector<TLDLineBase*>{bottom->lineAt(2)}));
 
         auto* session = reinterpret_cast<TEditManagerSession*>(&docs);
-        mpd->subFiles[c.sessionAt]->session = session;
+        mpd->subFiles()[c.sessionAt]->session = session;
         std::vector<TEditManagerSession*> sessions;
         top->collectSessions(sessions, true);
         EXPECT_EQ(sessions.size(), c.sessionCount);
-        mpd->subFiles[c.sessionAt]->session = nullptr;
+        mpd->subFiles()[c.sessionAt]->session = nullptr;
     }
 }

@@ -122,10 +122,15 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
     std::vector<TLDLineBase*> doomed = {s->lineAt(1), s->lineAt(2)};  // adjacent
     s->delLines(doomed, true);
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d"}));
-    file.mainChanged = false;
-    s->delLine(7, true);  // outside the window: only flags the file
-    EXPECT_TRUE(file.mainChanged);
     EXPECT_EQ(s->lineCount, 2);
+    {
+        TLDFile other(TString("\\tmp\\q.dat"), TString(), 0, 1, false, false);
+        other.markChanged();
+        ASSERT_FALSE(other.mainChanged());
+        other.mainSubFile()->delLine(7, true);  // outside the window: only flags the file
+        EXPECT_TRUE(other.mainChanged());
+        EXPECT_EQ(other.mainSubFile()->lineCount, 0);
+    }
 
     EXPECT_TRUE(s->ensureTrailingEmptyLine());
     EXPECT_FALSE(s->ensureTrailingEmptyLine());
