@@ -68,7 +68,7 @@ bool TCommentMetaLine::setText(const TString& text, bool newStyle) {
 }
 
 const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile) {
-    return subFile ? subFile->headerInfo.getLine(hsDescription) : nullptr;
+    return subFile ? subFile->headerInfo().getLine(hsDescription) : nullptr;
 }
 
 TLDMetaDefaults& metaDefaults() {

@@ -135,8 +135,8 @@ TLDLineBase* TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* 
 
 void TLDNameMetaLine::setName(const TString& name, bool suppressIfEmpty) {
     setMetaText(name, suppressIfEmpty, false);
-    if (subFile && subFile->autoName && metaText != subFile->subFileName)
-        subFile->autoName = false;
+    if (subFile && subFile->autoName() && metaText != subFile->subFileName())
+        subFile->setAutoName(false);
 }
 
 bool TLDNameMetaLine::useColonForm() {

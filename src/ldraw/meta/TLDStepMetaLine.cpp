@@ -198,7 +198,7 @@ void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 void TLDStepMetaLine::getDescription(TString& out) const {
-    if (!subFile || subFile->loadState == lsMissing) {
+    if (!subFile || subFile->loadState() == lsMissing) {
         out = TString(isRotStep() ? "Rotated building step meta." : "Building step meta.");
         return;
     }
@@ -209,7 +209,7 @@ void TLDStepMetaLine::getDescription(TString& out) const {
 }
 
 bool TLDStepMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
-    if (!subFile || !subFile->generator)
+    if (!subFile || !subFile->generator())
         return true;
     if (error)
         *error = TString(u"Step meta's aren\u2019t allowed in this kind of subfile.");

@@ -91,7 +91,7 @@ void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
     else
         s = std::make_unique<TLDSubFile>(this, name_.isEmpty(), lsLoading, 4, 0, nullptr);
     // Made first, so also first in the name index.
-    nameIndex_.add(s.get(), s->subFileName);
+    nameIndex_.add(s.get(), s->subFileName());
     subFiles_.insert(subFiles_.begin(), std::move(s));
 }
 
@@ -99,7 +99,7 @@ TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, int docKi
                                    const TTemplateUse* templateUse) {
     subFiles_.push_back(std::make_unique<TLDSubFile>(this, isNew, loadState, docKind, level, templateUse));
     TLDSubFile* s = subFiles_.back().get();
-    nameIndex_.add(s, s->subFileName);
+    nameIndex_.add(s, s->subFileName());
     s->updatePathDepsCore();
     return s;
 }
@@ -127,8 +127,8 @@ void TLDFile::insertAt(int index, TLDLineBase* line, bool raw) {
             if (s.get() == owner) {
                 s->growWindow(index, line);
                 ownerSeen = true;
-            } else if (s->firstIndex >= index) {
-                ++s->firstIndex;
+            } else if (s->firstIndex() >= index) {
+                ++s->firstIndex_;
             }
         }
     };
@@ -144,10 +144,10 @@ int TLDFile::clampEmptyWindowStart(TLDSubFile* owner, int flat) const {
     flat = std::clamp(flat, 0, lineCount());
     auto check = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
         for (const auto& s : list) {
-            if (s.get() == owner || s->lineCount <= 0)
+            if (s.get() == owner || s->lineCount() <= 0)
                 continue;
-            if (s->firstIndex < flat && flat < s->firstIndex + s->lineCount)
-                flat = s->firstIndex + s->lineCount;
+            if (s->firstIndex() < flat && flat < s->firstIndex() + s->lineCount())
+                flat = s->firstIndex() + s->lineCount();
         }
     };
     check(subFiles_);
@@ -162,16 +162,16 @@ int TLDFile::insertLine(TLDLineBase* line, int pos, bool discardText) {
         return -1;
     }
     line->file = this;
-    int count = s->lineCount;
+    int count = s->lineCount();
     if (pos < 0 || pos > count)
         pos = count;
     int base;
-    if (s->firstIndex < 0)
+    if (s->firstIndex() < 0)
         base = lineCount();
     else if (count == 0)
-        base = clampEmptyWindowStart(s, s->firstIndex);
+        base = clampEmptyWindowStart(s, s->firstIndex());
     else
-        base = s->firstIndex;
+        base = s->firstIndex();
     insertAt(base + pos, line, false);
     if (discardText)
         line->clearText();
@@ -211,10 +211,10 @@ void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) {
         return;
     // Only lines of the subfile's own window may be taken out.
     from = std::max(from, 0);
-    to = std::min(to, subFile->lineCount - 1);
+    to = std::min(to, subFile->lineCount() - 1);
     if (to < from)
         return;
-    int c = subFile->firstIndex + from;
+    int c = subFile->firstIndex() + from;
     int n = to - from + 1;
     for (int k = c; k < c + n; ++k)
         (void)lines_[size_t(k)].release();
@@ -222,10 +222,10 @@ void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) {
     subFile->shrinkWindow(n, from);
     auto shift = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
         for (const auto& s : list) {
-            if (s.get() == subFile || s->firstIndex < c)
+            if (s.get() == subFile || s->firstIndex() < c)
                 continue;
             // An empty window that pointed into the removed range now points at its start.
-            s->firstIndex = s->firstIndex >= c + n ? s->firstIndex - n : c;
+            s->firstIndex_ = s->firstIndex_ >= c + n ? s->firstIndex_ - n : c;
         }
     };
     shift(subFiles_);
@@ -235,20 +235,20 @@ void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) {
 void TLDFile::moveLine(TLDSubFile* subFile, int from, int to) {
     if (!subFile || from == to)
         return;
-    int count = subFile->lineCount;
+    int count = subFile->lineCount();
     if (from < 0 || from >= count || to < 0 || to > count)
         return;
     TLDLineBase* line = subFile->lineAt(from);
-    int f = subFile->firstIndex + from;
-    int t = subFile->firstIndex + (from < to ? to - 1 : to);
+    int f = subFile->firstIndex() + from;
+    int t = subFile->firstIndex() + (from < to ? to - 1 : to);
     moveFlat(f, t);
     subFile->renumberLines(line);
 }
 
 void TLDFile::moveLineForward(TLDSubFile* subFile, int from, int to) {
-    if (!subFile || from >= to || from < 0 || to >= subFile->lineCount)
+    if (!subFile || from >= to || from < 0 || to >= subFile->lineCount())
         return;
-    moveFlat(subFile->firstIndex + from, subFile->firstIndex + to);
+    moveFlat(subFile->firstIndex() + from, subFile->firstIndex() + to);
 }
 
 void TLDFile::moveFlat(int from, int to) {
@@ -361,7 +361,7 @@ bool TLDFile::hasShadowContent() const {
 TLDSubFile* TLDFile::findSubFile(TString& wanted) const {
     TLDSubFile* s = nameIndex_.find(wanted);
     if (s)
-        wanted = s->subFileName;
+        wanted = s->subFileName();
     return s;
 }
 
@@ -370,7 +370,7 @@ bool TLDFile::isNameUnique(const TString& wanted, const TLDSubFile* except) cons
 }
 
 void TLDFile::subFileRenamed(TLDSubFile* subFile, const TString& oldName) {
-    nameIndex_.rename(subFile, oldName, subFile->subFileName);
+    nameIndex_.rename(subFile, oldName, subFile->subFileName());
 }
 
 void TLDFile::getSubFiles(std::vector<TLDSubFile*>& out) const {
@@ -379,16 +379,16 @@ void TLDFile::getSubFiles(std::vector<TLDSubFile*>& out) const {
 }
 
 bool TLDFile::hasSession() const {
-    return std::any_of(subFiles_.begin(), subFiles_.end(), [](const auto& s) { return s->session != nullptr; });
+    return std::any_of(subFiles_.begin(), subFiles_.end(), [](const auto& s) { return s->session() != nullptr; });
 }
 
 bool TLDFile::isBusy() const {
     return std::any_of(subFiles_.begin(), subFiles_.end(),
-                       [](const auto& s) { return s->loadState == lsLoading || s->loadState == lsInPrep; });
+                       [](const auto& s) { return s->loadState() == lsLoading || s->loadState() == lsInPrep; });
 }
 
 bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
-    return subFile && subFile->file == this && int(subFiles_.size()) > 1;
+    return subFile && subFile->file() == this && int(subFiles_.size()) > 1;
 }
 
 void TLDFile::notifyLines(int kind) {
@@ -412,7 +412,7 @@ void TLDFile::retryMissingRefs() {
         if (!line->refersToSubFile())
             continue;
         TLDSubFile* ref = line->getRefSubFile();
-        if (ref && ref->loadState != lsMissing)
+        if (ref && ref->loadState() != lsMissing)
             continue;
         if (first) {
             markSubFilesChanged(true);
@@ -459,7 +459,7 @@ bool TLDFile::suggestNamePrefix(TString& text, int minCount, int minLength) cons
     };
     std::vector<Name> names;
     for (const TLDSubFile* s : subFiles()) {
-        TString base = s->subFileName.fileBaseName();
+        TString base = s->subFileName().fileBaseName();
         TString t = base.trimmed();
         if (!t.isEmpty())
             names.push_back({t, base});

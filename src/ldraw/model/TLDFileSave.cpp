@@ -194,7 +194,7 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     if (!mainSkipped) {
         mainChanged_ = false;
         for (TLDSubFile* s : subFiles())
-            s->isNew = false;
+            s->isNew_ = false;
     }
     if (!shadowSkipped)
         shadowChanged_ = false;

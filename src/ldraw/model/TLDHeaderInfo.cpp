@@ -39,7 +39,7 @@ void TLDHeaderInfo::clearSlots() {
 }
 
 bool TLDHeaderInfo::canBuild() const {
-    return owner && owner->file && (owner->file->headerOnly() || owner->loadState > lsLoading);
+    return owner && owner->file() && (owner->file()->headerOnly() || owner->loadState() > lsLoading);
 }
 
 void TLDHeaderInfo::checkFresh(const char* reader) const {
@@ -148,7 +148,7 @@ TLDLineBase* TLDHeaderInfo::getAnchor(int slot) const {
             return slots[s];
     if (slot < hsScript)
         return nullptr;
-    return owner && owner->file ? owner->file->shadowMarker() : nullptr;
+    return owner && owner->file() ? owner->file()->shadowMarker() : nullptr;
 }
 
 bool TLDHeaderInfo::hasSeparator(int slot) {

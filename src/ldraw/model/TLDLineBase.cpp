@@ -102,10 +102,8 @@ void TLDLineBase::markChanged() {
     changeState = csChanged;
     if (file)
         file->lineChanged(this);
-    if (category == lcMeta && subFile) {
-        subFile->headerInfo.markStale();
-        subFile->refreshHeader();
-    }
+    if (category == lcMeta && subFile)
+        subFile->markHeaderStale();
 }
 
 void TLDLineBase::touch(bool notify) {
@@ -193,7 +191,7 @@ TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, T
                                     TLDDuplicateMode mode) const {
     if (!target)
         target = subFile;
-    TLDFile* targetFile = target ? target->file : file;
+    TLDFile* targetFile = target ? target->file() : file;
     TLDLineBase* copy = nullptr;
     if (mode == dmClone) {
         copy = clone(matrix, color, targetFile, target);
@@ -235,7 +233,7 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
     }
     *own = matrix;
     // With a content generator only a real move counts; it makes the content be generated again.
-    TGeneratorBase* generator = subFile ? subFile->generator : nullptr;
+    TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
     if (!generator)
         return true;
     if (matrix.sameAs(&tracker->currentMatrix, true, true, 0.0005))
@@ -258,7 +256,7 @@ bool TLDLineBase::trackColor(TLDrawColor* color) {
         return false;
     setColor(color, true);
     tracker->currentColor = color;
-    if (TGeneratorBase* generator = subFile ? subFile->generator : nullptr) {
+    if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr) {
         ++tracker->changeCount;
         tracker->changed();
         generator->markForRegeneration();
@@ -282,7 +280,7 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
         if (tracker->changeCount > 0) {
             tracker->changeCount = 0;
             tracker->changed();
-            if (TGeneratorBase* generator = subFile ? subFile->generator : nullptr)
+            if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr)
                 generator->markForRegeneration();
         }
         delete tracker;
@@ -315,18 +313,18 @@ bool TLDLineBase::isInShadowContent() const { return file && file->isShadowLine(
 
 bool TLDLineBase::getEditableRef(TLDSubFile*& out) const {
     out = getRefSubFile();
-    return out && !out->isPartLevel() && out->loadState != lsMissing;
+    return out && !out->isPartLevel() && out->loadState() != lsMissing;
 }
 
 bool TLDLineBase::hasMissingRef() const {
     TLDSubFile* ref = getRefSubFile();
-    return !ref || ref->loadState == lsMissing;
+    return !ref || ref->loadState() == lsMissing;
 }
 
 int TLDLineBase::getFileIndex() const {
     if (!subFile || index < 0)
         return -1;
-    return index + subFile->firstIndex;
+    return index + subFile->firstIndex();
 }
 
 int TLDLineBase::getNumber() const { return subFile ? subFile->numberOf(this) : -1; }

@@ -131,7 +131,7 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
 TLDLineBase* newLDLine(TLDLineKind lineKind, TLDSubFile* subFile) {
     if (!subFile)
         return nullptr;
-    TLDFile* file = subFile->file;
+    TLDFile* file = subFile->file();
     const TString empty;
     switch (lineKind) {
     case lkLine: return new TLDEdgeLine(file, empty, subFile);

@@ -96,9 +96,9 @@ TLDSubFile* TLDFile::makeSubFile(int first, int count, bool& useMain) {
     } else {
         s = appendSubFile(name_.isEmpty(), lsLoading, 4, 0);
     }
-    s->fileLine = isFileMeta(lineAt(first)) ? lineAt(first) : nullptr;
-    s->firstIndex = first;
-    s->lineCount = count;
+    s->fileLine_ = isFileMeta(lineAt(first)) ? lineAt(first) : nullptr;
+    s->firstIndex_ = first;
+    s->lineCount_ = count;
     for (int i = 0; i < count && first + i < lineCount(); ++i) {
         TLDLineBase* line = lineAt(first + i);
         line->subFile = s;

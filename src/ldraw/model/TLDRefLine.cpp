@@ -149,9 +149,9 @@ TString TLDRefLine::boundName() const {
     const TLDSubFile* target = refSubFile;
     if (!target)
         return refName;
-    const TLDFile* targetFile = target->file;
+    const TLDFile* targetFile = target->file();
     TString name;
-    if (targetFile && targetFile->mainSubFile() == target && !(subFile && subFile->file == targetFile)) {
+    if (targetFile && targetFile->mainSubFile() == target && !(subFile && subFile->file() == targetFile)) {
         // Another file's main subfile: its name inside its library location ("s\" and the
         // like included); for a loose file the folder as written, which found it, and the
         // file's own name.
@@ -162,10 +162,10 @@ TString TLDRefLine::boundName() const {
         } else {
             int cut = std::max(refName.findLast(u'\\'), refName.findLast(u'/'));
             name = cut >= 0 ? refName.mid(0, cut + 1) : TString();
-            name += target->fileName;
+            name += target->fileName();
         }
     } else {
-        name = target->subFileName;
+        name = target->subFileName();
     }
     if (name.isEmpty())
         return refName;
@@ -175,7 +175,7 @@ TString TLDRefLine::boundName() const {
 
 TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile, TLDSubFile* target) const {
     auto* copy = new TLDRefLine(targetFile, TString(), target);
-    bool keep = refSubFile && refSubFile->file && refSubFile->file->mainSubFile() == refSubFile;
+    bool keep = refSubFile && refSubFile->file() && refSubFile->file()->mainSubFile() == refSubFile;
     copy->refName = refName;
     if (keep) {
         copy->refSubFile = refSubFile;
@@ -196,7 +196,7 @@ TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* ta
     copy->textState = tsParsed;
     copy->markChanged();
     if (refSubFile && !keep)
-        copy->resolve(refSubFile->subFileName.isEmpty() ? refName : refSubFile->subFileName, defaultLog(), true);
+        copy->resolve(refSubFile->subFileName().isEmpty() ? refName : refSubFile->subFileName(), defaultLog(), true);
     return copy;
 }
 
@@ -206,10 +206,10 @@ TLDLineBase* TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile*
 }
 
 bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
-    if (!target || target->isPart)
+    if (!target || target->isPart())
         return true;
-    bool templateFile = target->file && (target->file->locationKind() == 6 || target->file->locationKind() == 7);
-    if (target->isMeshLevel() || templateFile || target->loadState == lsMissing) {
+    bool templateFile = target->file() && (target->file()->locationKind() == 6 || target->file()->locationKind() == 7);
+    if (target->isMeshLevel() || templateFile || target->loadState() == lsMissing) {
         if (error)
             *error = TString("This kind of item is only allowed in parts and models.");
         return false;
@@ -247,7 +247,7 @@ void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
         refSubFile = target;
         onRefChanged();
     }
-    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name && logWanted(log, logLevelWarning))
+    if (target && target->loadState() != lsMissing && !found.isEmpty() && found != name && logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
 }
 

@@ -46,7 +46,7 @@ struct EnteredKeyHash {
 
 // The subfile's path as the user knows it.
 std::string shownPath(const TLDSubFile* s) {
-    TString path = s->subFilePath;
+    TString path = s->subFilePath();
     path.setPathDelim(false);
     return path.toUtf8();
 }
@@ -57,14 +57,14 @@ std::string shownPath(const TLDSubFile* s) {
 
 TLDBfcCheck::TLDBfcCheck(TLDSubFile* subFile, TLogSink* log) : subFile(subFile), log(log) {
     if (subFile)
-        subFile->bfcCertify = 0;
+        subFile->setBfcCertify(0);
 }
 
 void TLDBfcCheck::restart() {
     state = stateStart;
     ccw = true;
     if (subFile)
-        subFile->bfcCertify = 0;
+        subFile->setBfcCertify(0);
 }
 
 void TLDBfcCheck::placementWarning() const {
@@ -133,8 +133,8 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             auto* quad = dynamic_cast<TLDQuadLine*>(line);
             bool corrected = quad && (quad->quadState == qsTwisted || quad->quadState == qsDegenerate ||
                                       quad->quadState == qsNonFlat);
-            if (corrected && subFile && subFile->bfcCertify != 0) {
-                subFile->bfcCertify = 0;
+            if (corrected && subFile && subFile->bfcCertify() != 0) {
+                subFile->setBfcCertify(0);
                 logIf(log, logLevelError, "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
             }
         }
@@ -156,7 +156,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             state = stateCertified;
             ccw = bfc->bfcState == bfcCertifyCCW;
             if (subFile)
-                subFile->bfcCertify = ccw ? 1 : 2;
+                subFile->setBfcCertify(ccw ? 1 : 2);
             break;
         case stateRenderSeen:
             logIf(log, logLevelError, "BFCCertify token after render content, ignoring.");
@@ -170,7 +170,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
                  "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
             state = stateNoCertify;
             if (subFile)
-                subFile->bfcCertify = 0;
+                subFile->setBfcCertify(0);
             break;
         default:
             placementWarning();
@@ -183,8 +183,8 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             ccw = false;
         } else if (bfc->bfcState == bfcClipCCW) {
             ccw = true;
-        } else if (bfc->bfcState == bfcNoClip && subFile && subFile->bfcCertify != 0) {
-            subFile->bfcCertify = 0;
+        } else if (bfc->bfcState == bfcNoClip && subFile && subFile->bfcCertify() != 0) {
+            subFile->setBfcCertify(0);
             logIf(log, logLevelWarning, "CLIP OFF not supported, culling disabled for whole part.");
         }
     } else if (bfc->isWinding()) {
@@ -200,9 +200,9 @@ void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers
         return;
     TLDBfcCheck check(subFile, log);
     if (log)
-        log->lineOffset = fileLineNumbers && subFile->firstIndex > 0 ? subFile->firstIndex : 0;
+        log->lineOffset = fileLineNumbers && subFile->firstIndex() > 0 ? subFile->firstIndex() : 0;
     bool generatedSeen = false;
-    for (int i = 0; i < subFile->lineCount; ++i) {
+    for (int i = 0; i < subFile->lineCount(); ++i) {
         TLDLineBase* line = subFile->lineAt(i);
         if (!line || line->textState != tsParsed)
             continue;
@@ -222,14 +222,14 @@ void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers
 // ---------------------------------------------------------------- TLDCullingWalk
 
 TLDCullingWalk::TLDCullingWalk(TLDSubFile* top, TLogSink* log)
-    : top(top), log(log), culling(top && top->bfcCertify != 0) {}
+    : top(top), log(log), culling(top && top->bfcCertify() != 0) {}
 
 TLDWindingMode TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert) {
     if (!culling || !s)
         return wmAsStored;
-    if (s->bfcCertify == 0 && s->lineCount > 0) {
+    if (s->bfcCertify() == 0 && s->lineCount() > 0) {
         bool surfaces = false;
-        for (int i = 0; i < s->lineCount && !surfaces; ++i)
+        for (int i = 0; i < s->lineCount() && !surfaces; ++i)
             surfaces = s->lineAt(i)->isValidSurface();
         if (surfaces) {
             culling = false;
@@ -306,7 +306,7 @@ void TLDCullingWalk::walk(const Visit& visit) {
             continue;
         auto* ref = static_cast<TLDRefLine*>(line);
         TLDSubFile* target = ref->refSubFile;
-        if (!target || target->loadState == lsMissing || target->loadState <= lsLoading || onPath.count(target) > 0)
+        if (!target || target->loadState() == lsMissing || target->loadState() <= lsLoading || onPath.count(target) > 0)
             continue;
         enter(target, ref->matrix * f.m, f.invert != ref->bfcInvert);
     }

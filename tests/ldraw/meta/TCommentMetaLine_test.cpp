@@ -107,7 +107,7 @@ TEST(CommentMeta, DescriptionLineCannotBeDeleted) {
         }
         const TLDLineBase* found = findDescriptionLine(s);
         EXPECT_EQ(found, c.description < 0 ? nullptr : s->lineAt(c.description));
-        for (int i = 0; i < s->lineCount; ++i) {
+        for (int i = 0; i < s->lineCount(); ++i) {
             if (auto* comment = dynamic_cast<TCommentMetaLine*>(s->lineAt(i))) {
                 EXPECT_EQ(comment->canDelete(), i != c.description) << i;
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 #include "support/LogCapture.h"
@@ -216,11 +218,11 @@ TEST(SimpleMetas, RenamingTheNameLineEndsTheSubfilesNameSync) {
     auto* name = dynamic_cast<TLDNameMetaLine*>(s->addNewLine(TString("0 Name: p.ldr"), pos, true));
     ASSERT_NE(name, nullptr);
     s->setSubFileName(TString("p.ldr"));
-    s->autoName = true;
+    s->setAutoName(true);
     name->setName(TString("p.ldr"), false);
-    EXPECT_TRUE(s->autoName);
+    EXPECT_TRUE(s->autoName());
     name->setName(TString("q.ldr"), false);
-    EXPECT_FALSE(s->autoName);
+    EXPECT_FALSE(s->autoName());
     EXPECT_EQ(written(*name), "0 Name: q.ldr");
 }
 

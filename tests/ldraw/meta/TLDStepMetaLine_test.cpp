@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "MetaTestSupport.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
@@ -233,7 +235,7 @@ TEST(TLDStepMetaLine, RefusedInGeneratedSubFilesOnly) {
     TString error;
     EXPECT_TRUE(line.isAllowedInSubFile(s, &error));
     EXPECT_TRUE(error.isEmpty());
-    s->generator = new TGeneratorBase(s);
+    s->setGenerator(std::make_unique<TGeneratorBase>(s));
     EXPECT_FALSE(line.isAllowedInSubFile(s, &error));
     EXPECT_EQ(error.toUtf8(), "Step meta's aren\xE2\x80\x99t allowed in this kind of subfile.");
     EXPECT_FALSE(s->isLineAllowed(&line, false, nullptr));

@@ -55,12 +55,10 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
     }
     file->splitMPD(&log);
     for (TLDSubFile* s : file->subFiles()) {
-        if (options.part) {
-            s->isPart = true;
-            s->level = 3;
-        } else {
-            s->level = 1;
-        }
+        if (options.part)
+            s->setLevel(3, true);
+        else
+            s->setLevel(1, s->isPart());
     }
     file->settleReadCorrections(&log);
     for (TLDSubFile* s : file->subFiles())
@@ -80,15 +78,15 @@ TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, T
     (void)folder;
     (void)noNewFile;
     TString wanted = name;
-    if (referencing && referencing->file) {
-        if (TLDSubFile* own = referencing->file->findSubFile(wanted)) {
+    if (referencing && referencing->file()) {
+        if (TLDSubFile* own = referencing->file()->findSubFile(wanted)) {
             found = wanted;
             return own;
         }
     }
     for (auto& f : files) {
         if (f->sourceName().isEmpty() ? f->name().equals(name, true) : f->sourceName().equals(name, true)) {
-            if (f.get() == (referencing ? referencing->file : nullptr))
+            if (f.get() == (referencing ? referencing->file() : nullptr))
                 continue;
             found = f->sourceName().isEmpty() ? f->name() : f->sourceName();
             return f->mainSubFile();
@@ -151,7 +149,7 @@ int DocFixture::colorCode(const TLDrawColor* color) {
 
 std::vector<std::string> lineTexts(const TLDSubFile* s) {
     std::vector<std::string> out;
-    for (int i = 0; i < s->lineCount; ++i)
+    for (int i = 0; i < s->lineCount(); ++i)
         out.push_back(s->lineAt(i)->text().toUtf8());
     return out;
 }

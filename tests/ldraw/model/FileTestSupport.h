@@ -53,7 +53,7 @@ inline std::string text(const TLDLineBase* line) {
 
 inline std::vector<std::string> subFileTexts(const TLDSubFile* s) {
     std::vector<std::string> out;
-    for (int i = 0; i < s->lineCount; ++i)
+    for (int i = 0; i < s->lineCount(); ++i)
         out.push_back(text(s->lineAt(i)));
     return out;
 }

@@ -85,7 +85,7 @@ TEST(TLDFileLoad, MissingFileLoadsAsAnEmptyFailedMainSubFile) {
     EXPECT_EQ(file.subFiles().count(), 1);
     EXPECT_EQ(file.mainFileTime(), 0);
     file.markChanged();
-    EXPECT_EQ(file.mainSubFile()->loadState, lsLoadFailed);
+    EXPECT_EQ(file.mainSubFile()->loadState(), lsLoadFailed);
 
     // A folder in place of the file fails the same way.
     TLDFile folder(filetest::internal(dir.path()), TString(), 0, 4, false, false);
@@ -264,7 +264,7 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         EXPECT_TRUE(filetest::logHasLine(log, "shadow | line 2 | Line type not supported in shadow content, it will be ignored."))
             << log.dump();
         // One subfile holds it all; the shadow lines are known as such.
-        EXPECT_EQ(file->mainSubFile()->lineCount, 6);
+        EXPECT_EQ(file->mainSubFile()->lineCount(), 6);
         EXPECT_FALSE(file->isShadowLine(file->lineAt(1)));
         EXPECT_TRUE(file->isShadowLine(file->lineAt(3)));
         EXPECT_TRUE(file->hasShadowContent());

@@ -59,7 +59,7 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     auto file = loadBytes(dir, "a.mpd",
                           "\xEF\xBB\xBF" "0 FILE a.ldr\n0 Caf\xC3\xA9 \xF0\x9F\x9A\x80 \xFF\xFE\n" + std::string(paddedRef) +
                               "\n" + paddedRef + "\n0 drop me\n0 NOFILE\n\n0 after\n");
-    ASSERT_EQ(file->mainSubFile()->lineCount, 5);
+    ASSERT_EQ(file->mainSubFile()->lineCount(), 5);
     TLDSubFile* s = file->mainSubFile();
     s->lineAt(3)->markChanged();                     // rebuilt from its fields
     s->lineAt(4)->setSuppressed(true, false, true);  // never written
@@ -76,7 +76,7 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     EXPECT_FALSE(file->mainChanged());
     EXPECT_EQ(s->lineAt(3)->changeState, csUnchanged);
     EXPECT_EQ(s->lineAt(3)->rawText.toUtf8(), cleanRef);
-    EXPECT_FALSE(s->isNew);
+    EXPECT_FALSE(s->isNew());
     EXPECT_FALSE(file->changedOnDisk(true, false));
 }
 

@@ -70,13 +70,13 @@ protected:
         for (size_t k = 0; k < subs.size(); ++k) {
             SCOPED_TRACE("subfile " + std::to_string(k));
             TLDSubFile* s = subs[k];
-            ASSERT_EQ(s->lineCount, int(expected[k].size()));
-            if (s->lineCount == 0)
+            ASSERT_EQ(s->lineCount(), int(expected[k].size()));
+            if (s->lineCount() == 0)
                 continue;
-            ASSERT_GE(s->firstIndex, 0);
-            ASSERT_LE(s->firstIndex + s->lineCount, file.lines().count());
-            for (int i = 0; i < s->lineCount; ++i) {
-                int flat = s->firstIndex + i;
+            ASSERT_GE(s->firstIndex(), 0);
+            ASSERT_LE(s->firstIndex() + s->lineCount(), file.lines().count());
+            for (int i = 0; i < s->lineCount(); ++i) {
+                int flat = s->firstIndex() + i;
                 TLDLineBase* line = file.lineAt(flat);
                 EXPECT_EQ(owner[size_t(flat)], -1) << "windows overlap at " << flat;
                 owner[size_t(flat)] = int(k);
@@ -104,19 +104,19 @@ TEST_F(ThreeSubFiles, WindowsUnderInsertRemoveAndMove) {
     insert(2, 0);   // subfile 2 before subfile 1 has a line
     insert(2, 5);   // past the end: appended
     insert(1, 0);   // the empty subfile's first line goes to the end of the array
-    EXPECT_EQ(subs[1]->firstIndex, 4);
+    EXPECT_EQ(subs[1]->firstIndex(), 4);
     insert(0, 2);   // end of subfile 0: right where subfile 2 starts, which moves on
-    EXPECT_EQ(subs[2]->firstIndex, 3);
+    EXPECT_EQ(subs[2]->firstIndex(), 3);
     insert(2, 1);
     insert(1, 1);
     move(2, 0, 3);  // towards the end: lands before the former position 3
     move(2, 2, 0);
     move(0, 1, 1);
     remove(0, 0, 2);  // empty subfile 0 keeps its old first index
-    EXPECT_EQ(subs[0]->lineCount, 0);
-    EXPECT_EQ(subs[0]->firstIndex, 0);
+    EXPECT_EQ(subs[0]->lineCount(), 0);
+    EXPECT_EQ(subs[0]->firstIndex(), 0);
     insert(0, 0);     // and gets its line back there
-    EXPECT_EQ(subs[0]->firstIndex, 0);
+    EXPECT_EQ(subs[0]->firstIndex(), 0);
     remove(1, 1, 0);  // to before from: nothing
     remove(2, 0, 2);
     insert(1, 0);
@@ -197,19 +197,19 @@ TEST(TLDFile, ConstructionAndNames) {
     EXPECT_EQ(read.name().toUtf8(), "car.ldr");
     EXPECT_TRUE(read.sourceName().isEmpty());  // only kept for library locations
     EXPECT_FALSE(read.mainChanged());
-    EXPECT_EQ(read.mainSubFile()->loadState, lsLoading);
-    EXPECT_EQ(read.mainSubFile()->subFileName.toUtf8(), "car.ldr");
+    EXPECT_EQ(read.mainSubFile()->loadState(), lsLoading);
+    EXPECT_EQ(read.mainSubFile()->subFileName().toUtf8(), "car.ldr");
 
     TLDFile fresh(TString(), TString(), 0, 1, true, false);
     EXPECT_TRUE(fresh.mainChanged());
-    EXPECT_EQ(fresh.mainSubFile()->loadState, lsReady);
-    EXPECT_TRUE(fresh.mainSubFile()->isNew);
-    EXPECT_TRUE(fresh.mainSubFile()->isPart);
+    EXPECT_EQ(fresh.mainSubFile()->loadState(), lsReady);
+    EXPECT_TRUE(fresh.mainSubFile()->isNew());
+    EXPECT_TRUE(fresh.mainSubFile()->isPart());
 
     TLDFile missing(TString("parts\\gone.dat"), 0);
     EXPECT_TRUE(missing.placeholder());
     EXPECT_TRUE(missing.path().isEmpty());
-    EXPECT_EQ(missing.mainSubFile()->loadState, lsMissing);
+    EXPECT_EQ(missing.mainSubFile()->loadState(), lsMissing);
 
     TLDFile lib(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 0, false, false);
     EXPECT_EQ(lib.sourceName().toUtf8(), "3001.dat");
@@ -285,9 +285,9 @@ TEST(TLDFile, ChangeTrackingAndShadowContent) {
     file.splitMPD(nullptr);
     file.markChanged();
     EXPECT_TRUE(file.ready());
-    EXPECT_EQ(s->loadState, lsReady);
+    EXPECT_EQ(s->loadState(), lsReady);
     EXPECT_FALSE(file.mainChanged());
-    ASSERT_EQ(s->lineCount, 3);
+    ASSERT_EQ(s->lineCount(), 3);
     ASSERT_EQ(s->lineAt(1), marker);
     TLDLineBase* own = s->lineAt(0);
     TLDLineBase* shadow = s->lineAt(2);

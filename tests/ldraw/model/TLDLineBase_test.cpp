@@ -70,9 +70,9 @@ TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
     line->markChanged();
     line->touch(true);
     EXPECT_EQ(line->changeState, csChanged);  // touch keeps a full change
-    s->headerInfo.markStale();
+    const_cast<TLDHeaderInfo&>(s->headerInfo()).markStale();  // behind the subfile's back
     line->markChanged();
-    EXPECT_FALSE(s->headerInfo.isStale());  // a meta's subfile rebuilds its header cache at once
+    EXPECT_FALSE(s->headerInfo().isStale());  // a meta's subfile rebuilds its header cache at once
 
     // Suppression: states 4 and 5 swap, lower states only with force.
     line->setSuppressed(true, true, false);
@@ -148,8 +148,9 @@ TEST(TLDLineBase, LinksAndTracking) {
         void markForRegeneration() override { ++marks; }
         int marks = 0;
     };
-    auto* generator = new CountingGenerator(s);
-    s->generator = generator;
+    auto owned = std::make_unique<CountingGenerator>(s);
+    CountingGenerator* generator = owned.get();
+    s->setGenerator(std::move(owned));
     EXPECT_TRUE(moved->trackMatrix(target));
     EXPECT_FALSE(moved->trackMatrix(target));
     EXPECT_EQ(generator->marks, 1);

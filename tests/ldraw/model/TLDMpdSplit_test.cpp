@@ -175,7 +175,7 @@ TEST(TLDMpdSplit, StructuralCasesSplitRepairAndReport) {
 
         // Windows and line owners agree.
         for (const TLDSubFile* s : file->subFiles())
-            for (int i = 0; i < s->lineCount; ++i) {
+            for (int i = 0; i < s->lineCount(); ++i) {
                 EXPECT_EQ(s->lineAt(i)->subFile, s);
                 EXPECT_EQ(s->lineAt(i)->index, i);
             }
@@ -222,7 +222,7 @@ TEST(TLDMpdSplit, ManySlavesInFrontOfTheirMasterJoinItInFileOrder) {
 
     ASSERT_EQ(file->subFiles().count(), 2);
     TLDSubFile* hose = file->subFiles()[1];
-    ASSERT_EQ(hose->lineCount, 2 + 3 * slaves);
+    ASSERT_EQ(hose->lineCount(), 2 + 3 * slaves);
     EXPECT_EQ(file->mainSubFile()->lineAt(1)->getRefSubFile(), hose);
     const std::vector<std::string> lines = zarvo_test::lineTexts(hose);
     EXPECT_EQ(lines[0], "0 FILE hose.ldr");
@@ -243,15 +243,15 @@ TEST(TLDMpdSplit, ManySlavesInFrontOfTheirMasterJoinItInFileOrder) {
 TEST(TLDMpdSplit, AFileOfEmptyLinesGetsANoFileMainSubFile) {
     zarvo_test::TempDir dir;
     auto file = loadBytes(dir, "empty.ldr", "\n\n");
-    ASSERT_EQ(file->mainSubFile()->lineCount, 1);
-    EXPECT_EQ(file->mainSubFile()->firstIndex, 0);
+    ASSERT_EQ(file->mainSubFile()->lineCount(), 1);
+    EXPECT_EQ(file->mainSubFile()->firstIndex(), 0);
     const TLDLineBase* noFile = file->mainSubFile()->lineAt(0);
     EXPECT_EQ(noFile->getMetaID(), 20);
     EXPECT_EQ(noFile->textState, tsSuppressed);
 
     auto nothing = loadBytes(dir, "nothing.ldr", "");
     EXPECT_EQ(nothing->lines().count(), 0);
-    EXPECT_EQ(nothing->mainSubFile()->firstIndex, -1);
+    EXPECT_EQ(nothing->mainSubFile()->firstIndex(), -1);
     EXPECT_EQ(nothing->subFiles().count(), 1);
 }
 
@@ -260,17 +260,17 @@ TEST(TLDMpdSplit, NamesFollowTheFileLines) {
     zarvo_test::LogCapture log;
     auto file = loadBytes(dir, "set.mpd", filetest::joined({"0 FILE car.ldr", ref, "0 FILE wheel.ldr", ref}));
     ASSERT_EQ(file->subFiles().count(), 2);
-    EXPECT_EQ(file->subFiles()[0]->subFileName.toUtf8(), "car.ldr");
-    EXPECT_EQ(file->subFiles()[0]->fileName.toUtf8(), "set.mpd");
-    EXPECT_EQ(file->subFiles()[1]->subFileName.toUtf8(), "wheel.ldr");
-    EXPECT_TRUE(file->subFiles()[1]->subFilePath.endsWith(TString("set.mpd?wheel.ldr")));
-    EXPECT_EQ(file->subFiles()[0]->fileLine, file->lineAt(0));
-    EXPECT_EQ(file->subFiles()[1]->fileLine, file->lineAt(2));
+    EXPECT_EQ(file->subFiles()[0]->subFileName().toUtf8(), "car.ldr");
+    EXPECT_EQ(file->subFiles()[0]->fileName().toUtf8(), "set.mpd");
+    EXPECT_EQ(file->subFiles()[1]->subFileName().toUtf8(), "wheel.ldr");
+    EXPECT_TRUE(file->subFiles()[1]->subFilePath().endsWith(TString("set.mpd?wheel.ldr")));
+    EXPECT_EQ(file->subFiles()[0]->fileLine(), file->lineAt(0));
+    EXPECT_EQ(file->subFiles()[1]->fileLine(), file->lineAt(2));
 
     auto plain = loadBytes(dir, "car.ldr", filetest::joined({"0 Car", ref}));
     ASSERT_EQ(plain->subFiles().count(), 1);
-    EXPECT_EQ(plain->subFiles()[0]->subFileName.toUtf8(), "car.ldr");
-    EXPECT_EQ(plain->subFiles()[0]->fileLine, nullptr);
+    EXPECT_EQ(plain->subFiles()[0]->subFileName().toUtf8(), "car.ldr");
+    EXPECT_EQ(plain->subFiles()[0]->fileLine(), nullptr);
     EXPECT_FALSE(plain->isMPD());
 }
 

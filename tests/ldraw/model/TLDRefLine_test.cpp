@@ -101,9 +101,9 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
     line->markChanged();
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 a.dat");   // model files: 3
     EXPECT_EQ(line->text(false).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // clipboard: 8
-    s->isPart = true;
+    s->setLevel(s->level(), true);
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123457 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // parts: 6
-    s->isPart = false;
+    s->setLevel(s->level(), false);
 
     // A corrected line is checked against them: rounded to 3 decimals this matrix is singular.
     zarvo_test::LogCapture log;

@@ -99,7 +99,7 @@ TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
     }
     EXPECT_EQ(found->getRefSubFile(), part.mainSubFile());
     ASSERT_TRUE(gone->getRefSubFile());
-    EXPECT_EQ(gone->getRefSubFile()->loadState, lsMissing);
+    EXPECT_EQ(gone->getRefSubFile()->loadState(), lsMissing);
     EXPECT_TRUE(gone->hasMissingRef());
     EXPECT_TRUE(log.hasWarning("Case mismatch detected, should be \"3001.dat\".")) << log.dump();
     EXPECT_TRUE(log.contains("Case mismatch")) << log.dump();

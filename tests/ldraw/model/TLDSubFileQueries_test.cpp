@@ -56,7 +56,7 @@ const char* const model =
 TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     DocFixture docs;
     TLDSubFile* s = docs.load("\\tmp\\m.ldr", model)->mainSubFile();
-    ASSERT_EQ(s->lineCount, 11);
+    ASSERT_EQ(s->lineCount(), 11);
     ASSERT_EQ(s->lineAt(4)->textState, tsRefused);
 
     EXPECT_EQ(s->findRef(1), s->lineAt(6));
@@ -84,7 +84,7 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     TLDSubFile* single = docs.load("\\tmp\\one.ldr", "0 One\n2 24 0 0 0 1 1 1\n1 4 0 8 0 1 0 0 0 1 0 0 0 1 x.dat\n")
                              ->mainSubFile();
     ASSERT_TRUE(single->getSingleRef(target, m));
-    EXPECT_EQ(target->subFileName.toUtf8(), "x.dat");
+    EXPECT_EQ(target->subFileName().toUtf8(), "x.dat");
     EXPECT_EQ(m.pos().y, 8.0);
 
     // Header scan: it stops at the first reference, even when a later line would match.
@@ -126,8 +126,7 @@ TEST(TLDSubFileQueries, GeneratorEndIndexLimitsTheScan) {
     } cases[] = {{10, 10, 11}, {-1, 14, 14}, {0, 0, 1}, {99, 14, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
-        delete s->generator;
-        s->generator = new FakeGenerator(s, 2, c.end);
+        s->setGenerator(std::make_unique<FakeGenerator>(s, 2, c.end));
         int found = 0;
         while (s->findRef(found + 1))
             ++found;
@@ -142,7 +141,7 @@ TEST(TLDSubFileQueries, ShadowLines) {
     TLDFile* file = docs.load("\\lib\\parts\\3001.dat", "0 Brick\n3 16 0 0 0 1 0 0 0 1 0\n",
                               {2, true, "0 Shadow\n0 !ZARVO SNAP_CLEAR\n"});
     TLDSubFile* s = file->mainSubFile();
-    ASSERT_EQ(s->lineCount, 5);
+    ASSERT_EQ(s->lineCount(), 5);
     EXPECT_EQ(s->countShadowLines(), 2);
     EXPECT_FALSE(s->isShadowLine(2));  // the marker itself
     EXPECT_TRUE(s->isShadowLine(3));
@@ -187,7 +186,7 @@ TEST(TLDSubFileQueries, KindOfContent) {
             TLDSubFile* s = docs.load("\\tmp\\x.dat", c.part ? "3 16 0 0 0 1 0 0 0 1 0\n" : "0 m\n",
                                       {c.locationKind, c.part})->mainSubFile();
             if (c.generatorKind >= 0)
-                s->generator = new FakeGenerator(s, c.generatorKind, -1);
+                s->setGenerator(std::make_unique<FakeGenerator>(s, c.generatorKind, -1));
             return s;
         };
         TLDSubFile* s = make();
@@ -204,7 +203,7 @@ TEST(TLDSubFileQueries, KindOfContent) {
     // A missing placeholder is neither; every subfile of a multi-part document is user content.
     TLDSubFile* missing = docs.load("\\tmp\\r.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 gone.dat\n")->mainSubFile()
                               ->findRef(1)->getRefSubFile();
-    ASSERT_EQ(missing->loadState, lsMissing);
+    ASSERT_EQ(missing->loadState(), lsMissing);
     EXPECT_FALSE(missing->isModelLevel());
     EXPECT_FALSE(missing->isEditable());
     TLDFile* mpd = docs.load("\\lib\\parts\\doc.mpd", "0 FILE a.dat\n3 16 0 0 0 1 0 0 0 1 0\n0 FILE b.dat\n0 b\n",
@@ -224,7 +223,7 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
     DocFixture docs;
     TLDFile* part = docs.load("\\lib\\parts\\part.dat", "3 16 0 0 0 1 0 0 0 1 0\n", {2, true});
     TLDFile* path = docs.load("\\tmp\\hose.dat", "0 hose\n", {0, true});
-    path->mainSubFile()->generator = new FakeGenerator(path->mainSubFile(), 2, -1);
+    path->mainSubFile()->setGenerator(std::make_unique<FakeGenerator>(path->mainSubFile(), 2, -1));
     TLDFile* mpd = docs.load("\\tmp\\doc.mpd",
                              "0 FILE top.ldr\n"
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
@@ -259,14 +258,14 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
 
     // Sessions: every reference to an edited subfile counts, without a duplicate check.
     auto* session = reinterpret_cast<TEditManagerSession*>(&docs);
-    sub->session = session;
+    sub->setSession(session);
     std::vector<TEditManagerSession*> sessions;
     top->collectSessions(sessions, false);
     EXPECT_EQ(sessions.size(), 2u);
     sessions.clear();
     sub->collectSessions(sessions, true);  // through top back to sub, then the cycle stops
     EXPECT_EQ(sessions.size(), 2u);
-    sub->session = nullptr;
+    sub->setSession(nullptr);
 }
 
 TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
@@ -282,7 +281,7 @@ TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
         DocFixture docs;
         TLDFile* part = docs.load("\\lib\\parts\\part.dat", "3 16 0 0 0 1 0 0 0 1 0\n", {2, true});
         TLDFile* path = docs.load("\\tmp\\hose.dat", "0 hose\n", {0, true});
-        path->mainSubFile()->generator = new FakeGenerator(path->mainSubFile(), 2, -1);
+        path->mainSubFile()->setGenerator(std::make_unique<FakeGenerator>(path->mainSubFile(), 2, -1));
         TLDFile* mpd = docs.load("\\tmp\\deep.mpd",
                                  zarvo_test::nestedMpd(c.levels, c.refs, "",
                                                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
@@ -300,10 +299,10 @@ TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
         EXPECT_EQ(lines, (std::vector<TLDLineBase*>{bottom->lineAt(2)}));
 
         auto* session = reinterpret_cast<TEditManagerSession*>(&docs);
-        mpd->subFiles()[c.sessionAt]->session = session;
+        mpd->subFiles()[c.sessionAt]->setSession(session);
         std::vector<TEditManagerSession*> sessions;
         top->collectSessions(sessions, true);
         EXPECT_EQ(sessions.size(), c.sessionCount);
-        mpd->subFiles()[c.sessionAt]->session = nullptr;
+        mpd->subFiles()[c.sessionAt]->setSession(nullptr);
     }
 }
