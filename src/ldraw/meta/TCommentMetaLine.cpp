@@ -50,7 +50,7 @@ void TCommentMetaLine::getDescription(TString& out) const {
 }
 
 bool TCommentMetaLine::canDelete() const {
-    return subFile && findDescriptionLine(subFile) != this;
+    return getSubFile() && findDescriptionLine(getSubFile()) != this;
 }
 
 bool TCommentMetaLine::showPropsDialog(TEditManagerSession* session) {

@@ -135,8 +135,9 @@ TLDLineBase* TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* 
 
 void TLDNameMetaLine::setName(const TString& name, bool suppressIfEmpty) {
     setMetaText(name, suppressIfEmpty, false);
-    if (subFile && subFile->autoName() && metaText != subFile->subFileName())
-        subFile->setAutoName(false);
+    TLDSubFile* s = getSubFile();
+    if (s && s->autoName() && metaText != s->subFileName())
+        s->setAutoName(false);
 }
 
 bool TLDNameMetaLine::useColonForm() {

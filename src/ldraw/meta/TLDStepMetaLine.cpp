@@ -198,13 +198,13 @@ void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 void TLDStepMetaLine::getDescription(TString& out) const {
-    if (!subFile || subFile->loadState() == lsMissing) {
+    if (!getSubFile() || getSubFile()->loadState() == lsMissing) {
         out = TString(isRotStep() ? "Rotated building step meta." : "Building step meta.");
         return;
     }
     out.clear();
     out += "Step meta indicating the end of building step ";
-    out.appendInt(subFile->stepList().stepOfLine(index));
+    out.appendInt(getSubFile()->stepList().stepOfLine(getIndex()));
     out += ".";
 }
 

@@ -28,9 +28,10 @@ TLDLineBase* TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* 
 TString TScriptMetaLine::getMetaKeyword() const { return keywordText(kwScript); }
 
 TString TScriptMetaLine::modelFilePath() const {
-    if (!file || file->path().isEmpty())
+    const TLDFile* owner = getFile();
+    if (!owner || owner->path().isEmpty())
         return TString();
-    return file->path() + file->name();
+    return owner->path() + owner->name();
 }
 
 void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {

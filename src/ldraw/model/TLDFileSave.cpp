@@ -68,7 +68,7 @@ bool writeLines(const TString& path, const TLDFile& file, int from, int to, std:
     bool ok = true;
     for (int i = from; i < to && ok; ++i) {
         const TLDLineBase* line = file.lineAt(i);
-        if (line->textState == tsSuppressed || !line->isSavable())
+        if (line->getTextState() == tsSuppressed || !line->isSavable())
             continue;
         line->getFileText(text);
         appendUtf8(buf, text);

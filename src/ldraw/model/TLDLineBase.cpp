@@ -8,10 +8,9 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : category(category), file(file), subFile(subFile), rawText(text), textState(subFile ? tsParsed : tsNone) {}
+    : rawText(text), textState(subFile ? tsParsed : tsNone), category(category), file(file), subFile(subFile) {}
 
 TLDLineBase::~TLDLineBase() {
-    delete tracker;
     // A deleted line must not leave its partner pointing at it.
     if (linked && linked->linkedBy == this)
         linked->linkedBy = nullptr;
@@ -38,7 +37,9 @@ void TLDLineBase::writeSourceRuns(TTextRunWriter& writer) const {
     writer.addRun(t, "LDrawHL_default");
 }
 
-TLinePlacementTracker* TLDLineBase::newPlacementTracker() { return new TLinePlacementTracker(this); }
+std::unique_ptr<TLinePlacementTracker> TLDLineBase::newPlacementTracker() {
+    return std::make_unique<TLinePlacementTracker>(this);
+}
 
 int TLDLineBase::getDecimals(bool forFile) const { return subFile ? subFile->getDecimals(forFile) : 6; }
 
@@ -283,8 +284,7 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
             if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr)
                 generator->markForRegeneration();
         }
-        delete tracker;
-        tracker = nullptr;
+        tracker.reset();
     }
 }
 

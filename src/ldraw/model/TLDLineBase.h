@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
@@ -124,7 +125,7 @@ public:
     virtual bool hasColor() const { return false; }
     virtual TLDrawColor* getColor() const { return nullptr; }
     virtual void setColor(TLDrawColor* color, bool quiet) { (void)color; (void)quiet; }
-    virtual TLinePlacementTracker* newPlacementTracker();
+    virtual std::unique_ptr<TLinePlacementTracker> newPlacementTracker();
 
     // ---- references ----
     virtual bool isSubFileRef() const { return false; }
@@ -231,24 +232,49 @@ public:
     TLDMetaID getMetaID() const;
     TLDLineBase* getGroupNxtMeta() const;
 
-    // ---- fields ----
-    TLDLineCategory category;
-    TLDFile* file;          // owning file, not owned; null for lines outside any file
-    TLDSubFile* subFile;    // owning subfile, not owned; null for detached lines
-    int32_t index = -1;     // position inside the owning subfile's window
-    TString rawText;        // the text as read, or as last written
-    TLDTextState textState;
-    TLDChangeState changeState = csUnchanged;
-    TLDLineBase* linkedBy = nullptr;
+    // ---- what the line is and where it stands (read only) ----
+    TLDLineCategory getCategory() const { return category; }
+    TLDFile* getFile() const { return file; }        // owning file; null for lines outside any file
+    TLDSubFile* getSubFile() const { return subFile; }  // owning subfile; null for lines not placed
+    int getIndex() const { return index; }           // position inside the owning subfile's window
+    const TString& getRawText() const { return rawText; }  // the text as read, or as last written
+    TLDTextState getTextState() const { return textState; }
+    TLDChangeState getChangeState() const { return changeState; }
+    bool isTexMapOnly() const { return texMapOnly; }  // read with the "0 !: " prefix
+    // The partner line (setLinked) and the line that links to this one.
+    TLDLineBase* getLinked() const { return linked; }
+    TLDLineBase* getLinkedBy() const { return linkedBy; }
+    TLinePlacementTracker* getTracker() const { return tracker.get(); }
+
+    // The line parser marks a line read with the "0 !: " prefix.
+    void setTexMapOnly(bool on) { texMapOnly = on; }
+
+    // ---- scratch marks of the render and edit layers (not document structure) ----
     int32_t renderMark = -1;
     int32_t groupMark = -1;
     intptr_t excludeTag = -1;
     void* groupSet = nullptr;
-    TLDLineBase* linked = nullptr;
-    TLinePlacementTracker* tracker = nullptr;  // owned
-    bool texMapOnly = false;   // read with the "0 !: " prefix
     bool renderFlag = true;
     uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
+
+protected:
+    // What the line classes set while they read and change their text.
+    TString rawText;
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
+    bool texMapOnly = false;
+
+private:
+    friend class TLDFile;     // places lines into the file and takes them out
+    friend class TLDSubFile;  // numbers the lines of its window
+
+    TLDLineCategory category;
+    TLDFile* file;
+    TLDSubFile* subFile;
+    int32_t index = -1;
+    TLDLineBase* linkedBy = nullptr;
+    TLDLineBase* linked = nullptr;
+    std::unique_ptr<TLinePlacementTracker> tracker;
 };
 
 // The base of every type 0 line.
@@ -261,5 +287,7 @@ public:
         (void)index; (void)limit; (void)generatorMetas; return true; }
     virtual void resetRenderData() {}
 
+protected:
+    friend class TLDLineBase;  // getMetaID and asMeta read it
     TLDMetaID metaID;
 };

@@ -79,7 +79,7 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
         int subStart = reader.pos();
         TLDKeywordId sub = findKeyword(reader.next(), kwNone);
         TLDMetaLineBase* meta = newZarvoMetaLine(sub, file, text, subFile);
-        if (meta->metaID == metaUnknownZarvo)  // its rest starts at the unknown keyword
+        if (meta->getMetaID() == metaUnknownZarvo)  // its rest starts at the unknown keyword
             reader = TLDTokenReader(text, subStart);
         return meta;
     } else if (id != kwTexMapOnly) {
@@ -121,7 +121,7 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
         default: line = new TLDEmptyLine(file, text, subFile); break;
         }
     }
-    line->texMapOnly = texMapOnly;
+    line->setTexMapOnly(texMapOnly);
     rest = reader.rest();
     return line;
 }

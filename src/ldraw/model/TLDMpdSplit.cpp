@@ -35,7 +35,9 @@ TIniValueIO propertiesOf(const TLDLineBase* line) {
 
 const TString masterKey("master");
 
-bool isFileMeta(const TLDLineBase* line) { return line && line->category == lcMeta && line->getMetaID() == metaFile; }
+bool isFileMeta(const TLDLineBase* line) {
+    return line && line->getCategory() == lcMeta && line->getMetaID() == metaFile;
+}
 
 TString fileMetaName(const TLDLineBase* line) { return static_cast<const TLDMPDMetaLine*>(line)->getMetaText(); }
 

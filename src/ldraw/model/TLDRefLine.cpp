@@ -151,7 +151,8 @@ TString TLDRefLine::boundName() const {
         return refName;
     const TLDFile* targetFile = target->file();
     TString name;
-    if (targetFile && targetFile->mainSubFile() == target && !(subFile && subFile->file() == targetFile)) {
+    const TLDSubFile* own = getSubFile();
+    if (targetFile && targetFile->mainSubFile() == target && !(own && own->file() == targetFile)) {
         // Another file's main subfile: its name inside its library location ("s\" and the
         // like included); for a loose file the folder as written, which found it, and the
         // file's own name.
@@ -242,12 +243,14 @@ void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
     if (!lib || name.isEmpty())
         return;
     TString found;
-    TLDSubFile* target = lib->getSubFile(name, file ? file->path() : TString(), subFile, found, true, false);
+    const TString folder = getFile() ? getFile()->path() : TString();
+    TLDSubFile* target = lib->getSubFile(name, folder, getSubFile(), found, true, false);
     if (target != refSubFile) {
         refSubFile = target;
         onRefChanged();
     }
-    if (target && target->loadState() != lsMissing && !found.isEmpty() && found != name && logWanted(log, logLevelWarning))
+    if (target && target->loadState() != lsMissing && !found.isEmpty() && found != name &&
+        logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
 }
 
@@ -255,8 +258,8 @@ void TLDRefLine::setMatrix(const TMatrix& m) {
     matrix = m;
     markChanged();
     boundsDirty = true;
-    if (subFile)
-        subFile->changed(true, true);
+    if (getSubFile())
+        getSubFile()->changed(true, true);
 }
 
 bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
@@ -320,6 +323,6 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
 
 void TLDRefLine::onRefChanged() {
     boundsDirty = true;
-    if (subFile)
-        subFile->changed(true, true);
+    if (getSubFile())
+        getSubFile()->changed(true, true);
 }

@@ -65,10 +65,11 @@ public:
     bool bfcInvert = false;
     bool bfcCCW = true;
     bool boundsDirty = true;
-    TString refName;                  // the written file name
-    TLDSubFile* refSubFile = nullptr; // the bound subfile, not owned
 
 private:
+    TString refName;                   // the written file name (getRefName)
+    TLDSubFile* refSubFile = nullptr;  // the bound subfile (getRefSubFile), not owned
+
     // The name to write for the bound subfile, the written name when none is bound.
     TString boundName() const;
     void resolve(const TString& name, TLogSink* log, bool reading);

@@ -229,12 +229,9 @@ TLDRefLine* TLDSubFile::addRef(TLDSubFile* target, const TMatrix* matrix, TLDraw
     if (refuseEdit(this, "TLDSubFile::addRef"))
         return nullptr;
     auto* ref = new TLDRefLine(file_, TString(), this);
-    ref->refSubFile = target;
-    ref->updateName();
+    ref->setRefData(16, matrix ? *matrix : TMatrix(), target);
     ref->colorObj = color;
     ref->syncColor(false);
-    if (matrix)
-        ref->matrix = *matrix;
     ref->textState = tsParsed;
     int used = append ? addLine(ref, pos.first, true) : insLine(pos.first, ref, true);
     if (used < 0) {
@@ -400,7 +397,7 @@ static void forEachMeta(const TLDSubFile& sub, TLDMetaID metaID, bool headerOnly
     int limit = sub.getEditableCount();
     for (int i = 0; i < limit; ++i) {
         const TLDLineBase* line = sub.lineAt(i);
-        if (line->textState != tsParsed || line->getMetaID() != metaID || line->category != lcMeta)
+        if (line->getTextState() != tsParsed || line->getMetaID() != metaID || line->getCategory() != lcMeta)
             continue;
         if (headerOnly && !line->continuesHeader(i, limit, gmEndHeader))
             continue;

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool isRenderLine(const TLDLineBase* line) { return line->category >= lcRef && line->category <= lcCondLine; }
+bool isRenderLine(const TLDLineBase* line) { return line->getCategory() >= lcRef && line->getCategory() <= lcCondLine; }
 
 // A subfile entered by the culling walk with its accumulated matrix and inversion; both are
 // left out when nothing is handed over, as the culling decision depends on the subfile alone.
@@ -89,12 +89,12 @@ void TLDBfcCheck::placementWarning() const {
 void TLDBfcCheck::takePending(TLDLineBase* line) {
     if (!line)
         return;
-    if (line->category == lcRef) {
+    if (line->getCategory() == lcRef) {
         invertNextRef = pendingInvert != nullptr;
         pendingInvert = nullptr;
         return;
     }
-    if (line->category != lcMeta)
+    if (line->getCategory() != lcMeta)
         return;  // geometry and empty lines leave an INVERTNEXT waiting
     switch (line->getMetaID()) {
     case metaBfcInvertNext:
@@ -122,7 +122,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
     if (isRenderLine(line)) {
         if (state == stateStart)
             state = stateRenderSeen;
-        if (line->category == lcRef) {
+        if (line->getCategory() == lcRef) {
             if (auto* ref = dynamic_cast<TLDRefLine*>(line)) {
                 ref->bfcCCW = ccw;
                 ref->bfcInvert = invertNextRef;
@@ -140,7 +140,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
         }
         return;
     }
-    if (line->category != lcMeta)
+    if (line->getCategory() != lcMeta)
         return;
     auto* bfc = dynamic_cast<TLDBFCMetaLine*>(line);
     if (!bfc)
@@ -204,7 +204,7 @@ void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers
     bool generatedSeen = false;
     for (int i = 0; i < subFile->lineCount(); ++i) {
         TLDLineBase* line = subFile->lineAt(i);
-        if (!line || line->textState != tsParsed)
+        if (!line || line->getTextState() != tsParsed)
             continue;
         if (log)
             log->line = i + 1;
@@ -250,11 +250,11 @@ void TLDCullingWalk::quadMet(const TLDQuadLine* quad) {
     if (!culling || !quad || quad->quadState != qsTwisted)
         return;
     culling = false;
-    if (quad->subFile && logWanted(log, logLevelWarning))
+    if (quad->getSubFile() && logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning,
                    "Subfile BFC processing canceled due to twisted quad in subfile, caused by \"%s\". Dual lighting "
                    "will be used for entire tree.",
-                   shownPath(quad->subFile).c_str());
+                   shownPath(quad->getSubFile()).c_str());
 }
 
 void TLDCullingWalk::finish() const {
@@ -302,10 +302,10 @@ void TLDCullingWalk::walk(const Visit& visit) {
                 visit(static_cast<TLDSurfaceLine*>(line), f.mode, f.m);
             continue;
         }
-        if (line->textState != tsParsed || line->category != lcRef)
+        if (line->getTextState() != tsParsed || line->getCategory() != lcRef)
             continue;
         auto* ref = static_cast<TLDRefLine*>(line);
-        TLDSubFile* target = ref->refSubFile;
+        TLDSubFile* target = ref->getRefSubFile();
         if (!target || target->loadState() == lsMissing || target->loadState() <= lsLoading || onPath.count(target) > 0)
             continue;
         enter(target, ref->matrix * f.m, f.invert != ref->bfcInvert);

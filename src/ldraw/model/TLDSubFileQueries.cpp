@@ -19,7 +19,7 @@ namespace {
 // End of the scan range: the generator's end index when it gives one, else the line count.
 int scanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 0, s->lineCount()); }
 
-bool isParsed(const TLDLineBase* line) { return line && line->textState == tsParsed; }
+bool isParsed(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
 
 template <class T>
 bool contains(const std::vector<T>& list, const T& item) {
@@ -304,7 +304,7 @@ namespace {
 // The shadow marker's index when it lies in the subfile, else -1.
 int markerIndex(const TLDSubFile* s) {
     const TLDLineBase* marker = s->file() ? s->file()->shadowMarker() : nullptr;
-    return marker && marker->subFile == s && s->lineAt(marker->index) == marker ? marker->index : -1;
+    return marker && marker->getSubFile() == s && s->lineAt(marker->getIndex()) == marker ? marker->getIndex() : -1;
 }
 
 }  // namespace

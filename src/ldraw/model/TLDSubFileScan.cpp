@@ -37,7 +37,7 @@ bool decide(const TLDSubFileScan& scan, TLDLineBase* line, const TLDLineBase* ob
     }
     if (scan.colors && scan.colors->indexOf(line->getColor()) < 0)
         return false;
-    if (scan.onlyInSubFile && scan.onlyInSubFile != line->subFile)
+    if (scan.onlyInSubFile && scan.onlyInSubFile != line->getSubFile())
         return false;
     if (scan.objects.count > 0 && (scan.objects.indexOf(object) < 0 || line->getMetaID() == metaStep))
         return false;

@@ -152,7 +152,7 @@ TEST(FileRoundTrip, RealFilesSaveAsReadExceptLoggedCorrections) {
         TLDFile file(filetest::internal(path.string()), TString(), 0, 4, false, false);
         ASSERT_TRUE(file.load());
         for (const TLDLineBase* line : file.lines())
-            if (line->changeState != csUnchanged)
+            if (line->getChangeState() != csUnchanged)
                 ++correctedLines;
         for (const zarvo_test::LogEntry& e : log.entries())
             ++messages[std::string(e.level == logLevelError ? "error   " : "warning ") + messageKind(e.message)];

@@ -62,7 +62,7 @@ inline std::vector<std::string> subFileTexts(const TLDSubFile* s) {
 inline std::vector<std::string> outsideTexts(const TLDFile& file) {
     std::vector<std::string> out;
     for (const TLDLineBase* line : file.lines())
-        if (!line->subFile)
+        if (!line->getSubFile())
             out.push_back(text(line));
     return out;
 }

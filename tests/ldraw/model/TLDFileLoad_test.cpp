@@ -20,7 +20,7 @@ const char* const ref = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
 std::vector<std::string> rawTexts(const TLDFile& file) {
     std::vector<std::string> out;
     for (const TLDLineBase* line : file.lines())
-        out.push_back(line->rawText.toUtf8());
+        out.push_back(line->getRawText().toUtf8());
     return out;
 }
 
@@ -226,7 +226,7 @@ TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {
         // Lines that corrected themselves are written corrected; everything else as read.
         bool corrected = false;
         for (const TLDLineBase* l : file->lines())
-            corrected = corrected || l->changeState != csUnchanged;
+            corrected = corrected || l->getChangeState() != csUnchanged;
         file->lineChanged(nullptr);
         ASSERT_TRUE(file->save(false));
         if (!corrected) {
@@ -258,7 +258,7 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         ASSERT_EQ(file->lines().count(), 6);
         EXPECT_EQ(file->shadowMarker(), file->lineAt(2));
         EXPECT_EQ(file->lineAt(2)->getMetaID(), 27);
-        EXPECT_EQ(file->lineAt(4)->textState, tsRefused);
+        EXPECT_EQ(file->lineAt(4)->getTextState(), tsRefused);
         EXPECT_TRUE(log.contains("Using shadow file \"" + dir.file("shadow/part.dat") + "\".")) << log.dump();
         EXPECT_TRUE(log.has(logLevelInfo, "Appended 2 lines from the shadow file to this file.")) << log.dump();
         EXPECT_TRUE(filetest::logHasLine(log, "shadow | line 2 | Line type not supported in shadow content, it will be ignored."))
@@ -276,7 +276,7 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         auto file = lib.load("plain.dat");
         ASSERT_EQ(file->lines().count(), 2);
         EXPECT_EQ(file->shadowMarker(), file->lineAt(1));
-        EXPECT_EQ(file->lineAt(1)->subFile, file->mainSubFile());
+        EXPECT_EQ(file->lineAt(1)->getSubFile(), file->mainSubFile());
         EXPECT_FALSE(log.contains("Using shadow file"));
     }
     {

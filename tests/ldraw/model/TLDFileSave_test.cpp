@@ -74,8 +74,8 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
                       "0 after"}));
     EXPECT_EQ(lib.recent, Lines{(file->path() + file->name()).toUtf8()});
     EXPECT_FALSE(file->mainChanged());
-    EXPECT_EQ(s->lineAt(3)->changeState, csUnchanged);
-    EXPECT_EQ(s->lineAt(3)->rawText.toUtf8(), cleanRef);
+    EXPECT_EQ(s->lineAt(3)->getChangeState(), csUnchanged);
+    EXPECT_EQ(s->lineAt(3)->getRawText().toUtf8(), cleanRef);
     EXPECT_FALSE(s->isNew());
     EXPECT_FALSE(file->changedOnDisk(true, false));
 }
@@ -130,8 +130,8 @@ TEST(TLDFileSave, AFailedWriteKeepsTheOldFileAndTheChangeFlags) {
         EXPECT_EQ(error.toUtf8(), "Could not open or write to file \"" + shown(file->path() + file->name()) + "\".");
         EXPECT_TRUE(log.hasError("Could not open or write to file.")) << log.dump();
         EXPECT_TRUE(file->mainChanged());
-        EXPECT_EQ(changed->changeState, csChanged);
-        EXPECT_EQ(changed->rawText.toUtf8(), paddedRef);
+        EXPECT_EQ(changed->getChangeState(), csChanged);
+        EXPECT_EQ(changed->getRawText().toUtf8(), paddedRef);
         ::chmod(dir.path().c_str(), 0700);
         EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
         // No temporary file is left behind.
@@ -159,7 +159,7 @@ TEST(TLDFileSave, ArchiveContentIsSkippedAndStaysChanged) {
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
     // The edits are not forgotten: a later save elsewhere still has them.
     EXPECT_TRUE(file->mainChanged());
-    EXPECT_EQ(file->mainSubFile()->lineAt(1)->changeState, csChanged);
+    EXPECT_EQ(file->mainSubFile()->lineAt(1)->getChangeState(), csChanged);
 }
 
 class ShadowSave : public ::testing::Test {
@@ -189,7 +189,7 @@ protected:
 
 TEST_F(ShadowSave, ChangedShadowContentGoesToTheShadowFile) {
     auto file = loadWithShadow({"0 !ZARVO SNAP_CLEAR", "0 FILE refused.ldr", "0 // note"});
-    ASSERT_EQ(file->lineAt(4)->textState, tsRefused);
+    ASSERT_EQ(file->lineAt(4)->getTextState(), tsRefused);
     change(*file, true);
     EXPECT_TRUE(file->shadowChanged());
     EXPECT_FALSE(file->mainChanged());

@@ -108,7 +108,7 @@ std::string describeLine(const TLDSubFile* s, const TLDLineBase* line) {
     line->getDescription(description);
     out += " | " + regenerated.toUtf8() + " | " + description.toUtf8();
     out += " | n" + std::to_string(s->numberOf(line)) + " k" + std::to_string(s->kindIndexOf(line)) + " s" +
-           std::to_string(s->stepList().stepOfLine(line->index)) + (line->canDelete() ? "" : " kept");
+           std::to_string(s->stepList().stepOfLine(line->getIndex())) + (line->canDelete() ? "" : " kept");
     if (const TLDSubFile* target = line->getRefSubFile())
         out += " -> " + target->subFileName().toUtf8() + " " + std::to_string(target->loadState());
     return out;
@@ -125,12 +125,13 @@ std::string describe(const TLDFile& file) {
         out += "slots";
         for (int slot = 0; slot < hsCount; ++slot) {
             const TLDLineBase* line = s->headerInfo().getLine(slot);
-            out += " " + std::to_string(line ? line->index : -1);
+            out += " " + std::to_string(line ? line->getIndex() : -1);
         }
         std::vector<TLDLineBase*> header;
         s->headerInfo().collectHeaderLines(header, true);
+        const TLDLineBase* anchor = s->headerInfo().getAnchor(hsHints);
         out += " header " + std::to_string(header.size()) + " anchor " +
-               std::to_string(s->headerInfo().getAnchor(hsHints) ? s->headerInfo().getAnchor(hsHints)->index : -1) + "\n";
+               std::to_string(anchor ? anchor->getIndex() : -1) + "\n";
         const TLDStepList& steps = s->stepList();
         out += "steps " + std::to_string(steps.count());
         for (int step = 1; step <= steps.count() + 1; ++step) {
@@ -145,7 +146,7 @@ std::string describe(const TLDFile& file) {
         TLDSubFile* single = nullptr;
         TMatrix matrix;
         out += "single ref " + std::to_string(s->getSingleRef(single, matrix)) + " first ref " +
-               std::to_string(s->findRef(1) ? s->findRef(1)->index : -1) + "\n";
+               std::to_string(s->findRef(1) ? s->findRef(1)->getIndex() : -1) + "\n";
     }
     return out;
 }

@@ -34,7 +34,7 @@ protected:
         int used = file.insertLine(line, pos, false);
         int at = pos < 0 || pos > count ? count : pos;
         EXPECT_EQ(used, at);
-        expected[size_t(s)].insert(expected[size_t(s)].begin() + at, line->rawText.toUtf8());
+        expected[size_t(s)].insert(expected[size_t(s)].begin() + at, line->getRawText().toUtf8());
         check();
     }
 
@@ -80,10 +80,10 @@ protected:
                 TLDLineBase* line = file.lineAt(flat);
                 EXPECT_EQ(owner[size_t(flat)], -1) << "windows overlap at " << flat;
                 owner[size_t(flat)] = int(k);
-                EXPECT_EQ(line->subFile, s);
-                EXPECT_EQ(line->index, i);
+                EXPECT_EQ(line->getSubFile(), s);
+                EXPECT_EQ(line->getIndex(), i);
                 EXPECT_EQ(line->getFileIndex(), flat);
-                EXPECT_EQ(line->rawText.toUtf8(), expected[k][size_t(i)]);
+                EXPECT_EQ(line->getRawText().toUtf8(), expected[k][size_t(i)]);
             }
         }
         for (size_t flat = 0; flat < owner.size(); ++flat)
@@ -175,8 +175,8 @@ TEST_F(ThreeSubFiles, AddLineAfterAndBefore) {
     EXPECT_EQ(file.addLineAfter(end, nullptr, false, false), 4);
     TLDLineBase* before = newLine(0);
     EXPECT_EQ(file.addLineBefore(before, nullptr, false), 0);
-    expected[0] = {before->rawText.toUtf8(), front->rawText.toUtf8(), "L0", after->rawText.toUtf8(), "L1",
-                   end->rawText.toUtf8()};
+    auto raw = [](const TLDLineBase* line) { return line->getRawText().toUtf8(); };
+    expected[0] = {raw(before), raw(front), "L0", raw(after), "L1", raw(end)};
     check();
 
     zarvo_test::LogCapture log;

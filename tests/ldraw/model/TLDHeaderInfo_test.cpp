@@ -31,7 +31,7 @@ std::vector<int> slotIndexes(TLDSubFile* s) {
     std::vector<int> out;
     for (int slot = 0; slot < hsCount; ++slot) {
         const TLDLineBase* line = s->headerInfo().getLine(slot);
-        out.push_back(line ? line->index : -1);
+        out.push_back(line ? line->getIndex() : -1);
     }
     return out;
 }
@@ -88,7 +88,7 @@ TEST(TLDHeaderInfo, SlotsOfAFullHeader) {
     EXPECT_EQ(lines.size(), 16u);  // the same lines, each once, and no separators
 
     // New header lines go right behind the nearest filled slot before them.
-    EXPECT_EQ(s->headerInfo().getAnchor(hsCount - 1)->index, 22);  // hints, the highest filled
+    EXPECT_EQ(s->headerInfo().getAnchor(hsCount - 1)->getIndex(), 22);  // hints, the highest filled
     EXPECT_EQ(s->headerInfo().getAnchor(-1), nullptr);
 }
 
@@ -113,7 +113,7 @@ TEST(TLDHeaderInfo, DescriptionAndSeparatorsOfSparseHeaders) {
         SCOPED_TRACE(c.text);
         TLDSubFile* s = docs.load("\\tmp\\a.dat", c.text, {0, true})->mainSubFile();
         const TLDLineBase* d = s->headerInfo().getLine(hsDescription);
-        EXPECT_EQ(d ? d->index : -1, c.description);
+        EXPECT_EQ(d ? d->getIndex() : -1, c.description);
         std::vector<TLDLineBase*> lines;
         s->headerInfo().collectHeaderLines(lines, true);
         EXPECT_EQ(texts(lines), c.separated);
@@ -148,7 +148,7 @@ TEST(TLDHeaderInfo, ShadowContentHeader) {
     // And without shadow content at all, slot 15 has no anchor.
     TLDSubFile* plain = docs.load("\\tmp\\p.ldr", "0 Model\n")->mainSubFile();
     EXPECT_EQ(plain->headerInfo().getAnchor(hsScript), nullptr);
-    EXPECT_EQ(plain->headerInfo().getAnchor(hsHistoryLast)->index, 0);
+    EXPECT_EQ(plain->headerInfo().getAnchor(hsHistoryLast)->getIndex(), 0);
 }
 
 TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
@@ -179,14 +179,14 @@ TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
     description->setText(TString("My model"), true);
     EXPECT_FALSE(m->headerInfo().isStale());
     EXPECT_EQ(m->headerInfo().getLine(hsDescription), nullptr);
-    EXPECT_EQ(m->headerInfo().getLine(hsName)->index, 1);
+    EXPECT_EQ(m->headerInfo().getLine(hsName)->getIndex(), 1);
 
     // Readers never rebuild: a stale cache answers what it held, and the read is logged.
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
     const_cast<TLDHeaderInfo&>(m->headerInfo()).markStale();  // behind the subfile's back
     const TLDSubFile& reader = *m;
-    EXPECT_EQ(reader.headerInfo().getLine(hsName)->index, 1);
+    EXPECT_EQ(reader.headerInfo().getLine(hsName)->getIndex(), 1);
     EXPECT_EQ(reader.stepCount(), 0);
     EXPECT_TRUE(reader.headerInfo().isStale());
     EXPECT_TRUE(log.contains("Should not happen (TLDHeaderInfo::getLine)"));

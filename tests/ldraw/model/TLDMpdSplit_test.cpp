@@ -176,8 +176,8 @@ TEST(TLDMpdSplit, StructuralCasesSplitRepairAndReport) {
         // Windows and line owners agree.
         for (const TLDSubFile* s : file->subFiles())
             for (int i = 0; i < s->lineCount(); ++i) {
-                EXPECT_EQ(s->lineAt(i)->subFile, s);
-                EXPECT_EQ(s->lineAt(i)->index, i);
+                EXPECT_EQ(s->lineAt(i)->getSubFile(), s);
+                EXPECT_EQ(s->lineAt(i)->getIndex(), i);
             }
 
         // What a save writes: the input, or the repaired text.
@@ -247,7 +247,7 @@ TEST(TLDMpdSplit, AFileOfEmptyLinesGetsANoFileMainSubFile) {
     EXPECT_EQ(file->mainSubFile()->firstIndex(), 0);
     const TLDLineBase* noFile = file->mainSubFile()->lineAt(0);
     EXPECT_EQ(noFile->getMetaID(), 20);
-    EXPECT_EQ(noFile->textState, tsSuppressed);
+    EXPECT_EQ(noFile->getTextState(), tsSuppressed);
 
     auto nothing = loadBytes(dir, "nothing.ldr", "");
     EXPECT_EQ(nothing->lines().count(), 0);

@@ -58,8 +58,8 @@ TEST(TLDRefLine, RepairsWhileReading) {
         SCOPED_TRACE(c.text);
         zarvo_test::LogCapture log;
         auto ref = parseRef(c.text, log.sink());
-        EXPECT_EQ(ref->textState, tsParsed);
-        EXPECT_EQ(ref->changeState, c.changeState);
+        EXPECT_EQ(ref->getTextState(), tsParsed);
+        EXPECT_EQ(ref->getChangeState(), c.changeState);
         EXPECT_EQ(log.messages(logLevelWarning), c.warnings) << log.dump();
         EXPECT_EQ(log.count(), int(c.warnings.size())) << log.dump();
         EXPECT_EQ(ref->text().toUtf8(), c.written);
@@ -127,7 +127,7 @@ TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
     ref->setRefSubFile(library.mainSubFile());
     std::unique_ptr<TLDLineBase> kept(ref->clone(nullptr, nullptr, &target, target.mainSubFile()));
     EXPECT_EQ(kept->getRefSubFile(), library.mainSubFile());
-    EXPECT_EQ(kept->changeState, csChanged);
+    EXPECT_EQ(kept->getChangeState(), csChanged);
     EXPECT_EQ(kept->text().toUtf8(), "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
 
     // A submodel of a multi-part file is looked up again from the new place: without a

@@ -41,7 +41,7 @@ bool prepare(TLDSubFile* top, LogCapture& log, std::vector<std::string>* modes =
     TLDCullingWalk walk(top, &context);
     walk.walk([&](TLDSurfaceLine* line, int mode, const TMatrix&) {
         if (modes)
-            modes->push_back(line->subFile->subFileName().toUtf8() + ":" + std::to_string(mode));
+            modes->push_back(line->getSubFile()->subFileName().toUtf8() + ":" + std::to_string(mode));
     });
     walk.finish();
     return walk.culling;

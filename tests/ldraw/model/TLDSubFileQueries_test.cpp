@@ -34,7 +34,7 @@ void publishPartEdit(bool allow) {
 std::vector<int> indexes(const std::vector<TLDLineBase*>& lines) {
     std::vector<int> out;
     for (const TLDLineBase* line : lines)
-        out.push_back(line->index);
+        out.push_back(line->getIndex());
     return out;
 }
 
@@ -57,7 +57,7 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     DocFixture docs;
     TLDSubFile* s = docs.load("\\tmp\\m.ldr", model)->mainSubFile();
     ASSERT_EQ(s->lineCount(), 11);
-    ASSERT_EQ(s->lineAt(4)->textState, tsRefused);
+    ASSERT_EQ(s->lineAt(4)->getTextState(), tsRefused);
 
     EXPECT_EQ(s->findRef(1), s->lineAt(6));
     EXPECT_EQ(s->findRef(2), s->lineAt(9));
@@ -152,7 +152,7 @@ TEST(TLDSubFileQueries, ShadowLines) {
     // Without a marker, or with it in another subfile, nothing is shadow content.
     TLDFile* mpd = docs.load("\\tmp\\doc.mpd", "0 FILE a.ldr\n0 a\n0 FILE b.ldr\n0 b\n", {0, false, "0 Shadow\n"});
     TLDSubFile* first = mpd->subFiles()[0];
-    EXPECT_EQ(mpd->shadowMarker()->subFile, mpd->subFiles()[1]);
+    EXPECT_EQ(mpd->shadowMarker()->getSubFile(), mpd->subFiles()[1]);
     for (int i = -1; i < 4; ++i)
         EXPECT_FALSE(first->isShadowLine(i)) << i;
     EXPECT_EQ(first->countShadowLines(), 0);

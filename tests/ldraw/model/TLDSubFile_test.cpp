@@ -54,7 +54,7 @@ TEST(TLDSubFile, AddNewLineParsesChecksAndAppends) {
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 Name: p.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub.dat",
                                                   "3 16 0 0 0 1 0 0 0 1 0"}));
     for (int i = 0; i < s->lineCount(); ++i)
-        EXPECT_EQ(s->lineAt(i)->changeState, csChanged);
+        EXPECT_EQ(s->lineAt(i)->getChangeState(), csChanged);
 
     // Geometry is refused in a model.
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
