@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -206,19 +207,30 @@ void TLDFile::insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line) {
     insertLine(line, pos, false);
 }
 
-void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) {
+std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFile, int from, int to) {
+    std::vector<std::unique_ptr<TLDLineBase>> detached;
     if (!subFile || to < from)
-        return;
+        return detached;
     // Only lines of the subfile's own window may be taken out.
     from = std::max(from, 0);
-    to = std::min(to, subFile->lineCount() - 1);
+    to = std::min(to, subFile->lineCount_ - 1);
     if (to < from)
-        return;
-    int c = subFile->firstIndex() + from;
-    int n = to - from + 1;
-    for (int k = c; k < c + n; ++k)
-        (void)lines_[size_t(k)].release();
-    lines_.erase(lines_.begin() + c, lines_.begin() + c + n);
+        return detached;
+    const int c = subFile->firstIndex_ + from;
+    const int n = to - from + 1;
+    const auto first = lines_.begin() + c;
+    detached.reserve(size_t(n));
+    std::move(first, first + n, std::back_inserter(detached));
+    lines_.erase(first, first + n);
+    for (const auto& line : detached) {
+        line->subFile = nullptr;
+        line->index = -1;
+        // Nothing keeps pointing at a line that left: it may be deleted.
+        if (line.get() == shadowMarker_)
+            shadowMarker_ = nullptr;
+        if (line.get() == subFile->fileLine_)
+            subFile->fileLine_ = nullptr;
+    }
     subFile->shrinkWindow(n, from);
     auto shift = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
         for (const auto& s : list) {
@@ -230,7 +242,10 @@ void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) {
     };
     shift(subFiles_);
     shift(removedSubFiles_);
+    return detached;
 }
+
+void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) { detachLines(subFile, from, to); }
 
 void TLDFile::moveLine(TLDSubFile* subFile, int from, int to) {
     if (!subFile || from == to)

@@ -71,6 +71,13 @@ public:
     int addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardText, bool frontWithoutAnchor);
     int addLineBefore(TLDLineBase* line, TLDLineBase* anchor, bool discardText);
     void insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line);
+    // Takes the lines from .. to of the subfile's window (clamped to it; none when to < from)
+    // out of the file and hands them to the caller in file order: the one way lines leave a
+    // file, so that whoever takes them out may keep them (an undo record) or drop them. They
+    // keep their file and lose their subfile and index; a shadow marker or FILE line taken
+    // out stops being one.
+    std::vector<std::unique_ptr<TLDLineBase>> detachLines(TLDSubFile* subFile, int from, int to);
+    // detachLines, the lines deleted.
     void removeLines(TLDSubFile* subFile, int from, int to);
     void moveLine(TLDSubFile* subFile, int from, int to);
     void moveLineForward(TLDSubFile* subFile, int from, int to);

@@ -267,7 +267,6 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
     }
     if (line->textState != tsParsed) {
         file_->removeLines(this, line->index, line->index);
-        delete line;
         return nullptr;
     }
     return line;
@@ -350,10 +349,8 @@ void TLDSubFile::delLine(int index, bool record) {
         file_->lineChanged(nullptr);
         return;
     }
-    TLDLineBase* line = lineAt(index);
-    file_->lineChanged(line);
+    file_->lineChanged(lineAt(index));
     file_->removeLines(this, index, index);
-    delete line;
     if (record)
         changed(true, true);
 }
@@ -453,12 +450,7 @@ void TLDSubFile::trimTrailingEmptyLines() {
         ++n;
     if (n == 0)
         return;
-    std::vector<TLDLineBase*> doomed;
-    for (int i = lineCount_ - n; i < lineCount_; ++i)
-        doomed.push_back(lineAt(i));
     file_->removeLines(this, lineCount_ - n, lineCount_ - 1);
-    for (TLDLineBase* line : doomed)
-        delete line;
 }
 
 // ---------------------------------------------------------------- steps

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -40,12 +41,19 @@ protected:
 
     void remove(int s, int from, int to) {
         TLDSubFile* sub = subs[size_t(s)];
-        std::vector<TLDLineBase*> doomed;
+        std::vector<TLDLineBase*> taken;
         for (int i = from; i <= to; ++i)
-            doomed.push_back(sub->lineAt(i));
-        file.removeLines(sub, from, to);
-        for (TLDLineBase* line : doomed)
-            delete line;
+            if (TLDLineBase* line = sub->lineAt(i))
+                taken.push_back(line);
+        std::vector<std::unique_ptr<TLDLineBase>> detached = file.detachLines(sub, from, to);
+        // Handed back in order, placed nowhere.
+        ASSERT_EQ(detached.size(), taken.size());
+        for (size_t k = 0; k < taken.size(); ++k) {
+            EXPECT_EQ(detached[k].get(), taken[k]);
+            EXPECT_EQ(detached[k]->getSubFile(), nullptr);
+            EXPECT_EQ(detached[k]->getIndex(), -1);
+            EXPECT_EQ(detached[k]->getFile(), &file);
+        }
         auto& e = expected[size_t(s)];
         if (to >= from)
             e.erase(e.begin() + from, e.begin() + to + 1);
@@ -301,4 +309,36 @@ TEST(TLDFile, ChangeTrackingAndShadowContent) {
     file.insertLine(new TLDTriangleLine(&file, TString("3 16 0 0 0 1 0 0 0 1 0"), s), -1, false);
     EXPECT_NE(ldservices::changeCount(), before);
     EXPECT_TRUE(file.hasShadowContent());
+}
+
+TEST(TLDFile, DetachedLinesLeaveNothingPointingAtThem) {
+    // Two subfiles; the second holds the shadow marker and the shadow content behind it.
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, false, false);
+    for (const char* text : {"0 FILE a.ldr", "0 a", "0 FILE b.ldr", "0 b"})
+        file.parseAndAddLine(nullptr, TString(text), false);
+    TLDLineBase* marker = file.appendShadowMarker();
+    file.parseAndAddLine(nullptr, TString("0 !ZARVO SNAP_CLEAR"), true);
+    file.splitMPD(nullptr);
+    file.markChanged();
+    ASSERT_EQ(file.subFiles().count(), 2);
+    TLDSubFile* a = file.subFiles()[0];
+    TLDSubFile* b = file.subFiles()[1];
+    ASSERT_EQ(b->lineAt(2), marker);
+    ASSERT_TRUE(file.hasShadowContent());
+
+    std::vector<std::unique_ptr<TLDLineBase>> gone = file.detachLines(b, 0, 2);  // FILE line, "0 b", marker
+    ASSERT_EQ(gone.size(), 3u);
+    EXPECT_EQ(b->fileLine(), nullptr);
+    EXPECT_EQ(file.shadowMarker(), nullptr);
+    gone.clear();
+    EXPECT_EQ(b->lineCount(), 1);
+    EXPECT_FALSE(file.hasShadowContent());
+    EXPECT_FALSE(file.isShadowLine(b->lineAt(0)));
+
+    // Deleting a FILE line the usual way leaves the subfile without one.
+    a->delLine(0, true);
+    EXPECT_EQ(a->fileLine(), nullptr);
+    a->updatePathDepsCore();
+    EXPECT_EQ(file.lineCount(), 2);
+    EXPECT_EQ(file.lineAt(0), a->lineAt(0));
 }
