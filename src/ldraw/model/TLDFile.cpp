@@ -7,6 +7,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -119,8 +120,14 @@ void TLDFile::insertAt(int index, TLDLineBase* line, bool raw) {
     if (raw) {
         line->textState = tsParsed;
         line->changeState = csChanged;
-        return;
+    } else {
+        placeInWindow(index, line);
     }
+    if (changeHook_)
+        changeHook_->lineInserted(*line);
+}
+
+void TLDFile::placeInWindow(int index, TLDLineBase* line) {
     TLDSubFile* owner = line->subFile;
     bool ownerSeen = false;
     auto shift = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
@@ -242,6 +249,8 @@ std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFi
     };
     shift(subFiles_);
     shift(removedSubFiles_);
+    if (changeHook_)
+        changeHook_->linesDetached(*subFile, from, detached);
     return detached;
 }
 
@@ -295,10 +304,13 @@ TLDLineBase* TLDFile::appendShadowMarker() {
 // ---------------------------------------------------------------- change tracking
 
 void TLDFile::lineChanged(TLDLineBase* line) {
-    if (!line)
-        mainChanged_ = true;
-    else
+    if (line) {
         lineChangedCore(line);
+        return;
+    }
+    mainChanged_ = true;
+    if (changeHook_)
+        changeHook_->lineChanged(nullptr);
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
@@ -311,6 +323,8 @@ bool TLDFile::lineChangedCore(TLDLineBase* line) {
         shadowChanged_ = true;
     else
         mainChanged_ = true;
+    if (changeHook_)
+        changeHook_->lineChanged(line);
     return shadow;
 }
 

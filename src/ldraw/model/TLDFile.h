@@ -27,6 +27,7 @@
 #include "foundation/TString.h"
 #include "ldraw/model/TLDNameIndex.h"
 
+class TLDChangeHook;
 class TLDSubFile;
 enum TLDLoadState : int32_t;  // see TLDSubFile.h
 class TLDLineBase;
@@ -106,6 +107,8 @@ public:
     void getLines(TStringList& list, bool shadowPart) const;
 
     // ---- change tracking ----
+    // Every content change passes here: a line (or, with null, the file) changed. Both report
+    // to the change hook, as do insertAt and detachLines.
     void lineChanged(TLDLineBase* line);
     bool lineChangedCore(TLDLineBase* line);
     void markChanged();
@@ -179,11 +182,16 @@ public:
     void setNoSessionOnLoad(bool noSession) { noSessionOnLoad_ = noSession; }
     // Appends a shadow marker behind every line read so far (reading, before the split).
     TLDLineBase* appendShadowMarker();
+    // Installs the hook told of every content change (null: none, the default); not owned.
+    void setChangeHook(TLDChangeHook* hook) { changeHook_ = hook; }
+    TLDChangeHook* changeHook() const { return changeHook_; }
 
 private:
     void createMainSubFile(int docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
+    // Lets the windows follow a line put at flat index index.
+    void placeInWindow(int index, TLDLineBase* line);
     // Moves the line at flat index from to flat index to; the lines between shift by one.
     void moveFlat(int from, int to);
     int indexOfLine(const TLDLineBase* line) const;  // flat index, -1 when not in the file
@@ -214,6 +222,7 @@ private:
     std::vector<std::unique_ptr<TLDSubFile>> subFiles_;         // grows through the file only
     std::vector<std::unique_ptr<TLDSubFile>> removedSubFiles_;
     TLDLineBase* shadowMarker_ = nullptr;  // also an element of lines_
+    TLDChangeHook* changeHook_ = nullptr;  // not owned
     TLDNameIndex nameIndex_;  // the subfiles of the list by name
     std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

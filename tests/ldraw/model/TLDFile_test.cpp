@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDServices.h"
@@ -102,6 +103,25 @@ protected:
     std::vector<TLDSubFile*> subs;
     std::vector<std::vector<std::string>> expected;
     int next = 0;
+};
+
+// Writes down what a file reports to its change hook.
+class RecordingHook : public TLDChangeHook {
+public:
+    void lineChanged(TLDLineBase* line) override { calls.push_back("changed " + textOf(line)); }
+    void lineInserted(TLDLineBase& line) override {
+        calls.push_back("inserted " + textOf(&line) + " at " + std::to_string(line.getIndex()));
+    }
+    void linesDetached(TLDSubFile& subFile, int from,
+                       const std::vector<std::unique_ptr<TLDLineBase>>& lines) override {
+        std::string call = "detached from " + subFile.subFileName().toUtf8() + " at " + std::to_string(from) + ":";
+        for (const auto& line : lines)
+            call += " " + textOf(line.get());
+        calls.push_back(call);
+    }
+    static std::string textOf(const TLDLineBase* line) { return line ? line->text().toUtf8() : "(file)"; }
+
+    std::vector<std::string> calls;
 };
 
 }  // namespace
@@ -341,4 +361,40 @@ TEST(TLDFile, DetachedLinesLeaveNothingPointingAtThem) {
     a->updatePathDepsCore();
     EXPECT_EQ(file.lineCount(), 2);
     EXPECT_EQ(file.lineAt(0), a->lineAt(0));
+}
+
+TEST(TLDFile, ChangeHookHearsChangesInsertionsAndDetaches) {
+    using Calls = std::vector<std::string>;
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    RecordingHook hook;
+    file.setChangeHook(&hook);
+    TLDInsertPos pos;
+    TLDLineBase* a = s->addNewLine(TString("0 a"), pos, true);
+    s->addNewLine(TString("0 b"), pos, true);
+    EXPECT_EQ(hook.calls, (Calls{"inserted 0 a at 0", "changed 0 a", "inserted 0 b at 1", "changed 0 b"}));
+
+    hook.calls.clear();
+    a->markChanged();
+    file.lineChanged(nullptr);
+    s->delLine(0, true);
+    EXPECT_EQ(hook.calls, (Calls{"changed 0 a", "changed (file)", "changed 0 a", "detached from m.ldr at 0: 0 a"}));
+
+    // A line kept by whoever detached it goes back as it was.
+    hook.calls.clear();
+    std::vector<std::unique_ptr<TLDLineBase>> kept = file.detachLines(s, 0, 0);
+    ASSERT_EQ(kept.size(), 1u);
+    TLDLineBase* b = kept[0].get();
+    EXPECT_EQ(s->lineCount(), 0);
+    file.insertLineAt(s, 0, kept[0].release());
+    EXPECT_EQ(s->lineAt(0), b);
+    EXPECT_EQ(hook.calls, (Calls{"detached from m.ldr at 0: 0 b", "inserted 0 b at 0"}));
+
+    // Without the hook the file goes on alone.
+    hook.calls.clear();
+    file.setChangeHook(nullptr);
+    b->markChanged();
+    s->delLine(0, true);
+    EXPECT_TRUE(hook.calls.empty());
+    EXPECT_EQ(s->lineCount(), 0);
 }
