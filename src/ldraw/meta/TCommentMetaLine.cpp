@@ -27,9 +27,9 @@ void TCommentMetaLine::buildLineText(TString& out, bool forFile) const {
     out += metaText;
 }
 
-TLDLineBase* TCommentMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TCommentMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto* line = new TCommentMetaLine(file, TString(), subFile);
+    auto line = std::make_unique<TCommentMetaLine>(file, TString(), subFile);
     line->isNewStyle = true;
     line->metaText = TString("New comment.");
     return line;
@@ -76,9 +76,9 @@ TLDMetaDefaults& metaDefaults() {
     return defaults;
 }
 
-TLDLineBase* TLDLicenseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDLicenseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto* line = new TLDLicenseMetaLine(file, TString(), subFile);
+    auto line = std::make_unique<TLDLicenseMetaLine>(file, TString(), subFile);
     line->metaText = metaDefaults().defLicense;
     return line;
 }

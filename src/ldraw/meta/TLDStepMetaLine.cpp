@@ -170,14 +170,14 @@ void TLDStepMetaLine::buildLineText(TString& out, bool forFile) const {
     out += rotStepKindKeys[info.kind];
 }
 
-TLDStepMetaLine* TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+std::unique_ptr<TLDStepMetaLine> TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
     if (lineKind != lkStep && lineKind != lkRotStep)
         return nullptr;
-    return new TLDStepMetaLine(file, TString(), subFile, lineKind == lkRotStep);
+    return std::make_unique<TLDStepMetaLine>(file, TString(), subFile, lineKind == lkRotStep);
 }
 
-TLDLineBase* TLDStepMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
-    return new TLDStepMetaLine(file, TString(), subFile, !plain);
+std::unique_ptr<TLDLineBase> TLDStepMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    return std::make_unique<TLDStepMetaLine>(file, TString(), subFile, !plain);
 }
 
 void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {

@@ -20,9 +20,9 @@ void TScriptMetaLine::setNotifier(TScriptSourceNotifier* notifier) {
     sourceNotifier.store(notifier, std::memory_order_release);
 }
 
-TLDLineBase* TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TScriptMetaLine(file, TString(), subFile);
+    return std::make_unique<TScriptMetaLine>(file, TString(), subFile);
 }
 
 TString TScriptMetaLine::getMetaKeyword() const { return keywordText(kwScript); }

@@ -114,9 +114,14 @@ void TLDFile::clearSubFiles() {
 
 // ---------------------------------------------------------------- line placement
 
-void TLDFile::insertAt(int index, TLDLineBase* line, bool raw) {
+void TLDFile::insertAt(int index, std::unique_ptr<TLDLineBase> owned, bool raw) {
+    if (!owned) {
+        logShouldNotHappen("TLDFile::insertAt");
+        return;
+    }
     index = std::clamp(index, 0, lineCount());
-    lines_.insert(lines_.begin() + index, std::unique_ptr<TLDLineBase>(line));
+    TLDLineBase* line = owned.get();
+    lines_.insert(lines_.begin() + index, std::move(owned));
     if (raw) {
         line->textState = tsParsed;
         line->changeState = csChanged;
@@ -163,12 +168,13 @@ int TLDFile::clampEmptyWindowStart(TLDSubFile* owner, int flat) const {
     return flat;
 }
 
-int TLDFile::insertLine(TLDLineBase* line, int pos, bool discardText) {
-    TLDSubFile* s = line->subFile;
+int TLDFile::insertLine(std::unique_ptr<TLDLineBase> owned, int pos, bool discardText) {
+    TLDSubFile* s = owned ? owned->subFile : nullptr;
     if (!s) {
         logShouldNotHappen("TLDFile::insertLine");
         return -1;
     }
+    TLDLineBase* line = owned.get();
     line->file = this;
     int count = s->lineCount();
     if (pos < 0 || pos > count)
@@ -180,15 +186,16 @@ int TLDFile::insertLine(TLDLineBase* line, int pos, bool discardText) {
         base = clampEmptyWindowStart(s, s->firstIndex());
     else
         base = s->firstIndex();
-    insertAt(base + pos, line, false);
+    insertAt(base + pos, std::move(owned), false);
     if (discardText)
         line->clearText();
     ldservices::bumpChangeCount();
     return pos;
 }
 
-int TLDFile::addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardText, bool frontWithoutAnchor) {
-    if (!line->subFile) {
+int TLDFile::addLineAfter(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText,
+                          bool frontWithoutAnchor) {
+    if (!line || !line->subFile) {
         logShouldNotHappen("TLDFile::addLineAfter");
         return -1;
     }
@@ -197,21 +204,22 @@ int TLDFile::addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardTe
         pos = anchor->index + 1;
     else
         pos = frontWithoutAnchor ? 0 : -1;
-    return insertLine(line, pos, discardText);
+    return insertLine(std::move(line), pos, discardText);
 }
 
-int TLDFile::addLineBefore(TLDLineBase* line, TLDLineBase* anchor, bool discardText) {
-    if (!line->subFile) {
+int TLDFile::addLineBefore(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText) {
+    if (!line || !line->subFile) {
         logShouldNotHappen("TLDFile::addLineBefore");
         return -1;
     }
     int pos = anchor && anchor->subFile == line->subFile ? anchor->index : 0;
-    return insertLine(line, pos, discardText);
+    return insertLine(std::move(line), pos, discardText);
 }
 
-void TLDFile::insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line) {
-    line->subFile = subFile;
-    insertLine(line, pos, false);
+void TLDFile::insertLineAt(TLDSubFile* subFile, int pos, std::unique_ptr<TLDLineBase> line) {
+    if (line)
+        line->subFile = subFile;
+    insertLine(std::move(line), pos, false);
 }
 
 std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFile, int from, int to) {

@@ -67,11 +67,13 @@ public:
                               const TTemplateUse* templateUse = nullptr);
 
     // ---- line placement ----
-    void insertAt(int index, TLDLineBase* line, bool raw);
-    int insertLine(TLDLineBase* line, int pos, bool discardText);
-    int addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardText, bool frontWithoutAnchor);
-    int addLineBefore(TLDLineBase* line, TLDLineBase* anchor, bool discardText);
-    void insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line);
+    // The file takes the line over; a line it can not place (-1) is deleted.
+    void insertAt(int index, std::unique_ptr<TLDLineBase> line, bool raw);
+    int insertLine(std::unique_ptr<TLDLineBase> line, int pos, bool discardText);
+    int addLineAfter(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText,
+                     bool frontWithoutAnchor);
+    int addLineBefore(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText);
+    void insertLineAt(TLDSubFile* subFile, int pos, std::unique_ptr<TLDLineBase> line);
     // Takes the lines from .. to of the subfile's window (clamped to it; none when to < from)
     // out of the file and hands them to the caller in file order: the one way lines leave a
     // file, so that whoever takes them out may keep them (an undo record) or drop them. They

@@ -39,14 +39,15 @@ std::string shownPath(const TString& path) {
 
 bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow) {
     TString rest;
-    TLDLineBase* line = parseLDLine(this, nullptr, text, rest);
+    std::unique_ptr<TLDLineBase> owned = parseLDLine(this, nullptr, text, rest);
+    TLDLineBase* line = owned.get();
     line->parseLine(rest, log);
     bool accepted = true;
     if (shadow && !line->allowedInShadowContent()) {
         line->textState = tsRefused;
         accepted = false;
     }
-    lines_.push_back(std::unique_ptr<TLDLineBase>(line));
+    lines_.push_back(std::move(owned));
     // A line that corrected its own text while parsing is written corrected at the next save.
     if (line->changeState == csTouched) {
         if (shadow)
@@ -80,7 +81,8 @@ bool TLDFile::load() {
     const TString fullPath = path_ + name_;
     TLogContext log(headerOnly_ ? "LDraw file header load" : "LDraw file load", shownPath(fullPath));
 
-    std::unique_ptr<TStringList> text(headerOnly_ ? new THeaderLineList : new TStringList);
+    std::unique_ptr<TStringList> text =
+        headerOnly_ ? std::make_unique<THeaderLineList>() : std::make_unique<TStringList>();
     TLDLibraryLink* lib = ldservices::library();
     if (location_ && !sourceName_.isEmpty())
         loadOk_ = lib && lib->readFileLines(location_, sourceName_, *text, &log);

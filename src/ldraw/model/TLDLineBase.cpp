@@ -18,8 +18,9 @@ TLDLineBase::~TLDLineBase() {
         linkedBy->linked = nullptr;
 }
 
-TLDLineBase* TLDLineBase::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const {
-    TLDLineBase* copy = reparseCopy(file, subFile);
+std::unique_ptr<TLDLineBase> TLDLineBase::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                                TLDSubFile* subFile) const {
+    std::unique_ptr<TLDLineBase> copy = reparseCopy(file, subFile);
     if (!copy)
         return nullptr;
     if (matrix) {
@@ -165,13 +166,11 @@ void TLDLineBase::keepLinkBefore() {
         file->moveLine(subFile, linked->index, index);
 }
 
-TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
+std::unique_ptr<TLDLineBase> TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
     TString t;
     getClipboardText(t);
     TString rest;
-    TLDLineBase* copy = parseLDLine(targetFile, targetSubFile, t, rest);
-    if (!copy)
-        return nullptr;
+    std::unique_ptr<TLDLineBase> copy = parseLDLine(targetFile, targetSubFile, t, rest);
     copy->changeState = csUnchanged;
     copy->parseLine(rest, nullLogSink());
     if (copy->textState == tsMalformed || copy->textState == tsUnsupported)
@@ -188,12 +187,12 @@ void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log
         clearText();
 }
 
-TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color,
-                                    TLDDuplicateMode mode) const {
+std::unique_ptr<TLDLineBase> TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color,
+                                                    TLDDuplicateMode mode) const {
     if (!target)
         target = subFile;
     TLDFile* targetFile = target ? target->file() : file;
-    TLDLineBase* copy = nullptr;
+    std::unique_ptr<TLDLineBase> copy;
     if (mode == dmClone) {
         copy = clone(matrix, color, targetFile, target);
     } else {

@@ -146,11 +146,11 @@ public:
     virtual void addToBounds(TBoundBox& box, const TMatrix* matrix, bool fast);
 
     // ---- editing capabilities ----
-    virtual TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
-                               TLDSubFile* subFile) const;
+    virtual std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                               TLDSubFile* subFile) const;
     // A new line of the same class with default fields. plain asks for the plain form of a
     // class that has two (a STEP rather than a ROTSTEP).
-    virtual TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const = 0;
+    virtual std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const = 0;
     virtual bool canDuplicate() const { return true; }
     virtual bool canEmbed() const { return true; }
     virtual bool canMirror(const TLDMirrorParams& params) const;
@@ -203,11 +203,11 @@ public:
     void setLinked(TLDLineBase* line);
     void keepLinkBefore();
 
-    TLDLineBase* reparseCopy(TLDFile* file, TLDSubFile* subFile) const;
+    std::unique_ptr<TLDLineBase> reparseCopy(TLDFile* file, TLDSubFile* subFile) const;
     void parseText(const TString& text, bool clearStored, TLogSink* log);
     // A copy for the target subfile (the own one when null), see TLDDuplicateMode.
-    TLDLineBase* duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color,
-                           TLDDuplicateMode mode) const;
+    std::unique_ptr<TLDLineBase> duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color,
+                                           TLDDuplicateMode mode) const;
     void storeSavedText();
 
     bool trackMatrix(const TMatrix& matrix);

@@ -161,9 +161,9 @@ void TLDFile::splitMPD(TLogContext* log) {
                 TString forced("main.ldr");
                 for (int k = 1; used.count(lowerName(forced)) > 0; ++k)
                     forced = TString("main") + TString(std::to_string(k)) + TString(".ldr");
-                auto* fileLine = new TLDMPDMetaLine(this, TString("0 FILE ") + forced, nullptr, false);
+                auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString("0 FILE ") + forced, nullptr, false);
                 fileLine->parseLine(forced, nullLogSink());
-                insertAt(start, fileLine, true);
+                insertAt(start, std::move(fileLine), true);
                 mainChanged_ = true;
                 flushSubFileRange(start, pos, pendingGenerated, pendingContent, ranges);
                 state = 2;
@@ -210,10 +210,10 @@ void TLDFile::splitMPD(TLogContext* log) {
         if (lineCount() > 0) {
             // Only empty lines: the main subfile gets a NOFILE line of its own, which is never
             // written, so that the file saves as it was read.
-            auto* noFile = new TLDMPDMetaLine(this, TString(), nullptr, true);
+            auto noFile = std::make_unique<TLDMPDMetaLine>(this, TString(), nullptr, true);
             noFile->parseLine(TString(), nullLogSink());
             noFile->textState = tsSuppressed;
-            lines_.insert(lines_.begin(), std::unique_ptr<TLDLineBase>(noFile));
+            lines_.insert(lines_.begin(), std::move(noFile));
             ranges.firsts.push_back(0);
             ranges.counts.push_back(1);
             ranges.generated.push_back(nullptr);

@@ -174,8 +174,9 @@ TString TLDRefLine::boundName() const {
     return name;
 }
 
-TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile, TLDSubFile* target) const {
-    auto* copy = new TLDRefLine(targetFile, TString(), target);
+std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile,
+                                               TLDSubFile* target) const {
+    auto copy = std::make_unique<TLDRefLine>(targetFile, TString(), target);
     bool keep = refSubFile && refSubFile->file() && refSubFile->file()->mainSubFile() == refSubFile;
     copy->refName = refName;
     if (keep) {
@@ -201,9 +202,9 @@ TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* ta
     return copy;
 }
 
-TLDLineBase* TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
+std::unique_ptr<TLDLineBase> TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
     (void)plain;
-    return new TLDRefLine(targetFile, TString(), target);
+    return std::make_unique<TLDRefLine>(targetFile, TString(), target);
 }
 
 bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {

@@ -70,7 +70,7 @@ int TLDStepList::stepStartIndex(int step) const {
 void TLDStepList::accumulate(int n, TMatrix& out, bool flipYZ) const {
     const TLDSubFile* subFile = owner ? owner->owner : nullptr;
     const TMatrix base = subFile && subFile->file() ? subFile->file()->docSettings().edit.defStepRotOri
-                                                  : TLDEditSettings().defStepRotOri;
+                                                    : TLDEditSettings().defStepRotOri;
     out = base;
     for (int i = 0; i < n && i < lines.count; ++i) {
         if (auto* step = dynamic_cast<const TLDStepMetaLine*>(lines[i]))

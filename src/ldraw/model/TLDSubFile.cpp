@@ -193,32 +193,32 @@ void TLDSubFile::setSubFileName(const TString& name) {
 
 // ---------------------------------------------------------------- line editing
 
-int TLDSubFile::addLine(TLDLineBase* line, int step, bool regenerate) {
-    if (refuseEdit(this, "TLDSubFile::addLine"))
+int TLDSubFile::addLine(std::unique_ptr<TLDLineBase> line, int step, bool regenerate) {
+    if (refuseEdit(this, "TLDSubFile::addLine") || !line)
         return -1;
     line->subFile = this;
     line->file = file_;
-    int index = file_->insertLine(line, getStepInsertIndex(step), regenerate);
+    int index = file_->insertLine(std::move(line), getStepInsertIndex(step), regenerate);
     changed(true, true);
     return index;
 }
 
-int TLDSubFile::insLine(int index, TLDLineBase* line, bool regenerate) {
-    if (refuseEdit(this, "TLDSubFile::insLine"))
+int TLDSubFile::insLine(int index, std::unique_ptr<TLDLineBase> line, bool regenerate) {
+    if (refuseEdit(this, "TLDSubFile::insLine") || !line)
         return -1;
     if (index == 0 && fileLine_)
         index = 1;
     line->subFile = this;
     line->file = file_;
-    int used = file_->insertLine(line, index, regenerate);
+    int used = file_->insertLine(std::move(line), index, regenerate);
     changed(true, true);
     return used;
 }
 
-int TLDSubFile::addOrInsLine(TLDInsertPos& pos, TLDLineBase* line, bool append, bool regenerate) {
+int TLDSubFile::addOrInsLine(TLDInsertPos& pos, std::unique_ptr<TLDLineBase> line, bool append, bool regenerate) {
     if (append)
-        return addLine(line, pos.first, regenerate);
-    int used = insLine(pos.first, line, regenerate);
+        return addLine(std::move(line), pos.first, regenerate);
+    int used = insLine(pos.first, std::move(line), regenerate);
     if (used >= 0)
         pos.first = used + 1;
     return used;
@@ -228,17 +228,13 @@ TLDRefLine* TLDSubFile::addRef(TLDSubFile* target, const TMatrix* matrix, TLDraw
                                bool append) {
     if (refuseEdit(this, "TLDSubFile::addRef"))
         return nullptr;
-    auto* ref = new TLDRefLine(file_, TString(), this);
+    auto owned = std::make_unique<TLDRefLine>(file_, TString(), this);
+    TLDRefLine* ref = owned.get();
     ref->setRefData(16, matrix ? *matrix : TMatrix(), target);
     ref->colorObj = color;
     ref->syncColor(false);
-    ref->textState = tsParsed;
-    int used = append ? addLine(ref, pos.first, true) : insLine(pos.first, ref, true);
-    if (used < 0) {
-        delete ref;
-        return nullptr;
-    }
-    return ref;
+    int used = append ? addLine(std::move(owned), pos.first, true) : insLine(pos.first, std::move(owned), true);
+    return used < 0 ? nullptr : ref;
 }
 
 TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool append) {
@@ -246,25 +242,21 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
         return nullptr;
     TLogContext log((std::string("Adding line \"") + text.toUtf8() + "\".").c_str());
     TString rest;
-    TLDLineBase* line = parseLDLine(file_, this, text, rest);
+    std::unique_ptr<TLDLineBase> owned = parseLDLine(file_, this, text, rest);
+    TLDLineBase* line = owned.get();
     line->parseLine(rest, &log);
     if (!isLineAllowed(line, true, nullptr)) {
         logMessage(defaultLog(), logLevelError, "Line not supported or not allowed in target subfile \"%s\".",
                    fileName_.toUtf8().c_str());
-        delete line;
         return nullptr;
     }
     // A line its own parse refused (duplicate points and the like) is not added: inserting
     // with a regenerated text would otherwise turn it into a valid line.
-    if (line->textState == tsMalformed) {
-        delete line;
+    if (line->textState == tsMalformed)
         return nullptr;
-    }
     line->reresolveRef(&log);
-    if (addOrInsLine(pos, line, append, true) < 0) {
-        delete line;
+    if (addOrInsLine(pos, std::move(owned), append, true) < 0)
         return nullptr;
-    }
     if (line->textState != tsParsed) {
         file_->removeLines(this, line->index, line->index);
         return nullptr;
@@ -272,31 +264,27 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
     return line;
 }
 
-bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                             bool append, int& stepOut, std::vector<TLDLineBase*>* added,
-                             TLDDuplicateMode copyMode, bool& colorApplied, bool copy) {
+bool TLDSubFile::insertClone(std::unique_ptr<TLDLineBase> owned, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                             int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
     resolveInsertStep(pos, append, stepOut);
-    if (copy)
-        line = line->duplicate(matrix, this, color, copyMode);
+    TLDLineBase* line = owned.get();
     if (!line)
+        return false;
+    if (addOrInsLine(pos, std::move(owned), append, true) < 0)
         return false;
     if (added)
         added->push_back(line);
-    if (addOrInsLine(pos, line, append, true) < 0) {
-        if (added)
-            added->pop_back();
-        if (copy)
-            delete line;
-        return false;
-    }
     colorApplied = line->getColor() == color;
     trackInsertedStep(line, pos, append, stepOut);
     return true;
 }
 
-bool TLDSubFile::insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+bool TLDSubFile::insertCopy(const TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                             bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
-    return insertClone(source, matrix, color, pos, append, stepOut, added, dmClone, colorApplied, true);
+    if (!source)
+        return false;
+    return insertClone(source->duplicate(matrix, this, color, dmClone), color, pos, append, stepOut, added,
+                       colorApplied);
 }
 
 int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
@@ -429,12 +417,7 @@ bool TLDSubFile::insertEmptyLine(int index) {
     const TLDLineBase* at = lineAt(index);
     if (at && at->category == lcFiller && at->textState == tsParsed)
         return false;
-    auto* line = new TLDEmptyLine(file_, TString(), this);
-    if (insLine(index, line, true) < 0) {
-        delete line;
-        return false;
-    }
-    return true;
+    return insLine(index, std::make_unique<TLDEmptyLine>(file_, TString(), this), true) >= 0;
 }
 
 bool TLDSubFile::ensureTrailingEmptyLine() {

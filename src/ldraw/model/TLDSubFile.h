@@ -23,7 +23,6 @@ class TLogSink;
 class TMatrix;
 class TEditManagerSession;
 class TTemplateUse;
-enum TLDDuplicateMode : bool;  // see TLDLineBase.h
 
 // Load and render-preparation states.
 enum TLDLoadState : int32_t {
@@ -83,21 +82,20 @@ public:
     int getSessionDocKind() const { return session_ ? sessionDocKind_ : 4; }
 
     // ---- line editing ----
-    int addLine(TLDLineBase* line, int step, bool regenerate);
-    int insLine(int index, TLDLineBase* line, bool regenerate);
-    int addOrInsLine(TLDInsertPos& pos, TLDLineBase* line, bool append, bool regenerate);
+    // These take the line over; a line they can not add (-1, null, false) is deleted.
+    int addLine(std::unique_ptr<TLDLineBase> line, int step, bool regenerate);
+    int insLine(int index, std::unique_ptr<TLDLineBase> line, bool regenerate);
+    int addOrInsLine(TLDInsertPos& pos, std::unique_ptr<TLDLineBase> line, bool append, bool regenerate);
     TLDRefLine* addRef(TLDSubFile* target, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                        bool append);
     TLDLineBase* addNewLine(const TString& text, TLDInsertPos& pos, bool append);
-    // Inserts the line itself, or with copy a duplicate of it (copyMode, matrix and colour go
-    // to TLDLineBase::duplicate); added gets the inserted line, colorApplied whether its colour
-    // is the one given.
-    bool insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                     bool append, int& stepOut, std::vector<TLDLineBase*>* added, TLDDuplicateMode copyMode,
-                     bool& colorApplied, bool copy);
-    // insertClone of a clone of the source placed with the matrix and colour.
-    bool insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
-                    int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
+    // Inserts the line; added gets it, colorApplied whether its colour is the one given.
+    bool insertClone(std::unique_ptr<TLDLineBase> line, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                     int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
+    // insertClone of a clone of the source placed with the matrix and colour (TLDLineBase::duplicate);
+    // the source stays where it is.
+    bool insertCopy(const TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                    bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
     int insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
                       std::vector<TLDLineBase*>* out, bool keepAligned, TLDLineBase** tracked);
     bool isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "MetaTestSupport.h"
-#include "ldraw/model/ForcedLine.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
+#include "ldraw/model/ForcedLine.h"
+#include "support/LogCapture.h"
 
 using namespace metatest;
 

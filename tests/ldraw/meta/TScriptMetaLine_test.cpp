@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "ldraw/model/FileTestSupport.h"
 #include "ldraw/meta/TCmdLineMetaLine.h"
 #include "ldraw/meta/TLDMetaFactory.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/FileTestSupport.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"

@@ -33,7 +33,7 @@ public:
         if (reading && type == TString("future"))
             textState = tsUnsupported;
     }
-    TLDLineBase* newDefault(bool, TLDFile*, TLDSubFile*) const override { return nullptr; }
+    std::unique_ptr<TLDLineBase> newDefault(bool, TLDFile*, TLDSubFile*) const override { return nullptr; }
     TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override { out = TString("Test meta."); }
 

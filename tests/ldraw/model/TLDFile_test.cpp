@@ -25,18 +25,19 @@ protected:
         expected.resize(3);
     }
 
-    TLDLineBase* newLine(int s) {
-        auto* line = new TLDEmptyLine(&file, TString("L" + std::to_string(next++)), subs[size_t(s)]);
-        return line;
+    // Lines "L0", "L1", ... in the order made.
+    std::unique_ptr<TLDLineBase> newLine(int s) {
+        return std::make_unique<TLDEmptyLine>(&file, TString("L" + std::to_string(next++)), subs[size_t(s)]);
     }
 
     void insert(int s, int pos) {
-        TLDLineBase* line = newLine(s);
+        std::unique_ptr<TLDLineBase> line = newLine(s);
+        const std::string text = line->getRawText().toUtf8();
         int count = int(expected[size_t(s)].size());
-        int used = file.insertLine(line, pos, false);
+        int used = file.insertLine(std::move(line), pos, false);
         int at = pos < 0 || pos > count ? count : pos;
         EXPECT_EQ(used, at);
-        expected[size_t(s)].insert(expected[size_t(s)].begin() + at, line->getRawText().toUtf8());
+        expected[size_t(s)].insert(expected[size_t(s)].begin() + at, text);
         check();
     }
 
@@ -195,23 +196,18 @@ TEST_F(ThreeSubFiles, AddLineAfterAndBefore) {
     insert(0, -1);
     TLDLineBase* anchor = subs[0]->lineAt(0);
 
-    TLDLineBase* after = newLine(0);
-    EXPECT_EQ(file.addLineAfter(after, anchor, false, false), 1);
-    TLDLineBase* front = newLine(0);
-    EXPECT_EQ(file.addLineAfter(front, nullptr, false, true), 0);
-    TLDLineBase* end = newLine(0);
-    EXPECT_EQ(file.addLineAfter(end, nullptr, false, false), 4);
-    TLDLineBase* before = newLine(0);
-    EXPECT_EQ(file.addLineBefore(before, nullptr, false), 0);
-    auto raw = [](const TLDLineBase* line) { return line->getRawText().toUtf8(); };
-    expected[0] = {raw(before), raw(front), "L0", raw(after), "L1", raw(end)};
+    EXPECT_EQ(file.addLineAfter(newLine(0), anchor, false, false), 1);  // L2
+    EXPECT_EQ(file.addLineAfter(newLine(0), nullptr, false, true), 0);  // L3
+    EXPECT_EQ(file.addLineAfter(newLine(0), nullptr, false, false), 4);  // L4
+    EXPECT_EQ(file.addLineBefore(newLine(0), nullptr, false), 0);  // L5
+    expected[0] = {"L5", "L3", "L0", "L2", "L1", "L4"};
     check();
 
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
-    TLDEmptyLine orphan(&file, TString("x"), nullptr);
-    EXPECT_EQ(file.addLineAfter(&orphan, nullptr, false, false), -1);
-    EXPECT_EQ(file.addLineBefore(&orphan, nullptr, false), -1);
+    auto orphan = [&] { return std::make_unique<TLDEmptyLine>(&file, TString("x"), nullptr); };
+    EXPECT_EQ(file.addLineAfter(orphan(), nullptr, false, false), -1);
+    EXPECT_EQ(file.addLineBefore(orphan(), nullptr, false), -1);
     EXPECT_TRUE(log.hasError("Should not happen (TLDFile::addLineAfter), this should never happen and is probably "
                              "caused by e.g. out of sync enum handling."));
     EXPECT_TRUE(log.hasError("Should not happen (TLDFile::addLineBefore), this should never happen and is probably "
@@ -326,7 +322,7 @@ TEST(TLDFile, ChangeTrackingAndShadowContent) {
     own->markChanged();
     EXPECT_TRUE(file.mainChanged());
     uint32_t before = ldservices::changeCount();
-    file.insertLine(new TLDTriangleLine(&file, TString("3 16 0 0 0 1 0 0 0 1 0"), s), -1, false);
+    file.insertLine(std::make_unique<TLDTriangleLine>(&file, TString("3 16 0 0 0 1 0 0 0 1 0"), s), -1, false);
     EXPECT_NE(ldservices::changeCount(), before);
     EXPECT_TRUE(file.hasShadowContent());
 }
@@ -386,7 +382,7 @@ TEST(TLDFile, ChangeHookHearsChangesInsertionsAndDetaches) {
     ASSERT_EQ(kept.size(), 1u);
     TLDLineBase* b = kept[0].get();
     EXPECT_EQ(s->lineCount(), 0);
-    file.insertLineAt(s, 0, kept[0].release());
+    file.insertLineAt(s, 0, std::move(kept[0]));
     EXPECT_EQ(s->lineAt(0), b);
     EXPECT_EQ(hook.calls, (Calls{"detached from m.ldr at 0: 0 b", "inserted 0 b at 0"}));
 

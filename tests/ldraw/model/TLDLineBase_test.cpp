@@ -15,11 +15,18 @@
 
 namespace {
 
-TLDLineBase* parse(TLDFile* file, TLDSubFile* s, const char* text) {
+std::unique_ptr<TLDLineBase> parse(TLDFile* file, TLDSubFile* s, const char* text) {
     TString rest;
-    TLDLineBase* line = parseLDLine(file, s, TString(text), rest);
+    std::unique_ptr<TLDLineBase> line = parseLDLine(file, s, TString(text), rest);
     line->parseLine(rest, nullptr);
     return line;
+}
+
+// Appends the line to its subfile; the file owns it from then on.
+TLDLineBase* append(TLDFile& file, std::unique_ptr<TLDLineBase> line) {
+    TLDLineBase* placed = line.get();
+    file.insertLine(std::move(line), -1, false);
+    return placed;
 }
 
 class RecordingUi : public TLDDocUi {
@@ -68,7 +75,7 @@ TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
     auto owned = zarvo_test::readForced<TCommentMetaLine>(&file, s, "0 // remark");
     auto* line = owned.get();
     EXPECT_EQ(line->getTextState(), tsParsed);
-    file.insertLine(owned.release(), -1, false);
+    append(file, std::move(owned));
     line->markChanged();
     line->touch(true);
     EXPECT_EQ(line->getChangeState(), csChanged);  // touch keeps a full change
@@ -120,10 +127,8 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
 TEST(TLDLineBase, LinksAndTracking) {
     TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
-    TLDLineBase* ref = parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
-    TLDLineBase* meta = parse(&file, s, "0 !ZARVO GROUP_NXT [ids=1]");
-    file.insertLine(ref, -1, false);
-    file.insertLine(meta, -1, false);
+    TLDLineBase* ref = append(file, parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
+    TLDLineBase* meta = append(file, parse(&file, s, "0 !ZARVO GROUP_NXT [ids=1]"));
     ref->setLinked(meta);
     EXPECT_EQ(meta->getLinkedBy(), ref);
     ref->keepLinkBefore();  // the linked meta is moved to stand right before its line
@@ -132,8 +137,7 @@ TEST(TLDLineBase, LinksAndTracking) {
     s->delLineOf(ref, true);  // deleting one side clears the other
     EXPECT_EQ(meta->getLinkedBy(), nullptr);
 
-    TLDLineBase* moved = parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
-    file.insertLine(moved, -1, false);
+    TLDLineBase* moved = append(file, parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
     TMatrix target;
     target.set(9, 9, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1);
     EXPECT_TRUE(moved->trackMatrix(target));

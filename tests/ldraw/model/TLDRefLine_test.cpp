@@ -15,9 +15,9 @@ namespace {
 
 std::unique_ptr<TLDRefLine> parseRef(const std::string& text, TLogSink* log) {
     TString rest;
-    TLDLineBase* line = parseLDLine(nullptr, nullptr, TString(text, true), rest);
+    std::unique_ptr<TLDLineBase> line = parseLDLine(nullptr, nullptr, TString(text, true), rest);
     line->parseLine(rest, log);
-    return std::unique_ptr<TLDRefLine>(static_cast<TLDRefLine*>(line));
+    return std::unique_ptr<TLDRefLine>(static_cast<TLDRefLine*>(line.release()));
 }
 
 struct RepairCase {
@@ -94,10 +94,12 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
     TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
     TString rest;
-    auto* line = static_cast<TLDRefLine*>(parseLDLine(&file, s, TString("1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat"), rest));
+    std::unique_ptr<TLDLineBase> owned =
+        parseLDLine(&file, s, TString("1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat"), rest);
+    auto* line = static_cast<TLDRefLine*>(owned.get());
     line->parseLine(rest, nullptr);
     TLDInsertPos pos;
-    ASSERT_EQ(s->addOrInsLine(pos, line, true, false), 0);
+    ASSERT_EQ(s->addOrInsLine(pos, std::move(owned), true, false), 0);
     line->markChanged();
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 a.dat");   // model files: 3
     EXPECT_EQ(line->text(false).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // clipboard: 8

@@ -70,12 +70,10 @@ TEST(TLDSubFile, EditsRefusedWhileLoading) {
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
     TLDInsertPos pos;
-    auto* line = new TLDEmptyLine(&file, TString(), s);
-    EXPECT_EQ(s->addLine(line, 0, false), -1);
-    EXPECT_EQ(s->insLine(0, line, false), -1);
+    EXPECT_EQ(s->addLine(std::make_unique<TLDEmptyLine>(&file, TString(), s), 0, false), -1);
+    EXPECT_EQ(s->insLine(0, std::make_unique<TLDEmptyLine>(&file, TString(), s), false), -1);
     EXPECT_EQ(s->addRef(nullptr, nullptr, nullptr, pos, true), nullptr);
     EXPECT_EQ(s->addNewLine(TString("0 x"), pos, true), nullptr);
-    delete line;
     for (const char* op : {"TLDSubFile::addLine", "TLDSubFile::insLine", "TLDSubFile::addRef", "TLDSubFile::addNewLine"})
         EXPECT_TRUE(log.hasError(notHappen(op))) << op;
     EXPECT_EQ(s->lineCount(), 0);
