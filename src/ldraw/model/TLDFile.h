@@ -1,7 +1,10 @@
 // One LDraw file: a plain model or part, a multi-part document or a file made in
 // memory. It owns every line object in one flat array in file order and the
 // subfiles that are windows into it; every insertion, removal or move of a line
-// goes through the file, which keeps all windows consistent.
+// goes through the file, which keeps all windows consistent. Lines come in as
+// std::unique_ptr (insertLine and its forms) and leave only through detachLines,
+// which hands them back; every content change, insertion and detach is reported to
+// the change hook when one is installed (TLDChangeHook.h).
 //
 // Threads. A file belongs to one thread at a time:
 // - One thread makes and reads it (load): a worker of the library manager's loading pool or

@@ -2,7 +2,8 @@
 // type 1 references and the geometry lines of types 2 to 5.
 //
 // A TLDFile owns all line objects of one file in one flat array; a TLDSubFile is a
-// window into that array and owns none. The virtual operations below are the
+// window into that array and owns none. The factories answer std::unique_ptr, which
+// the file's insertion calls take over; TLDFile::detachLines hands lines back. The virtual operations below are the
 // interface through which the file, the subfile and the layers above treat lines
 // without knowing their class.
 //
@@ -15,7 +16,8 @@
 //   one (canAssignPart).
 // - Where a line calls out (dialogs, notifications, change records) it calls a small
 //   interface that the document declares and the upper layer implements (TLDDocUi,
-//   TTextRunWriter in TLDServices.h). Notifications come in as a kind code, dispatched
+//   TTextRunWriter in TLDServices.h; its changes reach the file's TLDChangeHook
+//   through TLDFile::lineChanged). Notifications come in as a kind code, dispatched
 //   by the shell.
 // - Upper-layer classes appear here only as forward-declared opaque pointers that the
 //   document stores and hands back (a subfile's edit session); it never calls or

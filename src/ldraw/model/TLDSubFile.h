@@ -1,6 +1,8 @@
 // One model of an LDraw document: the only model of a plain file, or one "FILE"
 // section of a multi-part document. A subfile owns no lines: it is a window (first
-// index and count) into its file's flat line array, kept right by TLDFile.
+// index and count) into its file's flat line array, kept right by TLDFile. It owns its
+// content generator. Lines it adds come in as std::unique_ptr; those it deletes leave
+// through TLDFile::detachLines.
 #pragma once
 
 #include <cstdint>
