@@ -237,8 +237,8 @@ void TLDPointLine::setPoints(uint32_t newColour, const TVec3* newPoints) {
     for (int i = 0; i < pointCount; ++i)
         points[i] = newPoints[i];
     markChanged();
-    if (getSubFile())
-        getSubFile()->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }
 
 // ---------------------------------------------------------------- TLDEdgeLine

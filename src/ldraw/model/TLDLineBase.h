@@ -236,9 +236,9 @@ public:
 
     // ---- what the line is and where it stands (read only) ----
     TLDLineCategory getCategory() const { return category; }
-    TLDFile* getFile() const { return file; }        // owning file; null for lines outside any file
+    TLDFile* getFile() const { return file; }           // owning file; null for lines outside any file
     TLDSubFile* getSubFile() const { return subFile; }  // owning subfile; null for lines not placed
-    int getIndex() const { return index; }           // position inside the owning subfile's window
+    int getIndex() const { return index; }              // position inside the owning subfile's window
     const TString& getRawText() const { return rawText; }  // the text as read, or as last written
     TLDTextState getTextState() const { return textState; }
     TLDChangeState getChangeState() const { return changeState; }

@@ -259,8 +259,8 @@ void TLDRefLine::setMatrix(const TMatrix& m) {
     matrix = m;
     markChanged();
     boundsDirty = true;
-    if (getSubFile())
-        getSubFile()->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }
 
 bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
@@ -324,6 +324,6 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
 
 void TLDRefLine::onRefChanged() {
     boundsDirty = true;
-    if (getSubFile())
-        getSubFile()->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }
