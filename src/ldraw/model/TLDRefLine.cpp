@@ -149,23 +149,24 @@ TString TLDRefLine::boundName() const {
     const TLDSubFile* target = refSubFile;
     if (!target)
         return refName;
-    const TLDFile* targetFile = target->file;
+    const TLDFile* targetFile = target->file();
     TString name;
-    if (targetFile && targetFile->mainSubFile() == target && !(subFile && subFile->file == targetFile)) {
+    const TLDSubFile* own = getSubFile();
+    if (targetFile && targetFile->mainSubFile() == target && !(own && own->file() == targetFile)) {
         // Another file's main subfile: its name inside its library location ("s\" and the
         // like included); for a loose file the folder as written, which found it, and the
         // file's own name.
-        if (!targetFile->sourceName.isEmpty()) {
-            name = targetFile->sourceName;
-        } else if (targetFile->placeholder && !refName.isEmpty()) {
+        if (!targetFile->sourceName().isEmpty()) {
+            name = targetFile->sourceName();
+        } else if (targetFile->placeholder() && !refName.isEmpty()) {
             return refName;  // a missing file: its name is the one looked up
         } else {
             int cut = std::max(refName.findLast(u'\\'), refName.findLast(u'/'));
             name = cut >= 0 ? refName.mid(0, cut + 1) : TString();
-            name += target->fileName;
+            name += target->fileName();
         }
     } else {
-        name = target->subFileName;
+        name = target->subFileName();
     }
     if (name.isEmpty())
         return refName;
@@ -173,9 +174,10 @@ TString TLDRefLine::boundName() const {
     return name;
 }
 
-TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile, TLDSubFile* target) const {
-    auto* copy = new TLDRefLine(targetFile, TString(), target);
-    bool keep = refSubFile && refSubFile->file && refSubFile->file->mainSubFile() == refSubFile;
+std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile,
+                                               TLDSubFile* target) const {
+    auto copy = std::make_unique<TLDRefLine>(targetFile, TString(), target);
+    bool keep = refSubFile && refSubFile->file() && refSubFile->file()->mainSubFile() == refSubFile;
     copy->refName = refName;
     if (keep) {
         copy->refSubFile = refSubFile;
@@ -196,20 +198,20 @@ TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* ta
     copy->textState = tsParsed;
     copy->markChanged();
     if (refSubFile && !keep)
-        copy->resolve(refSubFile->subFileName.isEmpty() ? refName : refSubFile->subFileName, defaultLog(), true);
+        copy->resolve(refSubFile->subFileName().isEmpty() ? refName : refSubFile->subFileName(), defaultLog(), true);
     return copy;
 }
 
-TLDLineBase* TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
+std::unique_ptr<TLDLineBase> TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
     (void)plain;
-    return new TLDRefLine(targetFile, TString(), target);
+    return std::make_unique<TLDRefLine>(targetFile, TString(), target);
 }
 
 bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
-    if (!target || target->isPart)
+    if (!target || target->isPart())
         return true;
-    bool templateFile = target->file && (target->file->locationKind == 6 || target->file->locationKind == 7);
-    if (target->isMeshLevel() || templateFile || target->loadState == lsMissing) {
+    bool templateFile = target->file() && (target->file()->locationKind() == 6 || target->file()->locationKind() == 7);
+    if (target->isMeshLevel() || templateFile || target->loadState() == lsMissing) {
         if (error)
             *error = TString("This kind of item is only allowed in parts and models.");
         return false;
@@ -242,12 +244,14 @@ void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
     if (!lib || name.isEmpty())
         return;
     TString found;
-    TLDSubFile* target = lib->getSubFile(name, file ? file->path : TString(), subFile, found, true, false);
+    const TString folder = getFile() ? getFile()->path() : TString();
+    TLDSubFile* target = lib->getSubFile(name, folder, getSubFile(), found, true, false);
     if (target != refSubFile) {
         refSubFile = target;
         onRefChanged();
     }
-    if (target && target->loadState != lsMissing && !found.isEmpty() && found != name && logWanted(log, logLevelWarning))
+    if (target && target->loadState() != lsMissing && !found.isEmpty() && found != name &&
+        logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
 }
 
@@ -255,8 +259,8 @@ void TLDRefLine::setMatrix(const TMatrix& m) {
     matrix = m;
     markChanged();
     boundsDirty = true;
-    if (subFile)
-        subFile->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }
 
 bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
@@ -320,6 +324,6 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
 
 void TLDRefLine::onRefChanged() {
     boundsDirty = true;
-    if (subFile)
-        subFile->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }

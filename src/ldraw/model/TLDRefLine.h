@@ -17,8 +17,9 @@ public:
     void settleCorrections(TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     void onNotify(int kind) override { (void)kind; }
-    TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                       TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsDirty = true; }
@@ -65,10 +66,11 @@ public:
     bool bfcInvert = false;
     bool bfcCCW = true;
     bool boundsDirty = true;
-    TString refName;                  // the written file name
-    TLDSubFile* refSubFile = nullptr; // the bound subfile, not owned
 
 private:
+    TString refName;                   // the written file name (getRefName)
+    TLDSubFile* refSubFile = nullptr;  // the bound subfile (getRefSubFile), not owned
+
     // The name to write for the bound subfile, the written name when none is bound.
     TString boundName() const;
     void resolve(const TString& name, TLogSink* log, bool reading);
