@@ -178,13 +178,13 @@ bool TLDSearchPathList::locate(TLDSubFile* referencing, const TString& folder, T
     outNode = nullptr;
 
     // an MPD subfile of the referencing file wins over everything
-    TLDFile* file = referencing ? referencing->file : nullptr;
-    if (file && file->isMPD) {
+    TLDFile* file = referencing ? referencing->file() : nullptr;
+    if (file && file->isMPD()) {
         TString subName(name);
         if (TLDSubFile* sub = file->findSubFile(subName)) {
             name = subName;
             outSubFile = sub;
-            outFolder = file->path + file->name + TString(u"?");
+            outFolder = file->path() + file->name() + TString(u"?");
             return true;
         }
     }

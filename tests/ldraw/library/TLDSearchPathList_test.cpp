@@ -114,7 +114,7 @@ TEST(TLDSearchPathList, AnMpdSubfileWinsOverEveryFolder) {
                  "0 1 0\r\n");
     TLDFile file(lib.tree.file("work/car.mpd"), TString("car.mpd"), 0, 4, false, false);
     ASSERT_TRUE(file.load());
-    ASSERT_TRUE(file.isMPD);
+    ASSERT_TRUE(file.isMPD());
     const Library::Found f = lib.locate(TString("WHEEL.DAT"), lib.tree.folder("work"), file.mainSubFile());
     EXPECT_TRUE(f.ok);
     EXPECT_EQ(f.folder, "?");
@@ -125,9 +125,9 @@ TEST(TLDSearchPathList, AnMpdSubfileWinsOverEveryFolder) {
     TLDSubFile* sub = nullptr;
     int kind = -1;
     TDirListCache* node = nullptr;
-    ASSERT_TRUE(lib.list.locate(file.mainSubFile(), file.path, folder, name, sub, kind, node));
-    EXPECT_EQ(folder, file.path + file.name + TString("?"));
-    EXPECT_EQ(sub, file.subFiles[1]);
+    ASSERT_TRUE(lib.list.locate(file.mainSubFile(), file.path(), folder, name, sub, kind, node));
+    EXPECT_EQ(folder, file.path() + file.name() + TString("?"));
+    EXPECT_EQ(sub, file.subFiles()[1]);
 }
 
 TEST(TLDSearchPathList, EveryFolderKeepsOneNode) {
