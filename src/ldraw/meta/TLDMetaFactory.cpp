@@ -1,6 +1,7 @@
 #include "ldraw/meta/TLDMetaFactory.h"
 
 #include "ldraw/meta/TCmdLineMetaLine.h"
+#include "ldraw/meta/TColorDefMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
@@ -99,6 +100,7 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, false);
     case kwRotStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, true);
     case kwCmdLine: return std::make_unique<TCmdLineMetaLine>(file, text, subFile);
+    case kwColour: return std::make_unique<TColorDefMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -137,6 +139,7 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkSave: return std::make_unique<TLDSaveMetaLine>(file, empty, subFile);
     case lkClear: return std::make_unique<TClearMetaLine>(file, empty, subFile);
     case lkHelp: return std::make_unique<TLDHelpMetaLine>(file, empty, subFile);
+    case lkColorDef: return std::make_unique<TColorDefMetaLine>(file, empty, subFile);
     default: return nullptr;
     }
 }

@@ -18,6 +18,7 @@ class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
+class TColorDefMetaLine;
 class TLogSink;
 class TStringList;
 class TEditManagerSession;
@@ -76,6 +77,12 @@ public:
     virtual TLDrawColor* getCurMainColor() = 0;
     // The code of a colour object; 16 for null.
     virtual int colorCode(const TLDrawColor* color) = 0;
+    // Enters the colour a colour definition line defines into the colour table (from any
+    // thread); registered tells whether a colour was added or filled. Messages go to log.
+    virtual TLDrawColor* registerMaterial(const TColorDefMetaLine& line, bool& registered, TLogSink* log) {
+        (void)line; (void)log; registered = false; return nullptr; }
+    // A file's colour definitions added or changed colours (TLDFile::colorsChanged).
+    virtual void colorsChanged(TLDFile* file) { (void)file; }
     // A subfile whose content changed in a way other subfiles depend on (buffer exchange).
     virtual void markSubFileChanged(TLDSubFile* subFile) = 0;
     // Every subfile whose content references the given one.
