@@ -8,6 +8,7 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
@@ -101,6 +102,9 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwRotStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, true);
     case kwCmdLine: return std::make_unique<TCmdLineMetaLine>(file, text, subFile);
     case kwColour: return std::make_unique<TColorDefMetaLine>(file, text, subFile);
+    case kwAuthorOld: return std::make_unique<TLDAuthorMetaLine>(file, text, subFile, false);
+    case kwAuthor: return std::make_unique<TLDAuthorMetaLine>(file, text, subFile, true);
+    case kwHistory: return std::make_unique<TLDHistoryMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -140,6 +144,8 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkClear: return std::make_unique<TClearMetaLine>(file, empty, subFile);
     case lkHelp: return std::make_unique<TLDHelpMetaLine>(file, empty, subFile);
     case lkColorDef: return std::make_unique<TColorDefMetaLine>(file, empty, subFile);
+    case lkAuthor: return std::make_unique<TLDAuthorMetaLine>(file, empty, subFile, true);
+    case lkHistory: return std::make_unique<TLDHistoryMetaLine>(file, empty, subFile);
     default: return nullptr;
     }
 }

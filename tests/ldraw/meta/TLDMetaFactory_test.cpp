@@ -20,7 +20,8 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
         int lineKind;
         const char* description;
     } cases[] = {
-        {kwAuthor, false, "0 Author: A. Builder [ab]", "A. Builder [ab]", metaAuthor, 18, "Author: meta."},
+        {kwMLCad, false, "0 MLCAD HIDE 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "HIDE 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat",
+         metaMLCad, 33, "MLCAD meta."},
         {kwLDrawOrgBang, false, "0 !LDRAW_ORG Part UPDATE 2004-01", "Part UPDATE 2004-01", metaFileType, 19,
          "!LDRAW_ORG meta."},
         {kwOfficial, false, "0 OFFICIAL PART", "", metaFileType, 19, "OFFICIAL meta."},
