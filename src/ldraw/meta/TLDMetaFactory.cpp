@@ -1,11 +1,15 @@
 #include "ldraw/meta/TLDMetaFactory.h"
 
+#include "ldraw/meta/TBufExchgMetaLine.h"
 #include "ldraw/meta/TCmdLineMetaLine.h"
 #include "ldraw/meta/TColorDefMetaLine.h"
+#include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
+#include "ldraw/meta/TLDHintsMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDLSynthMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
@@ -105,6 +109,8 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwAuthorOld: return std::make_unique<TLDAuthorMetaLine>(file, text, subFile, false);
     case kwAuthor: return std::make_unique<TLDAuthorMetaLine>(file, text, subFile, true);
     case kwHistory: return std::make_unique<TLDHistoryMetaLine>(file, text, subFile);
+    case kwBufExchg: return std::make_unique<TBufExchgMetaLine>(file, text, subFile);
+    case kwSynth: return std::make_unique<TLDLSynthMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -115,8 +121,12 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
 
 std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
                                                   TLDSubFile* subFile) {
-    if (subKeywordId == kwScript)
-        return std::make_unique<TScriptMetaLine>(file, text, subFile);
+    switch (subKeywordId) {
+    case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
+    case kwContent: return std::make_unique<TContentMetaLine>(file, text, subFile);
+    case kwHints: return std::make_unique<TLDHintsMetaLine>(file, text, subFile);
+    default: break;
+    }
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
         return std::make_unique<TLDGenericMetaLine>(file, text, subFile, role->metaId, subKeywordId, true,
                                                     role->lineKind);
@@ -146,6 +156,9 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkColorDef: return std::make_unique<TColorDefMetaLine>(file, empty, subFile);
     case lkAuthor: return std::make_unique<TLDAuthorMetaLine>(file, empty, subFile, true);
     case lkHistory: return std::make_unique<TLDHistoryMetaLine>(file, empty, subFile);
+    case lkBufExChgSave:
+    case lkBufExChgLoad: return TBufExchgMetaLine::newOfKind(lineKind, file, subFile);
+    case lkHints: return std::make_unique<TLDHintsMetaLine>(file, empty, subFile);
     default: return nullptr;
     }
 }
