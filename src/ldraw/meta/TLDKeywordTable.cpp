@@ -2,13 +2,13 @@
 
 #include "foundation/TString.h"
 
-int findInTable(const TString& token, const char* const* table, int count, int ifEmpty, bool ignoreCase) {
-    const int n = token.length();
+int findInTable(std::u16string_view token, const char* const* table, int count, int ifEmpty, bool ignoreCase) {
+    const size_t n = token.size();
     if (n == 0)
         return ifEmpty;
     for (int i = 0; i < count; ++i) {
         const char* entry = table[i];
-        int k = 0;
+        size_t k = 0;
         for (; k < n && entry[k] != 0; ++k) {
             // Table texts are widened byte by byte, as every 8-bit literal is.
             char16_t e = char16_t(int16_t(static_cast<signed char>(entry[k])));
@@ -26,9 +26,15 @@ int findInTable(const TString& token, const char* const* table, int count, int i
     return count;
 }
 
-TLDKeywordId findKeyword(const TString& word, TLDKeywordId ifEmpty) {
-    return TLDKeywordId(findInTable(word, TLDKeywordTable, ifEmpty, true));
+int findInTable(const TString& token, const char* const* table, int count, int ifEmpty, bool ignoreCase) {
+    return findInTable(token.view(), table, count, ifEmpty, ignoreCase);
 }
+
+TLDKeywordId findKeyword(std::u16string_view word, TLDKeywordId ifEmpty) {
+    return TLDKeywordId(findInTable(word, TLDKeywordTable, int(std::size(TLDKeywordTable)), ifEmpty, true));
+}
+
+TLDKeywordId findKeyword(const TString& word, TLDKeywordId ifEmpty) { return findKeyword(word.view(), ifEmpty); }
 
 TString keywordText(TLDKeywordId id) {
     if (id < 0 || id >= kwNone)

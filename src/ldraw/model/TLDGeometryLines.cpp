@@ -1,6 +1,7 @@
 #include "ldraw/model/TLDGeometryLines.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "foundation/TLogManager.h"
@@ -17,8 +18,11 @@ bool same(const TVec3& a, const TVec3& b) { return a.sameAs(b, samePointToleranc
 TPoint3 toPoint(const TVec3& v) { return TPoint3(double(v.x), double(v.y), double(v.z)); }
 
 // A coordinate with at most `decimals` decimals, but no more than the float needs to read back
-// unchanged, so that 24.2 stays 24.2 rather than showing the float's 24.200001.
+// unchanged, so that 24.2 stays 24.2 rather than showing the float's 24.200001. A value that
+// is not finite is written as 0, as every number text is.
 void appendCoord(TString& out, float v, int decimals) {
+    if (!std::isfinite(v))
+        v = 0.0f;
     char buf[64];
     std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     if (r.ec == std::errc()) {
@@ -612,6 +616,6 @@ void TLDEmptyLine::buildLineText(TString& out, bool forFile) const {
     if (!texMapOnly)
         return;
     TLDTokenReader reader(rawText);
-    if (reader.next() == TString("0") && reader.next() == TString("!:"))
-        out = reader.rest();
+    if (reader.next() == u"0" && reader.next() == u"!:")
+        out = TString(reader.rest());
 }

@@ -13,52 +13,60 @@
 
 // ---------------------------------------------------------------- TLDTokenReader
 
-TString TLDTokenReader::next() {
-    int nextPos = pos_;
-    TString token = text_->wordAt(pos_, nextPos);
-    pos_ = nextPos;
-    return token;
+std::u16string_view TLDTokenReader::next() {
+    const int length = int(text_.size());
+    int start = std::max(pos_, 0);
+    while (start < length && TString::isWhitespace(text_[size_t(start)]))
+        ++start;
+    if (start >= length)
+        return std::u16string_view();
+    int end = start;
+    while (end < length && !TString::isWhitespace(text_[size_t(end)]))
+        ++end;
+    pos_ = end + 1;  // the separator behind the token goes with it
+    return text_.substr(size_t(start), size_t(end - start));
 }
 
 int TLDTokenReader::readInt(int def) {
-    int value = def;
-    TString token = next();
-    if (!token.isEmpty())
-        token.parseInt(value, def);
-    return value;
+    uint32_t value = 0;
+    return TString::readInteger(next(), false, value) ? int(value) : def;
 }
 
 unsigned TLDTokenReader::readUInt(unsigned def) {
-    unsigned value = def;
-    TString token = next();
-    if (!token.isEmpty())
-        token.parseUInt(value, def);
-    return value;
+    uint32_t value = 0;
+    return TString::readInteger(next(), false, value) ? value : def;
 }
 
 double TLDTokenReader::readDouble(double def) {
-    double value = def;
-    TString token = next();
-    if (!token.isEmpty())
-        token.parseDouble(value, def);
-    return value;
+    double value = 0;
+    return TString::readDecimal(next(), value) ? value : def;
 }
 
-TString TLDTokenReader::rest() const {
-    if (pos_ >= text_->length())
-        return TString();
-    return text_->mid(std::max(pos_, 0));
+std::u16string_view TLDTokenReader::rest() const {
+    if (pos_ >= int(text_.size()))
+        return std::u16string_view();
+    return text_.substr(size_t(std::max(pos_, 0)));
 }
 
 // ---------------------------------------------------------------- parseLDLine
 
 namespace {
 
+bool startsWith(std::u16string_view token, std::u16string_view prefix) {
+    return token.size() >= prefix.size() && token.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The line type of a type token; -1 for a token that is no integer.
+int lineTypeOf(std::u16string_view token) {
+    uint32_t value = 0;
+    return TString::readInteger(token, false, value) ? int(value) : -1;
+}
+
 // The type 0 line that starts behind the "0" token at keywordStart.
 TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text, int keywordStart,
                               TLDTokenReader& reader) {
-    TString keyword = reader.next();
-    if (keyword.isEmpty() || keyword.startsWith("//")) {
+    const std::u16string_view keyword = reader.next();
+    if (keyword.empty() || startsWith(keyword, u"//")) {
         reader = TLDTokenReader(text, keywordStart);
         return new TCommentMetaLine(file, text, subFile);
     }
@@ -67,7 +75,7 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
         // Old-style file type line: exactly one more word, PRIMITIVE, PART or MODEL.
         TLDTokenReader look = reader;
         int second = findKeyword(look.next(), kwNone);
-        bool alone = look.next().isEmpty();
+        bool alone = look.next().empty();
         if ((second == kwPrimitive || second == kwPart || second == kwModel) && alone) {
             if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile)) {
                 reader = look;
@@ -87,7 +95,7 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
             return meta;
     }
     reader = TLDTokenReader(text, keywordStart);
-    if (keyword.startsWith("!"))
+    if (startsWith(keyword, u"!"))
         return new TLDUnknownMetaLine(file, text, subFile);
     return new TCommentMetaLine(file, text, subFile);
 }
@@ -99,7 +107,7 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
     bool texMapOnly = false;
     TLDLineBase* line = nullptr;
     while (!line) {
-        int type = reader.next().toInt(-1);
+        int type = lineTypeOf(reader.next());
         switch (type) {
         case 0: {
             int keywordStart = reader.pos();
@@ -122,7 +130,7 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
         }
     }
     line->texMapOnly = texMapOnly;
-    rest = reader.rest();
+    rest.str().assign(reader.rest());
     return line;
 }
 

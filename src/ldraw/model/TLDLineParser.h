@@ -8,29 +8,33 @@ class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
 
-// Reads whitespace-separated tokens from the front of a text. A missing or malformed
-// number takes the given default; a malformed token is consumed all the same.
+// Reads whitespace-separated tokens from the front of a text, in place: tokens are views into
+// the text, numbers are read from them without a copy. A missing or malformed number takes
+// the given default; a malformed token is consumed all the same.
 class TLDTokenReader {
 public:
-    explicit TLDTokenReader(const TString& text, int pos = 0) : text_(&text), pos_(pos) {}
+    explicit TLDTokenReader(const TString& text, int pos = 0) : text_(text.view()), pos_(pos) {}
+    explicit TLDTokenReader(std::u16string_view text, int pos = 0) : text_(text), pos_(pos) {}
+    TLDTokenReader(TString&&, int = 0) = delete;  // the text must outlive the reader
 
-    TString next();  // empty when nothing is left
+    std::u16string_view next();  // empty when nothing is left
     int readInt(int def);
     unsigned readUInt(unsigned def);
     double readDouble(double def);
     float readFloat(float def) { return float(readDouble(def)); }
     // Everything from the current position to the end (not trimmed).
-    TString rest() const;
+    std::u16string_view rest() const;
     int pos() const { return pos_; }
 
 private:
-    const TString* text_;  // not owned; must outlive the reader
+    std::u16string_view text_;  // not owned
     int pos_;
 };
 
 // Picks the class of a line from its type token (and for type 0 from its keywords), makes
 // the object with the whole line as raw text and hands back the unread remainder, which the
-// caller passes to the object's parseLine. Never answers null.
+// caller passes to the object's parseLine. Never answers null. The remainder is assigned into
+// rest, so a caller that keeps one rest across many lines reuses its buffer.
 TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest);
 
 // A new default line of a line kind for a subfile (owner file taken from the subfile, empty

@@ -95,7 +95,7 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         logRepair(log, repair, before, matrix, getDecimals(true));
     }
 
-    refName = reader.rest().trimmed();
+    refName = TString(TString::trimmed(reader.rest()));
     refSubFile = nullptr;
     if (refName.isEmpty()) {
         logIf(log, logLevelWarning, "Reference has no file name.");
