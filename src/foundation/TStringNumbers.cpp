@@ -262,42 +262,33 @@ bool TString::readDecimal(std::u16string_view s, double& value) {
     const size_t n = s.size();
     if (n == 0)
         return false;
+    auto digitAt = [&s](size_t i) { return uint32_t(s[i]) - uint32_t(u'0'); };  // > 9 for no digit
     size_t i = 0;
     const bool negative = s[0] == u'-';
     if (negative)
         ++i;
-    size_t intFirst = 0;  // first integer digit after the leading zeros
-    size_t intDigits = 0;
+    while (i < n && s[i] == u'0')
+        ++i;
+    uint64_t mantissa = 0;  // of the first 19 digits read
+    size_t significant = 0;
+    const size_t intFirst = i;
+    for (; i < n && digitAt(i) <= 9; ++i, ++significant)
+        if (significant < 19)
+            mantissa = mantissa * 10 + digitAt(i);
+    const size_t intDigits = i - intFirst;
     size_t fracFirst = 0;
     int fracDigits = 0;
-    bool separator = false;
-    uint64_t mantissa = 0;  // of all digits read, while there are at most 19
-    size_t significant = 0;
-    for (; i < n; ++i) {
-        const char16_t u = s[i];
-        if (u >= u'0' && u <= u'9') {
-            if (!separator) {
-                if (intDigits == 0) {
-                    if (u == u'0')
-                        continue;
-                    intFirst = i;
-                }
-                ++intDigits;
-            } else {
-                if (fracDigits == kMaxFractionDigits)
-                    break;
-                ++fracDigits;
-            }
-            if (++significant <= 19)
-                mantissa = mantissa * 10 + uint64_t(u - u'0');
-        } else if (u == u'.' || u == u',') {
-            if (separator)
-                return false;
-            separator = true;
-            fracFirst = i + 1;
-        } else {
+    if (i < n) {
+        if (s[i] != u'.' && s[i] != u',')
             return false;  // "-" past the start, "+", "e", whitespace, letters
-        }
+        fracFirst = ++i;
+        for (; i < n && fracDigits < kMaxFractionDigits && digitAt(i) <= 9; ++i, ++fracDigits, ++significant)
+            if (significant < 19)
+                mantissa = mantissa * 10 + digitAt(i);
+        // Behind the last fraction digit read only a further digit may follow, and nothing
+        // behind that is looked at.
+        if (i < n && !(fracDigits == kMaxFractionDigits && digitAt(i) <= 9))
+            return false;
     }
     double v = 0.0;
     if (significant <= 19 && mantissa <= kExactMantissaLimit) {

@@ -99,6 +99,12 @@ TEST(TStringNumbers, DecimalGrammar) {
         {u"123456789012.5", true, 123456789012.5},
         {u"0.1234567890123456789999", true, 0.1234567890123456789},  // digits past the 19th are not read
         {u"1.00000000000000000000x", true, 1.0},                      // nor looked at
+        {u"1.12345678901234567890,", true, 1.1234567890123456789},   // not even a separator
+        {u"-.5", true, -0.5},
+        {u"1.1234567890123456789,", false, 0},  // a separator where a digit could follow
+        {u"1.5-", false, 0},
+        {u"00-1", false, 0},
+        {u"0a", false, 0},
         {u"1.2.3", false, 0},
         {u"1,000.5", false, 0},
         {u" 1", false, 0},

@@ -62,15 +62,14 @@ int lineTypeOf(std::u16string_view token) {
     return TString::readInteger(token, false, value) ? int(value) : -1;
 }
 
-// The type 0 line that starts behind the "0" token at keywordStart.
+// The type 0 line that starts behind the "0" token at keywordStart with keyword, whose id is
+// given; the reader stands behind the keyword.
 TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text, int keywordStart,
-                              TLDTokenReader& reader) {
-    const std::u16string_view keyword = reader.next();
+                              std::u16string_view keyword, TLDKeywordId id, TLDTokenReader& reader) {
     if (keyword.empty() || startsWith(keyword, u"//")) {
         reader = TLDTokenReader(text, keywordStart);
         return new TCommentMetaLine(file, text, subFile);
     }
-    TLDKeywordId id = findKeyword(keyword);
     if (id == kwOfficial || id == kwUnofficial || id == kwUnOfficialDash) {
         // Old-style file type line: exactly one more word, PRIMITIVE, PART or MODEL.
         TLDTokenReader look = reader;
@@ -110,15 +109,15 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
         int type = lineTypeOf(reader.next());
         switch (type) {
         case 0: {
-            int keywordStart = reader.pos();
-            TLDTokenReader look = reader;
-            if (findKeyword(look.next(), kwNone) == kwTexMapOnly) {
+            const int keywordStart = reader.pos();
+            const std::u16string_view keyword = reader.next();
+            const TLDKeywordId id = findKeyword(keyword, kwNone);
+            if (id == kwTexMapOnly) {
                 // "0 !: " geometry: read the line type again behind the prefix.
-                reader = look;
                 texMapOnly = true;
                 continue;
             }
-            line = makeTypeZeroLine(file, subFile, text, keywordStart, reader);
+            line = makeTypeZeroLine(file, subFile, text, keywordStart, keyword, id, reader);
             break;
         }
         case 1: line = new TLDRefLine(file, text, subFile); break;
