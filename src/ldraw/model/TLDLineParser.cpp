@@ -13,33 +13,101 @@
 
 // ---------------------------------------------------------------- TLDTokenReader
 
+namespace {
+
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr uint64_t kExactMantissaLimit = uint64_t(1) << 53;
+
+inline bool isBlank(char16_t u) { return u <= u' ' && TString::isWhitespace(u); }
+inline uint32_t digitOf(char16_t u) { return uint32_t(u) - uint32_t(u'0'); }  // > 9 for no digit
+
+}  // namespace
+
+const char16_t* TLDTokenReader::tokenStart() const {
+    const char16_t* p = text_.data() + std::min(size_t(std::max(pos_, 0)), text_.size());
+    const char16_t* const end = text_.data() + text_.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    return p;
+}
+
+std::u16string_view TLDTokenReader::takeToken(const char16_t* start, const char16_t* p) {
+    const char16_t* const end = text_.data() + text_.size();
+    while (p < end && !isBlank(*p))
+        ++p;
+    pos_ = int(p - text_.data()) + 1;  // the separator behind the token goes with it
+    return std::u16string_view(start, size_t(p - start));
+}
+
 std::u16string_view TLDTokenReader::next() {
-    const int length = int(text_.size());
-    int start = std::max(pos_, 0);
-    while (start < length && TString::isWhitespace(text_[size_t(start)]))
-        ++start;
-    if (start >= length)
+    const char16_t* start = tokenStart();
+    if (start == text_.data() + text_.size())
         return std::u16string_view();
-    int end = start;
-    while (end < length && !TString::isWhitespace(text_[size_t(end)]))
-        ++end;
-    pos_ = end + 1;  // the separator behind the token goes with it
-    return text_.substr(size_t(start), size_t(end - start));
+    return takeToken(start, start + 1);
+}
+
+bool TLDTokenReader::readInteger(uint32_t& value) {
+    const char16_t* const start = tokenStart();
+    const char16_t* const end = text_.data() + text_.size();
+    if (start == end)
+        return false;
+    // Plain decimals of up to nine digits are read on the way; every other token goes
+    // through the full grammar.
+    const char16_t* p = start;
+    const bool negative = *p == u'-';
+    if (negative)
+        ++p;
+    uint32_t v = 0;
+    const char16_t* const digits = p;
+    for (; p < end && p - digits < 9 && digitOf(*p) <= 9; ++p)
+        v = v * 10 + digitOf(*p);
+    if (p > digits && (p == end || isBlank(*p))) {
+        pos_ = int(p - text_.data()) + 1;
+        value = negative ? 0u - v : v;
+        return true;
+    }
+    return TString::readInteger(takeToken(start, p), false, value);
 }
 
 int TLDTokenReader::readInt(int def) {
     uint32_t value = 0;
-    return TString::readInteger(next(), false, value) ? int(value) : def;
+    return readInteger(value) ? int(value) : def;
 }
 
 unsigned TLDTokenReader::readUInt(unsigned def) {
     uint32_t value = 0;
-    return TString::readInteger(next(), false, value) ? value : def;
+    return readInteger(value) ? value : def;
 }
 
 double TLDTokenReader::readDouble(double def) {
+    const char16_t* const start = tokenStart();
+    const char16_t* const end = text_.data() + text_.size();
+    if (start == end)
+        return def;
+    // The common form, [-]digits[.digits] with at most 19 digits that make an exact quotient,
+    // is read on the way, as TString::readDecimal reads it; every other token goes through
+    // the full grammar.
+    const char16_t* p = start;
+    const bool negative = *p == u'-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    for (; p < end && digitOf(*p) <= 9; ++p, ++digits)
+        mantissa = mantissa * 10 + digitOf(*p);
+    int fraction = 0;
+    if (p < end && (*p == u'.' || *p == u',')) {
+        for (++p; p < end && digitOf(*p) <= 9; ++p, ++fraction)
+            mantissa = mantissa * 10 + digitOf(*p);
+    }
+    if ((p == end || isBlank(*p)) && digits + fraction <= 19 && mantissa <= kExactMantissaLimit) {
+        pos_ = int(p - text_.data()) + 1;
+        const double v = double(mantissa) / kExactPowersOfTen[fraction];
+        return negative ? -v : v;
+    }
     double value = 0;
-    return TString::readDecimal(next(), value) ? value : def;
+    return TString::readDecimal(takeToken(start, p), value) ? value : def;
 }
 
 std::u16string_view TLDTokenReader::rest() const {
@@ -54,12 +122,6 @@ namespace {
 
 bool startsWith(std::u16string_view token, std::u16string_view prefix) {
     return token.size() >= prefix.size() && token.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The line type of a type token; -1 for a token that is no integer.
-int lineTypeOf(std::u16string_view token) {
-    uint32_t value = 0;
-    return TString::readInteger(token, false, value) ? int(value) : -1;
 }
 
 // The type 0 line that starts behind the "0" token at keywordStart with keyword, whose id is
@@ -106,7 +168,7 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
     bool texMapOnly = false;
     TLDLineBase* line = nullptr;
     while (!line) {
-        int type = lineTypeOf(reader.next());
+        int type = reader.readInt(-1);
         switch (type) {
         case 0: {
             const int keywordStart = reader.pos();

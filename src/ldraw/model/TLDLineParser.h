@@ -27,6 +27,10 @@ public:
     int pos() const { return pos_; }
 
 private:
+    const char16_t* tokenStart() const;  // the end of the text when no token is left
+    std::u16string_view takeToken(const char16_t* start, const char16_t* from);  // moves behind it
+    bool readInteger(uint32_t& value);
+
     std::u16string_view text_;  // not owned
     int pos_;
 };

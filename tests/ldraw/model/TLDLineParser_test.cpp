@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -127,6 +128,37 @@ TEST(TLDLineParser, NumbersOfGeometryAndReferenceLines) {
     TString t;
     ref->getText(t, true, true);
     EXPECT_EQ(t.toUtf8(), "1 50266112 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+}
+
+// The reader takes the common number forms on the way and hands every other token to the
+// full grammars: both ways must agree, and each token must be consumed with its separator.
+TEST(TLDLineParser, TokenReaderReadsNumbersAsTheTextGrammars) {
+    const std::string tokens[] = {
+        "0", "-0", "7", "-12", "123456789", "1234567890", "4294967295", "-2147483649", "#1F", "0x2FF0000", "0X10",
+        "1.5", "-1,25", ".", "-", "-.", "5.", "00000000000000000000012.5", "0.1234567890123456789",
+        "0.12345678901234567891", "9007199254740992", "9007199254740993", "12345678901234567890123",
+        "1e3", "+1", "1-", "1.2.3", "x", "\xc3\xa9", std::string(320, '9'),
+    };
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const TString line("  " + token + "\t" + token + " " + token + "  tail", true);
+        const TString expected(token, true);
+        double d = 0;
+        int i = 0;
+        unsigned u = 0;
+        expected.parseDouble(d, -7.5);
+        expected.parseInt(i, -3);
+        expected.parseUInt(u, 9u);
+
+        TLDTokenReader reader(line);
+        const double read = reader.readDouble(-7.5);
+        EXPECT_EQ(std::memcmp(&read, &d, sizeof d), 0) << read << " not " << d;
+        EXPECT_EQ(reader.readInt(-3), i);
+        EXPECT_EQ(reader.readUInt(9u), u);
+        EXPECT_EQ(TString(reader.next()).toUtf8(), "tail");
+        EXPECT_TRUE(reader.next().empty());
+        EXPECT_EQ(reader.readDouble(2.5), 2.5);  // nothing left: the default
+    }
 }
 
 TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
