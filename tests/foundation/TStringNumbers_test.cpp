@@ -101,6 +101,7 @@ TEST(TStringNumbers, DecimalGrammar) {
         {u"1.00000000000000000000x", true, 1.0},                      // nor looked at
         {u"1.12345678901234567890,", true, 1.1234567890123456789},   // not even a separator
         {u"-.5", true, -0.5},
+        {u"43.7113102150686750", true, 43.711310215068679},  // 18 digits: more than a double holds exactly
         {u"1.1234567890123456789,", false, 0},  // a separator where a digit could follow
         {u"1.5-", false, 0},
         {u"00-1", false, 0},
