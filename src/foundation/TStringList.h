@@ -76,6 +76,8 @@ public:
     // saveToFile writes through a temporary file renamed over the target, so a failure leaves
     // the old file as it was.
     bool loadFromFile(const TString& path);
+    // The bytes loadFromFile reads at a time (a sequence or a CR LF may straddle two blocks).
+    static constexpr size_t kReadBlockSize = 64 * 1024;
     void loadFromBuffer(const char* bytes, int length);
     void loadFromBuffer(const std::string& bytes) { loadFromBuffer(bytes.data(), static_cast<int>(bytes.size())); }
     bool saveToFile(const TString& path, const std::string& lineEnd = "\r\n") const;
