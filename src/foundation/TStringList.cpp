@@ -83,6 +83,8 @@ private:
     // once, the rest through the decoder.
     void appendRun(const unsigned char* p, size_t n) {
         std::u16string& line = line_.str();
+        if (!decoder_.hasPending() && appendPlain(p, n > 0 && p[n - 1] == '\r' ? n - 1 : n))
+            return;  // the common case: an ASCII line, its CR (before the LF) dropped
         size_t i = 0;
         while (i < n) {
             if (!decoder_.hasPending()) {
@@ -103,6 +105,25 @@ private:
             else
                 line.append(units_, static_cast<size_t>(decoder_.push(b, units_)));
         }
+    }
+
+    // Widens bytes that are all ASCII other than CR into the line at once; false, and the line
+    // as it was, when one is not.
+    bool appendPlain(const unsigned char* p, size_t n) {
+        std::u16string& line = line_.str();
+        const size_t old = line.size();
+        line.resize(old + n);
+        char16_t* d = &line[old];
+        unsigned char other = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned char b = p[k];
+            d[k] = b;
+            other |= static_cast<unsigned char>((b & 0x80) | (b == '\r'));
+        }
+        if (other == 0)
+            return true;
+        line.resize(old);
+        return false;
     }
 
     // The length of the leading run of ASCII bytes other than CR, eight bytes at a time.

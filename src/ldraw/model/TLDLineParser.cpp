@@ -24,7 +24,7 @@ inline uint32_t digitOf(char16_t u) { return uint32_t(u) - uint32_t(u'0'); }  //
 
 }  // namespace
 
-const char16_t* TLDTokenReader::tokenStart() const {
+inline const char16_t* TLDTokenReader::tokenStart() const {
     const char16_t* p = text_.data() + std::min(size_t(std::max(pos_, 0)), text_.size());
     const char16_t* const end = text_.data() + text_.size();
     while (p < end && isBlank(*p))
@@ -80,7 +80,7 @@ unsigned TLDTokenReader::readUInt(unsigned def) {
     return readInteger(value) ? value : def;
 }
 
-double TLDTokenReader::readDouble(double def) {
+inline double TLDTokenReader::readNumber(double def) {
     const char16_t* const start = tokenStart();
     const char16_t* const end = text_.data() + text_.size();
     if (start == end)
@@ -108,6 +108,13 @@ double TLDTokenReader::readDouble(double def) {
     }
     double value = 0;
     return TString::readDecimal(takeToken(start, p), value) ? value : def;
+}
+
+double TLDTokenReader::readDouble(double def) { return readNumber(def); }
+
+void TLDTokenReader::readDoubles(double* values, int count, double def) {
+    for (int i = 0; i < count; ++i)
+        values[i] = readNumber(def);
 }
 
 std::u16string_view TLDTokenReader::rest() const {

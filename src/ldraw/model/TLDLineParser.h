@@ -21,6 +21,8 @@ public:
     int readInt(int def);
     unsigned readUInt(unsigned def);
     double readDouble(double def);
+    // count numbers in a row, each as readDouble reads it.
+    void readDoubles(double* values, int count, double def);
     float readFloat(float def) { return float(readDouble(def)); }
     // Everything from the current position to the end (not trimmed).
     std::u16string_view rest() const;
@@ -30,6 +32,7 @@ private:
     const char16_t* tokenStart() const;  // the end of the text when no token is left
     std::u16string_view takeToken(const char16_t* start, const char16_t* from);  // moves behind it
     bool readInteger(uint32_t& value);
+    double readNumber(double def);
 
     std::u16string_view text_;  // not owned
     int pos_;

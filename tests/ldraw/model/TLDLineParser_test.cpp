@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -175,4 +176,39 @@ TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
         EXPECT_EQ(line->file, &file);
         EXPECT_TRUE(line->rawText.isEmpty());
     }
+}
+
+// Fields that hold an infinity or a NaN (from editing, never from reading) are written as 0:
+// the text stays one that reads back, in a file and on the clipboard.
+TEST(TLDLineParser, RebuiltTextsHoldNoInfinityOrNaN) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    for (int kind : {2, 3, 4, 5}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<TLDLineBase> line(newLDLine(TLDLineKind(kind), s));
+        auto* points = static_cast<TLDPointLine*>(line.get());
+        const TVec3 set[4] = {{inf, 0, 0}, {1, -inf, 0}, {1, 1, nan}, {0, 2, 0}};
+        for (int i = 0; i < points->pointCount; ++i)
+            points->points[i] = set[i];
+        for (bool forFile : {true, false}) {
+            TString built;
+            line->buildLineText(built, forFile);
+            const std::string text = built.toUtf8();
+            EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+            EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+            EXPECT_NE(text.find(" 0 0 0 1 0 0"), std::string::npos) << text;
+        }
+    }
+    TString rest;
+    std::unique_ptr<TLDLineBase> ref(
+        parseLDLine(&file, s, TString("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
+    ref->parseLine(rest, nullptr);
+    TMatrix* m = ref->getMatrix();
+    m->m[3][0] = std::numeric_limits<double>::infinity();
+    m->m[1][1] = std::numeric_limits<double>::quiet_NaN();
+    TString built;
+    ref->getText(built, true, true);
+    EXPECT_EQ(built.toUtf8(), "1 16 0 0 0 1 0 0 0 0 0 0 0 1 3001.dat");
 }
