@@ -8,7 +8,7 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : category(category), file(file), subFile(subFile), rawText(text), textState(subFile ? tsParsed : tsNone) {}
+    : category(category), textState(subFile ? tsParsed : tsNone), file(file), subFile(subFile), rawText(text) {}
 
 TLDLineBase::~TLDLineBase() {
     delete tracker;

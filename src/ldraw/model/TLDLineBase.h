@@ -232,13 +232,14 @@ public:
     TLDLineBase* getGroupNxtMeta() const;
 
     // ---- fields ----
+    // The fields every pass over a file's lines reads come first, within one cache line.
     TLDLineCategory category;
-    TLDFile* file;          // owning file, not owned; null for lines outside any file
-    TLDSubFile* subFile;    // owning subfile, not owned; null for detached lines
-    int32_t index = -1;     // position inside the owning subfile's window
-    TString rawText;        // the text as read, or as last written
     TLDTextState textState;
     TLDChangeState changeState = csUnchanged;
+    int32_t index = -1;     // position inside the owning subfile's window
+    TLDFile* file;          // owning file, not owned; null for lines outside any file
+    TLDSubFile* subFile;    // owning subfile, not owned; null for detached lines
+    TString rawText;        // the text as read, or as last written
     TLDLineBase* linkedBy = nullptr;
     int32_t renderMark = -1;
     int32_t groupMark = -1;
