@@ -80,41 +80,71 @@ unsigned TLDTokenReader::readUInt(unsigned def) {
     return readInteger(value) ? value : def;
 }
 
-inline double TLDTokenReader::readNumber(double def) {
-    const char16_t* const start = tokenStart();
-    const char16_t* const end = text_.data() + text_.size();
-    if (start == end)
-        return def;
-    // The common form, [-]digits[.digits] with at most 19 digits that make an exact quotient,
-    // is read on the way, as TString::readDecimal reads it; every other token goes through
-    // the full grammar.
-    const char16_t* p = start;
+namespace {
+
+// The common form of a decimal token from p on, [-]digits[.digits] with at most 19 digits that
+// make an exact quotient, read as TString::readDecimal reads it. p moves to where reading
+// stopped; false, and value untouched, when the token is not of that form.
+inline bool readPlainDecimal(const char16_t*& p, const char16_t* end, double& value) {
     const bool negative = *p == u'-';
     if (negative)
         ++p;
     uint64_t mantissa = 0;
-    int digits = 0;
-    for (; p < end && digitOf(*p) <= 9; ++p, ++digits)
+    const char16_t* const first = p;
+    for (; p < end && digitOf(*p) <= 9; ++p)
         mantissa = mantissa * 10 + digitOf(*p);
-    int fraction = 0;
+    const long digits = p - first;
+    long fraction = 0;
     if (p < end && (*p == u'.' || *p == u',')) {
-        for (++p; p < end && digitOf(*p) <= 9; ++p, ++fraction)
+        const char16_t* const fractionFirst = ++p;
+        for (; p < end && digitOf(*p) <= 9; ++p)
             mantissa = mantissa * 10 + digitOf(*p);
+        fraction = p - fractionFirst;
     }
-    if ((p == end || isBlank(*p)) && digits + fraction <= 19 && mantissa <= kExactMantissaLimit) {
+    if ((p != end && !isBlank(*p)) || digits + fraction > 19 || mantissa > kExactMantissaLimit)
+        return false;
+    const double v = double(mantissa) / kExactPowersOfTen[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+double TLDTokenReader::readDouble(double def) {
+    const char16_t* const start = tokenStart();
+    const char16_t* const end = text_.data() + text_.size();
+    if (start == end)
+        return def;
+    const char16_t* p = start;
+    double value = def;
+    if (readPlainDecimal(p, end, value)) {
         pos_ = int(p - text_.data()) + 1;
-        const double v = double(mantissa) / kExactPowersOfTen[fraction];
-        return negative ? -v : v;
+        return value;
     }
-    double value = 0;
     return TString::readDecimal(takeToken(start, p), value) ? value : def;
 }
 
-double TLDTokenReader::readDouble(double def) { return readNumber(def); }
-
 void TLDTokenReader::readDoubles(double* values, int count, double def) {
-    for (int i = 0; i < count; ++i)
-        values[i] = readNumber(def);
+    const char16_t* const end = text_.data() + text_.size();
+    const char16_t* p = tokenStart();
+    for (int i = 0; i < count; ++i) {
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p == end) {
+            values[i] = def;
+            continue;
+        }
+        const char16_t* const start = p;
+        if (readPlainDecimal(p, end, values[i])) {
+            pos_ = int(p - text_.data()) + 1;
+            if (p < end)
+                ++p;
+            continue;
+        }
+        pos_ = int(start - text_.data());
+        values[i] = readDouble(def);
+        p = tokenStart();
+    }
 }
 
 std::u16string_view TLDTokenReader::rest() const {

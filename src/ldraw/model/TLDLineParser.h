@@ -32,7 +32,6 @@ private:
     const char16_t* tokenStart() const;  // the end of the text when no token is left
     std::u16string_view takeToken(const char16_t* start, const char16_t* from);  // moves behind it
     bool readInteger(uint32_t& value);
-    double readNumber(double def);
 
     std::u16string_view text_;  // not owned
     int pos_;

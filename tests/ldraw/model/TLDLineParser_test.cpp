@@ -159,6 +159,16 @@ TEST(TLDLineParser, TokenReaderReadsNumbersAsTheTextGrammars) {
         EXPECT_EQ(TString(reader.next()).toUtf8(), "tail");
         EXPECT_TRUE(reader.next().empty());
         EXPECT_EQ(reader.readDouble(2.5), 2.5);  // nothing left: the default
+
+        // the same in a row, "tail" being no number; nothing left: the default
+        TLDTokenReader batch(line);
+        double row[5];
+        batch.readDoubles(row, 5, -7.5);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::memcmp(&row[k], &d, sizeof d), 0) << k << ": " << row[k] << " not " << d;
+        EXPECT_EQ(row[3], -7.5);
+        EXPECT_EQ(row[4], -7.5);
+        EXPECT_TRUE(batch.next().empty());
     }
 }
 
