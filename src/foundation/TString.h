@@ -192,6 +192,9 @@ public:
     // Fixed-notation text of a double as appended by appendFloat (locale-independent). A value
     // that is not finite is written as 0: no reader takes "inf" or "nan" for a number.
     static void formatDouble(std::string& out, double value, int precision, bool trimZeros);
+    // What the text of value written with precision decimals (trailing zeros trimmed) reads
+    // back as: TString(value, precision).toDouble() without the strings.
+    static double writtenValue(double value, int precision);
 
     // Paths ("\" separator; an absolute path starts with "\" or "/")
     void toFolderPath(bool withTrailingSep = true, bool keepSingleLeadingSep = true);

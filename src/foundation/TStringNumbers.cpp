@@ -67,14 +67,17 @@ TString::TString(unsigned long value, int kind, int width)
 
 TString::TString(const int& value) : TString(formatSigned(value, 0, 0)) {}
 
-void TString::formatDouble(std::string& out, double value, int precision, bool trimZeros) {
+namespace {
+
+// The text formatDouble appends, written into buf; answers its length.
+size_t formatDoubleInto(char (&buf)[400], double value, int precision, bool trimZeros) {
     if (precision < 0)
         precision = 6;
     if (precision > 40)
         precision = 40;
     if (!std::isfinite(value))
         value = 0.0;
-    char buf[400];  // the largest double in fixed notation has 309 digits before the point
+    // the largest double in fixed notation has 309 digits before the point
     std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
     size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
     if (trimZeros) {
@@ -95,7 +98,25 @@ void TString::formatDouble(std::string& out, double value, int precision, bool t
             n = 1;
         }
     }
-    out.append(buf, n);
+    return n;
+}
+
+}  // namespace
+
+void TString::formatDouble(std::string& out, double value, int precision, bool trimZeros) {
+    char buf[400];
+    out.append(buf, formatDoubleInto(buf, value, precision, trimZeros));
+}
+
+double TString::writtenValue(double value, int precision) {
+    char buf[400];
+    const size_t n = formatDoubleInto(buf, value, precision, true);
+    char16_t units[400];
+    for (size_t i = 0; i < n; ++i)
+        units[i] = static_cast<char16_t>(buf[i]);
+    double back = 0.0;
+    readDecimal(std::u16string_view(units, n), back);
+    return back;
 }
 
 TString::TString(double value, int precision, bool /*neutral*/, bool trimZeros) {

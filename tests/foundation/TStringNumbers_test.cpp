@@ -240,6 +240,15 @@ TEST(TStringNumbers, FormattedNumbersReadBackExactly) {
             TString(back, p, true, true).parseDouble(again, 0);
             EXPECT_EQ(text(TString(back, p, true, true)), text(s));
             EXPECT_EQ(back, again);
+            EXPECT_EQ(TString::writtenValue(v, p), back);
+        }
+    // what the written text of a value reads back as, sign of a rounded zero included
+    for (double v : {-0.0004, 1e300, 0.1, -2.5e-30, std::numeric_limits<double>::infinity()})
+        for (int p : {0, 3, 25, 40}) {
+            double back = 0;
+            TString(v, p, true, true).parseDouble(back, 9);
+            const double written = TString::writtenValue(v, p);
+            EXPECT_EQ(std::memcmp(&written, &back, sizeof back), 0) << v << " p" << p;
         }
 }
 

@@ -339,10 +339,6 @@ const TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) const {
     return category == lcMeta && static_cast<const TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
 }
 
-TLDMetaID TLDLineBase::getMetaID() const {
-    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : metaUnknown;
-}
-
 TLDLineBase* TLDLineBase::getGroupNxtMeta() const {
     return linked && linked->getMetaID() == metaGroupNxt ? linked : nullptr;
 }

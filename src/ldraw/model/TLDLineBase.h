@@ -264,3 +264,7 @@ public:
 
     TLDMetaID metaID;
 };
+
+inline TLDMetaID TLDLineBase::getMetaID() const {
+    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : metaUnknown;
+}

@@ -69,7 +69,7 @@ TMatrix asWritten(const TMatrix& m, int decimals) {
     TMatrix out = m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
-            TString(m.m[r][c], decimals, true, true).parseDouble(out.m[r][c], 0);
+            out.m[r][c] = TString::writtenValue(m.m[r][c], decimals);
     return out;
 }
 
