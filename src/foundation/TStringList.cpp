@@ -59,12 +59,23 @@ public:
         while (i < n) {
             const void* lf = std::memchr(p + i, '\n', n - i);
             const size_t runEnd = lf ? size_t(static_cast<const unsigned char*>(lf) - p) : n;
-            appendRun(p + i, runEnd - i);
-            if (!lf)
-                break;
-            flushPending();
-            const bool goOn = list_.addLoadedLine(line_);
-            line_.str().clear();
+            bool goOn = true;
+            if (lf && line_.isEmpty() && !decoder_.hasPending() && isPlainLine(p + i, runEnd - i)) {
+                // The common case, a whole line of ASCII in the block: made in one piece and
+                // handed over.
+                size_t m = runEnd - i;
+                if (m > 0 && p[i + m - 1] == '\r')
+                    --m;
+                TString line(std::u16string(p + i, p + i + m));
+                goOn = list_.takeLoadedLine(line);
+            } else {
+                appendRun(p + i, runEnd - i);
+                if (!lf)
+                    break;
+                flushPending();
+                goOn = list_.takeLoadedLine(line_);
+                line_.str().clear();
+            }
             if (!goOn)
                 return false;
             i = runEnd + 1;
@@ -72,7 +83,7 @@ public:
         if (last) {
             flushPending();
             if (!line_.isEmpty())
-                list_.addLoadedLine(line_);
+                list_.takeLoadedLine(line_);
             line_.str().clear();
         }
         return true;
@@ -124,6 +135,13 @@ private:
             return true;
         line.resize(old);
         return false;
+    }
+
+    // All bytes are ASCII, with no CR but at the end.
+    static bool isPlainLine(const unsigned char* p, size_t n) {
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
+        return plainRun(p, n) == n;
     }
 
     // The length of the leading run of ASCII bytes other than CR, eight bytes at a time.

@@ -38,6 +38,9 @@ public:
 
     // Line read from a file; false stops the reading.
     virtual bool addLoadedLine(const TString& line);
+    // The same, with the line handed over: a list may take its text, leaving line empty. The
+    // file reader calls this one; by default it calls addLoadedLine.
+    virtual bool takeLoadedLine(TString& line) { return addLoadedLine(line); }
     // Negative, 0 or positive; 0 for the same object.
     virtual int compareItems(const TString& a, const TString& b) const;
     // Called for each object that leaves the list.

@@ -31,10 +31,15 @@ public:
     TLineFeed(TLDFile& file, TLogContext& log, bool headerOnly) : file_(file), log_(log), headerOnly_(headerOnly) {}
 
     bool addLoadedLine(const TString& line) override {
+        TString copy(line);
+        return takeLoadedLine(copy);
+    }
+
+    bool takeLoadedLine(TString& line) override {
         if (headerOnly_ && !isHeaderText(line))
             return false;
         log_.line = ++count_;
-        file_.parseAndAddLine(&log_, line, false, rest_);
+        file_.parseAndAddLine(&log_, std::move(line), false, rest_);
         return true;
     }
 
@@ -57,11 +62,11 @@ std::string shownPath(const TString& path) {
 
 bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow) {
     TString rest;
-    return parseAndAddLine(log, text, shadow, rest);
+    return parseAndAddLine(log, TString(text), shadow, rest);
 }
 
-bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow, TString& rest) {
-    TLDLineBase* line = parseLDLine(this, nullptr, text, rest);
+bool TLDFile::parseAndAddLine(TLogContext* log, TString&& text, bool shadow, TString& rest) {
+    TLDLineBase* line = parseLDLine(this, nullptr, std::move(text), rest);
     line->parseLine(rest, log);
     bool accepted = true;
     if (shadow && !line->allowedInShadowContent()) {
@@ -156,7 +161,7 @@ bool TLDFile::load() {
                 TString rest;
                 for (int i = 0; i < text.count(); ++i) {
                     log.line = i + 1;
-                    if (parseAndAddLine(&log, text[i], true, rest))
+                    if (parseAndAddLine(&log, std::move(text[i]), true, rest))
                         ++accepted;
                     else
                         logIf(&log, logLevelWarning, "Line type not supported in shadow content, it will be ignored.");

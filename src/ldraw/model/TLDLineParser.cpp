@@ -162,12 +162,14 @@ bool startsWith(std::u16string_view token, std::u16string_view prefix) {
 }
 
 // The type 0 line that starts behind the "0" token at keywordStart with keyword, whose id is
-// given; the reader stands behind the keyword.
-TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text, int keywordStart,
-                              std::u16string_view keyword, TLDKeywordId id, TLDTokenReader& reader) {
+// given; the reader over text stands behind the keyword. The line is made with the raw text
+// given.
+TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text, const TString& given,
+                              int keywordStart, std::u16string_view keyword, TLDKeywordId id,
+                              TLDTokenReader& reader) {
     if (keyword.empty() || startsWith(keyword, u"//")) {
         reader = TLDTokenReader(text, keywordStart);
-        return new TCommentMetaLine(file, text, subFile);
+        return new TCommentMetaLine(file, given, subFile);
     }
     if (id == kwOfficial || id == kwUnofficial || id == kwUnOfficialDash) {
         // Old-style file type line: exactly one more word, PRIMITIVE, PART or MODEL.
@@ -175,7 +177,7 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
         int second = findKeyword(look.next(), kwNone);
         bool alone = look.next().empty();
         if ((second == kwPrimitive || second == kwPart || second == kwModel) && alone) {
-            if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile)) {
+            if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, given, subFile)) {
                 reader = look;
                 return meta;
             }
@@ -184,23 +186,23 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
     } else if (id == kwZarvo) {
         int subStart = reader.pos();
         TLDKeywordId sub = findKeyword(reader.next(), kwNone);
-        TLDMetaLineBase* meta = newZarvoMetaLine(sub, file, text, subFile);
+        TLDMetaLineBase* meta = newZarvoMetaLine(sub, file, given, subFile);
         if (meta->metaID == metaUnknownZarvo)  // its rest starts at the unknown keyword
             reader = TLDTokenReader(text, subStart);
         return meta;
     } else if (id != kwTexMapOnly) {
-        if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile))
+        if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, given, subFile))
             return meta;
     }
     reader = TLDTokenReader(text, keywordStart);
     if (startsWith(keyword, u"!"))
-        return new TLDUnknownMetaLine(file, text, subFile);
-    return new TCommentMetaLine(file, text, subFile);
+        return new TLDUnknownMetaLine(file, given, subFile);
+    return new TCommentMetaLine(file, given, subFile);
 }
 
-}  // namespace
-
-TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest) {
+// The line object for text, made with the raw text given (text or none).
+TLDLineBase* dispatchLine(TLDFile* file, TLDSubFile* subFile, const TString& text, const TString& given,
+                          TString& rest) {
     TLDTokenReader reader(text);
     bool texMapOnly = false;
     TLDLineBase* line = nullptr;
@@ -216,19 +218,32 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
                 texMapOnly = true;
                 continue;
             }
-            line = makeTypeZeroLine(file, subFile, text, keywordStart, keyword, id, reader);
+            line = makeTypeZeroLine(file, subFile, text, given, keywordStart, keyword, id, reader);
             break;
         }
-        case 1: line = new TLDRefLine(file, text, subFile); break;
-        case 2: line = new TLDEdgeLine(file, text, subFile); break;
-        case 3: line = new TLDTriangleLine(file, text, subFile); break;
-        case 4: line = new TLDQuadLine(file, text, subFile); break;
-        case 5: line = new TCondEdgeLine(file, text, subFile); break;
-        default: line = new TLDEmptyLine(file, text, subFile); break;
+        case 1: line = new TLDRefLine(file, given, subFile); break;
+        case 2: line = new TLDEdgeLine(file, given, subFile); break;
+        case 3: line = new TLDTriangleLine(file, given, subFile); break;
+        case 4: line = new TLDQuadLine(file, given, subFile); break;
+        case 5: line = new TCondEdgeLine(file, given, subFile); break;
+        default: line = new TLDEmptyLine(file, given, subFile); break;
         }
     }
     line->texMapOnly = texMapOnly;
     rest.str().assign(reader.rest());
+    return line;
+}
+
+}  // namespace
+
+TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest) {
+    return dispatchLine(file, subFile, text, text, rest);
+}
+
+TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, TString&& text, TString& rest) {
+    static const TString none;
+    TLDLineBase* line = dispatchLine(file, subFile, text, none, rest);
+    line->rawText = std::move(text);
     return line;
 }
 

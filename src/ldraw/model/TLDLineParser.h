@@ -42,6 +42,8 @@ private:
 // caller passes to the object's parseLine. Never answers null. The remainder is assigned into
 // rest, so a caller that keeps one rest across many lines reuses its buffer.
 TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest);
+// The same with the text taken over as the line's raw text.
+TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, TString&& text, TString& rest);
 
 // A new default line of a line kind for a subfile (owner file taken from the subfile, empty
 // raw text, not inserted). Null without a subfile, for values outside the kinds, for the
