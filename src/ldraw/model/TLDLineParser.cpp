@@ -84,21 +84,24 @@ namespace {
 
 // The common form of a decimal token from p on, [-]digits[.digits] with at most 19 digits that
 // make an exact quotient, read as TString::readDecimal reads it. p moves to where reading
-// stopped; false, and value untouched, when the token is not of that form.
+// stopped; false, and value untouched, when the token is not of that form. With Terminated
+// the text holds a 0 at end (a TString does), which ends the digits without a bounds check.
+template <bool Terminated>
 inline bool readPlainDecimal(const char16_t*& p, const char16_t* end, double& value) {
+    auto more = [end](const char16_t* at) { return Terminated || at < end; };
     const bool negative = *p == u'-';
     if (negative)
         ++p;
     uint64_t mantissa = 0;
     const char16_t* const first = p;
-    for (; p < end && digitOf(*p) <= 9; ++p)
-        mantissa = mantissa * 10 + digitOf(*p);
+    for (uint32_t d; more(p) && (d = digitOf(*p)) <= 9; ++p)
+        mantissa = mantissa * 10 + d;
     const long digits = p - first;
     long fraction = 0;
-    if (p < end && (*p == u'.' || *p == u',')) {
+    if (more(p) && (*p == u'.' || *p == u',')) {
         const char16_t* const fractionFirst = ++p;
-        for (; p < end && digitOf(*p) <= 9; ++p)
-            mantissa = mantissa * 10 + digitOf(*p);
+        for (uint32_t d; more(p) && (d = digitOf(*p)) <= 9; ++p)
+            mantissa = mantissa * 10 + d;
         fraction = p - fractionFirst;
     }
     if ((p != end && !isBlank(*p)) || digits + fraction > 19 || mantissa > kExactMantissaLimit)
@@ -117,25 +120,26 @@ double TLDTokenReader::readDouble(double def) {
         return def;
     const char16_t* p = start;
     double value = def;
-    if (readPlainDecimal(p, end, value)) {
+    if (terminated_ ? readPlainDecimal<true>(p, end, value) : readPlainDecimal<false>(p, end, value)) {
         pos_ = int(p - text_.data()) + 1;
         return value;
     }
     return TString::readDecimal(takeToken(start, p), value) ? value : def;
 }
 
-void TLDTokenReader::readDoubles(double* values, int count, double def) {
+template <bool Terminated>
+void TLDTokenReader::readDoublesFrom(double* values, int count, double def) {
     const char16_t* const end = text_.data() + text_.size();
     const char16_t* p = tokenStart();
     for (int i = 0; i < count; ++i) {
-        while (p < end && isBlank(*p))
+        while ((Terminated || p < end) && isBlank(*p))
             ++p;
         if (p == end) {
             values[i] = def;
             continue;
         }
         const char16_t* const start = p;
-        if (readPlainDecimal(p, end, values[i])) {
+        if (readPlainDecimal<Terminated>(p, end, values[i])) {
             pos_ = int(p - text_.data()) + 1;
             if (p < end)
                 ++p;
@@ -145,6 +149,13 @@ void TLDTokenReader::readDoubles(double* values, int count, double def) {
         values[i] = readDouble(def);
         p = tokenStart();
     }
+}
+
+void TLDTokenReader::readDoubles(double* values, int count, double def) {
+    if (terminated_)
+        readDoublesFrom<true>(values, count, def);
+    else
+        readDoublesFrom<false>(values, count, def);
 }
 
 std::u16string_view TLDTokenReader::rest() const {

@@ -13,7 +13,7 @@ class TLDLineBase;
 // the given default; a malformed token is consumed all the same.
 class TLDTokenReader {
 public:
-    explicit TLDTokenReader(const TString& text, int pos = 0) : text_(text.view()), pos_(pos) {}
+    explicit TLDTokenReader(const TString& text, int pos = 0) : text_(text.view()), pos_(pos), terminated_(true) {}
     explicit TLDTokenReader(std::u16string_view text, int pos = 0) : text_(text), pos_(pos) {}
     TLDTokenReader(TString&&, int = 0) = delete;  // the text must outlive the reader
 
@@ -32,9 +32,12 @@ private:
     const char16_t* tokenStart() const;  // the end of the text when no token is left
     std::u16string_view takeToken(const char16_t* start, const char16_t* from);  // moves behind it
     bool readInteger(uint32_t& value);
+    template <bool Terminated>
+    void readDoublesFrom(double* values, int count, double def);
 
     std::u16string_view text_;  // not owned
     int pos_;
+    bool terminated_ = false;  // a 0 follows the text (it is a TString's)
 };
 
 // Picks the class of a line from its type token (and for type 0 from its keywords), makes

@@ -170,6 +170,23 @@ TEST(TLDLineParser, TokenReaderReadsNumbersAsTheTextGrammars) {
         EXPECT_EQ(row[4], -7.5);
         EXPECT_TRUE(batch.next().empty());
     }
+
+    // A reader over a piece of a longer text stops at the end of the piece.
+    const std::u16string longer = u"2 1.5 -3 7.25 0.5";
+    const std::u16string_view piece = std::u16string_view(longer).substr(0, 11);  // "2 1.5 -3 7."
+    TLDTokenReader reader(piece);
+    double row[4];
+    EXPECT_EQ(reader.readInt(0), 2);
+    reader.readDoubles(row, 4, 9.0);
+    EXPECT_EQ(row[0], 1.5);
+    EXPECT_EQ(row[1], -3.0);
+    EXPECT_EQ(row[2], 7.0);
+    EXPECT_EQ(row[3], 9.0);
+    TLDTokenReader again(piece.substr(0, 4));  // "2 1." with "5" behind the piece
+    EXPECT_EQ(again.readInt(0), 2);
+    EXPECT_EQ(again.readDouble(9.0), 1.0);
+    TLDTokenReader integer(std::u16string_view(longer).substr(6, 1));  // "-" with "3" behind it
+    EXPECT_EQ(integer.readInt(5), 0);
 }
 
 TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
