@@ -131,6 +131,7 @@ template <bool Terminated>
 void TLDTokenReader::readDoublesFrom(double* values, int count, double def) {
     const char16_t* const end = text_.data() + text_.size();
     const char16_t* p = tokenStart();
+    const char16_t* tokenEnd = nullptr;  // of the last token read on the way
     for (int i = 0; i < count; ++i) {
         while ((Terminated || p < end) && isBlank(*p))
             ++p;
@@ -140,15 +141,16 @@ void TLDTokenReader::readDoublesFrom(double* values, int count, double def) {
         }
         const char16_t* const start = p;
         if (readPlainDecimal<Terminated>(p, end, values[i])) {
-            pos_ = int(p - text_.data()) + 1;
-            if (p < end)
-                ++p;
+            tokenEnd = p;
             continue;
         }
         pos_ = int(start - text_.data());
         values[i] = readDouble(def);
+        tokenEnd = nullptr;
         p = tokenStart();
     }
+    if (tokenEnd)
+        pos_ = int(tokenEnd - text_.data()) + 1;  // the separator behind the token goes with it
 }
 
 void TLDTokenReader::readDoubles(double* values, int count, double def) {
