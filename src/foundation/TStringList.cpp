@@ -59,23 +59,14 @@ public:
         while (i < n) {
             const void* lf = std::memchr(p + i, '\n', n - i);
             const size_t runEnd = lf ? size_t(static_cast<const unsigned char*>(lf) - p) : n;
-            bool goOn = true;
-            if (lf && line_.isEmpty() && !decoder_.hasPending() && isPlainLine(p + i, runEnd - i)) {
-                // The common case, a whole line of ASCII in the block: made in one piece and
-                // handed over.
-                size_t m = runEnd - i;
-                if (m > 0 && p[i + m - 1] == '\r')
-                    --m;
-                TString line(std::u16string(p + i, p + i + m));
-                goOn = list_.takeLoadedLine(line);
-            } else {
-                appendRun(p + i, runEnd - i);
-                if (!lf)
-                    break;
-                flushPending();
-                goOn = list_.takeLoadedLine(line_);
-                line_.str().clear();
-            }
+            appendRun(p + i, runEnd - i);
+            if (!lf)
+                break;
+            flushPending();
+            // A list that takes the text over leaves the buffer empty: the next line is then
+            // made in a buffer of its own size.
+            const bool goOn = list_.takeLoadedLine(line_);
+            line_.str().clear();
             if (!goOn)
                 return false;
             i = runEnd + 1;
@@ -135,13 +126,6 @@ private:
             return true;
         line.resize(old);
         return false;
-    }
-
-    // All bytes are ASCII, with no CR but at the end.
-    static bool isPlainLine(const unsigned char* p, size_t n) {
-        if (n > 0 && p[n - 1] == '\r')
-            --n;
-        return plainRun(p, n) == n;
     }
 
     // The length of the leading run of ASCII bytes other than CR, eight bytes at a time.
