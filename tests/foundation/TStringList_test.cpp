@@ -67,7 +67,8 @@ const ReadCase kReadCases[] = {
     {"CR inside a sequence", "x\xE2\x82\r\n", {u"x\xDCE2\xDC82"}},
     {"zero byte", std::string("a\0b", 3), {std::u16string(u"a\0b", 3)}},
     // long lines go in eight bytes at a time: a CR or a non-ASCII byte anywhere in a word
-    {"CR in long lines", "0123456789abc\rdefghijklmnopq\r\n0123456\r89abcdefghij\r", {u"0123456789abcdefghijklmnopq", u"012345689abcdefghij"}},
+    {"CR in long lines", "0123456789abc\rdefghijklmnopq\r\n0123456\r89abcdefghij\r",
+     {u"0123456789abcdefghijklmnopq", u"012345689abcdefghij"}},
     {"UTF-8 across a word", "1234567\xC3\xA9" "89abcdefgh\xE2\x82\xAC", {u"1234567\u00E9" u"89abcdefgh\u20AC"}},
 };
 
@@ -106,7 +107,8 @@ TEST(TStringList, ReadsAcrossTheReadBlocks) {
         {"BOM at the second block", x511 + "\n\xEF\xBB\xBF" "a", {u511, u"\uFEFFa"}},
         {"exactly one block, no final LF", std::string(block, 'y'), {std::u16string(block, u'y')}},
         {"sequence cut by the end of the file", x511 + "\xE2\x82", {u511 + u"\xDCE2\xDC82"}},
-        {"long line over many blocks", std::string(5 * block + 7, 'z') + "\nq", {std::u16string(5 * block + 7, u'z'), u"q"}},
+        {"long line over many blocks", std::string(5 * block + 7, 'z') + "\nq",
+         {std::u16string(5 * block + 7, u'z'), u"q"}},
     };
     TempDir dir;
     for (const BlockCase& c : cases) {
