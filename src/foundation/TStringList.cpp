@@ -114,6 +114,14 @@ private:
     bool appendPlain(const unsigned char* p, size_t n) {
         std::u16string& line = line_.str();
         const size_t old = line.size();
+        if (old == 0 && n > line.capacity()) {
+            // An empty buffer too small for the line (the list took the last one over): the
+            // line is made in one piece.
+            if (plainRun(p, n) != n)
+                return false;
+            line = std::u16string(p, p + n);
+            return true;
+        }
         line.resize(old + n);
         char16_t* d = &line[old];
         unsigned char other = 0;
