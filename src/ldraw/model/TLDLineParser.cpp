@@ -92,6 +92,16 @@ inline bool readPlainDecimal(const char16_t*& p, const char16_t* end, double& va
     const bool negative = *p == u'-';
     if (negative)
         ++p;
+    if (more(p)) {
+        // A single digit, the most common number of all (rotation matrices hold 0, 1 and -1).
+        const uint32_t digit = digitOf(*p);
+        const char16_t* const behind = p + 1;
+        if (digit <= 9 && (behind == end || isBlank(*behind))) {
+            p = behind;
+            value = negative ? -double(digit) : double(digit);
+            return true;
+        }
+    }
     uint64_t mantissa = 0;
     const char16_t* const first = p;
     for (uint32_t d; more(p) && (d = digitOf(*p)) <= 9; ++p)
