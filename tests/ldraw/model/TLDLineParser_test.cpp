@@ -4,8 +4,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/model/TLDFile.h"
@@ -188,6 +190,41 @@ TEST(TLDLineParser, TokenReaderReadsNumbersAsTheTextGrammars) {
     EXPECT_EQ(again.readDouble(9.0), 1.0);
     TLDTokenReader integer(std::u16string_view(longer).substr(6, 1));  // "-" with "3" behind it
     EXPECT_EQ(integer.readInt(5), 0);
+}
+
+// Random number tokens of every length, mostly digits: read in a row, each must come out as
+// the text grammar reads it alone.
+TEST(TLDLineParser, TokenReaderAgreesWithTheGrammarOnRandomNumbers) {
+    std::mt19937 rng(90210);
+    const char alphabet[] = "0123456789012345678901234567890123456789.,-x ";
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        std::vector<std::string> tokens;
+        for (int k = 0; k < 6; ++k) {
+            std::string token;
+            const int length = 1 + int(rng() % 24);
+            for (int i = 0; i < length; ++i) {
+                const char c = alphabet[rng() % (sizeof alphabet - 2)];  // no blank inside
+                token += c;
+            }
+            tokens.push_back(token);
+            text += token + (rng() % 4 == 0 ? "\t " : " ");
+        }
+        const TString line(text.substr(0, text.size() - 1));
+        TLDTokenReader reader(line);
+        double row[6];
+        reader.readDoubles(row, 6, -7.5);
+        const std::u16string units = line.str();
+        TLDTokenReader overPiece{std::u16string_view(units)};  // no terminating 0 known
+        double pieceRow[6];
+        overPiece.readDoubles(pieceRow, 6, -7.5);
+        for (int k = 0; k < 6; ++k) {
+            double expected = 0;
+            TString(tokens[size_t(k)]).parseDouble(expected, -7.5);
+            ASSERT_EQ(std::memcmp(&row[k], &expected, sizeof expected), 0) << tokens[size_t(k)] << " read " << row[k];
+            ASSERT_EQ(std::memcmp(&pieceRow[k], &expected, sizeof expected), 0) << tokens[size_t(k)];
+        }
+    }
 }
 
 TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
