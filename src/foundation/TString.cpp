@@ -268,16 +268,18 @@ void TString::trim(bool left, bool right) {
     }
 }
 
-TString TString::trimmed(bool left, bool right) const {
+TString TString::trimmed(bool left, bool right) const { return TString(trimmed(text_, left, right)); }
+
+std::u16string_view TString::trimmed(std::u16string_view text, bool left, bool right) {
     size_t start = 0;
-    size_t end = text_.size();
+    size_t end = text.size();
     if (right)
-        while (end > 0 && isWhitespace(text_[end - 1]))
+        while (end > 0 && isWhitespace(text[end - 1]))
             --end;
     if (left)
-        while (start < end && isWhitespace(text_[start]))
+        while (start < end && isWhitespace(text[start]))
             ++start;
-    return TString(text_.substr(start, end - start));
+    return text.substr(start, end - start);
 }
 
 void TString::removeWhitespace() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class TPoint3;
 class TVec3;
@@ -61,6 +62,7 @@ public:
     TString(const char16_t* text);
     TString(const std::u16string& text) : text_(text) {}
     TString(std::u16string&& text) : text_(std::move(text)) {}
+    explicit TString(std::u16string_view text) : text_(text) {}
     TString(const TString& a, const TString& b);
     TString(const TString&) = default;
     TString(TString&&) noexcept = default;
@@ -90,6 +92,7 @@ public:
     char16_t at(int i) const { return i >= 0 && i < length() ? text_[static_cast<size_t>(i)] : 0; }
     char16_t last() const { return text_.empty() ? 0 : text_.back(); }
     const std::u16string& str() const { return text_; }
+    std::u16string_view view() const { return text_; }
     std::u16string& str() { return text_; }
     void clear() { text_.clear(); }
 
@@ -118,6 +121,7 @@ public:
     void erase(int pos, int count);
     void trim(bool left = true, bool right = true);
     TString trimmed(bool left = true, bool right = true) const;
+    static std::u16string_view trimmed(std::u16string_view text, bool left = true, bool right = true);
     void removeWhitespace();
     void replaceChar(char16_t from, char16_t to);
     void replace(const TString& what, const TString& with, int from = 0, int count = 0);
@@ -182,8 +186,18 @@ public:
     TVec4 toVec4(bool withW, const TVec4* def = nullptr) const;
     TMatrix toMatrix(bool withPos, bool withRot, const TMatrix* def = nullptr) const;
 
-    // Fixed-notation text of a double as appended by appendFloat (locale-independent).
+    // The two number grammars above on a piece of text (a token of a longer line), read in
+    // place: false, and value untouched, when the text is no number. readDecimal gives
+    // infinity for an integer part beyond the double range.
+    static bool readDecimal(std::u16string_view text, double& value);
+    static bool readInteger(std::u16string_view text, bool forceHex, uint32_t& value);
+
+    // Fixed-notation text of a double as appended by appendFloat (locale-independent). A value
+    // that is not finite is written as 0: no reader takes "inf" or "nan" for a number.
     static void formatDouble(std::string& out, double value, int precision, bool trimZeros);
+    // What the text of value written with precision decimals (trailing zeros trimmed) reads
+    // back as: TString(value, precision).toDouble() without the strings.
+    static double writtenValue(double value, int precision);
 
     // Paths ("\" separator; an absolute path starts with "\" or "/")
     void toFolderPath(bool withTrailingSep = true, bool keepSingleLeadingSep = true);

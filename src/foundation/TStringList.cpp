@@ -3,6 +3,7 @@
 #include "foundation/platform/FileSys.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,42 +56,103 @@ public:
         size_t i = 0;
         if (first && n > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
             i = 3;
-        std::u16string& line = line_.str();
-        for (; i < n; ++i) {
-            const unsigned char b = p[i];
-            if (b == '\n') {
-                flushPending();
-                const bool goOn = list_.addLoadedLine(line_);
-                line.clear();
-                if (!goOn)
-                    return false;
-            } else if (b == '\r') {
-                flushPending();
-            } else if (b < 0x80 && !decoder_.hasPending()) {
-                // a run of plain ASCII goes in at once
-                size_t end = i + 1;
-                while (end < n && p[end] < 0x80 && p[end] != '\n' && p[end] != '\r')
-                    ++end;
-                const size_t old = line.size();
-                line.resize(old + (end - i));
-                char16_t* d = &line[old];
-                for (size_t k = i; k < end; ++k)
-                    *d++ = static_cast<char16_t>(p[k]);
-                i = end - 1;
-            } else {
-                line.append(units_, static_cast<size_t>(decoder_.push(b, units_)));
-            }
+        while (i < n) {
+            const void* lf = std::memchr(p + i, '\n', n - i);
+            const size_t runEnd = lf ? size_t(static_cast<const unsigned char*>(lf) - p) : n;
+            appendRun(p + i, runEnd - i);
+            if (!lf)
+                break;
+            flushPending();
+            // A list that takes the text over leaves the buffer empty: the next line is then
+            // made in a buffer of its own size.
+            const bool goOn = list_.takeLoadedLine(line_);
+            line_.str().clear();
+            if (!goOn)
+                return false;
+            i = runEnd + 1;
         }
         if (last) {
             flushPending();
-            if (!line.empty())
-                list_.addLoadedLine(line_);
-            line.clear();
+            if (!line_.isEmpty())
+                list_.takeLoadedLine(line_);
+            line_.str().clear();
         }
         return true;
     }
 
 private:
+    // Bytes without a line feed go into the line: CR dropped, runs of plain ASCII widened at
+    // once, the rest through the decoder.
+    void appendRun(const unsigned char* p, size_t n) {
+        std::u16string& line = line_.str();
+        if (!decoder_.hasPending() && appendPlain(p, n > 0 && p[n - 1] == '\r' ? n - 1 : n))
+            return;  // the common case: an ASCII line, its CR (before the LF) dropped
+        size_t i = 0;
+        while (i < n) {
+            if (!decoder_.hasPending()) {
+                const size_t run = plainRun(p + i, n - i);
+                if (run > 0) {
+                    const size_t old = line.size();
+                    line.resize(old + run);
+                    char16_t* d = &line[old];
+                    for (size_t k = 0; k < run; ++k)
+                        d[k] = static_cast<char16_t>(p[i + k]);
+                    i += run;
+                    continue;
+                }
+            }
+            const unsigned char b = p[i++];
+            if (b == '\r')
+                flushPending();
+            else
+                line.append(units_, static_cast<size_t>(decoder_.push(b, units_)));
+        }
+    }
+
+    // Widens bytes that are all ASCII other than CR into the line at once; false, and the line
+    // as it was, when one is not.
+    bool appendPlain(const unsigned char* p, size_t n) {
+        std::u16string& line = line_.str();
+        const size_t old = line.size();
+        if (old == 0 && n > line.capacity()) {
+            // An empty buffer too small for the line (the list took the last one over): the
+            // line is made in one piece.
+            if (plainRun(p, n) != n)
+                return false;
+            line = std::u16string(p, p + n);
+            return true;
+        }
+        line.resize(old + n);
+        char16_t* d = &line[old];
+        unsigned char other = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned char b = p[k];
+            d[k] = b;
+            other |= static_cast<unsigned char>((b & 0x80) | (b == '\r'));
+        }
+        if (other == 0)
+            return true;
+        line.resize(old);
+        return false;
+    }
+
+    // The length of the leading run of ASCII bytes other than CR, eight bytes at a time.
+    static size_t plainRun(const unsigned char* p, size_t n) {
+        constexpr uint64_t ones = 0x0101010101010101u;
+        constexpr uint64_t highBits = 0x8080808080808080u;
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + k, 8);
+            const uint64_t cr = w ^ (ones * '\r');  // a zero byte where w holds a CR
+            if ((w & highBits) || ((cr - ones) & ~cr & highBits))
+                break;
+        }
+        while (k < n && p[k] < 0x80 && p[k] != '\r')
+            ++k;
+        return k;
+    }
+
     // A line break ends an unfinished sequence: its bytes go into the line as escape units.
     void flushPending() {
         if (decoder_.hasPending())
@@ -453,16 +515,16 @@ bool TStringList::loadFromFile(const TString& path) {
     if (!f)
         return false;
     LineReader reader(*this);
-    unsigned char buf[512];
+    const std::unique_ptr<unsigned char[]> buf(new unsigned char[kReadBlockSize]);
     bool first = true;
     bool ok = true;
     for (;;) {
-        const size_t got = std::fread(buf, 1, sizeof buf, f);
+        const size_t got = std::fread(buf.get(), 1, kReadBlockSize, f);
         const bool failed = std::ferror(f) != 0;
         const bool last = failed || std::feof(f) != 0;
         if (failed)
             ok = false;
-        if (!reader.block(buf, got, first, last) || last)
+        if (!reader.block(buf.get(), got, first, last) || last)
             break;
         first = false;
     }

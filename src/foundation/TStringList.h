@@ -38,6 +38,9 @@ public:
 
     // Line read from a file; false stops the reading.
     virtual bool addLoadedLine(const TString& line);
+    // The same, with the line handed over: a list may take its text, leaving line empty. The
+    // file reader calls this one; by default it calls addLoadedLine.
+    virtual bool takeLoadedLine(TString& line) { return addLoadedLine(line); }
     // Negative, 0 or positive; 0 for the same object.
     virtual int compareItems(const TString& a, const TString& b) const;
     // Called for each object that leaves the list.
@@ -76,6 +79,8 @@ public:
     // saveToFile writes through a temporary file renamed over the target, so a failure leaves
     // the old file as it was.
     bool loadFromFile(const TString& path);
+    // The bytes loadFromFile reads at a time (a sequence or a CR LF may straddle two blocks).
+    static constexpr size_t kReadBlockSize = 64 * 1024;
     void loadFromBuffer(const char* bytes, int length);
     void loadFromBuffer(const std::string& bytes) { loadFromBuffer(bytes.data(), static_cast<int>(bytes.size())); }
     bool saveToFile(const TString& path, const std::string& lineEnd = "\r\n") const;

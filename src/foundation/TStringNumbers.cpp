@@ -2,6 +2,7 @@
 // written, and the readers take "." or "," as the decimal separator.
 #include "foundation/TString.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -66,12 +67,17 @@ TString::TString(unsigned long value, int kind, int width)
 
 TString::TString(const int& value) : TString(formatSigned(value, 0, 0)) {}
 
-void TString::formatDouble(std::string& out, double value, int precision, bool trimZeros) {
+namespace {
+
+// The text formatDouble appends, written into buf; answers its length.
+size_t formatDoubleInto(char (&buf)[400], double value, int precision, bool trimZeros) {
     if (precision < 0)
         precision = 6;
     if (precision > 40)
         precision = 40;
-    char buf[400];  // the largest double in fixed notation has 309 digits before the point
+    if (!std::isfinite(value))
+        value = 0.0;
+    // the largest double in fixed notation has 309 digits before the point
     std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
     size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
     if (trimZeros) {
@@ -92,7 +98,25 @@ void TString::formatDouble(std::string& out, double value, int precision, bool t
             n = 1;
         }
     }
-    out.append(buf, n);
+    return n;
+}
+
+}  // namespace
+
+void TString::formatDouble(std::string& out, double value, int precision, bool trimZeros) {
+    char buf[400];
+    out.append(buf, formatDoubleInto(buf, value, precision, trimZeros));
+}
+
+double TString::writtenValue(double value, int precision) {
+    char buf[400];
+    const size_t n = formatDoubleInto(buf, value, precision, true);
+    char16_t units[400];
+    for (size_t i = 0; i < n; ++i)
+        units[i] = static_cast<char16_t>(buf[i]);
+    double back = 0.0;
+    readDecimal(std::u16string_view(units, n), back);
+    return back;
 }
 
 TString::TString(double value, int precision, bool /*neutral*/, bool trimZeros) {
@@ -244,65 +268,86 @@ TMatrix TString::toMatrix(bool withPos, bool withRot, const TMatrix* def) const 
 
 namespace {
 
+// 10^0 .. 10^22: every one is a double exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExactMantissaLimit = uint64_t(1) << 53;
+constexpr int kMaxFractionDigits = 19;
+
+}  // namespace
+
 // The decimal grammar: digits, at most one "." or ",", "-" only first; no exponent, no "+".
-bool readDecimal(const std::u16string& s, double& value) {
-    if (s.empty())
+// The integer digits count in full (leading zeros dropped), the fraction digits up to the
+// nineteenth; anything after that is not looked at.
+bool TString::readDecimal(std::u16string_view s, double& value) {
+    const size_t n = s.size();
+    if (n == 0)
         return false;
-    char buf[64];
-    size_t n = 0;
+    auto digitAt = [&s](size_t i) { return uint32_t(s[i]) - uint32_t(u'0'); };  // > 9 for no digit
     size_t i = 0;
-    bool negative = false;
-    if (s[0] == u'-') {
-        negative = true;
+    const bool negative = s[0] == u'-';
+    if (negative)
         ++i;
-    }
-    // The integer digits are handed on in full (leading zeros dropped), the fraction digits
-    // up to the nineteenth; anything after that is not looked at.
-    std::string intDigits;
-    bool separator = false;
+    while (i < n && s[i] == u'0')
+        ++i;
+    uint64_t mantissa = 0;  // of the first 19 digits read
+    size_t significant = 0;
+    const size_t intFirst = i;
+    for (; i < n && digitAt(i) <= 9; ++i, ++significant)
+        if (significant < 19)
+            mantissa = mantissa * 10 + digitAt(i);
+    const size_t intDigits = i - intFirst;
+    size_t fracFirst = 0;
     int fracDigits = 0;
-    for (; i < s.size(); ++i) {
-        char16_t u = s[i];
-        if (u >= u'0' && u <= u'9') {
-            if (!separator) {
-                if (!(intDigits.empty() && u == u'0'))
-                    intDigits += static_cast<char>(u);
-            } else {
-                if (fracDigits == 19)
-                    break;
-                if (n < sizeof buf)
-                    buf[n++] = static_cast<char>(u);
-                ++fracDigits;
-            }
-        } else if (u == u'.' || u == u',') {
-            if (separator)
-                return false;
-            separator = true;
-        } else {
+    if (i < n) {
+        if (s[i] != u'.' && s[i] != u',')
             return false;  // "-" past the start, "+", "e", whitespace, letters
-        }
-    }
-    std::string text;
-    text.reserve(intDigits.size() + n + 3);
-    if (intDigits.empty())
-        text += '0';
-    else
-        text += intDigits;
-    if (n > 0) {
-        text += '.';
-        text.append(buf, n);
+        fracFirst = ++i;
+        for (; i < n && fracDigits < kMaxFractionDigits && digitAt(i) <= 9; ++i, ++fracDigits, ++significant)
+            if (significant < 19)
+                mantissa = mantissa * 10 + digitAt(i);
+        // Behind the last fraction digit read only a further digit may follow, and nothing
+        // behind that is looked at.
+        if (i < n && !(fracDigits == kMaxFractionDigits && digitAt(i) <= 9))
+            return false;
     }
     double v = 0.0;
-    std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec == std::errc::result_out_of_range)
-        v = HUGE_VAL;
+    if (significant <= 19 && mantissa <= kExactMantissaLimit) {
+        // Both operands are exact, so the one rounding of the division is the correct one,
+        // the same that from_chars makes of the digits.
+        v = fracDigits > 0 ? double(mantissa) / kExactPowersOfTen[fracDigits] : double(mantissa);
+    } else {
+        // "digits.digits" for from_chars; a longer integer part than the buffer takes goes
+        // through the heap.
+        char buf[256];
+        std::string longText;
+        const size_t size = std::max<size_t>(intDigits, 1) + 1 + size_t(fracDigits);
+        char* text = buf;
+        if (size > sizeof buf) {
+            longText.resize(size);
+            text = longText.data();
+        }
+        char* p = text;
+        if (intDigits == 0)
+            *p++ = '0';
+        for (size_t k = 0; k < intDigits; ++k)
+            *p++ = static_cast<char>(s[intFirst + k]);
+        if (fracDigits > 0) {
+            *p++ = '.';
+            for (int k = 0; k < fracDigits; ++k)
+                *p++ = static_cast<char>(s[fracFirst + size_t(k)]);
+        }
+        std::from_chars_result r = std::from_chars(text, p, v);
+        if (r.ec == std::errc::result_out_of_range)
+            v = HUGE_VAL;
+    }
     value = negative ? -v : v;
     return true;
 }
 
 // The integer grammar: "#" or "0x" (or forceHex) selects hexadecimal; "-" only first;
 // 32-bit arithmetic that wraps.
-bool readInteger(const std::u16string& s, bool forceHex, uint32_t& value) {
+bool TString::readInteger(std::u16string_view s, bool forceHex, uint32_t& value) {
     if (s.empty())
         return false;
     size_t start = 0;
@@ -340,8 +385,6 @@ bool readInteger(const std::u16string& s, bool forceHex, uint32_t& value) {
     value = v;
     return true;
 }
-
-}  // namespace
 
 bool TString::parseDouble(double& out, double def) const {
     double v = 0.0;

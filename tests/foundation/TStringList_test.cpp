@@ -66,6 +66,10 @@ const ReadCase kReadCases[] = {
     {"LF inside a sequence", "\xC3\n\x41", {u"\xDCC3", u"A"}},
     {"CR inside a sequence", "x\xE2\x82\r\n", {u"x\xDCE2\xDC82"}},
     {"zero byte", std::string("a\0b", 3), {std::u16string(u"a\0b", 3)}},
+    // long lines go in eight bytes at a time: a CR or a non-ASCII byte anywhere in a word
+    {"CR in long lines", "0123456789abc\rdefghijklmnopq\r\n0123456\r89abcdefghij\r",
+     {u"0123456789abcdefghijklmnopq", u"012345689abcdefghij"}},
+    {"UTF-8 across a word", "1234567\xC3\xA9" "89abcdefgh\xE2\x82\xAC", {u"1234567\u00E9" u"89abcdefgh\u20AC"}},
 };
 
 TEST(TStringList, LoadsTextFromFilesAndBuffers) {
@@ -85,9 +89,10 @@ TEST(TStringList, LoadsTextFromFilesAndBuffers) {
     }
 }
 
-TEST(TStringList, ReadsAcrossThe512ByteBlocks) {
-    const std::string x511(511, 'x');
-    const std::u16string u511(511, u'x');
+TEST(TStringList, ReadsAcrossTheReadBlocks) {
+    const size_t block = TStringList::kReadBlockSize;
+    const std::string x511(block - 1, 'x');
+    const std::u16string u511(block - 1, u'x');
     struct BlockCase {
         const char* what;
         std::string bytes;
@@ -95,13 +100,15 @@ TEST(TStringList, ReadsAcrossThe512ByteBlocks) {
     };
     const BlockCase cases[] = {
         {"two-byte sequence split", x511 + "\xC3\xA9", {u511 + u"\u00E9"}},
-        {"four-byte sequence split", std::string(510, 'x') + "\xF0\x9F\x98\x80\n",
-         {std::u16string(510, u'x') + u"\xD83D\xDE00"}},
+        {"four-byte sequence split", std::string(block - 2, 'x') + "\xF0\x9F\x98\x80\n",
+         {std::u16string(block - 2, u'x') + u"\xD83D\xDE00"}},
         {"CR LF split", x511 + "\r\nb", {u511, u"b"}},
+        {"CR at the end of a block, in a line", x511 + "\rb\n", {u511 + u"b"}},
         {"BOM at the second block", x511 + "\n\xEF\xBB\xBF" "a", {u511, u"\uFEFFa"}},
-        {"exactly one block, no final LF", std::string(512, 'y'), {std::u16string(512, u'y')}},
+        {"exactly one block, no final LF", std::string(block, 'y'), {std::u16string(block, u'y')}},
         {"sequence cut by the end of the file", x511 + "\xE2\x82", {u511 + u"\xDCE2\xDC82"}},
-        {"long line over many blocks", std::string(5000, 'z') + "\nq", {std::u16string(5000, u'z'), u"q"}},
+        {"long line over many blocks", std::string(5 * block + 7, 'z') + "\nq",
+         {std::u16string(5 * block + 7, u'z'), u"q"}},
     };
     TempDir dir;
     for (const BlockCase& c : cases) {

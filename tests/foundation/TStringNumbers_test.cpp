@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -96,6 +99,13 @@ TEST(TStringNumbers, DecimalGrammar) {
         {u"123456789012.5", true, 123456789012.5},
         {u"0.1234567890123456789999", true, 0.1234567890123456789},  // digits past the 19th are not read
         {u"1.00000000000000000000x", true, 1.0},                      // nor looked at
+        {u"1.12345678901234567890,", true, 1.1234567890123456789},   // not even a separator
+        {u"-.5", true, -0.5},
+        {u"43.7113102150686750", true, 43.711310215068679},  // 18 digits: more than a double holds exactly
+        {u"1.1234567890123456789,", false, 0},  // a separator where a digit could follow
+        {u"1.5-", false, 0},
+        {u"00-1", false, 0},
+        {u"0a", false, 0},
         {u"1.2.3", false, 0},
         {u"1,000.5", false, 0},
         {u" 1", false, 0},
@@ -124,6 +134,101 @@ TEST(TStringNumbers, DecimalGrammar) {
     EXPECT_EQ(TString("").toDouble(3.0), 3.0);
 }
 
+// Every decimal reads as from_chars reads its digits (integer part without leading zeros,
+// at most 19 fraction digits), to the last bit, whichever way the reader takes.
+TEST(TStringNumbers, DecimalsRoundAsFromChars) {
+    std::mt19937 rng(20240611);
+    auto digits = [&rng](int n, bool zerosFirst) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += char('0' + (zerosFirst && i < n / 3 ? 0 : int(rng() % 10)));
+        return d;
+    };
+    CommaLocale comma;  // from_chars and the reader ignore it alike
+    for (int round = 0; round < 100000; ++round) {
+        const int intLen = int(rng() % 26);
+        const int fracLen = int(rng() % 24);
+        const std::string intPart = digits(intLen, rng() % 4 == 0);
+        const std::string fracPart = digits(fracLen, rng() % 4 == 0);
+        const bool negative = rng() % 2 == 0;
+        const char sep = rng() % 3 == 0 ? ',' : '.';
+        std::string text = (negative ? "-" : "") + intPart;
+        if (fracLen > 0 || rng() % 5 == 0)
+            text += sep + fracPart;
+        if (text.empty())
+            continue;
+
+        std::string expectedDigits = intPart.substr(std::min(intPart.find_first_not_of('0'), intPart.size()));
+        if (expectedDigits.empty())
+            expectedDigits = "0";
+        if (fracLen > 0)
+            expectedDigits += "." + fracPart.substr(0, 19);
+        double expected = 0;
+        std::from_chars(expectedDigits.data(), expectedDigits.data() + expectedDigits.size(), expected);
+        if (negative)
+            expected = -expected;
+
+        double got = 99;
+        ASSERT_TRUE(TString(text).parseDouble(got, 0)) << text;
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " read " << got << " not " << expected;
+    }
+}
+
+TEST(TStringNumbers, NumbersReadFromPiecesOfText) {
+    const std::u16string line = u"1 -2,5 #1F 0.125x";
+    const std::u16string_view view(line);
+    double d = 0;
+    uint32_t u = 0;
+    EXPECT_TRUE(TString::readDecimal(view.substr(2, 4), d));
+    EXPECT_EQ(d, -2.5);
+    EXPECT_TRUE(TString::readInteger(view.substr(7, 3), false, u));
+    EXPECT_EQ(u, 31u);
+    EXPECT_FALSE(TString::readDecimal(view.substr(11), d));  // the "x" belongs to the piece
+    EXPECT_EQ(d, -2.5);                                      // untouched
+    EXPECT_TRUE(TString::readDecimal(view.substr(11, 5), d));
+    EXPECT_EQ(d, 0.125);
+    EXPECT_FALSE(TString::readInteger(std::u16string_view(), false, u));
+    EXPECT_EQ(u, 31u);
+
+    // an integer part beyond the double range is infinity, of either sign
+    const std::u16string huge(400, u'9');
+    EXPECT_TRUE(TString::readDecimal(huge, d));
+    EXPECT_TRUE(std::isinf(d) && d > 0);
+    EXPECT_TRUE(TString::readDecimal(u"-" + huge + u".5", d));
+    EXPECT_TRUE(std::isinf(d) && d < 0);
+    EXPECT_TRUE(TString::readDecimal(u"000000000000000000000000000000000000001.5", d));
+    EXPECT_EQ(d, 1.5);
+}
+
+// "inf" and "nan" read back as no number (the reader's default): no text of a number holds them.
+TEST(TStringNumbers, ValuesThatAreNotFiniteAreWrittenAsZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        int precision;
+        bool trimZeros;
+        const char* out;
+    } cases[] = {
+        {inf, 3, true, "0"}, {-inf, 3, true, "0"}, {nan, 3, true, "0"}, {-nan, 6, true, "0"},
+        {inf, 2, false, "0.00"}, {nan, 0, false, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(TString(c.value, c.precision, true, c.trimZeros)), c.out) << c.value;
+        std::string s;
+        TString::formatDouble(s, c.value, c.precision, c.trimZeros);
+        EXPECT_EQ(s, c.out) << c.value;
+    }
+    TMatrix m;
+    m.m[3][0] = inf;
+    m.m[1][1] = nan;
+    EXPECT_EQ(text(ldrawMatrixText(m, 3)), "0 0 0 1 0 0 0 0 0 0 0 1");
+    EXPECT_EQ(text(TString(TPoint3(-inf, 1, nan), 3, true, true, true)), "[0 1 0]");
+    TString appended("v ");
+    appended.appendFloat(inf, 2, true, true);
+    EXPECT_EQ(text(appended), "v 0");
+}
+
 TEST(TStringNumbers, FormattedNumbersReadBackExactly) {
     const double values[] = {0.1, -0.3, 1.0 / 3.0, 123.456, -98765.4321, 1e-7, 3.14159265358979};
     for (double v : values)
@@ -135,6 +240,15 @@ TEST(TStringNumbers, FormattedNumbersReadBackExactly) {
             TString(back, p, true, true).parseDouble(again, 0);
             EXPECT_EQ(text(TString(back, p, true, true)), text(s));
             EXPECT_EQ(back, again);
+            EXPECT_EQ(TString::writtenValue(v, p), back);
+        }
+    // what the written text of a value reads back as, sign of a rounded zero included
+    for (double v : {-0.0004, 1e300, 0.1, -2.5e-30, std::numeric_limits<double>::infinity()})
+        for (int p : {0, 3, 25, 40}) {
+            double back = 0;
+            TString(v, p, true, true).parseDouble(back, 9);
+            const double written = TString::writtenValue(v, p);
+            EXPECT_EQ(std::memcmp(&written, &back, sizeof back), 0) << v << " p" << p;
         }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 class TString;
 
@@ -195,6 +196,7 @@ static_assert(std::size(metaKeywordOf) == metaIdCount, "metaKeywordOf must cover
 // Looks a token up in a table of ASCII texts: ifEmpty for an empty token, the
 // first entry of equal length and equal units (ASCII letters folded when asked),
 // else count.
+int findInTable(std::u16string_view token, const char* const* table, int count, int ifEmpty, bool ignoreCase);
 int findInTable(const TString& token, const char* const* table, int count, int ifEmpty, bool ignoreCase);
 
 template <std::size_t N>
@@ -203,6 +205,7 @@ int findInTable(const TString& token, const char* const (&table)[N], int ifEmpty
 }
 
 // Keyword id of a word, ignoring ASCII case; ifEmpty for an empty word, kwNone when unknown.
+TLDKeywordId findKeyword(std::u16string_view word, TLDKeywordId ifEmpty = kwUnknown);
 TLDKeywordId findKeyword(const TString& word, TLDKeywordId ifEmpty = kwUnknown);
 
 // Text of a keyword id; empty for kwNone or an id outside the table.

@@ -96,6 +96,9 @@ public:
     // Parses one text line and appends its line object; false for a shadow line of a kind
     // not allowed there (kept, text state refused).
     bool parseAndAddLine(TLogContext* log, const TString& text, bool shadow);
+    // The same for a text the line takes over, with a remainder buffer kept by the caller
+    // across many lines.
+    bool parseAndAddLine(TLogContext* log, TString&& text, bool shadow, TString& rest);
     // Cuts the line array into subfiles at the FILE and NOFILE metas (once, after reading).
     void splitMPD(TLogContext* log);
     // Once the subfiles are analysed, and so the decimals each line is saved with known: lets

@@ -13,19 +13,41 @@
 
 namespace {
 
-// Keeps the leading header: blank lines and type 0 lines, up to the first other line.
-class THeaderLineList : public TStringList {
-public:
-    bool addLoadedLine(const TString& line) override {
-        for (char16_t c : line.str()) {
-            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-                continue;
-            if (c != u'0')
-                return false;
-            break;
-        }
-        return TStringList::addLoadedLine(line);
+// A line of the leading header: blank or of type 0.
+bool isHeaderText(const TString& line) {
+    for (char16_t c : line.str()) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        return c == u'0';
     }
+    return true;
+}
+
+// Hands every line to the file as it is read, so that the text of the whole file is never
+// held; a header read stops at the first line that is not part of the leading header.
+class TLineFeed : public TStringList {
+public:
+    TLineFeed(TLDFile& file, TLogContext& log, bool headerOnly) : file_(file), log_(log), headerOnly_(headerOnly) {}
+
+    bool addLoadedLine(const TString& line) override {
+        TString copy(line);
+        return takeLoadedLine(copy);
+    }
+
+    bool takeLoadedLine(TString& line) override {
+        if (headerOnly_ && !isHeaderText(line))
+            return false;
+        log_.line = ++count_;
+        file_.parseAndAddLine(&log_, std::move(line), false, rest_);
+        return true;
+    }
+
+private:
+    TLDFile& file_;
+    TLogContext& log_;
+    bool headerOnly_;
+    int count_ = 0;
+    TString rest_;  // one buffer for the remainders of all lines
 };
 
 // A path as the user knows it, with "/" separators.
@@ -39,7 +61,11 @@ std::string shownPath(const TString& path) {
 
 bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow) {
     TString rest;
-    std::unique_ptr<TLDLineBase> owned = parseLDLine(this, nullptr, text, rest);
+    return parseAndAddLine(log, TString(text), shadow, rest);
+}
+
+bool TLDFile::parseAndAddLine(TLogContext* log, TString&& text, bool shadow, TString& rest) {
+    std::unique_ptr<TLDLineBase> owned = parseLDLine(this, nullptr, std::move(text), rest);
     TLDLineBase* line = owned.get();
     line->parseLine(rest, log);
     bool accepted = true;
@@ -81,17 +107,20 @@ bool TLDFile::load() {
     const TString fullPath = path_ + name_;
     TLogContext log(headerOnly_ ? "LDraw file header load" : "LDraw file load", shownPath(fullPath));
 
-    std::unique_ptr<TStringList> text =
-        headerOnly_ ? std::make_unique<THeaderLineList>() : std::make_unique<TStringList>();
+    const bool wasChanged = mainChanged_;
+    TLineFeed feed(*this, log, headerOnly_);
     TLDLibraryLink* lib = ldservices::library();
     if (location_ && !sourceName_.isEmpty())
-        loadOk_ = lib && lib->readFileLines(location_, sourceName_, *text, &log);
+        loadOk_ = lib && lib->readFileLines(location_, sourceName_, feed, &log);
     else
-        loadOk_ = text->loadFromFile(fullPath);
+        loadOk_ = feed.loadFromFile(fullPath);
+    log.line = 0;
     shadowMarker_ = nullptr;
     if (!loadOk_) {
         logMessage(&log, logLevelError, "Could not open or read from file.");
-        text->clear();
+        // Nothing of a file that could not be read in full is kept.
+        lines_.clear();
+        mainChanged_ = wasChanged;
     }
 
     bool useShadow = false;
@@ -99,15 +128,6 @@ bool TLDFile::load() {
         TLDLocationInfo info = lib->locationInfo(location_);
         useShadow = info.hasShadow && lib->useShadowFiles();
     }
-
-    lines_.clear();
-    if (text->count() > 0)
-        lines_.reserve(size_t(text->count()) + (useShadow ? 1 : 0));
-    for (int i = 0; i < text->count(); ++i) {
-        log.line = i + 1;
-        parseAndAddLine(&log, (*text)[i], false);
-    }
-    text->clear();
 
     if (useShadow) {
         int refusing = -1;
@@ -119,7 +139,8 @@ bool TLDFile::load() {
         if (refusing < 0)
             appendShadowMarker();
         TString shadowFile;
-        if (lib->readShadow(location_, sourceName_, *text, shadowFile, &log)) {
+        TStringList text;
+        if (lib->readShadow(location_, sourceName_, text, shadowFile, &log)) {
             log.line = 0;
             if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Using shadow file \"%s\".", shownPath(shadowFile).c_str());
@@ -132,9 +153,10 @@ bool TLDFile::load() {
                 log.subText = "shadow";
                 log.hasSubText = true;
                 int accepted = 0;
-                for (int i = 0; i < text->count(); ++i) {
+                TString rest;
+                for (int i = 0; i < text.count(); ++i) {
                     log.line = i + 1;
-                    if (parseAndAddLine(&log, (*text)[i], true))
+                    if (parseAndAddLine(&log, std::move(text[i]), true, rest))
                         ++accepted;
                     else
                         logIf(&log, logLevelWarning, "Line type not supported in shadow content, it will be ignored.");
@@ -144,7 +166,6 @@ bool TLDFile::load() {
                 log.line = 0;
                 logIf(&log, logLevelInfo, "Appended %i lines from the shadow file to this file.", accepted);
             }
-            text->clear();
         }
     }
 
@@ -169,7 +190,6 @@ bool TLDFile::load() {
     // A file read for its header has its header caches now; the others get them when loaded.
     for (TLDSubFile* s : subFiles())
         s->refreshHeader();
-    text.reset();
     if (loadOk_)
         recordFileTimes();
     return loadOk_;

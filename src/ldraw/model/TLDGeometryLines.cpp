@@ -1,6 +1,7 @@
 #include "ldraw/model/TLDGeometryLines.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "foundation/TLogManager.h"
@@ -11,14 +12,19 @@
 namespace {
 
 constexpr double samePointTolerance = 0.0001;
+// 2^128 - 2^103: from here on a double rounds to an infinite float.
+constexpr double floatOverflow = 0x1.ffffffp127;
 
 bool same(const TVec3& a, const TVec3& b) { return a.sameAs(b, samePointTolerance); }
 
 TPoint3 toPoint(const TVec3& v) { return TPoint3(double(v.x), double(v.y), double(v.z)); }
 
 // A coordinate with at most `decimals` decimals, but no more than the float needs to read back
-// unchanged, so that 24.2 stays 24.2 rather than showing the float's 24.200001.
+// unchanged, so that 24.2 stays 24.2 rather than showing the float's 24.200001. A value that
+// is not finite is written as 0, as every number text is.
 void appendCoord(TString& out, float v, int decimals) {
+    if (!std::isfinite(v))
+        v = 0.0f;
     char buf[64];
     std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     if (r.ec == std::errc()) {
@@ -150,21 +156,32 @@ TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory c
                            int lineType, int pointCount)
     : TLDLineBase(file, text, category, subFile), pointCount(pointCount), lineType(lineType) {}
 
-void TLDPointLine::readPoints(const TString& text) {
+bool TLDPointLine::readPoints(const TString& text, TLogSink* log) {
     TLDTokenReader reader(text);
     colour = reader.readUInt(0);
-    for (int i = 0; i < pointCount; ++i) {
-        points[i].x = reader.readFloat(0);
-        points[i].y = reader.readFloat(0);
-        points[i].z = reader.readFloat(0);
+    double values[12];
+    reader.readDoubles(values, pointCount * 3, 0);
+    bool finite = true;
+    float coords[12];
+    for (int k = 0; k < pointCount * 3; ++k) {
+        if (std::fabs(values[k]) < floatOverflow) {
+            coords[k] = float(values[k]);
+        } else {
+            coords[k] = 0.0f;
+            finite = false;
+        }
     }
+    for (int i = 0; i < pointCount; ++i)
+        points[i] = TVec3(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]);
+    if (!finite)
+        logIf(log, logLevelError, "Number out of range detected, line will not be used.");
+    return finite;
 }
 
 void TLDPointLine::parseLine(const TString& text, TLogSink* log) {
-    (void)log;
     textState = tsMalformed;
-    readPoints(text);
-    textState = tsParsed;
+    if (readPoints(text, log))
+        textState = tsParsed;
 }
 
 TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
@@ -248,7 +265,8 @@ TLDEdgeLine::TLDEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile
 
 void TLDEdgeLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
-    readPoints(text);
+    if (!readPoints(text, log))
+        return;
     if (same(points[0], points[1])) {
         logIf(log, logLevelError, "Duplicate point detected, line will not be used.");
         return;
@@ -283,7 +301,8 @@ TCondEdgeLine::TCondEdgeLine(TLDFile* file, const TString& text, TLDSubFile* sub
 void TCondEdgeLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
     staticLine = false;
-    readPoints(text);
+    if (!readPoints(text, log))
+        return;
     if (same(points[0], points[1])) {
         logIf(log, logLevelError, "Duplicate line point detected, line will not be used.");
         return;
@@ -363,7 +382,8 @@ TLDTriangleLine::TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile*
 void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
     winding = wsNone;
-    readPoints(text);
+    if (!readPoints(text, log))
+        return;
     if (same(points[0], points[1]) || same(points[0], points[2]) || same(points[1], points[2])) {
         logIf(log, logLevelError, "Duplicate point detected, triangle will not be used.");
         return;
@@ -401,7 +421,8 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
     winding = wsNone;
     quadState = qsUnusable;
     removedPoint = -1;
-    readPoints(text);
+    if (!readPoints(text, log))
+        return;
 
     const TQuadForm form = classifyQuad(points);
     if (form.state == qsUnusable) {
@@ -612,6 +633,6 @@ void TLDEmptyLine::buildLineText(TString& out, bool forFile) const {
     if (!texMapOnly)
         return;
     TLDTokenReader reader(rawText);
-    if (reader.next() == TString("0") && reader.next() == TString("!:"))
-        out = reader.rest();
+    if (reader.next() == u"0" && reader.next() == u"!:")
+        out = TString(reader.rest());
 }

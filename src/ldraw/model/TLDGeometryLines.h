@@ -57,7 +57,9 @@ public:
     uint32_t colour = 16;
 
 protected:
-    void readPoints(const TString& text);
+    // Reads colour and points; false, with a message, when a coordinate is beyond the float
+    // range (it is stored as 0 and the line must keep its text).
+    bool readPoints(const TString& text, TLogSink* log);
     void appendPoints(TString& out, const TVec3* points, int count, int decimals) const;
 };
 

@@ -8,7 +8,7 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : rawText(text), textState(subFile ? tsParsed : tsNone), category(category), file(file), subFile(subFile) {}
+    : category(category), textState(subFile ? tsParsed : tsNone), file(file), subFile(subFile), rawText(text) {}
 
 TLDLineBase::~TLDLineBase() {
     // A deleted line must not leave its partner pointing at it.
@@ -334,10 +334,6 @@ TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) {
 
 const TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) const {
     return category == lcMeta && static_cast<const TLDMetaLineBase*>(this)->metaID == metaID ? this : nullptr;
-}
-
-TLDMetaID TLDLineBase::getMetaID() const {
-    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : metaUnknown;
 }
 
 TLDLineBase* TLDLineBase::getGroupNxtMeta() const {

@@ -248,9 +248,37 @@ public:
     TLDLineBase* getLinkedBy() const { return linkedBy; }
     TLinePlacementTracker* getTracker() const { return tracker.get(); }
 
-    // The line parser marks a line read with the "0 !: " prefix.
+    // The line parser marks a line read with the "0 !: " prefix and hands over the text it read.
     void setTexMapOnly(bool on) { texMapOnly = on; }
+    void takeRawText(TString&& text) { rawText = std::move(text); }
 
+    // The fields every pass over a file's lines reads come first, within one cache line.
+private:
+    friend class TLDFile;     // places lines into the file and takes them out
+    friend class TLDSubFile;  // numbers the lines of its window
+
+    TLDLineCategory category;
+
+protected:
+    // What the line classes set while they read and change their text.
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
+    bool texMapOnly = false;
+
+private:
+    int32_t index = -1;
+    TLDFile* file;
+    TLDSubFile* subFile;
+
+protected:
+    TString rawText;
+
+private:
+    TLDLineBase* linkedBy = nullptr;
+    TLDLineBase* linked = nullptr;
+    std::unique_ptr<TLinePlacementTracker> tracker;
+
+public:
     // ---- scratch marks of the render and edit layers (not document structure) ----
     int32_t renderMark = -1;
     int32_t groupMark = -1;
@@ -258,25 +286,6 @@ public:
     void* groupSet = nullptr;
     bool renderFlag = true;
     uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
-
-protected:
-    // What the line classes set while they read and change their text.
-    TString rawText;
-    TLDTextState textState;
-    TLDChangeState changeState = csUnchanged;
-    bool texMapOnly = false;
-
-private:
-    friend class TLDFile;     // places lines into the file and takes them out
-    friend class TLDSubFile;  // numbers the lines of its window
-
-    TLDLineCategory category;
-    TLDFile* file;
-    TLDSubFile* subFile;
-    int32_t index = -1;
-    TLDLineBase* linkedBy = nullptr;
-    TLDLineBase* linked = nullptr;
-    std::unique_ptr<TLinePlacementTracker> tracker;
 };
 
 // The base of every type 0 line.
@@ -293,3 +302,7 @@ protected:
     friend class TLDLineBase;  // getMetaID and asMeta read it
     TLDMetaID metaID;
 };
+
+inline TLDMetaID TLDLineBase::getMetaID() const {
+    return category == lcMeta ? static_cast<const TLDMetaLineBase*>(this)->metaID : metaUnknown;
+}

@@ -13,63 +13,195 @@
 
 // ---------------------------------------------------------------- TLDTokenReader
 
-TString TLDTokenReader::next() {
-    int nextPos = pos_;
-    TString token = text_->wordAt(pos_, nextPos);
-    pos_ = nextPos;
-    return token;
+namespace {
+
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr uint64_t kExactMantissaLimit = uint64_t(1) << 53;
+
+inline bool isBlank(char16_t u) { return u <= u' ' && TString::isWhitespace(u); }
+inline uint32_t digitOf(char16_t u) { return uint32_t(u) - uint32_t(u'0'); }  // > 9 for no digit
+
+}  // namespace
+
+inline const char16_t* TLDTokenReader::tokenStart() const {
+    const char16_t* p = text_.data() + std::min(size_t(std::max(pos_, 0)), text_.size());
+    const char16_t* const end = text_.data() + text_.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    return p;
+}
+
+std::u16string_view TLDTokenReader::takeToken(const char16_t* start, const char16_t* p) {
+    const char16_t* const end = text_.data() + text_.size();
+    while (p < end && !isBlank(*p))
+        ++p;
+    pos_ = int(p - text_.data()) + 1;  // the separator behind the token goes with it
+    return std::u16string_view(start, size_t(p - start));
+}
+
+std::u16string_view TLDTokenReader::next() {
+    const char16_t* start = tokenStart();
+    if (start == text_.data() + text_.size())
+        return std::u16string_view();
+    return takeToken(start, start + 1);
+}
+
+bool TLDTokenReader::readInteger(uint32_t& value) {
+    const char16_t* const start = tokenStart();
+    const char16_t* const end = text_.data() + text_.size();
+    if (start == end)
+        return false;
+    // Plain decimals of up to nine digits are read on the way; every other token goes
+    // through the full grammar.
+    const char16_t* p = start;
+    const bool negative = *p == u'-';
+    if (negative)
+        ++p;
+    uint32_t v = 0;
+    const char16_t* const digits = p;
+    for (; p < end && p - digits < 9 && digitOf(*p) <= 9; ++p)
+        v = v * 10 + digitOf(*p);
+    if (p > digits && (p == end || isBlank(*p))) {
+        pos_ = int(p - text_.data()) + 1;
+        value = negative ? 0u - v : v;
+        return true;
+    }
+    return TString::readInteger(takeToken(start, p), false, value);
 }
 
 int TLDTokenReader::readInt(int def) {
-    int value = def;
-    TString token = next();
-    if (!token.isEmpty())
-        token.parseInt(value, def);
-    return value;
+    uint32_t value = 0;
+    return readInteger(value) ? int(value) : def;
 }
 
 unsigned TLDTokenReader::readUInt(unsigned def) {
-    unsigned value = def;
-    TString token = next();
-    if (!token.isEmpty())
-        token.parseUInt(value, def);
-    return value;
+    uint32_t value = 0;
+    return readInteger(value) ? value : def;
 }
+
+namespace {
+
+// The common form of a decimal token from p on, [-]digits[.digits] with at most 19 digits that
+// make an exact quotient, read as TString::readDecimal reads it. p moves to where reading
+// stopped; false, and value untouched, when the token is not of that form. With Terminated
+// the text holds a 0 at end (a TString does), which ends the digits without a bounds check.
+template <bool Terminated>
+inline bool readPlainDecimal(const char16_t*& p, const char16_t* end, double& value) {
+    auto more = [end](const char16_t* at) { return Terminated || at < end; };
+    const bool negative = *p == u'-';
+    if (negative)
+        ++p;
+    if (more(p)) {
+        // A single digit, the most common number of all (rotation matrices hold 0, 1 and -1).
+        const uint32_t digit = digitOf(*p);
+        const char16_t* const behind = p + 1;
+        if (digit <= 9 && (behind == end || isBlank(*behind))) {
+            p = behind;
+            value = negative ? -double(digit) : double(digit);
+            return true;
+        }
+    }
+    uint64_t mantissa = 0;
+    const char16_t* const first = p;
+    for (uint32_t d; more(p) && (d = digitOf(*p)) <= 9; ++p)
+        mantissa = mantissa * 10 + d;
+    const long digits = p - first;
+    long fraction = 0;
+    if (more(p) && (*p == u'.' || *p == u',')) {
+        const char16_t* const fractionFirst = ++p;
+        for (uint32_t d; more(p) && (d = digitOf(*p)) <= 9; ++p)
+            mantissa = mantissa * 10 + d;
+        fraction = p - fractionFirst;
+    }
+    if ((p != end && !isBlank(*p)) || digits + fraction > 19 || mantissa > kExactMantissaLimit)
+        return false;
+    const double v = double(mantissa) / kExactPowersOfTen[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
 
 double TLDTokenReader::readDouble(double def) {
+    const char16_t* const start = tokenStart();
+    const char16_t* const end = text_.data() + text_.size();
+    if (start == end)
+        return def;
+    const char16_t* p = start;
     double value = def;
-    TString token = next();
-    if (!token.isEmpty())
-        token.parseDouble(value, def);
-    return value;
+    if (terminated_ ? readPlainDecimal<true>(p, end, value) : readPlainDecimal<false>(p, end, value)) {
+        pos_ = int(p - text_.data()) + 1;
+        return value;
+    }
+    return TString::readDecimal(takeToken(start, p), value) ? value : def;
 }
 
-TString TLDTokenReader::rest() const {
-    if (pos_ >= text_->length())
-        return TString();
-    return text_->mid(std::max(pos_, 0));
+template <bool Terminated>
+void TLDTokenReader::readDoublesFrom(double* values, int count, double def) {
+    const char16_t* const end = text_.data() + text_.size();
+    const char16_t* p = tokenStart();
+    const char16_t* tokenEnd = nullptr;  // of the last token read on the way
+    for (int i = 0; i < count; ++i) {
+        while ((Terminated || p < end) && isBlank(*p))
+            ++p;
+        if (p == end) {
+            values[i] = def;
+            continue;
+        }
+        const char16_t* const start = p;
+        if (readPlainDecimal<Terminated>(p, end, values[i])) {
+            tokenEnd = p;
+            continue;
+        }
+        pos_ = int(start - text_.data());
+        values[i] = readDouble(def);
+        tokenEnd = nullptr;
+        p = tokenStart();
+    }
+    if (tokenEnd)
+        pos_ = int(tokenEnd - text_.data()) + 1;  // the separator behind the token goes with it
+}
+
+void TLDTokenReader::readDoubles(double* values, int count, double def) {
+    if (terminated_)
+        readDoublesFrom<true>(values, count, def);
+    else
+        readDoublesFrom<false>(values, count, def);
+}
+
+std::u16string_view TLDTokenReader::rest() const {
+    if (pos_ >= int(text_.size()))
+        return std::u16string_view();
+    return text_.substr(size_t(std::max(pos_, 0)));
 }
 
 // ---------------------------------------------------------------- parseLDLine
 
 namespace {
 
-// The type 0 line that starts behind the "0" token at keywordStart.
+bool startsWith(std::u16string_view token, std::u16string_view prefix) {
+    return token.size() >= prefix.size() && token.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The type 0 line that starts behind the "0" token at keywordStart with keyword, whose id is
+// given; the reader over text stands behind the keyword. The line is made with the raw text
+// given.
 std::unique_ptr<TLDLineBase> makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text,
-                                              int keywordStart, TLDTokenReader& reader) {
-    TString keyword = reader.next();
-    if (keyword.isEmpty() || keyword.startsWith("//")) {
+                                              const TString& given, int keywordStart,
+                                              std::u16string_view keyword, TLDKeywordId id,
+                                              TLDTokenReader& reader) {
+    if (keyword.empty() || startsWith(keyword, u"//")) {
         reader = TLDTokenReader(text, keywordStart);
-        return std::make_unique<TCommentMetaLine>(file, text, subFile);
+        return std::make_unique<TCommentMetaLine>(file, given, subFile);
     }
-    TLDKeywordId id = findKeyword(keyword);
     if (id == kwOfficial || id == kwUnofficial || id == kwUnOfficialDash) {
         // Old-style file type line: exactly one more word, PRIMITIVE, PART or MODEL.
         TLDTokenReader look = reader;
         int second = findKeyword(look.next(), kwNone);
-        bool alone = look.next().isEmpty();
+        bool alone = look.next().empty();
         if ((second == kwPrimitive || second == kwPart || second == kwModel) && alone) {
-            if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, text, subFile)) {
+            if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, given, subFile)) {
                 reader = look;
                 return meta;
             }
@@ -78,51 +210,64 @@ std::unique_ptr<TLDLineBase> makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile
     } else if (id == kwZarvo) {
         int subStart = reader.pos();
         TLDKeywordId sub = findKeyword(reader.next(), kwNone);
-        std::unique_ptr<TLDMetaLineBase> meta = newZarvoMetaLine(sub, file, text, subFile);
+        std::unique_ptr<TLDMetaLineBase> meta = newZarvoMetaLine(sub, file, given, subFile);
         if (meta->getMetaID() == metaUnknownZarvo)  // its rest starts at the unknown keyword
             reader = TLDTokenReader(text, subStart);
         return meta;
     } else if (id != kwTexMapOnly) {
-        if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, text, subFile))
+        if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, given, subFile))
             return meta;
     }
     reader = TLDTokenReader(text, keywordStart);
-    if (keyword.startsWith("!"))
-        return std::make_unique<TLDUnknownMetaLine>(file, text, subFile);
-    return std::make_unique<TCommentMetaLine>(file, text, subFile);
+    if (startsWith(keyword, u"!"))
+        return std::make_unique<TLDUnknownMetaLine>(file, given, subFile);
+    return std::make_unique<TCommentMetaLine>(file, given, subFile);
+}
+
+// The line object for text, made with the raw text given (text or none).
+std::unique_ptr<TLDLineBase> dispatchLine(TLDFile* file, TLDSubFile* subFile, const TString& text,
+                                          const TString& given, TString& rest) {
+    TLDTokenReader reader(text);
+    bool texMapOnly = false;
+    std::unique_ptr<TLDLineBase> line;
+    while (!line) {
+        int type = reader.readInt(-1);
+        switch (type) {
+        case 0: {
+            const int keywordStart = reader.pos();
+            const std::u16string_view keyword = reader.next();
+            const TLDKeywordId id = findKeyword(keyword, kwNone);
+            if (id == kwTexMapOnly) {
+                // "0 !: " geometry: read the line type again behind the prefix.
+                texMapOnly = true;
+                continue;
+            }
+            line = makeTypeZeroLine(file, subFile, text, given, keywordStart, keyword, id, reader);
+            break;
+        }
+        case 1: line = std::make_unique<TLDRefLine>(file, given, subFile); break;
+        case 2: line = std::make_unique<TLDEdgeLine>(file, given, subFile); break;
+        case 3: line = std::make_unique<TLDTriangleLine>(file, given, subFile); break;
+        case 4: line = std::make_unique<TLDQuadLine>(file, given, subFile); break;
+        case 5: line = std::make_unique<TCondEdgeLine>(file, given, subFile); break;
+        default: line = std::make_unique<TLDEmptyLine>(file, given, subFile); break;
+        }
+    }
+    line->setTexMapOnly(texMapOnly);
+    rest.str().assign(reader.rest());
+    return line;
 }
 
 }  // namespace
 
 std::unique_ptr<TLDLineBase> parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest) {
-    TLDTokenReader reader(text);
-    bool texMapOnly = false;
-    std::unique_ptr<TLDLineBase> line;
-    while (!line) {
-        int type = reader.next().toInt(-1);
-        switch (type) {
-        case 0: {
-            int keywordStart = reader.pos();
-            TLDTokenReader look = reader;
-            if (findKeyword(look.next(), kwNone) == kwTexMapOnly) {
-                // "0 !: " geometry: read the line type again behind the prefix.
-                reader = look;
-                texMapOnly = true;
-                continue;
-            }
-            line = makeTypeZeroLine(file, subFile, text, keywordStart, reader);
-            break;
-        }
-        case 1: line = std::make_unique<TLDRefLine>(file, text, subFile); break;
-        case 2: line = std::make_unique<TLDEdgeLine>(file, text, subFile); break;
-        case 3: line = std::make_unique<TLDTriangleLine>(file, text, subFile); break;
-        case 4: line = std::make_unique<TLDQuadLine>(file, text, subFile); break;
-        case 5: line = std::make_unique<TCondEdgeLine>(file, text, subFile); break;
-        default: line = std::make_unique<TLDEmptyLine>(file, text, subFile); break;
-        }
-    }
-    line->setTexMapOnly(texMapOnly);
-    rest = reader.rest();
+    return dispatchLine(file, subFile, text, text, rest);
+}
+
+std::unique_ptr<TLDLineBase> parseLDLine(TLDFile* file, TLDSubFile* subFile, TString&& text, TString& rest) {
+    static const TString none;
+    std::unique_ptr<TLDLineBase> line = dispatchLine(file, subFile, text, none, rest);
+    line->takeRawText(std::move(text));
     return line;
 }
 

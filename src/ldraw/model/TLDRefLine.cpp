@@ -69,7 +69,7 @@ TMatrix asWritten(const TMatrix& m, int decimals) {
     TMatrix out = m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
-            TString(m.m[r][c], decimals, true, true).parseDouble(out.m[r][c], 0);
+            out.m[r][c] = TString::writtenValue(m.m[r][c], decimals);
     return out;
 }
 
@@ -83,8 +83,16 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
     TLDTokenReader reader(text);
     colorCode = reader.readInt(16);
     double v[12];
-    for (double& d : v)
-        d = reader.readDouble(0);
+    reader.readDoubles(v, 12, 0);
+    if (!std::all_of(v, v + 12, [](double d) { return std::isfinite(d); })) {
+        // A number beyond the double range: nothing of the line is used, its text stays.
+        matrix = TMatrix();
+        refName = TString(TString::trimmed(reader.rest()));
+        refSubFile = nullptr;
+        boundsDirty = true;
+        logIf(log, logLevelError, "Number out of range detected, line will not be used.");
+        return;
+    }
     matrix.set(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 
     if (matrix.rotDeterminant() == 0) {  // a NaN is not zero and passes
@@ -95,7 +103,7 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         logRepair(log, repair, before, matrix, getDecimals(true));
     }
 
-    refName = reader.rest().trimmed();
+    refName = TString(TString::trimmed(reader.rest()));
     refSubFile = nullptr;
     if (refName.isEmpty()) {
         logIf(log, logLevelWarning, "Reference has no file name.");

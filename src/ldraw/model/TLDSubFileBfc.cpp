@@ -122,15 +122,17 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
     if (isRenderLine(line)) {
         if (state == stateStart)
             state = stateRenderSeen;
+        // The category tells the class: only reference lines are lcRef, only triangles and
+        // quads (surface lines) lcTriangle and lcQuad.
         if (line->getCategory() == lcRef) {
-            if (auto* ref = dynamic_cast<TLDRefLine*>(line)) {
-                ref->bfcCCW = ccw;
-                ref->bfcInvert = invertNextRef;
-            }
+            auto* ref = static_cast<TLDRefLine*>(line);
+            ref->bfcCCW = ccw;
+            ref->bfcInvert = invertNextRef;
             invertNextRef = false;
-        } else if (auto* surface = dynamic_cast<TLDSurfaceLine*>(line)) {
+        } else if (line->getCategory() == lcTriangle || line->getCategory() == lcQuad) {
+            auto* surface = static_cast<TLDSurfaceLine*>(line);
             surface->winding = ccw ? wsCCW : wsCW;
-            auto* quad = dynamic_cast<TLDQuadLine*>(line);
+            auto* quad = line->getCategory() == lcQuad ? static_cast<TLDQuadLine*>(line) : nullptr;
             bool corrected = quad && (quad->quadState == qsTwisted || quad->quadState == qsDegenerate ||
                                       quad->quadState == qsNonFlat);
             if (corrected && subFile && subFile->bfcCertify() != 0) {
@@ -142,6 +144,9 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
     }
     if (line->getCategory() != lcMeta)
         return;
+    const TLDMetaID id = line->getMetaID();
+    if (id != metaBfcCertify && id != metaBfcClip && id != metaBfcWinding)
+        return;  // nothing else changes the state
     auto* bfc = dynamic_cast<TLDBFCMetaLine*>(line);
     if (!bfc)
         return;

@@ -1,19 +1,20 @@
 #include "ldraw/model/TStrPool.h"
 
 int TStringPool::indexOf(const TString& text) {
-    TString key = text.trimmed();
-    if (key.isEmpty())
+    const std::u16string_view trimmed = TString::trimmed(text.view());
+    if (trimmed.empty())
         return -1;
-    TString stored = key;
+    TString key(trimmed);
     if (ignoreCase_)
         key.setCase(-1);
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = byKey_.find(key);
     if (it != byKey_.end())
         return it->second;
+    // The text as first added is kept only for a new entry.
     int index = int(texts_.size());
-    texts_.push_back(stored);
-    byKey_.emplace(key, index);
+    texts_.emplace_back(trimmed);
+    byKey_.emplace(std::move(key), index);
     return index;
 }
 

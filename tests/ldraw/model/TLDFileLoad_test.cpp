@@ -190,6 +190,56 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
     }
 }
 
+// A number beyond the range of its field (float coordinates of types 2 to 5, double values
+// of type 1) makes its line malformed: reported, and written back as read even when every
+// line is regenerated, never as "inf" that would read back as 0.
+TEST(TLDFileLoad, NumbersBeyondTheirRangeKeepTheLineAsRead) {
+    const std::string digits40 = "1" + std::string(39, '0');
+    const std::string digits310 = "9" + std::string(309, '0');
+    const std::string floatMax = "340282346638528859811704183484516925440";     // the largest float
+    const std::string twoTo128 = "340282366920938463463374607431768211456";     // rounds to infinity
+    struct Case {
+        const char* title;
+        std::string line;
+        bool malformed;
+    } cases[] = {
+        {"position of a reference", "1 16 " + digits310 + " 0 0 1 0 0 0 1 0 0 0 1 3001.dat", true},
+        {"matrix of a reference, negative", "1 4 0 0 0 1 0 0 0 -" + digits310 + ".25 0 0 0 1 3001.dat", true},
+        {"40 digits in a reference", "1 16 " + digits40 + " 0 0 1 0 0 0 1 0 0 0 1 3001.dat", false},
+        {"edge", "2 24 0 0 0 " + digits40 + " 0 0", true},
+        {"triangle", "3 16 0 0 0 1 0 0 0 -" + digits40 + " 0", true},
+        {"quad", "4 16 0 0 0 1 0 0 1 1 0 0 1 " + digits40, true},
+        {"quad at the float limit", "4 16 0 0 0 1 0 0 1 1 0 0 1 " + twoTo128, true},
+        {"conditional line, control point", "5 24 0 0 0 1 0 0 0 1 0 " + digits40 + " 0 1", true},
+        {"texture-only triangle", "0 !: 3 16 0 0 0 1 0 0 0 " + digits40 + " 0", true},
+        {"largest float", "2 24 0 0 0 " + floatMax + " 0 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        zarvo_test::TempDir dir;
+        const std::string input = joined({"0 x", c.line, "2 24 0 0 0 1 0 0"});
+        zarvo_test::LogCapture log;
+        auto file = loadBytes(dir, "m.ldr", input);
+        ASSERT_EQ(file->lineCount(), 3);
+        EXPECT_EQ(file->lineAt(1)->getTextState(), c.malformed ? tsMalformed : tsParsed);
+        EXPECT_EQ(filetest::logHasLine(log, "line 2 | Number out of range detected, line will not be used."),
+                  c.malformed)
+            << log.dump();
+        EXPECT_EQ(log.count(logLevelError), c.malformed ? 1 : 0) << log.dump();
+
+        for (TLDLineBase* line : file->lines())
+            line->markChanged();
+        ASSERT_TRUE(file->save(false));
+        const std::string saved = zarvo_test::readBytes(dir.file("m.ldr"));
+        EXPECT_EQ(saved.find("inf"), std::string::npos) << saved;
+        if (c.malformed) {
+            EXPECT_EQ(saved, input);
+        }
+        auto again = loadBytes(dir, "m.ldr", saved);
+        EXPECT_EQ(again->lineAt(1)->getTextState(), file->lineAt(1)->getTextState());
+    }
+}
+
 // Random bytes (NUL, stray CR, broken UTF-8, no line feeds for long stretches) read without
 // harm and save back byte for byte once the line ends are CR LF.
 TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {

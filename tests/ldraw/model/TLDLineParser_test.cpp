@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/model/TLDFile.h"
@@ -129,6 +133,100 @@ TEST(TLDLineParser, NumbersOfGeometryAndReferenceLines) {
     EXPECT_EQ(t.toUtf8(), "1 50266112 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
 }
 
+// The reader takes the common number forms on the way and hands every other token to the
+// full grammars: both ways must agree, and each token must be consumed with its separator.
+TEST(TLDLineParser, TokenReaderReadsNumbersAsTheTextGrammars) {
+    const std::string tokens[] = {
+        "0", "-0", "7", "-12", "123456789", "1234567890", "4294967295", "-2147483649", "#1F", "0x2FF0000", "0X10",
+        "1.5", "-1,25", ".", "-", "-.", "5.", "00000000000000000000012.5", "0.1234567890123456789",
+        "0.12345678901234567891", "43.7113102150686750", "6.71616079556756420", "9007199254740992",
+        "9007199254740993", "12345678901234567890123",
+        "1e3", "+1", "1-", "1.2.3", "x", "\xc3\xa9", std::string(320, '9'),
+    };
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const TString line("  " + token + "\t" + token + " " + token + "  tail", true);
+        const TString expected(token, true);
+        double d = 0;
+        int i = 0;
+        unsigned u = 0;
+        expected.parseDouble(d, -7.5);
+        expected.parseInt(i, -3);
+        expected.parseUInt(u, 9u);
+
+        TLDTokenReader reader(line);
+        const double read = reader.readDouble(-7.5);
+        EXPECT_EQ(std::memcmp(&read, &d, sizeof d), 0) << read << " not " << d;
+        EXPECT_EQ(reader.readInt(-3), i);
+        EXPECT_EQ(reader.readUInt(9u), u);
+        EXPECT_EQ(TString(reader.next()).toUtf8(), "tail");
+        EXPECT_TRUE(reader.next().empty());
+        EXPECT_EQ(reader.readDouble(2.5), 2.5);  // nothing left: the default
+
+        // the same in a row, "tail" being no number; nothing left: the default
+        TLDTokenReader batch(line);
+        double row[5];
+        batch.readDoubles(row, 5, -7.5);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::memcmp(&row[k], &d, sizeof d), 0) << k << ": " << row[k] << " not " << d;
+        EXPECT_EQ(row[3], -7.5);
+        EXPECT_EQ(row[4], -7.5);
+        EXPECT_TRUE(batch.next().empty());
+    }
+
+    // A reader over a piece of a longer text stops at the end of the piece.
+    const std::u16string longer = u"2 1.5 -3 7.25 0.5";
+    const std::u16string_view piece = std::u16string_view(longer).substr(0, 11);  // "2 1.5 -3 7."
+    TLDTokenReader reader(piece);
+    double row[4];
+    EXPECT_EQ(reader.readInt(0), 2);
+    reader.readDoubles(row, 4, 9.0);
+    EXPECT_EQ(row[0], 1.5);
+    EXPECT_EQ(row[1], -3.0);
+    EXPECT_EQ(row[2], 7.0);
+    EXPECT_EQ(row[3], 9.0);
+    TLDTokenReader again(piece.substr(0, 4));  // "2 1." with "5" behind the piece
+    EXPECT_EQ(again.readInt(0), 2);
+    EXPECT_EQ(again.readDouble(9.0), 1.0);
+    TLDTokenReader integer(std::u16string_view(longer).substr(6, 1));  // "-" with "3" behind it
+    EXPECT_EQ(integer.readInt(5), 0);
+}
+
+// Random number tokens of every length, mostly digits: read in a row, each must come out as
+// the text grammar reads it alone.
+TEST(TLDLineParser, TokenReaderAgreesWithTheGrammarOnRandomNumbers) {
+    std::mt19937 rng(90210);
+    const char alphabet[] = "0123456789012345678901234567890123456789.,-x ";
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        std::vector<std::string> tokens;
+        for (int k = 0; k < 6; ++k) {
+            std::string token;
+            const int length = 1 + int(rng() % 24);
+            for (int i = 0; i < length; ++i) {
+                const char c = alphabet[rng() % (sizeof alphabet - 2)];  // no blank inside
+                token += c;
+            }
+            tokens.push_back(token);
+            text += token + (rng() % 4 == 0 ? "\t " : " ");
+        }
+        const TString line(text.substr(0, text.size() - 1));
+        TLDTokenReader reader(line);
+        double row[6];
+        reader.readDoubles(row, 6, -7.5);
+        const std::u16string units = line.str();
+        TLDTokenReader overPiece{std::u16string_view(units)};  // no terminating 0 known
+        double pieceRow[6];
+        overPiece.readDoubles(pieceRow, 6, -7.5);
+        for (int k = 0; k < 6; ++k) {
+            double expected = 0;
+            TString(tokens[size_t(k)]).parseDouble(expected, -7.5);
+            ASSERT_EQ(std::memcmp(&row[k], &expected, sizeof expected), 0) << tokens[size_t(k)] << " read " << row[k];
+            ASSERT_EQ(std::memcmp(&pieceRow[k], &expected, sizeof expected), 0) << tokens[size_t(k)];
+        }
+    }
+}
+
 TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
     TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
@@ -143,4 +241,39 @@ TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
         EXPECT_EQ(line->getFile(), &file);
         EXPECT_TRUE(line->getRawText().isEmpty());
     }
+}
+
+// Fields that hold an infinity or a NaN (from editing, never from reading) are written as 0:
+// the text stays one that reads back, in a file and on the clipboard.
+TEST(TLDLineParser, RebuiltTextsHoldNoInfinityOrNaN) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDSubFile* s = file.mainSubFile();
+    for (int kind : {2, 3, 4, 5}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<TLDLineBase> line(newLDLine(TLDLineKind(kind), s));
+        auto* points = static_cast<TLDPointLine*>(line.get());
+        const TVec3 set[4] = {{inf, 0, 0}, {1, -inf, 0}, {1, 1, nan}, {0, 2, 0}};
+        for (int i = 0; i < points->pointCount; ++i)
+            points->points[i] = set[i];
+        for (bool forFile : {true, false}) {
+            TString built;
+            line->buildLineText(built, forFile);
+            const std::string text = built.toUtf8();
+            EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+            EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+            EXPECT_NE(text.find(" 0 0 0 1 0 0"), std::string::npos) << text;
+        }
+    }
+    TString rest;
+    std::unique_ptr<TLDLineBase> ref(
+        parseLDLine(&file, s, TString("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
+    ref->parseLine(rest, nullptr);
+    TMatrix* m = ref->getMatrix();
+    m->m[3][0] = std::numeric_limits<double>::infinity();
+    m->m[1][1] = std::numeric_limits<double>::quiet_NaN();
+    TString built;
+    ref->getText(built, true, true);
+    EXPECT_EQ(built.toUtf8(), "1 16 0 0 0 1 0 0 0 0 0 0 0 1 3001.dat");
 }
