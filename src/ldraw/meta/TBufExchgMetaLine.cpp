@@ -15,20 +15,21 @@ bool isAsciiLetter(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'a' &
 
 void TBufExchgMetaLine::parseLine(const TString& text, TLogSink* log) {
     TLDTokenReader reader(text);
-    const TString name(reader.next());
-    if (name.length() == 1 && isAsciiLetter(name[0])) {
-        bufferName = char(TString::upperAscii(name[0]));
+    const std::u16string_view name = reader.next();
+    const char16_t first = name.empty() ? 0 : name[0];
+    if (name.size() == 1 && isAsciiLetter(first)) {
+        bufferName = char(TString::upperAscii(first));
     } else {
         if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning,
                        "Buffer exchange meta uses an invalid name \"%s\", will truncate it to the uppercase first "
                        "character if possible.",
-                       name.toUtf8().c_str());
-        bufferName = isAsciiLetter(name.at(0)) ? char(TString::upperAscii(name[0])) : 'A';
+                       TString(name).toUtf8().c_str());
+        bufferName = isAsciiLetter(first) ? char(TString::upperAscii(first)) : 'A';
         touch(false);  // the corrected letter is written at the next save
     }
     textState = tsParsed;
-    const TString command(reader.next());
+    const std::u16string_view command = reader.next();
     switch (findKeyword(command, kwNone)) {
     case kwStore:
         isStore = true;
@@ -39,7 +40,7 @@ void TBufExchgMetaLine::parseLine(const TString& text, TLogSink* log) {
     default:
         if (logWanted(log, logLevelError))
             logMessage(log, logLevelError, "Unknown buffer exchange command: \"%s\", ignoring.",
-                       command.toUtf8().c_str());
+                       TString(command).toUtf8().c_str());
         isStore = true;
         textState = tsMalformed;
         break;

@@ -41,9 +41,9 @@ void TColorDefMetaLine::parseLine(const TString& text, TLogSink* log) {
     reset();
     TLDTokenReader reader(text);
     name = TString(reader.next());
-    const TLDKeywordId codeWord = findKeyword(TString(reader.next()), kwNone);
+    const TLDKeywordId codeWord = findKeyword(reader.next(), kwNone);
     code = reader.readInt(0);
-    const TLDKeywordId valueWord = findKeyword(TString(reader.next()), kwNone);
+    const TLDKeywordId valueWord = findKeyword(reader.next(), kwNone);
     value = reader.readUInt(0);
     if (name.isEmpty() || codeWord != kwCode || valueWord != kwValue) {
         textState = tsMalformed;
@@ -52,7 +52,7 @@ void TColorDefMetaLine::parseLine(const TString& text, TLogSink* log) {
     }
 
     const int sixthAt = reader.pos();
-    if (findKeyword(TString(reader.next()), kwNone) != kwEdge) {
+    if (findKeyword(reader.next(), kwNone) != kwEdge) {
         edge = defaultEdge;
         // Not read, but kept: a rebuilt line writes it back.
         materialText = text.mid(sixthAt).trimmed();
@@ -63,8 +63,8 @@ void TColorDefMetaLine::parseLine(const TString& text, TLogSink* log) {
         hasEdge = true;
         for (;;) {
             const int wordAt = reader.pos();
-            const TString word(reader.next());
-            if (word.isEmpty())
+            const std::u16string_view word = reader.next();
+            if (word.empty())
                 break;
             const TLDKeywordId kw = findKeyword(word, kwNone);
             if (kw == kwAlpha) {
@@ -82,7 +82,7 @@ void TColorDefMetaLine::parseLine(const TString& text, TLogSink* log) {
                 materialText = text.mid(wordAt).trimmed();
                 if (logWanted(log, logLevelWarning))
                     logMessage(log, logLevelWarning, "Colour token \"%s\" on line %i is unknown/unsupported.",
-                               word.toUtf8().c_str(), lineNumber());
+                               TString(word).toUtf8().c_str(), lineNumber());
                 break;
             }
         }
