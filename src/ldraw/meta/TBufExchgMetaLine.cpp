@@ -2,6 +2,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -49,6 +50,10 @@ void TBufExchgMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TBufExchgMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
+    if (textState == tsMalformed) {  // an unknown command: kept as read
+        out = textAsRead(*this);
+        return;
+    }
     TString tail(bufferName == 0 ? "A" : std::string(1, bufferName));
     tail += u' ';
     tail += keywordText(isStore ? kwStore : kwRetrieve);

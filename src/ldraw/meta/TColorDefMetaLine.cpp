@@ -4,6 +4,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -99,6 +100,10 @@ void TColorDefMetaLine::parseLine(const TString& text, TLogSink* log) {
 
 void TColorDefMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
+    if (textState == tsMalformed) {
+        out = textAsRead(*this);
+        return;
+    }
     TString tail(name);
     tail += " CODE ";
     tail += TString(long(code));

@@ -6,9 +6,11 @@
 #include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
+#include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
 #include "ldraw/meta/TLDHintsMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDKeywordsMetaLine.h"
 #include "ldraw/meta/TLDLSynthMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
@@ -111,6 +113,14 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwHistory: return std::make_unique<TLDHistoryMetaLine>(file, text, subFile);
     case kwBufExchg: return std::make_unique<TBufExchgMetaLine>(file, text, subFile);
     case kwSynth: return std::make_unique<TLDLSynthMetaLine>(file, text, subFile);
+    case kwCategory: return std::make_unique<TCategoryMetaLine>(file, text, subFile);
+    case kwKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, text, subFile);
+    case kwLDrawOrg:
+    case kwLDrawOrgBang:
+    case kwLDrawOrgUnderscore:
+    case kwOfficial:
+    case kwUnofficial:
+    case kwUnOfficialDash: return std::make_unique<TLDFileTypeMetaLine>(file, text, subFile, keywordId);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -159,6 +169,9 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkBufExChgSave:
     case lkBufExChgLoad: return TBufExchgMetaLine::newOfKind(lineKind, file, subFile);
     case lkHints: return std::make_unique<TLDHintsMetaLine>(file, empty, subFile);
+    case lkCategory: return std::make_unique<TCategoryMetaLine>(file, empty, subFile);
+    case lkKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, empty, subFile);
+    case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
     default: return nullptr;
     }
 }

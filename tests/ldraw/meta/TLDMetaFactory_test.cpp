@@ -22,9 +22,7 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
     } cases[] = {
         {kwMLCad, false, "0 MLCAD HIDE 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "HIDE 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat",
          metaMLCad, 33, "MLCAD meta."},
-        {kwLDrawOrgBang, false, "0 !LDRAW_ORG Part UPDATE 2004-01", "Part UPDATE 2004-01", metaFileType, 19,
-         "!LDRAW_ORG meta."},
-        {kwOfficial, false, "0 OFFICIAL PART", "", metaFileType, 19, "OFFICIAL meta."},
+        {kwLPub, false, "0 LPUB PLI BEGIN IGN", "PLI BEGIN IGN", metaLPub, 35, "LPUB meta."},
         {kwMarker, true, "0 !ZARVO MARKER [len=30]", "[len=30]", metaMarker, 0, "!ZARVO MARKER meta."},
         {kwSnapSph, true, "0 !ZARVO  snap_sph\t[r=4]", "[r=4]", metaSnapGen, 42, "!ZARVO SNAP_SPH meta."},
         {kwGroupObj, true, "0 !ZARVO GROUP_OBJ", "", metaGroupObj, 0, "!ZARVO GROUP_OBJ meta."},
