@@ -14,6 +14,7 @@
 #include "ldraw/meta/TLDLSynthMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/meta/TLDTexMapMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
@@ -114,6 +115,7 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwBufExchg: return std::make_unique<TBufExchgMetaLine>(file, text, subFile);
     case kwSynth: return std::make_unique<TLDLSynthMetaLine>(file, text, subFile);
     case kwCategory: return std::make_unique<TCategoryMetaLine>(file, text, subFile);
+    case kwTexMap: return std::make_unique<TLDTexMapMetaLine>(file, text, subFile);
     case kwKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, text, subFile);
     case kwLDrawOrg:
     case kwLDrawOrgBang:
@@ -170,6 +172,7 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkBufExChgLoad: return TBufExchgMetaLine::newOfKind(lineKind, file, subFile);
     case lkHints: return std::make_unique<TLDHintsMetaLine>(file, empty, subFile);
     case lkCategory: return std::make_unique<TCategoryMetaLine>(file, empty, subFile);
+    case lkTexMap: return std::make_unique<TLDTexMapMetaLine>(file, empty, subFile);
     case lkKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, empty, subFile);
     case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
     default: return nullptr;
