@@ -353,11 +353,11 @@ bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
     return subFile && subFile->file == this && subFiles.count > 1;
 }
 
-void TLDFile::notifyLines(int kind) {
+void TLDFile::notifyLines(const TLDDocNotice& notice) {
     if (!ready)
         return;
     for (TLDLineBase* line : lines)
-        line->onNotify(kind);
+        line->onNotify(notice);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {

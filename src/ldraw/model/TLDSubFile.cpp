@@ -227,8 +227,7 @@ TLDRefLine* TLDSubFile::addRef(TLDSubFile* target, const TMatrix* matrix, TLDraw
     if (refuseEdit(this, "TLDSubFile::addRef"))
         return nullptr;
     auto* ref = new TLDRefLine(file, TString(), this);
-    ref->refSubFile = target;
-    ref->updateName();
+    ref->setSubFile(target, true);
     ref->colorObj = color;
     ref->syncColor(false);
     if (matrix)

@@ -305,7 +305,7 @@ void TLDCullingWalk::walk(const Visit& visit) {
         if (line->textState != tsParsed || line->category != lcRef)
             continue;
         auto* ref = static_cast<TLDRefLine*>(line);
-        TLDSubFile* target = ref->refSubFile;
+        TLDSubFile* target = ref->boundSubFile();
         if (!target || target->loadState == lsMissing || target->loadState <= lsLoading || onPath.count(target) > 0)
             continue;
         enter(target, ref->matrix * f.m, f.invert != ref->bfcInvert);

@@ -1,0 +1,86 @@
+#include "ldraw/model/TSubFileRef.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
+    writtenName_ = name;
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return;
+    TLDSubFile* referencing = owner_->subFile;
+    const TString folder = referencing && referencing->file ? referencing->file->path : TString();
+    TString found;
+    bound_ = lib->getSubFile(writtenName_, folder, referencing, found, true, false);
+    if (bound_ && bound_->loadState != lsMissing && !found.isEmpty() && found != writtenName_) {
+        owner_->touch(false);
+        if (logWanted(log, logLevelWarning))
+            logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
+        if (!reading)
+            owner_->markChanged();
+        writtenName_ = found;
+    }
+    if (!reading) {
+        onRefChanged();
+        if (owner_->subFile)
+            owner_->subFile->changed(true, true);
+    }
+}
+
+TString TSubFileRef::nameToWrite() const {
+    if (!bound_ || bound_->loadState == lsMissing)
+        return writtenName_;
+    TString name = TLDSubFile::getRefNameFrom(bound_, owner_->subFile);
+    return name.isEmpty() ? writtenName_ : name;
+}
+
+void TSubFileRef::updateName() {
+    if (!bound_)
+        return;
+    TString name = nameToWrite();
+    if (name == writtenName_)
+        return;
+    writtenName_ = name;
+    owner_->markChanged();
+}
+
+void TSubFileRef::setNameOnly(const TString* name) {
+    bound_ = nullptr;
+    if (name && name != &writtenName_)
+        writtenName_ = *name;
+}
+
+void TSubFileRef::setSubFile(TLDSubFile* subFile, bool quiet) {
+    bound_ = subFile;
+    updateName();
+    if (!quiet)
+        relink();
+}
+
+void TSubFileRef::relink() {
+    owner_->markChanged();
+    onRefChanged();
+    if (owner_->subFile)
+        owner_->subFile->changed(true, true);
+}
+
+void TSubFileRef::onNotify(const TLDDocNotice& notice) {
+    switch (notice.kind) {
+    case dnSubFileRemoved:
+        if (bound_ && bound_ == notice.subFile)
+            setName(TString(writtenName_), nullLogSink(), false);
+        break;
+    case dnSubFileRenamed:
+    case dnFileRenamed:
+        if (!bound_)
+            break;
+        if (notice.subFile ? notice.subFile == bound_ : bound_->file == notice.file)
+            updateName();
+        break;
+    default:
+        break;
+    }
+}
