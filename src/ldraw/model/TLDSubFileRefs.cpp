@@ -190,8 +190,9 @@ bool TLDSubFile::checkCircularRefs() {
         bool ok;
     };
     std::vector<Frame> frames{{this, 0, true}};
-    // The subfiles entered below the top one; the top one is found again one level down.
-    std::unordered_set<const TLDSubFile*> onPath;
+    // The subfiles on the path, the top one included: a reference back to the top subfile is
+    // the one cleared, so the model keeps its own references.
+    std::unordered_set<const TLDSubFile*> onPath{this};
     TLogSink* log = defaultLog();
     while (true) {
         Frame& f = frames.back();
@@ -369,48 +370,48 @@ void TLDSubFile::visitLinesEx(std::vector<TLDPartUsage>& usage, TLDrawColor* inh
                               bool checkVisibility, bool partsAsLeaves) const {
     if (step < 0)
         return;
-    // What walking a subfile with an inherited colour adds is the same wherever it is met:
-    // worked out once per pair and merged for every further use.
-    using Key = std::pair<const TLDSubFile*, TLDrawColor*>;
-    std::map<Key, std::vector<TLDPartUsage>> done;
-    std::map<Key, int> onPath;
-    struct Frame {
-        Key key;
-        int next;
-        int limit;
-        StepFilter filter;
-        UsageList list;
-        bool top;
-        bool pending = false;  // a child's result is to be merged
-        Key child{};
-    };
-    std::vector<Frame> frames;
-    UsageList result;
-    result.addAll(usage);
     const int topLimit = visitLimit(this, partsAsLeaves);
     if (topLimit < 0)
         return;
+    // Every use is counted, so a subfile met on n paths counts n times what lies below it. The
+    // walk enters each {subfile, inherited colour} once, noting the uses of its lines and the
+    // pairs it leads to; the number of paths to each pair then flows down in topological
+    // order. Entries keep the order in which a full walk would first meet them.
+    using Key = std::pair<const TLDSubFile*, TLDrawColor*>;
+    struct Node {
+        const TLDSubFile* s;
+        TLDrawColor* color;
+        std::vector<size_t> uses;      // usage entries, once per line
+        std::vector<size_t> children;  // nodes walked next, once per line (no cycles)
+        int64_t paths = 0;
+    };
+    struct Frame {
+        size_t node;
+        int next;
+        int limit;
+        StepFilter filter;
+    };
+    UsageList result;
+    result.addAll(usage);
+    std::vector<Node> nodes;
+    std::map<Key, size_t> nodeOf;  // the nodes below the top one
+    std::vector<char> onPath;
+    std::vector<size_t> postOrder;
+    std::vector<Frame> frames;
     const int topBit = checkVisibility ? (step > 0 ? 2 : 1) : 0;
-    frames.push_back({{this, inherited}, 0, topLimit, StepFilter(step, topBit), UsageList(), true});
+    nodes.push_back({this, inherited, {}, {}, 1});
+    onPath.push_back(1);
+    frames.push_back({0, 0, topLimit, StepFilter(step, topBit)});
     while (!frames.empty()) {
         Frame& f = frames.back();
-        if (f.pending) {
-            f.pending = false;
-            f.list.addAll(done[f.child]);
-        }
         if (f.next >= f.limit) {
-            Frame finished = std::move(frames.back());
+            onPath[f.node] = 0;
+            postOrder.push_back(f.node);
             frames.pop_back();
-            if (finished.top) {
-                result.addAll(finished.list.entries);
-            } else {
-                if (--onPath[finished.key] == 0)
-                    onPath.erase(finished.key);
-                done[finished.key] = std::move(finished.list.entries);
-            }
             continue;
         }
-        const TLDLineBase* line = f.key.first->lineAt(f.next++);
+        const size_t current = f.node;
+        const TLDLineBase* line = nodes[current].s->lineAt(f.next++);
         if (!isActive(line))
             continue;
         if (!f.filter.advance(line)) {
@@ -422,25 +423,33 @@ void TLDSubFile::visitLinesEx(std::vector<TLDPartUsage>& usage, TLDrawColor* inh
         TLDSubFile* r = line->getRefSubFile();
         if (!r)
             continue;
-        TLDrawColor* color = effectiveColor(line, f.key.second);
-        if (!excludedLeaf(r, partsAsLeaves))
-            f.list.add(r, color, 1);
+        TLDrawColor* color = effectiveColor(line, nodes[current].color);
+        if (!excludedLeaf(r, partsAsLeaves)) {
+            result.add(r, color, 0);
+            nodes[current].uses.push_back(result.index[{r, color}]);
+        }
         if (!recursive)
             continue;
-        const Key key{r, color};
-        if (done.count(key)) {
-            f.list.addAll(done[key]);
-            continue;
-        }
-        if (onPath.count(key))
-            continue;  // a cycle: its uses below are not counted again
         const int limit = visitLimit(r, partsAsLeaves);
         if (limit < 0)
             continue;
-        f.pending = true;
-        f.child = key;
-        ++onPath[key];
-        frames.push_back({key, 0, limit, StepFilter(0, checkVisibility ? 1 : 0), UsageList(), false});
+        auto [it, added] = nodeOf.emplace(Key{r, color}, nodes.size());
+        const size_t child = it->second;
+        if (added) {
+            nodes.push_back({r, color, {}, {}, 0});
+            onPath.push_back(1);
+            nodes[current].children.push_back(child);
+            frames.push_back({child, 0, limit, StepFilter(0, checkVisibility ? 1 : 0)});
+        } else if (!onPath[child]) {
+            nodes[current].children.push_back(child);
+        }  // else a cycle: its uses below are not counted again
+    }
+    for (auto node = postOrder.rbegin(); node != postOrder.rend(); ++node) {
+        const Node& n = nodes[*node];
+        for (size_t use : n.uses)
+            result.entries[use].count = saturatingAdd(result.entries[use].count, n.paths);
+        for (size_t child : n.children)
+            nodes[child].paths = saturatingAdd(nodes[child].paths, n.paths);
     }
     usage = std::move(result.entries);
 }

@@ -31,8 +31,13 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
 }
 
 TString TSubFileRef::nameToWrite() const {
-    if (!bound_ || bound_->loadState == lsMissing)
+    if (!bound_)
         return writtenName_;
+    if (bound_->loadState == lsMissing) {
+        // Every spelling of a missing name shares one placeholder: each keeps its own.
+        const TString placeholderName = bound_->file ? bound_->file->name : TString();
+        return writtenName_.equals(placeholderName, true) ? writtenName_ : placeholderName;
+    }
     TString name = TLDSubFile::getRefNameFrom(bound_, owner_->subFile);
     return name.isEmpty() ? writtenName_ : name;
 }

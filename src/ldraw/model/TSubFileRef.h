@@ -47,8 +47,9 @@ public:
     void onNotify(const TLDDocNotice& notice);
 
 protected:
-    // The name to write: the bound subfile's name from the owner's subfile, the written name
-    // for a missing placeholder (every spelling of a missing name shares it) or without a binding.
+    // The name to write: the bound subfile's name from the owner's subfile; for a missing
+    // placeholder its name unless the written name is a spelling of it; without a binding the
+    // written name.
     TString nameToWrite() const;
     void setBound(TLDSubFile* subFile) { bound_ = subFile; }
     void setWritten(const TString& name) { writtenName_ = name; }
