@@ -104,8 +104,8 @@ std::unique_ptr<TLDFile> readFile(const std::string& path) {
 void labelRun(benchmark::State& state, const std::string& path, const TLDFile& file) {
     const int64_t bytes = zplat::fileInfo(path).size;
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-    state.SetItemsProcessed(int64_t(state.iterations()) * file.lines.count);
-    state.SetLabel(std::to_string(file.lines.count) + " lines, " + std::to_string(file.subFiles.count) +
+    state.SetItemsProcessed(int64_t(state.iterations()) * file.lines().count());
+    state.SetLabel(std::to_string(file.lines().count()) + " lines, " + std::to_string(file.subFiles().count()) +
                    " subfiles");
 }
 
@@ -118,9 +118,9 @@ void BM_ReadFile(benchmark::State& state) {
     std::unique_ptr<TLDFile> file;
     for (auto _ : state) {
         file = readFile(path);
-        if (!file->loadOk)
+        if (!file->loadOk())
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(file->lines.items);
+        benchmark::DoNotOptimize(file->lineAt(0));
         state.PauseTiming();
         file.reset();  // deleting the lines is not part of reading
         state.ResumeTiming();
@@ -148,7 +148,7 @@ void BM_ReadGeneratedSlaves(benchmark::State& state) {
     std::unique_ptr<TLDFile> file;
     for (auto _ : state) {
         file = readFile(path);
-        benchmark::DoNotOptimize(file->lines.items);
+        benchmark::DoNotOptimize(file->lineAt(0));
         state.PauseTiming();
         file.reset();
         state.ResumeTiming();
@@ -166,9 +166,9 @@ void BM_SaveFile(benchmark::State& state) {
         return;
     }
     std::unique_ptr<TLDFile> file = readFile(path);
-    file->path = internalPath(workspace().folder.file("out") + "/");
+    file->setFileName(internalPath(workspace().folder.file("out") + "/") + file->name());
     for (auto _ : state) {
-        file->mainChanged = true;
+        file->lineChanged(nullptr);
         if (!file->save(false))
             state.SkipWithError("save failed");
     }

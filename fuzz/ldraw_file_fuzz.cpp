@@ -17,10 +17,10 @@ std::string loadAndSave(const std::string& path, bool regenerate) {
     TLDFile file(fuzz::internal(path), TString(), 0, 4, false, false);
     file.load();
     if (regenerate) {
-        for (TLDLineBase* line : file.lines)
+        for (TLDLineBase* line : file.lines())
             line->markChanged();
     }
-    file.mainChanged = true;
+    file.lineChanged(nullptr);
     if (!file.save(false))
         abort();
     return fuzz::readBytes(path);

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <string>
+
 #include "support/TestSupport.h"
 
 using zarvo_test::TempDir;
@@ -103,4 +106,20 @@ TEST(FileSys, WritableFilesAndFolders) {
         ::chmod(file.c_str(), 0444);
         EXPECT_FALSE(zplat::isWritable(file));
     }
+}
+
+TEST(FileSys, ListedKindsFollowLinksAndKeepOddEntriesApart) {
+    TempDir dir;
+    ASSERT_TRUE(zplat::makeDir(dir.file("sub")));
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("f.dat"), "x"));
+    ASSERT_EQ(::symlink("sub", dir.file("toSub").c_str()), 0);
+    ASSERT_EQ(::symlink("f.dat", dir.file("toFile").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::map<std::string, zplat::EntryKind> kinds;
+    ASSERT_TRUE(zplat::listDirKinds(dir.path(), [&](const std::string& n, zplat::EntryKind k) { kinds[n] = k; }));
+    using K = zplat::EntryKind;
+    EXPECT_EQ(kinds, (std::map<std::string, K>{{"sub", K::folder}, {"f.dat", K::file}, {"toSub", K::folder},
+                                                {"toFile", K::file}, {"dangling", K::other}, {"pipe", K::other}}));
+    EXPECT_FALSE(zplat::listDirKinds(dir.file("nope"), [](const std::string&, K) {}));
 }

@@ -121,6 +121,36 @@ bool listDir(const std::string& path,
     return true;
 }
 
+bool listDirKinds(const std::string& path, const std::function<void(const std::string&, EntryKind)>& visit) {
+    std::string native = toNativePath(path);
+    if (native.empty())
+        native = ".";
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return false;
+    std::string base = native;
+    if (base.back() != '/')
+        base += '/';
+    while (struct dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0)
+            continue;
+        EntryKind kind = EntryKind::other;
+        if (e->d_type == DT_REG) {
+            kind = EntryKind::file;
+        } else if (e->d_type == DT_DIR) {
+            kind = EntryKind::folder;
+        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::stat((base + n).c_str(), &st) == 0)
+                kind = S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
+        }
+        visit(n, kind);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
     // Saving through a symbolic link replaces the file it points to, not the link.
     if (char* real = ::realpath(target_.c_str(), nullptr)) {

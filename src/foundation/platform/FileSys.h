@@ -55,6 +55,14 @@ bool dirId(const std::string& path, DirId& out);
 bool listDir(const std::string& path,
              const std::function<void(const std::string& name, bool isDir, bool isSymlink)>& visit);
 
+// What a folder entry is, symbolic links followed: a regular file, a folder, or anything else
+// (socket, pipe, device, dangling link).
+enum class EntryKind { file, folder, other };
+// Calls visit(name, kind) for every entry but "." and "..", names as UTF-8; asks the file
+// system about an entry only when the folder listing does not tell its kind. False when the
+// folder cannot be opened.
+bool listDirKinds(const std::string& path, const std::function<void(const std::string& name, EntryKind kind)>& visit);
+
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // on commit(), so an interrupted save never destroys the old file. The target's permission
 // bits are kept. Destroying an uncommitted writer removes the temporary file.

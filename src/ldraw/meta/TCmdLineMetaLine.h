@@ -8,9 +8,9 @@ public:
     TCmdLineMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLDTextMetaLine(file, text, subFile, metaCmdLine) {}
 
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
         (void)plain;
-        return new TCmdLineMetaLine(file, TString(), subFile);
+        return std::make_unique<TCmdLineMetaLine>(file, TString(), subFile);
     }
     TLDLineKind getLineKind() const override { return lkCommand; }
     void getDescription(TString& out) const override { out = TString("Command meta."); }

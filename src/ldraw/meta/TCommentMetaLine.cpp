@@ -27,9 +27,9 @@ void TCommentMetaLine::buildLineText(TString& out, bool forFile) const {
     out += metaText;
 }
 
-TLDLineBase* TCommentMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TCommentMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto* line = new TCommentMetaLine(file, TString(), subFile);
+    auto line = std::make_unique<TCommentMetaLine>(file, TString(), subFile);
     line->isNewStyle = true;
     line->metaText = TString("New comment.");
     return line;
@@ -50,7 +50,7 @@ void TCommentMetaLine::getDescription(TString& out) const {
 }
 
 bool TCommentMetaLine::canDelete() const {
-    return subFile && findDescriptionLine(subFile) != this;
+    return getSubFile() && findDescriptionLine(getSubFile()) != this;
 }
 
 bool TCommentMetaLine::showPropsDialog(TEditManagerSession* session) {
@@ -68,7 +68,7 @@ bool TCommentMetaLine::setText(const TString& text, bool newStyle) {
 }
 
 const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile) {
-    return subFile ? subFile->headerInfo.getLine(hsDescription) : nullptr;
+    return subFile ? subFile->headerInfo().getLine(hsDescription) : nullptr;
 }
 
 TLDMetaDefaults& metaDefaults() {
@@ -76,9 +76,9 @@ TLDMetaDefaults& metaDefaults() {
     return defaults;
 }
 
-TLDLineBase* TLDLicenseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDLicenseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto* line = new TLDLicenseMetaLine(file, TString(), subFile);
+    auto line = std::make_unique<TLDLicenseMetaLine>(file, TString(), subFile);
     line->metaText = metaDefaults().defLicense;
     return line;
 }

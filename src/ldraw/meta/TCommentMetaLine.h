@@ -15,7 +15,7 @@ public:
     // text again: a new-style text of blanks alone (those that stood before "//") is written
     // in front of "//".
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     TLDLineKind getLineKind() const override { return lkComment; }
     void getDescription(TString& out) const override;
@@ -48,7 +48,7 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaLicense) {}
 
     // A new line with the editing manager's default licence.
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkLicense; }
     void getDescription(TString& out) const override { out = TString("License meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;

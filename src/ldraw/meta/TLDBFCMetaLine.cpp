@@ -116,7 +116,7 @@ void TLDBFCMetaLine::setDefaults() {
     }
 }
 
-TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+std::unique_ptr<TLDBFCMetaLine> TLDBFCMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
     TLDMetaID id;
     switch (lineKind) {
     case lkBFCCertify: id = metaBfcCertify; break;
@@ -125,13 +125,13 @@ TLDBFCMetaLine* TLDBFCMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, T
     case lkBFCInvert: id = metaBfcInvertNext; break;
     default: return nullptr;
     }
-    auto* line = new TLDBFCMetaLine(file, TString(), subFile);
+    auto line = std::make_unique<TLDBFCMetaLine>(file, TString(), subFile);
     line->metaID = id;
     line->setDefaults();
     return line;
 }
 
-TLDLineBase* TLDBFCMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDBFCMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
     return newOfKind(getLineKind(), file, subFile);
 }

@@ -34,7 +34,7 @@ public:
     // "0 BFC" and the sub-keywords; an unrecognised line keeps the words it was read with.
     void buildLineText(TString& out, bool forFile) const override;
     // A new line of this line's kind with default values; none for an unrecognised line.
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;
@@ -48,7 +48,7 @@ public:
     // Certify: no certify; clip: CLIP CCW; winding: CCW.
     void setDefaults();
     // The four BFC line kinds (lkBFCCertify to lkBFCInvert); null for any other.
-    static TLDBFCMetaLine* newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
+    static std::unique_ptr<TLDBFCMetaLine> newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
 
     bool isCertify() const { return metaID == metaBfcCertify; }
     bool isClip() const { return metaID == metaBfcClip; }

@@ -41,7 +41,7 @@ void TLDGenericMetaLine::buildLineText(TString& out, bool forFile) const {
     out += restText;
 }
 
-TLDLineBase* TLDGenericMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDGenericMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain; (void)file; (void)subFile;
     return nullptr;
 }

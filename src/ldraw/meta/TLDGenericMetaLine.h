@@ -16,7 +16,7 @@ public:
     void parseLine(const TString& text, TLogSink* log) override;
     // The line as read: the leading part followed by the rest.
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lineKind; }
     void getDescription(TString& out) const override;
 

@@ -81,60 +81,62 @@ const TLDMetaRole* findMetaRole(TLDKeywordId keywordId, bool ownMeta) {
     return nullptr;
 }
 
-TLDMetaLineBase* newMetaLineForKeyword(TLDKeywordId keywordId, TLDFile* file, const TString& text,
-                                       TLDSubFile* subFile) {
+std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, TLDFile* file, const TString& text,
+                                                       TLDSubFile* subFile) {
     switch (keywordId) {
-    case kwLicense: return new TLDLicenseMetaLine(file, text, subFile);
-    case kwHelp: return new TLDHelpMetaLine(file, text, subFile);
-    case kwFile: return new TLDMPDMetaLine(file, text, subFile, false);
-    case kwNoFile: return new TLDMPDMetaLine(file, text, subFile, true);
-    case kwPrint: return new TLDPrintMetaLine(file, text, subFile);
-    case kwWrite: return new TLDWriteMetaLine(file, text, subFile);
-    case kwPause: return new TLDPauseMetaLine(file, text, subFile);
-    case kwClear: return new TClearMetaLine(file, text, subFile);
-    case kwSave: return new TLDSaveMetaLine(file, text, subFile);
-    case kwNameOld: return new TLDNameMetaLine(file, text, subFile, false);
-    case kwName: return new TLDNameMetaLine(file, text, subFile, true);
-    case kwBfc: return new TLDBFCMetaLine(file, text, subFile);
-    case kwStep: return new TLDStepMetaLine(file, text, subFile, false);
-    case kwRotStep: return new TLDStepMetaLine(file, text, subFile, true);
-    case kwCmdLine: return new TCmdLineMetaLine(file, text, subFile);
+    case kwLicense: return std::make_unique<TLDLicenseMetaLine>(file, text, subFile);
+    case kwHelp: return std::make_unique<TLDHelpMetaLine>(file, text, subFile);
+    case kwFile: return std::make_unique<TLDMPDMetaLine>(file, text, subFile, false);
+    case kwNoFile: return std::make_unique<TLDMPDMetaLine>(file, text, subFile, true);
+    case kwPrint: return std::make_unique<TLDPrintMetaLine>(file, text, subFile);
+    case kwWrite: return std::make_unique<TLDWriteMetaLine>(file, text, subFile);
+    case kwPause: return std::make_unique<TLDPauseMetaLine>(file, text, subFile);
+    case kwClear: return std::make_unique<TClearMetaLine>(file, text, subFile);
+    case kwSave: return std::make_unique<TLDSaveMetaLine>(file, text, subFile);
+    case kwNameOld: return std::make_unique<TLDNameMetaLine>(file, text, subFile, false);
+    case kwName: return std::make_unique<TLDNameMetaLine>(file, text, subFile, true);
+    case kwBfc: return std::make_unique<TLDBFCMetaLine>(file, text, subFile);
+    case kwStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, false);
+    case kwRotStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, true);
+    case kwCmdLine: return std::make_unique<TCmdLineMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
-        return new TLDGenericMetaLine(file, text, subFile, role->metaId, keywordId, false, role->lineKind);
+        return std::make_unique<TLDGenericMetaLine>(file, text, subFile, role->metaId, keywordId, false,
+                                                    role->lineKind);
     return nullptr;
 }
 
-TLDMetaLineBase* newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
-                                  TLDSubFile* subFile) {
+std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
+                                                  TLDSubFile* subFile) {
     if (subKeywordId == kwScript)
-        return new TScriptMetaLine(file, text, subFile);
+        return std::make_unique<TScriptMetaLine>(file, text, subFile);
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
-        return new TLDGenericMetaLine(file, text, subFile, role->metaId, subKeywordId, true, role->lineKind);
-    return new TUnknownZarvoMetaLine(file, text, subFile);
+        return std::make_unique<TLDGenericMetaLine>(file, text, subFile, role->metaId, subKeywordId, true,
+                                                    role->lineKind);
+    return std::make_unique<TUnknownZarvoMetaLine>(file, text, subFile);
 }
 
-TLDLineBase* newMetaLineOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
     const TString empty;
     switch (lineKind) {
-    case lkComment: return new TCommentMetaLine(file, empty, subFile);
+    case lkComment: return std::make_unique<TCommentMetaLine>(file, empty, subFile);
     case lkBFCCertify:
     case lkBFCWinding:
     case lkBFCClip:
     case lkBFCInvert: return TLDBFCMetaLine::newOfKind(lineKind, file, subFile);
     case lkStep:
     case lkRotStep: return TLDStepMetaLine::newOfKind(lineKind, file, subFile);
-    case lkCommand: return new TCmdLineMetaLine(file, empty, subFile);
-    case lkScript: return new TScriptMetaLine(file, empty, subFile);
-    case lkName: return new TLDNameMetaLine(file, empty, subFile, true);
-    case lkLicense: return new TLDLicenseMetaLine(file, empty, subFile);
-    case lkPrint: return new TLDPrintMetaLine(file, empty, subFile);
-    case lkWrite: return new TLDWriteMetaLine(file, empty, subFile);
-    case lkPause: return new TLDPauseMetaLine(file, empty, subFile);
-    case lkSave: return new TLDSaveMetaLine(file, empty, subFile);
-    case lkClear: return new TClearMetaLine(file, empty, subFile);
-    case lkHelp: return new TLDHelpMetaLine(file, empty, subFile);
+    case lkCommand: return std::make_unique<TCmdLineMetaLine>(file, empty, subFile);
+    case lkScript: return std::make_unique<TScriptMetaLine>(file, empty, subFile);
+    case lkName: return std::make_unique<TLDNameMetaLine>(file, empty, subFile, true);
+    case lkLicense: return std::make_unique<TLDLicenseMetaLine>(file, empty, subFile);
+    case lkPrint: return std::make_unique<TLDPrintMetaLine>(file, empty, subFile);
+    case lkWrite: return std::make_unique<TLDWriteMetaLine>(file, empty, subFile);
+    case lkPause: return std::make_unique<TLDPauseMetaLine>(file, empty, subFile);
+    case lkSave: return std::make_unique<TLDSaveMetaLine>(file, empty, subFile);
+    case lkClear: return std::make_unique<TClearMetaLine>(file, empty, subFile);
+    case lkHelp: return std::make_unique<TLDHelpMetaLine>(file, empty, subFile);
     default: return nullptr;
     }
 }

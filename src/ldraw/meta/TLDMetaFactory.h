@@ -2,9 +2,9 @@
 // behind "0" up with findKeyword (TLDKeywordTable.h) and asks here for the object.
 //
 //   TLDKeywordId kw = findKeyword(word);      // kwUnknown for an empty word
-//   TLDMetaLineBase* meta = newMetaLineForKeyword(kw, file, text, subFile);
+//   std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(kw, file, text, subFile);
 //   if (kw == kwZarvo)  meta = newZarvoMetaLine(findKeyword(nextWord), file, text, subFile);
-//   if (!meta)          meta = word starts with "!" ? new TLDUnknownMetaLine(...) : new TCommentMetaLine(...);
+//   if (!meta)          meta = a TLDUnknownMetaLine for a word starting with "!", else a TCommentMetaLine;
 //
 // A keyword with a class of its own makes that class (the switches of TLDMetaFactory.cpp
 // and newMetaLineOfKind); every other keyword of the role table makes a TLDGenericMetaLine
@@ -17,6 +17,7 @@
 #pragma once
 
 #include <iterator>
+#include <memory>
 
 #include "foundation/TString.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -47,14 +48,14 @@ const TLDMetaRole* findMetaRole(TLDKeywordId keywordId, bool ownMeta);
 // parsed; null when the keyword leads none (including "!:" and "!ZARVO", which the
 // parser handles). "OFFICIAL", "UNOFFICIAL" and "UN-OFFICIAL" lead the file type meta
 // only when followed by exactly one of "PRIMITIVE", "PART", "MODEL": the parser checks.
-TLDMetaLineBase* newMetaLineForKeyword(TLDKeywordId keywordId, TLDFile* file, const TString& text,
-                                       TLDSubFile* subFile);
+std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, TLDFile* file, const TString& text,
+                                                       TLDSubFile* subFile);
 
 // The meta a sub-keyword behind "!ZARVO" leads; the meta with an unknown keyword for any
 // other word (then the rest handed to it starts at that word). Never null.
-TLDMetaLineBase* newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
-                                  TLDSubFile* subFile);
+std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
+                                                  TLDSubFile* subFile);
 
 // A new empty meta line of a line kind, for the line factory; null for kinds that are not
 // metas, that are only made from text, or that only a generic meta line answers.
-TLDLineBase* newMetaLineOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
+std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);

@@ -28,19 +28,19 @@ void TLSimpleMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         writer.addRun(keywordText(leadingKeywordOf(metaID)), keywordStyle());
 }
 
-TLDLineBase* TLDSaveMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDSaveMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDSaveMetaLine(file, TString(), subFile);
+    return std::make_unique<TLDSaveMetaLine>(file, TString(), subFile);
 }
 
-TLDLineBase* TClearMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TClearMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TClearMetaLine(file, TString(), subFile);
+    return std::make_unique<TClearMetaLine>(file, TString(), subFile);
 }
 
-TLDLineBase* TLDPauseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDPauseMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDPauseMetaLine(file, TString(), subFile);
+    return std::make_unique<TLDPauseMetaLine>(file, TString(), subFile);
 }
 
 // ---- keyword-and-text metas ----
@@ -87,7 +87,7 @@ void TLDSimpleTextMetaLine::setText(const TString& text) { setMetaText(text, fal
 
 // FILE and NOFILE
 
-TLDLineBase* TLDMPDMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDMPDMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain; (void)file; (void)subFile;
     return nullptr;  // made only by the multi-part code
 }
@@ -109,9 +109,9 @@ void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
 
 // !HELP
 
-TLDLineBase* TLDHelpMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDHelpMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    auto* line = new TLDHelpMetaLine(file, TString(), subFile);
+    auto line = std::make_unique<TLDHelpMetaLine>(file, TString(), subFile);
     line->metaText = TString("New help text.");
     return line;
 }
@@ -128,15 +128,16 @@ void TLDNameMetaLine::buildLineText(TString& out, bool forFile) const {
     out = buildKeywordText(&kw, 1, metaText);
 }
 
-TLDLineBase* TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDNameMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDNameMetaLine(file, TString(), subFile, true);
+    return std::make_unique<TLDNameMetaLine>(file, TString(), subFile, true);
 }
 
 void TLDNameMetaLine::setName(const TString& name, bool suppressIfEmpty) {
     setMetaText(name, suppressIfEmpty, false);
-    if (subFile && subFile->autoName && metaText != subFile->subFileName)
-        subFile->autoName = false;
+    TLDSubFile* s = getSubFile();
+    if (s && s->autoName() && metaText != s->subFileName())
+        s->setAutoName(false);
 }
 
 bool TLDNameMetaLine::useColonForm() {
@@ -149,18 +150,18 @@ bool TLDNameMetaLine::useColonForm() {
 
 // PRINT and WRITE
 
-TLDLineBase* TLDPrintMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDPrintMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDPrintMetaLine(file, TString(), subFile);
+    return std::make_unique<TLDPrintMetaLine>(file, TString(), subFile);
 }
 
 bool TLDPrintMetaLine::showPropsDialog(TEditManagerSession* session) {
     return runMainLineMetaDlg(this, session, "Meta properties");
 }
 
-TLDLineBase* TLDWriteMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDWriteMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDWriteMetaLine(file, TString(), subFile);
+    return std::make_unique<TLDWriteMetaLine>(file, TString(), subFile);
 }
 
 bool TLDWriteMetaLine::showPropsDialog(TEditManagerSession* session) {

@@ -21,7 +21,7 @@ class TLDSaveMetaLine : public TLSimpleMetaLine {
 public:
     TLDSaveMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLSimpleMetaLine(file, text, subFile, metaSave) {}
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkSave; }
     void getDescription(TString& out) const override { out = TString("Save meta."); }
 };
@@ -30,7 +30,7 @@ class TClearMetaLine : public TLSimpleMetaLine {
 public:
     TClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLSimpleMetaLine(file, text, subFile, metaClear) {}
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkClear; }
     void getDescription(TString& out) const override { out = TString("Clear meta."); }
 };
@@ -39,7 +39,7 @@ class TLDPauseMetaLine : public TLSimpleMetaLine {
 public:
     TLDPauseMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLSimpleMetaLine(file, text, subFile, metaPause) {}
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkPause; }
     void getDescription(TString& out) const override { out = TString("Pause meta."); }
 };
@@ -70,7 +70,7 @@ public:
     TLDMPDMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, bool isNoFile)
         : TLDSimpleTextMetaLine(file, text, subFile, isNoFile ? metaNoFile : metaFile) {}
 
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override;
     bool allowedInShadowContent() const override { return false; }
@@ -92,7 +92,7 @@ class TLDHelpMetaLine : public TLDSimpleTextMetaLine {
 public:
     TLDHelpMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLDSimpleTextMetaLine(file, text, subFile, metaHelp) {}
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkHelp; }
     void getDescription(TString& out) const override { out = TString("Help comment meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
@@ -106,7 +106,7 @@ public:
         : TLDSimpleTextMetaLine(file, text, subFile, metaName), colonForm(colonForm) {}
 
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkName; }
     void getDescription(TString& out) const override { out = TString("(sub)file name meta."); }
     bool canDelete() const override { return false; }
@@ -127,7 +127,7 @@ public:
     TLDPrintMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLDSimpleTextMetaLine(file, text, subFile, metaPrint) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkPrint; }
     void getDescription(TString& out) const override { out = TString("Print meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
@@ -139,7 +139,7 @@ public:
     TLDWriteMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TLDSimpleTextMetaLine(file, text, subFile, metaWrite) {}
     void parseLine(const TString& text, TLogSink* log) override { parseUnsupported(text, log); }
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkWrite; }
     void getDescription(TString& out) const override { out = TString("Write meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;

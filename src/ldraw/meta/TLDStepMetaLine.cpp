@@ -170,14 +170,14 @@ void TLDStepMetaLine::buildLineText(TString& out, bool forFile) const {
     out += rotStepKindKeys[info.kind];
 }
 
-TLDStepMetaLine* TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
+std::unique_ptr<TLDStepMetaLine> TLDStepMetaLine::newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile) {
     if (lineKind != lkStep && lineKind != lkRotStep)
         return nullptr;
-    return new TLDStepMetaLine(file, TString(), subFile, lineKind == lkRotStep);
+    return std::make_unique<TLDStepMetaLine>(file, TString(), subFile, lineKind == lkRotStep);
 }
 
-TLDLineBase* TLDStepMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
-    return new TLDStepMetaLine(file, TString(), subFile, !plain);
+std::unique_ptr<TLDLineBase> TLDStepMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    return std::make_unique<TLDStepMetaLine>(file, TString(), subFile, !plain);
 }
 
 void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
@@ -198,18 +198,18 @@ void TLDStepMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 void TLDStepMetaLine::getDescription(TString& out) const {
-    if (!subFile || subFile->loadState == lsMissing) {
+    if (!getSubFile() || getSubFile()->loadState() == lsMissing) {
         out = TString(isRotStep() ? "Rotated building step meta." : "Building step meta.");
         return;
     }
     out.clear();
     out += "Step meta indicating the end of building step ";
-    out.appendInt(subFile->stepList().stepOfLine(index));
+    out.appendInt(getSubFile()->stepList().stepOfLine(getIndex()));
     out += ".";
 }
 
 bool TLDStepMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
-    if (!subFile || !subFile->generator)
+    if (!subFile || !subFile->generator())
         return true;
     if (error)
         *error = TString(u"Step meta's aren\u2019t allowed in this kind of subfile.");

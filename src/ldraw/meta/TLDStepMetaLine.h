@@ -54,7 +54,7 @@ public:
     // "0 STEP", "0 ROTSTEP END" or "0 ROTSTEP <x> <y> <z> ABS|REL|ADD".
     void buildLineText(TString& out, bool forFile) const override;
     // plain: a plain STEP; otherwise a ROTSTEP ABS 0 0 0.
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override;
     TLDLineKind getLineKind() const override { return info.kind <= rotStepNone ? lkStep : lkRotStep; }
     bool endsStep() const override { return true; }
@@ -67,7 +67,7 @@ public:
     bool showPropsDialog(TEditManagerSession* session) override;
 
     // lkStep a plain STEP, lkRotStep a ROTSTEP ABS 0 0 0; null for any other kind.
-    static TLDStepMetaLine* newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
+    static std::unique_ptr<TLDStepMetaLine> newOfKind(TLDLineKind lineKind, TLDFile* file, TLDSubFile* subFile);
 
     bool isRotStep() const { return info.kind > rotStepNone; }
     const TRotStepInfo& rotStep() const { return info; }

@@ -74,7 +74,7 @@ void TLDUnknownMetaLine::buildLineText(TString& out, bool forFile) const {
     out += metaText;
 }
 
-TLDLineBase* TLDUnknownMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDUnknownMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain; (void)file; (void)subFile;
     return nullptr;
 }

@@ -20,17 +20,18 @@ void TScriptMetaLine::setNotifier(TScriptSourceNotifier* notifier) {
     sourceNotifier.store(notifier, std::memory_order_release);
 }
 
-TLDLineBase* TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TScriptMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TScriptMetaLine(file, TString(), subFile);
+    return std::make_unique<TScriptMetaLine>(file, TString(), subFile);
 }
 
 TString TScriptMetaLine::getMetaKeyword() const { return keywordText(kwScript); }
 
 TString TScriptMetaLine::modelFilePath() const {
-    if (!file || file->path.isEmpty())
+    const TLDFile* owner = getFile();
+    if (!owner || owner->path().isEmpty())
         return TString();
-    return file->path + file->name;
+    return owner->path() + owner->name();
 }
 
 void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {

@@ -20,7 +20,7 @@ public:
     TScriptMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TZarvoMetaLine(file, text, subFile, metaScript, false) {}
 
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkScript; }
     void getDescription(TString& out) const override { out = TString("Zarvo script meta."); }
     TString getMetaKeyword() const override;

@@ -4,7 +4,8 @@
 #include "ldraw/model/TLDServices.h"
 
 void TShadowOffsetMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
-    TString shown = file ? file->shadowPath : TString();
+    const TLDFile* owner = getFile();
+    TString shown = owner ? owner->shadowPath() : TString();
     shown.setPathDelim(false);  // paths are shown in the system's own form
     if (writer.addRun(TString("---===Start of shadowfile:"), "LDrawHL_ZarvoShadow") && writer.advance(1) &&
         writer.addRun(shown, "LDrawHL_ZarvoParams"))

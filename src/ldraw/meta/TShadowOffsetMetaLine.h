@@ -16,7 +16,7 @@ public:
     // Not even an empty line is written in its place.
     bool isSavable() const override { return false; }
     void buildLineText(TString& out, bool forFile) const override { (void)forFile; out.clear(); }
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
         (void)plain; (void)file; (void)subFile; return nullptr; }
     // The source window's divider naming the shadow file.
     void writeSourceRuns(TTextRunWriter& writer) const override;

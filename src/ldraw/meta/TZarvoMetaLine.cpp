@@ -154,7 +154,7 @@ void TZarvoMetaLine::assignFrom(const TZarvoMetaLine& other) {
     copyExtra(other);
 }
 
-TLDLineBase* TUnknownZarvoMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TUnknownZarvoMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain; (void)file; (void)subFile;
     return nullptr;
 }

@@ -48,7 +48,7 @@ public:
     TUnknownZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TZarvoMetaLine(file, text, subFile, metaUnknownZarvo, false) {}
 
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkUnknownZarvoMeta; }
     void getDescription(TString& out) const override { out = TString("Unknown Zarvo meta."); }
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -23,110 +26,127 @@ int commonPrefixLength(const TString& a, const TString& b) {
 
 TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locationKind, int docKind, bool ready,
                  bool headerOnly, const TTemplateUse* templateUse, TDirListCache* location)
-    : locationKind(locationKind), location(location), ready(ready), headerOnly(headerOnly), mainChanged(ready),
+    : locationKind_(locationKind), location_(location), ready_(ready), headerOnly_(headerOnly), mainChanged_(ready),
       settings_(ldservices::docSettings()) {
-    mainFileTime = shadowFileTime = int64_t(std::time(nullptr));
-    int cut = fullName.findLast(u'\\');
-    if (cut >= 0) {
-        path = fullName.mid(0, cut + 1);
-        name = fullName.mid(cut + 1);
-    } else {
-        name = fullName;
-    }
+    mainFileTime_ = shadowFileTime_ = int64_t(std::time(nullptr));
+    splitPath(fullName);
     TLDLocationInfo info;
     TLDLibraryLink* lib = ldservices::library();
     if (location && lib)
         info = lib->locationInfo(location);
-    locationIsArchive = info.isArchive;
-    shadowIsFolder = info.hasShadow && info.shadowIsFolder;
+    locationIsArchive_ = info.isArchive;
+    shadowIsFolder_ = info.hasShadow && info.shadowIsFolder;
     if ((locationKind >= 1 && locationKind <= 8) || info.isArchive)
-        this->sourceName = sourceName;
+        sourceName_ = sourceName;
     if (location && info.hasShadow) {
-        TString inner = this->sourceName;
+        TString inner = sourceName_;
         inner.replaceChar(u'/', u'\\');
-        shadowPath = info.shadowPrefix + inner;
+        shadowPath_ = info.shadowPrefix + inner;
     }
     createMainSubFile(docKind, templateUse);
 }
 
 TLDFile::TLDFile(const TString& name, int docKind)
-    : name(name), ready(true), placeholder(true), settings_(ldservices::docSettings()) {
+    : name_(name), ready_(true), placeholder_(true), settings_(ldservices::docSettings()) {
     createMainSubFile(docKind, nullptr);
 }
 
 TLDFile::~TLDFile() {
-    if (!headerOnly) {
+    if (!headerOnly_) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->updateFileWatch(this, false);
     }
     // Unlink first so that deleting one line never touches another already deleted.
-    for (TLDLineBase* line : lines) {
+    for (auto& line : lines_) {
         line->linked = nullptr;
         line->linkedBy = nullptr;
     }
-    for (TLDLineBase* line : lines)
-        delete line;
-    lines.clear();
+    lines_.clear();
     clearSubFiles();
+}
+
+void TLDFile::splitPath(const TString& fullName) {
+    int cut = fullName.findLast(u'\\');
+    if (cut >= 0) {
+        path_ = fullName.mid(0, cut + 1);
+        name_ = fullName.mid(cut + 1);
+    } else {
+        path_.clear();
+        name_ = fullName;
+    }
+}
+
+void TLDFile::setFileName(const TString& fullName) {
+    splitPath(fullName);
+    for (auto& s : subFiles_)
+        s->updatePathDepsCore();
 }
 
 void TLDFile::takeDocSettings() { settings_ = ldservices::docSettings(); }
 
 void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
-    TLDSubFile* s;
-    if (placeholder)
-        s = new TLDSubFile(this, false, lsMissing, docKind, 0, nullptr);
-    else if (ready)
-        s = new TLDSubFile(this, name.isEmpty(), lsReady, docKind, 1, templateUse);
+    std::unique_ptr<TLDSubFile> s;
+    if (placeholder_)
+        s = std::make_unique<TLDSubFile>(this, false, lsMissing, docKind, 0, nullptr);
+    else if (ready_)
+        s = std::make_unique<TLDSubFile>(this, name_.isEmpty(), lsReady, docKind, 1, templateUse);
     else
-        s = new TLDSubFile(this, name.isEmpty(), lsLoading, 4, 0, nullptr);
-    subFiles.insert(0, s);  // made first, so also first in the name index
-    nameIndex_.add(s, s->subFileName);
+        s = std::make_unique<TLDSubFile>(this, name_.isEmpty(), lsLoading, 4, 0, nullptr);
+    // Made first, so also first in the name index.
+    nameIndex_.add(s.get(), s->subFileName());
+    subFiles_.insert(subFiles_.begin(), std::move(s));
 }
 
 TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
                                    const TTemplateUse* templateUse) {
-    auto* s = new TLDSubFile(this, isNew, loadState, docKind, level, templateUse);
-    subFiles.add(s);
-    nameIndex_.add(s, s->subFileName);
+    subFiles_.push_back(std::make_unique<TLDSubFile>(this, isNew, loadState, docKind, level, templateUse));
+    TLDSubFile* s = subFiles_.back().get();
+    nameIndex_.add(s, s->subFileName());
     s->updatePathDepsCore();
     return s;
 }
 
 void TLDFile::clearSubFiles() {
-    for (TLDSubFile* s : subFiles)
-        delete s;
-    for (TLDSubFile* s : removedSubFiles)
-        delete s;
-    subFiles.clear();
-    removedSubFiles.clear();
     nameIndex_.clear();
+    subFiles_.clear();
+    removedSubFiles_.clear();
 }
 
 // ---------------------------------------------------------------- line placement
 
-void TLDFile::insertAt(int index, TLDLineBase* line, bool raw) {
-    index = std::clamp(index, 0, lines.count);
-    lines.insert(index, line);
+void TLDFile::insertAt(int index, std::unique_ptr<TLDLineBase> owned, bool raw) {
+    if (!owned) {
+        logShouldNotHappen("TLDFile::insertAt");
+        return;
+    }
+    index = std::clamp(index, 0, lineCount());
+    TLDLineBase* line = owned.get();
+    lines_.insert(lines_.begin() + index, std::move(owned));
     if (raw) {
         line->textState = tsParsed;
         line->changeState = csChanged;
-        return;
+    } else {
+        placeInWindow(index, line);
     }
+    if (changeHook_)
+        changeHook_->lineInserted(*line);
+}
+
+void TLDFile::placeInWindow(int index, TLDLineBase* line) {
     TLDSubFile* owner = line->subFile;
     bool ownerSeen = false;
-    auto shift = [&](TDynArray<TLDSubFile*>& list) {
-        for (TLDSubFile* s : list) {
-            if (s == owner) {
+    auto shift = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
+        for (const auto& s : list) {
+            if (s.get() == owner) {
                 s->growWindow(index, line);
                 ownerSeen = true;
-            } else if (s->firstIndex >= index) {
-                ++s->firstIndex;
+            } else if (s->firstIndex() >= index) {
+                ++s->firstIndex_;
             }
         }
     };
-    shift(subFiles);
-    shift(removedSubFiles);
+    shift(subFiles_);
+    shift(removedSubFiles_);
     if (owner && !ownerSeen)
         owner->growWindow(index, line);
 }
@@ -134,46 +154,48 @@ void TLDFile::insertAt(int index, TLDLineBase* line, bool raw) {
 // Where a line goes into an empty window that was used before: its old start, unless that
 // now lies inside another window, in which case right behind that window.
 int TLDFile::clampEmptyWindowStart(TLDSubFile* owner, int flat) const {
-    flat = std::clamp(flat, 0, lines.count);
-    auto check = [&](const TDynArray<TLDSubFile*>& list) {
-        for (const TLDSubFile* s : list) {
-            if (s == owner || s->lineCount <= 0)
+    flat = std::clamp(flat, 0, lineCount());
+    auto check = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
+        for (const auto& s : list) {
+            if (s.get() == owner || s->lineCount() <= 0)
                 continue;
-            if (s->firstIndex < flat && flat < s->firstIndex + s->lineCount)
-                flat = s->firstIndex + s->lineCount;
+            if (s->firstIndex() < flat && flat < s->firstIndex() + s->lineCount())
+                flat = s->firstIndex() + s->lineCount();
         }
     };
-    check(subFiles);
-    check(removedSubFiles);
+    check(subFiles_);
+    check(removedSubFiles_);
     return flat;
 }
 
-int TLDFile::insertLine(TLDLineBase* line, int pos, bool discardText) {
-    TLDSubFile* s = line->subFile;
+int TLDFile::insertLine(std::unique_ptr<TLDLineBase> owned, int pos, bool discardText) {
+    TLDSubFile* s = owned ? owned->subFile : nullptr;
     if (!s) {
         logShouldNotHappen("TLDFile::insertLine");
         return -1;
     }
+    TLDLineBase* line = owned.get();
     line->file = this;
-    int count = s->lineCount;
+    int count = s->lineCount();
     if (pos < 0 || pos > count)
         pos = count;
     int base;
-    if (s->firstIndex < 0)
-        base = lines.count;
+    if (s->firstIndex() < 0)
+        base = lineCount();
     else if (count == 0)
-        base = clampEmptyWindowStart(s, s->firstIndex);
+        base = clampEmptyWindowStart(s, s->firstIndex());
     else
-        base = s->firstIndex;
-    insertAt(base + pos, line, false);
+        base = s->firstIndex();
+    insertAt(base + pos, std::move(owned), false);
     if (discardText)
         line->clearText();
     ldservices::bumpChangeCount();
     return pos;
 }
 
-int TLDFile::addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardText, bool frontWithoutAnchor) {
-    if (!line->subFile) {
+int TLDFile::addLineAfter(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText,
+                          bool frontWithoutAnchor) {
+    if (!line || !line->subFile) {
         logShouldNotHappen("TLDFile::addLineAfter");
         return -1;
     }
@@ -182,73 +204,121 @@ int TLDFile::addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardTe
         pos = anchor->index + 1;
     else
         pos = frontWithoutAnchor ? 0 : -1;
-    return insertLine(line, pos, discardText);
+    return insertLine(std::move(line), pos, discardText);
 }
 
-int TLDFile::addLineBefore(TLDLineBase* line, TLDLineBase* anchor, bool discardText) {
-    if (!line->subFile) {
+int TLDFile::addLineBefore(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText) {
+    if (!line || !line->subFile) {
         logShouldNotHappen("TLDFile::addLineBefore");
         return -1;
     }
     int pos = anchor && anchor->subFile == line->subFile ? anchor->index : 0;
-    return insertLine(line, pos, discardText);
+    return insertLine(std::move(line), pos, discardText);
 }
 
-void TLDFile::insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line) {
-    line->subFile = subFile;
-    insertLine(line, pos, false);
+void TLDFile::insertLineAt(TLDSubFile* subFile, int pos, std::unique_ptr<TLDLineBase> line) {
+    if (line)
+        line->subFile = subFile;
+    insertLine(std::move(line), pos, false);
 }
 
-void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) {
+std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFile, int from, int to) {
+    std::vector<std::unique_ptr<TLDLineBase>> detached;
     if (!subFile || to < from)
-        return;
+        return detached;
     // Only lines of the subfile's own window may be taken out.
     from = std::max(from, 0);
-    to = std::min(to, subFile->lineCount - 1);
+    to = std::min(to, subFile->lineCount_ - 1);
     if (to < from)
-        return;
-    int c = subFile->firstIndex + from;
-    int n = to - from + 1;
-    lines.removeRange(c, n);
+        return detached;
+    const int c = subFile->firstIndex_ + from;
+    const int n = to - from + 1;
+    const auto first = lines_.begin() + c;
+    detached.reserve(size_t(n));
+    std::move(first, first + n, std::back_inserter(detached));
+    lines_.erase(first, first + n);
+    for (const auto& line : detached) {
+        line->subFile = nullptr;
+        line->index = -1;
+        // Nothing keeps pointing at a line that left: it may be deleted.
+        if (line.get() == shadowMarker_)
+            shadowMarker_ = nullptr;
+        if (line.get() == subFile->fileLine_)
+            subFile->fileLine_ = nullptr;
+    }
     subFile->shrinkWindow(n, from);
-    auto shift = [&](TDynArray<TLDSubFile*>& list) {
-        for (TLDSubFile* s : list) {
-            if (s == subFile || s->firstIndex < c)
+    auto shift = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
+        for (const auto& s : list) {
+            if (s.get() == subFile || s->firstIndex() < c)
                 continue;
             // An empty window that pointed into the removed range now points at its start.
-            s->firstIndex = s->firstIndex >= c + n ? s->firstIndex - n : c;
+            s->firstIndex_ = s->firstIndex_ >= c + n ? s->firstIndex_ - n : c;
         }
     };
-    shift(subFiles);
-    shift(removedSubFiles);
+    shift(subFiles_);
+    shift(removedSubFiles_);
+    if (changeHook_)
+        changeHook_->linesDetached(*subFile, from, detached);
+    return detached;
 }
+
+void TLDFile::removeLines(TLDSubFile* subFile, int from, int to) { detachLines(subFile, from, to); }
 
 void TLDFile::moveLine(TLDSubFile* subFile, int from, int to) {
     if (!subFile || from == to)
         return;
-    int count = subFile->lineCount;
+    int count = subFile->lineCount();
     if (from < 0 || from >= count || to < 0 || to > count)
         return;
     TLDLineBase* line = subFile->lineAt(from);
-    int f = subFile->firstIndex + from;
-    int t = subFile->firstIndex + (from < to ? to - 1 : to);
-    lines.move(f, t);
+    int f = subFile->firstIndex() + from;
+    int t = subFile->firstIndex() + (from < to ? to - 1 : to);
+    moveFlat(f, t);
     subFile->renumberLines(line);
 }
 
 void TLDFile::moveLineForward(TLDSubFile* subFile, int from, int to) {
-    if (!subFile || from >= to || from < 0 || to >= subFile->lineCount)
+    if (!subFile || from >= to || from < 0 || to >= subFile->lineCount())
         return;
-    lines.move(subFile->firstIndex + from, subFile->firstIndex + to);
+    moveFlat(subFile->firstIndex() + from, subFile->firstIndex() + to);
+}
+
+void TLDFile::moveFlat(int from, int to) {
+    const int count = lineCount();
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    auto first = lines_.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+}
+
+int TLDFile::indexOfLine(const TLDLineBase* line) const {
+    if (!line)
+        return -1;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].get() == line)
+            return int(i);
+    return -1;
+}
+
+TLDLineBase* TLDFile::appendShadowMarker() {
+    lines_.push_back(std::make_unique<TShadowOffsetMetaLine>(this));
+    shadowMarker_ = lines_.back().get();
+    return shadowMarker_;
 }
 
 // ---------------------------------------------------------------- change tracking
 
 void TLDFile::lineChanged(TLDLineBase* line) {
-    if (!line)
-        mainChanged = true;
-    else
+    if (line) {
         lineChangedCore(line);
+        return;
+    }
+    mainChanged_ = true;
+    if (changeHook_)
+        changeHook_->lineChanged(nullptr);
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
@@ -258,59 +328,61 @@ bool TLDFile::lineChangedCore(TLDLineBase* line) {
     }
     bool shadow = isShadowLine(line);
     if (shadow)
-        shadowChanged = true;
+        shadowChanged_ = true;
     else
-        mainChanged = true;
+        mainChanged_ = true;
+    if (changeHook_)
+        changeHook_->lineChanged(line);
     return shadow;
 }
 
 bool TLDFile::isShadowLine(const TLDLineBase* line) const {
-    if (!shadowMarker || !line || line == shadowMarker)
+    if (!shadowMarker_ || !line || line == shadowMarker_)
         return false;
-    int markerAt = shadowMarker->getFileIndex();
+    int markerAt = shadowMarker_->getFileIndex();
     int at = line->getFileIndex();
     return markerAt >= 0 && at > markerAt;
 }
 
 void TLDFile::markChanged() {
-    ready = true;
+    ready_ = true;
     if (TLDLibraryLink* lib = ldservices::library())
         lib->updateFileWatch(this, true);
-    for (TLDLineBase* line : lines)
+    for (TLDLineBase* line : lines())
         line->afterLoad();
-    for (TLDSubFile* s : subFiles)
+    for (TLDSubFile* s : subFiles())
         s->settleLoadState();
 }
 
 void TLDFile::recordFileTimes() {
-    mainFileTime = locationIsArchive ? 0 : (path + name).fileTime();
-    shadowFileTime = shadowIsFolder && !shadowPath.isEmpty() ? shadowPath.fileTime() : 0;
+    mainFileTime_ = locationIsArchive_ ? 0 : (path_ + name_).fileTime();
+    shadowFileTime_ = shadowIsFolder_ && !shadowPath_.isEmpty() ? shadowPath_.fileTime() : 0;
 }
 
 bool TLDFile::changedOnDisk(bool checkMain, bool checkShadow) const {
-    if (!ready || name.isEmpty())
+    if (!ready_ || name_.isEmpty())
         return false;
-    if (checkMain && !locationIsArchive) {
-        int64_t t = (path + name).fileTime();
-        if (t != 0 && t > mainFileTime)
+    if (checkMain && !locationIsArchive_) {
+        int64_t t = (path_ + name_).fileTime();
+        if (t != 0 && t > mainFileTime_)
             return true;
     }
-    if (checkShadow && shadowIsFolder) {
-        int64_t t = shadowPath.fileTime();
-        if (t != 0 && t > shadowFileTime)
+    if (checkShadow && shadowIsFolder_) {
+        int64_t t = shadowPath_.fileTime();
+        if (t != 0 && t > shadowFileTime_)
             return true;
     }
     return false;
 }
 
 bool TLDFile::hasShadowContent() const {
-    if (!shadowMarker)
+    if (!shadowMarker_)
         return false;
-    int markerAt = lines.indexOf(shadowMarker);
+    int markerAt = indexOfLine(shadowMarker_);
     if (markerAt < 0)
         return false;
-    for (int i = markerAt + 1; i < lines.count; ++i) {
-        const TLDLineBase* line = lines[i];
+    for (int i = markerAt + 1; i < lineCount(); ++i) {
+        const TLDLineBase* line = lineAt(i);
         if (line->textState != tsParsed || line->category == lcFiller)
             continue;
         TLDMetaID id = line->getMetaID();
@@ -326,7 +398,7 @@ bool TLDFile::hasShadowContent() const {
 TLDSubFile* TLDFile::findSubFile(TString& wanted) const {
     TLDSubFile* s = nameIndex_.find(wanted);
     if (s)
-        wanted = s->subFileName;
+        wanted = s->subFileName();
     return s;
 }
 
@@ -335,33 +407,36 @@ bool TLDFile::isNameUnique(const TString& wanted, const TLDSubFile* except) cons
 }
 
 void TLDFile::subFileRenamed(TLDSubFile* subFile, const TString& oldName) {
-    nameIndex_.rename(subFile, oldName, subFile->subFileName);
+    nameIndex_.rename(subFile, oldName, subFile->subFileName());
 }
 
-void TLDFile::getSubFiles(std::vector<TLDSubFile*>& out) const { out.assign(subFiles.begin(), subFiles.end()); }
+void TLDFile::getSubFiles(std::vector<TLDSubFile*>& out) const {
+    TOwnedView<TLDSubFile> all = subFiles();
+    out.assign(all.begin(), all.end());
+}
 
 bool TLDFile::hasSession() const {
-    return std::any_of(subFiles.begin(), subFiles.end(), [](const TLDSubFile* s) { return s->session != nullptr; });
+    return std::any_of(subFiles_.begin(), subFiles_.end(), [](const auto& s) { return s->session() != nullptr; });
 }
 
 bool TLDFile::isBusy() const {
-    return std::any_of(subFiles.begin(), subFiles.end(),
-                       [](const TLDSubFile* s) { return s->loadState == lsLoading || s->loadState == lsInPrep; });
+    return std::any_of(subFiles_.begin(), subFiles_.end(),
+                       [](const auto& s) { return s->loadState() == lsLoading || s->loadState() == lsInPrep; });
 }
 
 bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
-    return subFile && subFile->file == this && subFiles.count > 1;
+    return subFile && subFile->file() == this && int(subFiles_.size()) > 1;
 }
 
 void TLDFile::notifyLines(const TLDDocNotice& notice) {
-    if (!ready)
+    if (!ready_)
         return;
-    for (TLDLineBase* line : lines)
+    for (TLDLineBase* line : lines())
         line->onNotify(notice);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {
-    for (TLDLineBase* line : lines) {
+    for (TLDLineBase* line : lines()) {
         TLDSubFile* ref = line->getRefSubFile();
         if (ref && (!target || ref == target))
             line->refreshRef();
@@ -370,11 +445,11 @@ void TLDFile::relinkRefs(TLDSubFile* target) {
 
 void TLDFile::retryMissingRefs() {
     bool first = true;
-    for (TLDLineBase* line : lines) {
+    for (TLDLineBase* line : lines()) {
         if (!line->refersToSubFile())
             continue;
         TLDSubFile* ref = line->getRefSubFile();
-        if (ref && ref->loadState != lsMissing)
+        if (ref && ref->loadState() != lsMissing)
             continue;
         if (first) {
             markSubFilesChanged(true);
@@ -388,7 +463,7 @@ void TLDFile::retryMissingRefs() {
 }
 
 void TLDFile::collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const {
-    for (const TLDSubFile* s : subFiles) {
+    for (const TLDSubFile* s : subFiles()) {
         int limit = s->getEditableCount();
         for (int i = 0; i < limit; ++i) {
             TLDLineBase* line = s->lineAt(i);
@@ -402,14 +477,14 @@ void TLDFile::collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector
 }
 
 void TLDFile::markSubFilesChanged(bool countGlobally) {
-    for (TLDSubFile* s : subFiles)
+    for (TLDSubFile* s : subFiles())
         s->changed(countGlobally, true);
 }
 
 bool TLDFile::suggestNamePrefix(TString& text, int minCount, int minLength) const {
-    if (!ready)
+    if (!ready_)
         return false;
-    if (subFiles.count < 2) {
+    if (int(subFiles_.size()) < 2) {
         text.clear();
         return true;
     }
@@ -420,8 +495,8 @@ bool TLDFile::suggestNamePrefix(TString& text, int minCount, int minLength) cons
         TString original;
     };
     std::vector<Name> names;
-    for (const TLDSubFile* s : subFiles) {
-        TString base = s->subFileName.fileBaseName();
+    for (const TLDSubFile* s : subFiles()) {
+        TString base = s->subFileName().fileBaseName();
         TString t = base.trimmed();
         if (!t.isEmpty())
             names.push_back({t, base});

@@ -1,7 +1,10 @@
 // One LDraw file: a plain model or part, a multi-part document or a file made in
 // memory. It owns every line object in one flat array in file order and the
 // subfiles that are windows into it; every insertion, removal or move of a line
-// goes through the file, which keeps all windows consistent.
+// goes through the file, which keeps all windows consistent. Lines come in as
+// std::unique_ptr (insertLine and its forms) and leave only through detachLines,
+// which hands them back; every content change, insertion and detach is reported to
+// the change hook when one is installed (TLDChangeHook.h).
 //
 // Threads. A file belongs to one thread at a time:
 // - One thread makes and reads it (load): a worker of the library manager's loading pool or
@@ -23,10 +26,11 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/TDynArray.h"
+#include "foundation/TOwnedView.h"
 #include "foundation/TString.h"
 #include "ldraw/model/TLDNameIndex.h"
 
+class TLDChangeHook;
 class TLDSubFile;
 enum TLDLoadState : int32_t;  // see TLDSubFile.h
 class TLDLineBase;
@@ -57,21 +61,30 @@ public:
     TLDFile(const TLDFile&) = delete;
     TLDFile& operator=(const TLDFile&) = delete;
 
-    TLDSubFile* mainSubFile() const { return subFiles.count > 0 ? subFiles[0] : nullptr; }
-    int lineCount() const { return lines.count; }
+    TLDSubFile* mainSubFile() const { return subFiles_.empty() ? nullptr : subFiles_[0].get(); }
+    int lineCount() const { return int(lines_.size()); }
     TLDLineBase* lineAt(int flatIndex) const {
-        return flatIndex >= 0 && flatIndex < lines.count ? lines[flatIndex] : nullptr;
+        return flatIndex >= 0 && flatIndex < lineCount() ? lines_[size_t(flatIndex)].get() : nullptr;
     }
     // Appends a further subfile (multi-part split, new MPD subfile).
     TLDSubFile* appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
                               const TTemplateUse* templateUse = nullptr);
 
     // ---- line placement ----
-    void insertAt(int index, TLDLineBase* line, bool raw);
-    int insertLine(TLDLineBase* line, int pos, bool discardText);
-    int addLineAfter(TLDLineBase* line, TLDLineBase* anchor, bool discardText, bool frontWithoutAnchor);
-    int addLineBefore(TLDLineBase* line, TLDLineBase* anchor, bool discardText);
-    void insertLineAt(TLDSubFile* subFile, int pos, TLDLineBase* line);
+    // The file takes the line over; a line it can not place (-1) is deleted.
+    void insertAt(int index, std::unique_ptr<TLDLineBase> line, bool raw);
+    int insertLine(std::unique_ptr<TLDLineBase> line, int pos, bool discardText);
+    int addLineAfter(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText,
+                     bool frontWithoutAnchor);
+    int addLineBefore(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText);
+    void insertLineAt(TLDSubFile* subFile, int pos, std::unique_ptr<TLDLineBase> line);
+    // Takes the lines from .. to of the subfile's window (clamped to it; none when to < from)
+    // out of the file and hands them to the caller in file order: the one way lines leave a
+    // file, so that whoever takes them out may keep them (an undo record) or drop them. They
+    // keep their file and lose their subfile and index; a shadow marker or FILE line taken
+    // out stops being one.
+    std::vector<std::unique_ptr<TLDLineBase>> detachLines(TLDSubFile* subFile, int from, int to);
+    // detachLines, the lines deleted.
     void removeLines(TLDSubFile* subFile, int from, int to);
     void moveLine(TLDSubFile* subFile, int from, int to);
     void moveLineForward(TLDSubFile* subFile, int from, int to);
@@ -100,6 +113,8 @@ public:
     void getLines(TStringList& list, bool shadowPart) const;
 
     // ---- change tracking ----
+    // Every content change passes here: a line (or, with null, the file) changed. Both report
+    // to the change hook, as do insertAt and detachLines.
     void lineChanged(TLDLineBase* line);
     bool lineChangedCore(TLDLineBase* line);
     void markChanged();
@@ -133,36 +148,87 @@ public:
     // owner hands it newer settings.
     void takeDocSettings();
 
-    // ---- fields ----
-    TString path;          // folder with a trailing backslash; empty for a placeholder
-    TString name;          // file name without folder; a placeholder's full given name
-    TString shadowPath;    // full path of the shadow file, empty without a shadow library
-    int locationKind = 0;  // library location kind the file was found in, 0 outside
-    TDirListCache* location = nullptr;  // not owned
-    bool locationIsArchive = false;     // the location is a folder inside a zip library
-    bool shadowIsFolder = false;        // the location's shadow library is a plain folder
-    TString sourceName;    // name inside its location (library kinds 1 to 8 or archives)
-    bool ready = false;
-    bool placeholder = false;
-    bool loadOk = true;
-    bool headerOnly = false;
-    bool mainChanged = false;
-    bool shadowChanged = false;
-    bool isMPD = false;
-    bool noSessionOnLoad = false;
-    int64_t mainFileTime = 0;
-    int64_t shadowFileTime = 0;
-    TDynArray<TLDLineBase*> lines;            // owned
-    TDynArray<TLDSubFile*> subFiles;          // owned; index 0 is the main subfile; grows through the file only
-    TDynArray<TLDSubFile*> removedSubFiles;   // owned
-    TLDLineBase* shadowMarker = nullptr;      // also an element of lines
+    // ---- what the file is and holds (read only; the file keeps them) ----
+    // Folder with a trailing backslash (empty for a placeholder) and file name without folder
+    // (a placeholder's full given name).
+    const TString& path() const { return path_; }
+    const TString& name() const { return name_; }
+    const TString& shadowPath() const { return shadowPath_; }  // empty without a shadow library
+    int locationKind() const { return locationKind_; }  // library location kind found in, 0 outside
+    TDirListCache* location() const { return location_; }
+    bool locationIsArchive() const { return locationIsArchive_; }  // a folder inside a zip library
+    bool shadowIsFolder() const { return shadowIsFolder_; }        // its shadow library is a plain folder
+    const TString& sourceName() const { return sourceName_; }      // name inside its location (kinds 1 to 8, archives)
+    bool ready() const { return ready_; }
+    bool placeholder() const { return placeholder_; }
+    bool loadOk() const { return loadOk_; }
+    bool headerOnly() const { return headerOnly_; }
+    // Unsaved changes of the main content and of the shadow content; only a successful save
+    // clears them.
+    bool mainChanged() const { return mainChanged_; }
+    bool shadowChanged() const { return shadowChanged_; }
+    bool isMPD() const { return isMPD_; }
+    bool noSessionOnLoad() const { return noSessionOnLoad_; }
+    int64_t mainFileTime() const { return mainFileTime_; }
+    int64_t shadowFileTime() const { return shadowFileTime_; }
+    // Every line in file order.
+    TOwnedView<TLDLineBase> lines() const { return TOwnedView<TLDLineBase>(lines_); }
+    // The subfiles; the first is the main subfile.
+    TOwnedView<TLDSubFile> subFiles() const { return TOwnedView<TLDSubFile>(subFiles_); }
+    // Subfiles taken out of the file and kept alive; their lines stay in the array.
+    TOwnedView<TLDSubFile> removedSubFiles() const { return TOwnedView<TLDSubFile>(removedSubFiles_); }
+    // The line in front of the shadow content, an element of lines; null without one.
+    TLDLineBase* shadowMarker() const { return shadowMarker_; }
+
+    // ---- the few writes from outside ----
+    // Gives the file a new folder and name (a full name, split at its last backslash) and its
+    // subfiles their new paths: where the next save writes. Nothing else changes.
+    void setFileName(const TString& fullName);
+    // Set by the library manager for a file it opens by path on request: no edit sessions then.
+    void setNoSessionOnLoad(bool noSession) { noSessionOnLoad_ = noSession; }
+    // Appends a shadow marker behind every line read so far (reading, before the split).
+    TLDLineBase* appendShadowMarker();
+    // Installs the hook told of every content change (null: none, the default); not owned.
+    void setChangeHook(TLDChangeHook* hook) { changeHook_ = hook; }
+    TLDChangeHook* changeHook() const { return changeHook_; }
 
 private:
     void createMainSubFile(int docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
+    // Lets the windows follow a line put at flat index index.
+    void placeInWindow(int index, TLDLineBase* line);
+    // Moves the line at flat index from to flat index to; the lines between shift by one.
+    void moveFlat(int from, int to);
+    int indexOfLine(const TLDLineBase* line) const;  // flat index, -1 when not in the file
     void resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges);
 
+    void splitPath(const TString& fullName);
+
+    TString path_;
+    TString name_;
+    TString shadowPath_;
+    int locationKind_ = 0;
+    TDirListCache* location_ = nullptr;  // not owned
+    bool locationIsArchive_ = false;
+    bool shadowIsFolder_ = false;
+    TString sourceName_;
+    bool ready_ = false;
+    bool placeholder_ = false;
+    bool loadOk_ = true;
+    bool headerOnly_ = false;
+    bool mainChanged_ = false;
+    bool shadowChanged_ = false;
+    bool isMPD_ = false;
+    bool noSessionOnLoad_ = false;
+    int64_t mainFileTime_ = 0;
+    int64_t shadowFileTime_ = 0;
+    // The file owns its lines and subfiles; they are deleted only through these lists.
+    std::vector<std::unique_ptr<TLDLineBase>> lines_;
+    std::vector<std::unique_ptr<TLDSubFile>> subFiles_;         // grows through the file only
+    std::vector<std::unique_ptr<TLDSubFile>> removedSubFiles_;
+    TLDLineBase* shadowMarker_ = nullptr;  // also an element of lines_
+    TLDChangeHook* changeHook_ = nullptr;  // not owned
     TLDNameIndex nameIndex_;  // the subfiles of the list by name
     std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

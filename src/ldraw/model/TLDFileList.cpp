@@ -17,7 +17,7 @@ void place(TLDFile* file, const TDynList<TLDFile*>& list, std::vector<TLDFile*>&
         return;
     onTheWay.push_back(file);
     std::vector<TLDFile*> referenced;
-    for (const TLDSubFile* s : file->subFiles)
+    for (const TLDSubFile* s : file->subFiles())
         s->collectRefFiles(referenced);
     for (TLDFile* g : referenced)
         if (g != file && list.indexOf(g) >= 0)
@@ -32,7 +32,7 @@ void TLDFileList::keepChanged() {
     int kept = 0;
     for (int i = 0; i < files.count; ++i) {
         TLDFile* f = files[i];
-        if (f && (f->mainChanged || f->shadowChanged))
+        if (f && (f->mainChanged() || f->shadowChanged()))
             files[kept++] = f;
     }
     files.count = kept;

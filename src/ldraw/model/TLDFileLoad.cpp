@@ -4,7 +4,6 @@
 
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
-#include "ldraw/meta/TShadowOffsetMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -40,68 +39,70 @@ std::string shownPath(const TString& path) {
 
 bool TLDFile::parseAndAddLine(TLogContext* log, const TString& text, bool shadow) {
     TString rest;
-    TLDLineBase* line = parseLDLine(this, nullptr, text, rest);
+    std::unique_ptr<TLDLineBase> owned = parseLDLine(this, nullptr, text, rest);
+    TLDLineBase* line = owned.get();
     line->parseLine(rest, log);
     bool accepted = true;
     if (shadow && !line->allowedInShadowContent()) {
         line->textState = tsRefused;
         accepted = false;
     }
-    lines.add(line);
+    lines_.push_back(std::move(owned));
     // A line that corrected its own text while parsing is written corrected at the next save.
     if (line->changeState == csTouched) {
         if (shadow)
-            shadowChanged = true;
+            shadowChanged_ = true;
         else
-            mainChanged = true;
+            mainChanged_ = true;
     }
     return accepted;
 }
 
 void TLDFile::settleReadCorrections(TLogContext* log) {
-    for (int i = 0; i < lines.count; ++i) {
-        if (lines[i]->changeState == csUnchanged)
+    for (int i = 0; i < lineCount(); ++i) {
+        if (lineAt(i)->changeState == csUnchanged)
             continue;
         if (log)
             log->line = i + 1;
-        lines[i]->settleCorrections(log);
+        lineAt(i)->settleCorrections(log);
     }
     if (log)
         log->line = 0;
 }
 
 bool TLDFile::load() {
-    if (lines.count > 0) {
+    if (lineCount() > 0) {
         logShouldNotHappen("TLDFile::load");
         return false;
     }
     takeDocSettings();
-    mainFileTime = 0;
-    shadowFileTime = 0;
-    const TString fullPath = path + name;
-    TLogContext log(headerOnly ? "LDraw file header load" : "LDraw file load", shownPath(fullPath));
+    mainFileTime_ = 0;
+    shadowFileTime_ = 0;
+    const TString fullPath = path_ + name_;
+    TLogContext log(headerOnly_ ? "LDraw file header load" : "LDraw file load", shownPath(fullPath));
 
-    std::unique_ptr<TStringList> text(headerOnly ? new THeaderLineList : new TStringList);
+    std::unique_ptr<TStringList> text =
+        headerOnly_ ? std::make_unique<THeaderLineList>() : std::make_unique<TStringList>();
     TLDLibraryLink* lib = ldservices::library();
-    if (location && !sourceName.isEmpty())
-        loadOk = lib && lib->readFileLines(location, sourceName, *text, &log);
+    if (location_ && !sourceName_.isEmpty())
+        loadOk_ = lib && lib->readFileLines(location_, sourceName_, *text, &log);
     else
-        loadOk = text->loadFromFile(fullPath);
-    shadowMarker = nullptr;
-    if (!loadOk) {
+        loadOk_ = text->loadFromFile(fullPath);
+    shadowMarker_ = nullptr;
+    if (!loadOk_) {
         logMessage(&log, logLevelError, "Could not open or read from file.");
         text->clear();
     }
 
     bool useShadow = false;
-    if (!headerOnly && location && lib) {
-        TLDLocationInfo info = lib->locationInfo(location);
+    if (!headerOnly_ && location_ && lib) {
+        TLDLocationInfo info = lib->locationInfo(location_);
         useShadow = info.hasShadow && lib->useShadowFiles();
     }
 
-    lines.clear();
+    lines_.clear();
     if (text->count() > 0)
-        lines.reserve(text->count() + (useShadow ? 1 : 0));
+        lines_.reserve(size_t(text->count()) + (useShadow ? 1 : 0));
     for (int i = 0; i < text->count(); ++i) {
         log.line = i + 1;
         parseAndAddLine(&log, (*text)[i], false);
@@ -110,18 +111,15 @@ bool TLDFile::load() {
 
     if (useShadow) {
         int refusing = -1;
-        for (int i = 0; i < lines.count && refusing < 0; ++i)
-            if (!lines[i]->allowedWithShadowContent())
+        for (int i = 0; i < lineCount() && refusing < 0; ++i)
+            if (!lineAt(i)->allowedWithShadowContent())
                 refusing = i;
         // A file whose own lines can not be combined with shadow content gets no marker: lines
         // added behind it would be saved to the shadow file and never be read back.
-        if (refusing < 0) {
-            auto* marker = new TShadowOffsetMetaLine(this);
-            lines.add(marker);
-            shadowMarker = marker;
-        }
+        if (refusing < 0)
+            appendShadowMarker();
         TString shadowFile;
-        if (lib->readShadow(location, sourceName, *text, shadowFile, &log)) {
+        if (lib->readShadow(location_, sourceName_, *text, shadowFile, &log)) {
             log.line = 0;
             if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Using shadow file \"%s\".", shownPath(shadowFile).c_str());
@@ -155,24 +153,24 @@ bool TLDFile::load() {
     log.hasSubText = false;
     splitMPD(&log);
     // Subfile analysis: BFC certification and winding stamps.
-    for (TLDSubFile* s : subFiles)
+    for (TLDSubFile* s : subFiles())
         checkSubFileBfc(s, &log, true);
     log.line = 0;
     log.lineOffset = 0;
     // After the analysis: the part flags fix the decimals the lines are saved with.
     settleReadCorrections(&log);
 
-    if (!headerOnly) {
-        for (TLDSubFile* s : subFiles)
+    if (!headerOnly_) {
+        for (TLDSubFile* s : subFiles())
             s->resolveRefs(&log, true);
         log.line = 0;
         log.lineOffset = 0;
     }
     // A file read for its header has its header caches now; the others get them when loaded.
-    for (TLDSubFile* s : subFiles)
+    for (TLDSubFile* s : subFiles())
         s->refreshHeader();
     text.reset();
-    if (loadOk)
+    if (loadOk_)
         recordFileTimes();
-    return loadOk;
+    return loadOk_;
 }

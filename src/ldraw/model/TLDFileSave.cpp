@@ -18,12 +18,12 @@ std::string shownPath(const TString& path) {
     return shown.toUtf8();
 }
 
-// The part of the line array before (main) or after (shadow) the shadow marker.
-void partRange(const TDynArray<TLDLineBase*>& lines, const TLDLineBase* marker, bool shadowPart, int& from,
-                      int& to) {
+// The part of the line array before (main) or after (shadow) the shadow marker at markerAt
+// (-1 for none).
+void partRange(const TLDFile& file, int markerAt, bool shadowPart, int& from, int& to) {
     from = 0;
-    to = lines.count;
-    if (int markerAt = marker ? lines.indexOf(const_cast<TLDLineBase*>(marker)) : -1; markerAt >= 0) {
+    to = file.lineCount();
+    if (markerAt >= 0) {
         if (shadowPart)
             from = markerAt + 1;
         else
@@ -49,7 +49,7 @@ void appendUtf8(std::string& out, const TString& text) {
 // Writes the lines from .. to-1 that are written at all, each followed by CR LF, no byte order
 // mark, through a temporary file renamed over the target. An existing target that may not be
 // written is left alone. why gets the reason of a failure.
-bool writeLines(const TString& path, const TDynArray<TLDLineBase*>& lines, int from, int to, std::string& why) {
+bool writeLines(const TString& path, const TLDFile& file, int from, int to, std::string& why) {
     const std::string target = path.toUtf8();
     zplat::FileInfo info = zplat::fileInfo(target);
     if (info.exists && !zplat::isWritable(target)) {
@@ -67,8 +67,8 @@ bool writeLines(const TString& path, const TDynArray<TLDLineBase*>& lines, int f
     TString text;
     bool ok = true;
     for (int i = from; i < to && ok; ++i) {
-        const TLDLineBase* line = lines[i];
-        if (line->textState == tsSuppressed || !line->isSavable())
+        const TLDLineBase* line = file.lineAt(i);
+        if (line->getTextState() == tsSuppressed || !line->isSavable())
             continue;
         line->getFileText(text);
         appendUtf8(buf, text);
@@ -103,10 +103,10 @@ void reportWriteFailure(TLogContext& log, const TString& target, const std::stri
 void TLDFile::getLines(TStringList& list, bool shadowPart) const {
     list.clear();
     int from = 0, to = 0;
-    partRange(lines, shadowMarker, shadowPart, from, to);
+    partRange(*this, indexOfLine(shadowMarker_), shadowPart, from, to);
     TString text;
     for (int i = from; i < to; ++i) {
-        const TLDLineBase* line = lines[i];
+        const TLDLineBase* line = lineAt(i);
         if (line->textState == tsSuppressed || !line->isSavable())
             continue;
         line->getFileText(text);
@@ -115,11 +115,11 @@ void TLDFile::getLines(TStringList& list, bool shadowPart) const {
 }
 
 bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
-    const TString fullPath = path + name;
+    const TString fullPath = path_ + name_;
     TLogContext log("LDraw file save", shownPath(fullPath));
     if (outcome)
         *outcome = soNoneSkipped;
-    if (headerOnly) {
+    if (headerOnly_) {
         // Only the header was read: writing it would cut the file.
         logShouldNotHappen("TLDFile::save");
         return false;
@@ -131,39 +131,39 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     int from = 0, to = 0;
     std::string why;
 
-    if (!mainChanged) {
+    if (!mainChanged_) {
         if (logWanted(&log, logLevelProgress))
             logMessage(&log, logLevelProgress, "Main content has no changes, will not save to \"%s\"",
                        shownPath(fullPath).c_str());
-    } else if (locationIsArchive) {
+    } else if (locationIsArchive_) {
         logIf(&log, logLevelWarning, "Zipped main content can't be saved, skipping.");
         mainSkipped = true;
     } else {
-        partRange(lines, shadowMarker, false, from, to);
-        if (!writeLines(fullPath, lines, from, to, why)) {
+        partRange(*this, indexOfLine(shadowMarker_), false, from, to);
+        if (!writeLines(fullPath, *this, from, to, why)) {
             reportWriteFailure(log, fullPath, why, errorText);
             return false;
         }
         // Our own write is no outside change, even when the shadow write fails below.
-        mainFileTime = fullPath.fileTime();
+        mainFileTime_ = fullPath.fileTime();
     }
 
-    if (shadowMarker) {
-        if (!shadowChanged) {
+    if (shadowMarker_) {
+        if (!shadowChanged_) {
             if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Shadow content has no changes, will not save to \"%s\"",
-                           shownPath(shadowPath).c_str());
+                           shownPath(shadowPath_).c_str());
         } else {
             if (logWanted(&log, logLevelProgress))
                 logMessage(&log, logLevelProgress, "Shadow content has changes, saving to \"%s\"",
-                           shownPath(shadowPath).c_str());
-            if (!shadowIsFolder) {
+                           shownPath(shadowPath_).c_str());
+            if (!shadowIsFolder_) {
                 logIf(&log, logLevelWarning, "Zipped shadow content can't be saved, skipping.");
                 shadowSkipped = true;
             } else if (hasShadowContent()) {
-                partRange(lines, shadowMarker, true, from, to);
-                if (!writeLines(shadowPath, lines, from, to, why)) {
-                    reportWriteFailure(log, shadowPath, why, errorText);
+                partRange(*this, indexOfLine(shadowMarker_), true, from, to);
+                if (!writeLines(shadowPath_, *this, from, to, why)) {
+                    reportWriteFailure(log, shadowPath_, why, errorText);
                     if (outcome)
                         *outcome = mainSkipped ? soMainSkipped : soNoneSkipped;
                     return false;
@@ -171,12 +171,12 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
             } else {
                 logIf(&log, logLevelInfo,
                       "Shadow content is not or no longer useful, will delete the shadow file if it exists.");
-                const std::string shadowFile = shadowPath.toUtf8();
-                if (!shadowPath.isEmpty() && zplat::fileInfo(shadowFile).exists) {
+                const std::string shadowFile = shadowPath_.toUtf8();
+                if (!shadowPath_.isEmpty() && zplat::fileInfo(shadowFile).exists) {
                     if (zplat::removeFile(shadowFile)) {
                         logIf(&log, logLevelProgress, "Shadow file deleted.");
                     } else {
-                        logMessage(&log, logLevelError, "Could not delete \"%s\".", shownPath(shadowPath).c_str());
+                        logMessage(&log, logLevelError, "Could not delete \"%s\".", shownPath(shadowPath_).c_str());
                     }
                 }
             }
@@ -184,20 +184,20 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     }
 
     // Content left in a zip library keeps its change flags: the edits are still unsaved.
-    const int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1;
-    for (int i = 0; i < lines.count; ++i) {
+    const int markerAt = indexOfLine(shadowMarker_);
+    for (int i = 0; i < lineCount(); ++i) {
         const bool shadowLine = markerAt >= 0 && i > markerAt;
         // An unchanged line already holds the text it was written with.
-        if ((shadowLine ? !shadowSkipped : !mainSkipped) && lines[i]->changeState != csUnchanged)
-            lines[i]->storeSavedText();
+        if ((shadowLine ? !shadowSkipped : !mainSkipped) && lineAt(i)->changeState != csUnchanged)
+            lineAt(i)->storeSavedText();
     }
     if (!mainSkipped) {
-        mainChanged = false;
-        for (TLDSubFile* s : subFiles)
-            s->isNew = false;
+        mainChanged_ = false;
+        for (TLDSubFile* s : subFiles())
+            s->isNew_ = false;
     }
     if (!shadowSkipped)
-        shadowChanged = false;
+        shadowChanged_ = false;
     if (addToRecent) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->addRecentFile(fullPath);

@@ -237,8 +237,8 @@ void TLDPointLine::setPoints(uint32_t newColour, const TVec3* newPoints) {
     for (int i = 0; i < pointCount; ++i)
         points[i] = newPoints[i];
     markChanged();
-    if (subFile)
-        subFile->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }
 
 // ---------------------------------------------------------------- TLDEdgeLine
@@ -256,9 +256,9 @@ void TLDEdgeLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-TLDLineBase* TLDEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDEdgeLine(file, TString(), subFile);
+    return std::make_unique<TLDEdgeLine>(file, TString(), subFile);
 }
 
 void TLDEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
@@ -326,9 +326,9 @@ void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
     appendPoints(out, points, 2, getDecimals(forFile));
 }
 
-TLDLineBase* TCondEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TCondEdgeLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TCondEdgeLine(file, TString(), subFile);
+    return std::make_unique<TCondEdgeLine>(file, TString(), subFile);
 }
 
 void TCondEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
@@ -371,9 +371,9 @@ void TLDTriangleLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
 }
 
-TLDLineBase* TLDTriangleLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDTriangleLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDTriangleLine(file, TString(), subFile);
+    return std::make_unique<TLDTriangleLine>(file, TString(), subFile);
 }
 
 void TLDTriangleLine::setFromSegment(const TLineSegmentRecord& record) {
@@ -535,11 +535,11 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
     }
 }
 
-TLDLineBase* TLDQuadLine::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
-                                 TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDQuadLine::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                                TLDSubFile* subFile) const {
     if (quadState != qsNonFlat)
         return TLDLineBase::clone(matrix, color, file, subFile);
-    auto* copy = new TLDQuadLine(file, TString(), subFile);
+    auto copy = std::make_unique<TLDQuadLine>(file, TString(), subFile);
     copy->colour = colour;
     for (int i = 0; i < 4; ++i)
         copy->points[i] = points[i];
@@ -550,9 +550,9 @@ TLDLineBase* TLDQuadLine::clone(const TMatrix* matrix, TLDrawColor* color, TLDFi
     return copy;
 }
 
-TLDLineBase* TLDQuadLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+std::unique_ptr<TLDLineBase> TLDQuadLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain;
-    return new TLDQuadLine(file, TString(), subFile);
+    return std::make_unique<TLDQuadLine>(file, TString(), subFile);
 }
 
 void TLDQuadLine::setFromSegment(const TLineSegmentRecord& record) {

@@ -65,7 +65,7 @@ class TLDEdgeLine : public TLDPointLine {
 public:
     TLDEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkLine; }
     void getDescription(TString& out) const override { out = TString("Edge line."); }
     void setFromSegment(const TLineSegmentRecord& record) override;
@@ -78,7 +78,7 @@ public:
     TCondEdgeLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkConLine; }
     void getDescription(TString& out) const override { out = TString("Conditional edge line."); }
     void setFromSegment(const TLineSegmentRecord& record) override;
@@ -103,7 +103,7 @@ class TLDTriangleLine : public TLDSurfaceLine {
 public:
     TLDTriangleLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
     void parseLine(const TString& text, TLogSink* log) override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkTriangle; }
     void getDescription(TString& out) const override { out = TString("Triangle line."); }
     bool isValidSurface() const override { return textState == tsParsed; }
@@ -130,8 +130,9 @@ public:
     void buildLineText(TString& out, bool forFile) const override;
     // A quad used as two triangles is copied as a quad: its two-line text would read back
     // as the first triangle only.
-    TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                       TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lkQuad; }
     void getDescription(TString& out) const override { out = TString("Quad line."); }
     bool isValidSurface() const override { return textState == tsParsed; }
@@ -161,8 +162,8 @@ public:
     void parseLine(const TString& text, TLogSink* log) override { (void)text; (void)log; textState = tsParsed; }
     // The stored text, without the "0 !:" prefix that getText puts back in front.
     void buildLineText(TString& out, bool forFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
-        (void)plain; return new TLDEmptyLine(file, TString(), subFile); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override {
+        (void)plain; return std::make_unique<TLDEmptyLine>(file, TString(), subFile); }
     // The stored text is the whole content: it stays when the line is marked for regeneration
     // (a copy, a line added from text).
     void clearText() override { textState = tsParsed; markChanged(); }

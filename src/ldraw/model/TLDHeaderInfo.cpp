@@ -39,7 +39,7 @@ void TLDHeaderInfo::clearSlots() {
 }
 
 bool TLDHeaderInfo::canBuild() const {
-    return owner && owner->file && (owner->file->headerOnly || owner->loadState > lsLoading);
+    return owner && owner->file() && (owner->file()->headerOnly() || owner->loadState() > lsLoading);
 }
 
 void TLDHeaderInfo::checkFresh(const char* reader) const {
@@ -57,7 +57,7 @@ void TLDHeaderInfo::update() {
     const int limit = owner->getEditableCount();
     for (int i = 0; i < limit; ++i) {
         TLDLineBase* line = owner->lineAt(i);
-        if (!line || line->textState != tsParsed)
+        if (!line || line->getTextState() != tsParsed)
             continue;
         const TLDMetaID id = line->getMetaID();
         auto first = [&](int slot) {
@@ -118,7 +118,7 @@ void TLDHeaderInfo::update() {
             slots[hsHints] = line;
             break;
         default:
-            if (inHeader && line->category != lcFiller)
+            if (inHeader && line->getCategory() != lcFiller)
                 inHeader = false;
             break;
         }
@@ -148,7 +148,7 @@ TLDLineBase* TLDHeaderInfo::getAnchor(int slot) const {
             return slots[s];
     if (slot < hsScript)
         return nullptr;
-    return owner && owner->file ? owner->file->shadowMarker : nullptr;
+    return owner && owner->file() ? owner->file()->shadowMarker() : nullptr;
 }
 
 bool TLDHeaderInfo::hasSeparator(int slot) {
@@ -175,7 +175,7 @@ void TLDHeaderInfo::collectHeaderLines(std::vector<TLDLineBase*>& out, bool with
         if (last >= 0 && slots[s]) {
             // The whole group: every line of its kind from the first to the last one.
             TLDLineBase* to = slots[last] ? slots[last] : slots[s];
-            owner->collectMetas(slots[s]->index, to->index, slots[s]->getMetaID(), out, 0, false);
+            owner->collectMetas(slots[s]->getIndex(), to->getIndex(), slots[s]->getMetaID(), out, 0, false);
             s = last;
         } else if (slots[s]) {
             out.push_back(slots[s]);
@@ -188,15 +188,15 @@ void TLDHeaderInfo::collectHeaderLines(std::vector<TLDLineBase*>& out, bool with
 void TLDHeaderInfo::lineArrived(const TLDLineBase* line) {
     if (stale || !line)
         return;
-    if (line->category == lcMeta) {
+    if (line->getCategory() == lcMeta) {
         stale = true;
         return;
     }
-    if (line->category == lcFiller)
+    if (line->getCategory() == lcFiller)
         return;  // empty lines keep the header open
     for (int slot : {int(hsDescription), int(hsShadowDescription)}) {
         const TLDLineBase* d = slots[slot];
-        if (d && d->subFile == line->subFile && line->index < d->index)
+        if (d && d->getSubFile() == line->getSubFile() && line->getIndex() < d->getIndex())
             stale = true;
     }
 }

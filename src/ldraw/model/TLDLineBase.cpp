@@ -8,10 +8,9 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : category(category), file(file), subFile(subFile), rawText(text), textState(subFile ? tsParsed : tsNone) {}
+    : rawText(text), textState(subFile ? tsParsed : tsNone), category(category), file(file), subFile(subFile) {}
 
 TLDLineBase::~TLDLineBase() {
-    delete tracker;
     // A deleted line must not leave its partner pointing at it.
     if (linked && linked->linkedBy == this)
         linked->linkedBy = nullptr;
@@ -19,8 +18,9 @@ TLDLineBase::~TLDLineBase() {
         linkedBy->linked = nullptr;
 }
 
-TLDLineBase* TLDLineBase::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const {
-    TLDLineBase* copy = reparseCopy(file, subFile);
+std::unique_ptr<TLDLineBase> TLDLineBase::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                                TLDSubFile* subFile) const {
+    std::unique_ptr<TLDLineBase> copy = reparseCopy(file, subFile);
     if (!copy)
         return nullptr;
     if (matrix) {
@@ -38,7 +38,9 @@ void TLDLineBase::writeSourceRuns(TTextRunWriter& writer) const {
     writer.addRun(t, "LDrawHL_default");
 }
 
-TLinePlacementTracker* TLDLineBase::newPlacementTracker() { return new TLinePlacementTracker(this); }
+std::unique_ptr<TLinePlacementTracker> TLDLineBase::newPlacementTracker() {
+    return std::make_unique<TLinePlacementTracker>(this);
+}
 
 int TLDLineBase::getDecimals(bool forFile) const { return subFile ? subFile->getDecimals(forFile) : 6; }
 
@@ -102,10 +104,8 @@ void TLDLineBase::markChanged() {
     changeState = csChanged;
     if (file)
         file->lineChanged(this);
-    if (category == lcMeta && subFile) {
-        subFile->headerInfo.markStale();
-        subFile->refreshHeader();
-    }
+    if (category == lcMeta && subFile)
+        subFile->markHeaderStale();
 }
 
 void TLDLineBase::touch(bool notify) {
@@ -166,13 +166,11 @@ void TLDLineBase::keepLinkBefore() {
         file->moveLine(subFile, linked->index, index);
 }
 
-TLDLineBase* TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
+std::unique_ptr<TLDLineBase> TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSubFile* targetSubFile) const {
     TString t;
     getClipboardText(t);
     TString rest;
-    TLDLineBase* copy = parseLDLine(targetFile, targetSubFile, t, rest);
-    if (!copy)
-        return nullptr;
+    std::unique_ptr<TLDLineBase> copy = parseLDLine(targetFile, targetSubFile, t, rest);
     copy->changeState = csUnchanged;
     copy->parseLine(rest, nullLogSink());
     if (copy->textState == tsMalformed || copy->textState == tsUnsupported)
@@ -189,12 +187,12 @@ void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log
         clearText();
 }
 
-TLDLineBase* TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color,
-                                    TLDDuplicateMode mode) const {
+std::unique_ptr<TLDLineBase> TLDLineBase::duplicate(const TMatrix* matrix, TLDSubFile* target, TLDrawColor* color,
+                                                    TLDDuplicateMode mode) const {
     if (!target)
         target = subFile;
-    TLDFile* targetFile = target ? target->file : file;
-    TLDLineBase* copy = nullptr;
+    TLDFile* targetFile = target ? target->file() : file;
+    std::unique_ptr<TLDLineBase> copy;
     if (mode == dmClone) {
         copy = clone(matrix, color, targetFile, target);
     } else {
@@ -235,7 +233,7 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
     }
     *own = matrix;
     // With a content generator only a real move counts; it makes the content be generated again.
-    TGeneratorBase* generator = subFile ? subFile->generator : nullptr;
+    TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
     if (!generator)
         return true;
     if (matrix.sameAs(&tracker->currentMatrix, true, true, 0.0005))
@@ -258,7 +256,7 @@ bool TLDLineBase::trackColor(TLDrawColor* color) {
         return false;
     setColor(color, true);
     tracker->currentColor = color;
-    if (TGeneratorBase* generator = subFile ? subFile->generator : nullptr) {
+    if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr) {
         ++tracker->changeCount;
         tracker->changed();
         generator->markForRegeneration();
@@ -282,11 +280,10 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
         if (tracker->changeCount > 0) {
             tracker->changeCount = 0;
             tracker->changed();
-            if (TGeneratorBase* generator = subFile ? subFile->generator : nullptr)
+            if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr)
                 generator->markForRegeneration();
         }
-        delete tracker;
-        tracker = nullptr;
+        tracker.reset();
     }
 }
 
@@ -315,18 +312,18 @@ bool TLDLineBase::isInShadowContent() const { return file && file->isShadowLine(
 
 bool TLDLineBase::getEditableRef(TLDSubFile*& out) const {
     out = getRefSubFile();
-    return out && !out->isPartLevel() && out->loadState != lsMissing;
+    return out && !out->isPartLevel() && out->loadState() != lsMissing;
 }
 
 bool TLDLineBase::hasMissingRef() const {
     TLDSubFile* ref = getRefSubFile();
-    return !ref || ref->loadState == lsMissing;
+    return !ref || ref->loadState() == lsMissing;
 }
 
 int TLDLineBase::getFileIndex() const {
     if (!subFile || index < 0)
         return -1;
-    return index + subFile->firstIndex;
+    return index + subFile->firstIndex();
 }
 
 int TLDLineBase::getNumber() const { return subFile ? subFile->numberOf(this) : -1; }

@@ -2,7 +2,8 @@
 // type 1 references and the geometry lines of types 2 to 5.
 //
 // A TLDFile owns all line objects of one file in one flat array; a TLDSubFile is a
-// window into that array and owns none. The virtual operations below are the
+// window into that array and owns none. The factories answer std::unique_ptr, which
+// the file's insertion calls take over; TLDFile::detachLines hands lines back. The virtual operations below are the
 // interface through which the file, the subfile and the layers above treat lines
 // without knowing their class.
 //
@@ -15,7 +16,8 @@
 //   one (canAssignPart).
 // - Where a line calls out (dialogs, notifications, change records) it calls a small
 //   interface that the document declares and the upper layer implements (TLDDocUi,
-//   TTextRunWriter in TLDServices.h). Notifications come in as a kind code, dispatched
+//   TTextRunWriter in TLDServices.h; its changes reach the file's TLDChangeHook
+//   through TLDFile::lineChanged). Notifications come in as a kind code, dispatched
 //   by the shell.
 // - Upper-layer classes appear here only as forward-declared opaque pointers that the
 //   document stores and hands back (a subfile's edit session); it never calls or
@@ -23,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
@@ -125,7 +128,7 @@ public:
     virtual bool hasColor() const { return false; }
     virtual TLDrawColor* getColor() const { return nullptr; }
     virtual void setColor(TLDrawColor* color, bool quiet) { (void)color; (void)quiet; }
-    virtual TLinePlacementTracker* newPlacementTracker();
+    virtual std::unique_ptr<TLinePlacementTracker> newPlacementTracker();
 
     // ---- references ----
     virtual bool isSubFileRef() const { return false; }
@@ -146,11 +149,11 @@ public:
     virtual void addToBounds(TBoundBox& box, const TMatrix* matrix, bool fast);
 
     // ---- editing capabilities ----
-    virtual TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
-                               TLDSubFile* subFile) const;
+    virtual std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                               TLDSubFile* subFile) const;
     // A new line of the same class with default fields. plain asks for the plain form of a
     // class that has two (a STEP rather than a ROTSTEP).
-    virtual TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const = 0;
+    virtual std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const = 0;
     virtual bool canDuplicate() const { return true; }
     virtual bool canEmbed() const { return true; }
     virtual bool canMirror(const TLDMirrorParams& params) const;
@@ -203,11 +206,11 @@ public:
     void setLinked(TLDLineBase* line);
     void keepLinkBefore();
 
-    TLDLineBase* reparseCopy(TLDFile* file, TLDSubFile* subFile) const;
+    std::unique_ptr<TLDLineBase> reparseCopy(TLDFile* file, TLDSubFile* subFile) const;
     void parseText(const TString& text, bool clearStored, TLogSink* log);
     // A copy for the target subfile (the own one when null), see TLDDuplicateMode.
-    TLDLineBase* duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color,
-                           TLDDuplicateMode mode) const;
+    std::unique_ptr<TLDLineBase> duplicate(const TMatrix* matrix, TLDSubFile* subFile, TLDrawColor* color,
+                                           TLDDuplicateMode mode) const;
     void storeSavedText();
 
     bool trackMatrix(const TMatrix& matrix);
@@ -232,24 +235,49 @@ public:
     TLDMetaID getMetaID() const;
     TLDLineBase* getGroupNxtMeta() const;
 
-    // ---- fields ----
-    TLDLineCategory category;
-    TLDFile* file;          // owning file, not owned; null for lines outside any file
-    TLDSubFile* subFile;    // owning subfile, not owned; null for detached lines
-    int32_t index = -1;     // position inside the owning subfile's window
-    TString rawText;        // the text as read, or as last written
-    TLDTextState textState;
-    TLDChangeState changeState = csUnchanged;
-    TLDLineBase* linkedBy = nullptr;
+    // ---- what the line is and where it stands (read only) ----
+    TLDLineCategory getCategory() const { return category; }
+    TLDFile* getFile() const { return file; }           // owning file; null for lines outside any file
+    TLDSubFile* getSubFile() const { return subFile; }  // owning subfile; null for lines not placed
+    int getIndex() const { return index; }              // position inside the owning subfile's window
+    const TString& getRawText() const { return rawText; }  // the text as read, or as last written
+    TLDTextState getTextState() const { return textState; }
+    TLDChangeState getChangeState() const { return changeState; }
+    bool isTexMapOnly() const { return texMapOnly; }  // read with the "0 !: " prefix
+    // The partner line (setLinked) and the line that links to this one.
+    TLDLineBase* getLinked() const { return linked; }
+    TLDLineBase* getLinkedBy() const { return linkedBy; }
+    TLinePlacementTracker* getTracker() const { return tracker.get(); }
+
+    // The line parser marks a line read with the "0 !: " prefix.
+    void setTexMapOnly(bool on) { texMapOnly = on; }
+
+    // ---- scratch marks of the render and edit layers (not document structure) ----
     int32_t renderMark = -1;
     int32_t groupMark = -1;
     intptr_t excludeTag = -1;
     void* groupSet = nullptr;
-    TLDLineBase* linked = nullptr;
-    TLinePlacementTracker* tracker = nullptr;  // owned
-    bool texMapOnly = false;   // read with the "0 !: " prefix
     bool renderFlag = true;
     uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
+
+protected:
+    // What the line classes set while they read and change their text.
+    TString rawText;
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
+    bool texMapOnly = false;
+
+private:
+    friend class TLDFile;     // places lines into the file and takes them out
+    friend class TLDSubFile;  // numbers the lines of its window
+
+    TLDLineCategory category;
+    TLDFile* file;
+    TLDSubFile* subFile;
+    int32_t index = -1;
+    TLDLineBase* linkedBy = nullptr;
+    TLDLineBase* linked = nullptr;
+    std::unique_ptr<TLinePlacementTracker> tracker;
 };
 
 // The base of every type 0 line.
@@ -262,5 +290,7 @@ public:
         (void)index; (void)limit; (void)generatorMetas; return true; }
     virtual void resetRenderData() {}
 
+protected:
+    friend class TLDLineBase;  // getMetaID and asMeta read it
     TLDMetaID metaID;
 };

@@ -55,12 +55,12 @@ TString TLDTokenReader::rest() const {
 namespace {
 
 // The type 0 line that starts behind the "0" token at keywordStart.
-TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text, int keywordStart,
-                              TLDTokenReader& reader) {
+std::unique_ptr<TLDLineBase> makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString& text,
+                                              int keywordStart, TLDTokenReader& reader) {
     TString keyword = reader.next();
     if (keyword.isEmpty() || keyword.startsWith("//")) {
         reader = TLDTokenReader(text, keywordStart);
-        return new TCommentMetaLine(file, text, subFile);
+        return std::make_unique<TCommentMetaLine>(file, text, subFile);
     }
     TLDKeywordId id = findKeyword(keyword);
     if (id == kwOfficial || id == kwUnofficial || id == kwUnOfficialDash) {
@@ -69,7 +69,7 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
         int second = findKeyword(look.next(), kwNone);
         bool alone = look.next().isEmpty();
         if ((second == kwPrimitive || second == kwPart || second == kwModel) && alone) {
-            if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile)) {
+            if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, text, subFile)) {
                 reader = look;
                 return meta;
             }
@@ -78,26 +78,26 @@ TLDLineBase* makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile, const TString&
     } else if (id == kwZarvo) {
         int subStart = reader.pos();
         TLDKeywordId sub = findKeyword(reader.next(), kwNone);
-        TLDMetaLineBase* meta = newZarvoMetaLine(sub, file, text, subFile);
-        if (meta->metaID == metaUnknownZarvo)  // its rest starts at the unknown keyword
+        std::unique_ptr<TLDMetaLineBase> meta = newZarvoMetaLine(sub, file, text, subFile);
+        if (meta->getMetaID() == metaUnknownZarvo)  // its rest starts at the unknown keyword
             reader = TLDTokenReader(text, subStart);
         return meta;
     } else if (id != kwTexMapOnly) {
-        if (TLDMetaLineBase* meta = newMetaLineForKeyword(id, file, text, subFile))
+        if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, text, subFile))
             return meta;
     }
     reader = TLDTokenReader(text, keywordStart);
     if (keyword.startsWith("!"))
-        return new TLDUnknownMetaLine(file, text, subFile);
-    return new TCommentMetaLine(file, text, subFile);
+        return std::make_unique<TLDUnknownMetaLine>(file, text, subFile);
+    return std::make_unique<TCommentMetaLine>(file, text, subFile);
 }
 
 }  // namespace
 
-TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest) {
+std::unique_ptr<TLDLineBase> parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest) {
     TLDTokenReader reader(text);
     bool texMapOnly = false;
-    TLDLineBase* line = nullptr;
+    std::unique_ptr<TLDLineBase> line;
     while (!line) {
         int type = reader.next().toInt(-1);
         switch (type) {
@@ -113,32 +113,32 @@ TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text
             line = makeTypeZeroLine(file, subFile, text, keywordStart, reader);
             break;
         }
-        case 1: line = new TLDRefLine(file, text, subFile); break;
-        case 2: line = new TLDEdgeLine(file, text, subFile); break;
-        case 3: line = new TLDTriangleLine(file, text, subFile); break;
-        case 4: line = new TLDQuadLine(file, text, subFile); break;
-        case 5: line = new TCondEdgeLine(file, text, subFile); break;
-        default: line = new TLDEmptyLine(file, text, subFile); break;
+        case 1: line = std::make_unique<TLDRefLine>(file, text, subFile); break;
+        case 2: line = std::make_unique<TLDEdgeLine>(file, text, subFile); break;
+        case 3: line = std::make_unique<TLDTriangleLine>(file, text, subFile); break;
+        case 4: line = std::make_unique<TLDQuadLine>(file, text, subFile); break;
+        case 5: line = std::make_unique<TCondEdgeLine>(file, text, subFile); break;
+        default: line = std::make_unique<TLDEmptyLine>(file, text, subFile); break;
         }
     }
-    line->texMapOnly = texMapOnly;
+    line->setTexMapOnly(texMapOnly);
     rest = reader.rest();
     return line;
 }
 
 // ---------------------------------------------------------------- newLDLine
 
-TLDLineBase* newLDLine(TLDLineKind lineKind, TLDSubFile* subFile) {
+std::unique_ptr<TLDLineBase> newLDLine(TLDLineKind lineKind, TLDSubFile* subFile) {
     if (!subFile)
         return nullptr;
-    TLDFile* file = subFile->file;
+    TLDFile* file = subFile->file();
     const TString empty;
     switch (lineKind) {
-    case lkLine: return new TLDEdgeLine(file, empty, subFile);
-    case lkTriangle: return new TLDTriangleLine(file, empty, subFile);
-    case lkQuad: return new TLDQuadLine(file, empty, subFile);
-    case lkConLine: return new TCondEdgeLine(file, empty, subFile);
-    case lkFiller: return new TLDEmptyLine(file, empty, subFile);
+    case lkLine: return std::make_unique<TLDEdgeLine>(file, empty, subFile);
+    case lkTriangle: return std::make_unique<TLDTriangleLine>(file, empty, subFile);
+    case lkQuad: return std::make_unique<TLDQuadLine>(file, empty, subFile);
+    case lkConLine: return std::make_unique<TCondEdgeLine>(file, empty, subFile);
+    case lkFiller: return std::make_unique<TLDEmptyLine>(file, empty, subFile);
     case lkNone:
     case lkSubFile:
     case lkUnknownMLCadMeta:

@@ -1,6 +1,8 @@
 // Turning one LDraw text line into a line object, and making default lines by kind.
 #pragma once
 
+#include <memory>
+
 #include "foundation/TString.h"
 #include "ldraw/model/TLDLineKinds.h"
 
@@ -31,10 +33,10 @@ private:
 // Picks the class of a line from its type token (and for type 0 from its keywords), makes
 // the object with the whole line as raw text and hands back the unread remainder, which the
 // caller passes to the object's parseLine. Never answers null.
-TLDLineBase* parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest);
+std::unique_ptr<TLDLineBase> parseLDLine(TLDFile* file, TLDSubFile* subFile, const TString& text, TString& rest);
 
 // A new default line of a line kind for a subfile (owner file taken from the subfile, empty
 // raw text, not inserted). Null without a subfile, for values outside the kinds, for the
 // kinds made only from text (lkNone, lkSubFile, lkUnknownMLCadMeta, lkUnknownZarvoMeta) and
 // for the meta kinds without a class of their own (see newMetaLineOfKind).
-TLDLineBase* newLDLine(TLDLineKind lineKind, TLDSubFile* subFile);
+std::unique_ptr<TLDLineBase> newLDLine(TLDLineKind lineKind, TLDSubFile* subFile);

@@ -68,7 +68,7 @@ void TLDLineSet::transformAll(const TMatrix& matrix, bool after) {
 void TLDLineSet::removeGenerated() {
     for (int i = lines.count - 1; i >= 0; --i) {
         const TLDLineBase* line = lines[i];
-        if (line && line->subFile && line->subFile->generator)
+        if (line && line->getSubFile() && line->getSubFile()->generator())
             removeAt(i);
     }
 }

@@ -3,6 +3,7 @@
 #include "ldraw/model/TLDMpdSplit.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +35,9 @@ TIniValueIO propertiesOf(const TLDLineBase* line) {
 
 const TString masterKey("master");
 
-bool isFileMeta(const TLDLineBase* line) { return line && line->category == lcMeta && line->getMetaID() == metaFile; }
+bool isFileMeta(const TLDLineBase* line) {
+    return line && line->getCategory() == lcMeta && line->getMetaID() == metaFile;
+}
 
 TString fileMetaName(const TLDLineBase* line) { return static_cast<const TLDMPDMetaLine*>(line)->getMetaText(); }
 
@@ -93,13 +96,13 @@ TLDSubFile* TLDFile::makeSubFile(int first, int count, bool& useMain) {
         s = mainSubFile();
         useMain = false;
     } else {
-        s = appendSubFile(name.isEmpty(), lsLoading, 4, 0);
+        s = appendSubFile(name_.isEmpty(), lsLoading, 4, 0);
     }
-    s->fileLine = isFileMeta(lineAt(first)) ? lines[first] : nullptr;
-    s->firstIndex = first;
-    s->lineCount = count;
-    for (int i = 0; i < count && first + i < lines.count; ++i) {
-        TLDLineBase* line = lines[first + i];
+    s->fileLine_ = isFileMeta(lineAt(first)) ? lineAt(first) : nullptr;
+    s->firstIndex_ = first;
+    s->lineCount_ = count;
+    for (int i = 0; i < count && first + i < lineCount(); ++i) {
+        TLDLineBase* line = lineAt(first + i);
         line->subFile = s;
         line->index = i;
     }
@@ -109,11 +112,11 @@ TLDSubFile* TLDFile::makeSubFile(int first, int count, bool& useMain) {
 void TLDFile::splitMPD(TLogContext* log) {
     auto holdsDrawableLines = [this](int from, int to) {
         for (int i = from; i < to; ++i)
-            if (lines[i]->category >= lcRef && lines[i]->category <= lcCondLine)
+            if (lineAt(i)->category >= lcRef && lineAt(i)->category <= lcCondLine)
                 return true;
         return false;
     };
-    isMPD = false;
+    isMPD_ = false;
     int state = 0;  // 0 nothing yet, 1 main content without FILE, 2 inside a FILE block, 3 after NOFILE
     int start = -1;
     TLDLineBase* pendingGenerated = nullptr;
@@ -121,10 +124,10 @@ void TLDFile::splitMPD(TLogContext* log) {
     TLDSubFileRanges ranges;
     // Lines from the shadow marker on are plain content: a FILE or NOFILE line there was
     // refused while reading and must not cut the model.
-    const int markerAt = shadowMarker ? lines.indexOf(shadowMarker) : -1;
+    const int markerAt = indexOfLine(shadowMarker_);
 
-    for (int pos = 0; pos < lines.count; ++pos) {
-        TLDLineBase* line = lines[pos];
+    for (int pos = 0; pos < lineCount(); ++pos) {
+        TLDLineBase* line = lineAt(pos);
         if (log)
             log->line = pos + 1;
         if (line->category != lcMeta && line->category < lcRef)
@@ -152,16 +155,16 @@ void TLDFile::splitMPD(TLogContext* log) {
                       "preceding subfile.");
                 // A name no FILE line of the file uses, so that no reference is caught by the wrong subfile.
                 std::unordered_set<std::u16string> used;
-                for (int i = 0; i < lines.count; ++i)
-                    if (isFileMeta(lines[i]))
-                        used.insert(lowerName(fileMetaName(lines[i])));
+                for (int i = 0; i < lineCount(); ++i)
+                    if (isFileMeta(lineAt(i)))
+                        used.insert(lowerName(fileMetaName(lineAt(i))));
                 TString forced("main.ldr");
                 for (int k = 1; used.count(lowerName(forced)) > 0; ++k)
                     forced = TString("main") + TString(std::to_string(k)) + TString(".ldr");
-                auto* fileLine = new TLDMPDMetaLine(this, TString("0 FILE ") + forced, nullptr, false);
+                auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString("0 FILE ") + forced, nullptr, false);
                 fileLine->parseLine(forced, nullLogSink());
-                insertAt(start, fileLine, true);
-                mainChanged = true;
+                insertAt(start, std::move(fileLine), true);
+                mainChanged_ = true;
                 flushSubFileRange(start, pos, pendingGenerated, pendingContent, ranges);
                 state = 2;
                 start = pos + 1;
@@ -201,16 +204,16 @@ void TLDFile::splitMPD(TLogContext* log) {
         log->hasSubText = false;
     }
     if (start != -1)
-        flushSubFileRange(start, lines.count - 1, pendingGenerated, pendingContent, ranges);
+        flushSubFileRange(start, lineCount() - 1, pendingGenerated, pendingContent, ranges);
 
     if (ranges.count == 0) {
-        if (lines.count > 0) {
+        if (lineCount() > 0) {
             // Only empty lines: the main subfile gets a NOFILE line of its own, which is never
             // written, so that the file saves as it was read.
-            auto* noFile = new TLDMPDMetaLine(this, TString(), nullptr, true);
+            auto noFile = std::make_unique<TLDMPDMetaLine>(this, TString(), nullptr, true);
             noFile->parseLine(TString(), nullLogSink());
             noFile->textState = tsSuppressed;
-            lines.insert(0, noFile);
+            lines_.insert(lines_.begin(), std::move(noFile));
             ranges.firsts.push_back(0);
             ranges.counts.push_back(1);
             ranges.generated.push_back(nullptr);
@@ -229,12 +232,12 @@ void TLDFile::splitMPD(TLogContext* log) {
     for (int k = 0; k < ranges.count; ++k)
         makeSubFile(ranges.firsts[size_t(k)], ranges.counts[size_t(k)], useMain);
 
-    isMPD = ranges.count > 1;
-    if (isMPD)
+    isMPD_ = ranges.count > 1;
+    if (isMPD_)
         logIf(log, logLevelInfo, "File is a multi part document (MPD), containing %i subfiles.", ranges.count);
 
     // Names and identity paths depend on the FILE lines and on the multi-part flag.
-    for (TLDSubFile* s : subFiles)
+    for (TLDSubFile* s : subFiles())
         s->updatePathDepsCore();
 }
 
@@ -246,7 +249,7 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
         if (isFileMeta(first)) {
             names[size_t(k)] = fileMetaName(first);
         } else if (!fileNameGiven) {
-            names[size_t(k)] = name;
+            names[size_t(k)] = name_;
             fileNameGiven = true;
         }
     }
@@ -332,12 +335,12 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
     for (int j = 0; j < n; ++j)
         if (joins[size_t(j)])
             slaves[size_t(master[size_t(j)])].push_back(j);
-    std::vector<TLDLineBase*> order;
-    order.reserve(size_t(lines.count));
+    std::vector<int> order;  // flat indices in their new order
+    order.reserve(size_t(lineCount()));
     std::vector<int> newFirsts(ranges.firsts);
     auto append = [&](int from, int count) {
         for (int i = from; i < from + count; ++i)
-            order.push_back(lines[i]);
+            order.push_back(i);
     };
     int pos = 0;
     for (int k = 0; k < n; ++k) {
@@ -353,7 +356,7 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
             append(ranges.firsts[size_t(j)], ranges.counts[size_t(j)]);
         }
     }
-    append(pos, lines.count - pos);
+    append(pos, lineCount() - pos);
 
     bool moveReported = false;
     for (int j = 0; j < n; ++j) {
@@ -407,6 +410,9 @@ void TLDFile::resolveGeneratedMasters(TLogContext* log, TLDSubFileRanges& ranges
             ranges.firsts[size_t(k)] = newFirsts[size_t(k)];
         }
     }
-    for (int i = 0; i < lines.count; ++i)
-        lines[i] = order[size_t(i)];
+    std::vector<std::unique_ptr<TLDLineBase>> reordered;
+    reordered.reserve(lines_.size());
+    for (int i : order)
+        reordered.push_back(std::move(lines_[size_t(i)]));
+    lines_ = std::move(reordered);
 }

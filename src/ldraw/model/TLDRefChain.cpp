@@ -7,7 +7,7 @@
 
 int TLDRefChain::firstIn(const TLDSubFile* subFile, int from) const {
     for (int i = std::max(from, 0); i < lines.count; ++i)
-        if (lines[i] && lines[i]->subFile == subFile)
+        if (lines[i] && lines[i]->getSubFile() == subFile)
             return i;
     return -1;
 }
@@ -18,7 +18,7 @@ bool TLDRefChain::getMatrix(TMatrix& out, const TLDSubFile* fromSubFile) const {
     if (n == 0 || !lines[n - 1] || !lines[n - 1]->hasMatrix())
         return false;
     int a = 0;
-    if (fromSubFile && (!lines[0] || lines[0]->subFile != fromSubFile)) {
+    if (fromSubFile && (!lines[0] || lines[0]->getSubFile() != fromSubFile)) {
         a = firstIn(fromSubFile, 1);
         if (a < 0)
             return false;
@@ -61,12 +61,12 @@ bool TLDRefChain::toLocal(const TMatrix& m, TMatrix& out, const TLDSubFile* stop
     const int n = lines.count;
     if (n == 0)
         return false;
-    const TLDSubFile* stop = stopSubFile ? stopSubFile : (lines[n - 1] ? lines[n - 1]->subFile : nullptr);
-    if (lines[0] && lines[0]->subFile == stop)
+    const TLDSubFile* stop = stopSubFile ? stopSubFile : (lines[n - 1] ? lines[n - 1]->getSubFile() : nullptr);
+    if (lines[0] && lines[0]->getSubFile() == stop)
         return true;
     TMatrix placed;  // identity for an entry without matrix
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && lines[i] && lines[i]->subFile == stop)
+        if (i > 0 && lines[i] && lines[i]->getSubFile() == stop)
             break;
         if (const TMatrix* step = lines[i] ? lines[i]->getMatrix() : nullptr)
             placed.mul(*step, placed);
@@ -130,7 +130,7 @@ bool TLDRefChain::replace(TLDLineBase* oldLine, TLDLineBase* newLine, bool* conf
     const int at = lines.indexOf(oldLine);
     if (at < 0)
         return false;
-    if (lines.count == 1 || (oldLine && newLine && oldLine->subFile == newLine->subFile))
+    if (lines.count == 1 || (oldLine && newLine && oldLine->getSubFile() == newLine->getSubFile()))
         lines[at] = newLine;
     else if (conflict)
         *conflict = true;

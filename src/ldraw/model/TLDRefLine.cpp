@@ -145,10 +145,11 @@ void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out += nameToWrite();
 }
 
-TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile, TLDSubFile* target) const {
-    auto* copy = new TLDRefLine(targetFile, TString(), target);
+std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile,
+                                               TLDSubFile* target) const {
+    auto copy = std::make_unique<TLDRefLine>(targetFile, TString(), target);
     TLDSubFile* bound = boundSubFile();
-    bool keep = bound && bound->file && bound->file->mainSubFile() == bound;
+    bool keep = bound && bound->file() && bound->file()->mainSubFile() == bound;
     copy->setWritten(writtenName());
     if (keep) {
         copy->setBound(bound);
@@ -169,20 +170,20 @@ TLDLineBase* TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* ta
     copy->textState = tsParsed;
     copy->markChanged();
     if (bound && !keep)
-        copy->setName(bound->subFileName.isEmpty() ? writtenName() : bound->subFileName, defaultLog(), true);
+        copy->setName(bound->subFileName().isEmpty() ? writtenName() : bound->subFileName(), defaultLog(), true);
     return copy;
 }
 
-TLDLineBase* TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
+std::unique_ptr<TLDLineBase> TLDRefLine::newDefault(bool plain, TLDFile* targetFile, TLDSubFile* target) const {
     (void)plain;
-    return new TLDRefLine(targetFile, TString(), target);
+    return std::make_unique<TLDRefLine>(targetFile, TString(), target);
 }
 
 bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
-    if (!target || target->isPart)
+    if (!target || target->isPart())
         return true;
-    bool templateFile = target->file && (target->file->locationKind == 6 || target->file->locationKind == 7);
-    if (target->isMeshLevel() || templateFile || target->loadState == lsMissing) {
+    bool templateFile = target->file() && (target->file()->locationKind() == 6 || target->file()->locationKind() == 7);
+    if (target->isMeshLevel() || templateFile || target->loadState() == lsMissing) {
         if (error)
             *error = TString("This kind of item is only allowed in parts and models.");
         return false;
@@ -204,8 +205,8 @@ void TLDRefLine::setMatrix(const TMatrix& m) {
     matrix = m;
     markChanged();
     boundsDirty = true;
-    if (subFile)
-        subFile->changed(true, true);
+    if (TLDSubFile* own = getSubFile())
+        own->changed(true, true);
 }
 
 bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {

@@ -18,8 +18,9 @@ public:
     void settleCorrections(TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
     void onNotify(const TLDDocNotice& notice) override { TSubFileRef::onNotify(notice); }
-    TLDLineBase* clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file, TLDSubFile* subFile) const override;
-    TLDLineBase* newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
+                                       TLDSubFile* subFile) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsDirty = true; }

@@ -25,7 +25,7 @@ int TLDStepList::stepOfLine(int index) const {
         return 1;
     int before = 0;
     for (const TLDLineBase* line : lines) {
-        if (line->index >= index)
+        if (line->getIndex() >= index)
             break;
         ++before;
     }
@@ -38,7 +38,7 @@ void TLDStepList::collectSteps(const std::vector<TLDLineBase*>& from, std::vecto
     if (maxStep <= 0 || maxStep > n)
         maxStep = n + 1;
     for (const TLDLineBase* line : from) {
-        int step = !line || line->index < 0 ? 1 : stepOfLine(line->index);
+        int step = !line || line->getIndex() < 0 ? 1 : stepOfLine(line->getIndex());
         if (step <= maxStep && std::find(out.begin(), out.end(), step) == out.end())
             out.push_back(step);
     }
@@ -59,18 +59,18 @@ TLDLineBase* TLDStepList::getPrevStep(int step) const {
 
 int TLDStepList::stepEndIndex(int step) const {
     const TLDLineBase* line = getStep(step);
-    return line ? line->index : -1;
+    return line ? line->getIndex() : -1;
 }
 
 int TLDStepList::stepStartIndex(int step) const {
     const TLDLineBase* line = getPrevStep(step);
-    return line ? line->index : -1;
+    return line ? line->getIndex() : -1;
 }
 
 void TLDStepList::accumulate(int n, TMatrix& out, bool flipYZ) const {
     const TLDSubFile* subFile = owner ? owner->owner : nullptr;
-    const TMatrix base = subFile && subFile->file ? subFile->file->docSettings().edit.defStepRotOri
-                                                  : TLDEditSettings().defStepRotOri;
+    const TMatrix base = subFile && subFile->file() ? subFile->file()->docSettings().edit.defStepRotOri
+                                                    : TLDEditSettings().defStepRotOri;
     out = base;
     for (int i = 0; i < n && i < lines.count; ++i) {
         if (auto* step = dynamic_cast<const TLDStepMetaLine*>(lines[i]))

@@ -26,7 +26,7 @@ uint32_t unitSum(const TString& s) {
 }
 
 bool refuseEdit(const TLDSubFile* s, const char* operation) {
-    if (s->loadState > lsLoading)
+    if (s->loadState() > lsLoading)
         return false;
     logShouldNotHappen(operation);
     return true;
@@ -36,67 +36,69 @@ bool refuseEdit(const TLDSubFile* s, const char* operation) {
 
 TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
                        const TTemplateUse* templateUse)
-    : loadState(initialLoadState), file(file), level(level), headerInfo(this) {
+    : loadState_(initialLoadState), file_(file), level_(level), headerInfo_(this) {
     (void)templateUse;
-    isPart = hasOtherLines = (docKind == 1);
-    refsChecked = initialLoadState > lsInPrep;
+    isPart_ = hasOtherLines_ = (docKind == 1);
+    refsChecked_ = initialLoadState > lsInPrep;
     updatePathDepsCore();
-    this->isNew = isNew;
+    isNew_ = isNew;
     refreshHeader();
 }
 
-TLDSubFile::~TLDSubFile() { delete generator; }
+TLDSubFile::~TLDSubFile() = default;
+
+void TLDSubFile::setGenerator(std::unique_ptr<TGeneratorBase> generator) { generator_ = std::move(generator); }
 
 // ---------------------------------------------------------------- window
 
 void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
-    if (lineCount == 0)
-        firstIndex = flatIndex;
-    ++lineCount;
+    if (lineCount_ == 0)
+        firstIndex_ = flatIndex;
+    ++lineCount_;
     // Lines in front of the insertion keep their numbers.
-    int from = std::max(0, flatIndex - firstIndex);
-    for (int i = from; i < lineCount; ++i)
-        file->lines[firstIndex + i]->index = i;
-    headerInfo.lineArrived(line);
+    int from = std::max(0, flatIndex - firstIndex_);
+    for (int i = from; i < lineCount_; ++i)
+        file_->lineAt(firstIndex_ + i)->index = i;
+    headerInfo_.lineArrived(line);
     refreshHeader();
 }
 
 void TLDSubFile::shrinkWindow(int n, int fromIndex) {
-    lineCount = std::max(0, lineCount - n);
-    for (int i = std::max(0, fromIndex); i < lineCount; ++i)
-        file->lines[firstIndex + i]->index = i;
-    headerInfo.markStale();
+    lineCount_ = std::max(0, lineCount_ - n);
+    for (int i = std::max(0, fromIndex); i < lineCount_; ++i)
+        file_->lineAt(firstIndex_ + i)->index = i;
+    headerInfo_.markStale();
     refreshHeader();
 }
 
 void TLDSubFile::renumberLines(TLDLineBase* line) {
-    for (int i = 0; i < lineCount; ++i)
-        file->lines[firstIndex + i]->index = i;
-    headerInfo.lineArrived(line);
+    for (int i = 0; i < lineCount_; ++i)
+        file_->lineAt(firstIndex_ + i)->index = i;
+    headerInfo_.lineArrived(line);
     refreshHeader();
 }
 
 TLDLineBase* TLDSubFile::lineAt(int index) const {
-    if (index < 0 || index >= lineCount)
+    if (index < 0 || index >= lineCount_)
         return nullptr;
-    return file->lines[firstIndex + index];
+    return file_->lineAt(firstIndex_ + index);
 }
 
 int TLDSubFile::getEditableCount() const {
-    int start = generator ? generator->getContentStart() : -1;
-    return start >= 0 && start < lineCount ? start : lineCount;
+    int start = generator_ ? generator_->getContentStart() : -1;
+    return start >= 0 && start < lineCount_ ? start : lineCount_;
 }
 
 // ---------------------------------------------------------------- state
 
 void TLDSubFile::changed(bool countGlobally, bool resetRender) {
     (void)resetRender;  // render data is kept by the render layer, not here
-    if (boundsStale) {
+    if (boundsStale_) {
         if (countGlobally)
             ldservices::bumpChangeCount();
         return;
     }
-    boundsStale = true;
+    boundsStale_ = true;
     if (countGlobally)
         propagateChange();
 }
@@ -110,14 +112,14 @@ void TLDSubFile::propagateChange() {
 }
 
 void TLDSubFile::touch() {
-    if (loadState != lsNeedsPrep)
+    if (loadState_ != lsNeedsPrep)
         changed(true, true);
 }
 
 void TLDSubFile::lineChanged(TLDLineBase* line, bool suppressed) {
     (void)suppressed;
     if (line && line->category == lcMeta)
-        headerInfo.markStale();
+        headerInfo_.markStale();
     refreshHeader();
     changed(true, true);
 }
@@ -125,25 +127,25 @@ void TLDSubFile::lineChanged(TLDLineBase* line, bool suppressed) {
 void TLDSubFile::lineSuppressionChanged(TLDLineBase* line, bool suppressed) {
     (void)suppressed;
     if (line && line->category == lcMeta)
-        headerInfo.markStale();
+        headerInfo_.markStale();
     else
-        headerInfo.lineArrived(line);  // a line coming back may cut the header short
+        headerInfo_.lineArrived(line);  // a line coming back may cut the header short
     refreshHeader();
     changed(true, true);
 }
 
 void TLDSubFile::settleLoadState() {
-    if (!file->loadOk)
-        loadState = lsLoadFailed;
+    if (!file_->loadOk())
+        loadState_ = lsLoadFailed;
     else
-        loadState = isMeshLevel() ? lsNeedsPrep : lsReady;
+        loadState_ = isMeshLevel() ? lsNeedsPrep : lsReady;
     refreshHeader();
 }
 
-bool TLDSubFile::isMeshLevel() const { return !file->headerOnly && (level == 2 || level == 3); }
+bool TLDSubFile::isMeshLevel() const { return !file_->headerOnly() && (level_ == 2 || level_ == 3); }
 
 int TLDSubFile::getDecimals(bool forFile) const {
-    const TLDNumberSettings& s = file->docSettings().numbers;
+    const TLDNumberSettings& s = file_->docSettings().numbers;
     if (!forFile)
         return s.clipBoardDecCnt;
     return isPartLevel() ? s.partFileDecCnt : s.modelFileDecCnt;
@@ -151,7 +153,7 @@ int TLDSubFile::getDecimals(bool forFile) const {
 
 void TLDSubFile::resolveRefs(TLogContext* log, bool absoluteNumbers) {
     if (log)
-        log->lineOffset = absoluteNumbers && firstIndex > 0 ? firstIndex : 0;
+        log->lineOffset = absoluteNumbers && firstIndex_ > 0 ? firstIndex_ : 0;
     int limit = getEditableCount();
     for (int i = 0; i < limit; ++i) {
         TLDLineBase* line = lineAt(i);
@@ -161,24 +163,24 @@ void TLDSubFile::resolveRefs(TLogContext* log, bool absoluteNumbers) {
             log->line = i + 1;
         line->reresolveRef(log);
         if (line->changeState == csTouched)
-            file->lineChangedCore(line);
+            file_->lineChangedCore(line);
     }
     if (log)
         log->line = 0;
 }
 
 void TLDSubFile::updatePathDepsCore() {
-    bool isMain = file->subFiles.count == 0 || file->subFiles[0] == this;
-    fileName = isMain ? file->name : TString();
-    filePath = file->path + file->name;
-    if (fileLine && fileLine->category == lcMeta) {
-        setSubFileName(static_cast<const TLDTextMetaLine*>(fileLine)->getMetaText());
+    bool isMain = file_->subFiles().count() == 0 || file_->subFiles()[0] == this;
+    fileName_ = isMain ? file_->name() : TString();
+    filePath_ = file_->path() + file_->name();
+    if (fileLine_ && fileLine_->category == lcMeta) {
+        setSubFileName(static_cast<const TLDTextMetaLine*>(fileLine_)->getMetaText());
     } else {
-        setSubFileName(fileName);
+        setSubFileName(fileName_);
     }
-    subFilePath = file->isMPD ? filePath + TString("?") + subFileName : file->path + subFileName;
-    filePathSum = unitSum(filePath);
-    subFilePathSum = unitSum(subFilePath);
+    subFilePath_ = file_->isMPD() ? filePath_ + TString("?") + subFileName_ : file_->path() + subFileName_;
+    filePathSum_ = unitSum(filePath_);
+    subFilePathSum_ = unitSum(subFilePath_);
 }
 
 void TLDSubFile::setSubFileName(const TString& name) {
@@ -186,37 +188,37 @@ void TLDSubFile::setSubFileName(const TString& name) {
         return;
     TString old = std::move(subFileName_);
     subFileName_ = name;
-    file->subFileRenamed(this, old);
+    file_->subFileRenamed(this, old);
 }
 
 // ---------------------------------------------------------------- line editing
 
-int TLDSubFile::addLine(TLDLineBase* line, int step, bool regenerate) {
-    if (refuseEdit(this, "TLDSubFile::addLine"))
+int TLDSubFile::addLine(std::unique_ptr<TLDLineBase> line, int step, bool regenerate) {
+    if (refuseEdit(this, "TLDSubFile::addLine") || !line)
         return -1;
     line->subFile = this;
-    line->file = file;
-    int index = file->insertLine(line, getStepInsertIndex(step), regenerate);
+    line->file = file_;
+    int index = file_->insertLine(std::move(line), getStepInsertIndex(step), regenerate);
     changed(true, true);
     return index;
 }
 
-int TLDSubFile::insLine(int index, TLDLineBase* line, bool regenerate) {
-    if (refuseEdit(this, "TLDSubFile::insLine"))
+int TLDSubFile::insLine(int index, std::unique_ptr<TLDLineBase> line, bool regenerate) {
+    if (refuseEdit(this, "TLDSubFile::insLine") || !line)
         return -1;
-    if (index == 0 && fileLine)
+    if (index == 0 && fileLine_)
         index = 1;
     line->subFile = this;
-    line->file = file;
-    int used = file->insertLine(line, index, regenerate);
+    line->file = file_;
+    int used = file_->insertLine(std::move(line), index, regenerate);
     changed(true, true);
     return used;
 }
 
-int TLDSubFile::addOrInsLine(TLDInsertPos& pos, TLDLineBase* line, bool append, bool regenerate) {
+int TLDSubFile::addOrInsLine(TLDInsertPos& pos, std::unique_ptr<TLDLineBase> line, bool append, bool regenerate) {
     if (append)
-        return addLine(line, pos.first, regenerate);
-    int used = insLine(pos.first, line, regenerate);
+        return addLine(std::move(line), pos.first, regenerate);
+    int used = insLine(pos.first, std::move(line), regenerate);
     if (used >= 0)
         pos.first = used + 1;
     return used;
@@ -226,19 +228,13 @@ TLDRefLine* TLDSubFile::addRef(TLDSubFile* target, const TMatrix* matrix, TLDraw
                                bool append) {
     if (refuseEdit(this, "TLDSubFile::addRef"))
         return nullptr;
-    auto* ref = new TLDRefLine(file, TString(), this);
-    ref->setSubFile(target, true);
+    auto owned = std::make_unique<TLDRefLine>(file_, TString(), this);
+    TLDRefLine* ref = owned.get();
+    ref->setRefData(16, matrix ? *matrix : TMatrix(), target);
     ref->colorObj = color;
     ref->syncColor(false);
-    if (matrix)
-        ref->matrix = *matrix;
-    ref->textState = tsParsed;
-    int used = append ? addLine(ref, pos.first, true) : insLine(pos.first, ref, true);
-    if (used < 0) {
-        delete ref;
-        return nullptr;
-    }
-    return ref;
+    int used = append ? addLine(std::move(owned), pos.first, true) : insLine(pos.first, std::move(owned), true);
+    return used < 0 ? nullptr : ref;
 }
 
 TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool append) {
@@ -246,58 +242,49 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
         return nullptr;
     TLogContext log((std::string("Adding line \"") + text.toUtf8() + "\".").c_str());
     TString rest;
-    TLDLineBase* line = parseLDLine(file, this, text, rest);
+    std::unique_ptr<TLDLineBase> owned = parseLDLine(file_, this, text, rest);
+    TLDLineBase* line = owned.get();
     line->parseLine(rest, &log);
     if (!isLineAllowed(line, true, nullptr)) {
         logMessage(defaultLog(), logLevelError, "Line not supported or not allowed in target subfile \"%s\".",
-                   fileName.toUtf8().c_str());
-        delete line;
+                   fileName_.toUtf8().c_str());
         return nullptr;
     }
     // A line its own parse refused (duplicate points and the like) is not added: inserting
     // with a regenerated text would otherwise turn it into a valid line.
-    if (line->textState == tsMalformed) {
-        delete line;
+    if (line->textState == tsMalformed)
         return nullptr;
-    }
     line->reresolveRef(&log);
-    if (addOrInsLine(pos, line, append, true) < 0) {
-        delete line;
+    if (addOrInsLine(pos, std::move(owned), append, true) < 0)
         return nullptr;
-    }
     if (line->textState != tsParsed) {
-        file->removeLines(this, line->index, line->index);
-        delete line;
+        file_->removeLines(this, line->index, line->index);
         return nullptr;
     }
     return line;
 }
 
-bool TLDSubFile::insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                             bool append, int& stepOut, std::vector<TLDLineBase*>* added,
-                             TLDDuplicateMode copyMode, bool& colorApplied, bool copy) {
+bool TLDSubFile::insertClone(std::unique_ptr<TLDLineBase> owned, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                             int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
     resolveInsertStep(pos, append, stepOut);
-    if (copy)
-        line = line->duplicate(matrix, this, color, copyMode);
+    TLDLineBase* line = owned.get();
     if (!line)
+        return false;
+    if (addOrInsLine(pos, std::move(owned), append, true) < 0)
         return false;
     if (added)
         added->push_back(line);
-    if (addOrInsLine(pos, line, append, true) < 0) {
-        if (added)
-            added->pop_back();
-        if (copy)
-            delete line;
-        return false;
-    }
     colorApplied = line->getColor() == color;
     trackInsertedStep(line, pos, append, stepOut);
     return true;
 }
 
-bool TLDSubFile::insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+bool TLDSubFile::insertCopy(const TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                             bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
-    return insertClone(source, matrix, color, pos, append, stepOut, added, dmClone, colorApplied, true);
+    if (!source)
+        return false;
+    return insertClone(source->duplicate(matrix, this, color, dmClone), color, pos, append, stepOut, added,
+                       colorApplied);
 }
 
 int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
@@ -338,22 +325,20 @@ bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* c
 }
 
 bool TLDSubFile::canAddLines() const {
-    if (generator)
-        return generator->getDocKind() != 4;
+    if (generator_)
+        return generator_->getDocKind() != 4;
     if (!isMeshLevel())
         return true;
-    return session && getSessionDocKind() == 1;
+    return session_ && getSessionDocKind() == 1;
 }
 
 void TLDSubFile::delLine(int index, bool record) {
-    if (index < 0 || index >= lineCount) {
-        file->lineChanged(nullptr);
+    if (index < 0 || index >= lineCount_) {
+        file_->lineChanged(nullptr);
         return;
     }
-    TLDLineBase* line = lineAt(index);
-    file->lineChanged(line);
-    file->removeLines(this, index, index);
-    delete line;
+    file_->lineChanged(lineAt(index));
+    file_->removeLines(this, index, index);
     if (record)
         changed(true, true);
 }
@@ -370,7 +355,7 @@ void TLDSubFile::delLineObj(TLDLineBase* line) {
 
 void TLDSubFile::delLines(const std::vector<TLDLineBase*>& lines, bool record) {
     int i = 0;
-    while (i < lineCount) {
+    while (i < lineCount_) {
         if (std::find(lines.begin(), lines.end(), lineAt(i)) != lines.end())
             delLine(i, false);
         else
@@ -382,7 +367,7 @@ void TLDSubFile::delLines(const std::vector<TLDLineBase*>& lines, bool record) {
 
 int TLDSubFile::getHeaderEnd() const {
     int limit = getEditableCount();
-    int i = fileLine ? 1 : 0;
+    int i = fileLine_ ? 1 : 0;
     if (i >= limit)
         return i;
     while (i < limit && lineAt(i)->continuesHeader(i, limit, gmEndHeader))
@@ -397,7 +382,7 @@ static void forEachMeta(const TLDSubFile& sub, TLDMetaID metaID, bool headerOnly
     int limit = sub.getEditableCount();
     for (int i = 0; i < limit; ++i) {
         const TLDLineBase* line = sub.lineAt(i);
-        if (line->textState != tsParsed || line->getMetaID() != metaID || line->category != lcMeta)
+        if (line->getTextState() != tsParsed || line->getMetaID() != metaID || line->getCategory() != lcMeta)
             continue;
         if (headerOnly && !line->continuesHeader(i, limit, gmEndHeader))
             continue;
@@ -432,33 +417,23 @@ bool TLDSubFile::insertEmptyLine(int index) {
     const TLDLineBase* at = lineAt(index);
     if (at && at->category == lcFiller && at->textState == tsParsed)
         return false;
-    auto* line = new TLDEmptyLine(file, TString(), this);
-    if (insLine(index, line, true) < 0) {
-        delete line;
-        return false;
-    }
-    return true;
+    return insLine(index, std::make_unique<TLDEmptyLine>(file_, TString(), this), true) >= 0;
 }
 
 bool TLDSubFile::ensureTrailingEmptyLine() {
-    const TLDLineBase* last = lineAt(lineCount - 1);
+    const TLDLineBase* last = lineAt(lineCount_ - 1);
     if (last && last->category == lcFiller && last->textState == tsParsed)
         return false;
-    return insertEmptyLine(lineCount);
+    return insertEmptyLine(lineCount_);
 }
 
 void TLDSubFile::trimTrailingEmptyLines() {
     int n = 0;
-    while (n < lineCount && lineAt(lineCount - 1 - n)->category == lcFiller)
+    while (n < lineCount_ && lineAt(lineCount_ - 1 - n)->category == lcFiller)
         ++n;
     if (n == 0)
         return;
-    std::vector<TLDLineBase*> doomed;
-    for (int i = lineCount - n; i < lineCount; ++i)
-        doomed.push_back(lineAt(i));
-    file->removeLines(this, lineCount - n, lineCount - 1);
-    for (TLDLineBase* line : doomed)
-        delete line;
+    file_->removeLines(this, lineCount_ - n, lineCount_ - 1);
 }
 
 // ---------------------------------------------------------------- steps

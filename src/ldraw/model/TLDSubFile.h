@@ -1,10 +1,13 @@
 // One model of an LDraw document: the only model of a plain file, or one "FILE"
 // section of a multi-part document. A subfile owns no lines: it is a window (first
-// index and count) into its file's flat line array, kept right by TLDFile.
+// index and count) into its file's flat line array, kept right by TLDFile. It owns its
+// content generator. Lines it adds come in as std::unique_ptr; those it deletes leave
+// through TLDFile::detachLines.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -23,7 +26,6 @@ class TLogSink;
 class TMatrix;
 class TEditManagerSession;
 class TTemplateUse;
-enum TLDDuplicateMode : bool;  // see TLDLineBase.h
 
 // Load and render-preparation states.
 enum TLDLoadState : int32_t {
@@ -59,10 +61,7 @@ public:
     TLDSubFile(const TLDSubFile&) = delete;
     TLDSubFile& operator=(const TLDSubFile&) = delete;
 
-    // ---- window (maintained by the owning file only) ----
-    void growWindow(int flatIndex, TLDLineBase* line);
-    void shrinkWindow(int n, int fromIndex = 0);  // lines before fromIndex keep their numbers
-    void renumberLines(TLDLineBase* line);
+    // ---- window: the lines firstIndex() .. firstIndex() + lineCount() - 1 of the file ----
     TLDLineBase* lineAt(int index) const;  // null outside the window
     int getEditableCount() const;
 
@@ -77,7 +76,12 @@ public:
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
     // right after every change of the window or of a line that can affect it; const readers
     // only read the cache.
-    void refreshHeader() { headerInfo.refresh(); }
+    void refreshHeader() { headerInfo_.refresh(); }
+    // A line's change may have changed the header: the cache is rebuilt.
+    void markHeaderStale() {
+        headerInfo_.markStale();
+        refreshHeader();
+    }
     void resolveRefs(TLogContext* log, bool absoluteNumbers);
     void updatePathDepsCore();
     void setSubFileName(const TString& name);
@@ -85,24 +89,23 @@ public:
     bool isMeshLevel() const;
     bool isPartLevel() const;  // the generator's answer when there is one
     int getDecimals(bool forFile) const;
-    int getSessionDocKind() const { return session ? sessionDocKind : 4; }
+    int getSessionDocKind() const { return session_ ? sessionDocKind_ : 4; }
 
     // ---- line editing ----
-    int addLine(TLDLineBase* line, int step, bool regenerate);
-    int insLine(int index, TLDLineBase* line, bool regenerate);
-    int addOrInsLine(TLDInsertPos& pos, TLDLineBase* line, bool append, bool regenerate);
+    // These take the line over; a line they can not add (-1, null, false) is deleted.
+    int addLine(std::unique_ptr<TLDLineBase> line, int step, bool regenerate);
+    int insLine(int index, std::unique_ptr<TLDLineBase> line, bool regenerate);
+    int addOrInsLine(TLDInsertPos& pos, std::unique_ptr<TLDLineBase> line, bool append, bool regenerate);
     TLDRefLine* addRef(TLDSubFile* target, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
                        bool append);
     TLDLineBase* addNewLine(const TString& text, TLDInsertPos& pos, bool append);
-    // Inserts the line itself, or with copy a duplicate of it (copyMode, matrix and colour go
-    // to TLDLineBase::duplicate); added gets the inserted line, colorApplied whether its colour
-    // is the one given.
-    bool insertClone(TLDLineBase* line, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
-                     bool append, int& stepOut, std::vector<TLDLineBase*>* added, TLDDuplicateMode copyMode,
-                     bool& colorApplied, bool copy);
-    // insertClone of a clone of the source placed with the matrix and colour.
-    bool insertCopy(TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
-                    int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
+    // Inserts the line; added gets it, colorApplied whether its colour is the one given.
+    bool insertClone(std::unique_ptr<TLDLineBase> line, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                     int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
+    // insertClone of a clone of the source placed with the matrix and colour (TLDLineBase::duplicate);
+    // the source stays where it is.
+    bool insertCopy(const TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                    bool append, int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
     int insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,
                       std::vector<TLDLineBase*>* out, bool keepAligned, TLDLineBase** tracked);
     bool isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* context) const;
@@ -121,7 +124,7 @@ public:
     // ---- building steps (STEP and ROTSTEP lines, metaStep) ----
     int stepCount() const;
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
-    const TLDStepList& stepList() const { return headerInfo.getStepList(); }
+    const TLDStepList& stepList() const { return headerInfo_.getStepList(); }
     void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const;
     void trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const;
 
@@ -162,7 +165,7 @@ public:
     bool isPartType() const;
     bool isModelType() const;
     bool isMovedTo() const;  // the description starts with "~Moved to"
-    bool isEligibleRef() const { return generator == nullptr; }
+    bool isEligibleRef() const { return generator_ == nullptr; }
     // True when target already equals value; otherwise target takes it and the answer is false.
     static bool setIfDifferent(const TString& value, TString& target);
 
@@ -216,41 +219,98 @@ public:
     void collectRefsTo(const std::vector<TLDSubFile*>& set, std::vector<TLDSubFile*>& subFiles,
                        std::vector<TLDSubFile*>& seen, std::vector<TLDLineBase*>& lines) const;
 
-    // ---- fields ----
-    TLDLoadState loadState;
-    TLDLineBase* fileLine = nullptr;  // the "FILE" line at index 0, not owned
-    TLDFile* file;
-    TString filePath;       // folder joined with the file name
-    TString subFilePath;    // identity path: folder + subfile name, or filePath "?" name in an MPD
-    uint32_t filePathSum = 0;
-    uint32_t subFilePathSum = 0;
-    // The name type 1 lines write to reference this subfile, read only: it is set through
-    // setSubFileName, which keeps the file's name index in step.
-    const TString& subFileName = subFileName_;
-    TString fileName;       // the file's registered name for the first subfile, else empty
-    bool hasOtherLines = false;
-    bool isPart = false;
-    bool isRedirected = false;
-    bool isColourPart = false;
-    bool hasTildeDescription = false;
-    bool hasOnlyRefs = false;
-    bool hasTexMap = false;
-    bool isNew = false;
-    bool refsChecked = false;
-    bool prepSucceeded = false;
-    bool boundsStale = true;
-    bool autoName = false;
-    bool hasBufRetrieve = false;
-    int32_t firstIndex = -1;
-    int32_t lineCount = 0;
-    int32_t level;
-    int32_t bfcCertify = 0;
-    TGeneratorBase* generator = nullptr;     // owned; content generator of a path or spring part
-    TLDHeaderInfo headerInfo;  // a cache, kept up to date by the subfile (refreshHeader)
-    TEditManagerSession* session = nullptr;  // not owned
-    int32_t sessionDocKind = 4;              // the session's cached document kind
+    // ---- what the subfile is (read only) ----
+    TLDFile* file() const { return file_; }  // the owning file
+    TLDLoadState loadState() const { return loadState_; }
+    TLDLineBase* fileLine() const { return fileLine_; }  // the "FILE" line at index 0, or null
+    int firstIndex() const { return firstIndex_; }  // the window's start in the file; -1 before the first line
+    int lineCount() const { return lineCount_; }
+    const TString& filePath() const { return filePath_; }  // folder joined with the file name
+    // Identity path: folder + subfile name, or filePath "?" name in an MPD.
+    const TString& subFilePath() const { return subFilePath_; }
+    uint32_t filePathSum() const { return filePathSum_; }
+    uint32_t subFilePathSum() const { return subFilePathSum_; }
+    // The name type 1 lines write to reference this subfile (setSubFileName keeps the file's
+    // name index in step).
+    const TString& subFileName() const { return subFileName_; }
+    const TString& fileName() const { return fileName_; }  // the file's registered name for the first subfile
+    bool hasOtherLines() const { return hasOtherLines_; }
+    bool isPart() const { return isPart_; }
+    bool isRedirected() const { return isRedirected_; }
+    bool isColourPart() const { return isColourPart_; }
+    bool hasTildeDescription() const { return hasTildeDescription_; }
+    bool hasOnlyRefs() const { return hasOnlyRefs_; }
+    bool hasTexMap() const { return hasTexMap_; }
+    bool isNew() const { return isNew_; }
+    bool refsChecked() const { return refsChecked_; }
+    bool prepSucceeded() const { return prepSucceeded_; }
+    bool boundsStale() const { return boundsStale_; }
+    bool autoName() const { return autoName_; }
+    bool hasBufRetrieve() const { return hasBufRetrieve_; }
+    int level() const { return level_; }  // 0 undecided, 1 model level, 2 and 3 part level
+    int bfcCertify() const { return bfcCertify_; }  // 0 none, 1 counter-clockwise, 2 clockwise
+    TGeneratorBase* generator() const { return generator_.get(); }  // content generator of a path or spring part
+    const TLDHeaderInfo& headerInfo() const { return headerInfo_; }  // a cache, kept up to date by the subfile
+    TEditManagerSession* session() const { return session_; }  // not owned
+
+    // ---- the few writes from outside ----
+    // The document kind and level the analysis decides (the library sets them for the files it reads).
+    void setLevel(int level, bool isPart) {
+        level_ = level;
+        isPart_ = isPart;
+    }
+    // The analysis: a redirected part stands for the one subfile it references; a physical colour part.
+    void setRedirection(bool redirected, bool colourPart) {
+        isRedirected_ = redirected;
+        isColourPart_ = colourPart;
+    }
+    void setAutoName(bool autoName) { autoName_ = autoName; }  // the "Name:" line follows the subfile name
+    void setBfcCertify(int certify) { bfcCertify_ = certify; }  // the BFC check's result
+    // Installs the content generator (null: none); the subfile owns it.
+    void setGenerator(std::unique_ptr<TGeneratorBase> generator);
+    // The edit session that edits this subfile (null: none) and its document kind.
+    void setSession(TEditManagerSession* session, int docKind = 4) {
+        session_ = session;
+        sessionDocKind_ = docKind;
+    }
 
 private:
+    friend class TLDFile;  // places lines and builds the windows
+
+    // The window, kept right by the owning file.
+    void growWindow(int flatIndex, TLDLineBase* line);
+    void shrinkWindow(int n, int fromIndex = 0);  // lines before fromIndex keep their numbers
+    void renumberLines(TLDLineBase* line);
+
+    TLDLoadState loadState_;
+    TLDLineBase* fileLine_ = nullptr;  // not owned
+    TLDFile* file_;
+    TString filePath_;
+    TString subFilePath_;
+    uint32_t filePathSum_ = 0;
+    uint32_t subFilePathSum_ = 0;
+    TString fileName_;
+    bool hasOtherLines_ = false;
+    bool isPart_ = false;
+    bool isRedirected_ = false;
+    bool isColourPart_ = false;
+    bool hasTildeDescription_ = false;
+    bool hasOnlyRefs_ = false;
+    bool hasTexMap_ = false;
+    bool isNew_ = false;
+    bool refsChecked_ = false;
+    bool prepSucceeded_ = false;
+    bool boundsStale_ = true;
+    bool autoName_ = false;
+    bool hasBufRetrieve_ = false;
+    int32_t firstIndex_ = -1;
+    int32_t lineCount_ = 0;
+    int32_t level_;
+    int32_t bfcCertify_ = 0;
+    std::unique_ptr<TGeneratorBase> generator_;
+    TLDHeaderInfo headerInfo_;
+    TEditManagerSession* session_ = nullptr;  // not owned
+    int32_t sessionDocKind_ = 4;
     TString subFileName_;
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool isRenderLine(const TLDLineBase* line) { return line->category >= lcRef && line->category <= lcCondLine; }
+bool isRenderLine(const TLDLineBase* line) { return line->getCategory() >= lcRef && line->getCategory() <= lcCondLine; }
 
 // A subfile entered by the culling walk with its accumulated matrix and inversion; both are
 // left out when nothing is handed over, as the culling decision depends on the subfile alone.
@@ -46,7 +46,7 @@ struct EnteredKeyHash {
 
 // The subfile's path as the user knows it.
 std::string shownPath(const TLDSubFile* s) {
-    TString path = s->subFilePath;
+    TString path = s->subFilePath();
     path.setPathDelim(false);
     return path.toUtf8();
 }
@@ -57,14 +57,14 @@ std::string shownPath(const TLDSubFile* s) {
 
 TLDBfcCheck::TLDBfcCheck(TLDSubFile* subFile, TLogSink* log) : subFile(subFile), log(log) {
     if (subFile)
-        subFile->bfcCertify = 0;
+        subFile->setBfcCertify(0);
 }
 
 void TLDBfcCheck::restart() {
     state = stateStart;
     ccw = true;
     if (subFile)
-        subFile->bfcCertify = 0;
+        subFile->setBfcCertify(0);
 }
 
 void TLDBfcCheck::placementWarning() const {
@@ -89,12 +89,12 @@ void TLDBfcCheck::placementWarning() const {
 void TLDBfcCheck::takePending(TLDLineBase* line) {
     if (!line)
         return;
-    if (line->category == lcRef) {
+    if (line->getCategory() == lcRef) {
         invertNextRef = pendingInvert != nullptr;
         pendingInvert = nullptr;
         return;
     }
-    if (line->category != lcMeta)
+    if (line->getCategory() != lcMeta)
         return;  // geometry and empty lines leave an INVERTNEXT waiting
     switch (line->getMetaID()) {
     case metaBfcInvertNext:
@@ -122,7 +122,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
     if (isRenderLine(line)) {
         if (state == stateStart)
             state = stateRenderSeen;
-        if (line->category == lcRef) {
+        if (line->getCategory() == lcRef) {
             if (auto* ref = dynamic_cast<TLDRefLine*>(line)) {
                 ref->bfcCCW = ccw;
                 ref->bfcInvert = invertNextRef;
@@ -133,14 +133,14 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             auto* quad = dynamic_cast<TLDQuadLine*>(line);
             bool corrected = quad && (quad->quadState == qsTwisted || quad->quadState == qsDegenerate ||
                                       quad->quadState == qsNonFlat);
-            if (corrected && subFile && subFile->bfcCertify != 0) {
-                subFile->bfcCertify = 0;
+            if (corrected && subFile && subFile->bfcCertify() != 0) {
+                subFile->setBfcCertify(0);
                 logIf(log, logLevelError, "Auto corrected quad prevents reliable culling, culling disabled for whole part.");
             }
         }
         return;
     }
-    if (line->category != lcMeta)
+    if (line->getCategory() != lcMeta)
         return;
     auto* bfc = dynamic_cast<TLDBFCMetaLine*>(line);
     if (!bfc)
@@ -156,7 +156,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             state = stateCertified;
             ccw = bfc->bfcState == bfcCertifyCCW;
             if (subFile)
-                subFile->bfcCertify = ccw ? 1 : 2;
+                subFile->setBfcCertify(ccw ? 1 : 2);
             break;
         case stateRenderSeen:
             logIf(log, logLevelError, "BFCCertify token after render content, ignoring.");
@@ -170,7 +170,7 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
                  "NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.");
             state = stateNoCertify;
             if (subFile)
-                subFile->bfcCertify = 0;
+                subFile->setBfcCertify(0);
             break;
         default:
             placementWarning();
@@ -183,8 +183,8 @@ void TLDBfcCheck::takeLine(TLDLineBase* line) {
             ccw = false;
         } else if (bfc->bfcState == bfcClipCCW) {
             ccw = true;
-        } else if (bfc->bfcState == bfcNoClip && subFile && subFile->bfcCertify != 0) {
-            subFile->bfcCertify = 0;
+        } else if (bfc->bfcState == bfcNoClip && subFile && subFile->bfcCertify() != 0) {
+            subFile->setBfcCertify(0);
             logIf(log, logLevelWarning, "CLIP OFF not supported, culling disabled for whole part.");
         }
     } else if (bfc->isWinding()) {
@@ -200,11 +200,11 @@ void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers
         return;
     TLDBfcCheck check(subFile, log);
     if (log)
-        log->lineOffset = fileLineNumbers && subFile->firstIndex > 0 ? subFile->firstIndex : 0;
+        log->lineOffset = fileLineNumbers && subFile->firstIndex() > 0 ? subFile->firstIndex() : 0;
     bool generatedSeen = false;
-    for (int i = 0; i < subFile->lineCount; ++i) {
+    for (int i = 0; i < subFile->lineCount(); ++i) {
         TLDLineBase* line = subFile->lineAt(i);
-        if (!line || line->textState != tsParsed)
+        if (!line || line->getTextState() != tsParsed)
             continue;
         if (log)
             log->line = i + 1;
@@ -222,14 +222,14 @@ void checkSubFileBfc(TLDSubFile* subFile, TLogContext* log, bool fileLineNumbers
 // ---------------------------------------------------------------- TLDCullingWalk
 
 TLDCullingWalk::TLDCullingWalk(TLDSubFile* top, TLogSink* log)
-    : top(top), log(log), culling(top && top->bfcCertify != 0) {}
+    : top(top), log(log), culling(top && top->bfcCertify() != 0) {}
 
 TLDWindingMode TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, bool invert) {
     if (!culling || !s)
         return wmAsStored;
-    if (s->bfcCertify == 0 && s->lineCount > 0) {
+    if (s->bfcCertify() == 0 && s->lineCount() > 0) {
         bool surfaces = false;
-        for (int i = 0; i < s->lineCount && !surfaces; ++i)
+        for (int i = 0; i < s->lineCount() && !surfaces; ++i)
             surfaces = s->lineAt(i)->isValidSurface();
         if (surfaces) {
             culling = false;
@@ -250,11 +250,11 @@ void TLDCullingWalk::quadMet(const TLDQuadLine* quad) {
     if (!culling || !quad || quad->quadState != qsTwisted)
         return;
     culling = false;
-    if (quad->subFile && logWanted(log, logLevelWarning))
+    if (quad->getSubFile() && logWanted(log, logLevelWarning))
         logMessage(log, logLevelWarning,
                    "Subfile BFC processing canceled due to twisted quad in subfile, caused by \"%s\". Dual lighting "
                    "will be used for entire tree.",
-                   shownPath(quad->subFile).c_str());
+                   shownPath(quad->getSubFile()).c_str());
 }
 
 void TLDCullingWalk::finish() const {
@@ -302,11 +302,11 @@ void TLDCullingWalk::walk(const Visit& visit) {
                 visit(static_cast<TLDSurfaceLine*>(line), f.mode, f.m);
             continue;
         }
-        if (line->textState != tsParsed || line->category != lcRef)
+        if (line->getTextState() != tsParsed || line->getCategory() != lcRef)
             continue;
         auto* ref = static_cast<TLDRefLine*>(line);
-        TLDSubFile* target = ref->boundSubFile();
-        if (!target || target->loadState == lsMissing || target->loadState <= lsLoading || onPath.count(target) > 0)
+        TLDSubFile* target = ref->getRefSubFile();
+        if (!target || target->loadState() == lsMissing || target->loadState() <= lsLoading || onPath.count(target) > 0)
             continue;
         enter(target, ref->matrix * f.m, f.invert != ref->bfcInvert);
     }

@@ -17,9 +17,9 @@
 namespace {
 
 // End of the scan range: the generator's end index when it gives one, else the line count.
-int scanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 0, s->lineCount); }
+int scanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 0, s->lineCount()); }
 
-bool isParsed(const TLDLineBase* line) { return line && line->textState == tsParsed; }
+bool isParsed(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
 
 template <class T>
 bool contains(const std::vector<T>& list, const T& item) {
@@ -176,8 +176,8 @@ void TLDSubFile::collectRefFiles(std::vector<TLDFile*>& files) const {
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         const TLDSubFile* target = isParsed(line) ? line->getRefSubFile() : nullptr;
-        if (target && target->file && !contains(files, target->file))
-            files.push_back(target->file);
+        if (target && target->file() && !contains(files, target->file()))
+            files.push_back(target->file());
     }
 }
 
@@ -203,8 +203,8 @@ void TLDSubFile::collectSessions(std::vector<TEditManagerSession*>& sessions, bo
     walkRefs(
         this,
         [&](const TLDLineBase*, const TLDSubFile* target) {
-            if (target->session)
-                sessions.push_back(target->session);
+            if (target->session())
+                sessions.push_back(target->session());
             if (!recursive || onPath.count(target) > 0)
                 return false;
             if (auto known = added.find(target); known != added.end()) {
@@ -242,7 +242,7 @@ void TLDSubFile::collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool rec
     walkRefs(
         this,
         [&](TLDLineBase* line, const TLDSubFile* target) {
-            if (target->generator && listed.insert(line).second)
+            if (target->generator() && listed.insert(line).second)
                 lines.push_back(line);
             return recursive && seen.insert(target).second;
         },
@@ -284,7 +284,7 @@ void TLDSubFile::collectMetasInRange(const TLDLineBase* fromLine, const TLDLineB
 void TLDSubFile::collectMetas(int from, int to, TLDMetaID metaID, std::vector<TLDLineBase*>& list, int max,
                               bool includeAll) const {
     from = std::max(from, 0);
-    to = std::min(to, lineCount - 1);
+    to = std::min(to, lineCount_ - 1);
     for (int a = from; a <= to; ++a) {
         TLDLineBase* line = lineAt(a);
         if (!includeAll && line->textState != tsParsed)
@@ -303,8 +303,8 @@ namespace {
 
 // The shadow marker's index when it lies in the subfile, else -1.
 int markerIndex(const TLDSubFile* s) {
-    const TLDLineBase* marker = s->file ? s->file->shadowMarker : nullptr;
-    return marker && marker->subFile == s && s->lineAt(marker->index) == marker ? marker->index : -1;
+    const TLDLineBase* marker = s->file() ? s->file()->shadowMarker() : nullptr;
+    return marker && marker->getSubFile() == s && s->lineAt(marker->getIndex()) == marker ? marker->getIndex() : -1;
 }
 
 }  // namespace
@@ -316,52 +316,52 @@ bool TLDSubFile::isShadowLine(int index) const {
 
 int TLDSubFile::countShadowLines() const {
     const int at = markerIndex(this);
-    return at >= 0 ? lineCount - at - 1 : 0;
+    return at >= 0 ? lineCount_ - at - 1 : 0;
 }
 
 TLDLineBase* TLDSubFile::getShadowLine(int i) const {
     const int at = markerIndex(this);
-    if (at < 0 || i < 0 || i >= lineCount - at - 1)
+    if (at < 0 || i < 0 || i >= lineCount_ - at - 1)
         return nullptr;
     return lineAt(at + 1 + i);
 }
 
 // ---------------------------------------------------------------- kind of content
 
-bool TLDSubFile::isPartLevel() const { return generator ? generator->isPartLevel() : isPart; }
+bool TLDSubFile::isPartLevel() const { return generator_ ? generator_->isPartLevel() : isPart_; }
 
 bool TLDSubFile::isModelLevel() const {
-    if (isPartLevel() || isMeshLevel() || loadState == lsMissing)
+    if (isPartLevel() || isMeshLevel() || loadState_ == lsMissing)
         return false;
-    const int kind = file->locationKind;
+    const int kind = file_->locationKind();
     return kind != 1 && kind != 2 && kind != 6 && kind != 7;
 }
 
 bool TLDSubFile::isUserContent() const {
-    if (file->subFiles.count > 1)
+    if (file_->subFiles().count() > 1)
         return true;
-    if (generator && generator->getDocKind() == 4)
+    if (generator_ && generator_->getDocKind() == 4)
         return false;
-    const int kind = file->locationKind;
-    if ((isPartLevel() || isMeshLevel() || kind == 6 || kind == 7 || loadState == lsMissing) && !generator)
+    const int kind = file_->locationKind();
+    if ((isPartLevel() || isMeshLevel() || kind == 6 || kind == 7 || loadState_ == lsMissing) && !generator_)
         return false;
     return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
 }
 
 int TLDSubFile::getStepEnd(bool plusOne) const {
-    const int end = generator ? generator->getEndIndex() : -1;
+    const int end = generator_ ? generator_->getEndIndex() : -1;
     if (end >= 0)
         return plusOne ? end + 1 : end;
-    return lineCount;
+    return lineCount_;
 }
 
 bool TLDSubFile::isEditable() const {
-    if (session)
+    if (session_)
         return true;
-    if (loadState == lsMissing)
+    if (loadState_ == lsMissing)
         return false;
-    if (generator) {
-        const int kind = generator->getDocKind();
+    if (generator_) {
+        const int kind = generator_->getDocKind();
         if (kind == 0 || kind == 2 || kind == 3)
             return true;
         if (kind != 1)
@@ -369,21 +369,21 @@ bool TLDSubFile::isEditable() const {
     } else if (!isPartLevel()) {
         return true;
     }
-    return file->docSettings().edit.allowPartEdit && !file->isMPD;
+    return file_->docSettings().edit.allowPartEdit && !file_->isMPD();
 }
 
 bool TLDSubFile::isPartType() const {
     // The analysis reads the file type line into the part flag; without one the folder decides.
-    if (headerInfo.getLine(hsFileType))
+    if (headerInfo_.getLine(hsFileType))
         return isPartLevel();
-    const int kind = file->locationKind;
+    const int kind = file_->locationKind();
     return (kind >= 1 && kind <= 4) || kind == 8;
 }
 
-bool TLDSubFile::isModelType() const { return loadState != lsMissing && !isPartType(); }
+bool TLDSubFile::isModelType() const { return loadState_ != lsMissing && !isPartType(); }
 
 bool TLDSubFile::isMovedTo() const {
-    auto* description = dynamic_cast<const TCommentMetaLine*>(headerInfo.getLine(hsDescription));
+    auto* description = dynamic_cast<const TCommentMetaLine*>(headerInfo_.getLine(hsDescription));
     return description && description->getMetaText().trimmed(true, false).startsWith("~Moved to", true);
 }
 

@@ -19,15 +19,15 @@
 
 namespace {
 
-bool isActive(const TLDLineBase* line) { return line && line->textState == tsParsed; }
+bool isActive(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
 
-bool isStepMeta(const TLDLineBase* line) { return line->category == lcMeta && line->getMetaID() == metaStep; }
+bool isStepMeta(const TLDLineBase* line) { return line->getCategory() == lcMeta && line->getMetaID() == metaStep; }
 
-bool isTemplateFile(const TLDFile* file) { return file && (file->locationKind == 6 || file->locationKind == 7); }
+bool isTemplateFile(const TLDFile* file) { return file && (file->locationKind() == 6 || file->locationKind() == 7); }
 
 bool isLooseMain(const TLDSubFile* target) {
-    const TLDFile* file = target->file;
-    return file && file->sourceName.isEmpty() && file->mainSubFile() == target;
+    const TLDFile* file = target->file();
+    return file && file->sourceName().isEmpty() && file->mainSubFile() == target;
 }
 
 // The step and visibility rules shared by visitLines and visitLinesEx for the lines of one
@@ -55,17 +55,17 @@ private:
 
 // Which lines of s a visit looks at, -1 when s is not entered.
 int visitLimit(const TLDSubFile* s, bool partsAsLeaves) {
-    if (s->loadState <= lsLoading)
+    if (s->loadState() <= lsLoading)
         return -1;
     if (!partsAsLeaves)
         return s->getEditableCount();
-    if (s->isPartLevel() || s->generator || !s->refsChecked || s->isMeshLevel())
+    if (s->isPartLevel() || s->generator() || !s->refsChecked() || s->isMeshLevel())
         return -1;
-    return s->lineCount;
+    return s->lineCount();
 }
 
 bool excludedLeaf(const TLDSubFile* r, bool partsAsLeaves) {
-    return partsAsLeaves && r->loadState == lsMissing && !r->isPartLevel() && !r->generator;
+    return partsAsLeaves && r->loadState() == lsMissing && !r->isPartLevel() && !r->generator();
 }
 
 TLDrawColor* effectiveColor(const TLDLineBase* line, TLDrawColor* inherited) {
@@ -142,7 +142,7 @@ TString TLDSubFile::getRefNameFrom(const TLDSubFile* target, const TLDSubFile* r
         return TString();
     TString name;
     // Inside its own file even a loose file's main subfile is reached by its FILE name.
-    if (isLooseMain(target) && !(referencing && referencing->file == target->file)) {
+    if (isLooseMain(target) && !(referencing && referencing->file() == target->file())) {
         bool relative = false;
         name = getRelRefName(target, referencing, relative);
     } else {
@@ -157,32 +157,33 @@ TString TLDSubFile::getRelRefName(const TLDSubFile* target, const TLDSubFile* re
     if (!target)
         return TString();
     if (!referencing)
-        return target->fileName;
+        return target->fileName();
     if (!isLooseMain(target))
         return getPlainRefName(target, referencing);
-    const TLDFile* file = target->file;
-    const TLDFile* base = referencing->file;
-    TString full = file->path + file->name;
-    return base ? full.relativePath(base->path + base->name) : full;
+    const TLDFile* file = target->file();
+    const TLDFile* base = referencing->file();
+    TString full = file->path() + file->name();
+    return base ? full.relativePath(base->path() + base->name()) : full;
 }
 
 TString TLDSubFile::getPlainRefName(const TLDSubFile* target, const TLDSubFile* referencing) {
     if (!target)
         return TString();
-    const TLDFile* file = target->file;
-    if (file && file->mainSubFile() == target && (!referencing || referencing->file != file))
-        return file->sourceName;
-    if (target->fileLine && target->fileLine->category == lcMeta)
-        return static_cast<const TLDTextMetaLine*>(target->fileLine)->getMetaText();
+    const TLDFile* file = target->file();
+    if (file && file->mainSubFile() == target && (!referencing || referencing->file() != file))
+        return file->sourceName();
+    const TLDLineBase* fileLine = target->fileLine();
+    if (fileLine && fileLine->getCategory() == lcMeta)
+        return static_cast<const TLDTextMetaLine*>(fileLine)->getMetaText();
     return TString();
 }
 
 // ---------------------------------------------------------------- cycle check
 
 bool TLDSubFile::checkCircularRefs() {
-    if (refsChecked)
+    if (refsChecked_)
         return true;
-    if (loadState <= lsLoading)
+    if (loadState_ <= lsLoading)
         return false;
     struct Frame {
         TLDSubFile* s;
@@ -196,11 +197,11 @@ bool TLDSubFile::checkCircularRefs() {
     TLogSink* log = defaultLog();
     while (true) {
         Frame& f = frames.back();
-        if (f.next >= f.s->lineCount) {
+        if (f.next >= f.s->lineCount()) {
             const bool ok = f.ok;
             TLDSubFile* done = f.s;
             if (ok)
-                done->refsChecked = true;
+                done->refsChecked_ = true;
             frames.pop_back();
             if (frames.empty())
                 return ok;
@@ -214,7 +215,7 @@ bool TLDSubFile::checkCircularRefs() {
         if (!r)
             continue;
         const bool cycle = onPath.count(r) > 0;
-        const bool tooDeep = !cycle && !r->refsChecked && int(frames.size()) >= kMaxReferenceDepth;
+        const bool tooDeep = !cycle && !r->refsChecked() && int(frames.size()) >= kMaxReferenceDepth;
         if (cycle || tooDeep) {
             if (logWanted(log, logLevelError)) {
                 TString written;
@@ -223,19 +224,19 @@ bool TLDSubFile::checkCircularRefs() {
                     logMessage(log, logLevelError,
                                "Circular reference detected to \"%s\" from \"%s\", reference will be cleared and "
                                "rendered as \"missing\".",
-                               written.toUtf8().c_str(), f.s->subFileName.toUtf8().c_str());
+                               written.toUtf8().c_str(), f.s->subFileName().toUtf8().c_str());
                 else
                     logMessage(log, logLevelError,
                                "References nested deeper than %i levels at \"%s\" from \"%s\", reference will be "
                                "cleared and rendered as \"missing\".",
-                               kMaxReferenceDepth, written.toUtf8().c_str(), f.s->subFileName.toUtf8().c_str());
+                               kMaxReferenceDepth, written.toUtf8().c_str(), f.s->subFileName().toUtf8().c_str());
             }
             line->detachRef();
             continue;
         }
-        if (r->refsChecked)
+        if (r->refsChecked())
             continue;
-        if (r->loadState <= lsLoading) {
+        if (r->loadState() <= lsLoading) {
             f.ok = false;
             continue;
         }
@@ -254,9 +255,9 @@ bool TLDSubFile::dependsOn(const TLDSubFile* other, bool recursive) const {
     while (!pending.empty()) {
         const TLDSubFile* t = pending.back();
         pending.pop_back();
-        if (!t->refsChecked || t->isPart || t->isMeshLevel())
+        if (!t->refsChecked() || t->isPart() || t->isMeshLevel())
             continue;
-        if (isTemplateFile(t->file) || t->loadState == lsMissing)
+        if (isTemplateFile(t->file()) || t->loadState() == lsMissing)
             continue;
         const int limit = t->getEditableCount();
         for (int i = 0; i < limit; ++i) {
@@ -278,18 +279,19 @@ bool TLDSubFile::dependsOn(const TLDSubFile* other, bool recursive) const {
 bool TLDSubFile::canReference(const TLDSubFile* target, bool inserting, TString* error) const {
     if (!target)
         return false;
-    if (generator && !generator->canReference(target, error))
+    if (generator_ && !generator_->canReference(target, error))
         return false;
-    const bool foreignSubFile = target->file && target->file != file && target->file->mainSubFile() != target;
-    if (foreignSubFile || (!target->file && file)) {
+    const TLDFile* targetFile = target->file();
+    const bool foreignSubFile = targetFile && targetFile != file_ && targetFile->mainSubFile() != target;
+    if (foreignSubFile || (!targetFile && file_)) {
         if (error)
-            *error = TString("Using subfile \"") + target->subFileName +
+            *error = TString("Using subfile \"") + target->subFileName() +
                      TString("\" outside its main (MPD) file is not permitted.");
         return false;
     }
     if (target->dependsOn(this, true)) {
         if (error) {
-            const TString& shown = target->file == file ? target->subFileName : target->fileName;
+            const TString& shown = targetFile == file_ ? target->subFileName() : target->fileName();
             *error = TString(inserting ? "Cannot insert item \"" : "Cannot use item \"") + shown +
                      TString("\", it would create a circular dependency");
         }
@@ -298,9 +300,9 @@ bool TLDSubFile::canReference(const TLDSubFile* target, bool inserting, TString*
     return true;
 }
 
-bool TLDSubFile::isPathSubFile() const { return generator && generator->getDocKind() == 2; }
+bool TLDSubFile::isPathSubFile() const { return generator_ && generator_->getDocKind() == 2; }
 
-bool TLDSubFile::isSpringSubFile() const { return generator && generator->getDocKind() == 3; }
+bool TLDSubFile::isSpringSubFile() const { return generator_ && generator_->getDocKind() == 3; }
 
 bool checkPathSubFile(const TLDSubFile* subFile, TString* error) {
     if (subFile && subFile->isPathSubFile())
@@ -463,7 +465,7 @@ void TLDSubFile::collectMissing(const std::function<void(TLDSubFile*, TLDSubFile
             TLDSubFile* r = isActive(line) ? line->getRefSubFile() : nullptr;
             if (!r)
                 return nullptr;
-            if (r->loadState == lsMissing) {
+            if (r->loadState() == lsMissing) {
                 collector(s, r);
                 return nullptr;
             }
@@ -478,12 +480,12 @@ bool TLDSubFile::collectTrackedLines(std::vector<TLDLineBase*>& lines, std::vect
     depthFirst(
         const_cast<TLDSubFile*>(this),
         [](const TLDSubFile* s) {
-            return s->isPartLevel() || s->generator || s->loadState == lsMissing ? -1 : s->lineCount;
+            return s->isPartLevel() || s->generator() || s->loadState() == lsMissing ? -1 : s->lineCount();
         },
         [&](TLDSubFile*, TLDLineBase* line) -> TLDSubFile* {
             if (!isActive(line))
                 return nullptr;
-            if (line->tracker) {
+            if (line->getTracker()) {
                 lines.push_back(line);
                 const TMatrix* m = line->getMatrix();
                 matrices.push_back(m ? *m : TMatrix());
@@ -501,11 +503,11 @@ void TLDSubFile::restoreTrackedLines() {
     depthFirst(
         this,
         [](const TLDSubFile* s) {
-            if (s->generator)
+            if (s->generator())
                 return s->getEditableCount();
-            const bool modelLevel = !s->isPartLevel() && !s->isMeshLevel() && !isTemplateFile(s->file) &&
-                                    s->loadState != lsMissing;
-            return modelLevel ? s->lineCount : -1;
+            const bool modelLevel = !s->isPartLevel() && !s->isMeshLevel() && !isTemplateFile(s->file()) &&
+                                    s->loadState() != lsMissing;
+            return modelLevel ? s->lineCount() : -1;
         },
         [&](TLDSubFile*, TLDLineBase* line) -> TLDSubFile* {
             if (!isActive(line))
@@ -524,16 +526,16 @@ void TLDSubFile::requestPrepDeep(bool wait) {
     depthFirst(
         this,
         [lib](TLDSubFile* s) {
-            if (s->loadState <= lsLoading)
+            if (s->loadState() <= lsLoading)
                 return -1;
-            if (s->generator)
+            if (s->generator())
                 return s->getEditableCount();
             if (s->isMeshLevel()) {
-                if (s->loadState == lsNeedsPrep && lib)
+                if (s->loadState() == lsNeedsPrep && lib)
                     lib->requestPrep(s);
                 return -1;
             }
-            return s->lineCount;
+            return s->lineCount();
         },
         [&](TLDSubFile*, TLDLineBase* line) -> TLDSubFile* {
             TLDSubFile* r = isActive(line) ? line->getRefSubFile() : nullptr;
@@ -548,13 +550,13 @@ void TLDSubFile::requestPrepDeep(bool wait) {
 
 void TLDSubFile::updateRefs(TLogSink* log, bool includeDropped) {
     if (logWanted(log, logLevelProgress))
-        logMessage(log, logLevelProgress, "Updating references used by \"%s\".", subFileName.toUtf8().c_str());
+        logMessage(log, logLevelProgress, "Updating references used by \"%s\".", subFileName().toUtf8().c_str());
     const int limit = getEditableCount();
     for (int i = 0; i < limit; ++i) {
         TLDLineBase* line = lineAt(i);
         if (!line || !line->refersToSubFile() || line->getRefSubFile())
             continue;
-        if (line->textState == tsParsed || (includeDropped && line->textState == tsSuppressed))
+        if (line->getTextState() == tsParsed || (includeDropped && line->getTextState() == tsSuppressed))
             line->reresolveRef(log);
     }
 }
@@ -574,10 +576,10 @@ int TLDSubFile::replaceRefs(TLDSubFile* oldSubFile, TLDSubFile* newSubFile) {
 
 void TLDSubFile::collectRefsTo(const std::vector<TLDSubFile*>& set, std::vector<TLDSubFile*>& subFiles,
                                std::vector<TLDSubFile*>& seen, std::vector<TLDLineBase*>& lines) const {
-    if (loadState < lsNeedsPrep)
+    if (loadState_ < lsNeedsPrep)
         return;
     bool listed = false;
-    for (int i = 0; i < lineCount; ++i) {
+    for (int i = 0; i < lineCount_; ++i) {
         TLDLineBase* line = lineAt(i);
         TLDSubFile* r = isActive(line) && line->refersToSubFile() ? line->getRefSubFile() : nullptr;
         if (!r || std::find(set.begin(), set.end(), r) == set.end())

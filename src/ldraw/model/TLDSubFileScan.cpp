@@ -9,17 +9,17 @@ namespace {
 
 // The subfile tests of the switches; each rejects a missing subfile.
 bool passesSwitches(const TLDSubFileScan& scan, const TLDSubFile* r) {
-    if (scan.missingOnly && (!r || r->loadState != lsMissing || (scan.refTarget && r != scan.refTarget)))
+    if (scan.missingOnly && (!r || r->loadState() != lsMissing || (scan.refTarget && r != scan.refTarget)))
         return false;
     if (scan.partsOnly && (!r || !r->isPartType()))
         return false;
-    if (scan.aliasesOnly && (!r || !r->isRedirected || r->isColourPart))
+    if (scan.aliasesOnly && (!r || !r->isRedirected() || r->isColourPart()))
         return false;
     if (scan.modelsOnly && (!r || !r->isModelType()))
         return false;
     if (scan.movedOnly && (!r || !r->isMovedTo()))
         return false;
-    if (scan.physicalColourOnly && (!r || !r->isColourPart))
+    if (scan.physicalColourOnly && (!r || !r->isColourPart()))
         return false;
     return true;
 }
@@ -37,7 +37,7 @@ bool decide(const TLDSubFileScan& scan, TLDLineBase* line, const TLDLineBase* ob
     }
     if (scan.colors && scan.colors->indexOf(line->getColor()) < 0)
         return false;
-    if (scan.onlyInSubFile && scan.onlyInSubFile != line->subFile)
+    if (scan.onlyInSubFile && scan.onlyInSubFile != line->getSubFile())
         return false;
     if (scan.objects.count > 0 && (scan.objects.indexOf(object) < 0 || line->getMetaID() == metaStep))
         return false;
@@ -46,7 +46,7 @@ bool decide(const TLDSubFileScan& scan, TLDLineBase* line, const TLDLineBase* ob
         return false;
     if (scan.sourceKind == skAny)
         return true;
-    return r && r->file && TLDSubFileScan::sourceKindOf(r->file->locationKind) == scan.sourceKind;
+    return r && r->file() && TLDSubFileScan::sourceKindOf(r->file()->locationKind()) == scan.sourceKind;
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     TLDLibraryLink* lib = ldservices::library();
     if (!lib)
         return;
-    TLDSubFile* referencing = owner_->subFile;
-    const TString folder = referencing && referencing->file ? referencing->file->path : TString();
+    TLDSubFile* referencing = owner_->getSubFile();
+    const TString folder = referencing && referencing->file() ? referencing->file()->path() : TString();
     TString found;
     bound_ = lib->getSubFile(writtenName_, folder, referencing, found, true, false);
-    if (bound_ && bound_->loadState != lsMissing && !found.isEmpty() && found != writtenName_) {
+    if (bound_ && bound_->loadState() != lsMissing && !found.isEmpty() && found != writtenName_) {
         owner_->touch(false);
         if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
@@ -25,20 +25,20 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     }
     if (!reading) {
         onRefChanged();
-        if (owner_->subFile)
-            owner_->subFile->changed(true, true);
+        if (owner_->getSubFile())
+            owner_->getSubFile()->changed(true, true);
     }
 }
 
 TString TSubFileRef::nameToWrite() const {
     if (!bound_)
         return writtenName_;
-    if (bound_->loadState == lsMissing) {
+    if (bound_->loadState() == lsMissing) {
         // Every spelling of a missing name shares one placeholder: each keeps its own.
-        const TString placeholderName = bound_->file ? bound_->file->name : TString();
+        const TString placeholderName = bound_->file() ? bound_->file()->name() : TString();
         return writtenName_.equals(placeholderName, true) ? writtenName_ : placeholderName;
     }
-    TString name = TLDSubFile::getRefNameFrom(bound_, owner_->subFile);
+    TString name = TLDSubFile::getRefNameFrom(bound_, owner_->getSubFile());
     return name.isEmpty() ? writtenName_ : name;
 }
 
@@ -68,8 +68,8 @@ void TSubFileRef::setSubFile(TLDSubFile* subFile, bool quiet) {
 void TSubFileRef::relink() {
     owner_->markChanged();
     onRefChanged();
-    if (owner_->subFile)
-        owner_->subFile->changed(true, true);
+    if (owner_->getSubFile())
+        owner_->getSubFile()->changed(true, true);
 }
 
 void TSubFileRef::onNotify(const TLDDocNotice& notice) {
@@ -82,7 +82,7 @@ void TSubFileRef::onNotify(const TLDDocNotice& notice) {
     case dnFileRenamed:
         if (!bound_)
             break;
-        if (notice.subFile ? notice.subFile == bound_ : bound_->file == notice.file)
+        if (notice.subFile ? notice.subFile == bound_ : bound_->file() == notice.file)
             updateName();
         break;
     default:

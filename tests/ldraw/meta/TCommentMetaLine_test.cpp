@@ -40,7 +40,7 @@ TEST(CommentMeta, Styles) {
         auto comment = read<TCommentMetaLine>(c.line, c.rest);
         EXPECT_EQ(comment->isNewStyle, c.newStyle);
         EXPECT_EQ(u8(comment->metaText), c.text);
-        EXPECT_EQ(comment->metaID, 1);
+        EXPECT_EQ(comment->getMetaID(), 1);
         EXPECT_EQ(comment->getLineKind(), 7);
         EXPECT_EQ(description(*comment), c.description);
         EXPECT_EQ(written(*comment), c.line);
@@ -56,7 +56,7 @@ TEST(CommentMeta, Styles) {
 TEST(CommentMeta, SetTextAndSourceRuns) {
     auto comment = read<TCommentMetaLine>("0 // note", "// note");
     EXPECT_FALSE(comment->setText(TString(" note"), true));
-    EXPECT_EQ(comment->changeState, csUnchanged);
+    EXPECT_EQ(comment->getChangeState(), csUnchanged);
     EXPECT_TRUE(comment->setText(TString("x  "), true));
     EXPECT_EQ(written(*comment), "0 //x");
     EXPECT_TRUE(comment->setText(TString("x"), false));
@@ -107,7 +107,7 @@ TEST(CommentMeta, DescriptionLineCannotBeDeleted) {
         }
         const TLDLineBase* found = findDescriptionLine(s);
         EXPECT_EQ(found, c.description < 0 ? nullptr : s->lineAt(c.description));
-        for (int i = 0; i < s->lineCount; ++i) {
+        for (int i = 0; i < s->lineCount(); ++i) {
             if (auto* comment = dynamic_cast<TCommentMetaLine*>(s->lineAt(i))) {
                 EXPECT_EQ(comment->canDelete(), i != c.description) << i;
             }

@@ -63,18 +63,18 @@ TEST(TLDBFCMetaLine, ParsesEveryFormAndWritesItBack) {
         std::unique_ptr<TLDLineBase> line = parse(c.line, log.sink());
         auto* bfc = dynamic_cast<TLDBFCMetaLine*>(line.get());
         ASSERT_NE(bfc, nullptr);
-        EXPECT_EQ(bfc->metaID, c.metaID);
+        EXPECT_EQ(bfc->getMetaID(), c.metaID);
         EXPECT_EQ(bfc->bfcState, c.state);
         EXPECT_EQ(bfc->getLineKind(), c.lineKind);
         EXPECT_EQ(description(*bfc), c.description);
-        EXPECT_EQ(bfc->textState, c.metaID == 0 ? tsRefused : tsParsed);
+        EXPECT_EQ(bfc->getTextState(), c.metaID == 0 ? tsRefused : tsParsed);
         EXPECT_EQ(log.messages(logLevelWarning), *c.warning ? std::vector<std::string>{c.warning}
                                                             : std::vector<std::string>{});
         EXPECT_EQ(log.messages(logLevelError), *c.error ? std::vector<std::string>{c.error}
                                                         : std::vector<std::string>{});
         // Saved as read unless repaired while reading; rebuilt from the fields once edited.
         const bool repaired = *c.warning != 0;
-        EXPECT_EQ(bfc->changeState, repaired ? csTouched : csUnchanged);
+        EXPECT_EQ(bfc->getChangeState(), repaired ? csTouched : csUnchanged);
         EXPECT_EQ(written(*bfc), repaired ? c.rebuilt : c.line);
         bfc->markChanged();
         EXPECT_EQ(written(*bfc), c.metaID == 0 ? c.line : c.rebuilt);  // unrecognised: kept for ever
@@ -94,7 +94,7 @@ TEST(TLDBFCMetaLine, MessagesOnlyWithTargetAndAdmittedLevel) {
     std::unique_ptr<TLDLineBase> line = parse("0 BFC CERTIFY INVERTNEXT", nullptr);
     parse("0 BFC", nullptr);
     EXPECT_EQ(log.count(), 0);
-    EXPECT_EQ(line->changeState, csTouched);  // repaired all the same
+    EXPECT_EQ(line->getChangeState(), csTouched);  // repaired all the same
 }
 
 TEST(TLDBFCMetaLine, NewLinesAndEditedValues) {
@@ -185,7 +185,7 @@ TEST(TLDBFCMetaLine, OnlyAllowedInParts) {
 TEST(TLDBFCMetaLine, TexMapOnlyInvertNextKeepsItsPrefix) {
     zarvo_test::LogCapture log;
     std::unique_ptr<TLDLineBase> line = parse("0 !: 0 BFC CERTIFY INVERTNEXT", log.sink());
-    EXPECT_TRUE(line->texMapOnly);
+    EXPECT_TRUE(line->isTexMapOnly());
     EXPECT_TRUE(line->isTexMapContent());
     EXPECT_EQ(written(*line), "0 !: 0 BFC INVERTNEXT");
 }

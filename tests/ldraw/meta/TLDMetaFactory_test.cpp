@@ -36,8 +36,8 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
                                                     : newMetaLineForKeyword(c.keyword, nullptr, TString(c.line), nullptr));
         ASSERT_NE(dynamic_cast<TLDGenericMetaLine*>(meta.get()), nullptr);
         meta->parseLine(TString(c.rest), nullptr);
-        EXPECT_EQ(meta->textState, c.keyword == kwBfc ? tsUnsupported : tsParsed);
-        EXPECT_EQ(meta->metaID, c.metaId);
+        EXPECT_EQ(meta->getTextState(), c.keyword == kwBfc ? tsUnsupported : tsParsed);
+        EXPECT_EQ(meta->getMetaID(), c.metaId);
         EXPECT_EQ(meta->getLineKind(), c.lineKind);
         EXPECT_EQ(description(*meta), c.description);
         meta->markChanged();
@@ -55,7 +55,7 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
 TEST(MetaFactory, TexMapOnlyGenericLineIsNotPrefixedTwice) {
     std::unique_ptr<TLDMetaLineBase> meta(
         newMetaLineForKeyword(kwBfc, nullptr, TString("0 !: 0 BFC INVERTNEXT"), nullptr));
-    meta->texMapOnly = true;
+    meta->setTexMapOnly(true);
     meta->parseLine(TString("INVERTNEXT"), nullptr);
     TString forced;
     meta->getText(forced, true, true);
@@ -69,7 +69,7 @@ TEST(MetaFactory, WordsThatLeadNoMeta) {
     for (TLDKeywordId kw : {kwNone, kwPart, kwPrimitive, kwModel, kwStep, kwUnknown}) {
         std::unique_ptr<TLDMetaLineBase> meta(newZarvoMetaLine(kw, nullptr, TString("0 !ZARVO X"), nullptr));
         EXPECT_NE(dynamic_cast<TUnknownZarvoMetaLine*>(meta.get()), nullptr) << kw;
-        EXPECT_EQ(meta->metaID, 26);
+        EXPECT_EQ(meta->getMetaID(), 26);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 #include "support/LogCapture.h"
@@ -54,9 +56,9 @@ TEST(SimpleMetas, ParseRegenerateDescribe) {
         SCOPED_TRACE(c.line);
         auto meta = readKeywordLine(c.keyword, c.line, c.rest);
         ASSERT_NE(meta, nullptr);
-        EXPECT_EQ(meta->metaID, c.metaId);
+        EXPECT_EQ(meta->getMetaID(), c.metaId);
         EXPECT_EQ(meta->getLineKind(), c.lineKind);
-        EXPECT_EQ(meta->textState, tsParsed);
+        EXPECT_EQ(meta->getTextState(), tsParsed);
         if (std::string(c.text) != "-") {
             auto* text = dynamic_cast<TLDTextMetaLine*>(meta.get());
             ASSERT_NE(text, nullptr);
@@ -80,7 +82,7 @@ TEST(SimpleMetas, NameFormsAndSourceRuns) {
     EXPECT_EQ(runs.styleOf("x"), "LDrawHL_metaValue");
 
     EXPECT_TRUE(name->useColonForm());
-    EXPECT_EQ(name->changeState, csTouched);
+    EXPECT_EQ(name->getChangeState(), csTouched);
     EXPECT_EQ(written(*name), "0 Name: x");
     EXPECT_FALSE(name->useColonForm());
     EXPECT_FALSE(name->canDelete());
@@ -90,14 +92,14 @@ TEST(SimpleMetas, NameSetNameSuppressesAnEmptyName) {
     auto meta = readKeywordLine(kwName, "0 Name: a.ldr", "a.ldr");
     auto* name = static_cast<TLDNameMetaLine*>(meta.get());
     name->setName(TString("a.ldr"), true);
-    EXPECT_EQ(name->changeState, csUnchanged);
+    EXPECT_EQ(name->getChangeState(), csUnchanged);
     name->setName(TString(), true);
-    EXPECT_EQ(name->textState, tsSuppressed);
+    EXPECT_EQ(name->getTextState(), tsSuppressed);
     name->setName(TString("b.ldr"), true);
-    EXPECT_EQ(name->textState, tsParsed);
+    EXPECT_EQ(name->getTextState(), tsParsed);
     EXPECT_EQ(written(*name), "0 Name: b.ldr");
     name->setName(TString(), false);
-    EXPECT_EQ(name->textState, tsParsed);
+    EXPECT_EQ(name->getTextState(), tsParsed);
 }
 
 TEST(SimpleMetas, MpdFileNameAndCapabilities) {
@@ -105,15 +107,15 @@ TEST(SimpleMetas, MpdFileNameAndCapabilities) {
     auto* nf = static_cast<TLDMPDMetaLine*>(noFile.get());
     nf->setFileName(TString("x.ldr"), true);
     EXPECT_TRUE(nf->metaText.isEmpty());
-    EXPECT_EQ(nf->changeState, csUnchanged);
+    EXPECT_EQ(nf->getChangeState(), csUnchanged);
 
     auto file = readKeywordLine(kwFile, "0 FILE a.ldr", "a.ldr");
     auto* f = static_cast<TLDMPDMetaLine*>(file.get());
     f->setFileName(TString("a.ldr"), true);
-    EXPECT_EQ(f->changeState, csUnchanged);
+    EXPECT_EQ(f->getChangeState(), csUnchanged);
     f->setFileName(TString("A.ldr"), false);  // case counts; without notify nothing is marked
     EXPECT_EQ(u8(f->metaText), "A.ldr");
-    EXPECT_EQ(f->changeState, csUnchanged);
+    EXPECT_EQ(f->getChangeState(), csUnchanged);
     f->setFileName(TString("b c.ldr"), true);
     EXPECT_EQ(written(*f), "0 FILE b c.ldr");
 
@@ -130,7 +132,7 @@ TEST(SimpleMetas, SetTextIgnoresOuterBlanks) {
     auto meta = readKeywordLine(kwHelp, "0 !HELP text", "text");
     auto* help = static_cast<TLDHelpMetaLine*>(meta.get());
     help->setText(TString("  text\t"));
-    EXPECT_EQ(help->changeState, csUnchanged);
+    EXPECT_EQ(help->getChangeState(), csUnchanged);
     help->setText(TString(" other "));
     EXPECT_EQ(written(*help), "0 !HELP other");
 }
@@ -140,7 +142,7 @@ TEST(SimpleMetas, UnsupportedMetasReportOnceWithInfoLevel) {
     std::unique_ptr<TLDMetaLineBase> print(newMetaLineForKeyword(kwPrint, nullptr, TString("0 PRINT x"), nullptr));
     print->parseLine(TString("x"), log.sink());
     EXPECT_EQ(log.messages(logLevelInfo), std::vector<std::string>{"Meta \"PRINT\" is not (fully) supported."});
-    EXPECT_EQ(print->textState, tsParsed);
+    EXPECT_EQ(print->getTextState(), tsParsed);
 
     zarvo_test::LogCapture quiet(logLevelProgress);
     std::unique_ptr<TLDMetaLineBase> write(newMetaLineForKeyword(kwWrite, nullptr, TString("0 WRITE x"), nullptr));
@@ -216,11 +218,11 @@ TEST(SimpleMetas, RenamingTheNameLineEndsTheSubfilesNameSync) {
     auto* name = dynamic_cast<TLDNameMetaLine*>(s->addNewLine(TString("0 Name: p.ldr"), pos, true));
     ASSERT_NE(name, nullptr);
     s->setSubFileName(TString("p.ldr"));
-    s->autoName = true;
+    s->setAutoName(true);
     name->setName(TString("p.ldr"), false);
-    EXPECT_TRUE(s->autoName);
+    EXPECT_TRUE(s->autoName());
     name->setName(TString("q.ldr"), false);
-    EXPECT_FALSE(s->autoName);
+    EXPECT_FALSE(s->autoName());
     EXPECT_EQ(written(*name), "0 Name: q.ldr");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "MetaTestSupport.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
@@ -72,8 +74,8 @@ TEST(TLDStepMetaLine, ReadsAndRegeneratesStepLines) {
         SCOPED_TRACE(c.line);
         std::unique_ptr<TLDStepMetaLine> line = parse(c.line);
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->metaID, 2);
-        EXPECT_EQ(line->textState, tsParsed);
+        EXPECT_EQ(line->getMetaID(), 2);
+        EXPECT_EQ(line->getTextState(), tsParsed);
         EXPECT_EQ(line->info.kind, c.kind);
         EXPECT_DOUBLE_EQ(line->info.x, c.x);
         EXPECT_DOUBLE_EQ(line->info.y, c.y);
@@ -106,7 +108,7 @@ TEST(TLDStepMetaLine, NewLines) {
         SCOPED_TRACE(c.text);
         ASSERT_NE(c.line, nullptr);
         EXPECT_EQ(c.line->getMetaID(), 2);
-        EXPECT_TRUE(c.line->rawText.isEmpty());
+        EXPECT_TRUE(c.line->getRawText().isEmpty());
         EXPECT_EQ(rebuilt(*c.line), c.text);
     }
     EXPECT_EQ(TLDStepMetaLine::newOfKind(lkColorDef, nullptr, nullptr), nullptr);
@@ -233,7 +235,7 @@ TEST(TLDStepMetaLine, RefusedInGeneratedSubFilesOnly) {
     TString error;
     EXPECT_TRUE(line.isAllowedInSubFile(s, &error));
     EXPECT_TRUE(error.isEmpty());
-    s->generator = new TGeneratorBase(s);
+    s->setGenerator(std::make_unique<TGeneratorBase>(s));
     EXPECT_FALSE(line.isAllowedInSubFile(s, &error));
     EXPECT_EQ(error.toUtf8(), "Step meta's aren\xE2\x80\x99t allowed in this kind of subfile.");
     EXPECT_FALSE(s->isLineAllowed(&line, false, nullptr));

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "MetaTestSupport.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
+#include "ldraw/model/ForcedLine.h"
+#include "support/LogCapture.h"
 
 using namespace metatest;
 
@@ -29,8 +30,8 @@ TEST(UnknownMeta, KeepsKeywordAndTextAndRebuildsThem) {
         auto meta = read<TLDUnknownMetaLine>(c.line, c.rest);
         EXPECT_EQ(u8(meta->keywordText), c.keyword);
         EXPECT_EQ(u8(meta->metaText), c.text);
-        EXPECT_EQ(meta->textState, tsParsed);
-        EXPECT_EQ(meta->metaID, 0);
+        EXPECT_EQ(meta->getTextState(), tsParsed);
+        EXPECT_EQ(meta->getMetaID(), 0);
         EXPECT_EQ(meta->getLineKind(), 0);
         EXPECT_EQ(written(*meta), c.line);  // unchanged: written exactly as read
         EXPECT_EQ(rebuilt(*meta), c.rebuilt);
@@ -65,10 +66,10 @@ TEST(UnknownMeta, SourceRunsShowNoBlankBehindABareKeyword) {
 TEST(UnknownMeta, SetTextTrimsAndMarksOnlyRealChanges) {
     auto meta = read<TLDUnknownMetaLine>("0 !FOO bar", "!FOO bar");
     meta->setText(TString("  bar \t"));
-    EXPECT_EQ(meta->changeState, csUnchanged);
+    EXPECT_EQ(meta->getChangeState(), csUnchanged);
     EXPECT_EQ(written(*meta), "0 !FOO bar");
     meta->setText(TString(" new text "));
-    EXPECT_EQ(meta->changeState, csChanged);
+    EXPECT_EQ(meta->getChangeState(), csChanged);
     EXPECT_EQ(u8(meta->keywordText), "!FOO");
     EXPECT_EQ(written(*meta), "0 !FOO new text");
 }
@@ -83,18 +84,18 @@ TEST(UnknownMeta, PropertiesDialogGoesThroughTheShell) {
 }
 
 TEST(TextMeta, SetMetaTextSuppressesAndRestores) {
-    auto meta = read<TLDUnknownMetaLine>("0 !FOO bar", "!FOO bar");
+    auto meta = read<zarvo_test::ForcedLine<TLDUnknownMetaLine>>("0 !FOO bar", "!FOO bar");
     meta->setMetaText(TString(""), true, false);
-    EXPECT_EQ(meta->textState, tsSuppressed);
+    EXPECT_EQ(meta->getTextState(), tsSuppressed);
     EXPECT_TRUE(meta->metaText.isEmpty());
     meta->setMetaText(TString("back"), true, false);
-    EXPECT_EQ(meta->textState, tsParsed);
+    EXPECT_EQ(meta->getTextState(), tsParsed);
     EXPECT_EQ(written(*meta), "0 !FOO back");
 
     // A line kept as read is not suppressed.
-    meta->textState = tsUnsupported;
+    meta->force(tsUnsupported);
     meta->setMetaText(TString(), true, false);
-    EXPECT_EQ(meta->textState, tsUnsupported);
+    EXPECT_EQ(meta->getTextState(), tsUnsupported);
 
     // Without trim the text is taken as it is.
     meta->setMetaText(TString(" x "), false, false);

@@ -5,6 +5,7 @@
 #include "ldraw/meta/TLDMetaFactory.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/FileTestSupport.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -72,8 +73,8 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
         std::unique_ptr<TLDLineBase> line = parse(c.file, c.line);
         TScriptMetaLine* script = asScript(line);
         ASSERT_NE(script, nullptr);
-        EXPECT_EQ(script->metaID, 49);
-        EXPECT_EQ(script->textState, tsParsed);
+        EXPECT_EQ(script->getMetaID(), 49);
+        EXPECT_EQ(script->getTextState(), tsParsed);
         EXPECT_EQ(script->getLineKind(), 37);
         EXPECT_EQ(description(*script), "Zarvo script meta.");
         EXPECT_EQ(u8(script->getSource()), c.source);
@@ -93,7 +94,7 @@ TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
     TScriptMetaLine* script = asScript(line);
 
     EXPECT_TRUE(script->setSource(TString("\\models\\s\\Drive.lua"), false));
-    EXPECT_EQ(script->changeState, csChanged);
+    EXPECT_EQ(script->getChangeState(), csChanged);
     EXPECT_EQ(written(*script), "0 !ZARVO SCRIPT [source=s\\Drive.lua]");
     ASSERT_EQ(notes.posted.size(), 1u);
     EXPECT_EQ(notes.posted[0].first, script);
@@ -120,7 +121,7 @@ TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
         zarvo_test::LogCapture log;
         EXPECT_FALSE(script->setSource(TString(path, true), false));
         EXPECT_EQ(u8(script->getSource()), "\\models\\a.lua");
-        EXPECT_EQ(script->changeState, csUnchanged);
+        EXPECT_EQ(script->getChangeState(), csUnchanged);
         EXPECT_EQ(log.count(logLevelWarning), 1) << log.dump();
         EXPECT_TRUE(log.contains("can not be stored in the model file")) << log.dump();
     }
@@ -169,12 +170,15 @@ TEST(TScriptMetaLine, NewLineSourceRunsAndNoDialog) {
 }
 
 TEST(TShadowOffsetMetaLine, MarksTheSplitAndIsNeverWritten) {
-    TLDFile file(TString("\\lib\\parts\\3001.dat"), TString(), 0, 1, true, false);
-    file.shadowPath = TString("\\shadow\\parts\\3001.dat");
+    filetest::OneLocationLibrary lib;
+    lib.folder = "/lib/parts/";
+    lib.shadowFolder = "/shadow/parts/";
+    TLDFile file(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 5, 1, true, false, nullptr, lib.location());
+    ASSERT_EQ(file.shadowPath().toUtf8(), "\\shadow\\parts\\3001.dat");
     TShadowOffsetMetaLine marker(&file);
-    EXPECT_EQ(marker.metaID, 27);
-    EXPECT_EQ(marker.textState, tsParsed);
-    EXPECT_EQ(marker.subFile, nullptr);
+    EXPECT_EQ(marker.getMetaID(), 27);
+    EXPECT_EQ(marker.getTextState(), tsParsed);
+    EXPECT_EQ(marker.getSubFile(), nullptr);
     EXPECT_FALSE(marker.isSavable());
     EXPECT_FALSE(marker.isSceneItem());
     EXPECT_FALSE(marker.canDuplicate());
@@ -210,7 +214,7 @@ TEST(TCmdLineMetaLine, KeepsItsText) {
         std::unique_ptr<TLDLineBase> line = parse(nullptr, c.line);
         auto* cmd = dynamic_cast<TCmdLineMetaLine*>(line.get());
         ASSERT_NE(cmd, nullptr);
-        EXPECT_EQ(cmd->metaID, 12);
+        EXPECT_EQ(cmd->getMetaID(), 12);
         EXPECT_EQ(cmd->getLineKind(), 27);
         EXPECT_EQ(description(*cmd), "Command meta.");
         EXPECT_EQ(u8(cmd->getMetaText()), c.text);

@@ -33,7 +33,7 @@ public:
         if (reading && type == TString("future"))
             textState = tsUnsupported;
     }
-    TLDLineBase* newDefault(bool, TLDFile*, TLDSubFile*) const override { return nullptr; }
+    std::unique_ptr<TLDLineBase> newDefault(bool, TLDFile*, TLDSubFile*) const override { return nullptr; }
     TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override { out = TString("Test meta."); }
 
@@ -61,8 +61,8 @@ TEST(UnknownZarvoMeta, KeepsKeywordAndPropertiesAndWarnsOnce) {
         TUnknownZarvoMetaLine meta(nullptr, TString(c.line), nullptr);
         meta.parseLine(TString(c.rest), log.sink());
         EXPECT_EQ(u8(meta.keyword), c.keyword);
-        EXPECT_EQ(meta.textState, tsParsed);
-        EXPECT_EQ(meta.metaID, 26);
+        EXPECT_EQ(meta.getTextState(), tsParsed);
+        EXPECT_EQ(meta.getMetaID(), 26);
         EXPECT_EQ(meta.getLineKind(), 36);
         EXPECT_EQ(description(meta), "Unknown Zarvo meta.");
         EXPECT_EQ(log.messages(logLevelWarning), std::vector<std::string>{unsupported(c.keyword)});
@@ -111,7 +111,7 @@ TEST(ZarvoMeta, KnownPropertiesFirstThenUnknownOnesInReadOrder) {
         SCOPED_TRACE(c.rest);
         TestMeta meta(nullptr, TString("0 !zarvo content ") + TString(c.rest), nullptr);
         meta.parseLine(TString(c.rest), nullptr);
-        EXPECT_EQ(meta.textState, tsParsed);
+        EXPECT_EQ(meta.getTextState(), tsParsed);
         meta.len = c.newLen;
         meta.markChanged();
         EXPECT_EQ(written(meta), c.rebuilt);
@@ -178,7 +178,7 @@ TEST(ZarvoMeta, MalformedAndUnsupportedMetasKeepWhatTheyRead) {
         const TString line = TString("0 !ZARVO CONTENT  ") + TString(c.rest);
         TestMeta meta(nullptr, line, nullptr);
         meta.parseLine(TString(c.rest), log.sink());
-        EXPECT_EQ(meta.textState, c.state);
+        EXPECT_EQ(meta.getTextState(), c.state);
         EXPECT_EQ(log.messages(logLevelWarning), std::vector<std::string>{c.warning});
         meta.len = 9;
         meta.markChanged();

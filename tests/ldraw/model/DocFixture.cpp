@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "foundation/TLogManager.h"
-#include "ldraw/meta/TShadowOffsetMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -44,28 +43,25 @@ DocFixture::~DocFixture() {
 }
 
 TLDFile* DocFixture::load(const std::string& path, const std::string& text, const DocOptions& options) {
-    auto owned = std::make_unique<TLDFile>(TString(path, true), TString(), options.locationKind, 4, false, false);
+    auto owned = std::make_unique<TLDFile>(TString(path, true), TString(options.sourceName, true),
+                                           options.locationKind, 4, false, false);
     TLDFile* file = owned.get();
     files.push_back(std::move(owned));
     TLogContext log("Loading", path);
     readLines(file, text, log, false);
     if (options.shadow) {
-        auto* marker = new TShadowOffsetMetaLine(file);
-        file->lines.add(marker);
-        file->shadowMarker = marker;
+        file->appendShadowMarker();
         readLines(file, options.shadow, log, true);
     }
     file->splitMPD(&log);
-    for (TLDSubFile* s : file->subFiles) {
-        if (options.part) {
-            s->isPart = true;
-            s->level = 3;
-        } else {
-            s->level = 1;
-        }
+    for (TLDSubFile* s : file->subFiles()) {
+        if (options.part)
+            s->setLevel(3, true);
+        else
+            s->setLevel(1, s->isPart());
     }
     file->settleReadCorrections(&log);
-    for (TLDSubFile* s : file->subFiles)
+    for (TLDSubFile* s : file->subFiles())
         s->resolveRefs(&log, true);
     file->markChanged();
     return file;
@@ -73,7 +69,7 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
 
 void DocFixture::resolveAll() {
     for (auto& f : files)
-        for (TLDSubFile* s : f->subFiles)
+        for (TLDSubFile* s : f->subFiles())
             s->resolveRefs(nullptr, false);
 }
 
@@ -82,17 +78,17 @@ TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, T
     (void)folder;
     (void)noNewFile;
     TString wanted = name;
-    if (referencing && referencing->file) {
-        if (TLDSubFile* own = referencing->file->findSubFile(wanted)) {
+    if (referencing && referencing->file()) {
+        if (TLDSubFile* own = referencing->file()->findSubFile(wanted)) {
             found = wanted;
             return own;
         }
     }
     for (auto& f : files) {
-        if (f->sourceName.isEmpty() ? f->name.equals(name, true) : f->sourceName.equals(name, true)) {
-            if (f.get() == (referencing ? referencing->file : nullptr))
+        if (f->sourceName().isEmpty() ? f->name().equals(name, true) : f->sourceName().equals(name, true)) {
+            if (f.get() == (referencing ? referencing->file() : nullptr))
                 continue;
-            found = f->sourceName.isEmpty() ? f->name : f->sourceName;
+            found = f->sourceName().isEmpty() ? f->name() : f->sourceName();
             return f->mainSubFile();
         }
     }
@@ -130,8 +126,9 @@ TLDSubFile* DocFixture::loadFromLibrary(const TString& name) {
         std::string internal = path;
         for (char& c : internal)
             c = c == '/' ? '\\' : c;
-        TLDFile* file = load(internal, bytes, {f.locationKind, true});
-        file->sourceName = name;  // the name references use, "s\\" prefix included
+        // Kept as the name references use, "s\\" prefix included.
+        const std::string sourceName = name.toUtf8();
+        TLDFile* file = load(internal, bytes, {f.locationKind, true, nullptr, sourceName.c_str()});
         return file->mainSubFile();
     }
     return nullptr;
@@ -152,7 +149,7 @@ int DocFixture::colorCode(const TLDrawColor* color) {
 
 std::vector<std::string> lineTexts(const TLDSubFile* s) {
     std::vector<std::string> out;
-    for (int i = 0; i < s->lineCount; ++i)
+    for (int i = 0; i < s->lineCount(); ++i)
         out.push_back(s->lineAt(i)->text().toUtf8());
     return out;
 }

@@ -25,6 +25,7 @@ struct DocOptions {
     int locationKind = 0;           // library location the file was found in
     bool part = false;              // every subfile is part content (level 3)
     const char* shadow = nullptr;   // shadow content, appended behind a shadow marker
+    const char* sourceName = "";    // name inside the library location (kept for kinds 1 to 8)
 };
 
 class DocFixture : public TLDLibraryLink {

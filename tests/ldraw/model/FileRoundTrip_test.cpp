@@ -151,15 +151,15 @@ TEST(FileRoundTrip, RealFilesSaveAsReadExceptLoggedCorrections) {
         log.clear();
         TLDFile file(filetest::internal(path.string()), TString(), 0, 4, false, false);
         ASSERT_TRUE(file.load());
-        for (const TLDLineBase* line : file.lines)
-            if (line->changeState != csUnchanged)
+        for (const TLDLineBase* line : file.lines())
+            if (line->getChangeState() != csUnchanged)
                 ++correctedLines;
         for (const zarvo_test::LogEntry& e : log.entries())
             ++messages[std::string(e.level == logLevelError ? "error   " : "warning ") + messageKind(e.message)];
 
         // Save as: another folder, the content written in full.
-        file.path = outFolder;
-        file.mainChanged = true;
+        file.setFileName(outFolder + file.name());
+        file.lineChanged(nullptr);
         ASSERT_TRUE(file.save(false));
         const std::string target = out.file(path.filename().string());
         const std::string output = zarvo_test::readBytes(target);

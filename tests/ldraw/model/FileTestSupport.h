@@ -53,7 +53,7 @@ inline std::string text(const TLDLineBase* line) {
 
 inline std::vector<std::string> subFileTexts(const TLDSubFile* s) {
     std::vector<std::string> out;
-    for (int i = 0; i < s->lineCount; ++i)
+    for (int i = 0; i < s->lineCount(); ++i)
         out.push_back(text(s->lineAt(i)));
     return out;
 }
@@ -61,8 +61,8 @@ inline std::vector<std::string> subFileTexts(const TLDSubFile* s) {
 // Lines of the flat array that belong to no subfile.
 inline std::vector<std::string> outsideTexts(const TLDFile& file) {
     std::vector<std::string> out;
-    for (const TLDLineBase* line : file.lines)
-        if (!line->subFile)
+    for (const TLDLineBase* line : file.lines())
+        if (!line->getSubFile())
             out.push_back(text(line));
     return out;
 }

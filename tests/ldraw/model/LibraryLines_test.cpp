@@ -129,24 +129,24 @@ TEST(LibraryLines, EveryDatLineParsesAndRegenerates) {
             line->parseLine(rest, log.sink());
             ++lines;
             ++byClass[className(*line)];
-            ++byState[line->textState];
+            ++byState[line->getTextState()];
 
             TString saved;
             line->getText(saved, true, false);
             std::string readUtf8 = read.toUtf8();
-            if (line->changeState == csTouched)
+            if (line->getChangeState() == csTouched)
                 ++corrected;
             if (saved != read) {
                 ++savedDifferently;
                 // Only lines corrected while reading may be written differently.
-                if (line->changeState != csTouched) {
+                if (line->getChangeState() != csTouched) {
                     ++unexplained;
                     ADD_FAILURE() << path << ":" << i + 1 << " written as \"" << saved.toUtf8() << "\"";
                 }
             }
             TString regenerated;
             line->getText(regenerated, true, true);
-            int d = line->changeState == csTouched ? -1 : difference(readUtf8, regenerated.toUtf8());
+            int d = line->getChangeState() == csTouched ? -1 : difference(readUtf8, regenerated.toUtf8());
             if (d >= 0)
                 ++byDifference[d];
             if (d == 5 && samples.size() < 25)

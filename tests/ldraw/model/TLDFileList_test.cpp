@@ -16,7 +16,7 @@ using zarvo_test::DocFixture;
 std::string order(const TLDFileList& list) {
     std::string out;
     for (int i = 0; i < list.count(); ++i)
-        out += list.at(i)->name.toUtf8().substr(0, 1);
+        out += list.at(i)->name().toUtf8().substr(0, 1);
     return out;
 }
 
@@ -44,7 +44,7 @@ TEST(TLDFileList, OrderByDependency) {
         TLDFileList list;
         for (char letter : c.listed)
             for (auto& f : docs.files)
-                if (f->name.toUtf8()[0] == letter)
+                if (f->name().toUtf8()[0] == letter)
                     list.add(f.get());
         list.orderByDependency();
         EXPECT_EQ(order(list), c.saved);
@@ -66,11 +66,14 @@ TEST(TLDFileList, OrderByDependency) {
 TEST(TLDFileList, KeepChanged) {
     DocFixture docs;
     TLDFileList list;
+    // Each with a line of its own (flat index 0) and a shadow line behind the marker (index 2).
     for (const char* name : {"\\tmp\\a.ldr", "\\tmp\\b.ldr", "\\tmp\\c.ldr", "\\tmp\\d.ldr"})
-        list.add(docs.load(name, "0 x\n"));
-    list.at(0)->mainChanged = true;
-    list.at(2)->shadowChanged = true;
-    list.at(3)->mainChanged = list.at(3)->shadowChanged = true;
+        list.add(docs.load(name, "0 x\n", {0, false, "0 y\n"}));
+    list.at(0)->lineAt(0)->markChanged();
+    list.at(2)->lineAt(2)->markChanged();
+    list.at(3)->lineAt(0)->markChanged();
+    list.at(3)->lineAt(2)->markChanged();
+    EXPECT_TRUE(list.at(2)->shadowChanged() && !list.at(2)->mainChanged());
     list.keepChanged();
     EXPECT_EQ(order(list), "acd");
 }

@@ -19,8 +19,8 @@ const char* const ref = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
 
 std::vector<std::string> rawTexts(const TLDFile& file) {
     std::vector<std::string> out;
-    for (const TLDLineBase* line : file.lines)
-        out.push_back(line->rawText.toUtf8());
+    for (const TLDLineBase* line : file.lines())
+        out.push_back(line->getRawText().toUtf8());
     return out;
 }
 
@@ -44,7 +44,7 @@ TEST(TLDFileLoad, LinesSplitAtLineFeedsWithCarriageReturnsDropped) {
         SCOPED_TRACE(c.title);
         zarvo_test::TempDir dir;
         auto file = loadBytes(dir, "a.ldr", c.bytes);
-        EXPECT_TRUE(file->loadOk);
+        EXPECT_TRUE(file->loadOk());
         EXPECT_EQ(rawTexts(*file), c.lines);
     }
 }
@@ -67,7 +67,7 @@ TEST(TLDFileLoad, HeaderModeKeepsTheLeadingHeaderOnly) {
         zarvo_test::TempDir dir;
         zarvo_test::LogCapture log;
         auto file = loadBytes(dir, "h.dat", joined(c.input), true);
-        EXPECT_TRUE(file->loadOk);
+        EXPECT_TRUE(file->loadOk());
         EXPECT_EQ(rawTexts(*file), c.kept);
         EXPECT_TRUE(filetest::logHasLine(log, "LDraw file header load")) << log.dump();
     }
@@ -78,19 +78,19 @@ TEST(TLDFileLoad, MissingFileLoadsAsAnEmptyFailedMainSubFile) {
     zarvo_test::LogCapture log;
     TLDFile file(filetest::internal(dir.file("absent.ldr")), TString(), 0, 4, false, false);
     EXPECT_FALSE(file.load());
-    EXPECT_FALSE(file.loadOk);
+    EXPECT_FALSE(file.loadOk());
     EXPECT_TRUE(log.hasError("Could not open or read from file.")) << log.dump();
     EXPECT_TRUE(filetest::logHasLine(log, "LDraw file load | " + dir.file("absent.ldr"))) << log.dump();
-    EXPECT_EQ(file.lines.count, 0);
-    EXPECT_EQ(file.subFiles.count, 1);
-    EXPECT_EQ(file.mainFileTime, 0);
+    EXPECT_EQ(file.lines().count(), 0);
+    EXPECT_EQ(file.subFiles().count(), 1);
+    EXPECT_EQ(file.mainFileTime(), 0);
     file.markChanged();
-    EXPECT_EQ(file.mainSubFile()->loadState, lsLoadFailed);
+    EXPECT_EQ(file.mainSubFile()->loadState(), lsLoadFailed);
 
     // A folder in place of the file fails the same way.
     TLDFile folder(filetest::internal(dir.path()), TString(), 0, 4, false, false);
     EXPECT_FALSE(folder.load());
-    EXPECT_EQ(folder.lines.count, 0);
+    EXPECT_EQ(folder.lines().count(), 0);
 }
 
 TEST(TLDFileLoad, ReadingTwiceIsRefused) {
@@ -99,7 +99,7 @@ TEST(TLDFileLoad, ReadingTwiceIsRefused) {
     zarvo_test::ExpectShouldNotHappen expected;
     auto file = loadBytes(dir, "a.ldr", "0 a\n");
     EXPECT_FALSE(file->load());
-    EXPECT_EQ(file->lines.count, 1);
+    EXPECT_EQ(file->lines().count(), 1);
     EXPECT_TRUE(log.contains("Should not happen (TLDFile::load)"));
 }
 
@@ -107,8 +107,8 @@ TEST(TLDFileLoad, CorrectionsWhileReadingMarkTheFileChangedAndAreLogged) {
     zarvo_test::TempDir dir;
     zarvo_test::LogCapture log;
     auto file = loadBytes(dir, "a.ldr", joined({"0 model", "1 16 0 0 0 0 0 0 0 0 0 0 0 0 3001.dat"}));
-    EXPECT_TRUE(file->mainChanged);
-    EXPECT_FALSE(file->shadowChanged);
+    EXPECT_TRUE(file->mainChanged());
+    EXPECT_FALSE(file->shadowChanged());
     EXPECT_TRUE(filetest::logHasLine(log, "line 2 | Matrix has all zeros, will use identity instead.")) << log.dump();
     EXPECT_TRUE(file->save(false));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")),
@@ -166,7 +166,7 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
             TLDFile* first = load();
             const std::vector<std::string> firstLog = log.messages();
             const bool kept = log.contains("it will be saved as read");
-            EXPECT_TRUE(first->mainChanged);
+            EXPECT_TRUE(first->mainChanged());
             ASSERT_TRUE(first->save(false));
             const std::string saved = zarvo_test::readBytes(dir.file(name));
             const char* expected = part ? c.savedInPart : c.savedInModel;
@@ -180,9 +180,9 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
                 continue;
             }
             EXPECT_EQ(log.count(logLevelWarning) + log.count(logLevelError), 0) << log.dump();
-            EXPECT_FALSE(second->mainChanged);
+            EXPECT_FALSE(second->mainChanged());
             // Regenerated from what it read, the second save writes the first one's text.
-            for (TLDLineBase* line : second->lines)
+            for (TLDLineBase* line : second->lines())
                 line->markChanged();
             ASSERT_TRUE(second->save(false));
             EXPECT_EQ(zarvo_test::readBytes(dir.file(name)), saved);
@@ -206,7 +206,7 @@ TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {
         zarvo_test::TempDir dir;
         zarvo_test::LogCapture log;
         auto file = loadBytes(dir, "junk.ldr", bytes);
-        EXPECT_TRUE(file->loadOk);
+        EXPECT_TRUE(file->loadOk());
 
         // What reading keeps: lines at LF, CR dropped, a leading byte order mark skipped.
         std::string expected;
@@ -225,9 +225,9 @@ TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {
 
         // Lines that corrected themselves are written corrected; everything else as read.
         bool corrected = false;
-        for (const TLDLineBase* l : file->lines)
-            corrected = corrected || l->changeState != csUnchanged;
-        file->mainChanged = true;
+        for (const TLDLineBase* l : file->lines())
+            corrected = corrected || l->getChangeState() != csUnchanged;
+        file->lineChanged(nullptr);
         ASSERT_TRUE(file->save(false));
         if (!corrected) {
             ++compared;
@@ -254,29 +254,29 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
     {
         zarvo_test::LogCapture log;
         auto file = lib.load("part.dat");
-        ASSERT_TRUE(file->loadOk);
-        ASSERT_EQ(file->lines.count, 6);
-        EXPECT_EQ(file->shadowMarker, file->lines[2]);
-        EXPECT_EQ(file->lines[2]->getMetaID(), 27);
-        EXPECT_EQ(file->lines[4]->textState, tsRefused);
+        ASSERT_TRUE(file->loadOk());
+        ASSERT_EQ(file->lines().count(), 6);
+        EXPECT_EQ(file->shadowMarker(), file->lineAt(2));
+        EXPECT_EQ(file->lineAt(2)->getMetaID(), 27);
+        EXPECT_EQ(file->lineAt(4)->getTextState(), tsRefused);
         EXPECT_TRUE(log.contains("Using shadow file \"" + dir.file("shadow/part.dat") + "\".")) << log.dump();
         EXPECT_TRUE(log.has(logLevelInfo, "Appended 2 lines from the shadow file to this file.")) << log.dump();
         EXPECT_TRUE(filetest::logHasLine(log, "shadow | line 2 | Line type not supported in shadow content, it will be ignored."))
             << log.dump();
         // One subfile holds it all; the shadow lines are known as such.
-        EXPECT_EQ(file->mainSubFile()->lineCount, 6);
-        EXPECT_FALSE(file->isShadowLine(file->lines[1]));
-        EXPECT_TRUE(file->isShadowLine(file->lines[3]));
+        EXPECT_EQ(file->mainSubFile()->lineCount(), 6);
+        EXPECT_FALSE(file->isShadowLine(file->lineAt(1)));
+        EXPECT_TRUE(file->isShadowLine(file->lineAt(3)));
         EXPECT_TRUE(file->hasShadowContent());
-        EXPECT_EQ(file->shadowPath.toUtf8(), filetest::internal(dir.file("shadow/part.dat")).toUtf8());
+        EXPECT_EQ(file->shadowPath().toUtf8(), filetest::internal(dir.file("shadow/part.dat")).toUtf8());
     }
     {
         // No shadow file: the marker is the last line all the same.
         zarvo_test::LogCapture log;
         auto file = lib.load("plain.dat");
-        ASSERT_EQ(file->lines.count, 2);
-        EXPECT_EQ(file->shadowMarker, file->lines[1]);
-        EXPECT_EQ(file->lines[1]->subFile, file->mainSubFile());
+        ASSERT_EQ(file->lines().count(), 2);
+        EXPECT_EQ(file->shadowMarker(), file->lineAt(1));
+        EXPECT_EQ(file->lineAt(1)->getSubFile(), file->mainSubFile());
         EXPECT_FALSE(log.contains("Using shadow file"));
     }
     {
@@ -287,15 +287,15 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         EXPECT_TRUE(filetest::logHasLine(log, "line 1 | Line type not supported when combined with shadow content, "
                                               "shadow content will not be used."))
             << log.dump();
-        EXPECT_EQ(file->shadowMarker, nullptr);
-        EXPECT_EQ(file->lines.count, 4);
-        ASSERT_EQ(file->subFiles.count, 2);
+        EXPECT_EQ(file->shadowMarker(), nullptr);
+        EXPECT_EQ(file->lines().count(), 4);
+        ASSERT_EQ(file->subFiles().count(), 2);
 
         // Without a shadow file nothing is said.
         zarvo_test::writeBytes(dir.file("lib/other.mpd"), joined({"0 FILE a.ldr", ref}));
         log.clear();
         auto other = lib.load("other.mpd");
-        EXPECT_EQ(other->shadowMarker, nullptr);
+        EXPECT_EQ(other->shadowMarker(), nullptr);
         EXPECT_EQ(log.count(logLevelError), 0);
     }
     {
@@ -303,8 +303,8 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         lib.shadowsOn = false;
         zarvo_test::LogCapture log;
         auto file = lib.load("part.dat");
-        EXPECT_EQ(file->shadowMarker, nullptr);
-        EXPECT_EQ(file->lines.count, 2);
+        EXPECT_EQ(file->shadowMarker(), nullptr);
+        EXPECT_EQ(file->lines().count(), 2);
         lib.shadowsOn = true;
     }
 }
@@ -318,12 +318,12 @@ TEST(TLDFileLoad, ReadsThroughTheLocationAndRecordsTheFileTimes) {
     ASSERT_TRUE(zplat::setFileTime(dir.file("lib/a.dat"), 1000000000, 0));
     zarvo_test::LogCapture log;
     auto file = lib.load("a.dat");
-    EXPECT_TRUE(file->loadOk);
+    EXPECT_TRUE(file->loadOk());
     EXPECT_EQ(rawTexts(*file), Lines{"0 a"});
-    EXPECT_EQ(file->mainFileTime, 1000000000);
-    EXPECT_EQ(file->shadowMarker, nullptr);  // the location has no shadow library
+    EXPECT_EQ(file->mainFileTime(), 1000000000);
+    EXPECT_EQ(file->shadowMarker(), nullptr);  // the location has no shadow library
 
     auto absent = lib.load("b.dat");
-    EXPECT_FALSE(absent->loadOk);
-    EXPECT_EQ(absent->mainFileTime, 0);
+    EXPECT_FALSE(absent->loadOk());
+    EXPECT_EQ(absent->mainFileTime(), 0);
 }

@@ -38,7 +38,7 @@ TEST(TLDFileSave, NothingChangedWritesNothing) {
     zarvo_test::LogCapture log;
     auto file = std::make_unique<TLDFile>(internal(dir.file("a.ldr")), TString(), 0, 4, false, false);
     file->load();
-    ASSERT_FALSE(file->mainChanged);
+    ASSERT_FALSE(file->mainChanged());
     // Changed outside meanwhile: the save renews the remembered time all the same.
     ASSERT_TRUE(zplat::setFileTime(dir.file("a.ldr"), 1100000000, 0));
 
@@ -47,7 +47,7 @@ TEST(TLDFileSave, NothingChangedWritesNothing) {
     EXPECT_EQ(outcome, soNoneSkipped);
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);  // still LF line ends
     EXPECT_EQ(zplat::fileInfo(dir.file("a.ldr")).mtime, 1100000000);
-    EXPECT_EQ(file->mainFileTime, 1100000000);
+    EXPECT_EQ(file->mainFileTime(), 1100000000);
     EXPECT_TRUE(log.has(logLevelProgress, "Main content has no changes, will not save to \"" + dir.file("a.ldr") + "\""))
         << log.dump();
 }
@@ -59,11 +59,11 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     auto file = loadBytes(dir, "a.mpd",
                           "\xEF\xBB\xBF" "0 FILE a.ldr\n0 Caf\xC3\xA9 \xF0\x9F\x9A\x80 \xFF\xFE\n" + std::string(paddedRef) +
                               "\n" + paddedRef + "\n0 drop me\n0 NOFILE\n\n0 after\n");
-    ASSERT_EQ(file->mainSubFile()->lineCount, 5);
+    ASSERT_EQ(file->mainSubFile()->lineCount(), 5);
     TLDSubFile* s = file->mainSubFile();
     s->lineAt(3)->markChanged();                     // rebuilt from its fields
     s->lineAt(4)->setSuppressed(true, false, true);  // never written
-    ASSERT_TRUE(file->mainChanged);
+    ASSERT_TRUE(file->mainChanged());
 
     filetest::OneLocationLibrary lib;  // records the recent files
     int outcome = 0;
@@ -72,11 +72,11 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.mpd")),
               joined({"0 FILE a.ldr", "0 Caf\xC3\xA9 \xF0\x9F\x9A\x80 \xFF\xFE", paddedRef, cleanRef, "0 NOFILE", "",
                       "0 after"}));
-    EXPECT_EQ(lib.recent, Lines{(file->path + file->name).toUtf8()});
-    EXPECT_FALSE(file->mainChanged);
-    EXPECT_EQ(s->lineAt(3)->changeState, csUnchanged);
-    EXPECT_EQ(s->lineAt(3)->rawText.toUtf8(), cleanRef);
-    EXPECT_FALSE(s->isNew);
+    EXPECT_EQ(lib.recent, Lines{(file->path() + file->name()).toUtf8()});
+    EXPECT_FALSE(file->mainChanged());
+    EXPECT_EQ(s->lineAt(3)->getChangeState(), csUnchanged);
+    EXPECT_EQ(s->lineAt(3)->getRawText().toUtf8(), cleanRef);
+    EXPECT_FALSE(s->isNew());
     EXPECT_FALSE(file->changedOnDisk(true, false));
 }
 
@@ -92,17 +92,16 @@ TEST(TLDFileSave, AFailedWriteKeepsTheOldFileAndTheChangeFlags) {
         {"the folder is a regular file", false,
          [](const zarvo_test::TempDir& d, TLDFile& f) {
              zarvo_test::writeBytes(d.file("plain.txt"), "x");
-             f.path = internal(d.file("plain.txt")) + TString("\\");
+             f.setFileName(internal(d.file("plain.txt")) + TString("\\") + f.name());
          }},
         {"the target is a folder", false,
          [](const zarvo_test::TempDir& d, TLDFile& f) {
              zplat::makeDir(d.file("sub.ldr"));
-             f.name = TString("sub.ldr");
+             f.setFileName(f.path() + TString("sub.ldr"));
          }},
         {"a target under /proc", false,
          [](const zarvo_test::TempDir&, TLDFile& f) {
-             f.path = TString("\\proc\\");
-             f.name = TString("zarvo-save-test.ldr");
+             f.setFileName(TString("\\proc\\zarvo-save-test.ldr"));
          }},
         {"a read-only folder", true,
          [](const zarvo_test::TempDir& d, TLDFile&) { ::chmod(d.path().c_str(), 0500); }},
@@ -128,11 +127,11 @@ TEST(TLDFileSave, AFailedWriteKeepsTheOldFileAndTheChangeFlags) {
         int outcome = 0;
         EXPECT_FALSE(file->save(true, &error, &outcome));
         EXPECT_EQ(outcome, soNoneSkipped);
-        EXPECT_EQ(error.toUtf8(), "Could not open or write to file \"" + shown(file->path + file->name) + "\".");
+        EXPECT_EQ(error.toUtf8(), "Could not open or write to file \"" + shown(file->path() + file->name()) + "\".");
         EXPECT_TRUE(log.hasError("Could not open or write to file.")) << log.dump();
-        EXPECT_TRUE(file->mainChanged);
-        EXPECT_EQ(changed->changeState, csChanged);
-        EXPECT_EQ(changed->rawText.toUtf8(), paddedRef);
+        EXPECT_TRUE(file->mainChanged());
+        EXPECT_EQ(changed->getChangeState(), csChanged);
+        EXPECT_EQ(changed->getRawText().toUtf8(), paddedRef);
         ::chmod(dir.path().c_str(), 0700);
         EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
         // No temporary file is left behind.
@@ -146,17 +145,21 @@ TEST(TLDFileSave, ArchiveContentIsSkippedAndStaysChanged) {
     zarvo_test::TempDir dir;
     zarvo_test::LogCapture log;
     const std::string bytes = joined({"0 model", paddedRef});
-    auto file = loadBytes(dir, "a.ldr", bytes);
+    zarvo_test::writeBytes(dir.file("a.ldr"), bytes);
+    filetest::OneLocationLibrary lib;
+    lib.folder = dir.path() + "/";
+    lib.archive = true;
+    auto file = lib.load("a.ldr");
+    ASSERT_TRUE(file->locationIsArchive());
     file->mainSubFile()->lineAt(1)->markChanged();
-    file->locationIsArchive = true;
     int outcome = 0;
     EXPECT_TRUE(file->save(false, nullptr, &outcome));
     EXPECT_EQ(outcome, soMainSkipped);
     EXPECT_TRUE(log.hasWarning("Zipped main content can't be saved, skipping.")) << log.dump();
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
     // The edits are not forgotten: a later save elsewhere still has them.
-    EXPECT_TRUE(file->mainChanged);
-    EXPECT_EQ(file->mainSubFile()->lineAt(1)->changeState, csChanged);
+    EXPECT_TRUE(file->mainChanged());
+    EXPECT_EQ(file->mainSubFile()->lineAt(1)->getChangeState(), csChanged);
 }
 
 class ShadowSave : public ::testing::Test {
@@ -174,8 +177,8 @@ protected:
     }
     // Marks the main or the shadow content changed through one of its lines.
     static void change(TLDFile& file, bool shadow) {
-        int markerAt = file.lines.indexOf(file.shadowMarker);
-        file.lines[shadow ? markerAt + 1 : markerAt - 1]->markChanged();
+        int markerAt = file.shadowMarker()->getFileIndex();
+        file.lineAt(shadow ? markerAt + 1 : markerAt - 1)->markChanged();
     }
 
     zarvo_test::TempDir dir;
@@ -186,10 +189,10 @@ protected:
 
 TEST_F(ShadowSave, ChangedShadowContentGoesToTheShadowFile) {
     auto file = loadWithShadow({"0 !ZARVO SNAP_CLEAR", "0 FILE refused.ldr", "0 // note"});
-    ASSERT_EQ(file->lines[4]->textState, tsRefused);
+    ASSERT_EQ(file->lineAt(4)->getTextState(), tsRefused);
     change(*file, true);
-    EXPECT_TRUE(file->shadowChanged);
-    EXPECT_FALSE(file->mainChanged);
+    EXPECT_TRUE(file->shadowChanged());
+    EXPECT_FALSE(file->mainChanged());
     int outcome = 0;
     EXPECT_TRUE(file->save(false, nullptr, &outcome));
     EXPECT_EQ(outcome, soNoneSkipped);
@@ -197,7 +200,7 @@ TEST_F(ShadowSave, ChangedShadowContentGoesToTheShadowFile) {
     // The refused line goes back with the shadow content; the marker is not written.
     EXPECT_EQ(zarvo_test::readBytes(dir.file("shadow/part.dat")),
               joined({"0 !ZARVO SNAP_CLEAR", "0 FILE refused.ldr", "0 // note"}));
-    EXPECT_FALSE(file->shadowChanged);
+    EXPECT_FALSE(file->shadowChanged());
     EXPECT_TRUE(log.has(logLevelProgress, "Shadow content has changes, saving to \"" + dir.file("shadow/part.dat") + "\""))
         << log.dump();
 }
@@ -211,7 +214,7 @@ TEST_F(ShadowSave, ShadowContentNoLongerUsefulDeletesTheShadowFile) {
     EXPECT_TRUE(log.has(logLevelInfo,
                         "Shadow content is not or no longer useful, will delete the shadow file if it exists."));
     EXPECT_TRUE(log.has(logLevelProgress, "Shadow file deleted.")) << log.dump();
-    EXPECT_FALSE(file->shadowChanged);
+    EXPECT_FALSE(file->shadowChanged());
     EXPECT_EQ(zarvo_test::readBytes(dir.file("lib/part.dat")), mainBytes);
 }
 
@@ -232,8 +235,8 @@ TEST_F(ShadowSave, SkippedArchiveContentGivesItsOutcome) {
         int outcome = 0;
         EXPECT_TRUE(file->save(false, nullptr, &outcome));
         EXPECT_EQ(outcome, c.outcome);
-        EXPECT_EQ(file->mainChanged, c.mainInArchive);
-        EXPECT_EQ(file->shadowChanged, c.shadowInArchive);
+        EXPECT_EQ(file->mainChanged(), c.mainInArchive);
+        EXPECT_EQ(file->shadowChanged(), c.shadowInArchive);
         EXPECT_EQ(zarvo_test::readBytes(dir.file("lib/part.dat")) == mainBytes, c.mainInArchive);
         EXPECT_EQ(log.hasWarning("Zipped shadow content can't be saved, skipping."), c.shadowInArchive);
         log.clear();
@@ -245,17 +248,19 @@ TEST_F(ShadowSave, AFailedShadowWriteKeepsBothFlags) {
     auto file = loadWithShadow({"0 !ZARVO SNAP_CLEAR"});
     change(*file, false);
     change(*file, true);
-    zarvo_test::writeBytes(dir.file("plain.txt"), "x");
-    file->shadowPath = internal(dir.file("plain.txt")) + TString("\\part.dat");
+    // The shadow folder became a plain file.
+    ASSERT_TRUE(zplat::removeFile(dir.file("shadow/part.dat")));
+    ASSERT_TRUE(zplat::removeDir(dir.file("shadow")));
+    zarvo_test::writeBytes(dir.file("shadow"), "x");
     TString error;
     int outcome = 0;
     EXPECT_FALSE(file->save(false, &error, &outcome));
     EXPECT_EQ(outcome, soNoneSkipped);
-    EXPECT_EQ(error.toUtf8(), "Could not open or write to file \"" + dir.file("plain.txt") + "/part.dat\".");
+    EXPECT_EQ(error.toUtf8(), "Could not open or write to file \"" + dir.file("shadow/part.dat") + "\".");
     // The main content was written; both flags stay so that the next save writes it again.
     EXPECT_EQ(zarvo_test::readBytes(dir.file("lib/part.dat")), joined({"0 Part", cleanRef}));
-    EXPECT_TRUE(file->mainChanged);
-    EXPECT_TRUE(file->shadowChanged);
+    EXPECT_TRUE(file->mainChanged());
+    EXPECT_TRUE(file->shadowChanged());
     EXPECT_FALSE(file->changedOnDisk(true, false));
 }
 
@@ -265,7 +270,7 @@ TEST(TLDFileSave, HeaderOnlyFilesAreNeverWritten) {
     zarvo_test::ExpectShouldNotHappen expected;
     const std::string bytes = joined({"0 model", paddedRef});
     auto file = loadBytes(dir, "a.ldr", bytes, true);
-    file->mainChanged = true;
+    file->lineChanged(nullptr);
     EXPECT_FALSE(file->save(false));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
     EXPECT_TRUE(log.contains("Should not happen (TLDFile::save)"));

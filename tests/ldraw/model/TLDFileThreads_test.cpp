@@ -39,8 +39,8 @@ public:
     TLDSubFile* getSubFile(const TString& name, const TString&, TLDSubFile* referencing, TString& found,
                            bool allowMissing, bool) override {
         TString wanted = name;
-        if (referencing && referencing->file) {
-            if (TLDSubFile* own = referencing->file->findSubFile(wanted)) {
+        if (referencing && referencing->file()) {
+            if (TLDSubFile* own = referencing->file()->findSubFile(wanted)) {
                 found = wanted;
                 return own;
             }
@@ -108,29 +108,30 @@ std::string describeLine(const TLDSubFile* s, const TLDLineBase* line) {
     line->getDescription(description);
     out += " | " + regenerated.toUtf8() + " | " + description.toUtf8();
     out += " | n" + std::to_string(s->numberOf(line)) + " k" + std::to_string(s->kindIndexOf(line)) + " s" +
-           std::to_string(s->stepList().stepOfLine(line->index)) + (line->canDelete() ? "" : " kept");
+           std::to_string(s->stepList().stepOfLine(line->getIndex())) + (line->canDelete() ? "" : " kept");
     if (const TLDSubFile* target = line->getRefSubFile())
-        out += " -> " + target->subFileName.toUtf8() + " " + std::to_string(target->loadState);
+        out += " -> " + target->subFileName().toUtf8() + " " + std::to_string(target->loadState());
     return out;
 }
 
 // Everything a reader may ask of a loaded document, through const access only.
 std::string describe(const TLDFile& file) {
-    std::string out = file.name.toUtf8() + (file.loadOk ? "" : " (failed)") + "\n";
-    for (const TLDSubFile* s : file.subFiles) {
-        out += "subfile " + s->subFileName.toUtf8() + " state " + std::to_string(s->loadState) + " lines " +
-               std::to_string(s->lineCount) + " header end " + std::to_string(s->getHeaderEnd()) + " part " +
+    std::string out = file.name().toUtf8() + (file.loadOk() ? "" : " (failed)") + "\n";
+    for (const TLDSubFile* s : file.subFiles()) {
+        out += "subfile " + s->subFileName().toUtf8() + " state " + std::to_string(s->loadState()) + " lines " +
+               std::to_string(s->lineCount()) + " header end " + std::to_string(s->getHeaderEnd()) + " part " +
                std::to_string(s->isPartType()) + std::to_string(s->isEditable()) + std::to_string(s->isMovedTo()) +
                " decimals " + std::to_string(s->getDecimals(true)) + "\n";
         out += "slots";
         for (int slot = 0; slot < hsCount; ++slot) {
-            const TLDLineBase* line = s->headerInfo.getLine(slot);
-            out += " " + std::to_string(line ? line->index : -1);
+            const TLDLineBase* line = s->headerInfo().getLine(slot);
+            out += " " + std::to_string(line ? line->getIndex() : -1);
         }
         std::vector<TLDLineBase*> header;
-        s->headerInfo.collectHeaderLines(header, true);
+        s->headerInfo().collectHeaderLines(header, true);
+        const TLDLineBase* anchor = s->headerInfo().getAnchor(hsHints);
         out += " header " + std::to_string(header.size()) + " anchor " +
-               std::to_string(s->headerInfo.getAnchor(hsHints) ? s->headerInfo.getAnchor(hsHints)->index : -1) + "\n";
+               std::to_string(anchor ? anchor->getIndex() : -1) + "\n";
         const TLDStepList& steps = s->stepList();
         out += "steps " + std::to_string(steps.count());
         for (int step = 1; step <= steps.count() + 1; ++step) {
@@ -140,12 +141,12 @@ std::string describe(const TLDFile& file) {
                    " " + TString(rotation, true, true, 3, true, true, false).toUtf8();
         }
         out += "\n";
-        for (int i = 0; i < s->lineCount; ++i)
+        for (int i = 0; i < s->lineCount(); ++i)
             out += describeLine(s, s->lineAt(i)) + "\n";
         TLDSubFile* single = nullptr;
         TMatrix matrix;
         out += "single ref " + std::to_string(s->getSingleRef(single, matrix)) + " first ref " +
-               std::to_string(s->findRef(1) ? s->findRef(1)->index : -1) + "\n";
+               std::to_string(s->findRef(1) ? s->findRef(1)->getIndex() : -1) + "\n";
     }
     return out;
 }

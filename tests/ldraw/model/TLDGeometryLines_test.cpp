@@ -69,18 +69,18 @@ TEST(TLDGeometryLines, ChecksAndCorrections) {
         SCOPED_TRACE(c.text);
         zarvo_test::LogCapture log;
         auto line = parseLine(c.text, log.sink());
-        EXPECT_EQ(line->textState, c.textState);
+        EXPECT_EQ(line->getTextState(), c.textState);
         if (c.quadState >= 0) {
             EXPECT_EQ(static_cast<TLDQuadLine&>(*line).quadState, c.quadState);
         }
         if (c.level < 0) {
             EXPECT_EQ(log.count(), 0) << log.dump();
-            EXPECT_EQ(line->changeState, csUnchanged);
+            EXPECT_EQ(line->getChangeState(), csUnchanged);
         } else {
             EXPECT_EQ(log.count(), 1) << log.dump();
             EXPECT_TRUE(log.has(c.level, c.message)) << log.dump();
             // Corrections are regenerated on save, refused lines keep their text.
-            EXPECT_EQ(line->changeState, c.level == 1 ? csTouched : csUnchanged);
+            EXPECT_EQ(line->getChangeState(), c.level == 1 ? csTouched : csUnchanged);
         }
         EXPECT_EQ(line->text().toUtf8(), c.written);
         if (c.textState == tsParsed) {  // a copy writes the same
@@ -90,7 +90,7 @@ TEST(TLDGeometryLines, ChecksAndCorrections) {
         // A refused line keeps its text even when marked changed, and so does its copy.
         if (c.textState == tsMalformed) {
             std::unique_ptr<TLDLineBase> copy(line->clone(nullptr, nullptr, nullptr, nullptr));
-            EXPECT_EQ(copy->textState, tsMalformed);
+            EXPECT_EQ(copy->getTextState(), tsMalformed);
             EXPECT_EQ(copy->text().toUtf8(), c.text);
             line->markChanged();
             EXPECT_EQ(line->text().toUtf8(), c.text);

@@ -30,8 +30,8 @@ std::vector<std::string> texts(const std::vector<TLDLineBase*>& lines) {
 std::vector<int> slotIndexes(TLDSubFile* s) {
     std::vector<int> out;
     for (int slot = 0; slot < hsCount; ++slot) {
-        const TLDLineBase* line = s->headerInfo.getLine(slot);
-        out.push_back(line ? line->index : -1);
+        const TLDLineBase* line = s->headerInfo().getLine(slot);
+        out.push_back(line ? line->getIndex() : -1);
     }
     return out;
 }
@@ -68,13 +68,13 @@ const char* const fullHeader =
 TEST(TLDHeaderInfo, SlotsOfAFullHeader) {
     DocFixture docs;
     TLDSubFile* s = docs.load("\\lib\\parts\\3001.dat", fullHeader, {2, true})->mainSubFile();
-    ASSERT_EQ(s->loadState, lsNeedsPrep);
+    ASSERT_EQ(s->loadState(), lsNeedsPrep);
     EXPECT_EQ(slotIndexes(s), (std::vector<int>{-1, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, -1, -1, -1,
                                                 17, 22}));
     EXPECT_EQ(s->stepList().count(), 2);
 
     std::vector<TLDLineBase*> lines;
-    s->headerInfo.collectHeaderLines(lines, true);
+    s->headerInfo().collectHeaderLines(lines, true);
     EXPECT_EQ(texts(lines),
               (std::vector<std::string>{"0 Brick  2 x  4", "0 Name: 3001.dat", "0 Author: A. Builder [abuilder]",
                                         "0 !LDRAW_ORG Part UPDATE 2004-03",
@@ -84,12 +84,12 @@ TEST(TLDHeaderInfo, SlotsOfAFullHeader) {
                                         "0 !HISTORY 2002-01-01 [PTadmin] one", "0 !HISTORY 2002-01-02 [PTadmin] two",
                                         "0 !HISTORY 2002-01-03 [PTadmin] three", "-",
                                         "0 !ZARVO SCRIPT [source=drive.lua]", "-"}));
-    s->headerInfo.collectHeaderLines(lines, false);
+    s->headerInfo().collectHeaderLines(lines, false);
     EXPECT_EQ(lines.size(), 16u);  // the same lines, each once, and no separators
 
     // New header lines go right behind the nearest filled slot before them.
-    EXPECT_EQ(s->headerInfo.getAnchor(hsCount - 1)->index, 22);  // hints, the highest filled
-    EXPECT_EQ(s->headerInfo.getAnchor(-1), nullptr);
+    EXPECT_EQ(s->headerInfo().getAnchor(hsCount - 1)->getIndex(), 22);  // hints, the highest filled
+    EXPECT_EQ(s->headerInfo().getAnchor(-1), nullptr);
 }
 
 TEST(TLDHeaderInfo, DescriptionAndSeparatorsOfSparseHeaders) {
@@ -112,10 +112,10 @@ TEST(TLDHeaderInfo, DescriptionAndSeparatorsOfSparseHeaders) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TLDSubFile* s = docs.load("\\tmp\\a.dat", c.text, {0, true})->mainSubFile();
-        const TLDLineBase* d = s->headerInfo.getLine(hsDescription);
-        EXPECT_EQ(d ? d->index : -1, c.description);
+        const TLDLineBase* d = s->headerInfo().getLine(hsDescription);
+        EXPECT_EQ(d ? d->getIndex() : -1, c.description);
         std::vector<TLDLineBase*> lines;
-        s->headerInfo.collectHeaderLines(lines, true);
+        s->headerInfo().collectHeaderLines(lines, true);
         EXPECT_EQ(texts(lines), c.separated);
     }
 }
@@ -127,7 +127,7 @@ TEST(TLDHeaderInfo, ShadowContentHeader) {
     TLDFile* file = docs.load("\\lib\\parts\\3001.dat", "0 Brick 2 x 4\n0 Author: Main Writer\n"
                                                         "0 !KEYWORDS main\n", options);
     TLDSubFile* s = file->mainSubFile();
-    TLDHeaderInfo& h = s->headerInfo;
+    const TLDHeaderInfo& h = s->headerInfo();
     EXPECT_EQ(h.getLine(hsAuthor)->text().toUtf8(), "0 Author: Main Writer");
     EXPECT_EQ(h.getLine(hsShadowAuthor)->text().toUtf8(), "0 Author: Shadow Writer");
     EXPECT_EQ(h.getLine(hsShadowDescription)->text().toUtf8(), "0 Shadow description");
@@ -137,64 +137,62 @@ TEST(TLDHeaderInfo, ShadowContentHeader) {
     EXPECT_EQ(h.getLine(hsKeywordsLast)->text().toUtf8(), "0 !KEYWORDS shadowed");
 
     // Anchors above slot 15 look only among the shadow slots, then take the marker.
-    EXPECT_EQ(h.getAnchor(hsScript), file->shadowMarker);
+    EXPECT_EQ(h.getAnchor(hsScript), file->shadowMarker());
     EXPECT_EQ(h.getAnchor(hsShadowDescription), h.getLine(hsShadowDescription));
     EXPECT_EQ(h.getAnchor(hsShadowLicense), h.getLine(hsShadowLicense));
     EXPECT_EQ(h.getAnchor(hsLicense), h.getLine(hsAuthor));
 
     // Without a shadow description the anchor of slot 16 is the marker itself.
     TLDSubFile* bare = docs.load("\\lib\\parts\\3002.dat", "0 Brick 2 x 3\n", {2, true, "0 // remark\n"})->mainSubFile();
-    EXPECT_EQ(bare->headerInfo.getAnchor(hsShadowDescription), bare->file->shadowMarker);
+    EXPECT_EQ(bare->headerInfo().getAnchor(hsShadowDescription), bare->file()->shadowMarker());
     // And without shadow content at all, slot 15 has no anchor.
     TLDSubFile* plain = docs.load("\\tmp\\p.ldr", "0 Model\n")->mainSubFile();
-    EXPECT_EQ(plain->headerInfo.getAnchor(hsScript), nullptr);
-    EXPECT_EQ(plain->headerInfo.getAnchor(hsHistoryLast)->index, 0);
+    EXPECT_EQ(plain->headerInfo().getAnchor(hsScript), nullptr);
+    EXPECT_EQ(plain->headerInfo().getAnchor(hsHistoryLast)->getIndex(), 0);
 }
 
 TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
     // A subfile still loading in a normally read file answers nothing.
     TLDFile loading(TString("\\tmp\\l.ldr"), TString(), 0, 4, false, false);
     TLDSubFile* s = loading.mainSubFile();
-    TString rest;
-    TLDLineBase* line = parseLDLine(&loading, nullptr, TString("0 Model description"), rest);
-    line->parseLine(rest, nullptr);
-    loading.lines.add(line);
-    line->subFile = s;
-    s->growWindow(0, line);
-    EXPECT_EQ(s->headerInfo.getLine(hsDescription), nullptr);
-    EXPECT_TRUE(s->headerInfo.isStale());
+    loading.parseAndAddLine(nullptr, TString("0 Model description"), false);
+    bool useMain = true;
+    ASSERT_EQ(loading.makeSubFile(0, 1, useMain), s);
+    TLDLineBase* line = loading.lineAt(0);
+    EXPECT_EQ(s->headerInfo().getLine(hsDescription), nullptr);
+    EXPECT_TRUE(s->headerInfo().isStale());
     loading.markChanged();
-    EXPECT_EQ(s->headerInfo.getLine(hsDescription), line);
+    EXPECT_EQ(s->headerInfo().getLine(hsDescription), line);
 
     // A reference put in front of the description cuts it off; a meta edit makes it stale.
     DocFixture docs;
     TLDSubFile* m = docs.load("\\tmp\\m.ldr", "0 My model\n0 Name: m.ldr\n")->mainSubFile();
-    ASSERT_NE(m->headerInfo.getLine(hsDescription), nullptr);
+    ASSERT_NE(m->headerInfo().getLine(hsDescription), nullptr);
     TLDInsertPos at;
     ASSERT_NE(m->addNewLine(TString("1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat"), at, false), nullptr);
-    EXPECT_EQ(m->headerInfo.getLine(hsDescription), nullptr);
+    EXPECT_EQ(m->headerInfo().getLine(hsDescription), nullptr);
     m->delLine(0, true);
-    EXPECT_EQ(m->headerInfo.getLine(hsDescription)->text().toUtf8(), "0 My model");
+    EXPECT_EQ(m->headerInfo().getLine(hsDescription)->text().toUtf8(), "0 My model");
     // A meta edit reaches the cache at once: the description turned into a "//" comment is none.
-    auto* description = dynamic_cast<TCommentMetaLine*>(m->headerInfo.getLine(hsDescription));
+    auto* description = dynamic_cast<TCommentMetaLine*>(m->headerInfo().getLine(hsDescription));
     ASSERT_NE(description, nullptr);
     description->setText(TString("My model"), true);
-    EXPECT_FALSE(m->headerInfo.isStale());
-    EXPECT_EQ(m->headerInfo.getLine(hsDescription), nullptr);
-    EXPECT_EQ(m->headerInfo.getLine(hsName)->index, 1);
+    EXPECT_FALSE(m->headerInfo().isStale());
+    EXPECT_EQ(m->headerInfo().getLine(hsDescription), nullptr);
+    EXPECT_EQ(m->headerInfo().getLine(hsName)->getIndex(), 1);
 
     // Readers never rebuild: a stale cache answers what it held, and the read is logged.
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
-    m->headerInfo.markStale();
+    const_cast<TLDHeaderInfo&>(m->headerInfo()).markStale();  // behind the subfile's back
     const TLDSubFile& reader = *m;
-    EXPECT_EQ(reader.headerInfo.getLine(hsName)->index, 1);
+    EXPECT_EQ(reader.headerInfo().getLine(hsName)->getIndex(), 1);
     EXPECT_EQ(reader.stepCount(), 0);
-    EXPECT_TRUE(reader.headerInfo.isStale());
+    EXPECT_TRUE(reader.headerInfo().isStale());
     EXPECT_TRUE(log.contains("Should not happen (TLDHeaderInfo::getLine)"));
     EXPECT_TRUE(log.contains("Should not happen (TLDStepList::count)"));
     m->refreshHeader();
-    EXPECT_FALSE(m->headerInfo.isStale());
+    EXPECT_FALSE(m->headerInfo().isStale());
 }
 
 TEST(TLDHeaderInfo, RealPartHeader) {
@@ -205,7 +203,7 @@ TEST(TLDHeaderInfo, RealPartHeader) {
     TLDSubFile* s = docs.getSubFile(TString("3001.dat"), TString(), nullptr, found, false, false);
     ASSERT_NE(s, nullptr);
     std::vector<TLDLineBase*> lines;
-    s->headerInfo.collectHeaderLines(lines, true);
+    s->headerInfo().collectHeaderLines(lines, true);
     EXPECT_EQ(texts(lines),
               (std::vector<std::string>{"0 Brick  2 x  4", "0 Name: 3001.dat", "0 Author: James Jessiman",
                                         "0 !LDRAW_ORG Part UPDATE 2004-03",

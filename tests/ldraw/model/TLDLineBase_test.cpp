@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "ForcedLine.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
@@ -13,11 +15,18 @@
 
 namespace {
 
-TLDLineBase* parse(TLDFile* file, TLDSubFile* s, const char* text) {
+std::unique_ptr<TLDLineBase> parse(TLDFile* file, TLDSubFile* s, const char* text) {
     TString rest;
-    TLDLineBase* line = parseLDLine(file, s, TString(text), rest);
+    std::unique_ptr<TLDLineBase> line = parseLDLine(file, s, TString(text), rest);
     line->parseLine(rest, nullptr);
     return line;
+}
+
+// Appends the line to its subfile; the file owns it from then on.
+TLDLineBase* append(TLDFile& file, std::unique_ptr<TLDLineBase> line) {
+    TLDLineBase* placed = line.get();
+    file.insertLine(std::move(line), -1, false);
+    return placed;
 }
 
 class RecordingUi : public TLDDocUi {
@@ -49,41 +58,41 @@ TEST(TLDLineBase, TextIsWrittenAsReadUnlessChanged) {
         {"0 !:  3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csChanged, "0 !: 3 16 0.5 0 0 1 0 0 0 1 0"},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<TLDLineBase> line(parse(nullptr, nullptr, c.text));
-        line->textState = c.textState;
-        line->changeState = c.changeState;
+        auto line = zarvo_test::readForced<TLDTriangleLine>(nullptr, nullptr, c.text);
+        line->force(c.textState, c.changeState);
         EXPECT_EQ(line->text().toUtf8(), c.written) << c.text << " " << c.textState << "/" << c.changeState;
     }
 }
 
 TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
     std::unique_ptr<TLDLineBase> detached(new TLDEmptyLine(nullptr, TString(), nullptr));
-    EXPECT_EQ(detached->textState, tsNone);
+    EXPECT_EQ(detached->getTextState(), tsNone);
     EXPECT_EQ(detached->getDecimals(true), 6);
     EXPECT_EQ(detached->getFileIndex(), -1);
 
     TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
-    TLDLineBase* line = parse(&file, s, "0 // remark");
-    EXPECT_EQ(line->textState, tsParsed);
-    file.insertLine(line, -1, false);
+    auto owned = zarvo_test::readForced<TCommentMetaLine>(&file, s, "0 // remark");
+    auto* line = owned.get();
+    EXPECT_EQ(line->getTextState(), tsParsed);
+    append(file, std::move(owned));
     line->markChanged();
     line->touch(true);
-    EXPECT_EQ(line->changeState, csChanged);  // touch keeps a full change
-    s->headerInfo.markStale();
+    EXPECT_EQ(line->getChangeState(), csChanged);  // touch keeps a full change
+    const_cast<TLDHeaderInfo&>(s->headerInfo()).markStale();  // behind the subfile's back
     line->markChanged();
-    EXPECT_FALSE(s->headerInfo.isStale());  // a meta's subfile rebuilds its header cache at once
+    EXPECT_FALSE(s->headerInfo().isStale());  // a meta's subfile rebuilds its header cache at once
 
     // Suppression: states 4 and 5 swap, lower states only with force.
     line->setSuppressed(true, true, false);
-    EXPECT_EQ(line->textState, tsSuppressed);
+    EXPECT_EQ(line->getTextState(), tsSuppressed);
     line->setSuppressed(false, true, false);
-    EXPECT_EQ(line->textState, tsParsed);
-    line->textState = tsRefused;
+    EXPECT_EQ(line->getTextState(), tsParsed);
+    line->force(tsRefused);
     line->setSuppressed(true, false, false);
-    EXPECT_EQ(line->textState, tsRefused);
+    EXPECT_EQ(line->getTextState(), tsRefused);
     line->setSuppressed(true, false, true);
-    EXPECT_EQ(line->textState, tsSuppressed);
+    EXPECT_EQ(line->getTextState(), tsSuppressed);
 }
 
 TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
@@ -92,9 +101,9 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
     std::unique_ptr<TLDLineBase> source(parse(&file, nullptr, "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0"));
     std::unique_ptr<TLDLineBase> copy(source->duplicate(nullptr, s, nullptr, dmClone));
     ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->texMapOnly);
-    EXPECT_EQ(copy->changeState, csChanged);
-    EXPECT_EQ(copy->subFile, s);
+    EXPECT_TRUE(copy->isTexMapOnly());
+    EXPECT_EQ(copy->getChangeState(), csChanged);
+    EXPECT_EQ(copy->getSubFile(), s);
     EXPECT_EQ(copy->text().toUtf8(), "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0");
 
     // A filler line's text is its whole content: copies keep it.
@@ -118,29 +127,26 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
 TEST(TLDLineBase, LinksAndTracking) {
     TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
-    TLDLineBase* ref = parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
-    TLDLineBase* meta = parse(&file, s, "0 !ZARVO GROUP_NXT [ids=1]");
-    file.insertLine(ref, -1, false);
-    file.insertLine(meta, -1, false);
+    TLDLineBase* ref = append(file, parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
+    TLDLineBase* meta = append(file, parse(&file, s, "0 !ZARVO GROUP_NXT [ids=1]"));
     ref->setLinked(meta);
-    EXPECT_EQ(meta->linkedBy, ref);
+    EXPECT_EQ(meta->getLinkedBy(), ref);
     ref->keepLinkBefore();  // the linked meta is moved to stand right before its line
     EXPECT_EQ(s->lineAt(0), meta);
     EXPECT_EQ(s->lineAt(1), ref);
     s->delLineOf(ref, true);  // deleting one side clears the other
-    EXPECT_EQ(meta->linkedBy, nullptr);
+    EXPECT_EQ(meta->getLinkedBy(), nullptr);
 
-    TLDLineBase* moved = parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
-    file.insertLine(moved, -1, false);
+    TLDLineBase* moved = append(file, parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
     TMatrix target;
     target.set(9, 9, 9, 1, 0, 0, 0, 1, 0, 0, 0, 1);
     EXPECT_TRUE(moved->trackMatrix(target));
     EXPECT_TRUE(moved->trackMatrix(target));
     EXPECT_EQ(moved->getMatrix()->m[3][0], 9);
-    EXPECT_EQ(moved->changeState, csUnchanged);  // tracking never marks the line
+    EXPECT_EQ(moved->getChangeState(), csUnchanged);  // tracking never marks the line
     moved->endTracking(true, true);
     EXPECT_EQ(moved->getMatrix()->m[3][0], 1);
-    EXPECT_EQ(moved->tracker, nullptr);
+    EXPECT_EQ(moved->getTracker(), nullptr);
 
     // With a content generator only a real move counts and asks for new content.
     struct CountingGenerator : TGeneratorBase {
@@ -148,8 +154,9 @@ TEST(TLDLineBase, LinksAndTracking) {
         void markForRegeneration() override { ++marks; }
         int marks = 0;
     };
-    auto* generator = new CountingGenerator(s);
-    s->generator = generator;
+    auto owned = std::make_unique<CountingGenerator>(s);
+    CountingGenerator* generator = owned.get();
+    s->setGenerator(std::move(owned));
     EXPECT_TRUE(moved->trackMatrix(target));
     EXPECT_FALSE(moved->trackMatrix(target));
     EXPECT_EQ(generator->marks, 1);

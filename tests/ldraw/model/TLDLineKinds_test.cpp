@@ -58,8 +58,8 @@ bool categoryFits(TLDLineKind kind, TLDLineCategory category) {
 ::testing::AssertionResult answersKind(const TLDLineBase& line, TLDLineKind kind) {
     if (line.getLineKind() != kind)
         return ::testing::AssertionFailure() << "answers kind " << line.getLineKind();
-    if (!categoryFits(kind, line.category))
-        return ::testing::AssertionFailure() << "category " << line.category;
+    if (!categoryFits(kind, line.getCategory()))
+        return ::testing::AssertionFailure() << "category " << line.getCategory();
     const std::string name(lineKindNames[kind]);
     if (lineKindOfName(TString(name.c_str())) != kind)
         return ::testing::AssertionFailure() << "name " << name << " does not map back";
@@ -111,7 +111,7 @@ TEST(TLDLineKinds, EveryKindThroughTheFactoriesAndTheRoleTable) {
         if (!line)
             continue;
         EXPECT_TRUE(answersKind(*line, kind)) << lineKindNames[k];
-        EXPECT_EQ(line->subFile, s) << lineKindNames[k];
+        EXPECT_EQ(line->getSubFile(), s) << lineKindNames[k];
         covered.insert(k);
     }
 
@@ -138,7 +138,7 @@ TEST(TLDLineKinds, EveryKindThroughTheFactoriesAndTheRoleTable) {
         TString rest;
         std::unique_ptr<TLDLineBase> line(parseLDLine(&file, s, TString(text.c_str()), rest));
         line->parseLine(rest, nullptr);
-        EXPECT_EQ(line->category, lcMeta);
+        EXPECT_EQ(line->getCategory(), lcMeta);
         EXPECT_EQ(line->getMetaID(), role.metaId);
         EXPECT_TRUE(answersKind(*line, role.lineKind));
         covered.insert(role.lineKind);

@@ -73,12 +73,12 @@ TEST(TLDLineParser, DispatchTable) {
         std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(c.text), rest));
         ASSERT_TRUE(line);
         EXPECT_EQ(className(*line), c.cls);
-        EXPECT_EQ(line->category, c.category);
+        EXPECT_EQ(line->getCategory(), c.category);
         if (c.metaID >= 0) {
             EXPECT_EQ(line->getMetaID(), c.metaID);
         }
         EXPECT_EQ(rest.toUtf8(), c.rest);
-        EXPECT_EQ(line->texMapOnly, c.texMapOnly);
+        EXPECT_EQ(line->isTexMapOnly(), c.texMapOnly);
         // Reading never changes what is written back.
         line->parseLine(rest, nullptr);
         EXPECT_EQ(line->text().toUtf8(), c.text);
@@ -139,8 +139,8 @@ TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
         std::unique_ptr<TLDLineBase> line(newLDLine(TLDLineKind(kind), s));
         ASSERT_TRUE(line) << kind;
         EXPECT_EQ(line->getLineKind(), kind);
-        EXPECT_EQ(line->subFile, s);
-        EXPECT_EQ(line->file, &file);
-        EXPECT_TRUE(line->rawText.isEmpty());
+        EXPECT_EQ(line->getSubFile(), s);
+        EXPECT_EQ(line->getFile(), &file);
+        EXPECT_TRUE(line->getRawText().isEmpty());
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -86,7 +88,7 @@ TEST(TLDLineSet, TransformInParentOrOwnSpace) {
 TEST(TLDLineSet, RemoveGeneratedAndKeepEligibleRefs) {
     DocFixture docs;
     TLDSubFile* hose = docs.load("\\tmp\\hose.dat", "0 hose\n3 16 0 0 0 1 0 0 0 1 0\n", {0, true})->mainSubFile();
-    hose->generator = new TGeneratorBase(hose);
+    hose->setGenerator(std::make_unique<TGeneratorBase>(hose));
     TLDSubFile* m = docs.load("\\tmp\\m.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.dat\n"
                                               "1 16 0 0 0 1 0 0 0 1 0 0 0 1 gone.dat\n0 remark\n")
                         ->mainSubFile();

@@ -162,26 +162,26 @@ TEST(TLDMpdSplit, StructuralCasesSplitRepairAndReport) {
         zarvo_test::LogCapture log;
         auto file = loadBytes(dir, "doc.mpd", filetest::joined(c.input));
 
-        ASSERT_EQ(file->subFiles.count, int(c.subFiles.size()));
+        ASSERT_EQ(file->subFiles().count(), int(c.subFiles.size()));
         for (size_t k = 0; k < c.subFiles.size(); ++k)
-            EXPECT_EQ(subFileTexts(file->subFiles[int(k)]), c.subFiles[k]) << "subfile " << k;
+            EXPECT_EQ(subFileTexts(file->subFiles()[int(k)]), c.subFiles[k]) << "subfile " << k;
         EXPECT_EQ(outsideTexts(*file), c.outside);
         EXPECT_EQ(log.messages(logLevelWarning), c.warnings) << log.dump();
         std::string info = "File is a multi part document (MPD), containing " + std::to_string(c.mpdCount) +
                            " subfiles.";
         EXPECT_EQ(log.has(logLevelInfo, info), c.mpdCount > 0) << log.dump();
-        EXPECT_EQ(file->isMPD, c.mpdCount > 0);
-        EXPECT_EQ(file->mainChanged, c.changed);
+        EXPECT_EQ(file->isMPD(), c.mpdCount > 0);
+        EXPECT_EQ(file->mainChanged(), c.changed);
 
         // Windows and line owners agree.
-        for (const TLDSubFile* s : file->subFiles)
-            for (int i = 0; i < s->lineCount; ++i) {
-                EXPECT_EQ(s->lineAt(i)->subFile, s);
-                EXPECT_EQ(s->lineAt(i)->index, i);
+        for (const TLDSubFile* s : file->subFiles())
+            for (int i = 0; i < s->lineCount(); ++i) {
+                EXPECT_EQ(s->lineAt(i)->getSubFile(), s);
+                EXPECT_EQ(s->lineAt(i)->getIndex(), i);
             }
 
         // What a save writes: the input, or the repaired text.
-        file->mainChanged = true;
+        file->lineChanged(nullptr);
         ASSERT_TRUE(file->save(false));
         EXPECT_EQ(zarvo_test::readBytes(dir.file("doc.mpd")),
                   filetest::joined(c.written.empty() ? c.input : c.written));
@@ -196,14 +196,14 @@ TEST(TLDMpdSplit, ASavedSplitReadsBackAsTheSameDocument) {
         zarvo_test::TempDir dir;
         zarvo_test::LogCapture log;
         auto first = loadBytes(dir, "doc.mpd", filetest::joined(c.input));
-        first->mainChanged = true;
+        first->lineChanged(nullptr);
         ASSERT_TRUE(first->save(false));
         const std::string saved = zarvo_test::readBytes(dir.file("doc.mpd"));
         auto second = loadBytes(dir, "doc.mpd", saved);
-        ASSERT_EQ(second->subFiles.count, first->subFiles.count);
-        for (int k = 0; k < first->subFiles.count; ++k)
-            EXPECT_EQ(subFileTexts(second->subFiles[k]), subFileTexts(first->subFiles[k])) << "subfile " << k;
-        second->mainChanged = true;
+        ASSERT_EQ(second->subFiles().count(), first->subFiles().count());
+        for (int k = 0; k < first->subFiles().count(); ++k)
+            EXPECT_EQ(subFileTexts(second->subFiles()[k]), subFileTexts(first->subFiles()[k])) << "subfile " << k;
+        second->lineChanged(nullptr);
         ASSERT_TRUE(second->save(false));
         EXPECT_EQ(zarvo_test::readBytes(dir.file("doc.mpd")), saved);
     }
@@ -220,9 +220,9 @@ TEST(TLDMpdSplit, ManySlavesInFrontOfTheirMasterJoinItInFileOrder) {
     zarvo_test::LogCapture log;
     TLDFile* file = docs.load("\\tmp\\hoses.mpd", text);
 
-    ASSERT_EQ(file->subFiles.count, 2);
-    TLDSubFile* hose = file->subFiles[1];
-    ASSERT_EQ(hose->lineCount, 2 + 3 * slaves);
+    ASSERT_EQ(file->subFiles().count(), 2);
+    TLDSubFile* hose = file->subFiles()[1];
+    ASSERT_EQ(hose->lineCount(), 2 + 3 * slaves);
     EXPECT_EQ(file->mainSubFile()->lineAt(1)->getRefSubFile(), hose);
     const std::vector<std::string> lines = zarvo_test::lineTexts(hose);
     EXPECT_EQ(lines[0], "0 FILE hose.ldr");
@@ -243,35 +243,35 @@ TEST(TLDMpdSplit, ManySlavesInFrontOfTheirMasterJoinItInFileOrder) {
 TEST(TLDMpdSplit, AFileOfEmptyLinesGetsANoFileMainSubFile) {
     zarvo_test::TempDir dir;
     auto file = loadBytes(dir, "empty.ldr", "\n\n");
-    ASSERT_EQ(file->mainSubFile()->lineCount, 1);
-    EXPECT_EQ(file->mainSubFile()->firstIndex, 0);
+    ASSERT_EQ(file->mainSubFile()->lineCount(), 1);
+    EXPECT_EQ(file->mainSubFile()->firstIndex(), 0);
     const TLDLineBase* noFile = file->mainSubFile()->lineAt(0);
     EXPECT_EQ(noFile->getMetaID(), 20);
-    EXPECT_EQ(noFile->textState, tsSuppressed);
+    EXPECT_EQ(noFile->getTextState(), tsSuppressed);
 
     auto nothing = loadBytes(dir, "nothing.ldr", "");
-    EXPECT_EQ(nothing->lines.count, 0);
-    EXPECT_EQ(nothing->mainSubFile()->firstIndex, -1);
-    EXPECT_EQ(nothing->subFiles.count, 1);
+    EXPECT_EQ(nothing->lines().count(), 0);
+    EXPECT_EQ(nothing->mainSubFile()->firstIndex(), -1);
+    EXPECT_EQ(nothing->subFiles().count(), 1);
 }
 
 TEST(TLDMpdSplit, NamesFollowTheFileLines) {
     zarvo_test::TempDir dir;
     zarvo_test::LogCapture log;
     auto file = loadBytes(dir, "set.mpd", filetest::joined({"0 FILE car.ldr", ref, "0 FILE wheel.ldr", ref}));
-    ASSERT_EQ(file->subFiles.count, 2);
-    EXPECT_EQ(file->subFiles[0]->subFileName.toUtf8(), "car.ldr");
-    EXPECT_EQ(file->subFiles[0]->fileName.toUtf8(), "set.mpd");
-    EXPECT_EQ(file->subFiles[1]->subFileName.toUtf8(), "wheel.ldr");
-    EXPECT_TRUE(file->subFiles[1]->subFilePath.endsWith(TString("set.mpd?wheel.ldr")));
-    EXPECT_EQ(file->subFiles[0]->fileLine, file->lines[0]);
-    EXPECT_EQ(file->subFiles[1]->fileLine, file->lines[2]);
+    ASSERT_EQ(file->subFiles().count(), 2);
+    EXPECT_EQ(file->subFiles()[0]->subFileName().toUtf8(), "car.ldr");
+    EXPECT_EQ(file->subFiles()[0]->fileName().toUtf8(), "set.mpd");
+    EXPECT_EQ(file->subFiles()[1]->subFileName().toUtf8(), "wheel.ldr");
+    EXPECT_TRUE(file->subFiles()[1]->subFilePath().endsWith(TString("set.mpd?wheel.ldr")));
+    EXPECT_EQ(file->subFiles()[0]->fileLine(), file->lineAt(0));
+    EXPECT_EQ(file->subFiles()[1]->fileLine(), file->lineAt(2));
 
     auto plain = loadBytes(dir, "car.ldr", filetest::joined({"0 Car", ref}));
-    ASSERT_EQ(plain->subFiles.count, 1);
-    EXPECT_EQ(plain->subFiles[0]->subFileName.toUtf8(), "car.ldr");
-    EXPECT_EQ(plain->subFiles[0]->fileLine, nullptr);
-    EXPECT_FALSE(plain->isMPD);
+    ASSERT_EQ(plain->subFiles().count(), 1);
+    EXPECT_EQ(plain->subFiles()[0]->subFileName().toUtf8(), "car.ldr");
+    EXPECT_EQ(plain->subFiles()[0]->fileLine(), nullptr);
+    EXPECT_FALSE(plain->isMPD());
 }
 
 TEST(TLDMpdSplit, FlushClosesOneRangeAndClearsThePendingMetas) {

@@ -15,9 +15,9 @@ namespace {
 
 std::unique_ptr<TLDRefLine> parseRef(const std::string& text, TLogSink* log) {
     TString rest;
-    TLDLineBase* line = parseLDLine(nullptr, nullptr, TString(text, true), rest);
+    std::unique_ptr<TLDLineBase> line = parseLDLine(nullptr, nullptr, TString(text, true), rest);
     line->parseLine(rest, log);
-    return std::unique_ptr<TLDRefLine>(static_cast<TLDRefLine*>(line));
+    return std::unique_ptr<TLDRefLine>(static_cast<TLDRefLine*>(line.release()));
 }
 
 struct RepairCase {
@@ -58,8 +58,8 @@ TEST(TLDRefLine, RepairsWhileReading) {
         SCOPED_TRACE(c.text);
         zarvo_test::LogCapture log;
         auto ref = parseRef(c.text, log.sink());
-        EXPECT_EQ(ref->textState, tsParsed);
-        EXPECT_EQ(ref->changeState, c.changeState);
+        EXPECT_EQ(ref->getTextState(), tsParsed);
+        EXPECT_EQ(ref->getChangeState(), c.changeState);
         EXPECT_EQ(log.messages(logLevelWarning), c.warnings) << log.dump();
         EXPECT_EQ(log.count(), int(c.warnings.size())) << log.dump();
         EXPECT_EQ(ref->text().toUtf8(), c.written);
@@ -94,16 +94,18 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
     TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = file.mainSubFile();
     TString rest;
-    auto* line = static_cast<TLDRefLine*>(parseLDLine(&file, s, TString("1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat"), rest));
+    std::unique_ptr<TLDLineBase> owned =
+        parseLDLine(&file, s, TString("1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat"), rest);
+    auto* line = static_cast<TLDRefLine*>(owned.get());
     line->parseLine(rest, nullptr);
     TLDInsertPos pos;
-    ASSERT_EQ(s->addOrInsLine(pos, line, true, false), 0);
+    ASSERT_EQ(s->addOrInsLine(pos, std::move(owned), true, false), 0);
     line->markChanged();
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 a.dat");   // model files: 3
     EXPECT_EQ(line->text(false).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // clipboard: 8
-    s->isPart = true;
+    s->setLevel(s->level(), true);
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123457 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // parts: 6
-    s->isPart = false;
+    s->setLevel(s->level(), false);
 
     // A corrected line is checked against them: rounded to 3 decimals this matrix is singular.
     zarvo_test::LogCapture log;
@@ -127,7 +129,7 @@ TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
     ref->setRefSubFile(library.mainSubFile());
     std::unique_ptr<TLDLineBase> kept(ref->clone(nullptr, nullptr, &target, target.mainSubFile()));
     EXPECT_EQ(kept->getRefSubFile(), library.mainSubFile());
-    EXPECT_EQ(kept->changeState, csChanged);
+    EXPECT_EQ(kept->getChangeState(), csChanged);
     EXPECT_EQ(kept->text().toUtf8(), "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat");
 
     // A submodel of a multi-part file is looked up again from the new place: without a
@@ -159,8 +161,8 @@ TEST(TLDRefLine, AllowedInPartsAndModelsOnly) {
 
 TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
-    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString(), 0, 1, true, false);
-    subPart.sourceName = TString("s/sub.dat");  // its name inside the library location
+    // Found in a library location (kind 1): it keeps its name inside the location.
+    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString("s/sub.dat"), 1, 1, true, false);
     TLDFile loose(TString("\\tmp\\sub\\x.ldr"), TString(), 0, 0, true, false);
     TLDFile missing(TString("s\\gone.dat"), 0);
     const struct {

@@ -21,11 +21,7 @@ namespace {
 class FakeLibrary : public TLDLibraryLink {
 public:
     FakeLibrary() { ldservices::setLibrary(this); }
-    ~FakeLibrary() override {
-        ldservices::setLibrary(nullptr);
-        for (auto& entry : missing)
-            delete entry.second;
-    }
+    ~FakeLibrary() override { ldservices::setLibrary(nullptr); }
 
     TLDLocationInfo locationInfo(TDirListCache*) override { return {}; }
     TLDSubFile* getSubFile(const TString& name, const TString&, TLDSubFile*, TString& found, bool allowMissing,
@@ -33,18 +29,18 @@ public:
         TString key = name;
         key.setCase(-1);
         for (TLDFile* f : files) {
-            TString n = f->name;
+            TString n = f->name();
             n.setCase(-1);
             if (n == key) {
-                found = f->name;
+                found = f->name();
                 return f->mainSubFile();
             }
         }
         if (!allowMissing)
             return nullptr;
-        TLDFile*& placeholder = missing[key.toUtf8()];
+        std::unique_ptr<TLDFile>& placeholder = missing[key.toUtf8()];
         if (!placeholder)
-            placeholder = new TLDFile(name, 0);
+            placeholder = std::make_unique<TLDFile>(name, 0);
         found = name;
         return placeholder->mainSubFile();
     }
@@ -58,7 +54,7 @@ public:
     void updateFileWatch(TLDFile*, bool) override {}
 
     std::vector<TLDFile*> files;
-    std::map<std::string, TLDFile*> missing;
+    std::map<std::string, std::unique_ptr<TLDFile>> missing;
     std::vector<TLDSubFile*> changed;
     char colors[256] = {};
 };
@@ -84,9 +80,9 @@ TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
     TLDSubFile* s = model.mainSubFile();
     for (const char* text : {"0 // header", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.DAT", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 nope.dat"}) {
         TString rest;
-        TLDLineBase* line = parseLDLine(&model, s, TString(text), rest);
+        std::unique_ptr<TLDLineBase> line = parseLDLine(&model, s, TString(text), rest);
         line->parseLine(rest, nullptr);
-        model.insertLine(line, -1, false);
+        model.insertLine(std::move(line), -1, false);
     }
     auto* found = static_cast<TLDRefLine*>(s->lineAt(1));
     auto* gone = static_cast<TLDRefLine*>(s->lineAt(2));
@@ -99,7 +95,7 @@ TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
     }
     EXPECT_EQ(found->getRefSubFile(), part.mainSubFile());
     ASSERT_TRUE(gone->getRefSubFile());
-    EXPECT_EQ(gone->getRefSubFile()->loadState, lsMissing);
+    EXPECT_EQ(gone->getRefSubFile()->loadState(), lsMissing);
     EXPECT_TRUE(gone->hasMissingRef());
     EXPECT_TRUE(log.hasWarning("Case mismatch detected, should be \"3001.dat\".")) << log.dump();
     EXPECT_TRUE(log.contains("Case mismatch")) << log.dump();
@@ -120,7 +116,7 @@ TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
 
 TEST(TLDServices, SourceRunsCarryTheTexMapPrefix) {
     TString rest;
-    TLDLineBase* raw = parseLDLine(nullptr, nullptr, TString("0 !: 2 24 0 0 0 1.5 0 0"), rest);
+    std::unique_ptr<TLDLineBase> raw = parseLDLine(nullptr, nullptr, TString("0 !: 2 24 0 0 0 1.5 0 0"), rest);
     raw->parseLine(rest, nullptr);
     RunWriter writer;
     raw->writeSourceRunsWithPrefix(writer);
@@ -131,7 +127,6 @@ TEST(TLDServices, SourceRunsCarryTheTexMapPrefix) {
     full.limit = 2;  // writing stops when the writer is full
     raw->writeSourceRunsWithPrefix(full);
     EXPECT_EQ(full.runs.size(), 2u);
-    delete raw;
 }
 
 TEST(TLDServices, EachFileWritesWithTheSettingsSnapshotItTook) {

@@ -57,7 +57,7 @@ TEST(TLDStepList, StepNumbersAndBoundaries) {
         EXPECT_EQ(steps.stepStartIndex(b.step), b.start);
         EXPECT_EQ(steps.getStep(b.step) != nullptr, b.closed);
         const TLDLineBase* prev = steps.getPrevStep(b.step);
-        EXPECT_EQ(prev ? prev->index : -1, b.start);
+        EXPECT_EQ(prev ? prev->getIndex() : -1, b.start);
     }
 
     // Steps of a selection, each once, up to a maximum step.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ bool prepare(TLDSubFile* top, LogCapture& log, std::vector<std::string>* modes =
     TLDCullingWalk walk(top, &context);
     walk.walk([&](TLDSurfaceLine* line, int mode, const TMatrix&) {
         if (modes)
-            modes->push_back(line->subFile->subFileName.toUtf8() + ":" + std::to_string(mode));
+            modes->push_back(line->getSubFile()->subFileName().toUtf8() + ":" + std::to_string(mode));
     });
     walk.finish();
     return walk.culling;
@@ -102,10 +104,10 @@ TEST(TLDSubFileBfc, CertificationWindingAndMessages) {
             TLogContext context("Analysing");
             checkSubFileBfc(s, &context, false);
         }
-        EXPECT_EQ(s->bfcCertify, c.certify);
+        EXPECT_EQ(s->bfcCertify(), c.certify);
         EXPECT_EQ(messages(log), c.messages);
         int winding = 0, inverted = -1;
-        for (int i = 0; i < s->lineCount; ++i) {
+        for (int i = 0; i < s->lineCount(); ++i) {
             if (auto* surface = dynamic_cast<TLDSurfaceLine*>(s->lineAt(i)))
                 winding = surface->winding;
             if (auto* r = dynamic_cast<TLDRefLine*>(s->lineAt(i)))
@@ -138,7 +140,7 @@ TEST(TLDSubFileBfc, MessagesCarryTheLineNumber) {
     TLDFile* file = docs.load("\\tmp\\doc.mpd", std::string("0 FILE a.dat\n0 BFC CERTIFY CCW\n0 FILE b.dat\n"
                                                             "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 x\n") + ref,
                               {0, true});
-    TLDSubFile* b = file->subFiles[1];
+    TLDSubFile* b = file->subFiles()[1];
     LogCapture log;
     TLogContext context("Analysing");
     checkSubFileBfc(b, &context, true);
@@ -192,7 +194,7 @@ TEST(TLDSubFileBfc, CullingThroughTheReferenceTree) {
     EXPECT_EQ(modes, (std::vector<std::string>{"prim.dat:2", "prim.dat:1", "cw.dat:2"}));
     TLDSurfaceLine* primTri = nullptr;
     for (auto& f : docs.files)
-        if (f->name.equals(TString("prim.dat")))
+        if (f->name().equals(TString("prim.dat")))
             primTri = dynamic_cast<TLDSurfaceLine*>(f->mainSubFile()->lineAt(1));
     ASSERT_NE(primTri, nullptr);
     TVec3 pts[3];
@@ -211,10 +213,10 @@ TEST(TLDSubFileBfc, TwistedQuadMetWhileCullingSwitchesItOff) {
     DocFixture docs;
     LogCapture log;
     TLDSubFile* sub = docs.load("\\lib\\parts\\s\\twist.dat", "4 16 0 0 0 1 0 0 0 1 0 1 1 0\n", {2, true})->mainSubFile();
-    sub->bfcCertify = 1;
+    sub->setBfcCertify(1);
     TLDSubFile* top = docs.load("\\lib\\parts\\top.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 twist.dat\n", {2, true})
                           ->mainSubFile();
-    top->bfcCertify = 1;
+    top->setBfcCertify(1);
     std::vector<std::string> modes;
     EXPECT_FALSE(prepare(top, log, &modes));
     EXPECT_EQ(modes, (std::vector<std::string>{"twist.dat:1"}));  // the quad is still handed over
@@ -231,7 +233,7 @@ TEST(TLDSubFileBfc, SelfReferenceDoesNotLoopTheWalk) {
                               "0 FILE a.dat\n0 BFC CERTIFY CCW\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n"
                               "0 FILE b.dat\n0 BFC CERTIFY CCW\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n" + std::string(tri),
                               {0, true});
-    for (TLDSubFile* s : file->subFiles)
+    for (TLDSubFile* s : file->subFiles())
         checkSubFileBfc(s, nullptr, false);
     std::vector<std::string> modes;
     EXPECT_TRUE(prepare(file->mainSubFile(), log, &modes));
@@ -250,14 +252,14 @@ TEST(TLDSubFileBfc, DeepAndSharedReferenceTreesAreWalkedOnce) {
         LogCapture log;
         TLDFile* file = docs.load("\\tmp\\deep.mpd", zarvo_test::nestedMpd(c.levels, c.refs, "0 BFC CERTIFY CCW\n", tri),
                                   {0, true});
-        for (TLDSubFile* s : file->subFiles)
+        for (TLDSubFile* s : file->subFiles())
             checkSubFileBfc(s, nullptr, false);
         std::vector<std::string> modes;
         EXPECT_TRUE(prepare(file->mainSubFile(), log, &modes));
         EXPECT_EQ(modes, (std::vector<std::string>{"s" + std::to_string(c.levels - 1) + ".ldr:1"}));
 
         // Without a visitor only the decision is made: the last subfile switches culling off.
-        file->subFiles[c.levels - 1]->bfcCertify = 0;
+        file->subFiles()[c.levels - 1]->setBfcCertify(0);
         TLDCullingWalk walk(file->mainSubFile(), nullptr);
         walk.walk(nullptr);
         EXPECT_FALSE(walk.culling);
@@ -285,7 +287,7 @@ TEST(TLDSubFileBfc, RealPartTrees) {
         {
             TLogContext context("Analysing");
             for (auto& f : docs.files)
-                for (TLDSubFile* s : f->subFiles)
+                for (TLDSubFile* s : f->subFiles())
                     checkSubFileBfc(s, &context, false);
         }
         EXPECT_EQ(log.count(logLevelWarning) + log.count(logLevelError), 0) << log.dump();

@@ -34,7 +34,7 @@ void publishPartEdit(bool allow) {
 std::vector<int> indexes(const std::vector<TLDLineBase*>& lines) {
     std::vector<int> out;
     for (const TLDLineBase* line : lines)
-        out.push_back(line->index);
+        out.push_back(line->getIndex());
     return out;
 }
 
@@ -56,8 +56,8 @@ const char* const model =
 TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     DocFixture docs;
     TLDSubFile* s = docs.load("\\tmp\\m.ldr", model)->mainSubFile();
-    ASSERT_EQ(s->lineCount, 11);
-    ASSERT_EQ(s->lineAt(4)->textState, tsRefused);
+    ASSERT_EQ(s->lineCount(), 11);
+    ASSERT_EQ(s->lineAt(4)->getTextState(), tsRefused);
 
     EXPECT_EQ(s->findRef(1), s->lineAt(6));
     EXPECT_EQ(s->findRef(2), s->lineAt(9));
@@ -84,7 +84,7 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     TLDSubFile* single = docs.load("\\tmp\\one.ldr", "0 One\n2 24 0 0 0 1 1 1\n1 4 0 8 0 1 0 0 0 1 0 0 0 1 x.dat\n")
                              ->mainSubFile();
     ASSERT_TRUE(single->getSingleRef(target, m));
-    EXPECT_EQ(target->subFileName.toUtf8(), "x.dat");
+    EXPECT_EQ(target->subFileName().toUtf8(), "x.dat");
     EXPECT_EQ(m.pos().y, 8.0);
 
     // Header scan: it stops at the first reference, even when a later line would match.
@@ -126,8 +126,7 @@ TEST(TLDSubFileQueries, GeneratorEndIndexLimitsTheScan) {
     } cases[] = {{10, 10, 11}, {-1, 14, 14}, {0, 0, 1}, {99, 14, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
-        delete s->generator;
-        s->generator = new FakeGenerator(s, 2, c.end);
+        s->setGenerator(std::make_unique<FakeGenerator>(s, 2, c.end));
         int found = 0;
         while (s->findRef(found + 1))
             ++found;
@@ -142,7 +141,7 @@ TEST(TLDSubFileQueries, ShadowLines) {
     TLDFile* file = docs.load("\\lib\\parts\\3001.dat", "0 Brick\n3 16 0 0 0 1 0 0 0 1 0\n",
                               {2, true, "0 Shadow\n0 !ZARVO SNAP_CLEAR\n"});
     TLDSubFile* s = file->mainSubFile();
-    ASSERT_EQ(s->lineCount, 5);
+    ASSERT_EQ(s->lineCount(), 5);
     EXPECT_EQ(s->countShadowLines(), 2);
     EXPECT_FALSE(s->isShadowLine(2));  // the marker itself
     EXPECT_TRUE(s->isShadowLine(3));
@@ -152,8 +151,8 @@ TEST(TLDSubFileQueries, ShadowLines) {
 
     // Without a marker, or with it in another subfile, nothing is shadow content.
     TLDFile* mpd = docs.load("\\tmp\\doc.mpd", "0 FILE a.ldr\n0 a\n0 FILE b.ldr\n0 b\n", {0, false, "0 Shadow\n"});
-    TLDSubFile* first = mpd->subFiles[0];
-    EXPECT_EQ(mpd->shadowMarker->subFile, mpd->subFiles[1]);
+    TLDSubFile* first = mpd->subFiles()[0];
+    EXPECT_EQ(mpd->shadowMarker()->getSubFile(), mpd->subFiles()[1]);
     for (int i = -1; i < 4; ++i)
         EXPECT_FALSE(first->isShadowLine(i)) << i;
     EXPECT_EQ(first->countShadowLines(), 0);
@@ -187,7 +186,7 @@ TEST(TLDSubFileQueries, KindOfContent) {
             TLDSubFile* s = docs.load("\\tmp\\x.dat", c.part ? "3 16 0 0 0 1 0 0 0 1 0\n" : "0 m\n",
                                       {c.locationKind, c.part})->mainSubFile();
             if (c.generatorKind >= 0)
-                s->generator = new FakeGenerator(s, c.generatorKind, -1);
+                s->setGenerator(std::make_unique<FakeGenerator>(s, c.generatorKind, -1));
             return s;
         };
         TLDSubFile* s = make();
@@ -204,15 +203,15 @@ TEST(TLDSubFileQueries, KindOfContent) {
     // A missing placeholder is neither; every subfile of a multi-part document is user content.
     TLDSubFile* missing = docs.load("\\tmp\\r.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 gone.dat\n")->mainSubFile()
                               ->findRef(1)->getRefSubFile();
-    ASSERT_EQ(missing->loadState, lsMissing);
+    ASSERT_EQ(missing->loadState(), lsMissing);
     EXPECT_FALSE(missing->isModelLevel());
     EXPECT_FALSE(missing->isEditable());
     TLDFile* mpd = docs.load("\\lib\\parts\\doc.mpd", "0 FILE a.dat\n3 16 0 0 0 1 0 0 0 1 0\n0 FILE b.dat\n0 b\n",
                              {2, true});
-    EXPECT_TRUE(mpd->subFiles[0]->isUserContent());
+    EXPECT_TRUE(mpd->subFiles()[0]->isUserContent());
     publishPartEdit(true);
     mpd->takeDocSettings();
-    EXPECT_FALSE(mpd->subFiles[0]->isEditable());  // parts inside a multi-part document stay read-only
+    EXPECT_FALSE(mpd->subFiles()[0]->isEditable());  // parts inside a multi-part document stay read-only
     ldservices::setDocSettings(nullptr);
 
     // A description beginning "~Moved to" marks a redirection.
@@ -224,7 +223,7 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
     DocFixture docs;
     TLDFile* part = docs.load("\\lib\\parts\\part.dat", "3 16 0 0 0 1 0 0 0 1 0\n", {2, true});
     TLDFile* path = docs.load("\\tmp\\hose.dat", "0 hose\n", {0, true});
-    path->mainSubFile()->generator = new FakeGenerator(path->mainSubFile(), 2, -1);
+    path->mainSubFile()->setGenerator(std::make_unique<FakeGenerator>(path->mainSubFile(), 2, -1));
     TLDFile* mpd = docs.load("\\tmp\\doc.mpd",
                              "0 FILE top.ldr\n"
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
@@ -234,8 +233,8 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.dat\n"
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 top.ldr\n");  // a cycle
-    TLDSubFile* top = mpd->subFiles[0];
-    TLDSubFile* sub = mpd->subFiles[1];
+    TLDSubFile* top = mpd->subFiles()[0];
+    TLDSubFile* sub = mpd->subFiles()[1];
 
     std::vector<TLDFile*> files;
     top->collectRefFiles(files);
@@ -259,14 +258,14 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
 
     // Sessions: every reference to an edited subfile counts, without a duplicate check.
     auto* session = reinterpret_cast<TEditManagerSession*>(&docs);
-    sub->session = session;
+    sub->setSession(session);
     std::vector<TEditManagerSession*> sessions;
     top->collectSessions(sessions, false);
     EXPECT_EQ(sessions.size(), 2u);
     sessions.clear();
     sub->collectSessions(sessions, true);  // through top back to sub, then the cycle stops
     EXPECT_EQ(sessions.size(), 2u);
-    sub->session = nullptr;
+    sub->setSession(nullptr);
 }
 
 TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
@@ -282,15 +281,15 @@ TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
         DocFixture docs;
         TLDFile* part = docs.load("\\lib\\parts\\part.dat", "3 16 0 0 0 1 0 0 0 1 0\n", {2, true});
         TLDFile* path = docs.load("\\tmp\\hose.dat", "0 hose\n", {0, true});
-        path->mainSubFile()->generator = new FakeGenerator(path->mainSubFile(), 2, -1);
+        path->mainSubFile()->setGenerator(std::make_unique<FakeGenerator>(path->mainSubFile(), 2, -1));
         TLDFile* mpd = docs.load("\\tmp\\deep.mpd",
                                  zarvo_test::nestedMpd(c.levels, c.refs, "",
                                                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
                                                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.dat\n"));
-        ASSERT_EQ(mpd->subFiles.count, c.levels);
+        ASSERT_EQ(mpd->subFiles().count(), c.levels);
         TLDSubFile* top = mpd->mainSubFile();
-        TLDSubFile* bottom = mpd->subFiles[c.levels - 1];
-        EXPECT_EQ(mpd->subFiles[c.levels - 2]->lineAt(1)->getRefSubFile(), bottom);
+        TLDSubFile* bottom = mpd->subFiles()[c.levels - 1];
+        EXPECT_EQ(mpd->subFiles()[c.levels - 2]->lineAt(1)->getRefSubFile(), bottom);
 
         std::vector<TLDSubFile*> parts;
         top->collectPartRefs(parts, true);
@@ -300,10 +299,10 @@ TEST(TLDSubFileQueries, DeepAndSharedReferenceTreesAreWalkedToTheEnd) {
         EXPECT_EQ(lines, (std::vector<TLDLineBase*>{bottom->lineAt(2)}));
 
         auto* session = reinterpret_cast<TEditManagerSession*>(&docs);
-        mpd->subFiles[c.sessionAt]->session = session;
+        mpd->subFiles()[c.sessionAt]->setSession(session);
         std::vector<TEditManagerSession*> sessions;
         top->collectSessions(sessions, true);
         EXPECT_EQ(sessions.size(), c.sessionCount);
-        mpd->subFiles[c.sessionAt]->session = nullptr;
+        mpd->subFiles()[c.sessionAt]->setSession(nullptr);
     }
 }

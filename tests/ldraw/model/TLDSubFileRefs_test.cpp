@@ -26,7 +26,7 @@ TLDRefLine* refAt(TLDSubFile* s, int index) { return static_cast<TLDRefLine*>(s-
 std::vector<std::string> names(const std::vector<TLDSubFile*>& list) {
     std::vector<std::string> out;
     for (const TLDSubFile* s : list)
-        out.push_back(s->subFileName.toUtf8());
+        out.push_back(s->subFileName().toUtf8());
     return out;
 }
 
@@ -41,7 +41,7 @@ TEST(TLDSubFileRefs, ReferenceNamesFromTheReferencingSubfile) {
     TLDFile* set = docs.load("\\m\\set.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 cab.ldr\n"
                                              "0 FILE cab.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 main.ldr\n");
     TLDSubFile* main = set->mainSubFile();
-    TLDSubFile* cab = set->subFiles[1];
+    TLDSubFile* cab = set->subFiles()[1];
     const struct {
         const TLDSubFile* target;
         const TLDSubFile* referencing;
@@ -69,16 +69,16 @@ TEST(TLDSubFileRefs, ReferencesFollowRenamesAndRemovals) {
     TLDFile* set = docs.load("\\m\\set.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 wall.ldr\n"
                                              "0 FILE wall.ldr\n");
     TLDSubFile* main = set->mainSubFile();
-    TLDSubFile* wall = set->subFiles[1];
+    TLDSubFile* wall = set->subFiles()[1];
     TLDRefLine* line = refAt(main, 1);
     ASSERT_EQ(line->getRefSubFile(), wall);
 
     // Renamed: every reference writes the new name at the next regeneration.
-    static_cast<TLDTextMetaLine*>(wall->fileLine)->setMetaText(TString("front wall.ldr"), false, false);
+    static_cast<TLDTextMetaLine*>(wall->fileLine())->setMetaText(TString("front wall.ldr"), false, false);
     wall->updatePathDepsCore();
     set->notifyLines({dnSubFileRenamed, set, wall});
     EXPECT_EQ(line->writtenName().toUtf8(), "front wall.ldr");
-    EXPECT_EQ(line->changeState, csChanged);
+    EXPECT_EQ(line->getChangeState(), csChanged);
     EXPECT_EQ(line->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 front wall.ldr");
 
     // A notice about another subfile changes nothing.
@@ -89,7 +89,7 @@ TEST(TLDSubFileRefs, ReferencesFollowRenamesAndRemovals) {
     wall->setSubFileName(TString("gone.ldr"));
     set->notifyLines({dnSubFileRemoved, set, wall});
     ASSERT_NE(line->getRefSubFile(), nullptr);
-    EXPECT_EQ(line->getRefSubFile()->loadState, lsMissing);
+    EXPECT_EQ(line->getRefSubFile()->loadState(), lsMissing);
     EXPECT_EQ(line->writtenName().toUtf8(), "front wall.ldr");
 }
 
@@ -100,12 +100,12 @@ TEST(TLDSubFileRefs, CaseIsCorrectedOnlyForFoundFiles) {
                                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 Gone.dat\n0 FILE house.ldr\n");
     TLDSubFile* main = set->mainSubFile();
     EXPECT_EQ(refAt(main, 1)->writtenName().toUtf8(), "house.ldr");
-    EXPECT_EQ(refAt(main, 1)->changeState, csTouched);
+    EXPECT_EQ(refAt(main, 1)->getChangeState(), csTouched);
     EXPECT_EQ(refAt(main, 2)->writtenName().toUtf8(), "Gone.dat");  // missing: kept as written
-    EXPECT_EQ(refAt(main, 2)->changeState, csUnchanged);
+    EXPECT_EQ(refAt(main, 2)->getChangeState(), csUnchanged);
     EXPECT_EQ(log.count(logLevelWarning), 1) << log.dump();
     EXPECT_TRUE(log.hasWarning("Case mismatch detected, should be \"house.ldr\".")) << log.dump();
-    EXPECT_TRUE(set->mainChanged);
+    EXPECT_TRUE(set->mainChanged());
 }
 
 TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
@@ -121,13 +121,13 @@ TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
     EXPECT_FALSE(sb->dependsOn(sa, true));  // unchecked subfiles answer false
 
     EXPECT_TRUE(sa->checkCircularRefs());
-    EXPECT_TRUE(sa->refsChecked);
-    EXPECT_TRUE(sb->refsChecked);
+    EXPECT_TRUE(sa->refsChecked());
+    EXPECT_TRUE(sb->refsChecked());
     EXPECT_TRUE(log.hasError("Circular reference detected to \"a.ldr\" from \"b.ldr\", reference will be cleared "
                              "and rendered as \"missing\".")) << log.dump();
     TLDRefLine* cleared = refAt(sb, 0);
-    EXPECT_EQ(cleared->getRefSubFile()->loadState, lsMissing);
-    EXPECT_EQ(cleared->changeState, csChanged);
+    EXPECT_EQ(cleared->getRefSubFile()->loadState(), lsMissing);
+    EXPECT_EQ(cleared->getChangeState(), csChanged);
     EXPECT_EQ(cleared->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ");
     EXPECT_TRUE(sa->dependsOn(sb, true));
     EXPECT_FALSE(sb->dependsOn(sa, true));
@@ -148,12 +148,12 @@ TEST(TLDSubFileRefs, CheckWaitsForSubfilesStillLoading) {
     TLDFile* model = docs.load("\\m\\m.ldr", ref("late.ldr"));
     TLDSubFile* s = model->mainSubFile();
     refAt(s, 0)->setRefSubFile(loading.mainSubFile());
-    ASSERT_EQ(loading.mainSubFile()->loadState, lsLoading);
+    ASSERT_EQ(loading.mainSubFile()->loadState(), lsLoading);
     EXPECT_FALSE(s->checkCircularRefs());
-    EXPECT_FALSE(s->refsChecked);
+    EXPECT_FALSE(s->refsChecked());
     loading.markChanged();
     EXPECT_TRUE(s->checkCircularRefs());
-    EXPECT_TRUE(s->refsChecked);
+    EXPECT_TRUE(s->refsChecked());
 }
 
 // A hostile document: subfile i references subfile i + 1, 50,000 levels deep, and the last one
@@ -164,7 +164,7 @@ TEST(TLDSubFileRefs, WalksEndOnChainsFarDeeperThanRealModels) {
     zarvo_test::LogCapture log(logLevelError);
     const auto start = std::chrono::steady_clock::now();
     TLDFile* file = docs.load("\\m\\deep.mpd", zarvo_test::nestedMpd(kLevels, 1, "", ref("s0.ldr")));
-    ASSERT_EQ(file->subFiles.count, kLevels);
+    ASSERT_EQ(file->subFiles().count(), kLevels);
     TLDSubFile* top = file->mainSubFile();
 
     std::vector<TLDSubFile*> list;
@@ -176,19 +176,19 @@ TEST(TLDSubFileRefs, WalksEndOnChainsFarDeeperThanRealModels) {
     int missing = 0;
     top->collectMissing([&](TLDSubFile*, TLDSubFile*) { ++missing; }, true);
     EXPECT_EQ(missing, 0);
-    EXPECT_FALSE(file->subFiles[kLevels - 1]->dependsOn(top, true));  // nothing checked yet
+    EXPECT_FALSE(file->subFiles()[kLevels - 1]->dependsOn(top, true));  // nothing checked yet
 
     EXPECT_TRUE(top->checkCircularRefs());
     EXPECT_TRUE(log.hasError("References nested deeper than 1000 levels at \"s1000.ldr\" from \"s999.ldr\", "
                              "reference will be cleared and rendered as \"missing\".")) << log.dump();
-    EXPECT_EQ(refAt(file->subFiles[999], 1)->getRefSubFile()->loadState, lsMissing);
+    EXPECT_EQ(refAt(file->subFiles()[999], 1)->getRefSubFile()->loadState(), lsMissing);
     // The rest of the chain is checked on its own, cut again every 1000 levels.
-    for (TLDSubFile* s : file->subFiles)
+    for (TLDSubFile* s : file->subFiles())
         EXPECT_TRUE(s->checkCircularRefs());
     EXPECT_TRUE(log.hasError("References nested deeper than 1000 levels at \"s49000.ldr\" from \"s48999.ldr\", "
                              "reference will be cleared and rendered as \"missing\".")) << log.dump();
-    EXPECT_TRUE(top->dependsOn(file->subFiles[999], true));
-    EXPECT_FALSE(top->dependsOn(file->subFiles[1000], true));
+    EXPECT_TRUE(top->dependsOn(file->subFiles()[999], true));
+    EXPECT_FALSE(top->dependsOn(file->subFiles()[1000], true));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
@@ -199,7 +199,7 @@ TEST(TLDSubFileRefs, CanReferenceRefusesCyclesAndForeignSubfiles) {
     TLDFile* other = docs.load("\\m\\other.mpd", "0 FILE o.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
                                                  "0 FILE sub.ldr\n");
     TLDSubFile* x = set->mainSubFile();
-    TLDSubFile* y = set->subFiles[2];
+    TLDSubFile* y = set->subFiles()[2];
     ASSERT_TRUE(x->checkCircularRefs());
     ASSERT_TRUE(other->mainSubFile()->checkCircularRefs());
     TString error;
@@ -207,7 +207,7 @@ TEST(TLDSubFileRefs, CanReferenceRefusesCyclesAndForeignSubfiles) {
     EXPECT_EQ(error.toUtf8(), "Cannot insert item \"x.ldr\", it would create a circular dependency");
     EXPECT_FALSE(y->canReference(x, false, &error));
     EXPECT_EQ(error.toUtf8(), "Cannot use item \"x.ldr\", it would create a circular dependency");
-    EXPECT_FALSE(y->canReference(other->subFiles[1], true, &error));
+    EXPECT_FALSE(y->canReference(other->subFiles()[1], true, &error));
     EXPECT_EQ(error.toUtf8(), "Using subfile \"sub.ldr\" outside its main (MPD) file is not permitted.");
     error.clear();
     EXPECT_TRUE(y->canReference(other->mainSubFile(), true, &error));
@@ -251,7 +251,7 @@ TEST(TLDSubFileRefs, VisitsListStepsAndCountUsesPerColour) {
     std::vector<TLDPartUsage> usage;
     top->visitLinesEx(usage, nullptr, true, 2, false, false);
     ASSERT_EQ(usage.size(), 3u);
-    EXPECT_EQ(usage[0].subFile, set->subFiles[1]);
+    EXPECT_EQ(usage[0].subFile, set->subFiles()[1]);
     EXPECT_EQ(usage[0].color, blue);
     EXPECT_EQ(usage[1].subFile, brick->mainSubFile());
     EXPECT_EQ(usage[1].color, red);
@@ -285,7 +285,7 @@ TEST(TLDSubFileRefs, UpdateReplaceAndCollectReferences) {
     TLDSubFile* s = model->mainSubFile();
     TLDSubFile* target = old->mainSubFile();
     refAt(s, 3)->setSuppressed(true, false, true);
-    ASSERT_EQ(refAt(s, 3)->textState, tsSuppressed);
+    ASSERT_EQ(refAt(s, 3)->getTextState(), tsSuppressed);
 
     std::vector<TLDSubFile*> subFiles, seen;
     std::vector<TLDLineBase*> lines;

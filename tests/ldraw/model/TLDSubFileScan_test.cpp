@@ -28,9 +28,9 @@ TEST(TLDSubFileScan, Criteria) {
     docs.load("\\lib\\parts\\3001.dat", "0 Brick 2 x 4\n0 !LDRAW_ORG Part\n3 16 0 0 0 1 0 0 0 1 0\n", {2, true});
     docs.load("\\lib\\unoff\\moved.dat", "0 ~Moved to 3001\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {4, true});
     TLDSubFile* alias = docs.load("\\donor\\alias.dat", "0 =Alias of 3001\n", {8, true})->mainSubFile();
-    alias->isRedirected = true;
+    alias->setRedirection(true, false);
     TLDSubFile* colour = docs.load("\\user\\colour.dat", "0 _Red brick\n0 !LDRAW_ORG Part Physical_Colour\n", {5, true})->mainSubFile();
-    colour->isRedirected = colour->isColourPart = true;
+    colour->setRedirection(true, true);
     docs.load("\\tmp\\sub.ldr", "0 Submodel\n");
     TLDSubFile* s = docs.load("\\tmp\\m.ldr",
                               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"   // 0 official part
@@ -98,7 +98,7 @@ TEST(TLDSubFileScan, Criteria) {
         TLDSubFileScan scan(s);
         c.set(scan, c.extra);
         std::string got;
-        for (int i = 0; i < s->lineCount; ++i)
+        for (int i = 0; i < s->lineCount(); ++i)
             got += scan.matches(s->lineAt(i), s->lineAt(i)) ? '1' : '0';
         EXPECT_EQ(got, c.matching);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ std::string notHappen(const char* op) {
 
 std::vector<std::string> texts(const TLDSubFile* s) {
     std::vector<std::string> out;
-    for (int i = 0; i < s->lineCount; ++i)
+    for (int i = 0; i < s->lineCount(); ++i)
         out.push_back(s->lineAt(i)->text().toUtf8());
     return out;
 }
@@ -51,15 +53,15 @@ TEST(TLDSubFile, AddNewLineParsesChecksAndAppends) {
     EXPECT_TRUE(inContext) << log.dump();
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 Name: p.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub.dat",
                                                   "3 16 0 0 0 1 0 0 0 1 0"}));
-    for (int i = 0; i < s->lineCount; ++i)
-        EXPECT_EQ(s->lineAt(i)->changeState, csChanged);
+    for (int i = 0; i < s->lineCount(); ++i)
+        EXPECT_EQ(s->lineAt(i)->getChangeState(), csChanged);
 
     // Geometry is refused in a model.
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     log.clear();
     EXPECT_FALSE(add(model.mainSubFile(), "4 16 0 0 0 1 0 0 1 1 0 0 1 0"));
     EXPECT_TRUE(log.hasError("Line not supported or not allowed in target subfile \"m.ldr\".")) << log.dump();
-    EXPECT_EQ(model.mainSubFile()->lineCount, 0);
+    EXPECT_EQ(model.mainSubFile()->lineCount(), 0);
 }
 
 TEST(TLDSubFile, EditsRefusedWhileLoading) {
@@ -68,26 +70,23 @@ TEST(TLDSubFile, EditsRefusedWhileLoading) {
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
     TLDInsertPos pos;
-    auto* line = new TLDEmptyLine(&file, TString(), s);
-    EXPECT_EQ(s->addLine(line, 0, false), -1);
-    EXPECT_EQ(s->insLine(0, line, false), -1);
+    EXPECT_EQ(s->addLine(std::make_unique<TLDEmptyLine>(&file, TString(), s), 0, false), -1);
+    EXPECT_EQ(s->insLine(0, std::make_unique<TLDEmptyLine>(&file, TString(), s), false), -1);
     EXPECT_EQ(s->addRef(nullptr, nullptr, nullptr, pos, true), nullptr);
     EXPECT_EQ(s->addNewLine(TString("0 x"), pos, true), nullptr);
-    delete line;
     for (const char* op : {"TLDSubFile::addLine", "TLDSubFile::insLine", "TLDSubFile::addRef", "TLDSubFile::addNewLine"})
         EXPECT_TRUE(log.hasError(notHappen(op))) << op;
-    EXPECT_EQ(s->lineCount, 0);
+    EXPECT_EQ(s->lineCount(), 0);
 }
 
 TEST(TLDSubFile, InsertPositionsStepsAndFileLine) {
-    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
+    // The FILE line is placed by the multi-part split, not added as text.
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, false, false);
+    file.parseAndAddLine(nullptr, TString("0 FILE doc.ldr"), false);
+    file.splitMPD(nullptr);
+    file.markChanged();
     TLDSubFile* s = file.mainSubFile();
-    // The FILE line is placed by the multi-part code, not added as text.
-    TString rest;
-    TLDLineBase* fileLine = parseLDLine(&file, s, TString("0 FILE doc.ldr"), rest);
-    fileLine->parseLine(rest, nullptr);
-    file.insertLine(fileLine, 0, false);
-    s->fileLine = fileLine;
+    ASSERT_EQ(s->fileLine(), s->lineAt(0));
     EXPECT_EQ(add(s, "0 FILE other.ldr"), nullptr);
     for (const char* t : {"0 a", "0 STEP", "0 b", "0 STEP", "0 c"})
         add(s, t);
@@ -122,10 +121,15 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
     std::vector<TLDLineBase*> doomed = {s->lineAt(1), s->lineAt(2)};  // adjacent
     s->delLines(doomed, true);
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d"}));
-    file.mainChanged = false;
-    s->delLine(7, true);  // outside the window: only flags the file
-    EXPECT_TRUE(file.mainChanged);
-    EXPECT_EQ(s->lineCount, 2);
+    EXPECT_EQ(s->lineCount(), 2);
+    {
+        TLDFile other(TString("\\tmp\\q.dat"), TString(), 0, 1, false, false);
+        other.markChanged();
+        ASSERT_FALSE(other.mainChanged());
+        other.mainSubFile()->delLine(7, true);  // outside the window: only flags the file
+        EXPECT_TRUE(other.mainChanged());
+        EXPECT_EQ(other.mainSubFile()->lineCount(), 0);
+    }
 
     EXPECT_TRUE(s->ensureTrailingEmptyLine());
     EXPECT_FALSE(s->ensureTrailingEmptyLine());
@@ -135,7 +139,7 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
     s->trimTrailingEmptyLines();
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d"}));
     s->trimTrailingEmptyLines();
-    EXPECT_EQ(s->lineCount, 2);
+    EXPECT_EQ(s->lineCount(), 2);
 }
 
 TEST(TLDSubFile, AddRefAndMetaLookups) {
@@ -169,8 +173,8 @@ TEST(TLDSubFile, CanAddLines) {
     TLDSubFile* part = file.appendSubFile(true, lsReady, 1, 3);
     TLDSubFile* path = file.appendSubFile(true, lsReady, 2, 1);
     TLDSubFile* undecided = file.appendSubFile(true, lsReady, 2, 1);
-    path->generator = new PathGenerator(path);
-    undecided->generator = new TGeneratorBase(undecided);  // document kind 4
+    path->setGenerator(std::make_unique<PathGenerator>(path));
+    undecided->setGenerator(std::make_unique<TGeneratorBase>(undecided));  // document kind 4
     EXPECT_TRUE(model->canAddLines());
     EXPECT_FALSE(part->canAddLines());  // mesh-level content outside a part session
     EXPECT_TRUE(path->canAddLines());

@@ -1,0 +1,41 @@
+// Small path helpers of the library code: case folding for look-ups, the form in which paths
+// are shown, and letter-case matching against the disk that does not depend on the order in
+// which the file system lists a folder.
+#pragma once
+
+#include <string>
+
+#include "foundation/TString.h"
+
+namespace ldlib {
+
+// The ASCII lower-cased units of a text: the key by which listings are sorted and searched.
+std::u16string folded(const TString& text);
+
+// Orders names by their folded form, then by their exact units, so that names differing only
+// in case keep one fixed order.
+bool foldedLess(const std::u16string& aFolded, const TString& a, const std::u16string& bFolded, const TString& b);
+
+// A path as the log shows it: "/" separators.
+std::string shownPath(const TString& path);
+
+// True for names that address a file by an absolute path: a leading "\" or "/", or a drive
+// colon followed by a separator.
+bool isAbsoluteName(const TString& name);
+
+// True for a relative name ("\" separated) that stays below the folder it is joined to: not
+// empty, not absolute and without "." or ".." components.
+bool isSafeRelative(const TString& name);
+
+// Finds the components of name below folder on disk, ignoring ASCII case: every component but
+// the last must be a folder, the last a regular file (lastIsFile) or a folder. Among entries
+// that differ only in case the exact spelling wins, else the first in folded-then-exact order.
+// On success name takes the spelling on disk. folder itself is used as given.
+bool matchNameBelow(const TString& folder, TString& name, bool lastIsFile);
+
+// Matches the letter case of an absolute folder path (with its trailing "\") to the disk,
+// component by component with the rules of matchNameBelow; the path is unchanged when a
+// component is not found.
+bool matchFolderCase(TString& folder);
+
+}  // namespace ldlib

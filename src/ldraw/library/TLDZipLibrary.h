@@ -1,0 +1,87 @@
+// An LDraw library (or a ".csl" shadow archive) read straight from a zip archive.
+//
+// The archive is opened and indexed once, at construction; the index never changes
+// afterwards. Member names use "\" separators. The index is sorted by the ASCII lower-cased
+// name (then by the exact name), so look-ups ignore case with a halving search, and among
+// names that differ only in case the exact spelling wins, else the first in that order.
+//
+// Threads: every const operation may be called from any thread at the same time. Look-ups and
+// folder listings read only the fixed index; reading a member takes the archive lock while it
+// reads the stored bytes from the one file handle and decompresses outside of it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/TString.h"
+#include "ldraw/library/TZipArchive.h"
+
+class TLogSink;
+class TStringList;
+
+class TLDZipLibrary {
+public:
+    // Opens and indexes the archive and finds its library root; problems go to the log.
+    TLDZipLibrary(const TString& archivePath, TLogSink* log);
+    virtual ~TLDZipLibrary();
+    TLDZipLibrary(const TLDZipLibrary&) = delete;
+    TLDZipLibrary& operator=(const TLDZipLibrary&) = delete;
+
+    const TString& archivePath() const { return archivePath_; }
+    // Modification time of the archive file when it was opened (seconds).
+    int64_t archiveTime() const { return archiveTime_; }
+    // The folder inside the archive that holds "parts" and "p", with a trailing "\", or empty.
+    const TString& internalRoot() const { return internalRoot_; }
+    // archivePath + "\" + internalRoot: the path prefix of every location node of the archive.
+    const TString& rootPath() const { return rootPath_; }
+    bool rootFound() const { return rootFound_; }
+    bool isOpen() const { return open_; }
+
+    // The index: entries in sorted order.
+    int entryCount() const { return static_cast<int>(entries_.size()); }
+    const TString& entryName(int index) const { return entries_[static_cast<size_t>(index)].name; }
+    bool entryIsFolder(int index) const { return entries_[static_cast<size_t>(index)].isFolder; }
+
+    // The index of root + name (ignoring ASCII case, or exactly), -1 when absent or the archive
+    // is not open. On success name becomes the entry's name without the root prefix.
+    int findEntry(TString& name, bool ignoreCase) const;
+    // Appends the names of the files and/or sub-folders directly inside folder (relative to the
+    // library root; empty or ending with "\"), in index order. Folders are also derived from
+    // deeper member paths and appended once (not when the list already holds them).
+    void listFolder(const TString& folder, TStringList& list, bool wantFiles, bool wantFolders) const;
+
+    // Reads a member into bytes. The name is looked up behind the library root when applyRoot
+    // is set. outPath, when given, gets archive path + "\" + the member's name. A missing member
+    // is logged only with reportMissing; damaged data are always logged (to a given sink).
+    bool readMemberBytes(const TString& name, std::string& bytes, bool applyRoot, TString* outPath, TLogSink* log,
+                         bool reportMissing) const;
+    // A member behind the library root read as UTF-8 text lines (TStringList::loadFromBuffer).
+    bool readMember(const TString& name, TStringList& lines, TString* outPath, TLogSink* log,
+                    bool reportMissing) const;
+
+private:
+    struct Entry {
+        TString name;            // "\" separated
+        std::u16string folded;   // the name ASCII lower-cased: the sort and search key
+        bool isFolder = false;
+        size_t member = 0;       // index into the archive's members
+    };
+
+    // Index of the entry for a full name inside the archive, -1 when none.
+    int lookup(const TString& fullName, bool ignoreCase) const;
+    // First entry whose folded name is not below key.
+    size_t lowerBound(const std::u16string& key) const;
+    bool findRoot(const TString& prefix, TString& result) const;
+
+    TString archivePath_;
+    int64_t archiveTime_ = 0;
+    TString internalRoot_;
+    TString rootPath_;
+    bool rootFound_ = false;
+    bool open_ = false;
+    std::vector<Entry> entries_;
+    TZipArchive zip_;         // read under lock_
+    mutable std::mutex lock_;
+};
