@@ -268,6 +268,19 @@ public:
     void setBfcCertify(int certify) { bfcCertify_ = certify; }  // the BFC check's result
     // Installs the content generator (null: none); the subfile owns it.
     void setGenerator(std::unique_ptr<TGeneratorBase> generator);
+    // Result processing of the library: a subfile waiting for render data (loading or needing
+    // preparation) goes into preparation, answering whether it did; a finished preparation
+    // leaves it ready or failed.
+    bool startPrep() {
+        if (loadState_ != lsLoading && loadState_ != lsNeedsPrep)
+            return false;
+        loadState_ = lsInPrep;
+        return true;
+    }
+    void setPrepResult(bool ok) {
+        prepSucceeded_ = ok;
+        loadState_ = ok ? lsReady : lsPrepFailed;
+    }
     // The edit session that edits this subfile (null: none) and its document kind.
     void setSession(TEditManagerSession* session, int docKind = 4) {
         session_ = session;

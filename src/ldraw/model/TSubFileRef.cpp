@@ -6,6 +6,12 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
+namespace {
+
+bool isPlaceholder(const TLDSubFile* s) { return s->file() && s->file()->placeholder(); }
+
+}  // namespace
+
 void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     writtenName_ = name;
     TLDLibraryLink* lib = ldservices::library();
@@ -15,7 +21,8 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     const TString folder = referencing && referencing->file() ? referencing->file()->path() : TString();
     TString found;
     bound_ = lib->getSubFile(writtenName_, folder, referencing, found, true, false);
-    if (bound_ && bound_->loadState() != lsMissing && !found.isEmpty() && found != writtenName_) {
+    // A placeholder stays one for good (a file still loading elsewhere may change its state).
+    if (bound_ && !isPlaceholder(bound_) && !found.isEmpty() && found != writtenName_) {
         owner_->touch(false);
         if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
@@ -33,7 +40,7 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
 TString TSubFileRef::nameToWrite() const {
     if (!bound_)
         return writtenName_;
-    if (bound_->loadState() == lsMissing) {
+    if (isPlaceholder(bound_)) {
         // Every spelling of a missing name shares one placeholder: each keeps its own.
         const TString placeholderName = bound_->file() ? bound_->file()->name() : TString();
         return writtenName_.equals(placeholderName, true) ? writtenName_ : placeholderName;
