@@ -297,28 +297,19 @@ TEST(TLDThreadPool, ThreadResultsArePostedOncePerJob) {
 
 TEST(TLDThreadPool, ThreadPausePrepServesThePriorityFirstAndHoldsTheRest) {
     FakeOwner owner;
-    auto a = fileNamed("a"), b = fileNamed("b"), c = fileNamed("c"), blocker = fileNamed("blocker");
-    FailingPool pool(&owner, {});
+    auto a = fileNamed("a"), b = fileNamed("b"), c = fileNamed("c");
+    TLDThreadPool pool(&owner);
     pool.start(1, 1);
-    // Hold the only worker so that all three are queued before the pause.
-    owner.holdAt(blocker.get());
-    pool.queueFileLoad(blocker.get());
-    ASSERT_TRUE(owner.waitRan(1));
+    pool.pausePrep(a->mainSubFile());  // not queued: no priority, returns at once, restricted
     for (TLDFile* f : {a.get(), b.get(), c.get()})
         pool.queuePrep(f->mainSubFile());
-    std::thread release([&] {
-        owner.waitRan(1);
-        owner.release(blocker.get());
-    });
-    pool.pausePrep(a->mainSubFile());  // returns once a is prepared
-    release.join();
-    EXPECT_EQ(owner.ranNow(), (std::vector<std::string>{"load blocker", "prep a"}));
-    EXPECT_TRUE(owner.staysAt(2));  // restricted: b and c wait
-    pool.pausePrep(nullptr);        // not queued: no priority, returns at once
-    EXPECT_TRUE(owner.staysAt(2));
+    EXPECT_TRUE(owner.staysAt(0));  // restricted: nothing starts
+    pool.pausePrep(a->mainSubFile());  // queued: prepared now, although queued first
+    EXPECT_EQ(owner.ranNow(), std::vector<std::string>{"prep a"});
+    EXPECT_TRUE(owner.staysAt(1));  // b and c still wait
     pool.resumePrep();
     pool.waitPrepIdle(false);
-    EXPECT_EQ(owner.ranNow(), (std::vector<std::string>{"load blocker", "prep a", "prep c", "prep b"}));
+    EXPECT_EQ(owner.ranNow(), (std::vector<std::string>{"prep a", "prep c", "prep b"}));
 }
 
 TEST(TLDThreadPool, ThreadBatchesEndWithOneCompleteResult) {
