@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ using zarvo_test::LogCapture;
 
 namespace {
 
-std::string ref(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\r\n"; }
+std::string refLine(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\r\n"; }
 
 TLDSubFile* boundAt(TLDSubFile* s, int index) { return s->lineAt(index)->getRefSubFile(); }
 
@@ -58,10 +59,10 @@ TEST(TLDrawManager, ThreadsResolveNamesInSearchOrder) {
     };
     std::string text = "0 FILE house.ldr\r\n";
     for (const auto& c : cases)
-        text += ref(c.name);
+        text += refLine(c.name);
     text += "0 FILE brick.dat\r\n";
     lib.tree.add("models/house.mpd", text);
-    lib.tree.add("other/x.ldr", ref("..\\models\\car.ldr"));  // resolved from other/
+    lib.tree.add("other/x.ldr", refLine("..\\models\\car.ldr"));  // resolved from other/
 
     LogCapture log(logLevelWarning);
     lib.start({{1, "lib1"}, {2, "lib2"}});
@@ -101,7 +102,7 @@ TEST(TLDrawManager, ThreadsResolveNamesInSearchOrder) {
 
 TEST(TLDrawManager, BeforeInitFilesLoadOnTheCallingThread) {
     ManagedLibrary lib{"lib/parts/a.dat"};
-    lib.tree.add("lib/parts/b.dat", ref("a.dat"));
+    lib.tree.add("lib/parts/b.dat", refLine("a.dat"));
     TLDrawManager manager;
     manager.configuredLocations().add(TLDSearchPathEntry(1, lib.tree.folder("lib"), TString()));
     manager.rebuildSearchList(nullptr);
@@ -140,8 +141,8 @@ TEST(TLDrawManager, MissingNamesShareOnePlaceholderPerName) {
 // name up again, which loads the file anew.
 TEST(TLDrawManager, ThreadsReloadWhatAClosedFileStillServes) {
     ManagedLibrary lib;
-    lib.tree.add("m/a.ldr", ref("b.ldr"));
-    lib.tree.add("m/b.ldr", ref("c.ldr"));
+    lib.tree.add("m/a.ldr", refLine("b.ldr"));
+    lib.tree.add("m/b.ldr", refLine("c.ldr"));
     lib.tree.add("m/c.ldr", "");
     lib.start({});
     TLDSubFile* a = lib.open("m/a.ldr");
@@ -169,7 +170,7 @@ TEST(TLDrawManager, ThreadsReloadWhatAClosedFileStillServes) {
 
 TEST(TLDrawManager, ThreadsReloadScheduledFiles) {
     ManagedLibrary lib;
-    lib.tree.add("m/a.ldr", ref("b.ldr"));
+    lib.tree.add("m/a.ldr", refLine("b.ldr"));
     lib.tree.add("m/b.ldr", "0 old\r\n");
     lib.start({});
     TLDSubFile* a = lib.open("m/a.ldr");
@@ -443,10 +444,72 @@ TEST(TLDrawManager, ThreadsNameFilesBelowPrimaryLocations) {
     EXPECT_EQ(rel.toUtf8(), "s\\sub.dat");
     // A file of the parts' subfolder referencing a neighbour makes a node for that subfolder,
     // which is then the longest match and not primary.
-    lib.tree.add("lib/parts/s/user.dat", ref("sub.dat"));
+    lib.tree.add("lib/parts/s/user.dat", refLine("sub.dat"));
     TString found;
     lib.manager->getSubFile(TString("s\\user.dat"), TString(), nullptr, found, true, false);
     lib.manager->waitLoadsIdle();
     EXPECT_FALSE(lib.manager->getPrimaryRelativeName(lib.tree.file("lib/parts/s/sub.dat"), rel));
     EXPECT_TRUE(rel.isEmpty());
+}
+
+// 2,000 generated parts sharing 50 subparts and 10 primitives, read by 8 workers that race
+// for the same names: one file object per path, each read and taken in exactly once.
+TEST(TLDrawManager, ConcurrentLoadOfThousandsOfPartsSharingSubparts) {
+    constexpr int kParts = 2000, kSubparts = 50, kPrimitives = 10;
+    ManagedLibrary lib{"lib/p/"};
+    auto name = [](const char* stem, int i) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%s%04d.dat", stem, i);
+        return std::string(buffer);
+    };
+    const std::string triangle = "3 16 0 0 0 1 0 0 0 1 0\r\n";
+    for (int i = 0; i < kPrimitives; ++i)
+        lib.tree.add("lib/p/" + name("prim", i), triangle);
+    for (int i = 0; i < kSubparts; ++i)
+        lib.tree.add("lib/parts/s/" + name("sub", i),
+                     triangle + refLine(name("prim", i % kPrimitives)) + refLine(name("PRIM", (i + 3) % kPrimitives)));
+    std::string model;
+    for (int i = 0; i < kParts; ++i) {
+        std::string text = triangle;
+        for (int k = 0; k < 3; ++k)
+            text += refLine("s\\" + name("sub", (i * 7 + k * 13) % kSubparts));
+        text += refLine(name("prim", i % kPrimitives));
+        lib.tree.add("lib/parts/" + name("part", i), text);
+        model += refLine(i % 3 == 0 ? name("PART", i) : name("part", i));
+    }
+    lib.tree.add("m/model.ldr", model);
+
+    LogCapture log(logLevelWarning);
+    lib.start({{1, "lib"}}, 8);
+    ASSERT_EQ(lib.manager->pool().workerCountStarted(), 8);
+    TLDSubFile* top = lib.open("m/model.ldr");
+    ASSERT_TRUE(top);
+    EXPECT_FALSE(lib.manager->pool().isBusy());
+
+    const std::vector<TLDFile*> files = lib.manager->registeredFiles();
+    EXPECT_EQ(int(files.size()), 1 + kParts + kSubparts + kPrimitives);
+    std::vector<std::string> paths;
+    for (TLDFile* f : files) {
+        paths.push_back(lib.rel(f->mainSubFile()));
+        EXPECT_TRUE(f->ready() && f->loadOk()) << paths.back();
+        for (TLDSubFile* s : f->subFiles())
+            EXPECT_EQ(s->loadState(), lsReady) << paths.back();
+        EXPECT_EQ(lib.manager->findOpenSubFile(f->path() + f->name()), f->mainSubFile());
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(std::adjacent_find(paths.begin(), paths.end()), paths.end());
+    // Every file was taken in and announced exactly once.
+    std::vector<TLDFile*> announced = lib.editor.loaded;
+    std::sort(announced.begin(), announced.end());
+    std::vector<TLDFile*> registered = files;
+    std::sort(registered.begin(), registered.end());
+    EXPECT_EQ(announced, registered);
+    EXPECT_EQ(mantest::unresolvedRefs(*lib.manager), 0);
+    EXPECT_EQ(lib.manager->placeholderCount(), 0);
+    // References of every spelling share the subfile of their path.
+    TLDSubFile* sub = lib.manager->findOpenSubFile(lib.tree.file("lib/parts/s/" + name("sub", 0)));
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(boundAt(boundAt(top, 0), 1), sub);
+    EXPECT_EQ(lib.rel(boundAt(sub, 2)), "lib/p/" + name("prim", 3));
+    EXPECT_EQ(countContaining(log, "Case mismatch"), (kParts + 2) / 3 + kSubparts) << log.dump();
 }
