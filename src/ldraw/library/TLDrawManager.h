@@ -204,6 +204,8 @@ public:
     // The registered files in registration order, and the placeholders (a copy, under the lock).
     std::vector<TLDFile*> registeredFiles();
     int placeholderCount();
+    // The reference lines of the loaded files bound to a missing placeholder or to nothing.
+    int countUnresolvedRefs();
 
     // ---- worker results and change processing ----
     void postResult(TLDSubFile* subFile, TLDResultKind kind, int value) override;

@@ -281,6 +281,21 @@ int TLDrawManager::placeholderCount() {
     return int(missing_.size());
 }
 
+int TLDrawManager::countUnresolvedRefs() {
+    int count = 0;
+    for (TLDFile* f : registeredFiles()) {
+        if (!f->ready())
+            continue;  // still loading on a worker
+        for (TLDLineBase* line : f->lines()) {
+            if (line->getTextState() != tsParsed || !line->refersToSubFile())
+                continue;
+            const TLDSubFile* target = line->getRefSubFile();
+            count += !target || target->file()->placeholder();
+        }
+    }
+    return count;
+}
+
 // ---------------------------------------------------------------- dependants
 
 bool TLDrawManager::collectDependents(TLDSubFile* subFile, std::vector<TLDLineBase*>& lines,

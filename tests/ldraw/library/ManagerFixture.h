@@ -68,19 +68,6 @@ public:
     int partBinRefreshes = 0;
 };
 
-// The reference lines of the ready registered files that no file answers.
-inline int unresolvedRefs(TLDrawManager& manager) {
-    int count = 0;
-    for (TLDFile* f : manager.registeredFiles())
-        for (TLDLineBase* line : f->lines()) {
-            if (line->getTextState() != tsParsed || !line->refersToSubFile())
-                continue;
-            TLDSubFile* target = line->getRefSubFile();
-            count += !target || target->file()->placeholder();
-        }
-    return count;
-}
-
 // A manager with the fakes installed over locations of a temporary tree.
 struct ManagedLibrary {
     explicit ManagedLibrary(std::initializer_list<const char*> paths = {}) { tree.add(paths); }

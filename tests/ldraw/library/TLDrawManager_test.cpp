@@ -92,7 +92,7 @@ TEST(TLDrawManager, ThreadsResolveNamesInSearchOrder) {
     EXPECT_EQ(std::unique(paths.begin(), paths.end()), paths.end());
     EXPECT_EQ(lib.editor.loaded.size(), files.size());
     EXPECT_EQ(lib.manager->placeholderCount(), 1);
-    EXPECT_EQ(mantest::unresolvedRefs(*lib.manager), 2);
+    EXPECT_EQ(lib.manager->countUnresolvedRefs(), 2);
     EXPECT_EQ(lib.manager->findOpenSubFile(lib.tree.file("lib2/parts/only2.dat")), boundAt(house, 5));
     EXPECT_EQ(lib.manager->findOpenSubFile(lib.tree.file("models/house.mpd") + TString("?brick.dat")),
               house->file()->subFiles()[1]);
@@ -504,7 +504,7 @@ TEST(TLDrawManager, ConcurrentLoadOfThousandsOfPartsSharingSubparts) {
     std::vector<TLDFile*> registered = files;
     std::sort(registered.begin(), registered.end());
     EXPECT_EQ(announced, registered);
-    EXPECT_EQ(mantest::unresolvedRefs(*lib.manager), 0);
+    EXPECT_EQ(lib.manager->countUnresolvedRefs(), 0);
     EXPECT_EQ(lib.manager->placeholderCount(), 0);
     // References of every spelling share the subfile of their path.
     TLDSubFile* sub = lib.manager->findOpenSubFile(lib.tree.file("lib/parts/s/" + name("sub", 0)));
