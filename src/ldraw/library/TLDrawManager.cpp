@@ -41,6 +41,7 @@ void TLDrawManager::init() {
 void TLDrawManager::rebuildSearchList(TLogSink* log) {
     std::lock_guard<TLDRegistryLock> lock(registryLock_);
     searchList_.clear();
+    searchList_.setCheckStamp(++checkStamp_);
     for (int i = 0; i < locations_.count(); ++i)
         searchList_.addEntry(locations_.at(i), log);
 }
@@ -132,8 +133,6 @@ const TLDShadowLibrary* TLDrawManager::shadowLibraryAt(int index) const {
 }
 
 // ---------------------------------------------------------------- the pool's jobs
-
-void TLDrawManager::loadFile(TLDFile* file) { file->load(); }
 
 bool TLDrawManager::prepData(TLDSubFile* subFile) {
     // Without a renderer there is no render data to build.

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -259,6 +260,12 @@ private:
     TLDSubFile* findRegisteredLocked(const TString& path);
     // Queues a load; without a running worker it is loaded on this thread.
     void startLoad(TLDFile* file);
+    // Folder times are read again by the next look-ups: for each file opened and at most every
+    // 100 ms while results are taken in, not at every look-up.
+    void renewFolderChecks(bool always);
+    // Lists the configured locations and their sub-folders (where not listed yet): a file
+    // opened by path is read by a worker meanwhile, and its references find them ready.
+    void listLocations();
     // False, after logging, when this thread holds the registry lock (a wait would deadlock).
     bool mayWaitForPool(const char* operation);
     void readSettings(TIniFile& file, bool rendererKnown);
@@ -271,6 +278,8 @@ private:
 
     TLDRegistryLock registryLock_;
     TLDSearchPathList searchList_;
+    uint64_t checkStamp_ = 0;  // guarded by the registry lock
+    std::chrono::steady_clock::time_point lastRenew_;  // GUI thread
     struct Registered {
         TLDFile* file;
         TLDSubFile* main;  // kept here: a file still loading elsewhere is not read

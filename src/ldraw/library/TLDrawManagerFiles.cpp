@@ -1,6 +1,7 @@
 // Reference resolution and the file registry: names to subfiles, files opened by path, new
 // files, closing with the bookkeeping of the files that still use the closed ones, reloads.
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/LibraryPaths.h"
@@ -15,7 +16,29 @@ namespace {
 
 using RegistryGuard = std::lock_guard<TLDRegistryLock>;
 
+// The names one file load resolved, answered again without the registry lock: a file refers
+// to the same part many times, and every answer within one load is the same.
+struct LoadMemo {
+    struct Answer {
+        TLDSubFile* subFile;
+        TString found;
+    };
+    const TLDrawManager* manager;
+    const TLDFile* file;
+    std::unordered_map<TString, Answer> answers;
+};
+
+thread_local LoadMemo* currentLoad = nullptr;
+
 }  // namespace
+
+void TLDrawManager::loadFile(TLDFile* file) {
+    LoadMemo memo{this, file, {}};
+    LoadMemo* outer = currentLoad;  // a load started on this thread from another one
+    currentLoad = &memo;
+    file->load();
+    currentLoad = outer;
+}
 
 // ---------------------------------------------------------------- resolving names
 
@@ -24,6 +47,17 @@ TLDSubFile* TLDrawManager::getSubFile(const TString& name, const TString& folder
     if (name.isEmpty()) {
         foundName.clear();
         return allowMissing ? getMissingSubFile(name, true) : nullptr;
+    }
+    LoadMemo* memo = currentLoad;
+    if (memo && (memo->manager != this || !referencing || referencing->file() != memo->file || reuseOnly ||
+                 !allowMissing))
+        memo = nullptr;
+    if (memo) {
+        auto known = memo->answers.find(name);
+        if (known != memo->answers.end()) {
+            foundName = known->second.found;
+            return known->second.subFile;
+        }
     }
     TLDSubFile* result = nullptr;
     TLDFile* newFile = nullptr;
@@ -51,6 +85,8 @@ TLDSubFile* TLDrawManager::getSubFile(const TString& name, const TString& folder
         }
         foundName = found;
     }
+    if (memo)
+        memo->answers.emplace(name, LoadMemo::Answer{result, foundName});
     // Loads start only now: a load resolves further names under the lock.
     if (newFile)
         startLoad(newFile);
@@ -134,7 +170,30 @@ TLDSubFile* TLDrawManager::registerFile(std::unique_ptr<TLDFile> file, bool queu
 
 // ---------------------------------------------------------------- opening files
 
+void TLDrawManager::listLocations() {
+    for (int i = 0;; ++i) {
+        RegistryGuard lock(registryLock_);
+        if (i >= searchList_.primaryCount())
+            break;
+        TDirListCache* node = searchList_.node(i);
+        node->refresh();
+        for (int e = 0; e < node->entryCount(); ++e)
+            if (TDirListCache* child = node->entryChild(e))
+                child->refresh();
+    }
+}
+
+void TLDrawManager::renewFolderChecks(bool always) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!always && now - lastRenew_ < std::chrono::milliseconds(100))
+        return;
+    lastRenew_ = now;
+    RegistryGuard lock(registryLock_);
+    searchList_.setCheckStamp(++checkStamp_);
+}
+
 TLDSubFile* TLDrawManager::loadFileByPath(const TString& path, bool internal, TLDZipLibrary* zip) {
+    renewFolderChecks(true);
     std::unique_ptr<TLDFile> file;
     if (zip) {
         RegistryGuard lock(registryLock_);
@@ -158,6 +217,7 @@ TLDSubFile* TLDrawManager::loadFileByPath(const TString& path, bool internal, TL
     }
     file->setNoSessionOnLoad(internal);
     TLDSubFile* main = registerFile(std::move(file), true);
+    listLocations();
     if (!internal && !zip)
         addRecentFile(path);
     return main;

@@ -54,6 +54,7 @@ bool TLDrawManager::processResults() {
         std::lock_guard<std::mutex> lock(resultMutex_);
         taken.swap(results_);
     }
+    renewFolderChecks(false);
     bool progressed = false;
     bool colorsChanged = false;
     bool headersDone = false;
