@@ -21,6 +21,7 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     const TString folder = referencing && referencing->file() ? referencing->file()->path() : TString();
     TString found;
     bound_ = lib->getSubFile(writtenName_, folder, referencing, found, true, false);
+    found.replaceChar(u'/', u'\\');  // written names use backslashes
     // A placeholder stays one for good (a file still loading elsewhere may change its state).
     if (bound_ && !isPlaceholder(bound_) && !found.isEmpty() && found != writtenName_) {
         owner_->touch(false);

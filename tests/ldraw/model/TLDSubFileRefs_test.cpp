@@ -313,3 +313,20 @@ TEST(TLDSubFileRefs, UpdateReplaceAndCollectReferences) {
     s->updateRefs(nullptr, true);
     EXPECT_EQ(refAt(s, 3)->getRefSubFile(), target);
 }
+
+// Packed documents name their parts "parts/3001.dat" in the FILE line and reference them with
+// either separator: both bind to the subfile, with no case warning.
+TEST(TLDSubFileRefs, SubfileNamesMatchEitherSeparator) {
+    DocFixture docs;
+    zarvo_test::LogCapture log(logLevelWarning);
+    TLDFile* set = docs.load("\\m\\packed.mpd", "0 FILE main.ldr\n" + ref("parts/3001.dat") + ref("PARTS\\3001.DAT") +
+                                                    "0 FILE parts/3001.dat\n3 16 0 0 0 1 0 0 0 1 0\n");
+    TLDSubFile* main = set->mainSubFile();
+    TLDSubFile* part = set->subFiles()[1];
+    EXPECT_EQ(refAt(main, 1)->getRefSubFile(), part);
+    EXPECT_EQ(refAt(main, 2)->getRefSubFile(), part);
+    EXPECT_EQ(refAt(main, 2)->writtenName().toUtf8(), "parts\\3001.dat");
+    EXPECT_EQ(refAt(main, 1)->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 parts\\3001.dat");
+    EXPECT_FALSE(set->isNameUnique(TString("Parts\\3001.dat"), nullptr));
+    EXPECT_EQ(log.count(logLevelWarning), 2) << log.dump();  // a separator and a case corrected
+}
