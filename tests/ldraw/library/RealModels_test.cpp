@@ -27,7 +27,7 @@ std::vector<std::string> realModels() {
         if (entry.is_regular_file())
             models.push_back(entry.path().string());
     std::sort(models.begin(), models.end());
-    // In the sanitizer builds every 7th model: the largest one first.
+    // In the sanitizer builds every 7th model.
     std::vector<std::string> picked;
     for (size_t i = 0; i < models.size(); i += size_t(zarvo_test::realDataStride()))
         picked.push_back(models[i]);
