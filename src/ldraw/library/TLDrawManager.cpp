@@ -8,7 +8,8 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDrawManager::TLDrawManager(const TLDrawEnvDefaults& env)
-    : env_(env), pool_(this), searchList_(this), previousLink_(ldservices::library()) {
+    : env_(env), pool_(this), searchList_(this), previousLink_(ldservices::library()),
+      previousSettings_(ldservices::docSettings()) {
     setDefaults();
     ldservices::setLibrary(this);
 }
@@ -28,6 +29,7 @@ TLDrawManager::~TLDrawManager() {
     zipLibraries_.clear();
     if (ldservices::library() == this)
         ldservices::setLibrary(previousLink_);
+    ldservices::setDocSettings(previousSettings_);
 }
 
 void TLDrawManager::init() {

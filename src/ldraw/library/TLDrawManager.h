@@ -2,7 +2,8 @@
 // the registry of every loaded file, the missing-file placeholders, the loading pool and the
 // list of finished background work, the archive and shadow libraries, and the "LDraw"
 // settings. Every reference name of the program resolves through it (getSubFile): it is the
-// document's library link (TLDServices.h), which it installs while it lives.
+// document's library link (TLDServices.h), which it installs while it lives, together with the
+// settings documents read (the previous ones come back when it goes).
 //
 // Threads. getSubFile and the posting of results run on loading workers as well as on the GUI
 // thread; everything else runs on the GUI thread.
@@ -301,6 +302,7 @@ private:
     std::vector<std::unique_ptr<TLDShadowLibrary>> shadowLibraries_;
     std::vector<std::unique_ptr<TLDZipLibrary>> zipLibraries_;
     TLDLibraryLink* previousLink_;
+    std::shared_ptr<const TLDDocSettings> previousSettings_;
 };
 
 // The reaction to a registered file changed on disk: executing it schedules the file's reload.

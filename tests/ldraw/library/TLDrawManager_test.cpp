@@ -513,3 +513,31 @@ TEST(TLDrawManager, ConcurrentLoadOfThousandsOfPartsSharingSubparts) {
     EXPECT_EQ(lib.rel(boundAt(sub, 2)), "lib/p/" + name("prim", 3));
     EXPECT_EQ(countContaining(log, "Case mismatch"), (kParts + 2) / 3 + kSubparts) << log.dump();
 }
+
+TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
+    mantest::FakeHub hub;
+    mantest::FakeEditor editor;
+    TLDrawManager manager;
+    TLDManagerLinks links;
+    links.hub = &hub;
+    links.editor = &editor;
+    manager.setLinks(links);
+    EXPECT_TRUE(manager.useShadowFiles());
+    manager.settings.useShadowFiles = false;
+    manager.settings.partFileDecCnt = 4;
+    manager.notifyOptionChanged(loShadowFiles);
+    EXPECT_FALSE(manager.useShadowFiles());
+    EXPECT_EQ(ldservices::docSettings()->numbers.partFileDecCnt, 4);
+    EXPECT_EQ(hub.kinds, std::vector<int>{mnOptionChanged});
+    EXPECT_EQ(hub.options, std::vector<int>{loShadowFiles});
+
+    TLDSubFile* part = manager.newFile(1, nullptr);
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(part->file()->ready());
+    EXPECT_EQ(part->loadState(), lsReady);
+    EXPECT_TRUE(part->isNew());
+    EXPECT_TRUE(part->isPart());
+    EXPECT_EQ(manager.registeredFiles(), std::vector<TLDFile*>{part->file()});
+    EXPECT_EQ(manager.findOpenSubFile(TString()), nullptr);  // an unsaved file has no path
+    EXPECT_TRUE(editor.loaded.empty());  // made, not loaded: nothing to announce
+}
