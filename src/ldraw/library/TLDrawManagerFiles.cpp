@@ -33,11 +33,15 @@ thread_local LoadMemo* currentLoad = nullptr;
 }  // namespace
 
 void TLDrawManager::loadFile(TLDFile* file) {
-    LoadMemo memo{this, file, {}};
-    LoadMemo* outer = currentLoad;  // a load started on this thread from another one
-    currentLoad = &memo;
+    // The memo of a load started on this thread from another load comes back afterwards, also
+    // when reading fails with an exception.
+    struct Scope {
+        LoadMemo memo;
+        LoadMemo* outer = currentLoad;
+        ~Scope() { currentLoad = outer; }
+    } scope{{this, file, {}}};
+    currentLoad = &scope.memo;
     file->load();
-    currentLoad = outer;
 }
 
 // ---------------------------------------------------------------- resolving names
