@@ -428,11 +428,11 @@ bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
     return subFile && subFile->file() == this && int(subFiles_.size()) > 1;
 }
 
-void TLDFile::notifyLines(int kind) {
+void TLDFile::notifyLines(const TLDDocNotice& notice) {
     if (!ready_)
         return;
     for (TLDLineBase* line : lines())
-        line->onNotify(kind);
+        line->onNotify(notice);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {

@@ -37,6 +37,7 @@ class TLDLineBase;
 class TDirListCache;
 class TLogContext;
 class TStringList;
+struct TLDDocNotice;
 struct TLDDocSettings;
 struct TLDSubFileRanges;
 class TTemplateUse;
@@ -135,8 +136,8 @@ public:
     bool hasSession() const;
     bool isBusy() const;
     bool isOwnMPDSubFile(const TLDSubFile* subFile) const;
-    // Hands a notification kind to every line (TLDLineBase::onNotify) of a ready file.
-    void notifyLines(int kind);
+    // Hands a notification to every line (TLDLineBase::onNotify) of a ready file.
+    void notifyLines(const TLDDocNotice& notice);
     void relinkRefs(TLDSubFile* target);
     void retryMissingRefs();
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;
