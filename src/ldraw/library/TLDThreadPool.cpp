@@ -363,20 +363,24 @@ bool TLDThreadPool::nextJob(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*&
 }
 
 void TLDThreadPool::loadDone(TLDFile* file) {
+    // The result is posted before the job stops counting as running, so that a wait for the
+    // pool to be idle finds every result posted.
+    owner_->postResult(file->mainSubFile(), rkFileLoaded, 0);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         removeItem(runningLoads_, file);
     }
-    owner_->postResult(file->mainSubFile(), rkFileLoaded, 0);
     wake_.notify_all();
 }
 
 void TLDThreadPool::prepDone(TLDSubFile* subFile, bool ok) {
+    // The result is posted before the job stops counting as running, so that a wait for the
+    // pool to be idle finds every result posted.
+    owner_->postResult(subFile, rkPrepared, ok ? 1 : 0);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         removeItem(runningPreps_, subFile);
     }
-    owner_->postResult(subFile, rkPrepared, ok ? 1 : 0);
     wake_.notify_all();
 }
 
