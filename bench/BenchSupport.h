@@ -54,3 +54,36 @@ inline void appendNumber(std::string& out, double v) {
         s.pop_back();
     out += s == "-0" ? "0" : s;
 }
+
+#if defined(ZARVO_LDRAW_DATA) && defined(ZARVO_BUILD_DIR)
+// The real library archive, and the library unpacked below the build folder (as the tests
+// leave it; unpacked here when absent); empty when that fails.
+inline std::string zipPath() { return std::string(ZARVO_LDRAW_DATA) + "/library.zip"; }
+
+inline std::string unpackedLibrary() {
+    namespace fs = std::filesystem;
+    static std::string dir = [] {
+        const fs::path target = fs::path(ZARVO_BUILD_DIR) / "ldraw-data";
+        std::error_code ec;
+        if (!fs::exists(target / ".unpacked", ec)) {
+            if (!fs::exists(zipPath(), ec))
+                return std::string();
+            const fs::path staging = fs::path(ZARVO_BUILD_DIR) / "ldraw-data.bench";
+            fs::remove_all(staging, ec);
+            fs::create_directories(staging, ec);
+            const std::string cmd = "unzip -q -o '" + zipPath() + "' -d '" + staging.string() + "'";
+            if (std::system(cmd.c_str()) != 0)
+                return std::string();
+            FILE* mark = std::fopen((staging / ".unpacked").c_str(), "wb");
+            if (mark)
+                std::fclose(mark);
+            fs::remove_all(target, ec);
+            fs::rename(staging, target, ec);
+            if (ec)
+                return std::string();
+        }
+        return (target / "ldraw").string();
+    }();
+    return dir;
+}
+#endif

@@ -49,35 +49,6 @@ private:
     std::vector<std::unique_ptr<TLDZipLibrary>> zips_;
 };
 
-std::string zipPath() { return std::string(ZARVO_LDRAW_DATA) + "/library.zip"; }
-
-// The library unpacked below the build folder (as the tests leave it), unpacked here when absent.
-std::string unpackedLibrary() {
-    static std::string dir = [] {
-        const fs::path target = fs::path(ZARVO_BUILD_DIR) / "ldraw-data";
-        std::error_code ec;
-        if (!fs::exists(target / ".unpacked", ec)) {
-            if (!fs::exists(zipPath(), ec))
-                return std::string();
-            const fs::path staging = fs::path(ZARVO_BUILD_DIR) / "ldraw-data.bench";
-            fs::remove_all(staging, ec);
-            fs::create_directories(staging, ec);
-            const std::string cmd = "unzip -q -o '" + zipPath() + "' -d '" + staging.string() + "'";
-            if (std::system(cmd.c_str()) != 0)
-                return std::string();
-            FILE* mark = std::fopen((staging / ".unpacked").c_str(), "wb");
-            if (mark)
-                std::fclose(mark);
-            fs::remove_all(target, ec);
-            fs::rename(staging, target, ec);
-            if (ec)
-                return std::string();
-        }
-        return (target / "ldraw").string();
-    }();
-    return dir;
-}
-
 // Every type 1 reference name of the model, in file order (repeats included).
 const std::vector<TString>& modelReferences() {
     static std::vector<TString> names = [] {

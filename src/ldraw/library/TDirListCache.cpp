@@ -189,6 +189,10 @@ TFolderDirListCache::TFolderDirListCache(TLDSearchPathList* owner, const TString
     : TDirListCache(owner, stFolder, path, kind, subPath, shadowIndex) {}
 
 bool TFolderDirListCache::needsRefresh() {
+    const uint64_t stamp = owner() ? owner()->checkStamp() : 0;
+    if (stamp != 0 && listed_ && stamp == checkedStamp_)
+        return false;
+    checkedStamp_ = stamp;
     TString folder(path());
     if (folder.length() > 1 && folder.last() == u'\\')
         folder.dropEnd(1);

@@ -114,7 +114,8 @@ private:
 
 // A folder on disk. It re-lists when the folder's modification time changed since the last
 // listing, or when that time was so close to the listing that a change in the same clock tick
-// could have been missed; a folder whose time cannot be read is listed once.
+// could have been missed; a folder whose time cannot be read is listed once. The time is read
+// once per check stamp of the search list (TLDSearchPathList::setCheckStamp).
 class TFolderDirListCache : public TDirListCache {
 public:
     TFolderDirListCache(TLDSearchPathList* owner, const TString& path, int kind, const TString& subPath,
@@ -128,6 +129,7 @@ protected:
 
 private:
     int64_t folderTime_ = 0;  // nanoseconds since 1970, 0 when it could not be read
+    uint64_t checkedStamp_ = 0;  // the list's check stamp when the time was last read
     int64_t listedAt_ = 0;    // clock time when the last refresh decided to list
     bool listed_ = false;
 };

@@ -12,5 +12,5 @@ enum TLDLocationKind : int {
     lkDefTemplate = 6,    // the program's templates folder
     lkUserTemplate = 7,   // a user template location
     lkDonors = 8,         // a donors folder
-    lkNone = 9            // no location (inventory items without a node)
+    lkNoLocation = 9      // no location (inventory items without a node)
 };

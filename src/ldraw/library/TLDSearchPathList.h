@@ -15,6 +15,7 @@
 // lock, on worker threads and the GUI thread alike.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,14 @@ public:
     // name below that node. A folder node as the best match gives null.
     TDirListCache* nodeForArchiveFile(TLDZipLibrary* library, TString& name);
 
+    // ---- folder time checks ----
+    // 0 (the default): every look-up reads the time of each folder it visits. Otherwise a
+    // folder's time is read once per stamp: the owner sets a new stamp whenever changes on
+    // disk are to be seen again, so that a burst of look-ups does not read the same time
+    // thousands of times.
+    void setCheckStamp(uint64_t stamp) { checkStamp_ = stamp; }
+    uint64_t checkStamp() const { return checkStamp_; }
+
     // ---- other ----
     // Clears the list and fills it with the part inventory files of the primary nodes of kinds
     // 2, 4 and 8.
@@ -99,4 +108,5 @@ private:
     TLDLibrarySources* sources_;
     std::vector<std::unique_ptr<TDirListCache>> nodes_;
     int primaryCount_ = 0;
+    uint64_t checkStamp_ = 0;
 };

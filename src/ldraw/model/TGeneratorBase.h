@@ -3,6 +3,7 @@
 #pragma once
 
 class TLDSubFile;
+class TString;
 
 class TGeneratorBase {
 public:
@@ -20,6 +21,9 @@ public:
     virtual int getEndIndex() const { return -1; }
     // A placement the content depends on moved: the content is to be generated again.
     virtual void markForRegeneration() {}
+    // May the generated subfile get a reference to target? error gets the reason when not.
+    virtual bool canReference(const TLDSubFile* target, TString* error) const {
+        (void)target; (void)error; return true; }
 
     TLDSubFile* owner;  // not owned
 };

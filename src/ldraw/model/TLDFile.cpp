@@ -433,11 +433,11 @@ void TLDFile::colorsChanged() {
         lib->colorsChanged(this);
 }
 
-void TLDFile::notifyLines(int kind) {
+void TLDFile::notifyLines(const TLDDocNotice& notice) {
     if (!ready_)
         return;
     for (TLDLineBase* line : lines())
-        line->onNotify(kind);
+        line->onNotify(notice);
 }
 
 void TLDFile::relinkRefs(TLDSubFile* target) {

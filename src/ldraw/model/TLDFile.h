@@ -37,6 +37,7 @@ class TLDLineBase;
 class TDirListCache;
 class TLogContext;
 class TStringList;
+struct TLDDocNotice;
 struct TLDDocSettings;
 struct TLDSubFileRanges;
 class TTemplateUse;
@@ -137,8 +138,8 @@ public:
     bool isOwnMPDSubFile(const TLDSubFile* subFile) const;
     // A colour definition of this file added or changed a colour: the library link is told.
     void colorsChanged();
-    // Hands a notification kind to every line (TLDLineBase::onNotify) of a ready file.
-    void notifyLines(int kind);
+    // Hands a notification to every line (TLDLineBase::onNotify) of a ready file.
+    void notifyLines(const TLDDocNotice& notice);
     void relinkRefs(TLDSubFile* target);
     void retryMissingRefs();
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;

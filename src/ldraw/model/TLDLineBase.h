@@ -44,6 +44,7 @@ class TEditManagerSession;     // edit session (editing): opaque, handed through
 struct TLDLineFilter;     // display filter switches, see TLDServices.h
 enum TLDFilterCase : bool;  // the filter case a line is tested against, see TLDServices.h
 struct TLDMirrorParams;   // mirror request, see TLDServices.h
+struct TLDDocNotice;      // document notification, see TLDServices.h
 
 // What the metas of content generators (path and spring parts) answer to continuesHeader.
 enum TLDGeneratorMetas : bool { gmEndHeader = false, gmContinueHeader = true };
@@ -168,8 +169,8 @@ public:
     virtual void getDisplayText(TString& out) const { getClipboardText(out); }
     // Runs the line's property dialog through TLDDocUi; the session is handed through unread.
     virtual bool showPropsDialog(TEditManagerSession* session);
-    // A notification of the given kind, forwarded by the file (TLDFile::notifyLines).
-    virtual void onNotify(int kind) { (void)kind; }
+    // A document notification, forwarded by the file (TLDFile::notifyLines).
+    virtual void onNotify(const TLDDocNotice& notice) { (void)notice; }
 
     // A line corrected while reading checks the correction on its values as a save writes
     // them (rounded to getDecimals(true)), so that the saved text reads back without a new

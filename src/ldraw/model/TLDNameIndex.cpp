@@ -3,6 +3,7 @@
 std::u16string TLDNameIndex::keyOf(const TString& name) {
     TString key = name;
     key.setCase(-1);
+    key.replaceChar(u'/', u'\\');  // "parts/3001.dat" and "parts\3001.dat" name one subfile
     return key.str();
 }
 

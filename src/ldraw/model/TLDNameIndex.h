@@ -1,6 +1,7 @@
-// The subfiles of one file by name, ignoring (ASCII) case, for binding references inside a
-// document and for name checks. The file keeps it in step with its subfile list and with
-// every name change; names of one spelling are kept in the order of that list.
+// The subfiles of one file by name, ignoring (ASCII) case and the kind of separator, for
+// binding references inside a document and for name checks. The file keeps it in step with
+// its subfile list and with every name change; names of one spelling are kept in the order
+// of that list.
 #pragma once
 
 #include <cstdint>

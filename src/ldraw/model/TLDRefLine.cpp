@@ -76,7 +76,7 @@ TMatrix asWritten(const TMatrix& m, int decimals) {
 }  // namespace
 
 TLDRefLine::TLDRefLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-    : TLDLineBase(file, text, lcRef, subFile) {}
+    : TLDLineBase(file, text, lcRef, subFile), TSubFileRef(this) {}
 
 void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
@@ -87,8 +87,8 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
     if (!std::all_of(v, v + 12, [](double d) { return std::isfinite(d); })) {
         // A number beyond the double range: nothing of the line is used, its text stays.
         matrix = TMatrix();
-        refName = TString(TString::trimmed(reader.rest()));
-        refSubFile = nullptr;
+        const TString name(TString::trimmed(reader.rest()));
+        setNameOnly(&name);
         boundsDirty = true;
         logIf(log, logLevelError, "Number out of range detected, line will not be used.");
         return;
@@ -103,15 +103,15 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         logRepair(log, repair, before, matrix, getDecimals(true));
     }
 
-    refName = TString(TString::trimmed(reader.rest()));
-    refSubFile = nullptr;
-    if (refName.isEmpty()) {
+    TString name(TString::trimmed(reader.rest()));
+    if (name.isEmpty()) {
         logIf(log, logLevelWarning, "Reference has no file name.");
-    } else if (refName.find(u'/') >= 0) {
-        refName.replaceChar(u'/', u'\\');
+    } else if (name.find(u'/') >= 0) {
+        name.replaceChar(u'/', u'\\');
         touch(false);
         logIf(log, logLevelWarning, "Reference uses wrong separator(s), corrected.");
     }
+    setNameOnly(&name);
     if (colorCode == 24) {
         colorCode = 16;
         touch(false);
@@ -150,46 +150,18 @@ void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out += u' ';
     out += ldrawMatrixText(matrix, getDecimals(forFile));
     out += u' ';
-    out += boundName();
-}
-
-TString TLDRefLine::boundName() const {
-    const TLDSubFile* target = refSubFile;
-    if (!target)
-        return refName;
-    const TLDFile* targetFile = target->file();
-    TString name;
-    const TLDSubFile* own = getSubFile();
-    if (targetFile && targetFile->mainSubFile() == target && !(own && own->file() == targetFile)) {
-        // Another file's main subfile: its name inside its library location ("s\" and the
-        // like included); for a loose file the folder as written, which found it, and the
-        // file's own name.
-        if (!targetFile->sourceName().isEmpty()) {
-            name = targetFile->sourceName();
-        } else if (targetFile->placeholder() && !refName.isEmpty()) {
-            return refName;  // a missing file: its name is the one looked up
-        } else {
-            int cut = std::max(refName.findLast(u'\\'), refName.findLast(u'/'));
-            name = cut >= 0 ? refName.mid(0, cut + 1) : TString();
-            name += target->fileName();
-        }
-    } else {
-        name = target->subFileName();
-    }
-    if (name.isEmpty())
-        return refName;
-    name.replaceChar(u'/', u'\\');
-    return name;
+    out += nameToWrite();
 }
 
 std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile,
                                                TLDSubFile* target) const {
     auto copy = std::make_unique<TLDRefLine>(targetFile, TString(), target);
-    bool keep = refSubFile && refSubFile->file() && refSubFile->file()->mainSubFile() == refSubFile;
-    copy->refName = refName;
+    TLDSubFile* bound = boundSubFile();
+    bool keep = bound && bound->file() && bound->file()->mainSubFile() == bound;
+    copy->setWritten(writtenName());
     if (keep) {
-        copy->refSubFile = refSubFile;
-        copy->updateName();
+        copy->setBound(bound);
+        copy->setWritten(copy->nameToWrite());
     }
     TLDLibraryLink* lib = ldservices::library();
     if (color) {
@@ -205,8 +177,8 @@ std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* co
     copy->rawText.clear();
     copy->textState = tsParsed;
     copy->markChanged();
-    if (refSubFile && !keep)
-        copy->resolve(refSubFile->subFileName().isEmpty() ? refName : refSubFile->subFileName(), defaultLog(), true);
+    if (bound && !keep)
+        copy->setName(bound->subFileName().isEmpty() ? writtenName() : bound->subFileName(), defaultLog(), true);
     return copy;
 }
 
@@ -227,41 +199,15 @@ bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) co
     return true;
 }
 
-void TLDRefLine::setRefSubFile(TLDSubFile* target) {
-    refSubFile = target;
-    updateName();
-    markChanged();
-    onRefChanged();
-}
+void TLDRefLine::setRefSubFile(TLDSubFile* target) { setSubFile(target, false); }
 
-void TLDRefLine::setRefNameQuiet(const TString& name) {
-    refSubFile = nullptr;
-    refName = name;
-}
+void TLDRefLine::setRefNameQuiet(const TString& name) { setNameOnly(&name); }
 
-void TLDRefLine::reresolveRef(TLogSink* log) { resolve(refName, log, true); }
+void TLDRefLine::reresolveRef(TLogSink* log) { setName(writtenName(), log, true); }
 
 void TLDRefLine::refreshRef() { reresolveRef(nullLogSink()); }
 
-void TLDRefLine::setRefName(const TString& name) { resolve(name, nullLogSink(), false); }
-
-void TLDRefLine::resolve(const TString& name, TLogSink* log, bool reading) {
-    (void)reading;
-    refName = name;
-    TLDLibraryLink* lib = ldservices::library();
-    if (!lib || name.isEmpty())
-        return;
-    TString found;
-    const TString folder = getFile() ? getFile()->path() : TString();
-    TLDSubFile* target = lib->getSubFile(name, folder, getSubFile(), found, true, false);
-    if (target != refSubFile) {
-        refSubFile = target;
-        onRefChanged();
-    }
-    if (target && target->loadState() != lsMissing && !found.isEmpty() && found != name &&
-        logWanted(log, logLevelWarning))
-        logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
-}
+void TLDRefLine::setRefName(const TString& name) { setName(name, nullLogSink(), false); }
 
 void TLDRefLine::setMatrix(const TMatrix& m) {
     matrix = m;
@@ -279,15 +225,14 @@ bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
 void TLDRefLine::setRefData(int code, const TMatrix& m, TLDSubFile* target) {
     colorCode = code;
     matrix = m;
-    refSubFile = target;
-    updateName();
+    setBound(target);
+    setWritten(nameToWrite());
 }
 
 void TLDRefLine::setRefDataByName(int code, const TMatrix& m, const TString& name) {
     colorCode = code;
     matrix = m;
-    refSubFile = nullptr;
-    refName = name;
+    setNameOnly(&name);
 }
 
 void TLDRefLine::setColorObj(TLDrawColor* color, bool quiet) {
@@ -310,8 +255,6 @@ void TLDRefLine::syncColor(bool fromCode) {
         colorCode = (colorObj && lib) ? lib->colorCode(colorObj) : 16;
 }
 
-void TLDRefLine::updateName() { refName = boundName(); }
-
 void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
     if (!writer.addRun(TString("1"), "LDrawHL_lineType") || !writer.advance(1))
         return;
@@ -328,10 +271,4 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
     TString name;
     getRefName(name);
     writer.addRun(name, "LDrawHL_default");
-}
-
-void TLDRefLine::onRefChanged() {
-    boundsDirty = true;
-    if (TLDSubFile* own = getSubFile())
-        own->changed(true, true);
 }

@@ -1,13 +1,14 @@
 // The type 1 reference line: 1, colour, x y z, a b c d e f g h i, file name.
 // It places another subfile into its own subfile with a colour and a placement.
-// The written name is kept as read; binding it to a subfile goes through the
-// library link (TLDServices.h) when one is installed.
+// Its file name is a subfile reference (TSubFileRef): the written name is bound to a subfile
+// through the library link (TLDServices.h) when one is installed.
 #pragma once
 
 #include "foundation/TMatrix.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TSubFileRef.h"
 
-class TLDRefLine : public TLDLineBase {
+class TLDRefLine : public TLDLineBase, public TSubFileRef {
 public:
     TLDRefLine(TLDFile* file, const TString& text, TLDSubFile* subFile);
 
@@ -16,7 +17,7 @@ public:
     // matrix is repaired as reading would repair it, or the line keeps its text as read.
     void settleCorrections(TLogSink* log) override;
     void buildLineText(TString& out, bool forFile) const override;
-    void onNotify(int kind) override { (void)kind; }
+    void onNotify(const TLDDocNotice& notice) override { TSubFileRef::onNotify(notice); }
     std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
                                        TLDSubFile* subFile) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -31,12 +32,12 @@ public:
         (void)filter; (void)filterCase; return true; }
     bool isSubFileRef() const override { return true; }
     bool refersToSubFile() const override { return true; }
-    TLDSubFile* getRefSubFile() const override { return refSubFile; }
+    TLDSubFile* getRefSubFile() const override { return boundSubFile(); }
     // Binds to a subfile; the written name follows it.
     void setRefSubFile(TLDSubFile* subFile) override;
     // Unbinds and sets the written name, without a lookup.
     void setRefNameQuiet(const TString& name) override;
-    void getRefName(TString& out) const override { out = refName; }
+    void getRefName(TString& out) const override { out = writtenName(); }
     // Resolves the written name again, logging problems to the given sink.
     void reresolveRef(TLogSink* log) override;
     // Sets a new name and resolves it.
@@ -56,9 +57,8 @@ public:
     void setRefDataByName(int code, const TMatrix& m, const TString& name);
     void setColorObj(TLDrawColor* color, bool quiet);
     void syncColor(bool fromCode);
-    // Brings the written name in line with the bound subfile.
-    void updateName();
     void writeSourceText(TTextRunWriter& writer, int mode) const;
+    void onRefChanged() override { boundsDirty = true; }
 
     int colorCode = 16;
     TLDrawColor* colorObj = nullptr;  // not owned
@@ -66,13 +66,4 @@ public:
     bool bfcInvert = false;
     bool bfcCCW = true;
     bool boundsDirty = true;
-
-private:
-    TString refName;                   // the written file name (getRefName)
-    TLDSubFile* refSubFile = nullptr;  // the bound subfile (getRefSubFile), not owned
-
-    // The name to write for the bound subfile, the written name when none is bound.
-    TString boundName() const;
-    void resolve(const TString& name, TLogSink* log, bool reading);
-    void onRefChanged();
 };

@@ -72,12 +72,13 @@ public:
     // and allowMissing is false, else a missing placeholder. foundName gets the on-disk form.
     virtual TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing,
                                    TString& foundName, bool allowMissing, bool noNewFile) = 0;
-    // The colour object of a code, made on demand; never null for codes other than 16 and 24.
-    virtual TLDrawColor* getColor(int code) = 0;
+    // The colour object of a code, made on demand; never null for codes other than 16 and 24
+    // once a colour table answers. Without one colours stay unresolved (null, code 16).
+    virtual TLDrawColor* getColor(int code) { (void)code; return nullptr; }
     // The current main colour (code 16).
-    virtual TLDrawColor* getCurMainColor() = 0;
+    virtual TLDrawColor* getCurMainColor() { return nullptr; }
     // The code of a colour object; 16 for null.
-    virtual int colorCode(const TLDrawColor* color) = 0;
+    virtual int colorCode(const TLDrawColor* color) { (void)color; return 16; }
     // Enters the colour a colour definition line defines into the colour table (from any
     // thread); registered tells whether a colour was added or filled. Messages go to log.
     virtual TLDrawColor* registerMaterial(const TColorDefMetaLine& line, bool& registered, TLogSink* log) {
@@ -113,6 +114,24 @@ public:
     virtual bool useShadowFiles() { return false; }
     // A saved file goes to the front of the recent files.
     virtual void addRecentFile(const TString& fullPath) { (void)fullPath; }
+    // Asks for (new) render data of a subfile at mesh level; prepared in the background.
+    virtual void requestPrep(TLDSubFile* subFile) { (void)subFile; }
+    // Blocks until no background work is queued or running, taking finished work in meanwhile.
+    virtual void waitIdle() {}
+};
+
+// Document notifications forwarded to every line of every ready file.
+enum TLDDocNoticeKind : int {
+    dnSubFileMadeMain = 17,  // a subfile became the main subfile of its file
+    dnSubFileRemoved = 18,   // a subfile was removed from its file
+    dnSubFileRenamed = 19,   // a subfile got another name
+    dnFileRenamed = 20       // a file got another name or folder
+};
+
+struct TLDDocNotice {
+    int kind = 0;
+    TLDFile* file = nullptr;        // the file concerned
+    TLDSubFile* subFile = nullptr;  // the subfile concerned; null when the notice names none
 };
 
 // Modal questions and property dialogs of the shell.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,13 @@ enum TLDLoadState : int32_t {
     lsLoadFailed = 4,
     lsMissing = 5,
     lsReady = 6
+};
+
+// One entry of a part usage list: how many times a subfile is used in a colour.
+struct TLDPartUsage {
+    TLDSubFile* subFile;
+    TLDrawColor* color;
+    int64_t count;
 };
 
 // Insert position shared by the calls of one insert operation: in append mode
@@ -161,6 +169,56 @@ public:
     // True when target already equals value; otherwise target takes it and the answer is false.
     static bool setIfDifferent(const TString& value, TString& target);
 
+    // ---- references: names, dependencies and walks (TLDSubFileRefs.cpp) ----
+    // Every walk below is iterative, enters a subfile at most once per call and ends on cycles.
+    // References nested deeper than this are cut by checkCircularRefs, so walks over a checked
+    // subfile never go deeper.
+    static constexpr int kMaxReferenceDepth = 1000;
+
+    // The name a reference in referencing (or none) writes to reach target: the path relative
+    // to the referencing file for the main subfile of a loose file, else the name form.
+    static TString getRefNameFrom(const TLDSubFile* target, const TLDSubFile* referencing);
+    // The path form; relative tells whether a referencing subfile was given.
+    static TString getRelRefName(const TLDSubFile* target, const TLDSubFile* referencing, bool& relative);
+    // The name form: the library name of another file's main subfile, else the FILE line's text.
+    static TString getPlainRefName(const TLDSubFile* target, const TLDSubFile* referencing);
+
+    // Verifies that no reference below this subfile closes a cycle or nests deeper than
+    // kMaxReferenceDepth; such a reference is cleared (bound to the missing placeholder of the
+    // empty name) with an error. False while a subfile below is still loading (check again
+    // later); true sets refsChecked on every subfile verified.
+    bool checkCircularRefs();
+    // This subfile is other, or (checked, not part level) references it, directly or below.
+    bool dependsOn(const TLDSubFile* other, bool recursive) const;
+    // May this subfile get a reference to target? error gets the reason when not.
+    bool canReference(const TLDSubFile* target, bool inserting, TString* error) const;
+    // Appends every subfile reached through active references, once each, depth first. step > 0
+    // limits the top subfile to that building step; mode 1 with a step tests the edit visibility.
+    void visitLines(std::vector<TLDSubFile*>& list, bool recursive, int step, bool partsAsLeaves, int mode,
+                    bool contentOnly) const;
+    // Counts every use of every subfile reached, per effective colour.
+    void visitLinesEx(std::vector<TLDPartUsage>& usage, TLDrawColor* inherited, bool recursive, int step,
+                      bool checkVisibility, bool partsAsLeaves) const;
+    // Hands every pair {referencing subfile, missing subfile} below to the collector.
+    void collectMissing(const std::function<void(TLDSubFile*, TLDSubFile*)>& collector, bool recursive) const;
+    // Lines being moved interactively, with copies of their matrices; true when any was found.
+    bool collectTrackedLines(std::vector<TLDLineBase*>& lines, std::vector<TMatrix>& matrices) const;
+    // Ends every placement tracking below with the tracked matrix and colour restored.
+    void restoreTrackedLines();
+    // Asks for render data of every subfile at mesh level below; with wait, until all is done.
+    void requestPrepDeep(bool wait);
+    bool isPathSubFile() const;
+    bool isSpringSubFile() const;
+
+    // Resolves the unbound references of the editable range again (dropped lines only when asked).
+    void updateRefs(TLogSink* log, bool includeDropped);
+    // Binds every valid reference to oldSubFile to newSubFile; answers how many.
+    int replaceRefs(TLDSubFile* oldSubFile, TLDSubFile* newSubFile);
+    // The lines of the window referring to a subfile of the set go to lines; this subfile goes
+    // once to subFiles and seen unless seen holds it.
+    void collectRefsTo(const std::vector<TLDSubFile*>& set, std::vector<TLDSubFile*>& subFiles,
+                       std::vector<TLDSubFile*>& seen, std::vector<TLDLineBase*>& lines) const;
+
     // ---- what the subfile is (read only) ----
     TLDFile* file() const { return file_; }  // the owning file
     TLDLoadState loadState() const { return loadState_; }
@@ -210,6 +268,19 @@ public:
     void setBfcCertify(int certify) { bfcCertify_ = certify; }  // the BFC check's result
     // Installs the content generator (null: none); the subfile owns it.
     void setGenerator(std::unique_ptr<TGeneratorBase> generator);
+    // Result processing of the library: a subfile waiting for render data (loading or needing
+    // preparation) goes into preparation, answering whether it did; a finished preparation
+    // leaves it ready or failed.
+    bool startPrep() {
+        if (loadState_ != lsLoading && loadState_ != lsNeedsPrep)
+            return false;
+        loadState_ = lsInPrep;
+        return true;
+    }
+    void setPrepResult(bool ok) {
+        prepSucceeded_ = ok;
+        loadState_ = ok ? lsReady : lsPrepFailed;
+    }
     // The edit session that edits this subfile (null: none) and its document kind.
     void setSession(TEditManagerSession* session, int docKind = 4) {
         session_ = session;
@@ -255,3 +326,8 @@ private:
     int32_t sessionDocKind_ = 4;
     TString subFileName_;
 };
+
+// True for a subfile whose content a path generator makes, respectively a spring generator;
+// otherwise false with "Part usage not allowed in this kind of subfile." in error when given.
+bool checkPathSubFile(const TLDSubFile* subFile, TString* error);
+bool checkSpringSubFile(const TLDSubFile* subFile, TString* error);

@@ -119,7 +119,7 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
 }
 
 TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
-    TLDFile library(TString("\\lib\\3001.dat"), TString(), 0, 1, true, false);
+    TLDFile library(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 1, true, false);
     TLDFile mpd(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
     TLDSubFile* sub = mpd.appendSubFile(true, lsReady, 0, 1);
     sub->setSubFileName(TString("sub.ldr"));
@@ -172,7 +172,8 @@ TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
     } cases[] = {
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\SUB.DAT", subPart.mainSubFile(), "s\\sub.dat"},
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub\\X.LDR", loose.mainSubFile(), "sub\\x.ldr"},
-        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", loose.mainSubFile(), "x.ldr"},
+        // A loose file is written by its path relative to the referencing file.
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", loose.mainSubFile(), "sub\\x.ldr"},
         {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 S\\Gone.dat", missing.mainSubFile(), "S\\Gone.dat"},
     };
     for (const auto& c : cases) {

@@ -74,7 +74,7 @@ public:
 
 TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
     FakeLibrary lib;
-    TLDFile part(TString("\\lib\\3001.dat"), TString(), 0, 1, true, false);
+    TLDFile part(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 1, true, false);
     lib.files.push_back(&part);
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = model.mainSubFile();

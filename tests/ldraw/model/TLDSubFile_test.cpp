@@ -143,7 +143,7 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
 }
 
 TEST(TLDSubFile, AddRefAndMetaLookups) {
-    TLDFile part(TString("\\lib\\3001.dat"), TString(), 0, 1, true, false);
+    TLDFile part(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 1, true, false);
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
     TLDSubFile* s = model.mainSubFile();
     add(s, "0 Name: m.ldr");

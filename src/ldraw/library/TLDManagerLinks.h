@@ -1,0 +1,92 @@
+// What the library manager asks of the subsystems above it: the notification hub, the editing
+// manager, the renderer, the bins, the inventories and the file monitor. Each is a small
+// interface the upper layer implements and installs (TLDrawManager::setLinks); tests fake them.
+// With a link absent the manager does without: nothing is posted, announced, drawn or watched.
+#pragma once
+
+#include <vector>
+
+#include "foundation/TString.h"
+
+class TLDFile;
+class TLDSubFile;
+
+// Notification kinds the manager posts.
+enum TLDManagerNoticeKind : int {
+    mnRecentFilesChanged = 24,
+    mnFilesClosing = 25,  // files are about to close: undo histories drop what refers to them
+    mnOptionChanged = 27  // an LDraw option changed; option holds its number
+};
+
+struct TLDManagerNotice {
+    int kind = 0;
+    int option = -1;
+    const std::vector<TLDFile*>* files = nullptr;
+};
+
+// The notification hub: delivers before post returns.
+class TLDNotifyPoster {
+public:
+    virtual ~TLDNotifyPoster() = default;
+    virtual void post(const TLDManagerNotice& notice) = 0;
+};
+
+// The editing manager.
+class TLDEditorLink {
+public:
+    virtual ~TLDEditorLink() = default;
+    // A file finished loading (internal files are not announced): sessions waiting for it take it up.
+    virtual void fileLoaded(TLDFile* file) = 0;
+    // Opens a file again after a reload closed it; it gets a new edit session.
+    virtual bool reopenFile(const TString& path) = 0;
+    // The default horizontal field of view of the editing views, in degrees.
+    virtual double horFOV() const = 0;
+    // Every window is to be drawn again.
+    virtual void redrawAll() = 0;
+    // A subfile an edit changed is evaluated again for the current step of its edit session.
+    virtual void refreshSubFile(TLDSubFile* subFile) = 0;
+};
+
+// The renderer.
+class TLDRenderLink {
+public:
+    virtual ~TLDRenderLink() = default;
+    // Worker thread: builds the render data of a subfile at mesh level; false when that failed.
+    virtual bool prepData(TLDSubFile* subFile) = 0;
+    // Conditional-edge render methods 1 (vertex shader) and 2 (geometry shader) need the driver.
+    virtual bool conEdgeMethodAvailable(int method) const = 0;
+    virtual int msaaSampleCnt() const = 0;
+};
+
+// The colour bin and the part bin.
+class TLDBinLink {
+public:
+    virtual ~TLDBinLink() = default;
+    virtual void refreshColorGroups() = 0;
+    // A part bin group batch finished: the part bin refreshes.
+    virtual void finishGroupSync() = 0;
+};
+
+// The part and template inventories.
+class TLDInventoryLink {
+public:
+    virtual ~TLDInventoryLink() = default;
+    // A header batch finished: the inventories are brought up to date and saved.
+    virtual void saveInventories() = 0;
+};
+
+// The file monitor: folders watched for outside changes, counted per request.
+class TLDFileWatcher {
+public:
+    virtual ~TLDFileWatcher() = default;
+    virtual void watchFolder(const TString& folder, bool add) = 0;
+};
+
+struct TLDManagerLinks {
+    TLDNotifyPoster* hub = nullptr;
+    TLDEditorLink* editor = nullptr;
+    TLDRenderLink* renderer = nullptr;
+    TLDBinLink* bins = nullptr;
+    TLDInventoryLink* inventories = nullptr;
+    TLDFileWatcher* watcher = nullptr;
+};

@@ -1,0 +1,142 @@
+#include "ldraw/library/TLDrawManager.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/library/TDirListCache.h"
+#include "ldraw/library/TLDShadowLibrary.h"
+#include "ldraw/library/TLDZipLibrary.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
+
+TLDrawManager::TLDrawManager(const TLDrawEnvDefaults& env)
+    : env_(env), pool_(this), searchList_(this), previousLink_(ldservices::library()),
+      previousSettings_(ldservices::docSettings()) {
+    setDefaults();
+    ldservices::setLibrary(this);
+}
+
+TLDrawManager::~TLDrawManager() {
+    changedSubFiles_.reset();
+    reloadSet_.clear();
+    {
+        std::lock_guard<std::mutex> lock(resultMutex_);
+        results_.clear();
+    }
+    // No file is deleted while a worker still runs.
+    pool_.stop();
+    deleteAllFiles();
+    searchList_.clear();
+    shadowLibraries_.clear();
+    zipLibraries_.clear();
+    if (ldservices::library() == this)
+        ldservices::setLibrary(previousLink_);
+    ldservices::setDocSettings(previousSettings_);
+}
+
+void TLDrawManager::init() {
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "LDraw manager initialization");
+    pool_.start(settings.defThreadCount);
+    rebuildSearchList(&log);
+    searchList_.logOrder(&log);
+    initialised_.store(true, std::memory_order_release);
+}
+
+void TLDrawManager::rebuildSearchList(TLogSink* log) {
+    std::lock_guard<TLDRegistryLock> lock(registryLock_);
+    searchList_.clear();
+    searchList_.setCheckStamp(++checkStamp_);
+    for (int i = 0; i < locations_.count(); ++i)
+        searchList_.addEntry(locations_.at(i), log);
+}
+
+void TLDrawManager::notifyOptionChanged(int option) {
+    applySettings();
+    if (links_.hub)
+        links_.hub->post({mnOptionChanged, option, nullptr});
+}
+
+bool TLDrawManager::validateConEdgesMethod() {
+    if (isConLineMethodAvailable(settings.conEdgesRenderMethod))
+        return true;
+    settings.drawConEdges = 0;
+    settings.conEdgesRenderMethod = 0;
+    return false;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TLDrawManager::onIdle() { processScheduledReloads(); }
+
+void TLDrawManager::onDocNotice(const TLDDocNotice& notice) {
+    if (notice.kind == dnFileRenamed && notice.file) {
+        // The registry finds a renamed file under its new path.
+        std::lock_guard<TLDRegistryLock> lock(registryLock_);
+        for (auto it = fileByPath_.begin(); it != fileByPath_.end();) {
+            if (it->second.file == notice.file)
+                it = fileByPath_.erase(it);
+            else
+                ++it;
+        }
+        fileByPath_.emplace(notice.file->path() + notice.file->name(),
+                            Registered{notice.file, notice.file->mainSubFile()});
+    }
+    for (TLDFile* file : registeredFiles())
+        file->notifyLines(notice);
+}
+
+// ---------------------------------------------------------------- library link
+
+TLDLocationInfo TLDrawManager::locationInfo(TDirListCache* location) {
+    return location ? location->locationInfo() : TLDLocationInfo();
+}
+
+bool TLDrawManager::readFileLines(TDirListCache* location, const TString& sourceName, TStringList& lines,
+                                  TLogSink* log) {
+    return location && location->readFileLines(sourceName, lines, log);
+}
+
+bool TLDrawManager::readShadow(TDirListCache* location, const TString& sourceName, TStringList& lines,
+                               TString& shadowFile, TLogSink* log) {
+    return location && location->readShadow(sourceName, lines, shadowFile, log);
+}
+
+// ---------------------------------------------------------------- archive and shadow libraries
+
+TLDZipLibrary* TLDrawManager::getZipLibrary(const TString& archivePath) {
+    if (TLDZipLibrary* open = findZipLibrary(archivePath))
+        return open;
+    zipLibraries_.push_back(std::make_unique<TLDZipLibrary>(archivePath, defaultLog()));
+    return zipLibraries_.back().get();
+}
+
+TLDZipLibrary* TLDrawManager::findZipLibrary(const TString& archivePath) const {
+    const int index = findZipLibraryIndex(archivePath);
+    return index >= 0 ? zipLibraries_[size_t(index)].get() : nullptr;
+}
+
+int TLDrawManager::getShadowLibrary(const TLDSearchPathEntry& entry, const TString& shadowPath) {
+    if (shadowPath.isEmpty())
+        return -1;
+    const int existing = findShadowLibraryIndex(entry.path);
+    if (existing >= 0)
+        return existing;
+    const int index = int(shadowLibraries_.size());
+    TString folder = shadowPath;
+    TString archiveName;
+    if (entry.shadowIsArchive) {
+        folder = shadowPath.folderOf(true);
+        archiveName = shadowPath.fileName();
+    }
+    shadowLibraries_.push_back(std::make_unique<TLDShadowLibrary>(index, entry.path, folder, archiveName, defaultLog()));
+    return index;
+}
+
+const TLDShadowLibrary* TLDrawManager::shadowLibraryAt(int index) const {
+    return index >= 0 && index < int(shadowLibraries_.size()) ? shadowLibraries_[size_t(index)].get() : nullptr;
+}
+
+// ---------------------------------------------------------------- the pool's jobs
+
+bool TLDrawManager::prepData(TLDSubFile* subFile) {
+    // Without a renderer there is no render data to build.
+    return links_.renderer ? links_.renderer->prepData(subFile) : true;
+}

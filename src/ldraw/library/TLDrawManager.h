@@ -1,0 +1,320 @@
+// The library manager: the configured library locations and the search list built from them,
+// the registry of every loaded file, the missing-file placeholders, the loading pool and the
+// list of finished background work, the archive and shadow libraries, and the "LDraw"
+// settings. Every reference name of the program resolves through it (getSubFile): it is the
+// document's library link (TLDServices.h), which it installs while it lives, together with the
+// settings documents read (the previous ones come back when it goes).
+//
+// Threads. getSubFile and the posting of results run on loading workers as well as on the GUI
+// thread; everything else runs on the GUI thread.
+// - The registry lock (recursive) guards the registry, the placeholders and every search-list
+//   look-up. A file is made and registered under it; its load starts after it is released.
+//   Nobody waits for the pool while holding it: a loading worker may be blocked on it.
+// - The result lock guards the result list only; results are handled with it released.
+// - A file belongs to its loading worker until its load result is taken in on the GUI thread
+//   (contract at the top of TLDFile.h). Other threads see of it only what is fixed when it is
+//   made: its path, name, location, placeholder flag and main subfile.
+// Lock order: result lock, then pool lock; the registry lock is taken alone.
+//
+// Left to other parts of the program: the colour table, the inventories and templates, the
+// clean-up templates and the manager's actions; the render objects drawn in place of subfiles
+// without render data; the copy and paste defaults (the editing layer's record).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/TString.h"
+#include "foundation/TStringList.h"
+#include "foundation/TVector.h"
+#include "ldraw/library/TFileChangeList.h"
+#include "ldraw/library/TLDJobs.h"
+#include "ldraw/library/TLDLibrarySources.h"
+#include "ldraw/library/TLDManagerLinks.h"
+#include "ldraw/library/TLDRegistryLock.h"
+#include "ldraw/library/TLDSearchPathEntry.h"
+#include "ldraw/library/TLDSearchPathList.h"
+#include "ldraw/library/TLDThreadPool.h"
+#include "ldraw/model/TLDServices.h"
+
+class TDirListCache;
+class TIniFile;
+class TLDLineBase;
+class TLDShadowLibrary;
+class TLDZipLibrary;
+class TLogSink;
+class TTemplateUse;
+
+// Values of the program's environment that the manager's defaults come from.
+struct TLDrawEnvDefaults {
+    bool calcTrans = true;                 // "defLDrawCalcTrans"
+    bool calcDither = true;                // "defLDrawCalcDither"
+    int aaKind = 1;                        // "defLDrawAAKind": msaa
+    double horFOV = 45.0;                  // "defEditHorFOV", while no editing manager answers
+    TString mainLib;                       // "defMainLib": the official library of a first start
+    TString configLDR{"LDConfig.ldr"};     // "defConfigLDR": the colour definition file
+    TString templatesDir;                  // "templatesDir": the program's templates folder
+};
+
+// The "LDraw" settings, read directly by other subsystems. They change on the GUI thread only,
+// each change followed by TLDrawManager::notifyOptionChanged (or applySettings).
+struct TLDrawSettings {
+    int defThreadCount = 0;  // 0: by the hardware; 0 .. 25
+    int modelFileDecCnt = 3;
+    int partFileDecCnt = 6;
+    int snapMetaDecCnt = 8;
+    int clipBoardDecCnt = 8;
+    bool calcMissingTransMaterial = true;
+    bool calcMissingDitheredMaterial = true;
+    int transparencyMethod = 1;  // transparencyMethodKeys
+    bool doTwoSidedTrans = false;
+    int drawEdges = 1;           // edgeDrawModeKeys
+    int drawConEdges = 1;        // edgeDrawModeKeys
+    int conEdgesRenderMethod = 1;  // conEdgeMethodKeys
+    bool useStaticEdgeCol = false;
+    int aaKind = 1;              // antiAliasKeys
+    TVec4 staticEdgeCol{0.3f, 0.3f, 0.3f, 1.0f};
+    int selectionIndicationMethod = 1;  // selectionIndicationKeys
+    bool useLighting = true;
+    bool useBFC = true;
+    bool useTextures = true;
+    double edgeMaxVisEditScrWidthMul = 3.5;
+    double edgeMaxVisPartBinScrWidthMul = 7.0;
+    bool reportMissing = false;
+    int vertexProcessingMode = 2;  // vertexProcessingKeys
+    int vpmPotVCntWarn = 250000;
+    int vpmPotVCntAutoDisable = 2500000;
+    int vpmPotVCntLimit = 5000000;
+    std::vector<TString> partInvExt{TString("dat")};  // lower case
+    bool useShadowFiles = true;
+};
+
+// The option numbers of notifyOptionChanged.
+enum TLDrawOption : int {
+    loVertexProcessing = 0,
+    loShadowFiles = 1,
+    loCalcTrans = 2,
+    loCalcDither = 3,
+    loTransparency = 4,
+    loEdges = 5,
+    loConEdges = 6,
+    loConEdgeMethod = 7,
+    loStaticEdgeColor = 8,
+    loAntiAlias = 9,
+    loSelection = 10,
+    loLighting = 11,
+    loBFC = 12,
+    loTextures = 13,
+    loReportMissing = 14,
+    loTwoSidedTrans = 15
+};
+
+// One record of the result list.
+struct TLDResult {
+    TLDSubFile* subFile = nullptr;
+    TLDHeaderJob* item = nullptr;
+    TLDGroupJob* group = nullptr;
+    TLDResultKind kind = rkFileLoaded;
+    int value = 0;
+};
+
+class TLDrawManager : public TLDLibraryLink, public TLDLibrarySources, public TLDPoolOwner {
+public:
+    static constexpr int kMaxRecentFiles = 25;
+    static constexpr int kMaxThreadCount = 25;
+
+    explicit TLDrawManager(const TLDrawEnvDefaults& env = TLDrawEnvDefaults());
+    ~TLDrawManager() override;
+    TLDrawManager(const TLDrawManager&) = delete;
+    TLDrawManager& operator=(const TLDrawManager&) = delete;
+
+    void setLinks(const TLDManagerLinks& links) { links_ = links; }
+    const TLDManagerLinks& links() const { return links_; }
+    const TLDrawEnvDefaults& env() const { return env_; }
+
+    // ---- configuration and start-up ----
+    TLDrawSettings settings;
+    void setDefaults();
+    // Reads or writes the manager's groups of the main configuration; rendererKnown: the
+    // renderer has probed its capabilities (the conditional-edge method is checked).
+    void configIO(TIniFile& file, bool read, bool rendererKnown);
+    // Publishes what documents and loading workers read of the settings.
+    void applySettings();
+    // Starts the pool, builds the search list and marks the manager initialised.
+    void init();
+    bool initialised() const { return initialised_.load(std::memory_order_acquire); }
+    // Publishes the settings and posts notification kind 27 with the option number.
+    void notifyOptionChanged(int option);
+    // Disables conditional edges when the renderer lacks the configured method; answers
+    // whether it has it.
+    bool validateConEdgesMethod();
+    bool msaaAvailable() const { return getMsaaSampleCnt(1) > 0; }
+    // Deletes every search list node and adds the configured locations again, in order.
+    void rebuildSearchList(TLogSink* log);
+    TLDSearchPathEntryList& configuredLocations() { return locations_; }
+    TLDSearchPathList& searchList() { return searchList_; }
+    const TStringList& colorDefSpecs() const { return colorDefSpecs_; }
+    const TStringList& userTemplateLocations() const { return userTemplateLocations_; }
+    const TStringList& recentFiles() const { return recentFiles_; }
+    void addRecentFile(const TString& fullPath) override;
+
+    // ---- notifications the hub hands in ----
+    void onIdle();                                   // kind 2: scheduled reloads
+    void onDocNotice(const TLDDocNotice& notice);    // kinds 17 to 20: to every file's lines
+    // Kind 6: a watched file changed on disk; a reload reaction goes to the list when one of
+    // the registered files is concerned.
+    void onFileChanged(const TString& path, TFileChangeList& reactions);
+
+    // ---- reference resolution and the file registry ----
+    TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& foundName,
+                           bool allowMissing, bool reuseOnly) override;
+    // getSubFile from the referencing subfile's folder, placeholders allowed.
+    TLDSubFile* getSubFileFor(const TString& name, TLDSubFile* referencing, TString* foundName);
+    // The placeholder for a name (one per name ignoring case and separator); the first
+    // request with report warns "Could not locate".
+    TLDSubFile* getMissingSubFile(const TString& name, bool report);
+    // The registered subfile of a path (folder + name, or file path "?" subfile name).
+    TLDSubFile* findOpenSubFile(const TString& path);
+    // Registers a file; then queues its load or, for a file that needs none, finishes it.
+    TLDSubFile* registerFile(std::unique_ptr<TLDFile> file, bool queueLoad);
+    // Opens a file by path (or a name inside the zip library); internal files are not
+    // announced to the editing manager nor added to the recent files.
+    TLDSubFile* loadFileByPath(const TString& path, bool internal, TLDZipLibrary* zip);
+    // Opens a configured file spec ("auto->name" or a path) and waits until it is loaded.
+    bool openFile(const TString& spec, TLogSink* log);
+    // A new in-memory file of a document kind, registered and ready.
+    TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse);
+    TString locateFullPath(const TString& name, const TString& folder);
+    bool classifyPath(const TString& path, TString& folder, TString& name, int& kind, TDirListCache*& node);
+    TLDFile* findFileByPath(const TString& path, bool& isShadow);
+    TLDFile* findFileByFullPath(const TString& path);
+    // Closes files after the pool went idle; their users resolve those names again.
+    bool closeFiles(const std::vector<TLDFile*>& files);
+    bool scheduleReload(TLDFile* file);
+    void processScheduledReloads();
+    void updateFileWatch(TLDFile* file, bool add) override;
+    // The reference lines pointing into the subfile and, through their subfiles, further up.
+    bool collectDependents(TLDSubFile* subFile, std::vector<TLDLineBase*>& lines, std::vector<TLDSubFile*>& subFiles);
+    void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) override;
+    void deleteAllFiles();
+    // The editing manager holds it around its own look-ups, opening, closing and reloading.
+    TLDRegistryLock& registryLock() { return registryLock_; }
+    // The registered files in registration order, and the placeholders (a copy, under the lock).
+    std::vector<TLDFile*> registeredFiles();
+    int placeholderCount();
+    // The reference lines of the loaded files bound to a missing placeholder or to nothing.
+    int countUnresolvedRefs();
+
+    // ---- worker results and change processing ----
+    void postResult(TLDSubFile* subFile, TLDResultKind kind, int value) override;
+    // A result without subject, dropped before init and while one of its kind waits.
+    void postSimpleResult(TLDResultKind kind);
+    void postInventoryResult(TLDHeaderJob* item, TLDResultKind kind) override;
+    void postPartBinResult(TLDGroupJob* group, TLDResultKind kind) override;
+    bool processResults() override;
+    void markSubFileChanged(TLDSubFile* subFile) override;
+    void flushChangedSubFiles();
+    void requestPrep(TLDSubFile* subFile) override { postResult(subFile, rkPrepRequest, 0); }
+    void waitIdle() override;
+    // Waits until no file load is queued or running, then takes the results in.
+    void waitLoadsIdle();
+    TLDThreadPool& pool() { return pool_; }
+
+    // ---- queries ----
+    int findZipLibraryIndex(const TString& archivePath) const;
+    int findShadowLibraryIndex(const TString& entryPath) const;
+    TLDZipLibrary* findZipLibraryFor(const TString& path, TString& innerPath) const;
+    bool getPrimaryRelativeName(const TString& path, TString& relativeName);
+    bool isInventoryFile(const TString& path) const override;
+    static bool isLDrawFileName(const TString& fileName, TString& extension);
+    static bool isLibraryRoot(const TString& folder);
+    bool isUsableZipLibrary(const TString& archivePath);
+    int getMsaaSampleCnt(int aaKind) const;
+    bool isConLineMethodAvailable(int method) const;
+    int getEdgeMaxVisDist(int width, bool partBin) const;
+
+    // ---- the document's library link ----
+    TLDLocationInfo locationInfo(TDirListCache* location) override;
+    bool readFileLines(TDirListCache* location, const TString& sourceName, TStringList& lines,
+                       TLogSink* log) override;
+    bool readShadow(TDirListCache* location, const TString& sourceName, TStringList& lines, TString& shadowFile,
+                    TLogSink* log) override;
+    bool useShadowFiles() override { return shadowFilesInUse_.load(std::memory_order_relaxed); }
+
+    // ---- the search list's archive and shadow libraries ----
+    TLDZipLibrary* getZipLibrary(const TString& archivePath) override;
+    TLDZipLibrary* findZipLibrary(const TString& archivePath) const override;
+    int getShadowLibrary(const TLDSearchPathEntry& entry, const TString& shadowPath) override;
+    const TLDShadowLibrary* shadowLibraryAt(int index) const override;
+
+    // ---- the pool's jobs ----
+    void loadFile(TLDFile* file) override;
+    bool prepData(TLDSubFile* subFile) override;
+
+private:
+    // Appends a file to the registry (lock held) and indexes its path.
+    TLDSubFile* addToRegistry(std::unique_ptr<TLDFile> file);
+    TLDSubFile* findRegisteredLocked(const TString& path);
+    // Queues a load; without a running worker it is loaded on this thread.
+    void startLoad(TLDFile* file);
+    // Folder times are read again by the next look-ups: for each file opened and at most every
+    // 100 ms while results are taken in, not at every look-up.
+    void renewFolderChecks(bool always);
+    // Lists the configured locations and their sub-folders (where not listed yet): a file
+    // opened by path is read by a worker meanwhile, and its references find them ready.
+    void listLocations();
+    // False, after logging, when this thread holds the registry lock (a wait would deadlock).
+    bool mayWaitForPool(const char* operation);
+    void readSettings(TIniFile& file, bool rendererKnown);
+    void writeSettings(TIniFile& file);
+
+    TLDrawEnvDefaults env_;
+    TLDManagerLinks links_;
+    TLDThreadPool pool_;
+    TLDSearchPathEntryList locations_;
+
+    TLDRegistryLock registryLock_;
+    TLDSearchPathList searchList_;
+    uint64_t checkStamp_ = 0;  // guarded by the registry lock
+    std::chrono::steady_clock::time_point lastRenew_;  // GUI thread
+    struct Registered {
+        TLDFile* file;
+        TLDSubFile* main;  // kept here: a file still loading elsewhere is not read
+    };
+    std::vector<std::unique_ptr<TLDFile>> files_;
+    std::unordered_map<TString, Registered> fileByPath_;  // the first registered of a path
+    std::unordered_map<TString, std::unique_ptr<TLDFile>> missing_;  // by lower-cased name
+    std::vector<TLDFile*> reloadSet_;
+
+    std::mutex resultMutex_;
+    std::vector<TLDResult> results_;
+
+    TStringList colorDefSpecs_;
+    TStringList userTemplateLocations_;
+    TStringList recentFiles_;
+    std::atomic<bool> initialised_{false};
+    std::atomic<bool> shadowFilesInUse_{true};
+    std::unique_ptr<std::vector<TLDSubFile*>> changedSubFiles_;
+    std::vector<std::unique_ptr<TLDShadowLibrary>> shadowLibraries_;
+    std::vector<std::unique_ptr<TLDZipLibrary>> zipLibraries_;
+    TLDLibraryLink* previousLink_;
+    std::shared_ptr<const TLDDocSettings> previousSettings_;
+};
+
+// The reaction to a registered file changed on disk: executing it schedules the file's reload.
+class TLDFileReloadItem : public TFileChangeReaction {
+public:
+    TLDFileReloadItem(TLDrawManager* manager, TLDFile* file, const TString& shownPath)
+        : TFileChangeReaction(shownPath), manager_(manager), file_(file) {}
+    bool execute(TLogSink* log) override;
+    bool isFor(const std::vector<TLDFile*>& files) const override;
+    TLDFile* file() const { return file_; }
+
+private:
+    TLDrawManager* manager_;
+    TLDFile* file_;
+};

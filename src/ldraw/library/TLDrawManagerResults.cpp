@@ -1,0 +1,155 @@
+// Worker results taken in on the GUI thread, and the set of subfiles changed by an edit.
+#include <algorithm>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
+
+void TLDrawManager::postResult(TLDSubFile* subFile, TLDResultKind kind, int value) {
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    for (const TLDResult& r : results_)
+        if (r.subFile == subFile && r.kind == kind)
+            return;  // the first record's value stays
+    TLDResult r;
+    r.subFile = subFile;
+    r.kind = kind;
+    r.value = value;
+    results_.push_back(r);
+}
+
+void TLDrawManager::postSimpleResult(TLDResultKind kind) {
+    if (!initialised())
+        return;
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    for (const TLDResult& r : results_)
+        if (r.kind == kind)
+            return;
+    TLDResult r;
+    r.kind = kind;
+    results_.push_back(r);
+}
+
+void TLDrawManager::postInventoryResult(TLDHeaderJob* item, TLDResultKind kind) {
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    TLDResult r;
+    r.item = item;
+    r.kind = kind;
+    results_.push_back(r);
+}
+
+void TLDrawManager::postPartBinResult(TLDGroupJob* group, TLDResultKind kind) {
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    TLDResult r;
+    r.group = group;
+    r.kind = kind;
+    results_.push_back(r);
+}
+
+bool TLDrawManager::processResults() {
+    // The records are taken over whole and handled with the lock released, so that workers
+    // finishing meanwhile, and handlers that post, add to the next pass.
+    std::vector<TLDResult> taken;
+    {
+        std::lock_guard<std::mutex> lock(resultMutex_);
+        taken.swap(results_);
+    }
+    renewFolderChecks(false);
+    bool progressed = false;
+    bool colorsChanged = false;
+    bool headersDone = false;
+    bool groupsDone = false;
+    std::vector<TLDFile*> announce;
+    for (const TLDResult& r : taken) {
+        switch (r.kind) {
+        case rkFileLoaded: {
+            TLDFile* file = r.subFile ? r.subFile->file() : nullptr;
+            if (!file)
+                break;
+            file->markChanged();
+            if (!file->noSessionOnLoad())
+                announce.push_back(file);
+            progressed = true;
+            break;
+        }
+        case rkPrepRequest:
+            if (r.subFile && r.subFile->startPrep()) {
+                pool_.queuePrep(r.subFile);
+                progressed = true;
+            }
+            break;
+        case rkPrepared:
+            if (r.subFile)
+                r.subFile->setPrepResult(r.value != 0);
+            progressed = true;
+            break;
+        case rkColorsChanged:
+            colorsChanged = true;
+            break;
+        case rkHeaderLoaded:
+        case rkHeaderBatchDone:
+            if (r.item)
+                r.item->headerDone();
+            headersDone = headersDone || r.kind == rkHeaderBatchDone;
+            break;
+        case rkGroupSynced:
+        case rkGroupBatchDone:
+            if (r.group)
+                r.group->finishSync();
+            groupsDone = groupsDone || r.kind == rkGroupBatchDone;
+            break;
+        }
+    }
+    if (!taken.empty())
+        ldservices::bumpChangeCount();
+    if (colorsChanged && links_.bins)
+        links_.bins->refreshColorGroups();
+    if (groupsDone && links_.bins)
+        links_.bins->finishGroupSync();
+    if (links_.editor)
+        for (TLDFile* file : announce)
+            links_.editor->fileLoaded(file);
+    if (headersDone && links_.inventories)
+        links_.inventories->saveInventories();
+    // Without a worker the jobs queued meanwhile run here.
+    pool_.runQueuedHere();
+    return progressed;
+}
+
+bool TLDrawManager::mayWaitForPool(const char* operation) {
+    if (!registryLock_.heldByThisThread())
+        return true;
+    // A loading worker may be blocked on the lock this thread holds: the wait would never end.
+    logShouldNotHappen(operation);
+    return false;
+}
+
+void TLDrawManager::waitIdle() {
+    if (mayWaitForPool("TLDrawManager::waitIdle"))
+        pool_.waitIdle();
+}
+
+void TLDrawManager::waitLoadsIdle() {
+    if (!mayWaitForPool("TLDrawManager::waitLoadsIdle"))
+        return;
+    pool_.waitLoadsIdle();
+    processResults();
+}
+
+void TLDrawManager::markSubFileChanged(TLDSubFile* subFile) {
+    if (!subFile)
+        return;
+    if (!changedSubFiles_)
+        changedSubFiles_ = std::make_unique<std::vector<TLDSubFile*>>();
+    if (std::find(changedSubFiles_->begin(), changedSubFiles_->end(), subFile) == changedSubFiles_->end())
+        changedSubFiles_->push_back(subFile);
+}
+
+void TLDrawManager::flushChangedSubFiles() {
+    if (!changedSubFiles_)
+        return;
+    std::unique_ptr<std::vector<TLDSubFile*>> pending = std::move(changedSubFiles_);
+    if (links_.editor)
+        for (TLDSubFile* s : *pending)
+            links_.editor->refreshSubFile(s);
+}

@@ -1,0 +1,99 @@
+#include "ldraw/model/TSubFileRef.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+bool isPlaceholder(const TLDSubFile* s) { return s->file() && s->file()->placeholder(); }
+
+}  // namespace
+
+void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
+    writtenName_ = name;
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return;
+    TLDSubFile* referencing = owner_->getSubFile();
+    const TString folder = referencing && referencing->file() ? referencing->file()->path() : TString();
+    TString found;
+    bound_ = lib->getSubFile(writtenName_, folder, referencing, found, true, false);
+    found.replaceChar(u'/', u'\\');  // written names use backslashes
+    // A placeholder stays one for good (a file still loading elsewhere may change its state).
+    if (bound_ && !isPlaceholder(bound_) && !found.isEmpty() && found != writtenName_) {
+        owner_->touch(false);
+        if (logWanted(log, logLevelWarning))
+            logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
+        if (!reading)
+            owner_->markChanged();
+        writtenName_ = found;
+    }
+    if (!reading) {
+        onRefChanged();
+        if (owner_->getSubFile())
+            owner_->getSubFile()->changed(true, true);
+    }
+}
+
+TString TSubFileRef::nameToWrite() const {
+    if (!bound_)
+        return writtenName_;
+    if (isPlaceholder(bound_)) {
+        // Every spelling of a missing name shares one placeholder: each keeps its own.
+        const TString placeholderName = bound_->file() ? bound_->file()->name() : TString();
+        return writtenName_.equals(placeholderName, true) ? writtenName_ : placeholderName;
+    }
+    TString name = TLDSubFile::getRefNameFrom(bound_, owner_->getSubFile());
+    return name.isEmpty() ? writtenName_ : name;
+}
+
+void TSubFileRef::updateName() {
+    if (!bound_)
+        return;
+    TString name = nameToWrite();
+    if (name == writtenName_)
+        return;
+    writtenName_ = name;
+    owner_->markChanged();
+}
+
+void TSubFileRef::setNameOnly(const TString* name) {
+    bound_ = nullptr;
+    if (name && name != &writtenName_)
+        writtenName_ = *name;
+}
+
+void TSubFileRef::setSubFile(TLDSubFile* subFile, bool quiet) {
+    bound_ = subFile;
+    updateName();
+    if (!quiet)
+        relink();
+}
+
+void TSubFileRef::relink() {
+    owner_->markChanged();
+    onRefChanged();
+    if (owner_->getSubFile())
+        owner_->getSubFile()->changed(true, true);
+}
+
+void TSubFileRef::onNotify(const TLDDocNotice& notice) {
+    switch (notice.kind) {
+    case dnSubFileRemoved:
+        if (bound_ && bound_ == notice.subFile)
+            setName(TString(writtenName_), nullLogSink(), false);
+        break;
+    case dnSubFileRenamed:
+    case dnFileRenamed:
+        if (!bound_)
+            break;
+        if (notice.subFile ? notice.subFile == bound_ : bound_->file() == notice.file)
+            updateName();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,117 @@
+// A library manager over a temporary library, with fakes of the subsystems above it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LibraryFixture.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace mantest {
+
+class FakeEditor : public TLDEditorLink {
+public:
+    void fileLoaded(TLDFile* file) override { loaded.push_back(file); }
+    bool reopenFile(const TString& path) override {
+        reopened.push_back(path.toUtf8());
+        return true;
+    }
+    double horFOV() const override { return fov; }
+    void redrawAll() override { ++redraws; }
+    void refreshSubFile(TLDSubFile* subFile) override { refreshed.push_back(subFile); }
+
+    std::vector<TLDFile*> loaded;
+    std::vector<std::string> reopened;
+    std::vector<TLDSubFile*> refreshed;
+    double fov = 45.0;
+    int redraws = 0;
+};
+
+class FakeHub : public TLDNotifyPoster {
+public:
+    void post(const TLDManagerNotice& notice) override {
+        kinds.push_back(notice.kind);
+        options.push_back(notice.option);
+        if (notice.files)
+            closing = *notice.files;
+    }
+    std::vector<int> kinds;
+    std::vector<int> options;
+    std::vector<TLDFile*> closing;
+};
+
+class FakeWatcher : public TLDFileWatcher {
+public:
+    void watchFolder(const TString& folder, bool add) override { calls.push_back({folder.toUtf8(), add}); }
+    std::vector<std::pair<std::string, bool>> calls;
+};
+
+class FakeInventories : public TLDInventoryLink {
+public:
+    void saveInventories() override { ++saved; }
+    int saved = 0;
+};
+
+class FakeBins : public TLDBinLink {
+public:
+    void refreshColorGroups() override { ++colorRefreshes; }
+    void finishGroupSync() override { ++partBinRefreshes; }
+    int colorRefreshes = 0;
+    int partBinRefreshes = 0;
+};
+
+// A manager with the fakes installed over locations of a temporary tree.
+struct ManagedLibrary {
+    explicit ManagedLibrary(std::initializer_list<const char*> paths = {}) { tree.add(paths); }
+
+    // Configures the locations (type, folder below the tree) and starts the manager.
+    void start(std::vector<std::pair<int, std::string>> locations, int threads = 3) {
+        manager = std::make_unique<TLDrawManager>();
+        TLDManagerLinks links;
+        links.hub = &hub;
+        links.editor = &editor;
+        links.watcher = &watcher;
+        links.inventories = &inventories;
+        links.bins = &bins;
+        manager->setLinks(links);
+        for (const auto& l : locations)
+            manager->configuredLocations().add(TLDSearchPathEntry(l.first, tree.folder(l.second), TString()));
+        manager->settings.defThreadCount = threads;
+        manager->init();
+    }
+    // Opens a file of the tree and waits until it and everything it uses is loaded.
+    TLDSubFile* open(const std::string& rel) {
+        TLDSubFile* s = manager->loadFileByPath(tree.file(rel), false, nullptr);
+        manager->waitLoadsIdle();
+        return s;
+    }
+    // The path of a file relative to the tree, "/" separated; "<missing>" for a placeholder.
+    std::string rel(const TLDSubFile* s) const {
+        if (!s)
+            return "<none>";
+        if (s->file()->placeholder())
+            return "<missing>";
+        TString path = s->file()->path() + s->file()->name();
+        path.removePrefix(tree.folder());
+        path.setPathDelim(false);
+        return path.toUtf8();
+    }
+
+    libtest::TempTree tree;
+    FakeEditor editor;
+    FakeHub hub;
+    FakeWatcher watcher;
+    FakeInventories inventories;
+    FakeBins bins;
+    std::unique_ptr<TLDrawManager> manager;
+};
+
+}  // namespace mantest
