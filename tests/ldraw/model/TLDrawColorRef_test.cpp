@@ -2,6 +2,9 @@
 
 #include "DocFixture.h"
 #include "foundation/TIniValueIO.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDrawColorRef.h"
 
 namespace {
@@ -61,6 +64,32 @@ TEST(TLDrawColorRef, SettingsExchangeResolvesOnlyAChangedCode) {
     TLDrawColorRef main(16);
     ioColor(omit, false, TString("wCol"), main, def);
     EXPECT_TRUE(omit.getValue(TString("wCol"), TString("x")).isEmpty());  // equal to the default: left empty
+}
+
+// A colour table that answers for the inherited codes too, as the library's does.
+class EveryCode : public zarvo_test::DocFixture {
+public:
+    TLDrawColor* getColor(int code) override { return reinterpret_cast<TLDrawColor*>(&table[code & 511]); }
+    char table[512] = {};
+};
+
+TEST(TLDrawColorRef, ReferenceLinesInheritCodes16And24) {
+    EveryCode docs;
+    struct Case {
+        const char* line;
+        int code;
+        bool hasObject;
+    } cases[] = {{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", 16, false},
+                 {"1 24 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", 16, false},
+                 {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", 4, true}};
+    for (const Case& c : cases) {
+        TString rest;
+        std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(c.line), rest));
+        line->parseLine(rest, nullptr);
+        auto* ref = static_cast<TLDRefLine*>(line.get());
+        EXPECT_EQ(ref->colorCode, c.code) << c.line;
+        EXPECT_EQ(ref->getColor(), c.hasObject ? docs.getColor(c.code) : nullptr) << c.line;
+    }
 }
 
 }  // namespace
