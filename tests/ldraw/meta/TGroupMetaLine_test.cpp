@@ -2,6 +2,7 @@
 
 #include "MetaTestSupport.h"
 #include "ldraw/meta/TGroupMetaLine.h"
+#include "ldraw/model/FileTestSupport.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "support/LogCapture.h"
 
@@ -185,6 +186,30 @@ TEST(TMLEdGroupMetaLine, KeepsTheTextWithAnInformation) {
     EXPECT_EQ(written(*g), "0 GROUP 2 Wheels");
     std::unique_ptr<TLDLineBase> fresh = g->newDefault(false, nullptr, nullptr);
     ASSERT_NE(dynamic_cast<TMLEdGroupMetaLine*>(fresh.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the header of a model's main subfile ends.
+int headerEndOf(const std::vector<std::string>& lines) {
+    zarvo_test::TempDir dir;
+    std::unique_ptr<TLDFile> file = filetest::loadBytes(dir, "m.ldr", filetest::joined(lines));
+    return file->mainSubFile()->getHeaderEnd();
+}
+
+TEST(TGroupNxtMetaLine, BelongsToTheHeaderOnlyWithAGroupableLine) {
+    // In front of a line that is not groupable the header ends at the membership line.
+    EXPECT_EQ(headerEndOf({"0 Model", "0 Name: m.ldr", "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]", "0 a comment",
+                           "0 !ZARVO GROUP_DEF [topLevel=false] [LID=1]"}),
+              2);
+    // With nothing parsed behind it, it stays in the header.
+    EXPECT_EQ(headerEndOf({"0 Model", "0 Name: m.ldr", "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]"}), 3);
+    // A top-level definition is groupable and continues the header.
+    EXPECT_EQ(headerEndOf({"0 Model", "0 Name: m.ldr", "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]",
+                           "0 !ZARVO GROUP_DEF [topLevel=true] [LID=2]", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}),
+              4);
 }
 
 }  // namespace
