@@ -82,3 +82,36 @@ TEST(TOtherEditorMetaLine, SetTextTrimsAndMarksChangedOnlyOnADifference) {
 }
 
 }  // namespace
+
+#include "ldraw/meta/TGroupMetaLine.h"
+#include "ldraw/meta/TMirrorInfoMetaLine.h"
+
+namespace {
+
+TEST(TOtherEditorMetaLine, SourceRunsAndDialogs) {
+    std::unique_ptr<TLDLineBase> line = parse("0 LPUB PLI END", nullptr);
+    RunRecorder all;
+    line->writeSourceRuns(all);
+    EXPECT_EQ(all.text(), "0 LPUB PLI END");
+    EXPECT_EQ(all.styleOf("LPUB"), "LDrawHL_metaKW");
+    EXPECT_EQ(all.styleOf("PLI END"), "LDrawHL_metaParam");
+    RunRecorder two(2);  // stops at the first run that does not fit
+    line->writeSourceRuns(two);
+    EXPECT_EQ(two.text(), "0 LPUB");
+
+    FakeUi ui;
+    ui.answer = false;
+    std::unique_ptr<TLDLineBase> mlcad = parse("0 MLCAD BTG x", nullptr);
+    std::unique_ptr<TLDLineBase> group = parse("0 GROUP 1 x", nullptr);
+    std::unique_ptr<TLDLineBase> mirror = parse("0 !ZARVO MIRROR_INFO", nullptr);
+    EXPECT_FALSE(line->showPropsDialog(nullptr));
+    EXPECT_FALSE(mlcad->showPropsDialog(nullptr));
+    EXPECT_FALSE(group->showPropsDialog(nullptr));
+    EXPECT_FALSE(mirror->showPropsDialog(nullptr));
+    EXPECT_EQ(ui.dialogs, (std::vector<std::string>{"runMainLineMetaDlg LPub meta properties",
+                                                    "runMainLineMetaDlg MLCad meta properties",
+                                                    "runMainLineMetaDlg Meta properties",
+                                                    "runMirrorInfoMetaDlg Mirror info properties"}));
+}
+
+}  // namespace
