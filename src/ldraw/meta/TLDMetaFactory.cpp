@@ -2,11 +2,14 @@
 
 #include "ldraw/meta/TCmdLineMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/meta/TMirrorInfoMetaLine.h"
+#include "ldraw/meta/TOtherEditorMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
@@ -99,6 +102,9 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, false);
     case kwRotStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, true);
     case kwCmdLine: return std::make_unique<TCmdLineMetaLine>(file, text, subFile);
+    case kwLPub: return std::make_unique<TLDLPubMetaLine>(file, text, subFile);
+    case kwMLCad: return std::make_unique<TMLEdMetaLine>(file, text, subFile);
+    case kwGroup: return std::make_unique<TMLEdGroupMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -109,8 +115,14 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
 
 std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
                                                   TLDSubFile* subFile) {
-    if (subKeywordId == kwScript)
-        return std::make_unique<TScriptMetaLine>(file, text, subFile);
+    switch (subKeywordId) {
+    case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
+    case kwMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, text, subFile);
+    case kwGroupDef: return std::make_unique<TGroupDefMetaLine>(file, text, subFile);
+    case kwGroupNxt: return std::make_unique<TGroupNxtMetaLine>(file, text, subFile);
+    case kwGroupObj: return std::make_unique<TGroupObjMetaLine>(file, text, subFile);
+    default: break;
+    }
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
         return std::make_unique<TLDGenericMetaLine>(file, text, subFile, role->metaId, subKeywordId, true,
                                                     role->lineKind);
@@ -137,6 +149,8 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkSave: return std::make_unique<TLDSaveMetaLine>(file, empty, subFile);
     case lkClear: return std::make_unique<TClearMetaLine>(file, empty, subFile);
     case lkHelp: return std::make_unique<TLDHelpMetaLine>(file, empty, subFile);
+    case lkMLCadGroup: return std::make_unique<TMLEdGroupMetaLine>(file, empty, subFile);
+    case lkMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, empty, subFile);
     default: return nullptr;
     }
 }

@@ -28,7 +28,7 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
          "Black CODE 0 VALUE #05131D EDGE #595959", metaColourDef, 12, "!COLOUR meta."},
         {kwMarker, true, "0 !ZARVO MARKER [len=30]", "[len=30]", metaMarker, 0, "!ZARVO MARKER meta."},
         {kwSnapSph, true, "0 !ZARVO  snap_sph\t[r=4]", "[r=4]", metaSnapGen, 42, "!ZARVO SNAP_SPH meta."},
-        {kwGroupObj, true, "0 !ZARVO GROUP_OBJ", "", metaGroupObj, 0, "!ZARVO GROUP_OBJ meta."},
+        {kwGenerated, true, "0 !ZARVO GENERATED", "", metaGenerated, 0, "!ZARVO GENERATED meta."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
