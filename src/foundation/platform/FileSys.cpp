@@ -88,8 +88,10 @@ bool dirId(const std::string& path, DirId& out) {
     return true;
 }
 
-bool listDir(const std::string& path,
-             const std::function<void(const std::string&, bool, bool)>& visit) {
+namespace {
+
+// Calls visit(entry, full path) for every entry of a folder but "." and "..".
+bool forEachDirEntry(const std::string& path, const std::function<void(const dirent&, const std::string&)>& visit) {
     std::string native = toNativePath(path);
     if (native.empty())
         native = ".";
@@ -103,52 +105,46 @@ bool listDir(const std::string& path,
         const char* n = e->d_name;
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0)
             continue;
-        bool isDir = false;
-        bool isLink = false;
-        if (e->d_type == DT_DIR) {
-            isDir = true;
-        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            std::string full = base + n;
-            if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-                isLink = true;
-            if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                isDir = true;
-        }
-        visit(n, isDir, isLink);
+        visit(*e, base + n);
     }
     ::closedir(dir);
     return true;
 }
 
-bool listDirKinds(const std::string& path, const std::function<void(const std::string&, EntryKind)>& visit) {
-    std::string native = toNativePath(path);
-    if (native.empty())
-        native = ".";
-    DIR* dir = ::opendir(native.c_str());
-    if (!dir)
-        return false;
-    std::string base = native;
-    if (base.back() != '/')
-        base += '/';
-    while (struct dirent* e = ::readdir(dir)) {
-        const char* n = e->d_name;
-        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0)
-            continue;
-        EntryKind kind = EntryKind::other;
-        if (e->d_type == DT_REG) {
-            kind = EntryKind::file;
-        } else if (e->d_type == DT_DIR) {
-            kind = EntryKind::folder;
-        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+}  // namespace
+
+bool listDir(const std::string& path,
+             const std::function<void(const std::string&, bool, bool)>& visit) {
+    return forEachDirEntry(path, [&](const dirent& e, const std::string& full) {
+        bool isDir = false;
+        bool isLink = false;
+        if (e.d_type == DT_DIR) {
+            isDir = true;
+        } else if (e.d_type == DT_LNK || e.d_type == DT_UNKNOWN) {
             struct stat st;
-            if (::stat((base + n).c_str(), &st) == 0)
+            if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                isLink = true;
+            if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                isDir = true;
+        }
+        visit(e.d_name, isDir, isLink);
+    });
+}
+
+bool listDirKinds(const std::string& path, const std::function<void(const std::string&, EntryKind)>& visit) {
+    return forEachDirEntry(path, [&](const dirent& e, const std::string& full) {
+        EntryKind kind = EntryKind::other;
+        if (e.d_type == DT_REG) {
+            kind = EntryKind::file;
+        } else if (e.d_type == DT_DIR) {
+            kind = EntryKind::folder;
+        } else if (e.d_type == DT_LNK || e.d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::stat(full.c_str(), &st) == 0)
                 kind = S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
         }
-        visit(n, kind);
-    }
-    ::closedir(dir);
-    return true;
+        visit(e.d_name, kind);
+    });
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {

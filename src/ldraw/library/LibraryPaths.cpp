@@ -50,9 +50,7 @@ bool isSafeRelative(const TString& name) {
     return true;
 }
 
-namespace {
-
-std::vector<TString> components(const TString& path) {
+std::vector<TString> pathComponents(const TString& path) {
     std::vector<TString> out;
     const std::u16string& s = path.str();
     size_t start = 0;
@@ -66,6 +64,8 @@ std::vector<TString> components(const TString& path) {
     }
     return out;
 }
+
+namespace {
 
 // The entry of folder that best matches part, of the wanted kind; false when there is none.
 bool matchEntry(const TString& folder, const TString& part, bool wantFile, TString& found) {
@@ -99,7 +99,7 @@ bool matchNameBelow(const TString& folder, TString& name, bool lastIsFile) {
     TString base(folder);
     if (!base.isEmpty() && base.last() != u'\\')
         base += u'\\';
-    std::vector<TString> parts = components(name.withBackslashes());
+    std::vector<TString> parts = pathComponents(name.withBackslashes());
     if (parts.empty())
         return false;
     TString result;

@@ -3,6 +3,8 @@
 // which the file system lists a folder.
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "foundation/TString.h"
@@ -11,6 +13,9 @@ namespace ldlib {
 
 // The ASCII lower-cased units of a text: the key by which listings are sorted and searched.
 std::u16string folded(const TString& text);
+
+// The non-empty "\" separated components of a name.
+std::vector<TString> pathComponents(const TString& name);
 
 // Orders names by their folded form, then by their exact units, so that names differing only
 // in case keep one fixed order.

@@ -17,22 +17,6 @@ namespace {
 const TString kPartsSub(u"parts\\");
 const TString kPrimsSub(u"p\\");
 
-// The non-empty "\" separated components of a name.
-std::vector<TString> splitComponents(const TString& name) {
-    std::vector<TString> out;
-    const std::u16string& s = name.str();
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find(u'\\', start);
-        if (end == std::u16string::npos)
-            end = s.size();
-        if (end > start)
-            out.emplace_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 TString withTrailingSeparator(const TString& folder) {
     TString f(folder);
     if (!f.isEmpty() && f.last() != u'\\')
@@ -222,7 +206,7 @@ bool TLDSearchPathList::locate(TLDSubFile* referencing, const TString& folder, T
     // names from files written elsewhere may use "/"; no file name holds one
     work.setPathDelim(true);
 
-    const std::vector<TString> components = splitComponents(work);
+    const std::vector<TString> components = ldlib::pathComponents(work);
     if (!components.empty()) {
         if (!node && !folder.isEmpty())
             node = nodeForFolder(folder);

@@ -5,6 +5,7 @@
 #include "ldraw/meta/TColorDefMetaLine.h"
 #include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
@@ -16,6 +17,8 @@
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
+#include "ldraw/meta/TMirrorInfoMetaLine.h"
+#include "ldraw/meta/TOtherEditorMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
@@ -123,6 +126,9 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwOfficial:
     case kwUnofficial:
     case kwUnOfficialDash: return std::make_unique<TLDFileTypeMetaLine>(file, text, subFile, keywordId);
+    case kwLPub: return std::make_unique<TLDLPubMetaLine>(file, text, subFile);
+    case kwMLCad: return std::make_unique<TMLEdMetaLine>(file, text, subFile);
+    case kwGroup: return std::make_unique<TMLEdGroupMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(keywordId, false))
@@ -137,6 +143,10 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
     case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
     case kwContent: return std::make_unique<TContentMetaLine>(file, text, subFile);
     case kwHints: return std::make_unique<TLDHintsMetaLine>(file, text, subFile);
+    case kwMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, text, subFile);
+    case kwGroupDef: return std::make_unique<TGroupDefMetaLine>(file, text, subFile);
+    case kwGroupNxt: return std::make_unique<TGroupNxtMetaLine>(file, text, subFile);
+    case kwGroupObj: return std::make_unique<TGroupObjMetaLine>(file, text, subFile);
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
@@ -175,6 +185,8 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkTexMap: return std::make_unique<TLDTexMapMetaLine>(file, empty, subFile);
     case lkKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, empty, subFile);
     case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
+    case lkMLCadGroup: return std::make_unique<TMLEdGroupMetaLine>(file, empty, subFile);
+    case lkMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, empty, subFile);
     default: return nullptr;
     }
 }

@@ -20,12 +20,9 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
         int lineKind;
         const char* description;
     } cases[] = {
-        {kwMLCad, false, "0 MLCAD HIDE 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "HIDE 1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat",
-         metaMLCad, 33, "MLCAD meta."},
-        {kwLPub, false, "0 LPUB PLI BEGIN IGN", "PLI BEGIN IGN", metaLPub, 35, "LPUB meta."},
         {kwMarker, true, "0 !ZARVO MARKER [len=30]", "[len=30]", metaMarker, 0, "!ZARVO MARKER meta."},
         {kwSnapSph, true, "0 !ZARVO  snap_sph\t[r=4]", "[r=4]", metaSnapGen, 42, "!ZARVO SNAP_SPH meta."},
-        {kwGroupObj, true, "0 !ZARVO GROUP_OBJ", "", metaGroupObj, 0, "!ZARVO GROUP_OBJ meta."},
+        {kwGenerated, true, "0 !ZARVO GENERATED", "", metaGenerated, 0, "!ZARVO GENERATED meta."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,0 +1,44 @@
+// "!ZARVO MIRROR_INFO": how a part is mirrored (flip axis of its own shape, the part that
+// stands for its mirrored copy, orientation and position corrections).
+#pragma once
+
+#include "foundation/TMatrix.h"
+#include "ldraw/meta/TZarvoMetaLine.h"
+
+class TMirrorInfoMetaLine;
+
+struct TMirrorInfo {
+    TMirrorInfo() = default;
+    explicit TMirrorInfo(TLDSubFile* owner) : owner(owner) {}
+    // A copy of a meta's record, owned by the subfile given, else by the meta's own subfile.
+    TMirrorInfo(const TMirrorInfoMetaLine& meta, TLDSubFile* owner);
+
+    // "baseFlip", "counterPart", "posCor", "oriCor", "inheritable"; never fails.
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, int decimals);
+
+    TLDSubFile* owner = nullptr;  // not owned
+    int baseFlip = 1;             // index into axisKeys
+    int counterPartKind = 1;      // index into counterPartKindKeys
+    TString counterPartName;      // the counterpart's file (kind "static")
+    TMatrix oriCor;               // only the rotation is exchanged
+    TPoint3 posCor;
+    bool inheritable = false;
+};
+
+class TMirrorInfoMetaLine : public TZarvoMetaLine {
+public:
+    TMirrorInfoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TZarvoMetaLine(file, text, subFile, metaMirrorInfo, false), mirrorInfo(subFile) {}
+
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkMirrorInfo; }
+    void getDescription(TString& out) const override { out = TString("Zarvo part mirror info meta."); }
+    TString getMetaKeyword() const override;
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    bool showPropsDialog(TEditManagerSession* session) override;
+
+    // Takes every field of the record and marks the line changed.
+    void assign(const TMirrorInfo& record);
+
+    TMirrorInfo mirrorInfo;
+};

@@ -1,0 +1,64 @@
+// Bases of the own metas that name a part file: the plain reference and the placed one
+// (matrix and colour, so that the meta stands in for a type 1 line).
+#pragma once
+
+#include "foundation/TLogManager.h"
+#include "foundation/TMatrix.h"
+#include "ldraw/meta/TZarvoMetaLine.h"
+#include "ldraw/model/TSubFileRef.h"
+
+// The reference of such a meta; the meta writes the name the bound part is reached by.
+class TPartRef : public TSubFileRef {
+public:
+    using TSubFileRef::TSubFileRef;
+    using TSubFileRef::nameToWrite;
+};
+
+class TPartRefMetaLineBase : public TZarvoMetaLine {
+public:
+    TPartRefMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
+        : TZarvoMetaLine(file, text, subFile, metaID, false), partRef(this) {}
+
+    void onNotify(const TLDDocNotice& notice) override { partRef.onNotify(notice); }
+    bool refersToSubFile() const override { return true; }
+    TLDSubFile* getRefSubFile() const override { return partRef.boundSubFile(); }
+    void setRefSubFile(TLDSubFile* subFile) override { partRef.setSubFile(subFile, false); }
+    void setRefNameQuiet(const TString& name) override { partRef.setNameOnly(&name); }
+    void getRefName(TString& out) const override { out = partRef.writtenName(); }
+    void reresolveRef(TLogSink* log) override { partRef.setName(partRef.writtenName(), log, true); }
+    void setRefName(const TString& name) override { partRef.setName(name, nullLogSink(), false); }
+    void refreshRef() override { reresolveRef(nullLogSink()); }
+    // The part name under partKey; written as the bound part is reached, so that it takes
+    // the letter case of the file found. Reading only stores the name.
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+
+    TPartRef partRef;
+    TString partKey;  // set by the derived class
+};
+
+class TPlacedPartRefMetaLineBase : public TPartRefMetaLineBase {
+public:
+    TPlacedPartRefMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
+        : TPartRefMetaLineBase(file, text, subFile, metaID) {
+        partKey = TString("part");
+    }
+
+    bool hasBounds() const override { return true; }
+    void invalidateBounds() override { boundsStale = true; }
+    bool isObject() const override { return true; }
+    bool hasMatrix() const override { return true; }
+    TMatrix* getMatrix() override { return &posOri; }
+    void setMatrix(const TMatrix& matrix) override;
+    bool hasColor() const override { return true; }
+    // For code 16 the library's current main colour.
+    TLDrawColor* getColor() const override;
+    // No colour gives code 16; unless quiet the line is marked changed.
+    void setColor(TLDrawColor* color, bool quiet) override;
+    // "color", "posOri" (full matrix, 3 decimals), then the part name.
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+
+    TMatrix posOri;
+    int colorCode = 16;
+    TLDrawColor* color = nullptr;  // not owned; none for 16
+    bool boundsStale = true;
+};
