@@ -68,7 +68,8 @@ public:
     void ioUInt(bool load, const TString& key, int& v, int def, bool hex, int width, bool ignoreCase = false);
     void ioStamp(bool load, const TString& key, int& v, int def, bool ignoreCase = false);
     // An LDraw colour code, written in decimal. Reading answers true when the code changed, and the
-    // owner of the code then resolves its colour reference again.
+    // owner of the code then resolves its colour reference again (the colour reference form,
+    // which does so itself, is ioColor of ldraw/model/TLDrawColorRef.h).
     bool ioColor(bool load, const TString& key, int& code, int defCode, bool ignoreCase = false);
     void ioDouble(bool load, const TString& key, double& v, double def, int precision = -1, bool neutral = true,
                   bool trimZeros = true, bool ignoreCase = false);

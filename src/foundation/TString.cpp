@@ -674,12 +674,16 @@ void TString::quoteIfSpaced() {
     text_ = std::move(out);
 }
 
-void TString::makeCaption() {
+void TString::tidyName() {
     replaceChar(u'_', u' ');
     size_t p = 0;
     while ((p = text_.find(u"  ", p)) != std::u16string::npos)
         text_.erase(p, 2);
     trim();
+}
+
+void TString::makeCaption() {
+    tidyName();
     capitalize();
 }
 

@@ -157,6 +157,9 @@ public:
     bool popToken(TString& token, const TString& defaultToken = TString());
     TString readToken(int& pos) const;
     void quoteIfSpaced();
+    // Every "_" becomes a blank, every pair of adjacent blanks is removed (both), then both ends
+    // are trimmed. makeCaption is this followed by capitalize.
+    void tidyName();
     void makeCaption();
     void makeIdentifier();
     TString toCamelIdent() const;

@@ -462,6 +462,10 @@ TEST(TStringOps, QuotingCaptionsAndIdentifiers) {
         s.makeCaption();
         EXPECT_EQ(s, TString(c.out)) << TString(c.in).toUtf8();
     }
+    // A colour name is tidied the same way, without the capital.
+    TString tidy(u"_trans_Dark__Blue_");
+    tidy.tidyName();
+    EXPECT_EQ(tidy, TString("trans DarkBlue"));
 
     TString id(u"user n\u00e4me-1_x.y");
     id.makeIdentifier();

@@ -39,6 +39,9 @@ const TLDLineBase* findDescriptionLine(const TLDSubFile* subFile);
 // Settings of the editing manager that new header lines take their defaults from.
 struct TLDMetaDefaults {
     TString defLicense;
+    TString defAuthor;            // the author's full name
+    TString defUser;              // the author's user name
+    bool defUserIsLDraw = false;  // defUser is a registered LDraw library account
 };
 TLDMetaDefaults& metaDefaults();
 

@@ -1,13 +1,22 @@
 #include "ldraw/meta/TLDMetaFactory.h"
 
+#include "ldraw/meta/TBufExchgMetaLine.h"
 #include "ldraw/meta/TCmdLineMetaLine.h"
+#include "ldraw/meta/TColorDefMetaLine.h"
+#include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
+#include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDGenericMetaLine.h"
+#include "ldraw/meta/TLDHintsMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDKeywordsMetaLine.h"
+#include "ldraw/meta/TLDLSynthMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
+#include "ldraw/meta/TLDTexMapMetaLine.h"
+#include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/meta/TMirrorInfoMetaLine.h"
 #include "ldraw/meta/TOtherEditorMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
@@ -102,6 +111,21 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     case kwStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, false);
     case kwRotStep: return std::make_unique<TLDStepMetaLine>(file, text, subFile, true);
     case kwCmdLine: return std::make_unique<TCmdLineMetaLine>(file, text, subFile);
+    case kwColour: return std::make_unique<TColorDefMetaLine>(file, text, subFile);
+    case kwAuthorOld: return std::make_unique<TLDAuthorMetaLine>(file, text, subFile, false);
+    case kwAuthor: return std::make_unique<TLDAuthorMetaLine>(file, text, subFile, true);
+    case kwHistory: return std::make_unique<TLDHistoryMetaLine>(file, text, subFile);
+    case kwBufExchg: return std::make_unique<TBufExchgMetaLine>(file, text, subFile);
+    case kwSynth: return std::make_unique<TLDLSynthMetaLine>(file, text, subFile);
+    case kwCategory: return std::make_unique<TCategoryMetaLine>(file, text, subFile);
+    case kwTexMap: return std::make_unique<TLDTexMapMetaLine>(file, text, subFile);
+    case kwKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, text, subFile);
+    case kwLDrawOrg:
+    case kwLDrawOrgBang:
+    case kwLDrawOrgUnderscore:
+    case kwOfficial:
+    case kwUnofficial:
+    case kwUnOfficialDash: return std::make_unique<TLDFileTypeMetaLine>(file, text, subFile, keywordId);
     case kwLPub: return std::make_unique<TLDLPubMetaLine>(file, text, subFile);
     case kwMLCad: return std::make_unique<TMLEdMetaLine>(file, text, subFile);
     case kwGroup: return std::make_unique<TMLEdGroupMetaLine>(file, text, subFile);
@@ -117,6 +141,8 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
                                                   TLDSubFile* subFile) {
     switch (subKeywordId) {
     case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
+    case kwContent: return std::make_unique<TContentMetaLine>(file, text, subFile);
+    case kwHints: return std::make_unique<TLDHintsMetaLine>(file, text, subFile);
     case kwMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, text, subFile);
     case kwGroupDef: return std::make_unique<TGroupDefMetaLine>(file, text, subFile);
     case kwGroupNxt: return std::make_unique<TGroupNxtMetaLine>(file, text, subFile);
@@ -149,6 +175,16 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkSave: return std::make_unique<TLDSaveMetaLine>(file, empty, subFile);
     case lkClear: return std::make_unique<TClearMetaLine>(file, empty, subFile);
     case lkHelp: return std::make_unique<TLDHelpMetaLine>(file, empty, subFile);
+    case lkColorDef: return std::make_unique<TColorDefMetaLine>(file, empty, subFile);
+    case lkAuthor: return std::make_unique<TLDAuthorMetaLine>(file, empty, subFile, true);
+    case lkHistory: return std::make_unique<TLDHistoryMetaLine>(file, empty, subFile);
+    case lkBufExChgSave:
+    case lkBufExChgLoad: return TBufExchgMetaLine::newOfKind(lineKind, file, subFile);
+    case lkHints: return std::make_unique<TLDHintsMetaLine>(file, empty, subFile);
+    case lkCategory: return std::make_unique<TCategoryMetaLine>(file, empty, subFile);
+    case lkTexMap: return std::make_unique<TLDTexMapMetaLine>(file, empty, subFile);
+    case lkKeywords: return std::make_unique<TLDKeywordsMetaLine>(file, empty, subFile);
+    case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
     case lkMLCadGroup: return std::make_unique<TMLEdGroupMetaLine>(file, empty, subFile);
     case lkMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, empty, subFile);
     default: return nullptr;

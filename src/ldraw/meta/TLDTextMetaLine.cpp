@@ -95,6 +95,17 @@ bool TLDUnknownMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 void TLDUnknownMetaLine::setText(const TString& text) { setMetaText(text, false, true); }
 
+TString textAsRead(const TLDLineBase& line) {
+    const TString& raw = line.getRawText();
+    if (!line.isTexMapOnly())
+        return raw;
+    int next = 0;
+    raw.wordAt(0, next);
+    if (raw.wordAt(next, next) != TString("!:"))
+        return raw;
+    return raw.mid(next);
+}
+
 bool runMainLineMetaDlg(TLDLineBase* line, TEditManagerSession* session, const char* caption) {
     TLDDocUi* ui = ldservices::ui();
     return ui && ui->runLineDialog("runMainLineMetaDlg", line, session, TString(caption));

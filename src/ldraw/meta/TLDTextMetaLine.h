@@ -51,5 +51,9 @@ public:
 // was one): a meta's text must stay one line of the file.
 TString asSingleLine(const TString& text);
 
+// The text a line was read with, without the "0 !: " prefix of a TEXMAP-only line (the line base
+// puts it back): what a line kept as read (malformed or not fully supported) rebuilds to.
+TString textAsRead(const TLDLineBase& line);
+
 // Runs the main line text dialog with a caption through the shell; false without one.
 bool runMainLineMetaDlg(TLDLineBase* line, TEditManagerSession* session, const char* caption);

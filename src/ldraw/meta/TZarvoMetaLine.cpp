@@ -154,6 +154,19 @@ void TZarvoMetaLine::assignFrom(const TZarvoMetaLine& other) {
     copyExtra(other);
 }
 
+bool ioEnumKept(TIniValueIO& store, bool reading, const TString& key, int& index, const char* const* names,
+                int count, int def) {
+    if (reading) {
+        if (store.ioEnumName(true, key, index, names, count, def))
+            return true;
+        index = count;
+        return false;
+    }
+    if (index >= 0 && index < count)
+        store.ioEnumName(false, key, index, names, count, def);
+    return true;
+}
+
 std::unique_ptr<TLDLineBase> TUnknownZarvoMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
     (void)plain; (void)file; (void)subFile;
     return nullptr;

@@ -41,6 +41,12 @@ protected:
     TIniValueIO currentProps(bool forFile) const;
 };
 
+// An enumerated property of a meta: reading gives its index in names (def for an empty or
+// missing value) or, for a word not in the table, count and false; writing writes the name,
+// or for an index outside the table leaves the value as read, so an unknown word is kept.
+bool ioEnumKept(TIniValueIO& store, bool reading, const TString& key, int& index, const char* const* names,
+                int count, int def);
+
 // A "!ZARVO" meta whose keyword this version does not know: keyword and properties
 // are kept as read and written back.
 class TUnknownZarvoMetaLine : public TZarvoMetaLine {

@@ -428,6 +428,11 @@ bool TLDFile::isOwnMPDSubFile(const TLDSubFile* subFile) const {
     return subFile && subFile->file() == this && int(subFiles_.size()) > 1;
 }
 
+void TLDFile::colorsChanged() {
+    if (TLDLibraryLink* lib = ldservices::library())
+        lib->colorsChanged(this);
+}
+
 void TLDFile::notifyLines(const TLDDocNotice& notice) {
     if (!ready_)
         return;

@@ -136,6 +136,8 @@ public:
     bool hasSession() const;
     bool isBusy() const;
     bool isOwnMPDSubFile(const TLDSubFile* subFile) const;
+    // A colour definition of this file added or changed a colour: the library link is told.
+    void colorsChanged();
     // Hands a notification to every line (TLDLineBase::onNotify) of a ready file.
     void notifyLines(const TLDDocNotice& notice);
     void relinkRefs(TLDSubFile* target);

@@ -201,10 +201,9 @@ std::unique_ptr<TLDLineBase> makeTypeZeroLine(TLDFile* file, TLDSubFile* subFile
         int second = findKeyword(look.next(), kwNone);
         bool alone = look.next().empty();
         if ((second == kwPrimitive || second == kwPart || second == kwModel) && alone) {
-            if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, given, subFile)) {
-                reader = look;
+            // Its rest is the type word.
+            if (std::unique_ptr<TLDMetaLineBase> meta = newMetaLineForKeyword(id, file, given, subFile))
                 return meta;
-            }
         }
         id = kwNone;
     } else if (id == kwZarvo) {

@@ -7,6 +7,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDrawColorRef.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -117,8 +118,7 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         touch(false);
         logIf(log, logLevelWarning, "Type 1 line is using color #24, it will be used as if it was #16.");
     }
-    TLDLibraryLink* lib = ldservices::library();
-    colorObj = lib ? lib->getColor(colorCode) : nullptr;
+    syncColor(true);
     boundsDirty = true;
     textState = tsParsed;
     if (writtenDecimalsKnown())
@@ -249,10 +249,13 @@ void TLDRefLine::setColorObj(TLDrawColor* color, bool quiet) {
 
 void TLDRefLine::syncColor(bool fromCode) {
     TLDLibraryLink* lib = ldservices::library();
-    if (fromCode)
-        colorObj = (colorCode == 16 || !lib) ? nullptr : lib->getColor(colorCode);
-    else
+    if (fromCode) {
+        TLDrawColorRef ref(colorCode);
+        ref.resolve();  // 16 and 24 inherit: no colour object
+        colorObj = ref.color;
+    } else {
         colorCode = (colorObj && lib) ? lib->colorCode(colorObj) : 16;
+    }
 }
 
 void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {

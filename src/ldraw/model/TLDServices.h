@@ -18,6 +18,8 @@ class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
+class TColorDefMetaLine;
+class TLDTexture;  // a texture of the library manager's texture list (opaque here)
 class TLogSink;
 class TStringList;
 class TEditManagerSession;
@@ -77,6 +79,20 @@ public:
     virtual TLDrawColor* getCurMainColor() { return nullptr; }
     // The code of a colour object; 16 for null.
     virtual int colorCode(const TLDrawColor* color) { (void)color; return 16; }
+    // Enters the colour a colour definition line defines into the colour table (from any
+    // thread); registered tells whether a colour was added or filled. Messages go to log.
+    virtual TLDrawColor* registerMaterial(const TColorDefMetaLine& line, bool& registered, TLogSink* log) {
+        (void)line; (void)log; registered = false; return nullptr; }
+    // A file's colour definitions added or changed colours (TLDFile::colorsChanged).
+    virtual void colorsChanged(TLDFile* file) { (void)file; }
+    // The texture file a TEXMAP line of a file in folder names: its full path, empty when it
+    // is not found. Called while render data are prepared (a worker thread).
+    virtual TString locateTexture(const TString& name, const TString& folder) {
+        (void)name; (void)folder; return TString(); }
+    // The texture of a located file with its wrap modes, shared by every user that asks the
+    // same; null when there is none.
+    virtual TLDTexture* getTexture(const TString& path, bool repeatU, bool repeatV) {
+        (void)path; (void)repeatU; (void)repeatV; return nullptr; }
     // A subfile whose content changed in a way other subfiles depend on (buffer exchange).
     virtual void markSubFileChanged(TLDSubFile* subFile) = 0;
     // Every subfile whose content references the given one.

@@ -20,12 +20,6 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
         int lineKind;
         const char* description;
     } cases[] = {
-        {kwAuthor, false, "0 Author: A. Builder [ab]", "A. Builder [ab]", metaAuthor, 18, "Author: meta."},
-        {kwLDrawOrgBang, false, "0 !LDRAW_ORG Part UPDATE 2004-01", "Part UPDATE 2004-01", metaFileType, 19,
-         "!LDRAW_ORG meta."},
-        {kwOfficial, false, "0 OFFICIAL PART", "", metaFileType, 19, "OFFICIAL meta."},
-        {kwColour, false, "0 !COLOUR Black CODE 0 VALUE #05131D EDGE #595959",
-         "Black CODE 0 VALUE #05131D EDGE #595959", metaColourDef, 12, "!COLOUR meta."},
         {kwMarker, true, "0 !ZARVO MARKER [len=30]", "[len=30]", metaMarker, 0, "!ZARVO MARKER meta."},
         {kwSnapSph, true, "0 !ZARVO  snap_sph\t[r=4]", "[r=4]", metaSnapGen, 42, "!ZARVO SNAP_SPH meta."},
         {kwGenerated, true, "0 !ZARVO GENERATED", "", metaGenerated, 0, "!ZARVO GENERATED meta."},

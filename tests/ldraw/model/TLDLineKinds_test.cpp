@@ -82,6 +82,8 @@ const KindText kindTexts[] = {
     {lkFiller, ""},
     {lkComment, "0 // note"},
     {lkComment, "0 old style"},
+    {lkBufExChgSave, "0 BUFEXCHG A STORE"},
+    {lkBufExChgLoad, "0 BUFEXCHG A RETRIEVE"},
     {lkBFCCertify, "0 BFC CERTIFY CCW"},
     {lkBFCWinding, "0 BFC CW"},
     {lkBFCClip, "0 BFC NOCLIP"},
@@ -92,10 +94,9 @@ const KindText kindTexts[] = {
     {lkUnknownZarvoMeta, "0 !ZARVO NO_SUCH_META [a=1]"},
 };
 
-// Kinds that only a class deciding by its content answers; their keywords (BUFEXCHG,
-// MARKER, PATH_POINT) make lines of kind lkNone here.
-const std::set<int> kindsOfContentClasses = {lkBufExChgSave, lkBufExChgLoad, lkMarkerTemp,
-                                             lkMarkerStat, lkPathPointBezier, lkPathPointCircle};
+// Kinds that only a class deciding by its content answers; their keywords (MARKER,
+// PATH_POINT) make lines of kind lkNone here.
+const std::set<int> kindsOfContentClasses = {lkMarkerTemp, lkMarkerStat, lkPathPointBezier, lkPathPointCircle};
 
 }  // namespace
 

@@ -50,7 +50,7 @@ const DispatchCase dispatchCases[] = {
     {"0 SAVE", "TLDSaveMetaLine", 2, 8, "", false},
     {"0 FILE main.ldr", "TLDMPDMetaLine", 2, 19, "main.ldr", false},
     {"0 STEP", "TLDStepMetaLine", 2, 2, "", false},
-    {"0 OFFICIAL PART", "TLDGenericMetaLine", 2, 9, "", false},
+    {"0 OFFICIAL PART", "TLDFileTypeMetaLine", 2, 9, "PART", false},
     {"0 OFFICIAL PART x", "TCommentMetaLine", 2, 1, "OFFICIAL PART x", false},
     {"0 OFFICIAL", "TCommentMetaLine", 2, 1, "OFFICIAL", false},
     {"0 !ZARVO", "TUnknownZarvoMetaLine", 2, 26, "", false},

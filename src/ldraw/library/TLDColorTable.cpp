@@ -1,0 +1,195 @@
+#include "ldraw/library/TLDColorTable.h"
+
+#include <algorithm>
+
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/meta/TColorDefMetaLine.h"
+
+TLDColorTable::TLDColorTable(TLDColorTableHost* host) : host_(host) {
+    auto inherited = std::make_unique<TLDrawColor>();
+    inherited->setCode(16);
+    std::lock_guard<std::mutex> lock(mutex_);
+    colors_.push_back(std::move(inherited));
+    curIndex_ = 0;
+}
+
+TLDColorTable::~TLDColorTable() { clearColors(); }
+
+size_t TLDColorTable::lowerBound(uint32_t code) const {
+    auto at = std::lower_bound(colors_.begin(), colors_.end(), code,
+                               [](const std::unique_ptr<TLDrawColor>& c, uint32_t k) { return c->code() < k; });
+    return size_t(at - colors_.begin());
+}
+
+TLDrawColor* TLDColorTable::getColor(uint32_t code, bool create) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return findColor(code, create);
+}
+
+TLDrawColor* TLDColorTable::findColor(uint32_t code, bool create) {
+    const size_t at = lowerBound(code);
+    if (at < colors_.size() && colors_[at]->code() == code)
+        return colors_[at].get();
+    if (!create)
+        return nullptr;
+    auto made = std::make_unique<TLDrawColor>();
+    made->setCode(code);
+    TLDrawColor* color = insertColor(std::move(made));
+    if (host_)
+        host_->postColorsChanged();
+    return color;
+}
+
+TLDrawColor* TLDColorTable::insertColor(std::unique_ptr<TLDrawColor> color) {
+    const size_t at = lowerBound(color->code());
+    if (curIndex_ >= 0 && int(at) <= curIndex_)
+        ++curIndex_;
+    TLDrawColor* raw = color.get();
+    colors_.insert(colors_.begin() + std::ptrdiff_t(at), std::move(color));
+    return raw;
+}
+
+TLDrawColor* TLDColorTable::registerMaterial(const TColorDefMetaLine& line, bool& registered, TLogSink* log) {
+    registered = false;
+    const uint32_t code = static_cast<uint32_t>(line.code);
+    TLDrawColor* existing = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        existing = findColor(code, false);
+        if (!existing) {
+            auto made = std::make_unique<TLDrawColor>();
+            made->setFromDef(line);
+            ++addedCount_;
+            registered = true;
+            return insertColor(std::move(made));
+        }
+        if (existing->kind() == ckMissing || allowRedefinition_) {
+            existing->setFromDef(line);
+            ++updatedCount_;
+            registered = true;
+            return existing;
+        }
+    }
+    // The warning goes out after the lock is released; the colour stays as it was.
+    logIf(log, logLevelWarning, "LDraw manager | material for code %i already registered, ignoring redefinition.",
+          line.code);
+    return existing;
+}
+
+void TLDColorTable::loadColorDefs(TLogSink* log) {
+    logIf(log, logLevelProgress, "Loading color definition files.");
+    TStringList specs;
+    if (host_)
+        host_->getColorDefSpecs(specs);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        allowRedefinition_ = true;
+    }
+    for (int i = 0; host_ && i < specs.count(); ++i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            addedCount_ = 0;
+            updatedCount_ = 0;
+        }
+        // The file loads on the pool meanwhile; its lines take the lock as they register.
+        if (!host_->openColorDefFile(specs[i], log))
+            continue;
+        int added = 0, updated = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            added = addedCount_;
+            updated = updatedCount_;
+        }
+        logIf(log, logLevelProgress, "Added %i colors, updated %i.", added, updated);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        allowRedefinition_ = false;
+    }
+
+    if (host_ && host_->calcMissingDitheredMaterial()) {
+        const int made = addCalculatedDithered();
+        logIf(log, logLevelProgress, "Added %i calculated dithered colors.", made);
+    }
+    if (host_ && host_->calcMissingTransMaterial()) {
+        const int made = addCalculatedTransparent();
+        logIf(log, logLevelProgress, "Added %i calculated transparent colors.", made);
+    }
+    logIf(log, logLevelProgress, "Done loading color definition files, there are now %i colors available.",
+          colorCount());
+}
+
+template <class Fill>
+void TLDColorTable::makeCalculated(TLDrawColor* placeholder, Fill fill) {
+    if (placeholder) {
+        fill(*placeholder);
+        return;
+    }
+    auto made = std::make_unique<TLDrawColor>();
+    fill(*made);
+    insertColor(std::move(made));
+}
+
+int TLDColorTable::addCalculatedDithered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int made = 0;
+    for (uint32_t c = 256; c <= 511; ++c) {
+        TLDrawColor* present = findColor(c, false);
+        if (present && present->kind() != ckMissing)
+            continue;
+        const TLDrawColor* first = findColor((c - 256) / 16, false);
+        const TLDrawColor* second = findColor(c % 16, false);
+        if (!first || !second)
+            continue;
+        makeCalculated(present, [&](TLDrawColor& color) { color.makeDithered(c, *first, *second); });
+        ++made;
+    }
+    return made;
+}
+
+int TLDColorTable::addCalculatedTransparent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int made = 0;
+    for (uint32_t c = 32; c <= 63; ++c) {
+        TLDrawColor* present = findColor(c, false);
+        if (present && present->kind() != ckMissing)
+            continue;
+        const TLDrawColor* base = findColor(c - 32, false);
+        if (!base)
+            continue;
+        makeCalculated(present, [&](TLDrawColor& color) { color.makeAutoTrans(c, *base); });
+        ++made;
+    }
+    return made;
+}
+
+void TLDColorTable::clearColors() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    colors_.clear();
+    curIndex_ = -1;
+}
+
+TLDrawColor* TLDColorTable::getCurMainColor() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return curIndex_ >= 0 && size_t(curIndex_) < colors_.size() ? colors_[size_t(curIndex_)].get() : nullptr;
+}
+
+int TLDColorTable::curColorIndex() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return curIndex_;
+}
+
+int TLDColorTable::colorCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int(colors_.size());
+}
+
+void TLDColorTable::collectColors(std::vector<TLDrawColor*>& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out.clear();
+    out.reserve(colors_.size());
+    for (const auto& c : colors_)
+        out.push_back(c.get());
+}

@@ -1,0 +1,30 @@
+// "0 !ZARVO CONTENT [type=path|spring] [addFallBack=...]": declares that a subfile's content is
+// generated and how its fallback geometry is handled. The path and spring settings metas
+// derive from it and add their own properties behind these two.
+#pragma once
+
+#include "ldraw/meta/TZarvoMetaLine.h"
+
+class TContentMetaLine : public TZarvoMetaLine {
+public:
+    TContentMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID = metaContent)
+        : TZarvoMetaLine(file, text, subFile, metaID, false) {}
+
+    TString getMetaKeyword() const override;
+    // "type" and "addFallBack", matched with case. Without a type the line is of an unsupported
+    // version (kept as read); a word outside a table is kept and written back as read.
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override { return lkNone; }
+    void getDescription(TString& out) const override { out = TString("Zarvo content meta."); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    bool allowedInShadowContent() const override { return false; }
+    bool isSceneItem() const override { return false; }
+
+    // Whether the fallback content of the line's subfile is to be managed: "default" everywhere
+    // but in files of a template location, "always" and "remove" always, "never" and unknown
+    // words never.
+    bool managesFallBack() const;
+
+    int contentType = 0;   // 0 none, 1 "path", 2 "spring"; 3 a word not in the table
+    int fallBackMode = 0;  // 0 "default", 1 "never", 2 "always", 3 "remove"; 4 a word not in the table
+};
