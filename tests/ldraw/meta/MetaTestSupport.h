@@ -7,6 +7,7 @@
 
 #include "foundation/TString.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace metatest {
@@ -36,6 +37,14 @@ std::unique_ptr<T> read(const char* line, const char* rest, Extra... extra) {
     auto meta = std::make_unique<T>(nullptr, TString(line, true), nullptr, extra...);
     meta->parseLine(TString(rest, true), nullptr);
     return meta;
+}
+
+// Reads a whole line through the line parser, as a file load does, logging into log.
+inline std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log) {
+    TString rest;
+    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
+    made->parseLine(rest, log);
+    return made;
 }
 
 // Records the styled runs of the source window; "advance" runs stand for blanks.

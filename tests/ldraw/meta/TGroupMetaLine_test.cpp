@@ -10,13 +10,6 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log) {
-    TString rest;
-    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
-    made->parseLine(rest, log);
-    return made;
-}
-
 template <class T>
 T* as(const std::unique_ptr<TLDLineBase>& line) {
     return dynamic_cast<T*>(line.get());

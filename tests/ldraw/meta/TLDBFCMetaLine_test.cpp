@@ -17,13 +17,6 @@ const char* const malformed = "Malformed BFC INVERTNEXT meta.";
 const char* const unknownTag = "Unknown bfc tag, ignored.";
 
 // A BFC line as the line parser makes it from a whole line, parsed with a log target.
-std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log) {
-    TString rest;
-    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
-    made->parseLine(rest, log);
-    return made;
-}
-
 TEST(TLDBFCMetaLine, ParsesEveryFormAndWritesItBack) {
     struct Case {
         const char* line;

@@ -11,13 +11,6 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log) {
-    TString rest;
-    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line), rest));
-    made->parseLine(rest, log);
-    return made;
-}
-
 TEST(TLDFileTypeMetaLine, ReadsTypeQualifiersAndRelease) {
     struct Case {
         const char* line;

@@ -10,13 +10,6 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log) {
-    TString rest;
-    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
-    made->parseLine(rest, log);
-    return made;
-}
-
 const char* const identityTail = "[posCor=0 0 0] [oriCor=1 0 0 0 1 0 0 0 1] [inheritable=false]";
 
 TEST(TMirrorInfoMetaLine, ReadsAndWritesTheRecord) {

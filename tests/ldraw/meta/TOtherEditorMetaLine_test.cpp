@@ -9,13 +9,6 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log) {
-    TString rest;
-    std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
-    made->parseLine(rest, log);
-    return made;
-}
-
 TEST(TOtherEditorMetaLine, KeepsTheTextAndWarns) {
     struct Case {
         const char* line;
