@@ -3,6 +3,7 @@
 #pragma once
 
 class TLDSubFile;
+class TLogContext;
 class TString;
 
 class TGeneratorBase {
@@ -24,6 +25,8 @@ public:
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
         (void)target; (void)error; return true; }
+    // Runs at the end of the owner's analysis, the log context as the analysis left it.
+    virtual void postAnalyse(TLogContext* log, bool fileLineNumbers) { (void)log; (void)fileLineNumbers; }
 
     TLDSubFile* owner;  // not owned
 };

@@ -14,6 +14,7 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "ldraw/model/TLDServices.h"
 
 class TGeneratorBase;
 class TLDFile;
@@ -83,6 +84,24 @@ public:
         refreshHeader();
     }
     void resolveRefs(TLogContext* log, bool absoluteNumbers);
+
+    // ---- analysis after loading (TLDSubFileAnalysis.cpp) ----
+    // One pass over the lines once they are in the window: classifies them, reports misplaced
+    // and repeated metas with their line numbers (counted from the file's start when asked),
+    // ignores or drops the lines it rejects, links INVERTNEXT and group metas to their lines,
+    // numbers the group definitions, stamps BFC windings and decides the level, the part flags
+    // and the generator. Callers run resolveRefs and settleLoadState after it.
+    void analyse(TLogContext* log, bool fileLineNumbers);
+    // The visibility bits of the valid lines from the buffer exchange metas, for the finished
+    // model and at the position line (null: none). Answers how many lines changed; 0 once a
+    // notification was posted for them.
+    int updateBufExchgVisibility(const TLDLineBase* position, bool respectBuffers, bool notify);
+    // updateBufExchgVisibility for the edit session's state: up to the STEP line of its
+    // current step (from 1) when it shows steps, else the whole content.
+    void applySessionStep(bool showsSteps, int currentStep);
+    // The generator the last analysis asked for (one is installed even when the factory
+    // made none: a static one).
+    TLDGeneratorKind wantedGenerator() const { return wantedGenerator_; }
     void updatePathDepsCore();
     void setSubFileName(const TString& name);
 
@@ -289,6 +308,7 @@ public:
 
 private:
     friend class TLDFile;  // places lines and builds the windows
+    friend class TLDSubFileAnalysis;  // the analysis pass sets what it decides
 
     // The window, kept right by the owning file.
     void growWindow(int flatIndex, TLDLineBase* line);
@@ -325,6 +345,8 @@ private:
     TEditManagerSession* session_ = nullptr;  // not owned
     int32_t sessionDocKind_ = 4;
     TString subFileName_;
+    TLDLineBase* genSettingsLine_ = nullptr;  // not owned
+    TLDGeneratorKind wantedGenerator_ = gkNone;
 };
 
 // True for a subfile whose content a path generator makes, respectively a spring generator;
