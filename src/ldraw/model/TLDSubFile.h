@@ -27,6 +27,8 @@ class TLogSink;
 class TMatrix;
 class TEditManagerSession;
 class TTemplateUse;
+struct TMirrorInfo;
+class TPoint3;
 
 // Load and render-preparation states.
 enum TLDLoadState : int32_t {
@@ -44,6 +46,23 @@ struct TLDPartUsage {
     TLDSubFile* subFile;
     TLDrawColor* color;
     int64_t count;
+};
+
+// Where a subfile's mirror information comes from: the MIRROR_INFO line that applies (or none),
+// the subfile where a chain of single references ended, the "~Moved to" target passed on the
+// way, and whether the chain ended at a mirroring reference.
+struct TLDMirrorRecord {
+    const TLDLineBase* line = nullptr;
+    const TLDSubFile* last = nullptr;
+    TLDSubFile* movedTo = nullptr;
+    bool mirrored = false;
+};
+
+// Where a subfile's hints come from.
+struct TLDHintsRecord {
+    const TLDSubFile* subFile = nullptr;
+    const TLDLineBase* line = nullptr;
+    bool valid = false;
 };
 
 // Insert position shared by the calls of one insert operation: in append mode
@@ -99,6 +118,34 @@ public:
     // updateBufExchgVisibility for the edit session's state: up to the STEP line of its
     // current step (from 1) when it shows steps, else the whole content.
     void applySessionStep(bool showsSteps, int currentStep);
+    // ---- classification and inherited metas (TLDSubFileClass.cpp) ----
+    bool isPrimitive() const;       // file type Primitive or 48_Primitive; without one a "p\" name
+    bool isSubpart() const;         // part content of type Subpart or Sub-part; without one an "s\" name
+    bool isUnofficialPart() const;  // an unofficial part type, or part content outside the official folders
+    // Counts as a part in a listing for another file: unofficial parts (useType), model content
+    // outside the library and templates (useLocation).
+    bool countsAsPartFor(const TLDFile* file, bool useType, bool useLocation) const;
+    // Made of plain references to other parts (a model, an alias, a colour part, an assembly).
+    bool isComposite() const;
+    TString getFileTypeText() const;  // the type words of the file type line; empty without one
+    int getBfcCertifyKind() const;    // the header's BFC line: its certify value, 1 for another; 0 none
+    // The first valid reference, when its matrix is a plain rotation: its subfile, matrix and
+    // colour (the current main colour without one); recursive follows aliases of aliases.
+    bool getAliasTarget(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut, bool recursive) const;
+    bool getAliasTargetIf(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut, bool recursive) const;
+    // The header's HINTS line, else the first found depth first through the references.
+    const TLDLineBase* findHintsLine() const;
+    // The first inheritable MIRROR_INFO line found depth first through references whose matrix is
+    // a plain rotation.
+    const TLDLineBase* findMirrorInfoLine() const;
+    const TLDHintsRecord& getHintsSource();
+    void getBinMatrix(TMatrix& out);
+    bool useFakeSeam();
+    const TLDMirrorRecord& getMirrorSource();
+    void getMirrorPosCor(TPoint3& out);
+    TMirrorInfo getMirrorInfo(const TLDSubFile* referencing);
+    void clearLookupCaches();
+
     // The generator the last analysis asked for (one is installed even when the factory
     // made none: a static one).
     TLDGeneratorKind wantedGenerator() const { return wantedGenerator_; }
@@ -347,6 +394,8 @@ private:
     TString subFileName_;
     TLDLineBase* genSettingsLine_ = nullptr;  // not owned
     TLDGeneratorKind wantedGenerator_ = gkNone;
+    TLDMirrorRecord mirrorCache_;
+    TLDHintsRecord hintsCache_;
 };
 
 // True for a subfile whose content a path generator makes, respectively a spring generator;

@@ -147,6 +147,7 @@ void TLDSubFileAnalysis::start() {
     s.hasOnlyRefs_ = false;
     s.hasTexMap_ = false;
     s.hasOtherLines_ = false;
+    s.clearLookupCaches();
     if (log)
         log->lineOffset = fileLineNumbers ? std::max(0, s.firstIndex_) : 0;
 }
