@@ -1,5 +1,5 @@
 // Small PNG files for tests: encoded in memory, and spoiled in the ways real files get spoiled.
-// Users link PNG::PNG and ZLIB::ZLIB.
+// Users link a target that brings libpng (zarvo_foundation_image).
 #pragma once
 
 #include <png.h>

@@ -38,8 +38,9 @@ TEST(TPngDecoder, DecodesEveryColourFormatTo8BitRgbOrRgba) {
         EXPECT_EQ(p, image.pixels() + (2 * 5 + 4) * image.bytesPerPixel()) << c.name;
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(p[ch], pixelOf(4, 2, c.grey ? 0 : ch)) << c.name << " channel " << ch;
-        if (c.alpha)
+        if (c.alpha) {
             EXPECT_EQ(p[3], pixelOf(4, 2, c.grey ? 1 : 3)) << c.name;
+        }
     }
 }
 

@@ -52,16 +52,26 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
         << fromZip->path().toUtf8();
     EXPECT_GT(fromZip->image().width(), 0);
 
-    // Every picture of parts/textures decodes (every one in the sanitizer builds' stride).
+    // Every picture of parts/textures decodes (every one in the sanitizer builds' stride), but
+    // for one whose pixel data are damaged in this library release: that one fails, logged.
+    const TString damaged("66645bp01.png");
     TLDZipLibrary* zip = zipped.getZipLibrary(zipPath);
     TStringList names;
     zip->listFolder(TString("parts\\textures\\"), names, true, false);
     ASSERT_GT(names.count(), 0);
     for (int i = 0; i < names.count(); i += zarvo_test::realDataStride()) {
+        if (names[i] == damaged)
+            continue;
         const TLDTexture* t = zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + names[i], false, false);
         EXPECT_EQ(t->state(), tsLoaded) << names[i].toUtf8();
     }
     EXPECT_EQ(log.count(), 0) << log.dump();
+    const TLDTexture* bad = zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + damaged, false, false);
+    EXPECT_EQ(bad->state(), tsFailed);
+    EXPECT_TRUE(bad->image().isEmpty());
+    EXPECT_TRUE(log.hasError("The resource is of a non supported format.")) << log.dump();
+    EXPECT_TRUE(log.contains("66645bp01.png\" can not be used")) << log.dump();
+    log.clear();
 
     const std::string unpacked = zarvo_test::unpackedLibraryDir();
     if (unpacked.empty())

@@ -101,8 +101,9 @@ TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndNoPicture) {
         ASSERT_NE(texture, nullptr) << c.file;
         EXPECT_EQ(texture->state(), tsFailed) << c.file;
         EXPECT_TRUE(texture->image().isEmpty()) << c.file;
-        if (c.error)
+        if (c.error) {
             EXPECT_TRUE(log.hasError(c.error)) << c.file << "\n" << log.dump();
+        }
         EXPECT_TRUE(log.contains("can not be used")) << c.file << "\n" << log.dump();
         // Asked again: the same failed entry, not a second attempt.
         log.clear();
@@ -166,8 +167,9 @@ TEST(TLDTexture, ConcurrentRequestsShareOneEntryDecodedOnce) {
                 std::this_thread::yield();
             got[i] = lib.manager->getTexture(i % 2 ? path : broken, false, false);
             // Once answered, the picture is there to read.
-            if (i % 2)
+            if (i % 2) {
                 EXPECT_EQ(got[i]->image().width(), 4);
+            }
         });
     go = true;
     for (std::thread& t : threads)
