@@ -38,8 +38,8 @@ inline std::string encode(int width, int height, png_uint_32 format) {
 }
 
 inline uint32_t get32(const std::string& s, size_t at) {
-    return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) | (uint32_t(uint8_t(s[at + 2])) << 8) |
-           uint32_t(uint8_t(s[at + 3]));
+    return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
+           (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
 }
 inline void set32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -72,6 +72,35 @@ inline std::string withSize(std::string png, uint32_t width, uint32_t height) {
     set32(png, ihdr + 12, height);
     fixCrc(png, ihdr);
     return png;
+}
+
+inline std::string chunk(const char* type, const std::string& data) {
+    std::string out(4, '\0');
+    set32(out, 0, static_cast<uint32_t>(data.size()));
+    out += std::string(type, 4) + data + std::string(4, '\0');
+    fixCrc(out, 0);
+    return out;
+}
+
+// A picture written chunk by chunk: rows of raw bytes (each gets filter 0), the header fields
+// as given, extra chunks (PLTE, tRNS, ...) between header and data.
+inline std::string rawPng(uint32_t width, uint32_t height, int bitDepth, int colorType,
+                          const std::vector<std::string>& rows, const std::string& extra = std::string()) {
+    std::string header(13, '\0');
+    set32(header, 0, width);
+    set32(header, 4, height);
+    header[8] = static_cast<char>(bitDepth);
+    header[9] = static_cast<char>(colorType);
+    std::string raw;
+    for (const std::string& row : rows)
+        raw += '\0' + row;
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + extra + chunk("IDAT", packed) +
+           chunk("IEND", std::string());
 }
 
 }  // namespace pngtest

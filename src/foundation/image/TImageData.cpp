@@ -69,7 +69,8 @@ bool TImageData::copyResized(const TImageData& source, int width, int height) {
     const int copyW = width < source.width() ? width : source.width();
     const int copyH = height < source.height() ? height : source.height();
     for (int y = 0; y < copyH; ++y) {
-        const int sy = height < source.height() ? static_cast<int>(static_cast<long long>(y) * source.height() / height) : y;
+        const int sy =
+            height < source.height() ? static_cast<int>(static_cast<long long>(y) * source.height() / height) : y;
         uint8_t* dst = pixels_.data() + static_cast<size_t>(y) * rowBytes();
         if (width >= source.width()) {
             std::memcpy(dst, source.pixelAt(0, sy), source.rowBytes());

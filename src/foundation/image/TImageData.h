@@ -10,9 +10,9 @@ class TImageData {
 public:
     // The patterns of fillPattern.
     enum TFill : int {
-        fillBlack = 1,    // every byte 0 (transparent with alpha)
-        fillCross = 2,    // a white cross along both diagonals on black; opaque cross, rest transparent
-        fillChecker = 3   // a one-pixel checkerboard, white where row + column is even
+        fillBlack = 1,   // every byte 0 (transparent with alpha)
+        fillCross = 2,   // a white cross along both diagonals on black; opaque cross, rest transparent
+        fillChecker = 3  // a one-pixel checkerboard, white where row + column is even
     };
 
     TImageData() = default;

@@ -97,7 +97,7 @@ int TLDrawManager::textureCount() {
 TLDTexture* TLDrawManager::textureAt(int index) {
     std::lock_guard<std::mutex> lock(textureMutex_);
     return index >= 0 && index < static_cast<int>(textures_.size()) ? textures_[static_cast<size_t>(index)].get()
-                                                                      : nullptr;
+                                                                    : nullptr;
 }
 
 void TLDrawManager::releaseTextureGL() {

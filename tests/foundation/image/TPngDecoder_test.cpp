@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/image/TImageData.h"
 #include "support/PngFixture.h"
@@ -40,6 +41,49 @@ TEST(TPngDecoder, DecodesEveryColourFormatTo8BitRgbOrRgba) {
             EXPECT_EQ(p[ch], pixelOf(4, 2, c.grey ? 0 : ch)) << c.name << " channel " << ch;
         if (c.alpha) {
             EXPECT_EQ(p[3], pixelOf(4, 2, c.grey ? 1 : 3)) << c.name;
+        }
+    }
+}
+
+TEST(TPngDecoder, TransparentColoursBecomeAlphaAndWideChannelsNarrow) {
+    using pngtest::chunk;
+    using pngtest::rawPng;
+    struct Case {
+        const char* name;
+        std::string png;
+        bool alpha;
+        std::vector<int> first, second;  // R G B (A) of pixels (0, 0) and (1, 0)
+    };
+    const std::string palette =
+        chunk("PLTE", std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 9)) + chunk("tRNS", std::string("\x00", 1));
+    const Case cases[] = {
+        // 2-bit palette indices 0 1 2 3; entry 0 is transparent, the others opaque.
+        {"palette with a transparent entry",
+         rawPng(3, 1, 2, 3, {std::string("\x18", 1)}, palette),
+         true,
+         {255, 0, 0, 0},
+         {0, 255, 0, 255}},
+        {"rgb with a transparent colour",
+         rawPng(2, 1, 8, 2, {std::string("\x01\x02\x03\x01\x02\x04", 6)},
+                chunk("tRNS", std::string("\0\x01\0\x02\0\x03", 6))),
+         true,
+         {1, 2, 3, 0},
+         {1, 2, 4, 255}},
+        {"16-bit rgb",
+         rawPng(2, 1, 16, 2, {std::string("\xFF\xFF\x00\x00\x03\xE8\x00\x00\x75\x30\xFF\xFF", 12)}),
+         false,
+         {255, 0, 3},
+         {0, 117, 255}},
+        {"1-bit grey", rawPng(2, 1, 1, 0, {std::string("\x40", 1)}), false, {0, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        TImageData image;
+        std::string reason;
+        ASSERT_TRUE(decodePng(c.png.data(), c.png.size(), image, reason)) << c.name << ": " << reason;
+        EXPECT_EQ(image.hasAlpha(), c.alpha) << c.name;
+        for (size_t ch = 0; ch < c.first.size(); ++ch) {
+            EXPECT_EQ(image.pixelAt(0, 0)[ch], c.first[ch]) << c.name << " channel " << ch;
+            EXPECT_EQ(image.pixelAt(1, 0)[ch], c.second[ch]) << c.name << " channel " << ch;
         }
     }
 }

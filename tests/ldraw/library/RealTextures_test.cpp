@@ -62,7 +62,8 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
     for (int i = 0; i < names.count(); i += zarvo_test::realDataStride()) {
         if (names[i] == damaged)
             continue;
-        const TLDTexture* t = zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + names[i], false, false);
+        const TLDTexture* t =
+            zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + names[i], false, false);
         EXPECT_EQ(t->state(), tsLoaded) << names[i].toUtf8();
     }
     EXPECT_EQ(log.count(), 0) << log.dump();

@@ -112,7 +112,8 @@ TEST(TLDTexture, DamagedPicturesFailWithALoggedReasonAndNoPicture) {
     }
     LogCapture log;
     lib.manager->getTexture(lib.tree.file("lib/parts/textures/gone.png"), true, true);
-    EXPECT_TRUE(log.hasError("Could not find \"" + lib.tree.native("lib/parts/textures/gone.png") + "\".")) << log.dump();
+    EXPECT_TRUE(log.hasError("Could not find \"" + lib.tree.native("lib/parts/textures/gone.png") + "\"."))
+        << log.dump();
     EXPECT_TRUE(lib.manager->getTexture(lib.tree.file("lib/parts/3001.dat"), true, true)->image().isEmpty());
     EXPECT_TRUE(log.hasError("Requested resources \"" + std::string(lib.tree.native("lib/parts/3001.dat")) +
                              "\" has an unsupported extension."))
@@ -130,8 +131,8 @@ TEST(TLDTexture, ReadFromAZipLibrary) {
                                                           {"ldraw/p/4-4disc.dat", "0 disc\r\n"}})
                                            .bytes));
     lib.manager = std::make_unique<TLDrawManager>();
-    lib.manager->configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"),
-                                                              TString()));
+    lib.manager->configuredLocations().add(
+        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
     lib.manager->init();
     LogCapture log;
     const TString path = lib.manager->locateTexture(TString("STICKER.png"), lib.tree.folder("models"));
@@ -148,8 +149,8 @@ TEST(TLDTexture, ReadFromAZipLibrary) {
     EXPECT_EQ(cut->state(), tsFailed);
     EXPECT_TRUE(log.hasError("The resource is of a non supported format.")) << log.dump();
     // A path into the archive that holds no such member.
-    TLDTexture* none = lib.manager->getTexture(lib.tree.file("lib.zip") + TString("\\ldraw\\parts\\textures\\no.png"),
-                                               false, false);
+    TLDTexture* none =
+        lib.manager->getTexture(lib.tree.file("lib.zip") + TString("\\ldraw\\parts\\textures\\no.png"), false, false);
     EXPECT_EQ(none->state(), tsFailed);
 }
 

@@ -95,8 +95,9 @@ TEST(TTexture, UploadPixelsPadOrSampleToTheTextureSize) {
     EXPECT_EQ(pixels->pixelAt(99, 49)[0], small.pixelAt(99, 49)[0]);
     EXPECT_EQ(pixels->pixelAt(37, 11)[0], small.pixelAt(37, 11)[0]);
     EXPECT_EQ(pixels->pixelAt(100, 49)[0], 0);
-    EXPECT_TRUE(log.hasWarning("Can't use image size 100x50 as is due to driver limitations, will compensate by using "
-                               "a 128x64 texture. Render quality might be affected."))
+    EXPECT_TRUE(
+        log.hasWarning("Can't use image size 100x50 as is due to driver limitations, will compensate by using "
+                       "a 128x64 texture. Render quality might be affected."))
         << log.dump();
 
     // Cut: sampled down by nearest pixels.
