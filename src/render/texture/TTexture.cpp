@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
 #include "foundation/image/TImageData.h"
 #include "ldraw/library/TLDTexture.h"
@@ -12,15 +13,8 @@ namespace {
 std::atomic<bool> publishedNpot{false};
 std::atomic<int> publishedMax{0};
 
-int powerOfTwoAtLeast(int n) {
-    int p = 2;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
 int sideFor(int imageSide, const TTextureLimits& limits) {
-    int side = limits.npotWorkaround ? powerOfTwoAtLeast(imageSide) : imageSide;
+    int side = limits.npotWorkaround ? nextPow2(imageSide) : imageSide;
     if (limits.maxTextureSize > 0)
         side = std::min(side, limits.maxTextureSize);
     return side;

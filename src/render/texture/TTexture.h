@@ -4,9 +4,10 @@
 // driver needs them, and no side beyond its maximum texture size. uMax and vMax tell how far
 // the picture reaches inside a larger texture.
 //
-// The GL calls themselves (upload, bind, draw) live with the renderer's OpenGL code; it asks
-// uploadPixels for the bytes to send and reports the outcome with setUploaded or
-// setUploadFailed.
+// The GL calls themselves (upload, bind, draw) live with the renderer's OpenGL code. The renderer
+// publishes its limits with setTextureLimits once it has probed the driver; to upload a texture
+// it calls applyLimits(textureLimits()), asks uploadPixels for the bytes to send and reports the
+// outcome with setUploaded or setUploadFailed.
 #pragma once
 
 #include <cstdint>
