@@ -3,6 +3,7 @@
 // dialog lists it.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class TLDSubFile;
@@ -23,7 +24,7 @@ public:
 
     bool isEmpty() const { return entries_.empty(); }
     int count() const { return int(entries_.size()); }  // referencing subfiles
-    const Entry& at(int i) const { return entries_[size_t(i)]; }
+    const Entry& at(int i) const { return entries_[std::size_t(i)]; }
     // The entry of a referencing subfile; null when it misses nothing.
     const Entry* find(const TLDSubFile* referencing) const;
 

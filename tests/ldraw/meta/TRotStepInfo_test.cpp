@@ -201,7 +201,7 @@ TEST(TRotStepInfo, AnglesOfEachKindFromTheView) {
     EXPECT_DOUBLE_EQ(abs.z, 70);
 
     // A plain or END step takes the view only when it may become ABS; an unknown kind never.
-    for (int kind : {rotStepNone, rotStepEnd, 5, -1}) {
+    for (int kind : {int(rotStepNone), int(rotStepEnd), 5, -1}) {
         SCOPED_TRACE(kind);
         TRotStepInfo info = step(kind, 1, 2, 3);
         EXPECT_FALSE(info.setFromMatrices(view, before, base, false, 1));

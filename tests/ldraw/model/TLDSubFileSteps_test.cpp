@@ -178,8 +178,9 @@ TEST(TLDSubFileSteps, AddingStepLines) {
         EXPECT_EQ(line->getIndex(), c.landsAt);
         EXPECT_EQ(s->lineAt(c.landsAt), line);
         EXPECT_EQ(s->lineCount(), before + 1);
-        if (displaced)
+        if (displaced) {
             EXPECT_EQ(displaced->getIndex(), c.landsAt + 1);
+        }
         EXPECT_EQ(zarvo_test::lineTexts(s)[size_t(c.landsAt)], "0 STEP");
     }
 
@@ -203,7 +204,7 @@ TEST(TLDSubFileSteps, AddingStepLinesAroundFileLinesAndGeneratedContent) {
     TLDLineBase* line = main->addStepCore(0, true);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->getIndex(), 1);
-    EXPECT_EQ(zarvo_test::lineTexts(main), (std::vector<std::string>{"0 FILE main.ldr", "0 STEP", ref}));
+    EXPECT_EQ(zarvo_test::lineTexts(main), (std::vector<std::string>{"0 FILE main.ldr", "0 STEP", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"}));
 
     // With a generator the open step closes in front of the generated block.
     TLDSubFile* hose = docs.load("\\tmp\\hose.ldr", std::string("0 Hose\n") + ref + ref + ref)->mainSubFile();
