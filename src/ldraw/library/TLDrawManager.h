@@ -16,7 +16,9 @@
 //   made: its path, name, location, placeholder flag and main subfile.
 // Lock order: result lock, then pool lock; the registry lock is taken alone.
 //
-// Left to other parts of the program: the colour table, the inventories and templates, the
+// The colour table is the manager's (TLDColorTable); the manager forwards its operations.
+//
+// Left to other parts of the program: the inventories and templates, the
 // clean-up templates and the manager's actions; the render objects drawn in place of subfiles
 // without render data; the copy and paste defaults (the editing layer's record).
 #pragma once
@@ -32,12 +34,14 @@
 #include "foundation/TStringList.h"
 #include "foundation/TVector.h"
 #include "ldraw/library/TFileChangeList.h"
+#include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDJobs.h"
 #include "ldraw/library/TLDLibrarySources.h"
 #include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/library/TLDRegistryLock.h"
 #include "ldraw/library/TLDSearchPathEntry.h"
 #include "ldraw/library/TLDSearchPathList.h"
+#include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDThreadPool.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -122,7 +126,10 @@ struct TLDResult {
     int value = 0;
 };
 
-class TLDrawManager : public TLDLibraryLink, public TLDLibrarySources, public TLDPoolOwner {
+class TLDrawManager : public TLDLibraryLink,
+                      public TLDLibrarySources,
+                      public TLDPoolOwner,
+                      private TLDColorTableHost {
 public:
     static constexpr int kMaxRecentFiles = 25;
     static constexpr int kMaxThreadCount = 25;
@@ -251,6 +258,39 @@ public:
     int getShadowLibrary(const TLDSearchPathEntry& entry, const TString& shadowPath) override;
     const TLDShadowLibrary* shadowLibraryAt(int index) const override;
 
+    // ---- colours ----
+    TLDColorTable& colors() { return colors_; }
+    TLDrawColor* getColor(uint32_t code, bool create) { return colors_.getColor(code, create); }
+    // The lookup without the colour lock (callers hold colors().colorLock()).
+    TLDrawColor* findColor(uint32_t code, bool create) { return colors_.findColor(code, create); }
+    void loadColorDefs(TLogSink* log) { colors_.loadColorDefs(log); }
+    // Sorted insertion under the colour lock.
+    TLDrawColor* insertColor(std::unique_ptr<TLDrawColor> color);
+    void clearColors() { colors_.clearColors(); }
+    // The document's colour link: code 16 and 24 answer the current main colour.
+    TLDrawColor* getColor(int code) override;
+    TLDrawColor* getCurMainColor() override { return colors_.getCurMainColor(); }
+    int colorCode(const TLDrawColor* color) override;
+    TLDrawColor* registerMaterial(const TColorDefMetaLine& line, bool& registered, TLogSink* log) override {
+        return colors_.registerMaterial(line, registered, log);
+    }
+    void colorsChanged(TLDFile* file) override;
+
+    // ---- TEXMAP textures ----
+    // The full path of a TEXMAP image: name in a "textures" folder of the search, else name
+    // itself; empty, with an error logged, when neither is found.
+    TString locateTexture(const TString& name, const TString& folder) override;
+    // The shared entry for a located path and wrap modes, its picture decoded (or failed) by the
+    // time it is answered; null for an empty path. Any thread.
+    TLDTexture* getTexture(const TString& path, bool repeatS, bool repeatT) override;
+    int findTexture(const TString& path, bool repeatS, bool repeatT);  // index or -1
+    int textureCount();
+    TLDTexture* textureAt(int index);
+    // GUI thread, OpenGL context current: deletes the GL textures of the entries.
+    void releaseTextureGL();
+    // GUI thread: the GL textures and the entries; the list is empty afterwards.
+    void deleteTextures();
+
     // ---- the pool's jobs ----
     void loadFile(TLDFile* file) override;
     bool prepData(TLDSubFile* subFile) override;
@@ -269,8 +309,18 @@ private:
     void listLocations();
     // False, after logging, when this thread holds the registry lock (a wait would deadlock).
     bool mayWaitForPool(const char* operation);
+    int findTextureLocked(const TString& path, bool repeatS, bool repeatT) const;
+    // Reads and decodes the entry's picture (its load lock held).
+    void loadTextureImage(TLDTexture& texture);
     void readSettings(TIniFile& file, bool rendererKnown);
     void writeSettings(TIniFile& file);
+
+    // What the colour table asks of its owner.
+    void getColorDefSpecs(TStringList& out) override;
+    bool openColorDefFile(const TString& spec, TLogSink* log) override { return openFile(spec, log); }
+    bool calcMissingDitheredMaterial() override { return settings.calcMissingDitheredMaterial; }
+    bool calcMissingTransMaterial() override { return settings.calcMissingTransMaterial; }
+    void postColorsChanged() override { postSimpleResult(rkColorsChanged); }
 
     TLDrawEnvDefaults env_;
     TLDManagerLinks links_;
@@ -285,6 +335,7 @@ private:
         TLDFile* file;
         TLDSubFile* main;  // kept here: a file still loading elsewhere is not read
     };
+    TLDColorTable colors_{this};  // declared before the files: lines point at its colours
     std::vector<std::unique_ptr<TLDFile>> files_;
     std::unordered_map<TString, Registered> fileByPath_;  // the first registered of a path
     std::unordered_map<TString, std::unique_ptr<TLDFile>> missing_;  // by lower-cased name
@@ -301,6 +352,8 @@ private:
     std::unique_ptr<std::vector<TLDSubFile*>> changedSubFiles_;
     std::vector<std::unique_ptr<TLDShadowLibrary>> shadowLibraries_;
     std::vector<std::unique_ptr<TLDZipLibrary>> zipLibraries_;
+    std::mutex textureMutex_;  // the texture list; taken alone
+    std::vector<std::unique_ptr<TLDTexture>> textures_;
     TLDLibraryLink* previousLink_;
     std::shared_ptr<const TLDDocSettings> previousSettings_;
 };

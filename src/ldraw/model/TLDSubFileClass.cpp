@@ -30,6 +30,13 @@ bool hasFolderPrefix(const TString& name, char16_t lower) {
     return n.size() >= 3 && n[1] == u'\\' && (n[0] == lower || n[0] == char16_t(lower - (u'a' - u'A')));
 }
 
+// The name a folder prefix is looked for in: the name inside the library location, else the name
+// references use.
+const TString& shortName(const TLDSubFile* s) {
+    const TLDFile* file = s->file();
+    return file->mainSubFile() == s && !file->sourceName().isEmpty() ? file->sourceName() : s->subFileName();
+}
+
 bool isTemplateLocation(int kind) { return kind == 6 || kind == 7; }
 
 const TLDRefLine* asValidRef(const TLDLineBase* line) {
@@ -78,7 +85,7 @@ const TLDLineBase* findThroughRefs(const TLDSubFile* top, Accept accept, Follow 
 bool TLDSubFile::isPrimitive() const {
     if (const TLDFileTypeInfo* type = fileTypeOf(this))
         return type->partType == 3 || type->partType == 4;
-    return hasFolderPrefix(fileName_, u'p');
+    return hasFolderPrefix(shortName(this), u'p');
 }
 
 bool TLDSubFile::isSubpart() const {
@@ -86,7 +93,7 @@ bool TLDSubFile::isSubpart() const {
         return false;
     if (const TLDFileTypeInfo* type = fileTypeOf(this))
         return type->partType == 2 || type->partType == 11;
-    return hasFolderPrefix(fileName_, u's');
+    return hasFolderPrefix(shortName(this), u's');
 }
 
 bool TLDSubFile::isUnofficialPart() const {
@@ -237,7 +244,7 @@ const TLDMirrorRecord& TLDSubFile::getMirrorSource() {
         mirrorCache_ = r;
         return mirrorCache_;
     }
-    bool moved = isMovedTo();
+    bool moved = isMoved();
     const TLDSubFile* current = this;
     std::unordered_set<const TLDSubFile*> seen{this};
     bool lookThrough = true;  // no candidate ended the chain: search the references
@@ -257,7 +264,7 @@ const TLDMirrorRecord& TLDSubFile::getMirrorSource() {
                     lookThrough = false;
                     break;
                 }
-                moved = target->isMovedTo();
+                moved = target->isMoved();
             } else if (candidate) {
                 r.line = candidate;
                 r.last = target;
