@@ -308,6 +308,11 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->lineAt(3)->getTextState(), tsParsed);
              EXPECT_EQ(s->wantedGenerator(), gkPath);
          }},
+        {"a path meta ends the header", "\\user\\hose.dat", 5,
+         "0 !ZARVO CONTENT [type=path]\n0 !ZARVO PATH_LENGTH [length=10]\n0 !ZARVO GROUP_DEF [topLevel=true] [LID=0]\n",
+         {"E:GROUP_DEF meta's are only allowed in the header, dropping this one.",
+          "I:Subfile needs rendering preparation.", asModel},
+         [](TLDFile*, TLDSubFile* s) { EXPECT_EQ(s->lineAt(2)->getTextState(), tsSuppressed); }},
         {"path and spring metas outside their content", "\\user\\x.ldr", 5,
          "0 !ZARVO PATH_LENGTH [length=10]\n0 !ZARVO SPRING_POINT [a=1]\n" + ref("a.dat"),
          {"W:Path meta not supported outside path content, ignoring meta.",
