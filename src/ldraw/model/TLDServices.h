@@ -166,6 +166,7 @@ enum TLDGeneratorKind : int {
 };
 
 // Makes the generators of path and spring content; installed by the subsystem that has them.
+// The analysis of a file being loaded calls it from a loading thread.
 class TLDGeneratorFactory {
 public:
     virtual ~TLDGeneratorFactory() = default;
