@@ -1,0 +1,149 @@
+#include "render/TSpatialHashGrid.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Spreads the bits of a cell key over the table (keys of neighbouring cells differ in few bits).
+size_t mix(uint32_t key) {
+    uint64_t h = uint64_t(key) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 32);
+}
+
+}  // namespace
+
+int32_t gridCoordinate(double scaled) {
+    if (std::isnan(scaled))
+        return 0;
+    const double r = std::round(scaled);  // half away from zero
+    if (r >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (r <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
+uint32_t gridKey3(int32_t ix, int32_t iy, int32_t iz) {
+    return (uint32_t(iy) << 22) + (uint32_t(ix) << 11) + uint32_t(iz);
+}
+
+uint32_t gridKey2(int32_t iu, int32_t iv) { return (uint32_t(iu) << 16) + uint32_t(iv); }
+
+// ---------------------------------------------------------------- TCellKeyIndex
+
+size_t TCellKeyIndex::slotOf(uint32_t key) const {
+    const size_t mask = keys_.size() - 1;
+    size_t slot = mix(key) & mask;
+    while (heads_[slot] >= 0 && keys_[slot] != key)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+int32_t TCellKeyIndex::head(uint32_t key) const {
+    if (keys_.empty())
+        return -1;
+    return heads_[slotOf(key)];
+}
+
+void TCellKeyIndex::grow() {
+    std::vector<uint32_t> oldKeys;
+    std::vector<int32_t> oldHeads;
+    oldKeys.swap(keys_);
+    oldHeads.swap(heads_);
+    const size_t size = oldKeys.empty() ? 64 : oldKeys.size() * 2;
+    keys_.assign(size, 0);
+    heads_.assign(size, -1);
+    for (size_t i = 0; i < oldKeys.size(); ++i)
+        if (oldHeads[i] >= 0) {
+            const size_t slot = slotOf(oldKeys[i]);
+            keys_[slot] = oldKeys[i];
+            heads_[slot] = oldHeads[i];
+        }
+}
+
+void TCellKeyIndex::push(uint32_t key, int32_t entry) {
+    if ((used_ + 1) * 2 > keys_.size())
+        grow();
+    const size_t slot = slotOf(key);
+    if (heads_[slot] < 0) {
+        keys_[slot] = key;
+        ++used_;
+    }
+    if (older_.size() <= size_t(entry))
+        older_.resize(size_t(entry) + 1, -1);
+    older_[size_t(entry)] = heads_[slot];
+    heads_[slot] = entry;
+}
+
+void TCellKeyIndex::clear() {
+    keys_.clear();
+    heads_.clear();
+    older_.clear();
+    used_ = 0;
+}
+
+void TCellKeyIndex::reserve(size_t entries) {
+    older_.reserve(entries);
+    size_t size = 64;
+    while (size < entries * 2)
+        size *= 2;
+    while (keys_.size() < size)
+        grow();
+}
+
+// ---------------------------------------------------------------- TSpatialHashGrid
+
+uint32_t TSpatialHashGrid::keyOf(const TVec3& p) const {
+    const double s = scale_;
+    return gridKey3(gridCoordinate(s * p.x), gridCoordinate(s * p.y), gridCoordinate(s * p.z));
+}
+
+bool TSpatialHashGrid::findOrAdd(const TVec3& p, int32_t& entry) {
+    const uint32_t key = keyOf(p);
+    for (int32_t e = index_.head(key); e >= 0; e = index_.older(e)) {
+        const TVec3& q = points_[size_t(e)];
+        const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, dz = double(q.z) - p.z;
+        if (dx * dx + dy * dy + dz * dz < double(tolerance_)) {
+            entry = e;
+            return false;
+        }
+    }
+    entry = int32_t(points_.size());
+    points_.push_back(p);
+    index_.push(key, entry);
+    return true;
+}
+
+void TSpatialHashGrid::clear() {
+    index_.clear();
+    points_.clear();
+}
+
+void TSpatialHashGrid::reserve(size_t points) {
+    points_.reserve(points);
+    index_.reserve(points);
+}
+
+// ---------------------------------------------------------------- TSpatialHashGrid2D
+
+bool TSpatialHashGrid2D::findOrAdd(const TVec2& uv, int32_t& entry) {
+    const double s = scale_;
+    const uint32_t key = gridKey2(gridCoordinate(s * uv.u), gridCoordinate(s * uv.v));
+    for (int32_t e = index_.head(key); e >= 0; e = index_.older(e)) {
+        const TVec2& q = points_[size_t(e)];
+        if (std::fabs(double(q.u) - uv.u) < tolerance_ && std::fabs(double(q.v) - uv.v) < tolerance_) {
+            entry = e;
+            return false;
+        }
+    }
+    entry = int32_t(points_.size());
+    points_.push_back(uv);
+    index_.push(key, entry);
+    return true;
+}
+
+void TSpatialHashGrid2D::clear() {
+    index_.clear();
+    points_.clear();
+}
