@@ -189,6 +189,8 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
             log_ = nullptr;
             return false;
         }
+        // Empty scratch data: instances and late primitives still have a place.
+        prepData_ = std::make_unique<TRenderMeshPrepData>();
         return true;
     }
     prepData_ = std::make_unique<TRenderMeshPrepData>();
@@ -514,6 +516,8 @@ bool TRenderMesh::beginDirect(int32_t vertices, int32_t lineVertices, int32_t tr
             log_ = nullptr;
             return false;
         }
+        // Empty scratch data: instances and late primitives still have a place.
+        prepData_ = std::make_unique<TRenderMeshPrepData>();
         return true;
     }
     prepData_ = std::make_unique<TRenderMeshPrepData>();

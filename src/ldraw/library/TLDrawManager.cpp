@@ -34,6 +34,7 @@ TLDrawManager::~TLDrawManager() {
 
 void TLDrawManager::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "LDraw manager initialization");
+    publishSnapshot();
     pool_.start(settings.defThreadCount);
     rebuildSearchList(&log);
     searchList_.logOrder(&log);
@@ -138,5 +139,7 @@ const TLDShadowLibrary* TLDrawManager::shadowLibraryAt(int index) const {
 
 bool TLDrawManager::prepData(TLDSubFile* subFile) {
     // Without a renderer there is no render data to build.
+    if (links_.preparer)
+        return links_.preparer->prepData(subFile, *settingsSnapshot());
     return links_.renderer ? links_.renderer->prepData(subFile) : true;
 }

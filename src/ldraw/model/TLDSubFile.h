@@ -14,6 +14,7 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "ldraw/model/TLDRenderData.h"
 
 class TGeneratorBase;
 class TLDFile;
@@ -281,6 +282,10 @@ public:
         prepSucceeded_ = ok;
         loadState_ = ok ? lsReady : lsPrepFailed;
     }
+    // The render data of the last preparation (null: none). A preparation replaces it on the
+    // worker that owns the subfile while it is in preparation.
+    TLDRenderData* renderData() const { return renderData_.get(); }
+    void setRenderData(std::unique_ptr<TLDRenderData> data) { renderData_ = std::move(data); }
     // The edit session that edits this subfile (null: none) and its document kind.
     void setSession(TEditManagerSession* session, int docKind = 4) {
         session_ = session;
@@ -321,6 +326,7 @@ private:
     int32_t level_;
     int32_t bfcCertify_ = 0;
     std::unique_ptr<TGeneratorBase> generator_;
+    std::unique_ptr<TLDRenderData> renderData_;
     TLDHeaderInfo headerInfo_;
     TEditManagerSession* session_ = nullptr;  // not owned
     int32_t sessionDocKind_ = 4;
