@@ -205,7 +205,8 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
             return false;
         }
     } else {
-        prepData_->positionHash.reserve(size_t(std::min<int64_t>(potential, 1 << 24)));
+        // Merging leaves about a quarter of the corners as points in closed surfaces.
+        prepData_->positionHash.reserve(size_t(std::min<int64_t>(potential / 4, 1 << 22)));
     }
     return true;
 }

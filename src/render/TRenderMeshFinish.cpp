@@ -179,9 +179,14 @@ void TRenderMesh::smoothNormals() {
         byNeighbour.resize(size_t(m) * 2);
         for (int32_t k = 0; k < m * 2; ++k)
             byNeighbour[size_t(k)] = k;
-        std::stable_sort(byNeighbour.begin(), byNeighbour.end(), [&](int32_t a, int32_t b) {
-            return pairNeighbour[size_t(a)] < pairNeighbour[size_t(b)];
-        });
+        // Stable: pairs of one neighbour stay in corner order. Runs are short.
+        for (size_t k = 1; k < byNeighbour.size(); ++k) {
+            const int32_t moving = byNeighbour[k];
+            size_t j = k;
+            for (; j > 0 && pairNeighbour[size_t(byNeighbour[j - 1])] > pairNeighbour[size_t(moving)]; --j)
+                byNeighbour[j] = byNeighbour[j - 1];
+            byNeighbour[j] = moving;
+        }
         auto isPartner = [&](int32_t b) {
             return std::find(partners.begin(sEntry), partners.end(sEntry), b) != partners.end(sEntry);
         };
@@ -345,12 +350,25 @@ void TRenderMesh::calcTexCoords() {
     }
 
     // Each distinct (vertex, texture entry) becomes a vertex, textured ones first.
+    // The pairs (vertex, 0) are numbered through an array, the others through the pair map:
+    // the numbers are those of one map over all pairs.
     TSortedPairMap pairs;
-    pairs.reserve(size_t(vertexCount_) + 16);
+    std::vector<int32_t> zeroPair(size_t(vertexCount_), -1);
     std::vector<int32_t> newEntry, newTexCoord;
     std::vector<TVec3> newNormals;
+    newEntry.reserve(size_t(vertexCount_));
+    newTexCoord.reserve(size_t(vertexCount_));
+    newNormals.reserve(size_t(vertexCount_));
     auto renumber = [&](int32_t vertex, int32_t texEntry) {
-        const int32_t number = pairs.findOrAdd(vertex, texEntry);
+        int32_t number;
+        if (texEntry == 0) {
+            int32_t& known = zeroPair[size_t(vertex)];
+            if (known < 0)
+                known = int32_t(newEntry.size());
+            number = known;
+        } else {
+            number = pairs.findOrAdd(vertex, texEntry, int32_t(newEntry.size()));
+        }
         if (number == int32_t(newEntry.size())) {
             newEntry.push_back(d.vertexEntry[size_t(vertex)]);
             newTexCoord.push_back(texEntry);
@@ -363,13 +381,13 @@ void TRenderMesh::calcTexCoords() {
         for (size_t k = 0; k < g.indices.size(); ++k)
             g.indices[k] = renumber(g.indices[k], g.texCoordIndices[k]);
     }
-    texCoordCount_ = pairs.count();
+    texCoordCount_ = int32_t(newEntry.size());
     for (int32_t gi = 0; gi < untexturedPolyGroups_; ++gi) {
         TRenderMeshGroup& g = *groups_[size_t(gi)];
         for (int32_t& index : g.indices)
             index = renumber(index, 0);
     }
-    vertexCount_ = pairs.count();
+    vertexCount_ = int32_t(newEntry.size());
     d.vertexEntry.swap(newEntry);
     d.vertexTexCoord.swap(newTexCoord);
     d.vertexNormals.swap(newNormals);

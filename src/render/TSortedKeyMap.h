@@ -93,9 +93,10 @@ public:
         return int64_t(uint64_t(uint32_t(vertex)) << 32) + int64_t(texEntry);
     }
     // The stored number of the pair; a new pair gets the count before it was added.
-    int32_t findOrAdd(int32_t vertex, int32_t texEntry) {
-        const auto inserted = numbers_.emplace(pairKey(vertex, texEntry), int32_t(numbers_.size()));
-        return inserted.first->second;
+    int32_t findOrAdd(int32_t vertex, int32_t texEntry) { return findOrAdd(vertex, texEntry, count()); }
+    // The same with the number a new pair gets (when other pairs are numbered elsewhere).
+    int32_t findOrAdd(int32_t vertex, int32_t texEntry, int32_t numberIfNew) {
+        return numbers_.emplace(pairKey(vertex, texEntry), numberIfNew).first->second;
     }
     int count() const { return int(numbers_.size()); }
     void clear() { numbers_.clear(); }

@@ -33,52 +33,44 @@ uint32_t gridKey2(int32_t iu, int32_t iv) { return (uint32_t(iu) << 16) + uint32
 // ---------------------------------------------------------------- TCellKeyIndex
 
 size_t TCellKeyIndex::slotOf(uint32_t key) const {
-    const size_t mask = keys_.size() - 1;
+    const size_t mask = slots_.size() - 1;
     size_t slot = mix(key) & mask;
-    while (heads_[slot] >= 0 && keys_[slot] != key)
+    while (slots_[slot].head >= 0 && slots_[slot].key != key)
         slot = (slot + 1) & mask;
     return slot;
 }
 
 int32_t TCellKeyIndex::head(uint32_t key) const {
-    if (keys_.empty())
+    if (slots_.empty())
         return -1;
-    return heads_[slotOf(key)];
+    return slots_[slotOf(key)].head;
 }
 
 void TCellKeyIndex::grow() {
-    std::vector<uint32_t> oldKeys;
-    std::vector<int32_t> oldHeads;
-    oldKeys.swap(keys_);
-    oldHeads.swap(heads_);
-    const size_t size = oldKeys.empty() ? 64 : oldKeys.size() * 2;
-    keys_.assign(size, 0);
-    heads_.assign(size, -1);
-    for (size_t i = 0; i < oldKeys.size(); ++i)
-        if (oldHeads[i] >= 0) {
-            const size_t slot = slotOf(oldKeys[i]);
-            keys_[slot] = oldKeys[i];
-            heads_[slot] = oldHeads[i];
-        }
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, -1});
+    for (const Slot& s : old)
+        if (s.head >= 0)
+            slots_[slotOf(s.key)] = s;
 }
 
 void TCellKeyIndex::push(uint32_t key, int32_t entry) {
-    if ((used_ + 1) * 2 > keys_.size())
+    if ((used_ + 1) * 2 > slots_.size())
         grow();
-    const size_t slot = slotOf(key);
-    if (heads_[slot] < 0) {
-        keys_[slot] = key;
+    Slot& slot = slots_[slotOf(key)];
+    if (slot.head < 0) {
+        slot.key = key;
         ++used_;
     }
     if (older_.size() <= size_t(entry))
         older_.resize(size_t(entry) + 1, -1);
-    older_[size_t(entry)] = heads_[slot];
-    heads_[slot] = entry;
+    older_[size_t(entry)] = slot.head;
+    slot.head = entry;
 }
 
 void TCellKeyIndex::clear() {
-    keys_.clear();
-    heads_.clear();
+    slots_.clear();
     older_.clear();
     used_ = 0;
 }
@@ -88,7 +80,9 @@ void TCellKeyIndex::reserve(size_t entries) {
     size_t size = 64;
     while (size < entries * 2)
         size *= 2;
-    while (keys_.size() < size)
+    if (slots_.size() < size && used_ == 0)
+        slots_.assign(size, Slot{0, -1});
+    while (slots_.size() < size)
         grow();
 }
 

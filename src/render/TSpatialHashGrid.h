@@ -30,8 +30,11 @@ private:
     size_t slotOf(uint32_t key) const;
     void grow();
 
-    std::vector<uint32_t> keys_;
-    std::vector<int32_t> heads_;  // -1: empty slot
+    struct Slot {
+        uint32_t key;
+        int32_t head;  // -1: empty slot
+    };
+    std::vector<Slot> slots_;
     std::vector<int32_t> older_;
     size_t used_ = 0;
 };
