@@ -62,6 +62,9 @@ TRenderMesh::TRenderMesh(const TRenderMesh& source, bool cullingAllowed)
       conLineCount_(source.conLineCount_),
       cullingAllowed_(cullingAllowed),
       bounds_(source.bounds_),
+      boxMin_(source.boxMin_),
+      boxMax_(source.boxMax_),
+      boxValid_(source.boxValid_),
       positions_(source.positions_),
       normals_(source.normals_),
       texCoords_(source.texCoords_),
@@ -104,6 +107,7 @@ void TRenderMesh::applySettings(bool noLimits, const TRenderMeshSettings& settin
 
 void TRenderMesh::reset(TLDSubFile* newOwner) {
     bounds_.clear();
+    boxValid_ = false;
     positions_ = {};
     normals_ = {};
     texCoords_ = {};
@@ -206,7 +210,20 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
         }
     } else {
         // Merging leaves about a quarter of the corners as points in closed surfaces.
-        prepData_->positionHash.reserve(size_t(std::min<int64_t>(potential / 4, 1 << 22)));
+        TRenderMeshPrepData& d = *prepData_;
+        const auto capped = [](int64_t n) { return size_t(std::min<int64_t>(n, int64_t(1) << 24)); };
+        d.positionHash.reserve(capped(potential / 4));
+        d.entryVertex.reserve(capped(potential / 4));
+        d.entryLineVertex.reserve(capped(potential / 4));
+        d.vertexEntry.reserve(capped((tri * 3 + quad * 4) / 3));
+        d.cornerVertex.reserve(capped(tri * 3 + quad * 4));
+        d.cornerPolygon.reserve(capped(tri * 3 + quad * 4));
+        d.polygonNormals.reserve(capped(tri + quad));
+        d.polygonGroup.reserve(capped(tri + quad));
+        d.polygonFirstCorner.reserve(capped(tri + quad));
+        d.lineVertexEntry.reserve(capped((line * 2 + con * 4) / 3));
+        d.edgeCorners.reserve(capped(line * 2));
+        d.conLineCorners.reserve(capped(con * 4));
     }
     return true;
 }
@@ -214,6 +231,8 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
 void TRenderMesh::endPrep() {
     prepData_.reset();
     log_ = nullptr;
+    if (boxValid_)
+        bounds_.setBox(boxMin_, boxMax_);
 }
 
 bool TRenderMesh::allocationFailed(double bytes) {
@@ -362,7 +381,7 @@ void TRenderMesh::addPolygon(const TVec3* points, int n, const TLDrawColorRef& c
             if (vertex < 0) {
                 vertex = vertexCount_++;
                 d.vertexEntry.push_back(entry);
-                bounds_.addPoint(points[i]);
+                extendBounds(points[i]);
             }
             d.cornerVertex.push_back(vertex);
             d.cornerPolygon.push_back(polygon);
@@ -380,7 +399,7 @@ void TRenderMesh::addPolygon(const TVec3* points, int n, const TLDrawColorRef& c
             putVec3(normals_, vertex, normal);
             polyIndices_[size_t(d.polyIndicesWritten++)] = vertex;
             group->indices.push_back(vertex);
-            bounds_.addPoint(points[i]);
+            extendBounds(points[i]);
         }
     }
     if (n == 3)
@@ -443,8 +462,8 @@ void TRenderMesh::addLinePrimitive(const TVec3* points, int n, const TLDrawColor
         }
     }
     // Control points of conditional lines never widen the bounds.
-    bounds_.addPoint(points[0]);
-    bounds_.addPoint(points[1]);
+    extendBounds(points[0]);
+    extendBounds(points[1]);
     if (n == 2)
         ++lineCount_;
     else
@@ -537,17 +556,17 @@ int32_t TRenderMesh::addVertex(const TVec3& position, const TVec3& normal) {
         return -1;
     putVec3(positions_, vertexCount_, position);
     putVec3(normals_, vertexCount_, normal);
-    bounds_.addPoint(position);
+    extendBounds(position);
     return vertexCount_++;
 }
 
-int32_t TRenderMesh::addLineVertex(const TVec3& position, bool extendBounds) {
+int32_t TRenderMesh::addLineVertex(const TVec3& position, bool widensBounds) {
     if (int64_t(lineVertexCount_ + 1) * 3 > int64_t(linePositions_.size()) &&
         !resizeArrays(-1, -1, -1, int64_t(lineVertexCount_) + 128, -1, nullptr))
         return -1;
     putVec3(linePositions_, lineVertexCount_, position);
-    if (extendBounds)
-        bounds_.addPoint(position);
+    if (widensBounds)
+        extendBounds(position);
     return lineVertexCount_++;
 }
 

@@ -17,6 +17,7 @@
 // Groups of colour 16 (no colour definition) take the colour of whatever draws the mesh.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -210,6 +211,16 @@ private:
     bool checkLimit(int64_t potential);
     bool allocationFailed(double bytes);
     void endPrep();
+    // The box grows while the mesh is built and becomes bounds() when it is finished.
+    void extendBounds(const TVec3& p) {
+        if (!boxValid_) {
+            boxMin_ = boxMax_ = p;
+            boxValid_ = true;
+            return;
+        }
+        boxMin_ = TVec3(std::min(boxMin_.x, p.x), std::min(boxMin_.y, p.y), std::min(boxMin_.z, p.z));
+        boxMax_ = TVec3(std::max(boxMax_.x, p.x), std::max(boxMax_.y, p.y), std::max(boxMax_.z, p.z));
+    }
 
     // finishing (TRenderMeshFinish.cpp)
     void generateNormalPairs();
@@ -217,6 +228,7 @@ private:
     void finalizeGroups();
     void calcTexCoords();
     bool buildArrays();
+    bool finishRawArrays();
     double percentOfPotential(int64_t vertices) const;
 
     TLDSubFile* owner_;
@@ -246,6 +258,8 @@ private:
     int32_t lineGroups_ = 0;
     int32_t conLineGroups_ = 0;
     TBoundBox bounds_;
+    TVec3 boxMin_, boxMax_;
+    bool boxValid_ = false;
     std::vector<float> positions_;
     std::vector<float> normals_;
     std::vector<float> texCoords_;

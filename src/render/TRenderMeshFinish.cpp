@@ -2,6 +2,7 @@
 // coordinates, the groups' index lists, instances and the final arrays.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawColor.h"
@@ -101,6 +102,8 @@ void TRenderMesh::generateNormalPairs() {
     logIf(log_, logLevelProgress, "Generating pos/normal pairs");
     TRenderMeshPrepData& d = *prepData_;
     const int32_t original = vertexCount_;
+    d.vertexNormals.reserve(d.cornerVertex.size());  // at most one vertex per corner
+    d.vertexEntry.reserve(d.cornerVertex.size());
     d.vertexNormals.assign(size_t(original), TVec3(0, 0, 0));
     const TKeyRuns corners = cornersByVertex(d.cornerVertex, original);
     int distinct = 0;
@@ -132,6 +135,8 @@ void TRenderMesh::smoothNormals() {
     logIf(log_, logLevelProgress, "Generating normals / smoothing geometry");
     TRenderMeshPrepData& d = *prepData_;
     const int32_t original = vertexCount_;
+    d.vertexNormals.reserve(d.cornerVertex.size());
+    d.vertexEntry.reserve(d.cornerVertex.size());
     d.vertexNormals.assign(size_t(original), TVec3(0, 0, 0));
     const TKeyRuns corners = cornersByVertex(d.cornerVertex, original);
     // Hash entries joined by an edge line, both directions.
@@ -293,6 +298,11 @@ void TRenderMesh::smoothNormals() {
 void TRenderMesh::finalizeGroups() {
     if (indexing_ && prepData_) {
         const TRenderMeshPrepData& d = *prepData_;
+        for (size_t p = 0; p < d.polygonGroup.size(); ++p)
+            ++d.polygonGroup[p]->indexCount;
+        for (const auto& g : groups_)
+            if (g->isPolygon())
+                g->indices.reserve(size_t(g->indexCount) * size_t(indicesPerPrimitive(g->kind)));
         for (size_t c = 0; c < d.cornerVertex.size(); ++c)
             if (d.cornerVertex[c] >= 0)
                 d.polygonGroup[size_t(d.cornerPolygon[c])]->indices.push_back(d.cornerVertex[c]);
@@ -426,6 +436,9 @@ bool TRenderMesh::buildArrays() {
     const std::vector<TRenderMeshInstance>& instances = prepData_ ? prepData_->instances : noInstances;
     const bool fromHash = indexing_ && prepData_;
 
+    if (!fromHash && instances.empty())
+        return finishRawArrays();
+
     // Own vertex data before the arrays are made to their final size.
     const int32_t ownVertices = vertexCount_, ownTex = texCoordCount_, ownLineVertices = lineVertexCount_;
     std::vector<float> ownPositions, ownNormals, ownLinePositions;
@@ -549,7 +562,7 @@ bool TRenderMesh::buildArrays() {
             TVec3 p = src.position(v), n = src.normal(v);
             p.transform(inst.matrix);
             n.rotateBy(normalMatrix);
-            bounds_.addPoint(p);
+            extendBounds(p);
             const int64_t at = place(v);
             putVec3Float(positions_, at, p);
             putVec3Float(normals_, at, n);
@@ -589,6 +602,53 @@ bool TRenderMesh::buildArrays() {
             group->initFromInstance(this, *sg, inst.color, polyBase, lineBase);
             addGroup(std::move(group));
         }
+    }
+    return true;
+}
+
+// Without indexing and instances the arrays written while adding stay: they only get their
+// final size, and the groups their ranges.
+bool TRenderMesh::finishRawArrays() {
+    try {
+        positions_.resize(size_t(vertexCount_) * 3);
+        normals_.resize(size_t(vertexCount_) * 3);
+        texCoords_.clear();
+        linePositions_.resize(size_t(lineVertexCount_) * 3);
+        int64_t polyIndices = 0, lineIndices = 0;
+        for (const auto& g : groups_)
+            (g->isPolygon() ? polyIndices : lineIndices) += g->indexCount;
+        polyIndices_.resize(size_t(polyIndices));
+        lineIndices_.resize(size_t(lineIndices));
+    } catch (const std::bad_alloc&) {
+        return allocationFailed(double(vertexCount_) * 24.0);
+    }
+    int32_t polyOffset = 0, lineOffset = 0;
+    for (const auto& gp : groups_) {
+        TRenderMeshGroup& g = *gp;
+        const std::vector<int32_t>& in = g.indices;
+        if (g.isPolygon()) {
+            g.first = g.bufferFirst = polyOffset;
+            g.count = g.bufferCount = g.indexCount;
+            std::copy(in.begin(), in.begin() + g.indexCount, polyIndices_.begin() + polyOffset);
+            polyOffset += g.indexCount;
+        } else {
+            g.first = lineOffset;
+            g.count = g.indexCount;
+            g.bufferFirst = g.bufferCount = 0;
+            int32_t* out = lineIndices_.data() + lineOffset;
+            if (g.kind == rgConLines) {
+                for (int32_t i = 0; i + 3 < g.indexCount; i += 4) {
+                    out[i] = in[size_t(i) + 2];
+                    out[i + 1] = in[size_t(i)];
+                    out[i + 2] = in[size_t(i) + 1];
+                    out[i + 3] = in[size_t(i) + 3];
+                }
+            } else {
+                std::copy(in.begin(), in.begin() + g.indexCount, out);
+            }
+            lineOffset += g.indexCount;
+        }
+        std::vector<int32_t>().swap(g.indices);
     }
     return true;
 }
