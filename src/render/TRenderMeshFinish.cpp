@@ -150,6 +150,11 @@ void TRenderMesh::smoothNormals() {
         }
     });
 
+    // The hash entry of every corner; it stays when a corner moves to a split-off vertex.
+    std::vector<int32_t> cornerEntry(d.cornerVertex.size());
+    for (size_t c = 0; c < cornerEntry.size(); ++c)
+        cornerEntry[c] = d.vertexEntry[size_t(d.cornerVertex[c])];
+
     // Scratch of one vertex: its corners, their two neighbour entries, the pairs sorted by
     // neighbour, and the visiting state of the group search.
     std::vector<int32_t> cs, pairNeighbour, byNeighbour, groupOf, members, memberStart;
@@ -178,8 +183,8 @@ void TRenderMesh::smoothNormals() {
             const int32_t first = d.polygonFirstCorner[size_t(p)];
             const int32_t n = d.polygonEnd(p) - first;
             const int32_t j = c - first;
-            pairNeighbour[size_t(i) * 2] = d.vertexEntry[size_t(d.cornerVertex[size_t(first + (j + n - 1) % n)])];
-            pairNeighbour[size_t(i) * 2 + 1] = d.vertexEntry[size_t(d.cornerVertex[size_t(first + (j + 1) % n)])];
+            pairNeighbour[size_t(i) * 2] = cornerEntry[size_t(first + (j + n - 1) % n)];
+            pairNeighbour[size_t(i) * 2 + 1] = cornerEntry[size_t(first + (j + 1) % n)];
         }
         byNeighbour.resize(size_t(m) * 2);
         for (int32_t k = 0; k < m * 2; ++k)
