@@ -100,6 +100,7 @@ private:
     }
 
     void takeLine(TWalkFrame& f, TLDLineBase* line, int index) {
+        TLDSubFile* const walked = f.subFile;  // f dangles once a reference adds a frame
         const TTexmapState top = f.texmap.back();
         const bool meta = line->getCategory() == lcMeta;
         bool handled = false;
@@ -119,7 +120,7 @@ private:
                 draw(f, line, top.texture);
         }
         // A NEXT covers exactly one valid line. f may have moved when a frame was added.
-        TWalkFrame& now = frameOf(f.subFile, index);
+        TWalkFrame& now = frameOf(walked, index);
         if (now.pendingNext >= 0 && now.pendingNext != index) {
             popTexmap(now);
             now.pendingNext = -1;
