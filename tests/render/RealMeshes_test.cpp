@@ -81,7 +81,7 @@ TEST(RealMeshes, EveryDatFileOfTheLibraryIsPrepared) {
     const TLDSearchPathEntry folder(TLDSearchPathEntry::sptOfficial, internal(unpacked) + TString("\\"), TString());
     zarvo_test::LogCapture log(logLevelError);
     rendertest::MeshTotals totals;
-    int empty = 0;
+    int empty = 0, visited = 0;
     const size_t batch = 3000;
     for (size_t from = 0; from < files.size(); from += batch * stride) {
         TRenderPrepLink preparer;
@@ -96,6 +96,7 @@ TEST(RealMeshes, EveryDatFileOfTheLibraryIsPrepared) {
             if (TLDSubFile* s = manager.loadFileByPath(internal(files[i]), true, nullptr))
                 tops.push_back(s);
         manager.waitLoadsIdle();
+        visited += int(tops.size());
         rendertest::prepareParts(manager, tops);
         for (TLDSubFile* s : tops) {
             const TRenderMesh* mesh = renderMeshOf(s);
@@ -108,9 +109,10 @@ TEST(RealMeshes, EveryDatFileOfTheLibraryIsPrepared) {
                 ADD_FAILURE() << "not prepared: " << s->subFilePath().toUtf8();
         }
     }
-    std::printf("%zu files: %d meshes, %d without geometry; %lld vertices %lld triangles %lld quads %lld edge lines "
+    std::printf("%d files: %d meshes, %d without geometry; %lld vertices %lld triangles %lld quads %lld edge lines "
                 "%lld conditional lines\n",
-                files.size() / stride, totals.meshes, empty, totals.vertices, totals.triangles, totals.quads,
+                visited, totals.meshes, empty, totals.vertices, totals.triangles, totals.quads,
                 totals.lines, totals.conLines);
-    EXPECT_GT(totals.meshes, int(files.size() / stride) * 9 / 10);
+    EXPECT_EQ(totals.meshes + empty, visited);
+    EXPECT_GT(totals.meshes, visited * 9 / 10);
 }
