@@ -50,7 +50,10 @@ TEST(RealMeshes, ThreadsPrepareEveryPartOfTheFalconAndTheStarDestroyer) {
         rendertest::prepareParts(manager, parts);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         rendertest::MeshTotals totals;
+        const TLDSubFile* largest = nullptr;
         for (TLDSubFile* p : parts) {
+            if (renderMeshOf(p) && (!largest || renderMeshOf(p)->vertexCount() > renderMeshOf(largest)->vertexCount()))
+                largest = p;
             const TRenderMesh* mesh = renderMeshOf(p);
             EXPECT_EQ(p->loadState(), lsReady) << p->subFilePath().toUtf8();
             ASSERT_TRUE(mesh) << p->subFilePath().toUtf8();
@@ -62,6 +65,9 @@ TEST(RealMeshes, ThreadsPrepareEveryPartOfTheFalconAndTheStarDestroyer) {
                     "lines  %.0f ms with %d workers\n",
                     model, totals.meshes, totals.vertices, totals.triangles, totals.quads, totals.lines,
                     totals.conLines, ms, manager.pool().workerCountStarted());
+        if (largest)
+            std::printf("    largest: %s, %d vertices\n", largest->subFileName().toUtf8().c_str(),
+                        renderMeshOf(largest)->vertexCount());
         EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
     }
 }
