@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -393,4 +394,28 @@ TEST(TRenderMesh, InstancesAreMergedAndAMirrorReversesTheirWinding) {
     EXPECT_EQ(mainGroups, 1);
     EXPECT_EQ(mesh.bounds().min.x, 0.0f);
     EXPECT_EQ(mesh.bounds().max.x, 10.0f);
+}
+
+TEST(TRenderMesh, NonFiniteAndHugeCornersFinishWithoutHarm) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int mode : {vpmSmooth, vpmMin, vpmNone}) {
+        SCOPED_TRACE(mode);
+        TRenderMesh mesh(nullptr, true, false, settingsFor(mode));
+        ASSERT_TRUE(mesh.beginPrep(4, 1, 1, 0, true, nullptr));
+        auto* planar = mesh.addProjection(
+            std::make_unique<TTexmapPlanarProjection>(TPoint3(0, 0, 0), TPoint3(10, 0, 0), TPoint3(0, 0, 10)));
+        mesh.addTriangle({inf, 0, 0}, {0, inf, 0}, {0, 0, -inf}, kMain, nullptr);
+        mesh.addTriangle({nan, 0, 0}, {0, nan, 0}, {0, 0, 1}, kMain, planar);
+        mesh.addTriangle({3e38f, 3e38f, 0}, {-3e38f, 3e38f, 0}, {0, -3e38f, 0}, kMain, nullptr);
+        mesh.addTriangle({0, 0, 0}, {0, 0, 0}, {0, 0, 0}, kMain, nullptr);  // no face normal
+        mesh.addQuad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, kMain, nullptr);
+        mesh.addLine({nan, nan, nan}, {inf, 0, 0}, kMain, false);
+        ASSERT_TRUE(mesh.finishPrep());
+        EXPECT_EQ(mesh.triangleCount(), 4);
+        EXPECT_EQ(mesh.polyIndices().size(), 16u);
+        for (int32_t index : mesh.polyIndices())
+            EXPECT_TRUE(index >= 0 && index < mesh.vertexCount());
+        for (int32_t index : mesh.lineIndices())
+            EXPECT_TRUE(index >= 0 && index < mesh.lineVertexCount());
+    }
 }
