@@ -9,6 +9,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDServices.h"
@@ -27,7 +28,10 @@ std::string shownPath(const TLDSubFile* s) {
     return path.toUtf8();
 }
 
-bool walkable(const TLDSubFile* s) { return s && s->loadState() != lsMissing && s->loadState() > lsLoading; }
+// Load states are not read here: another worker may be preparing the referenced subfile while
+// the GUI thread moves its state. Preparations never run beside loads, so every referenced
+// file is read; a missing file's placeholder (fixed when it is made) has nothing to draw.
+bool walkable(const TLDSubFile* s) { return s && s->file() && !s->file()->placeholder(); }
 
 // A valid reference's subfile, null when it is not there to walk.
 TLDSubFile* refTarget(const TLDLineBase* line) {
