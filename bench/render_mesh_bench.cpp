@@ -126,7 +126,14 @@ void BM_FalconMeshes(benchmark::State& state) {
             }
         }
     }
+    const bool here = state.range(0) < 0;
+    const TRenderMeshSettings settings = meshSettingsFrom(m.manager.settings, nullptr);
     for (auto _ : state) {
+        if (here) {
+            for (TLDSubFile* p : parts)
+                benchmark::DoNotOptimize(prepSubFileData(p, settings));
+            continue;
+        }
         for (TLDSubFile* p : parts) {
             p->settleLoadState();
             m.manager.requestPrep(p);
@@ -134,7 +141,8 @@ void BM_FalconMeshes(benchmark::State& state) {
         m.manager.waitIdle();
     }
     state.SetLabel(std::to_string(parts.size()) + " meshes, " +
-                   std::to_string(m.manager.pool().workerCountStarted()) + " workers");
+                   (here ? std::string("on the benchmark thread")
+                         : std::to_string(m.manager.pool().workerCountStarted()) + " workers"));
 }
 
 }  // namespace
@@ -146,4 +154,5 @@ BENCHMARK(BM_VertexSoup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
-BENCHMARK(BM_FalconMeshes)->Arg(1)->Arg(0)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+// workers -1: every mesh prepared in turn on the benchmark thread, without the pool.
+BENCHMARK(BM_FalconMeshes)->Arg(-1)->Arg(1)->Arg(0)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
