@@ -21,9 +21,10 @@ NEEDS = {
     "foundation": [],
     "foundation/gl": ["foundation"],      # OpenGL drawing helpers, linked by render
     "foundation/wx": ["foundation"],      # wxBase string conversions
+    "foundation/image": ["foundation"],   # pictures in memory, PNG decoding
     "ldraw/model": ["foundation", "foundation/wx"],
     "ldraw/meta": ["ldraw/model", "foundation", "foundation/wx"],
-    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx"],
+    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx", "foundation/image"],
     "render": ["ldraw/library", "ldraw/model", "ldraw/meta", "foundation", "foundation/gl", "foundation/wx"],
     "app": ["render"],
     "dialogs/common": ["app"],
@@ -56,10 +57,15 @@ MODEL_USES_FROM_META = {
     "ldraw/meta/TLDBFCMetaLine.h",
     "ldraw/meta/TShadowOffsetMetaLine.h",
     "ldraw/meta/TZarvoMetaLine.h",
+    "ldraw/meta/TRotStepInfo.h",
+    "ldraw/meta/TLDUserRefMetaLine.h",
+    "ldraw/meta/TLDKeywordsMetaLine.h",
+    "ldraw/meta/TLDFileTypeMetaLine.h",
+    "ldraw/meta/TScriptMetaLine.h",
 }
 
 # Folders that never need a display: no OpenGL or X11 headers there.
-NO_DISPLAY = {"foundation", "foundation/wx", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
+NO_DISPLAY = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
               "generated", "script"}
 DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
 
