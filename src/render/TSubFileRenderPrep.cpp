@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/TLogManager.h"
+#include "foundation/image/TImageData.h"
+#include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
@@ -15,6 +17,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TLDSubFileBfc.h"
+#include "render/texture/TTexture.h"
 
 namespace {
 
@@ -430,6 +433,15 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
     return ok;
 }
 
+TVec2 TLibraryTextureInfo::usedFraction(const TLDTexture* texture) const {
+    if (!texture || texture->state() != tsLoaded || texture->image().isEmpty())
+        return TVec2(1, 1);
+    const TTextureLayout layout =
+        textureLayoutFor(texture->image().width(), texture->image().height(), textureLimits());
+    return TVec2(layout.uMax, layout.vMax);
+}
+
 bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settings) {
-    return prepSubFileData(subFile, meshSettingsFrom(settings, textures_));
+    static const TLibraryTextureInfo library;
+    return prepSubFileData(subFile, meshSettingsFrom(settings, textures_ ? textures_ : &library));
 }

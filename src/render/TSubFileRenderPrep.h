@@ -52,7 +52,14 @@ void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& cul
 // finished. Model-level subfiles answer true at once and get none.
 bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);
 
-// The library manager's preparer.
+// The used part of the library's textures: how far the picture reaches into the texture the
+// renderer makes for it under the published driver limits (padded to powers of two).
+class TLibraryTextureInfo : public TRenderTextureInfo {
+public:
+    TVec2 usedFraction(const TLDTexture* texture) const override;
+};
+
+// The library manager's preparer; without texture information given, the library's.
 class TRenderPrepLink : public TLDPrepLink {
 public:
     explicit TRenderPrepLink(const TRenderTextureInfo* textures = nullptr) : textures_(textures) {}
