@@ -44,7 +44,7 @@ NEEDS = {
 
 # The only ldraw/meta headers that ldraw/model may include: the vocabulary and keyword
 # table, the factory the line parser makes meta lines with, and the meta classes that
-# the document's own passes read (header, steps, BFC, MPD split, shadow content).
+# the document's own passes read (header, steps, BFC, MPD split, shadow content, groups).
 MODEL_USES_FROM_META = {
     "ldraw/meta/TLDVocabulary.h",
     "ldraw/meta/TLDKeywordTable.h",
@@ -57,6 +57,7 @@ MODEL_USES_FROM_META = {
     "ldraw/meta/TLDBFCMetaLine.h",
     "ldraw/meta/TShadowOffsetMetaLine.h",
     "ldraw/meta/TZarvoMetaLine.h",
+    "ldraw/meta/TGroupMetaLine.h",
     "ldraw/meta/TRotStepInfo.h",
     "ldraw/meta/TLDUserRefMetaLine.h",
     "ldraw/meta/TLDKeywordsMetaLine.h",
