@@ -271,3 +271,29 @@ TEST_F(SeedWorld, SeedsConfigDefaultsApplyUntilTheFileExists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The seeds that ship with the program fill every seeded folder on a first start without an error.
+TEST_F(SeedWorld, ShippedSeedsFillEveryFolder) {
+    const std::string built = ZARVO_SEEDS_DIR;
+    if (!zplat::fileInfo(built + "/gui.sf").exists)
+        GTEST_SKIP() << "the seed archives were not built";
+    env->seedsDir = apptest::internal(built) + TString("\\");
+    EXPECT_TRUE(env->checkFolders());
+    // The only error of a first start: "seeds.cfg" does not exist yet.
+    EXPECT_EQ(log.messages(logLevelError), std::vector<std::string>{"Could not open or read from file."})
+        << log.dump();
+    for (int i = 0; i < seedFolderCount; ++i) {
+        EXPECT_TRUE(folderExists(env->seededFolder(i))) << seedFolders[i].seedName;
+        EXPECT_FALSE(env->seededFolder(i).isEmptyFolder()) << seedFolders[i].seedName;
+        EXPECT_GT(env->seedStates[i].lastFullUpdate, 0) << seedFolders[i].seedName;
+    }
+    EXPECT_NE(zarvo_test::readBytes(native("data/zarvo/gui/main.gui")).find("[colors]"), std::string::npos);
+    EXPECT_TRUE(zplat::fileInfo(native("data/zarvo/colorBin/basic/root.cbg")).isFile);
+    TStringList povConfigs;
+    EXPECT_EQ(povConfigs.count(), 0);
+    EXPECT_GE(env->listPovConfigs(povConfigs), 0);
+}
+
+}  // namespace
