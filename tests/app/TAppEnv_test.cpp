@@ -333,3 +333,47 @@ TEST_F(EnvWorld, OldFilesMoveOnceToTheConfigurationFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+using apptest::EnvWorld;
+
+TEST_F(EnvWorld, FontFoldersComeInOrderAndOnlyWhenTheyExist) {
+    struct Gui : TFontFolderSource {
+        void appendFontFolders(TStringList& list) const override {
+            list.add(first);
+            list.add(TString("\\no\\such\\fonts\\"));
+        }
+        TString first;
+    } gui;
+    zplat::makeDir(native("home/fontsA"));
+    zplat::makeDir(native("home/fontsB"));
+    gui.first = folder("home/fontsA");
+    auto env = makeEnv();
+    env->fontFolderSource = &gui;
+    env->userFontLocations.add(folder("home/fontsB"));
+    env->userFontLocations.add(folder("home/missing"));
+    TStringList list;
+    list.add(TString("stale"));
+    env->getFontFolders(list);
+    ASSERT_GE(list.count(), 2);
+    EXPECT_EQ(list.at(0), folder("home/fontsA"));
+    EXPECT_EQ(list.at(1), folder("home/fontsB"));
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_TRUE(folderExists(list.at(i))) << list.at(i).toUtf8();
+
+    EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("Zarvo.ico"));
+    env->altIconName = TString("alt.ico");
+    EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("alt.ico"));
+
+    struct Session : TTitleSource {
+        bool currentFileTitle(TString& title) const override {
+            title = TString("[New file]");
+            return true;
+        }
+    } session;
+    env->titleSource = &session;
+    EXPECT_EQ(env->getWindowTitle(), TString("[New file] - Zarvo 1.6d"));
+}
+
+}  // namespace
