@@ -118,9 +118,11 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
     }
 
     const TString base = TAppEnv::getCurrentFolder();
-    for (int i = names.count() - 1; i >= 0; --i)
+    for (int i = names.count() - 1; i >= 0; --i) {
+        names[i].replaceChar(u'/', u'\\');
         if (!names[i].makeAbsolute(base))
             names.removeAt(i);
+    }
 
     if (env_->useSingleInstance && checkSingleInstance && !checkSingleInstance(names))
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppEnvFixture.h"
+#include "app/TLDrawEnv.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TIniFile.h"
 
@@ -374,6 +375,40 @@ TEST_F(EnvWorld, FontFoldersComeInOrderAndOnlyWhenTheyExist) {
     } session;
     env->titleSource = &session;
     EXPECT_EQ(env->getWindowTitle(), TString("[New file] - Zarvo 1.6d"));
+}
+
+}  // namespace
+
+namespace {
+
+using apptest::EnvWorld;
+
+TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment) {
+    auto env = makeEnv("[defaults]\r\ndefLDrawAAKind=none\r\ndefLDrawCalcTrans=false\r\ndefConfigLDR=my/Colors.ldr\r\n");
+    const TLDrawEnvDefaults d = ldrawEnvDefaults(*env);
+    EXPECT_EQ(d.aaKind, 0);
+    EXPECT_FALSE(d.calcTrans);
+    EXPECT_TRUE(d.calcDither);
+    EXPECT_EQ(d.configLDR, TString("my\\Colors.ldr"));
+    EXPECT_EQ(d.templatesDir, env->templatesDir);
+
+    env->cfgDir.makeFolders(true);
+    env->configFolderOk = true;
+    {
+        TLDrawManager manager(d);
+        EXPECT_FALSE(manager.settings.calcMissingTransMaterial);
+        manager.settings.partFileDecCnt = 4;
+        TLDrawSettingsParty party(manager, nullptr);
+        env->setSettingsParty(ssLDrawManager, &party);
+        env->exchangeMainCfg(false);
+        env->setSettingsParty(ssLDrawManager, nullptr);
+    }
+    auto again = makeEnv();
+    TLDrawManager manager(ldrawEnvDefaults(*again));
+    TLDrawSettingsParty party(manager, [] { return false; });
+    again->setSettingsParty(ssLDrawManager, &party);
+    again->exchangeMainCfg(true);
+    EXPECT_EQ(manager.settings.partFileDecCnt, 4);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(StartupWorld, ManagersComeAndGoInTheirOrderAroundTheConfiguration) {
     TStringList files;
     files.add(TString("a.ldr"));
     files.add(TString("."));  // cannot be made absolute
-    files.add(TString("\\models\\b.ldr"));
+    files.add(TString("/models/b.ldr"));  // as the command line gives it
     TAppLifecycle app;
     record(app);
     struct Party : TSettingsParty {
