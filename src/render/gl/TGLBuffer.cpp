@@ -32,3 +32,9 @@ void TGLBuffer::release() {
     glDeleteBuffers(1, &id);
     name = 0;
 }
+
+const void* TGLBuffer::source(bool elements, const void* clientArray) const {
+    const GLenum t = elements ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    glBindBuffer(t, name);
+    return name != 0 ? nullptr : clientArray;
+}

@@ -14,4 +14,7 @@ public:
     // Deletes the buffer object when there is one.
     void release();
     bool exists() const { return name != 0; }
+    // Where a draw call reads the array from: binds the buffer and answers offset 0, or, with no
+    // buffer (never uploaded, or the upload failed), unbinds the target and answers the client array.
+    const void* source(bool elements, const void* clientArray) const;
 };

@@ -1,0 +1,469 @@
+// A real OpenGL context made by the canvas in a plain frame (under xvfb-run with Mesa), frames
+// presented with and without the frame buffer object, the shipped conditional-line shaders and
+// buffer objects. Skips when no display can be opened.
+#include <GL/glew.h>
+
+#include "render/canvas/TGLCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/gl/TGLBuffer.h"
+#include "render/gl/TGLContextLock.h"
+#include "render/gl/TGLRenderer.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 120;
+
+class TestHost : public TGLCanvasHost, public TRenderWindowHost, public TRenderLibraryLink {
+public:
+    std::function<void()> draw;
+    int samples = 0;
+    int frames = 0;
+    std::vector<std::string> messages;
+    double lastRenderTime = -1;
+    TGLCanvas* canvas = nullptr;
+
+    // Canvas host
+    void processInput(TGuiMouseState&) override {}
+    void statusUpdate(const TGuiMouseState&) override {}
+    void setCanvas(TGLCanvas* c) override { canvas = c; }
+    void resize(int, int) override {}
+    void requestRedraw(int) override {}
+    bool modalOpen() const override { return false; }
+    void handleKey(wxKeyEvent&, bool, int, int) override {}
+    void renderTime(double ms) override { lastRenderTime = ms; }
+    // Window host
+    void drawWindows() override {
+        ++frames;
+        if (draw)
+            draw();
+    }
+    void showMessage(const TString& text) override { messages.push_back(text.toUtf8()); }
+    void resetAllDisplayLists() override {}
+    // Library
+    int frameSampleCount() const override { return samples; }
+    void dropUnavailableConLineMethod() override {}
+    void releaseGL() override {}
+};
+
+// One application, frame and canvas for the whole program.
+struct CanvasEnv {
+    std::unique_ptr<zarvo_test::LogCapture> log;
+    TGLRenderer renderer;
+    TestHost host;
+    wxFrame* frame = nullptr;
+    TGLCanvas* canvas = nullptr;
+    std::string skipReason;
+    bool ready = false;
+
+    CanvasEnv() {
+        log = std::make_unique<zarvo_test::LogCapture>();
+        setGlRenderer(&renderer);
+        setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+        TGLRendererLinks links;
+        links.windows = &host;
+        links.library = &host;
+        renderer.setLinks(links);
+        TGLCanvas::preferX11Backend();
+        static int argc = 1;
+        static char name[] = "test_render_canvas";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        if (!wxEntryStart(argc, argv)) {
+            skipReason = "no display could be opened (run under xvfb-run); skipping OpenGL canvas test";
+            return;
+        }
+        wxImage::AddHandler(new wxPNGHandler);
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Zarvo OpenGL test"));
+        canvas = new TGLCanvas(frame, TGLCanvas::defaultDisplayAttributes(), renderer, &host);
+        frame->SetClientSize(kWidth, kHeight);
+        frame->Show();
+        for (int i = 0; i < 200 && !(canvas->IsShownOnScreen() && canvas->GetClientSize().GetWidth() == kWidth); ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        if (!canvas->createContext()) {
+            skipReason = "the display offers no usable OpenGL context; skipping OpenGL canvas test\n" + log->dump();
+            return;
+        }
+        ready = true;
+    }
+};
+
+CanvasEnv& env() {
+    static CanvasEnv* e = new CanvasEnv;  // lives to the end of the run
+    return *e;
+}
+
+class GLCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!env().ready)
+            GTEST_SKIP() << env().skipReason;
+        ASSERT_TRUE(env().canvas->makeCurrent());
+        TGLContextLock::raise();
+        env().host.draw = nullptr;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override {
+        if (env().ready)
+            TGLContextLock::lower();
+    }
+
+    TGLRenderer& r() { return env().renderer; }
+
+    // Pixels of the back buffer, RGB, rows bottom-up.
+    std::vector<unsigned char> readBack(int w, int h) {
+        glFinish();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<unsigned char> px(size_t(w) * size_t(h) * 3);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    static std::vector<int> at(const std::vector<unsigned char>& px, int x, int y, int w = kWidth) {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+
+    // The scene every frame test draws: blue background, red left half, green right half.
+    static void drawScene(int w, int h) {
+        glViewport(0, 0, w, h);
+        glScissor(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ortho(w, h);
+        glBegin(GL_QUADS);
+        glColor3f(1, 0, 0);
+        quad(10, 10, w / 2 - 10, h - 10);
+        glColor3f(0, 1, 0);
+        quad(w / 2 + 10, 10, w - 10, h - 10);
+        glEnd();
+        glEnable(GL_DEPTH_TEST);
+    }
+    static void ortho(int w, int h) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    static void quad(float x0, float y0, float x1, float y1) {
+        glVertex2f(x0, y0);
+        glVertex2f(x1, y0);
+        glVertex2f(x1, y1);
+        glVertex2f(x0, y1);
+    }
+    // Brightest red channel in a small column around (x, y): a thin line hits one of its rows.
+    static int lineAt(const std::vector<unsigned char>& px, int x, int y) {
+        int best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            best = std::max(best, at(px, x, y + dy)[0]);
+        return best;
+    }
+};
+
+}  // namespace
+
+TEST_F(GLCanvasTest, ContextIsMadeAndThePlatformIsLogged) {
+    EXPECT_TRUE(env().canvas->glReady());
+    EXPECT_TRUE(r().platformReady);
+    bool platformLine = false;
+    for (const std::string& m : env().log->messages(logLevelInfo))
+        platformLine = platformLine || m.rfind("OpenGL platform information: vendor \"", 0) == 0;
+    EXPECT_TRUE(platformLine) << env().log->dump();
+    EXPECT_EQ(env().host.canvas, env().canvas);
+    // Mesa's compatibility context: everything the program uses is there.
+    EXPECT_TRUE(r().vboAvailable);
+    EXPECT_TRUE(r().fboSupported);
+    EXPECT_TRUE(r().blitAvailable);
+    EXPECT_TRUE(r().glslUsable);
+    EXPECT_TRUE(r().attribArraysUsable);
+    EXPECT_TRUE(r().depthTestOn);
+    GLint tex = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &tex);
+    EXPECT_EQ(tex, GL_MODULATE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, FramesArePresentedWithAndWithoutTheFrameBufferObject) {
+    const struct {
+        int method, samples;
+    } cases[] = {{frameBasic, 0}, {frameBasic, 4}, {frameFBO, 0}, {frameFBO, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method) + ", samples " + std::to_string(c.samples));
+        r().frameBuffer.release();
+        r().frameRenderMethod = c.method;
+        env().host.samples = c.samples;
+        env().host.draw = [] { drawScene(kWidth, kHeight); };
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        r().presentFrame(kWidth, kHeight);
+        EXPECT_EQ(r().frameRenderMethod, c.method);
+        EXPECT_FALSE(r().hasPendingNotice());
+        const std::vector<unsigned char> px = readBack(kWidth, kHeight);
+        EXPECT_EQ(at(px, 50, 60), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
+        EXPECT_EQ(at(px, 100, 3), (std::vector<int>{0, 0, 255}));
+        if (c.method == frameFBO) {
+            ASSERT_TRUE(r().frameBuffer.exists());
+            GLint samples = -1;
+            glBindRenderbuffer(GL_RENDERBUFFER, r().frameBuffer.colorBuffer);
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+            EXPECT_EQ(samples, r().maxSamples >= c.samples ? c.samples : 0);
+            // The next frame of the same size keeps the object.
+            const unsigned name = r().frameBuffer.framebuffer;
+            r().presentFrame(kWidth, kHeight);
+            EXPECT_EQ(r().frameBuffer.framebuffer, name);
+        } else {
+            EXPECT_FALSE(r().frameBuffer.exists());
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    // A smaller canvas: the object is made again at the new size.
+    r().presentFrame(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(r().frameBuffer.width, kWidth / 2);
+    EXPECT_EQ(r().frameRenderMethod, frameFBO);
+
+    // A frame with no area is skipped: nothing is drawn, nothing fails.
+    const int frames = env().host.frames;
+    r().presentFrame(0, kHeight);
+    r().presentFrame(kWidth, -1);
+    EXPECT_EQ(env().host.frames, frames);
+    EXPECT_EQ(r().frameRenderMethod, frameFBO);
+    EXPECT_FALSE(r().hasPendingNotice());
+}
+
+TEST_F(GLCanvasTest, FailedFrameBufferFallsBackAndLeavesTheNoticeForLater) {
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameFBO;
+    env().host.samples = 0;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    // Larger than any render buffer the driver allows: the storage fails.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    zarvo_test::LogCapture log;
+    r().presentFrame(maxSize + 1, 8);
+    EXPECT_EQ(r().frameRenderMethod, frameBasic);
+    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_TRUE(env().host.messages.empty());  // not inside the frame
+    ASSERT_TRUE(r().hasPendingNotice());
+    r().showPendingNotice();
+    ASSERT_EQ(env().host.messages.size(), 1u);
+    EXPECT_EQ(env().host.messages[0],
+              "FBO initialization failed, option disabled. If you want to try it again re-enable the option in the "
+              "OpenGL preferences menu.");
+    EXPECT_TRUE(log.contains("while setting up the depth buffer component.")) << log.dump();
+    env().host.messages.clear();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    r().frameRenderMethod = frameFBO;
+}
+
+TEST_F(GLCanvasTest, PaintingSwapsAndReportsTheRenderTime) {
+    r().frameRenderMethod = frameFBO;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    env().host.lastRenderTime = -1;
+    const int frames = env().host.frames;
+    env().canvas->Refresh(false);
+    env().canvas->Update();
+    for (int i = 0; i < 100 && env().host.frames == frames; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_GT(env().host.frames, frames);
+    EXPECT_GE(env().host.lastRenderTime, 0);
+}
+
+TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
+    ASSERT_NE(r().conLineShaderVer, nullptr) << env().log->dump();
+    ASSERT_NE(r().conLineShaderGeo, nullptr) << env().log->dump();
+    EXPECT_TRUE(r().conLineMethodAvailable(1));
+    EXPECT_TRUE(r().conLineMethodAvailable(2));
+    for (int loc : r().conLineShaderVer->attribLocation)
+        EXPECT_GE(loc, 0);
+
+    // Ends (20, y) and (180, y); controls both above (visible) or one above, one below (hidden).
+    struct Line {
+        float y;
+        float c2y;  // control 1 is always above
+        bool visible;
+    };
+    const Line lines[] = {{30.5f, 50, true}, {60.5f, 40, false}, {90.5f, 110, true}};
+    auto drawScene2 = [] {
+        glViewport(0, 0, kWidth, kHeight);
+        glScissor(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        ortho(kWidth, kHeight);
+        glColor3f(1, 1, 1);
+    };
+
+    // Geometry method: lines with adjacency, control 1, end 1, end 2, control 2.
+    drawScene2();
+    r().conLineShaderGeo->use();
+    glBegin(GL_LINES_ADJACENCY);
+    for (const Line& l : lines) {
+        glVertex2f(60, l.y + 15);
+        glVertex2f(20, l.y);
+        glVertex2f(180, l.y);
+        glVertex2f(120, l.c2y);
+    }
+    glEnd();
+    r().conLineShaderGeo->unuse();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    for (const Line& l : lines)
+        EXPECT_EQ(lineAt(px, 100, int(l.y)) > 128, l.visible) << "geometry method, line at " << l.y;
+
+    // Vertex method: ten vertices per line (e1, e1, e2, c1, c2, e2, e1, e2, c1, c2), the two drawn
+    // ones at s and s + 5, attributes read one to four vertices further on.
+    std::vector<float> v;
+    std::vector<GLuint> idx;
+    for (const Line& l : lines) {
+        const float e1[3] = {20, l.y, 0}, e2[3] = {180, l.y, 0}, c1[3] = {60, l.y + 15, 0}, c2[3] = {120, l.c2y, 0};
+        const float* order[10] = {e1, e1, e2, c1, c2, e2, e1, e2, c1, c2};
+        const GLuint s = GLuint(v.size() / 3);
+        for (const float* p : order)
+            v.insert(v.end(), p, p + 3);
+        idx.push_back(s);
+        idx.push_back(s + 5);
+    }
+    drawScene2();
+    TConLineShaderVer& ver = *r().conLineShaderVer;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, v.data());
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(GLuint(ver.attribLocation[i]), 3, GL_FLOAT, GL_FALSE, 0, v.data() + 3 * (i + 1));
+    ver.begin();
+    ver.begin();  // enabled once
+    for (int loc : ver.attribLocation)
+        EXPECT_TRUE(r().attribArrayFlag(loc));
+    glDrawElements(GL_LINES, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
+    ver.end();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (int loc : ver.attribLocation)
+        EXPECT_FALSE(r().attribArrayFlag(loc));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    px = readBack(kWidth, kHeight);
+    for (const Line& l : lines)
+        EXPECT_EQ(lineAt(px, 100, int(l.y)) > 128, l.visible) << "vertex method, line at " << l.y;
+    glEnable(GL_DEPTH_TEST);
+}
+
+namespace {
+PFNGLBUFFERDATAPROC realBufferData = nullptr;
+// The driver's own function with a target it refuses: a real GL error.
+void GLAPIENTRY refusingBufferData(GLenum, GLsizeiptr size, const void* data, GLenum usage) {
+    realBufferData(GL_TEXTURE_2D, size, data, usage);
+}
+}  // namespace
+
+TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArrays) {
+    const float quadXY[8] = {40, 20, 160, 20, 160, 100, 40, 100};
+    auto drawFrom = [&](const TGLBuffer& buffer, float red, float green) {
+        glViewport(0, 0, kWidth, kHeight);
+        glScissor(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        ortho(kWidth, kHeight);
+        glColor3f(red, green, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, buffer.source(false, quadXY));
+        glDrawArrays(GL_QUADS, 0, 4);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnable(GL_DEPTH_TEST);
+    };
+
+    TGLBuffer uploaded;
+    ASSERT_TRUE(uploaded.upload(false, sizeof quadXY, quadXY, true));
+    EXPECT_NE(uploaded.name, 0u);
+    EXPECT_EQ(uploaded.target, unsigned(GL_ARRAY_BUFFER));
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);  // unbound after the upload
+    drawFrom(uploaded, 1, 0);
+    std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    EXPECT_EQ(at(px, 100, 60), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(px, 20, 60), (std::vector<int>{0, 0, 0}));
+    uploaded.release();
+    EXPECT_EQ(uploaded.name, 0u);
+
+    TGLBuffer elements;
+    const GLuint indices[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(elements.upload(true, sizeof indices, indices, false));
+    EXPECT_EQ(elements.target, unsigned(GL_ELEMENT_ARRAY_BUFFER));
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), elements.name);  // left bound
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    elements.release();
+
+    realBufferData = __glewBufferData;
+    __glewBufferData = refusingBufferData;
+    TGLBuffer refused;
+    const bool ok = refused.upload(false, sizeof quadXY, quadXY, true);
+    __glewBufferData = realBufferData;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(refused.name, 0u);
+    drawFrom(refused, 0, 1);
+    px = readBack(kWidth, kHeight);
+    EXPECT_EQ(at(px, 100, 60), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, ScreenshotOfTheTestFrame) {
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameFBO;
+    env().host.samples = 4;
+    env().host.draw = [this] {
+        drawScene(kWidth, kHeight);
+        // A white conditional line across both halves, drawn through the geometry shader.
+        if (r().conLineShaderGeo) {
+            glDisable(GL_DEPTH_TEST);
+            glColor3f(1, 1, 1);
+            r().conLineShaderGeo->use();
+            glBegin(GL_LINES_ADJACENCY);
+            glVertex2f(60, 100);
+            glVertex2f(20, 60.5f);
+            glVertex2f(180, 60.5f);
+            glVertex2f(120, 90);
+            glEnd();
+            r().conLineShaderGeo->unuse();
+            glEnable(GL_DEPTH_TEST);
+        }
+    };
+    r().presentFrame(kWidth, kHeight);
+    const std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    wxImage image(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::vector<int> c = at(px, x, kHeight - 1 - y);
+            image.SetRGB(x, y, (unsigned char)c[0], (unsigned char)c[1], (unsigned char)c[2]);
+        }
+    const std::string path = std::string(ZARVO_TEST_OUTPUT_DIR) + "/render_canvas_frame.png";
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG));
+    EXPECT_GT(lineAt(px, 100, 60), 200);
+}
