@@ -20,6 +20,7 @@
 
 #include "render/gl/TGLBuffer.h"
 #include "render/gl/TGLContextLock.h"
+#include "render/gl/TGLHelpers.h"
 #include "render/gl/TGLRenderer.h"
 #include "support/LogCapture.h"
 
@@ -28,8 +29,13 @@ namespace {
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 
-class TestHost : public TGLCanvasHost, public TRenderWindowHost, public TRenderLibraryLink {
+class TestHost : public TGLCanvasHost,
+                 public TRenderWindowHost,
+                 public TRenderLibraryLink,
+                 public TRenderFontLink {
 public:
+    int redrawAll = 0;
+    int releases = 0;
     std::function<void()> draw;
     int samples = 0;
     int frames = 0;
@@ -42,7 +48,7 @@ public:
     void statusUpdate(const TGuiMouseState&) override {}
     void setCanvas(TGLCanvas* c) override { canvas = c; }
     void resize(int, int) override {}
-    void requestRedraw(int) override {}
+    void requestRedraw(int window) override { redrawAll += window == -1 ? 1 : 0; }
     bool modalOpen() const override { return false; }
     void handleKey(wxKeyEvent&, bool, int, int) override {}
     void renderTime(double ms) override { lastRenderTime = ms; }
@@ -53,11 +59,13 @@ public:
             draw();
     }
     void showMessage(const TString& text) override { messages.push_back(text.toUtf8()); }
-    void resetAllDisplayLists() override {}
+    void resetAllDisplayLists() override { ++releases; }
     // Library
     int frameSampleCount() const override { return samples; }
     void dropUnavailableConLineMethod() override {}
-    void releaseGL() override {}
+    void releaseGL() override { ++releases; }
+    // Fonts
+    void dropGlyphTextures() override { ++releases; }
 };
 
 // One application, frame and canvas for the whole program.
@@ -77,6 +85,7 @@ struct CanvasEnv {
         TGLRendererLinks links;
         links.windows = &host;
         links.library = &host;
+        links.fonts = &host;
         renderer.setLinks(links);
         TGLCanvas::preferX11Backend();
         static int argc = 1;
@@ -466,4 +475,169 @@ TEST_F(GLCanvasTest, ScreenshotOfTheTestFrame) {
     const std::string path = std::string(ZARVO_TEST_OUTPUT_DIR) + "/render_canvas_frame.png";
     EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG));
     EXPECT_GT(lineAt(px, 100, 60), 200);
+}
+
+TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
+    // Method 1 draws only over the last frame: the front buffer must still hold it after a
+    // swap. Under a compositor it may not; then the basic method takes over, with a log line.
+    zarvo_test::LogCapture log;
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameReUseFront;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    const int frames = env().host.frames;
+    env().canvas->Refresh(false);
+    env().canvas->Update();
+    for (int i = 0; i < 100 && !r().frontBufferReuseChecked(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_GT(env().host.frames, frames);
+    ASSERT_TRUE(r().frontBufferReuseChecked());
+    if (r().frameRenderMethod == frameReUseFront)
+        EXPECT_TRUE(log.has(logLevelInfo, "The front buffer keeps the last frame, it will be re-used.")) << log.dump();
+    else
+        EXPECT_TRUE(log.hasWarning("The front buffer does not keep the last frame here (compositing), the basic "
+                                   "frame render method will be used."))
+            << log.dump();
+    ASSERT_TRUE(env().canvas->makeCurrent());
+
+    // A window restored from the front buffer shows the last frame again.
+    if (r().frameRenderMethod == frameReUseFront) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glClearColor(0, 0, 0, 1);
+        glScissor(0, 0, kWidth, kHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        r().lightingOn = true;
+        glEnable(GL_LIGHTING);
+        r().copyFromFrontBuffer(TRect(0, 0, kWidth, kHeight));
+        EXPECT_FALSE(r().lightingOn);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        const std::vector<unsigned char> px = readBack(kWidth, kHeight);
+        EXPECT_EQ(at(px, 50, 60), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
+        glReadBuffer(GL_BACK);
+        glEnable(GL_DEPTH_TEST);
+        r().depthTestOn = true;
+    }
+    r().frameRenderMethod = frameFBO;
+}
+
+TEST_F(GLCanvasTest, AntiAliasingChangeReleasesTheFrameBuffer) {
+    r().frameRenderMethod = frameFBO;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    r().presentFrame(kWidth, kHeight);
+    ASSERT_TRUE(r().frameBuffer.exists());
+    const int redraws = env().host.redrawAll;
+    r().libraryOptionChanged(3);
+    EXPECT_TRUE(r().frameBuffer.exists());
+    r().libraryOptionChanged(9);
+    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_EQ(env().host.redrawAll, redraws + 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace {
+class FixedColors : public TRenderColorSource {
+public:
+    bool color(const char* key, TVec4& rgba) const override {
+        const std::string k = key;
+        if (k == "LDraw_altRenObjMissing")
+            rgba = TVec4(1, 0, 1, 1);
+        else if (k == "editor_partSel")
+            rgba = TVec4(0, 1, 1, 1);
+        else if (k == "xAxis")
+            rgba = TVec4(1, 0, 0, 1);
+        else if (k == "yAxis")
+            rgba = TVec4(0, 1, 0, 1);
+        else if (k == "zAxis")
+            rgba = TVec4(0, 0, 1, 1);
+        else
+            return false;
+        return true;
+    }
+};
+}  // namespace
+
+TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
+    FixedColors colors;
+    setRenderColorSource(&colors);
+    TPlaceholderObject missing(placeholderMissing);
+    EXPECT_FLOAT_EQ(missing.color[0], 1);
+    EXPECT_FLOAT_EQ(missing.color[1], 0);
+    EXPECT_EQ(missing.bounds.extMax().x, 4);
+    TPlaceholderObject odd(9);
+    EXPECT_FLOAT_EQ(odd.color[0], 0);
+    EXPECT_FLOAT_EQ(odd.color[3], 1);
+
+    // The list draws the axis lines in the colour applied before it.
+    glViewport(0, 0, kWidth, kHeight);
+    glScissor(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10, 10, -6, 6, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    missing.buildList();
+    ASSERT_NE(missing.displayList, 0u);
+    EXPECT_FALSE(missing.listDirty);
+    missing.applyColor(0);
+    glCallList(missing.displayList);
+    std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    EXPECT_EQ(at(px, 100 + 20, 60)[0], 255);  // on the x axis, 2 units right of the centre
+    EXPECT_EQ(at(px, 100 + 20, 60)[2], 255);
+    missing.releaseList();
+
+    EXPECT_EQ(getHighlightColor(0), nullptr);
+    EXPECT_FALSE(applyHighlightColor(0));
+    ASSERT_NE(getHighlightColor(1), nullptr);
+    EXPECT_FLOAT_EQ(getHighlightColor(1)[1], 1);
+    EXPECT_TRUE(applyHighlightColor(-1));  // hot: not in the table, black
+
+    TBevelFrameList frame;
+    frame.build(50, 40);
+    const unsigned list = frame.list;
+    EXPECT_NE(list, 0u);
+    EXPECT_FALSE(frame.needsBuild(50, 40));
+    EXPECT_TRUE(frame.needsBuild(51, 40));
+    frame.build(51, 40);
+    EXPECT_EQ(frame.list, list);
+    frame.reset();
+    EXPECT_EQ(frame.list, 0u);
+    EXPECT_TRUE(frame.dirty);
+
+    // Arrowheads that start at the tip collapse onto it; the pick rectangles have no width.
+    std::vector<TQuad3> quads;
+    TMatrix shift;
+    shift.translate(1, 2, 3);
+    drawAxisCross(5, 1, 0.5f, &quads, &shift);
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_FLOAT_EQ(quads[0].corners[0].x, -5 + 1);  // x axis, plane xy: -a..a along x
+    EXPECT_FLOAT_EQ(quads[0].corners[0].y, 2);      // zero width across
+    EXPECT_FLOAT_EQ(quads[0].corners[1].y, 2);
+    EXPECT_FLOAT_EQ(quads[0].corners[2].x, 5 + 1);
+    quads.clear();
+    drawAxisCross(5, 0.5f, 1, &quads, nullptr);
+    EXPECT_FLOAT_EQ(quads[2].corners[0].y, -5);  // y axis, plane yx, across x: -d..d with d = 2.5
+    EXPECT_FLOAT_EQ(quads[2].corners[0].x, -2.5f);
+    setRenderColorSource(nullptr);
+    glEnable(GL_DEPTH_TEST);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {
+    const int releases = env().host.releases;
+    r().presentFrame(kWidth, kHeight);
+    r().deinitPlatform();
+    EXPECT_FALSE(r().platformReady);
+    EXPECT_EQ(r().conLineShaderVer, nullptr);
+    EXPECT_EQ(r().conLineShaderGeo, nullptr);
+    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_EQ(env().host.releases, releases + 3);  // fonts, windows, library
+    ASSERT_TRUE(r().initPlatform());
+    EXPECT_NE(r().conLineShaderVer, nullptr);
+    EXPECT_NE(r().conLineShaderGeo, nullptr);
 }

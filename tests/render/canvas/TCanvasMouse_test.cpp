@@ -1,5 +1,9 @@
 // Mouse events of the canvas turned into GUI records: kinds, wheel steps and coalesced moves.
 #include "render/canvas/TCanvasMouse.h"
+#include "render/canvas/TGLCanvas.h"
+
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -114,4 +118,19 @@ TEST(TCanvasMouse, ForgottenWindowsLeaveBothRecords) {
     EXPECT_EQ(m.current.hoverWindow, nullptr);
     EXPECT_EQ(m.queued.prevHoverWindow, nullptr);
     EXPECT_EQ(m.queued.hoverWindow, other);
+}
+
+TEST(TGLCanvasBackend, X11UnlessTheUserChoseOne) {
+    const char* before = std::getenv("GDK_BACKEND");
+    const std::string saved = before ? before : "";
+    unsetenv("GDK_BACKEND");
+    TGLCanvas::preferX11Backend();
+    EXPECT_STREQ(std::getenv("GDK_BACKEND"), "x11");
+    setenv("GDK_BACKEND", "wayland", 1);
+    TGLCanvas::preferX11Backend();
+    EXPECT_STREQ(std::getenv("GDK_BACKEND"), "wayland");
+    if (before)
+        setenv("GDK_BACKEND", saved.c_str(), 1);
+    else
+        unsetenv("GDK_BACKEND");
 }
