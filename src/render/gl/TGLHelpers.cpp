@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 namespace {
 const TRenderColorSource* colorSource = nullptr;
 }
@@ -178,4 +180,43 @@ void drawAxisCross(float a, float headStart, float intensity, std::vector<TQuad3
     addPick(2, 0);
     addPick(2, 1);
     glEnd();
+}
+
+// ---------------------------------------------------------------- fitting a volume into a view
+
+TMatrix perspectiveMatrix(const TFrustum& f) {
+    TMatrix p;
+    const double l = f.left, r = f.right, b = f.bottom, t = f.top, n = f.zNear, fa = f.zFar;
+    for (auto& row : p.m)
+        for (double& v : row)
+            v = 0;
+    if (r == l || t == b || fa == n)
+        return TMatrix();
+    p.m[0][0] = 2 * n / (r - l);
+    p.m[1][1] = 2 * n / (t - b);
+    p.m[2][0] = (r + l) / (r - l);
+    p.m[2][1] = (t + b) / (t - b);
+    p.m[2][2] = -(fa + n) / (fa - n);
+    p.m[2][3] = -1;
+    p.m[3][2] = -2 * fa * n / (fa - n);
+    return p;
+}
+
+void fitPerspectiveToVolume(const TBoundVolume& volume, TMatrix& projection, TMatrix& view, double aspect,
+                            const TMatrix& rotation) {
+    if (!(aspect > 0))
+        aspect = 1;
+    const TVec3 c = volume.extCentre();
+    TMatrix toCentre;
+    toCentre.translate(-c.x, -c.y, -c.z);
+    view.mul(toCentre, rotation);
+    TBoundVolume turned;
+    turned.setTransformed(volume, view);
+    const double halfAngle = 0.39269908169872414;  // pi / 8
+    const double vertical = std::atan(0.41421356237309503 / aspect);
+    TFrustum frustum;
+    TVec3 eye;
+    turned.fitView(halfAngle, vertical, nullptr, &frustum, &eye, aspect, 1.1);
+    view.translate(-eye.x, -eye.y, -eye.z);
+    projection = perspectiveMatrix(frustum);
 }

@@ -68,3 +68,11 @@ bool applyHighlightColor(int highlight);
 // With a pick list, two rectangles per axis are appended (transformed by the matrix if given).
 void drawAxisCross(float length, float headStart, float intensity, std::vector<TQuad3>* pickQuads,
                    const TMatrix* matrix);
+
+// The projection of a frustum (glFrustum's matrix in the row-vector convention).
+TMatrix perspectiveMatrix(const TFrustum& f);
+
+// Projection and view that show the whole volume, turned by rotation, with a 45 degree
+// horizontal field of view at that aspect (width / height). Loaded with glLoadMatrixd.
+void fitPerspectiveToVolume(const TBoundVolume& volume, TMatrix& projection, TMatrix& view, double aspect,
+                            const TMatrix& rotation);
