@@ -113,10 +113,35 @@ struct CanvasEnv {
     }
 };
 
-CanvasEnv& env() {
-    static CanvasEnv* e = new CanvasEnv;  // lives to the end of the run
-    return *e;
+CanvasEnv*& envPointer() {
+    static CanvasEnv* e = nullptr;
+    return e;
 }
+
+CanvasEnv& env() {
+    if (!envPointer())
+        envPointer() = new CanvasEnv;
+    return *envPointer();
+}
+
+// At the end of the run the canvas goes first (it releases the renderer's OpenGL objects with
+// its context current), then wx.
+class CanvasEnvCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        CanvasEnv* e = envPointer();
+        if (!e)
+            return;
+        if (e->frame) {
+            delete e->frame;
+            wxEntryCleanup();
+        }
+        setGlRenderer(nullptr);
+        delete e;
+        envPointer() = nullptr;
+    }
+};
+const auto* const cleanupRegistered = ::testing::AddGlobalTestEnvironment(new CanvasEnvCleanup);
 
 class GLCanvasTest : public ::testing::Test {
 protected:
