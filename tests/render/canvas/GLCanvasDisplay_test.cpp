@@ -22,6 +22,7 @@
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLHelpers.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TLineBufferLayout.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -371,19 +372,24 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     for (const Line& l : lines)
         EXPECT_EQ(lineAt(px, 100, int(l.y)) > 128, l.visible) << "geometry method, line at " << l.y;
 
-    // Vertex method: ten vertices per line (e1, e1, e2, c1, c2, e2, e1, e2, c1, c2), the two drawn
-    // ones at s and s + 5, attributes read one to four vertices further on.
-    std::vector<float> v;
-    std::vector<GLuint> idx;
+    // Vertex method: the mesh's line data laid out for it (ten vertices per line, the drawn ones
+    // at s and s + 5, the attributes read one to four vertices further on).
+    std::vector<float> positions;
+    std::vector<int32_t> stored;
     for (const Line& l : lines) {
-        const float e1[3] = {20, l.y, 0}, e2[3] = {180, l.y, 0}, c1[3] = {60, l.y + 15, 0}, c2[3] = {120, l.c2y, 0};
-        const float* order[10] = {e1, e1, e2, c1, c2, e2, e1, e2, c1, c2};
-        const GLuint s = GLuint(v.size() / 3);
-        for (const float* p : order)
-            v.insert(v.end(), p, p + 3);
-        idx.push_back(s);
-        idx.push_back(s + 5);
+        const int base = int(positions.size() / 3);
+        positions.insert(positions.end(), {60, l.y + 15, 0, 20, l.y, 0, 180, l.y, 0, 120, l.c2y, 0});
+        stored.insert(stored.end(), {base, base + 1, base + 2, base + 3});
     }
+    std::vector<TLineGroupLayout> groups(1);
+    groups[0].kind = 3;
+    groups[0].count = groups[0].indexCount = int(stored.size());
+    groups[0].primitiveCount = 3;
+    const TLineSource source{positions.data(), int(positions.size() / 3), stored.data(), 0, 3};
+    TLineBufferLayout layout;
+    ASSERT_TRUE(layoutLines(conLineVertexShader, source, groups, layout, nullptr));
+    const std::vector<float>& v = layout.vertexCopy;
+    const std::vector<int32_t>& idx = layout.indexCopy;
     drawScene2();
     TConLineShaderVer& ver = *r().conLineShaderVer;
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -394,7 +400,7 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     ver.begin();  // enabled once
     for (int loc : ver.attribLocation)
         EXPECT_TRUE(r().attribArrayFlag(loc));
-    glDrawElements(GL_LINES, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
+    glDrawElements(GL_LINES, GLsizei(groups[0].bufferCount), GL_UNSIGNED_INT, idx.data() + groups[0].bufferFirst);
     ver.end();
     glDisableClientState(GL_VERTEX_ARRAY);
     for (int loc : ver.attribLocation)
