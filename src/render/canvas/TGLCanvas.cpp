@@ -13,6 +13,11 @@
 
 const wxEventType notifyBridgeEventType = wxNewEventType();
 
+namespace {
+// The canvas whose context TGLContextLock makes current.
+TGLCanvas* lockCanvas = nullptr;
+}
+
 wxBEGIN_EVENT_TABLE(TGLCanvas, wxGLCanvas)
     EVT_PAINT(TGLCanvas::onPaint)
     EVT_ERASE_BACKGROUND(TGLCanvas::onEraseBackground)
@@ -43,7 +48,10 @@ TGLCanvas::~TGLCanvas() {
         renderer_.deinitPlatform();
         TGLContextLock::lower();
     }
-    TGLContextLock::setMakeCurrent(nullptr);
+    if (lockCanvas == this) {
+        TGLContextLock::setMakeCurrent(nullptr);
+        lockCanvas = nullptr;
+    }
     if (host_)
         host_->setCanvas(nullptr);
     context_.reset();
@@ -120,6 +128,7 @@ bool TGLCanvas::createContext() {
         logIf(log, logLevelError, "Could not force OpenGL %i.%i profile.", requested[0], requested[1]);
 
     TGLContextLock::setMakeCurrent([this] { return makeCurrent(); });
+    lockCanvas = this;
     if (host_)
         host_->setCanvas(this);
     updateSize();

@@ -659,6 +659,54 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(GLCanvasTest, ARequestedVersionStillGivesACompatibilityContext) {
+    zarvo_test::LogCapture log;
+    TGLRenderer second;
+    second.reqVersion = TVersionNr(3, 3);
+    setGlRenderer(&second);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Zarvo OpenGL version test"));
+    auto* canvas = new TGLCanvas(frame, TGLCanvas::defaultDisplayAttributes(), second, nullptr);
+    frame->SetClientSize(64, 64);
+    frame->Show();
+    for (int i = 0; i < 200 && !canvas->IsShownOnScreen(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    const bool made = canvas->createContext();
+    EXPECT_TRUE(made) << log.dump();
+    if (made) {
+        EXPECT_TRUE(log.has(logLevelInfo, "Main.cfg requests to use OpenGL version 3.3, will try to force it."));
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        EXPECT_NE(mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT, 0);
+        EXPECT_EQ(mask & GL_CONTEXT_CORE_PROFILE_BIT, 0);
+        // Immediate mode and display lists work.
+        const GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        glBegin(GL_LINES);
+        glVertex2f(0, 0);
+        glVertex2f(1, 1);
+        glEnd();
+        glEndList();
+        glDeleteLists(list, 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // A driver that gives a newer version says so; the context is used all the same.
+        if (second.glVersion != TVersionNr(3, 3)) {
+            EXPECT_TRUE(log.hasError("Could not force OpenGL 3.3 profile."));
+        }
+    }
+    delete frame;
+    setGlRenderer(&r());
+    ASSERT_TRUE(env().canvas->makeCurrent());
+    // The main canvas keeps the context lock.
+    TGLContextLock::lower();
+    {
+        TGLContextLock lock;
+        EXPECT_EQ(TGLContextLock::nesting(), 1);
+    }
+    TGLContextLock::raise();
+}
+
 TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {
     const int releases = env().host.releases;
     r().presentFrame(kWidth, kHeight);
