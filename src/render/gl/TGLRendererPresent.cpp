@@ -84,6 +84,8 @@ void TGLRenderer::sampleBackBufferBeforeSwap(int width, int height) {
     sampleWidth_ = width;
     sampleHeight_ = height;
     backSample_.assign(size_t(width) * size_t(rows) * 4, 0);
+    if (fboSupported)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     GLint oldRead = 0;
     glGetIntegerv(GL_READ_BUFFER, &oldRead);
     glReadBuffer(GL_BACK);
@@ -101,6 +103,8 @@ void TGLRenderer::checkFrontBufferAfterSwap() {
     int y = 0, rows = 0;
     sampleBand(sampleWidth_, sampleHeight_, y, rows);
     std::vector<unsigned char> front(backSample_.size(), 0);
+    if (fboSupported)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     GLint oldRead = 0;
     glGetIntegerv(GL_READ_BUFFER, &oldRead);
     glReadBuffer(GL_FRONT);

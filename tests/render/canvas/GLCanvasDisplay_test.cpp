@@ -532,25 +532,30 @@ TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
             << log.dump();
     ASSERT_TRUE(env().canvas->makeCurrent());
 
-    // A window restored from the front buffer shows the last frame again.
-    if (r().frameRenderMethod == frameReUseFront) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
-        glClearColor(0, 0, 0, 1);
-        glScissor(0, 0, kWidth, kHeight);
-        glClear(GL_COLOR_BUFFER_BIT);
-        r().lightingOn = true;
-        glEnable(GL_LIGHTING);
-        r().copyFromFrontBuffer(TRect(0, 0, kWidth, kHeight));
-        EXPECT_FALSE(r().lightingOn);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    // A window restored from the front buffer: the state cache is switched off on the way, and
+    // where the check passed the last frame shows again.
+    const bool frontKept = r().frameRenderMethod == frameReUseFront;
+    r().frameRenderMethod = frameReUseFront;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glClearColor(0, 0, 0, 1);
+    glScissor(0, 0, kWidth, kHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    r().lightingOn = true;
+    glEnable(GL_LIGHTING);
+    r().copyFromFrontBuffer(TRect(0, 0, kWidth, kHeight));
+    EXPECT_FALSE(r().lightingOn);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(r().depthTestOn);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (frontKept) {
         const std::vector<unsigned char> px = readBack(kWidth, kHeight);
         EXPECT_EQ(at(px, 50, 60), (std::vector<int>{255, 0, 0}));
         EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
-        glReadBuffer(GL_BACK);
-        glEnable(GL_DEPTH_TEST);
-        r().depthTestOn = true;
     }
+    glReadBuffer(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    r().depthTestOn = true;
     r().frameRenderMethod = frameFBO;
 }
 
