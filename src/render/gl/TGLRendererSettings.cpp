@@ -7,6 +7,7 @@
 #include "foundation/Conversions.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
+#include "foundation/platform/FileSys.h"
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLRenderer.h"
 
@@ -98,7 +99,7 @@ void TGLRenderer::materialFileIO(const TString& path) {
     if (!path.exists())
         return;
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Loading material definition file \"%s\"",
-                   path.toUtf8().c_str());
+                   zplat::toNativePath(path.toUtf8()).c_str());
     TIniFile ini;
     if (!ini.loadFromFile(path)) {
         logIf(&log, logLevelError, "Could not open or read from file.");

@@ -6,6 +6,7 @@
 
 #include "foundation/TLogManager.h"
 #include "foundation/platform/ExePath.h"
+#include "foundation/platform/FileSys.h"
 #include "render/gl/TGLRenderer.h"
 
 // ---------------------------------------------------------------- resources folder
@@ -100,12 +101,12 @@ bool TShader::loadFile(const TString& fileName, TLogSink* log) {
     path += fileName;
     TStringList lines;
     if (!lines.loadFromFile(path)) {
-        logIf(log, logLevelError, "Could not open shader file \"%s\".", path.toUtf8().c_str());
+        logIf(log, logLevelError, "Could not open shader file \"%s\".", zplat::toNativePath(path.toUtf8()).c_str());
         return false;
     }
     const std::vector<std::string> source = shaderSourceLines(lines);
     if (source.empty()) {
-        logIf(log, logLevelError, "Shader file\"%s\" seems to be empty.", path.toUtf8().c_str());
+        logIf(log, logLevelError, "Shader file\"%s\" seems to be empty.", zplat::toNativePath(path.toUtf8()).c_str());
         return false;
     }
     std::vector<const GLchar*> pointers;

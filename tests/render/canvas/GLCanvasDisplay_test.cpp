@@ -24,6 +24,7 @@
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -710,6 +711,49 @@ TEST_F(GLCanvasTest, ARequestedVersionStillGivesACompatibilityContext) {
         EXPECT_EQ(TGLContextLock::nesting(), 1);
     }
     TGLContextLock::raise();
+}
+
+TEST_F(GLCanvasTest, ShaderFailuresAreLoggedAndLeaveNoProgram) {
+    zarvo_test::TempDir dir;
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("blank.vsl"), "  \r\n\t\r\n\r\n"));
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("bad.vsl"), "#version 120\nvoid main() { gl_Position = nothing; }\n"));
+    TString folder(dir.path(), true);
+    folder.setPathDelim(true);
+    setResourcesFolder(folder);
+    const std::string shown = dir.path() + "/";
+    zarvo_test::LogCapture log;
+
+    TShader blank;
+    blank.create(true, shaderVertex);
+    ASSERT_NE(blank.shader, 0u);
+    EXPECT_FALSE(blank.loadFile(TString("blank.vsl"), log.sink()));
+    EXPECT_TRUE(log.hasError("Shader file\"" + shown + "blank.vsl\" seems to be empty.")) << log.dump();
+    EXPECT_FALSE(blank.loadFile(TString("none.vsl"), log.sink()));
+    EXPECT_TRUE(log.hasError("Could not open shader file \"" + shown + "none.vsl\".")) << log.dump();
+
+    TShader bad;
+    bad.create(true, shaderVertex);
+    ASSERT_TRUE(bad.loadFile(TString("bad.vsl"), log.sink()));
+    EXPECT_FALSE(bad.compile(log.sink(), "bad"));
+    EXPECT_TRUE(log.contains("Compiling of shader \"bad\" failed, driver reports: ")) << log.dump();
+
+    TShader none;
+    none.create(true, 7);
+    EXPECT_EQ(none.shader, 0u);
+    EXPECT_FALSE(none.compile(log.sink(), "none"));
+
+    // The shipped files are missing here: the program is not usable and says so.
+    TConLineShaderVer ver(true);
+    ASSERT_NE(ver.program, 0u);
+    EXPECT_FALSE(ver.init());
+    EXPECT_TRUE(log.has(logLevelProgress,
+                        "Conditional line rendering using the vertex shader(VS) method, will not be available."));
+    TConLineShaderGeo geo(true);
+    EXPECT_FALSE(geo.init());
+    EXPECT_TRUE(log.has(logLevelProgress,
+                        "Conditional line rendering using the geometry shader(GS) method, will not be available."));
+    setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {
