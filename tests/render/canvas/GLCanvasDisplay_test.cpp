@@ -331,6 +331,29 @@ TEST_F(GLCanvasTest, PaintingSwapsAndReportsTheRenderTime) {
     EXPECT_GE(env().host.lastRenderTime, 0);
 }
 
+TEST_F(GLCanvasTest, TheFailureNoticeComesAfterThePaint) {
+    zarvo_test::LogCapture log;
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameFBO;
+    r().fboSupported = false;  // the next frame cannot make its frame buffer object
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    env().host.messages.clear();
+    env().canvas->Refresh(false);
+    env().canvas->Update();
+    for (int i = 0; i < 100 && env().host.messages.empty(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    r().fboSupported = true;
+    EXPECT_EQ(r().frameRenderMethod, frameBasic);
+    ASSERT_EQ(env().host.messages.size(), 1u) << log.dump();
+    EXPECT_FALSE(r().hasPendingNotice());
+    EXPECT_TRUE(log.hasError("Frame Buffer Objects are not supported, related features will not be used."));
+    env().host.messages.clear();
+    ASSERT_TRUE(env().canvas->makeCurrent());
+    r().frameRenderMethod = frameFBO;
+}
+
 TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     ASSERT_NE(r().conLineShaderVer, nullptr) << env().log->dump();
     ASSERT_NE(r().conLineShaderGeo, nullptr) << env().log->dump();
