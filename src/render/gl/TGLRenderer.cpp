@@ -4,6 +4,7 @@
 
 #include "foundation/TLogManager.h"
 #include "render/gl/TGLContextLock.h"
+#include "render/texture/TTexture.h"
 
 namespace {
 TGLRenderer* globalRenderer = nullptr;
@@ -15,6 +16,8 @@ void setGlRenderer(TGLRenderer* renderer) { globalRenderer = renderer; }
 TGLRenderer::TGLRenderer() { initDefaults(); }
 
 TGLRenderer::~TGLRenderer() {
+    // The textures' OpenGL names went with deinitPlatform; only the objects are freed here.
+    textures.clear();
     // The OpenGL objects went with deinitPlatform while the context was current; without a
     // context only the names are forgotten.
     if (platformReady)
@@ -60,7 +63,38 @@ void TGLRenderer::deinitPlatform() {
     conLineShaderVer.reset();
     conLineShaderGeo.reset();
     frameBuffer.release();
+    freeTextures();
     platformReady = false;
+}
+
+TTexture* TGLRenderer::getTexture(const TString& name, bool load, bool useBlank, int width, int height) {
+    const TImageData* image = links_.images ? links_.images->loadImage(name, load) : nullptr;
+    if (!image && useBlank && links_.images) {
+        TString key;
+        image = links_.images->getBlankImage(width, height < 0 ? width : height, true, 2, key);
+    }
+    return textureFor(image);
+}
+
+TTexture* TGLRenderer::textureFor(const TImageData* image) {
+    if (!image)
+        return nullptr;
+    for (const auto& t : textures)
+        if (t->image() == image)
+            return t.get();
+    textures.push_back(std::make_unique<TTexture>(image, false, false));
+    return textures.back().get();
+}
+
+void TGLRenderer::freeTextures() {
+    for (const auto& t : textures) {
+        GLuint name = t->glName();
+        if (name != 0) {
+            glDeleteTextures(1, &name);
+            t->forgetGLName();
+        }
+    }
+    textures.clear();
 }
 
 void TGLRenderer::libraryOptionChanged(int option) {

@@ -18,6 +18,8 @@
 #include "render/gl/TShader.h"
 
 class TIniFile;
+class TImageData;
+class TTexture;
 class TGLProbeApi;
 class TLogSink;
 
@@ -67,6 +69,8 @@ public:
     bool attribArraysUsable = false;
     int maxTextureSize = 0;
     bool npotWorkaround = false;
+    // Textures of named images, at most one per image.
+    std::vector<std::unique_ptr<TTexture>> textures;
 
     // ---- settings ("rendering" group of "main.cfg")
     bool shadingEnabled = true;
@@ -108,6 +112,15 @@ public:
     bool vboInUse() const { return vboAvailable && useVBO; }
     // Conditional-line method 1 (vertex shader) or 2 (geometry shader) can be used; 0 always.
     bool conLineMethodAvailable(int method) const;
+
+    // ---- named textures
+    // The texture of a named image resource; with useBlank a missing image is replaced by a plain
+    // one of width x height (a negative height means height = width).
+    TTexture* getTexture(const TString& name, bool load, bool useBlank, int width, int height);
+    // The texture whose image this is, made on first request; null for no image.
+    TTexture* textureFor(const TImageData* image);
+    // Deletes the OpenGL texture of every texture that has one and empties the list.
+    void freeTextures();
 
     // ---- vertex attribute array flags
     void reserveAttribFlag(int location);

@@ -57,10 +57,23 @@ public:
     virtual void checkPlaybackSpeed() = 0;
 };
 
+class TImageData;
+
+// The resource manager's images of the GUI.
+class TRenderImageSource {
+public:
+    virtual ~TRenderImageSource() = default;
+    // The named image, loaded once and cached; null when there is none.
+    virtual const TImageData* loadImage(const TString& name, bool flag) = 0;
+    // A cached plain image of that size; key receives its cache key.
+    virtual const TImageData* getBlankImage(int width, int height, bool alpha, int value, TString& key) = 0;
+};
+
 struct TGLRendererLinks {
     TRenderWindowHost* windows = nullptr;
     TRenderNotifyPoster* hub = nullptr;
     TRenderLibraryLink* library = nullptr;
     TRenderFontLink* fonts = nullptr;
     TRenderAnimationLink* animation = nullptr;
+    TRenderImageSource* images = nullptr;
 };

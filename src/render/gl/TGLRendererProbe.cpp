@@ -7,6 +7,7 @@
 #include "foundation/TLogManager.h"
 #include "render/gl/TGLProbeApi.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/texture/TTexture.h"
 
 TVersionNr parseGLVersionText(const char* text) {
     std::string s = text ? text : "";
@@ -287,6 +288,10 @@ bool TGLRenderer::initPlatform() {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Initializing render manager");
     if (!probeCapabilities(glewProbeApi(), &log))
         return false;
+    TTextureLimits limits;
+    limits.npotWorkaround = npotWorkaround;
+    limits.maxTextureSize = maxTextureSize;
+    setTextureLimits(limits);
     createConLineShaders();
     setupFixedFunction(&log);
     if (links_.library)

@@ -23,6 +23,8 @@
 #include "render/gl/TGLHelpers.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
+#include "render/texture/TTexture.h"
+#include "foundation/image/TImageData.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -776,6 +778,26 @@ TEST_F(GLCanvasTest, ShaderFailuresAreLoggedAndLeaveNoProgram) {
     EXPECT_TRUE(log.has(logLevelProgress,
                         "Conditional line rendering using the geometry shader(GS) method, will not be available."));
     setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, TextureLimitsArePublishedAndTexturesDeleted) {
+    EXPECT_EQ(textureLimits().maxTextureSize, r().maxTextureSize);
+    EXPECT_EQ(textureLimits().npotWorkaround, r().npotWorkaround);
+    TImageData image;
+    ASSERT_TRUE(image.create(4, 4, true));
+    TTexture* t = r().textureFor(&image);
+    ASSERT_NE(t, nullptr);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    t->setUploaded(name);
+    EXPECT_TRUE(glIsTexture(name));
+    r().freeTextures();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_TRUE(r().textures.empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
