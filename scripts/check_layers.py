@@ -26,7 +26,9 @@ NEEDS = {
     "ldraw/meta": ["ldraw/model", "foundation", "foundation/wx"],
     "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx", "foundation/image"],
     "render": ["ldraw/library", "ldraw/model", "ldraw/meta", "foundation", "foundation/gl", "foundation/wx"],
-    "app": ["render"],
+    "render/gl": ["render", "foundation", "foundation/gl"],   # OpenGL side of the renderer (GLEW)
+    "render/canvas": ["render/gl", "foundation/wx"],          # the wx OpenGL canvas (wx GUI and gl)
+    "app": ["render", "render/gl", "render/canvas"],
     "dialogs/common": ["app"],
     "actions": ["app", "dialogs/common"],
     "gui": ["render", "app", "actions"],
