@@ -26,7 +26,9 @@ NEEDS = {
     "ldraw/meta": ["ldraw/model", "foundation", "foundation/wx"],
     "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx", "foundation/image"],
     "render": ["ldraw/library", "ldraw/model", "ldraw/meta", "foundation", "foundation/gl", "foundation/wx"],
-    "app": ["render"],
+    "render/gl": ["render", "foundation", "foundation/gl"],   # OpenGL side of the renderer (GLEW)
+    "render/canvas": ["render/gl", "foundation/wx"],          # the wx OpenGL canvas (wx GUI and gl)
+    "app": ["render", "render/gl", "render/canvas"],
     "dialogs/common": ["app"],
     "actions": ["app", "dialogs/common"],
     "gui": ["render", "app", "actions"],
@@ -44,7 +46,8 @@ NEEDS = {
 
 # The only ldraw/meta headers that ldraw/model may include: the vocabulary and keyword
 # table, the factory the line parser makes meta lines with, and the meta classes that
-# the document's own passes read (header, steps, BFC, MPD split, shadow content, analysis).
+# the document's own passes read (header, steps, BFC, MPD split, shadow content, groups,
+# analysis).
 MODEL_USES_FROM_META = {
     "ldraw/meta/TLDVocabulary.h",
     "ldraw/meta/TLDKeywordTable.h",
@@ -163,7 +166,7 @@ def self_test():
         # Violations, one per file.
         "foundation/TBad.cpp": '#include "ldraw/model/TLDFile.h"\n',
         "foundation/TGlBad.cpp": '#include "foundation/gl/TGLDrawSink.h"\n',
-        "ldraw/model/TUp.cpp": '// note\n#include "ldraw/meta/TScriptMetaLine.h"\n',
+        "ldraw/model/TUp.cpp": '// note\n#include "ldraw/meta/TUpperOnlyMetaLine.h"\n',
         "ldraw/model/TGl.cpp": "#include <GL/gl.h>\n",
         "ldraw/library/TLib.cpp": '#include "render/TRenderer.h"\n',
         "edit/TEdit.cpp": '#include "view/TView.h"\n',

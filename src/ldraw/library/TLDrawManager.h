@@ -151,6 +151,9 @@ public:
     void configIO(TIniFile& file, bool read, bool rendererKnown);
     // Publishes what documents and loading workers read of the settings.
     void applySettings();
+    // The settings as last published (applySettings, init): what a loading worker reads, from
+    // any thread; a job keeps the snapshot it took when it started.
+    std::shared_ptr<const TLDrawSettings> settingsSnapshot() const;
     // Starts the pool, builds the search list and marks the manager initialised.
     void init();
     bool initialised() const { return initialised_.load(std::memory_order_acquire); }
@@ -313,6 +316,7 @@ private:
     // Reads and decodes the entry's picture (its load lock held).
     void loadTextureImage(TLDTexture& texture);
     void readSettings(TIniFile& file, bool rendererKnown);
+    void publishSnapshot();
     void writeSettings(TIniFile& file);
 
     // What the colour table asks of its owner.
@@ -356,6 +360,8 @@ private:
     std::vector<std::unique_ptr<TLDTexture>> textures_;
     TLDLibraryLink* previousLink_;
     std::shared_ptr<const TLDDocSettings> previousSettings_;
+    mutable std::mutex snapshotMutex_;
+    std::shared_ptr<const TLDrawSettings> snapshot_;
 };
 
 // The reaction to a registered file changed on disk: executing it schedules the file's reload.
