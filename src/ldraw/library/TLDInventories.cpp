@@ -45,6 +45,7 @@ bool TLDInventories::validateInventories(bool loadCaches) {
     manager_.processResults();
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Validating inventories.");
     std::vector<TInventoryFile> files;
+    manager_.renewFolderChecks(true);
     {
         std::lock_guard<TLDRegistryLock> lock(manager_.registryLock());
         TStringList list(false, true);

@@ -223,6 +223,9 @@ public:
     // Waits until no file load is queued or running, then takes the results in.
     void waitLoadsIdle();
     TLDThreadPool& pool() { return pool_; }
+    // Folder times are read again by the next look-ups: for each file opened, for each
+    // inventory check and at most every 100 ms while results are taken in.
+    void renewFolderChecks(bool always);
 
     // ---- queries ----
     int findZipLibraryIndex(const TString& archivePath) const;
@@ -261,9 +264,6 @@ private:
     TLDSubFile* findRegisteredLocked(const TString& path);
     // Queues a load; without a running worker it is loaded on this thread.
     void startLoad(TLDFile* file);
-    // Folder times are read again by the next look-ups: for each file opened and at most every
-    // 100 ms while results are taken in, not at every look-up.
-    void renewFolderChecks(bool always);
     // Lists the configured locations and their sub-folders (where not listed yet): a file
     // opened by path is read by a worker meanwhile, and its references find them ready.
     void listLocations();

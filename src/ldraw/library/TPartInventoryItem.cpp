@@ -66,7 +66,11 @@ int TPartInventoryItem::effectiveKind() const { return node ? node->kind() : kin
 void TPartInventoryItem::loadHeader() {
     TLDFile file(fullPath, name_, effectiveKind() == lkNoLocation ? 0 : effectiveKind(), 4, false, true, nullptr,
                  node);
-    setFromFile(file.load() ? file.mainSubFile() : nullptr);
+    TLDSubFile* main = file.load() ? file.mainSubFile() : nullptr;
+    // The header cache of a header-only read may have been built before its lines arrived.
+    if (main)
+        main->markHeaderStale();
+    setFromFile(main);
 }
 
 void TPartInventoryItem::clearHeader() {
