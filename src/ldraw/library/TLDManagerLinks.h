@@ -10,6 +10,7 @@
 
 class TLDFile;
 class TLDSubFile;
+class TLibraryQuestions;
 
 // Notification kinds the manager posts.
 enum TLDManagerNoticeKind : int {
@@ -89,4 +90,5 @@ struct TLDManagerLinks {
     TLDBinLink* bins = nullptr;
     TLDInventoryLink* inventories = nullptr;
     TLDFileWatcher* watcher = nullptr;
+    TLibraryQuestions* questions = nullptr;  // TLibraryQuestions.h
 };

@@ -35,7 +35,7 @@ TLDrawManager::~TLDrawManager() {
 void TLDrawManager::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "LDraw manager initialization");
     pool_.start(settings.defThreadCount);
-    rebuildSearchList(&log);
+    locateMainLibrary(&log);
     searchList_.logOrder(&log);
     initialised_.store(true, std::memory_order_release);
 }

@@ -33,6 +33,7 @@
 #include "foundation/TVector.h"
 #include "ldraw/library/TFileChangeList.h"
 #include "ldraw/library/TLDJobs.h"
+#include "ldraw/library/TLDLibrarySetup.h"
 #include "ldraw/library/TLDLibrarySources.h"
 #include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/library/TLDRegistryLock.h"
@@ -58,6 +59,7 @@ struct TLDrawEnvDefaults {
     TString mainLib;                       // "defMainLib": the official library of a first start
     TString configLDR{"LDConfig.ldr"};     // "defConfigLDR": the colour definition file
     TString templatesDir;                  // "templatesDir": the program's templates folder
+    TLDSetupEnv setup;                     // the first-start questions, donors and shadow archive
 };
 
 // The "LDraw" settings, read directly by other subsystems. They change on the GUI thread only,
@@ -155,6 +157,9 @@ public:
     bool msaaAvailable() const { return getMsaaSampleCnt(1) > 0; }
     // Deletes every search list node and adds the configured locations again, in order.
     void rebuildSearchList(TLogSink* log);
+    // Asks for the main library when no location is configured (locateMainLibrary of
+    // TLDLibrarySetup.h), then rebuilds the search list.
+    void locateMainLibrary(TLogSink* log);
     TLDSearchPathEntryList& configuredLocations() { return locations_; }
     TLDSearchPathList& searchList() { return searchList_; }
     const TStringList& colorDefSpecs() const { return colorDefSpecs_; }
