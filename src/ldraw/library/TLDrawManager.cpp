@@ -2,6 +2,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TDirListCache.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "ldraw/library/TLDShadowLibrary.h"
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/model/TLDFile.h"
@@ -37,6 +38,7 @@ void TLDrawManager::init() {
     pool_.start(settings.defThreadCount);
     locateMainLibrary(&log);
     searchList_.logOrder(&log);
+    colors_.loadColorDefs(&log);
     initialised_.store(true, std::memory_order_release);
 }
 
@@ -60,6 +62,28 @@ bool TLDrawManager::validateConEdgesMethod() {
     settings.drawConEdges = 0;
     settings.conEdgesRenderMethod = 0;
     return false;
+}
+
+// ---------------------------------------------------------------- colours
+
+TLDrawColor* TLDrawManager::insertColor(std::unique_ptr<TLDrawColor> color) {
+    std::lock_guard<std::mutex> lock(colors_.colorLock());
+    return colors_.insertColor(std::move(color));
+}
+
+TLDrawColor* TLDrawManager::getColor(int code) { return colors_.getColor(static_cast<uint32_t>(code), true); }
+
+int TLDrawManager::colorCode(const TLDrawColor* color) { return color ? static_cast<int>(color->code()) : 16; }
+
+void TLDrawManager::colorsChanged(TLDFile* file) {
+    (void)file;
+    postSimpleResult(rkColorsChanged);
+}
+
+void TLDrawManager::getColorDefSpecs(TStringList& out) {
+    out.assignFrom(colorDefSpecs_);
+    if (out.isEmpty())
+        out.add(TString("auto->") + env_.configLDR);
 }
 
 // ---------------------------------------------------------------- notifications

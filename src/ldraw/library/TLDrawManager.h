@@ -16,7 +16,9 @@
 //   made: its path, name, location, placeholder flag and main subfile.
 // Lock order: result lock, then pool lock; the registry lock is taken alone.
 //
-// Left to other parts of the program: the colour table, the inventories and templates, the
+// The colour table is the manager's (TLDColorTable); the manager forwards its operations.
+//
+// Left to other parts of the program: the inventories and templates, the
 // clean-up templates and the manager's actions; the render objects drawn in place of subfiles
 // without render data; the copy and paste defaults (the editing layer's record).
 #pragma once
@@ -32,6 +34,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/TVector.h"
 #include "ldraw/library/TFileChangeList.h"
+#include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDJobs.h"
 #include "ldraw/library/TLDLibrarySetup.h"
 #include "ldraw/library/TLDLibrarySources.h"
@@ -124,7 +127,10 @@ struct TLDResult {
     int value = 0;
 };
 
-class TLDrawManager : public TLDLibraryLink, public TLDLibrarySources, public TLDPoolOwner {
+class TLDrawManager : public TLDLibraryLink,
+                      public TLDLibrarySources,
+                      public TLDPoolOwner,
+                      private TLDColorTableHost {
 public:
     static constexpr int kMaxRecentFiles = 25;
     static constexpr int kMaxThreadCount = 25;
@@ -259,6 +265,24 @@ public:
     int getShadowLibrary(const TLDSearchPathEntry& entry, const TString& shadowPath) override;
     const TLDShadowLibrary* shadowLibraryAt(int index) const override;
 
+    // ---- colours ----
+    TLDColorTable& colors() { return colors_; }
+    TLDrawColor* getColor(uint32_t code, bool create) { return colors_.getColor(code, create); }
+    // The lookup without the colour lock (callers hold colors().colorLock()).
+    TLDrawColor* findColor(uint32_t code, bool create) { return colors_.findColor(code, create); }
+    void loadColorDefs(TLogSink* log) { colors_.loadColorDefs(log); }
+    // Sorted insertion under the colour lock.
+    TLDrawColor* insertColor(std::unique_ptr<TLDrawColor> color);
+    void clearColors() { colors_.clearColors(); }
+    // The document's colour link: code 16 and 24 answer the current main colour.
+    TLDrawColor* getColor(int code) override;
+    TLDrawColor* getCurMainColor() override { return colors_.getCurMainColor(); }
+    int colorCode(const TLDrawColor* color) override;
+    TLDrawColor* registerMaterial(const TColorDefMetaLine& line, bool& registered, TLogSink* log) override {
+        return colors_.registerMaterial(line, registered, log);
+    }
+    void colorsChanged(TLDFile* file) override;
+
     // ---- the pool's jobs ----
     void loadFile(TLDFile* file) override;
     bool prepData(TLDSubFile* subFile) override;
@@ -277,6 +301,13 @@ private:
     void readSettings(TIniFile& file, bool rendererKnown);
     void writeSettings(TIniFile& file);
 
+    // What the colour table asks of its owner.
+    void getColorDefSpecs(TStringList& out) override;
+    bool openColorDefFile(const TString& spec, TLogSink* log) override { return openFile(spec, log); }
+    bool calcMissingDitheredMaterial() override { return settings.calcMissingDitheredMaterial; }
+    bool calcMissingTransMaterial() override { return settings.calcMissingTransMaterial; }
+    void postColorsChanged() override { postSimpleResult(rkColorsChanged); }
+
     TLDrawEnvDefaults env_;
     TLDManagerLinks links_;
     TLDThreadPool pool_;
@@ -290,6 +321,7 @@ private:
         TLDFile* file;
         TLDSubFile* main;  // kept here: a file still loading elsewhere is not read
     };
+    TLDColorTable colors_{this};  // declared before the files: lines point at its colours
     std::vector<std::unique_ptr<TLDFile>> files_;
     std::unordered_map<TString, Registered> fileByPath_;  // the first registered of a path
     std::unordered_map<TString, std::unique_ptr<TLDFile>> missing_;  // by lower-cased name

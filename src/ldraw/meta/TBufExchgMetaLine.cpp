@@ -91,8 +91,9 @@ bool TBufExchgMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* e
     if (subFile) {
         const TLDFile* file = subFile->file();
         const bool templateFile = file && (file->locationKind() == 6 || file->locationKind() == 7);
+        const bool shapeLevel = subFile->level() == 2 || subFile->level() == 3;
         allowed = !subFile->isPartLevel() && subFile->loadState() != lsMissing && !subFile->generator() &&
-                  !templateFile;
+                  !templateFile && !(shapeLevel && !(file && file->headerOnly()));
     }
     if (!allowed && error)
         *error = TString(u"Buffer exchange meta's aren\u2019t allowed in this kind of subfile.");

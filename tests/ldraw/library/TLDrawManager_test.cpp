@@ -10,6 +10,7 @@
 #include "ManagerFixture.h"
 #include "foundation/TIniFile.h"
 #include "ldraw/library/TDirListCache.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "support/LogCapture.h"
 
@@ -200,13 +201,14 @@ TEST(TLDrawManager, ThreadsOpenConfiguredFileSpecs) {
     EXPECT_FALSE(lib.manager->openFile(TString("auto"), defaultLog()));
     EXPECT_FALSE(lib.manager->openFile(TString(""), defaultLog()));
     EXPECT_FALSE(lib.manager->openFile(TString("auto-> "), defaultLog()));
-    EXPECT_EQ(lib.manager->registeredFiles().size(), 0u);
+    // init read the colour definitions already; opening them again makes a second file.
+    ASSERT_EQ(lib.manager->registeredFiles().size(), 1u);
     ASSERT_TRUE(lib.manager->openFile(TString("auto -> ldconfig.ldr"), defaultLog()));
     EXPECT_TRUE(log.has(logLevelProgress, "Locating \"ldconfig.ldr\"")) << log.dump();
     EXPECT_TRUE(log.has(logLevelInfo, "Found \"LDConfig.ldr\" in \"" + lib.tree.native("lib2") + "/\""))
         << log.dump();
-    ASSERT_EQ(lib.manager->registeredFiles().size(), 1u);
-    TLDFile* config = lib.manager->registeredFiles()[0];
+    ASSERT_EQ(lib.manager->registeredFiles().size(), 2u);
+    TLDFile* config = lib.manager->registeredFiles()[1];
     EXPECT_TRUE(config->ready());
     EXPECT_TRUE(config->noSessionOnLoad());
     EXPECT_TRUE(lib.editor.loaded.empty());  // internal: not announced
@@ -540,4 +542,45 @@ TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
     EXPECT_EQ(manager.registeredFiles(), std::vector<TLDFile*>{part->file()});
     EXPECT_EQ(manager.findOpenSubFile(TString()), nullptr);  // an unsaved file has no path
     EXPECT_TRUE(editor.loaded.empty());  // made, not loaded: nothing to announce
+}
+
+TEST(TLDrawManager, ThreadsStartWithTheColoursOfTheLibrarysDefinitionFile) {
+    ManagedLibrary lib;
+    lib.tree.add("lib/LDConfig.ldr",
+                 "0 LDraw colours\r\n"
+                 "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #808080\r\n"
+                 "0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333\r\n"
+                 "0 !COLOUR Trans_Red CODE 36 VALUE #C91A09 EDGE #880000 ALPHA 128\r\n");
+    lib.tree.add("lib/parts/brick.dat", "0 Brick\r\n0 !LDRAW_ORG Part\r\n3 4 0 0 0 1 0 0 0 1 0\r\n");
+    lib.tree.add("m.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 brick.dat\r\n1 999 0 0 0 1 0 0 0 1 0 0 0 1 brick.dat\r\n");
+    LogCapture log(logLevelAll);
+    lib.start({{1, "lib"}});
+
+    TLDrawManager& m = *lib.manager;
+    EXPECT_TRUE(log.has(logLevelProgress, "Added 3 colors, updated 0.")) << log.dump();
+    // Dithered colours need both sources: only 0 and 4 are defined (0+0, 0+4, 4+0, 4+4).
+    EXPECT_TRUE(log.has(logLevelProgress, "Added 4 calculated dithered colors.")) << log.dump();
+    // 36 is defined; 32 comes from 0 and 48 from the inherited 16.
+    EXPECT_TRUE(log.has(logLevelProgress, "Added 2 calculated transparent colors.")) << log.dump();
+    TLDrawColor* red = m.getColor(4u, false);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->name(), TString("Red"));
+    ASSERT_NE(m.getColor(36u, false), nullptr);
+    EXPECT_TRUE(m.getColor(36u, false)->isTransparent());
+    EXPECT_EQ(m.getColor(256u + 16u * 4u + 4u, false)->name(), TString("Dithered (#4+#4)"));
+    EXPECT_EQ(m.getCurMainColor()->code(), 16u);
+    EXPECT_EQ(m.colorCode(red), 4);
+    EXPECT_EQ(m.colorCode(nullptr), 16);
+
+    // Lines of files loaded later point at the table's colours; an unknown code gets one
+    // placeholder object and the colour bin hears of it.
+    TLDSubFile* model = lib.open("m.ldr");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->lineAt(0)->getColor(), red);
+    TLDrawColor* missing = model->lineAt(1)->getColor();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing, m.getColor(999u, false));
+    EXPECT_EQ(missing->name(), TString("MISSING"));
+    m.processResults();
+    EXPECT_GE(lib.bins.colorRefreshes, 1);
 }

@@ -96,6 +96,13 @@ TEST(TBufExchgMetaLine, RefusedInPartsMissingFilesAndTemplates) {
     EXPECT_FALSE(line.isAllowedInSubFile(missing.mainSubFile(), nullptr));
     TLDFile templ(TString("\\tpl\\model.ldr"), TString("model.ldr"), 6, 0, true, false);
     EXPECT_FALSE(line.isAllowedInSubFile(templ.mainSubFile(), nullptr));
+    // A model that renders as a part (level 2 or 3) refuses it, unless only its header is read.
+    TLDFile shaped(TString("\\tmp\\shaped.ldr"), TString(), 0, 0, true, false);
+    shaped.mainSubFile()->setLevel(3, false);
+    EXPECT_FALSE(line.isAllowedInSubFile(shaped.mainSubFile(), nullptr));
+    TLDFile header(TString("\\tmp\\shaped.ldr"), TString(), 0, 0, true, true);
+    header.mainSubFile()->setLevel(2, false);
+    EXPECT_TRUE(line.isAllowedInSubFile(header.mainSubFile(), nullptr));
 }
 
 }  // namespace
