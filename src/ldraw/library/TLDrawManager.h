@@ -33,6 +33,7 @@
 #include "foundation/TString.h"
 #include "foundation/TStringList.h"
 #include "foundation/TVector.h"
+#include "ldraw/library/TCleanUpTemplates.h"
 #include "ldraw/library/TFileChangeList.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDJobs.h"
@@ -172,6 +173,10 @@ public:
     const TStringList& userTemplateLocations() const { return userTemplateLocations_; }
     const TStringList& recentFiles() const { return recentFiles_; }
     void addRecentFile(const TString& fullPath) override;
+    // Empties the recent files and announces it.
+    void clearRecentFiles();
+    // The file clean-up templates, stored with the settings.
+    TCleanUpTemplates cleanUpTemplates;
 
     // ---- notifications the hub hands in ----
     void onIdle();                                   // kind 2: scheduled reloads
