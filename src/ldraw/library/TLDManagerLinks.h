@@ -10,6 +10,7 @@
 
 class TLDFile;
 class TLDSubFile;
+class TLibraryDialogs;
 class TLibraryQuestions;
 
 // Notification kinds the manager posts.
@@ -91,4 +92,5 @@ struct TLDManagerLinks {
     TLDInventoryLink* inventories = nullptr;
     TLDFileWatcher* watcher = nullptr;
     TLibraryQuestions* questions = nullptr;  // TLibraryQuestions.h
+    TLibraryDialogs* dialogs = nullptr;      // TLibraryQuestions.h
 };

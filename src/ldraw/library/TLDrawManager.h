@@ -175,6 +175,16 @@ public:
     void addRecentFile(const TString& fullPath) override;
     // Empties the recent files and announces it.
     void clearRecentFiles();
+    // ---- the manager's actions (TLDrawManagerActions.cpp) ----
+    // Runs the action at an index of ldrawActionIds; a positive direction steps an option
+    // forward. False for an index outside the table, and for the steps of the conditional-edge
+    // method and the anti-alias kind when no other value is available.
+    bool runAction(int index, int direction);
+    // The settings dialogs: each edits a copy, taken over only on OK (true).
+    bool editSearchPaths();
+    bool editConfigFiles();
+    bool editTemplateLocations();
+    bool editCopyPasteDefaults();
     // The file clean-up templates, stored with the settings.
     TCleanUpTemplates cleanUpTemplates;
 

@@ -7,6 +7,8 @@
 #include "foundation/TString.h"
 
 class TFileReloadList;
+class TLDSearchPathEntryList;
+class TStringList;
 
 // Answers of confirm, as the environment manager gives them.
 enum TConfirmAnswer : int { caNo = 2, caYes = 3, caCancel = 4 };
@@ -22,4 +24,16 @@ public:
     // Shows the reload list modally; the list's accept and discard hooks decide whether the
     // dialog may close. False when it could not be shown.
     virtual bool runFileReloadDlg(TFileReloadList& list) = 0;
+};
+
+// The library's settings dialogs, run modally on a copy that the manager takes over only when
+// the dialog ends with OK (true). The copy and paste defaults are the editing code's record,
+// which its dialog edits in place.
+class TLibraryDialogs {
+public:
+    virtual ~TLibraryDialogs() = default;
+    virtual bool runLDrawPathsDlg(TLDSearchPathEntryList& locations) = 0;
+    virtual bool runConfigFilesDlg(TStringList& specs) = 0;
+    virtual bool runTemplateLocationsDlg(TStringList& folders) = 0;
+    virtual bool runCopyPasteDefaultsDlg() = 0;
 };
