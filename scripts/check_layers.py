@@ -56,6 +56,11 @@ MODEL_USES_FROM_META = {
     "ldraw/meta/TLDBFCMetaLine.h",
     "ldraw/meta/TShadowOffsetMetaLine.h",
     "ldraw/meta/TZarvoMetaLine.h",
+    "ldraw/meta/TRotStepInfo.h",
+    "ldraw/meta/TLDUserRefMetaLine.h",
+    "ldraw/meta/TLDKeywordsMetaLine.h",
+    "ldraw/meta/TLDFileTypeMetaLine.h",
+    "ldraw/meta/TScriptMetaLine.h",
 }
 
 # Folders that never need a display: no OpenGL or X11 headers there.

@@ -1,43 +1,8 @@
-// "0 STEP" and "0 ROTSTEP ..." lines, and the rotation a ROTSTEP gives the view.
+// "0 STEP" and "0 ROTSTEP ..." lines.
 #pragma once
 
-#include "foundation/TMatrix.h"
+#include "ldraw/meta/TRotStepInfo.h"
 #include "ldraw/model/TLDLineBase.h"
-
-// Kinds of a step line; the ROTSTEP type words are rotStepKindKeys.
-enum TRotStepKind : int32_t {
-    rotStepNone = 0,  // plain STEP
-    rotStepAbs = 1,
-    rotStepRel = 2,
-    rotStepAdd = 3,
-    rotStepEnd = 4
-};
-
-// The rotation of a step line: three angles in degrees (about X, Y and Z) and how they
-// combine with the view orientation built up by the steps before.
-struct TRotStepInfo {
-    int32_t kind = rotStepNone;
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-
-    // Rx(x) * Ry(y) * Rz(z) for column vectors, stored in the row-vector convention.
-    void getMatrix(TMatrix& out) const;
-    // The orientation after this step: ABS R, REL R * base, ADD current * R, END base;
-    // a plain step leaves current as it is.
-    void apply(TMatrix& current, const TMatrix& base) const;
-    // Each angle into -360..360.
-    void clampAngles();
-    // The angles whose matrix is the rotation part of m, rounded to whole multiples of
-    // step degrees when step is above 0, then clamped.
-    void anglesFromMatrix(const TMatrix& m, double step);
-    // Takes the angles from a view the way apply would reproduce it: ABS from view,
-    // REL from view * base^-1, ADD from current^-1 * view. A plain or END step becomes
-    // ABS when makeAbsolute is set, else nothing happens and the answer is false.
-    // A step of 0 or less counts as 1.
-    bool setFromView(const TMatrix& view, const TMatrix& current, const TMatrix& base, bool makeAbsolute,
-                     double step);
-};
 
 class TLDStepMetaLine : public TLDMetaLineBase {
 public:

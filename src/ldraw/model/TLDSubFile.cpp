@@ -435,35 +435,3 @@ void TLDSubFile::trimTrailingEmptyLines() {
         return;
     file_->removeLines(this, lineCount_ - n, lineCount_ - 1);
 }
-
-// ---------------------------------------------------------------- steps
-
-int TLDSubFile::stepCount() const { return stepList().count(); }
-
-int TLDSubFile::getStepInsertIndex(int step) const {
-    int at = stepList().stepEndIndex(step);
-    return at >= 0 ? at : getEditableCount();
-}
-
-void TLDSubFile::resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const {
-    if (stepOut > 0)
-        return;
-    if (append)
-        stepOut = pos.first == 0 ? stepCount() + 1 : pos.first;
-    else
-        stepOut = stepList().stepOfLine(pos.first);
-}
-
-void TLDSubFile::trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const {
-    if (line->getMetaID() != metaStep)
-        return;
-    if (append) {
-        if (pos.first > 0) {
-            ++pos.first;
-            if (stepOut < pos.first)
-                stepOut = pos.first;
-        }
-    } else {
-        ++stepOut;
-    }
-}

@@ -17,6 +17,7 @@
 
 class TGeneratorBase;
 class TLDFile;
+class TLDFileTypeInfo;
 class TLDLineBase;
 class TLDLineSet;
 class TLDRefLine;
@@ -25,7 +26,9 @@ class TLogContext;
 class TLogSink;
 class TMatrix;
 class TEditManagerSession;
+class TStringList;
 class TTemplateUse;
+struct THistoryRecord;
 
 // Load and render-preparation states.
 enum TLDLoadState : int32_t {
@@ -121,9 +124,25 @@ public:
     bool ensureTrailingEmptyLine();
     void trimTrailingEmptyLines();
 
-    // ---- building steps (STEP and ROTSTEP lines, metaStep) ----
+    // ---- building steps (STEP and ROTSTEP lines, metaStep; TLDSubFileSteps.cpp) ----
+    // With n STEP lines S1..Sn, step k (1..n) holds the lines after S(k-1) up to and including
+    // Sk; step n + 1 is the open last step.
     int stepCount() const;
+    // Inserts a plain STEP line, answering it (null when refused). byIndex: at that subfile
+    // index. Otherwise position is a step k: below 1 at the editable count (closing the open
+    // step), 1 right behind the header, above 1 in front of the opening line of step k (for k
+    // above n the last STEP line), so that the subfile gains an empty step k. Refused, as an
+    // internal error, while loading and at mesh level.
+    TLDLineBase* addStepCore(int position, bool byIndex);
     int getStepInsertIndex(int step) const;  // closing STEP line of the step, else the editable count
+    int getStepEndIndex(int step) const;     // the same
+    // The first index of a step: behind its opening line; for step 1 behind the "FILE" or first
+    // header line. Step 0 or above n + 1: the editable count; a negative step: n + 1.
+    int getStepStartIndex(int step) const;
+    // start and count of the lines of a step, its closing STEP line not counted; open: it has none.
+    void getStepRange(int step, int& start, int& count, bool* open) const;
+    // The parsed lines of the step in order; without includeAll up to the first STEP line met.
+    void collectStepLines(int step, std::vector<TLDLineBase*>& list, bool includeAll) const;
     const TLDStepList& stepList() const { return headerInfo_.getStepList(); }
     void resolveInsertStep(const TLDInsertPos& pos, bool append, int& stepOut) const;
     void trackInsertedStep(TLDLineBase* line, TLDInsertPos& pos, bool append, int& stepOut) const;
@@ -164,10 +183,39 @@ public:
     bool isEditable() const;
     bool isPartType() const;
     bool isModelType() const;
-    bool isMovedTo() const;  // the description starts with "~Moved to"
     bool isEligibleRef() const { return generator_ == nullptr; }
     // True when target already equals value; otherwise target takes it and the answer is false.
     static bool setIfDifferent(const TString& value, TString& target);
+
+    // ---- the header (TLDSubFileHeader.cpp): texts of the lines the header cache keeps,
+    // empty when the line is missing ----
+    TString getDescription() const;  // trimmed
+    TString getHeaderName() const;   // "Name:"
+    TString getAuthor() const;       // the personal name
+    // The author's user name and whether it is an LDraw.org account; without an author line
+    // the empty text and true.
+    void getAuthorUser(TString& user, bool& isLDrawUser) const;
+    TString getLicense() const;
+    TString getCmdLine() const;
+    TString getScriptSource() const;
+    // A copy of the file type line's record; without one a reset record (no type).
+    void getFileTypeInfo(TLDFileTypeInfo& info) const;
+    bool isShortCut() const;  // the file type line says "Shortcut"
+    bool isMoved() const;     // the description starts with "~Moved to", case ignored
+    // The "!CATEGORY" text; without one, unless noDerive, the first word of the description
+    // without a leading run of "_", "~" and "=" (a word of nothing else stays as it is).
+    TString getCategory(bool noDerive) const;
+    // The "!HELP" (respectively "!HISTORY") lines from the first to the last one, in order.
+    void collectHelpLines(std::vector<TLDLineBase*>& lines) const;
+    void collectHistoryLines(std::vector<TLDLineBase*>& lines) const;
+    void getHelpLines(TStringList& list) const;  // cleared, then the text of each help line
+    // Every "!KEYWORDS" line of the editable range adds its keywords as written, respectively in
+    // lower case, to each list given; clear empties the given lists first.
+    void getKeywords(TStringList* keywords, TStringList* lowerKeywords, bool clear) const;
+    void getHistory(std::vector<THistoryRecord>& records) const;  // appends one per history line
+    // "Author: <name>" ("Unknown" without one), then, when any history line of the window has a
+    // text, "History:" and " <date> <user> <text>" for each. Answers the number of lines.
+    int getCreditLines(TStringList& list) const;
 
     // ---- references: names, dependencies and walks (TLDSubFileRefs.cpp) ----
     // Every walk below is iterative, enters a subfile at most once per call and ends on cycles.

@@ -382,11 +382,6 @@ bool TLDSubFile::isPartType() const {
 
 bool TLDSubFile::isModelType() const { return loadState_ != lsMissing && !isPartType(); }
 
-bool TLDSubFile::isMovedTo() const {
-    auto* description = dynamic_cast<const TCommentMetaLine*>(headerInfo_.getLine(hsDescription));
-    return description && description->getMetaText().trimmed(true, false).startsWith("~Moved to", true);
-}
-
 bool TLDSubFile::setIfDifferent(const TString& value, TString& target) {
     if (target.equals(value))
         return true;

@@ -17,7 +17,7 @@ bool passesSwitches(const TLDSubFileScan& scan, const TLDSubFile* r) {
         return false;
     if (scan.modelsOnly && (!r || !r->isModelType()))
         return false;
-    if (scan.movedOnly && (!r || !r->isMovedTo()))
+    if (scan.movedOnly && (!r || !r->isMoved()))
         return false;
     if (scan.physicalColourOnly && (!r || !r->isColourPart()))
         return false;

@@ -26,25 +26,6 @@ std::unique_ptr<TLDStepMetaLine> parse(const char* line) {
     return std::unique_ptr<TLDStepMetaLine>(step);
 }
 
-TMatrix rotation(double x, double y, double z) {
-    TRotStepInfo info;
-    info.x = x;
-    info.y = y;
-    info.z = z;
-    TMatrix m;
-    info.getMatrix(m);
-    return m;
-}
-
-TRotStepInfo step(int kind, double x, double y, double z) {
-    TRotStepInfo info;
-    info.kind = kind;
-    info.x = x;
-    info.y = y;
-    info.z = z;
-    return info;
-}
-
 TEST(TLDStepMetaLine, ReadsAndRegeneratesStepLines) {
     struct Case {
         const char* line;
@@ -112,91 +93,6 @@ TEST(TLDStepMetaLine, NewLines) {
         EXPECT_EQ(rebuilt(*c.line), c.text);
     }
     EXPECT_EQ(TLDStepMetaLine::newOfKind(lkColorDef, nullptr, nullptr), nullptr);
-}
-
-TEST(TRotStepInfo, MatrixOfTheAngles) {
-    const TMatrix m = rotation(90, 0, 0);
-    const double expected[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-12) << r << "," << c;
-    // Turned about Z first, then Y, then X (column vectors): the product of single-axis turns.
-    const TMatrix combined = rotation(30, 40, 50);
-    const TMatrix product = rotation(0, 0, 50) * rotation(0, 40, 0) * rotation(30, 0, 0);
-    EXPECT_TRUE(combined.sameAs(&product, true, true, 1e-12));
-}
-
-TEST(TRotStepInfo, ApplyingStepsInFileOrder) {
-    const TMatrix base = rotation(20, -30, 0);
-    const TMatrix current = rotation(5, 10, 15);
-    const TMatrix r = rotation(0, 90, 0);
-    struct Case {
-        TRotStepInfo info;
-        TMatrix expected;
-    } cases[] = {
-        {step(rotStepAbs, 0, 90, 0), r},
-        {step(rotStepRel, 0, 90, 0), r * base},
-        {step(rotStepAdd, 0, 90, 0), current * r},
-        {step(rotStepEnd, 0, 90, 0), base},
-        {step(rotStepNone, 0, 90, 0), current},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.info.kind);
-        TMatrix m = current;
-        c.info.apply(m, base);
-        EXPECT_TRUE(m.sameAs(&c.expected, true, true, 1e-12));
-    }
-    // REL does not depend on the current orientation.
-    TMatrix fromCurrent = current;
-    TMatrix fromBase = base;
-    step(rotStepRel, 10, 20, 30).apply(fromCurrent, base);
-    step(rotStepRel, 10, 20, 30).apply(fromBase, base);
-    EXPECT_TRUE(fromCurrent.sameAs(&fromBase, true, true, 1e-12));
-
-    // Starting from the identity, two ADD 0 90 0 equal one ABS 0 180 0, and END restores the base.
-    const TMatrix identity;
-    TMatrix twice = identity;
-    step(rotStepAdd, 0, 90, 0).apply(twice, identity);
-    step(rotStepAdd, 0, 90, 0).apply(twice, identity);
-    TMatrix once = identity;
-    step(rotStepAbs, 0, 180, 0).apply(once, identity);
-    EXPECT_TRUE(twice.sameAs(&once, true, true, 1e-12));
-    step(rotStepEnd, 0, 0, 0).apply(twice, identity);
-    EXPECT_TRUE(twice.isIdentity(false));
-}
-
-TEST(TRotStepInfo, AnglesFromAViewGiveItBack) {
-    const TMatrix base = rotation(20, -30, 0);
-    const TMatrix current = rotation(5, 10, 15);
-    const TMatrix view = rotation(33, -12, 71);
-    for (int kind : {rotStepAbs, rotStepRel, rotStepAdd}) {
-        SCOPED_TRACE(kind);
-        TRotStepInfo info = step(kind, 0, 0, 0);
-        ASSERT_TRUE(info.setFromView(view, current, base, false, 1));
-        TMatrix m = current;
-        info.apply(m, base);
-        EXPECT_TRUE(m.sameAs(&view, true, true, 0.02)) << info.x << " " << info.y << " " << info.z;
-    }
-    TRotStepInfo abs = step(rotStepAbs, 0, 0, 0);
-    abs.setFromView(view, current, base, false, 0.01);
-    EXPECT_NEAR(abs.x, 33, 1e-9);
-    EXPECT_NEAR(abs.y, -12, 1e-9);
-    EXPECT_NEAR(abs.z, 71, 1e-9);
-    abs.setFromView(view, current, base, false, 5);  // whole multiples of the step
-    EXPECT_DOUBLE_EQ(abs.x, 35);
-    EXPECT_DOUBLE_EQ(abs.y, -10);
-    EXPECT_DOUBLE_EQ(abs.z, 70);
-
-    // A plain or END step takes the view only when it may become ABS.
-    for (int kind : {rotStepNone, rotStepEnd}) {
-        TRotStepInfo info = step(kind, 1, 2, 3);
-        EXPECT_FALSE(info.setFromView(view, current, base, false, 1));
-        EXPECT_EQ(info.kind, kind);
-        EXPECT_DOUBLE_EQ(info.x, 1);
-        EXPECT_TRUE(info.setFromView(view, current, base, true, 1));
-        EXPECT_EQ(info.kind, rotStepAbs);
-        EXPECT_DOUBLE_EQ(info.z, 71);
-    }
 }
 
 TEST(TLDStepMetaLine, DescriptionNamesTheStepItEnds) {

@@ -120,7 +120,7 @@ std::string describe(const TLDFile& file) {
     for (const TLDSubFile* s : file.subFiles()) {
         out += "subfile " + s->subFileName().toUtf8() + " state " + std::to_string(s->loadState()) + " lines " +
                std::to_string(s->lineCount()) + " header end " + std::to_string(s->getHeaderEnd()) + " part " +
-               std::to_string(s->isPartType()) + std::to_string(s->isEditable()) + std::to_string(s->isMovedTo()) +
+               std::to_string(s->isPartType()) + std::to_string(s->isEditable()) + std::to_string(s->isMoved()) +
                " decimals " + std::to_string(s->getDecimals(true)) + "\n";
         out += "slots";
         for (int slot = 0; slot < hsCount; ++slot) {

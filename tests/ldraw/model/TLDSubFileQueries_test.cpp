@@ -215,8 +215,8 @@ TEST(TLDSubFileQueries, KindOfContent) {
     ldservices::setDocSettings(nullptr);
 
     // A description beginning "~Moved to" marks a redirection.
-    EXPECT_TRUE(docs.load("\\tmp\\m.dat", "0   ~moved TO 3002\n")->mainSubFile()->isMovedTo());
-    EXPECT_FALSE(docs.load("\\tmp\\n.dat", "0 // ~Moved to 3002\n")->mainSubFile()->isMovedTo());
+    EXPECT_TRUE(docs.load("\\tmp\\m.dat", "0   ~moved TO 3002\n")->mainSubFile()->isMoved());
+    EXPECT_FALSE(docs.load("\\tmp\\n.dat", "0 // ~Moved to 3002\n")->mainSubFile()->isMoved());
 }
 
 TEST(TLDSubFileQueries, CollectionsThroughReferences) {

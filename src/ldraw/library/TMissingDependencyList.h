@@ -1,0 +1,33 @@
+// Which subfiles miss which files: each referencing subfile once, in the order first met, with
+// the missing subfiles it references, each once, in the order first met. The missing files
+// dialog lists it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class TLDSubFile;
+
+class TMissingDependencyList {
+public:
+    struct Entry {
+        TLDSubFile* referencing;            // not owned; may be null
+        std::vector<TLDSubFile*> missing;   // not owned
+    };
+
+    // Records that referencing misses missing. A null missing is ignored. Answers true when
+    // the pair was new.
+    bool add(TLDSubFile* referencing, TLDSubFile* missing);
+    // add for every pair {referencing, missing} found below subFile (TLDSubFile::collectMissing).
+    void collectFrom(const TLDSubFile* subFile, bool recursive);
+    void clear() { entries_.clear(); }
+
+    bool isEmpty() const { return entries_.empty(); }
+    int count() const { return int(entries_.size()); }  // referencing subfiles
+    const Entry& at(int i) const { return entries_[std::size_t(i)]; }
+    // The entry of a referencing subfile; null when it misses nothing.
+    const Entry* find(const TLDSubFile* referencing) const;
+
+private:
+    std::vector<Entry> entries_;
+};

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ManagerFixture.h"
+#include "ldraw/library/TMissingDependencyList.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+std::string refLine(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\r\n"; }
+
+}  // namespace
+
+TEST(TMissingDependencyList, EachOwnerOnceEachMissingOncePerOwner) {
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile sub(TString("\\tmp\\s.ldr"), TString(), 0, 0, true, false);
+    TLDFile gone(TString("gone.dat"), 0);
+    TLDFile lost(TString("lost.dat"), 0);
+    TLDSubFile* m = model.mainSubFile();
+    TLDSubFile* s = sub.mainSubFile();
+    TLDSubFile* g = gone.mainSubFile();
+    TLDSubFile* l = lost.mainSubFile();
+
+    TMissingDependencyList list;
+    struct Step {
+        TLDSubFile* referencing;
+        TLDSubFile* missing;
+        bool isNew;
+    } steps[] = {
+        {m, g, true},   {m, g, false},      {s, g, true},  {m, l, true},
+        {m, nullptr, false},  // nothing missing: ignored
+        {s, nullptr, false}, {s, l, true}, {s, l, false}, {nullptr, g, true}, {nullptr, g, false},
+    };
+    for (const Step& st : steps)
+        EXPECT_EQ(list.add(st.referencing, st.missing), st.isNew);
+
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.at(0).referencing, m);
+    EXPECT_EQ(list.at(0).missing, (std::vector<TLDSubFile*>{g, l}));
+    EXPECT_EQ(list.at(1).referencing, s);
+    EXPECT_EQ(list.at(1).missing, (std::vector<TLDSubFile*>{g, l}));
+    EXPECT_EQ(list.at(2).referencing, nullptr);
+    EXPECT_EQ(list.at(2).missing, std::vector<TLDSubFile*>{g});
+    EXPECT_EQ(list.find(s), &list.at(1));
+    EXPECT_EQ(list.find(g), nullptr);
+
+    // An owner whose only missing file was none is never listed.
+    TMissingDependencyList empty;
+    EXPECT_FALSE(empty.add(m, nullptr));
+    EXPECT_TRUE(empty.isEmpty());
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(list.add(m, g));
+}
+
+TEST(TMissingDependencyList, CollectedFromAModel) {
+    mantest::ManagedLibrary lib;
+    lib.tree.add("lib/parts/a.dat", refLine("gone.dat") + refLine("gone.dat"));
+    lib.tree.add("lib/parts/m.ldr", refLine("a.dat") + refLine("gone.dat") + refLine("lost.dat") + refLine("gone.dat"));
+    TLDrawManager manager;
+    manager.configuredLocations().add(TLDSearchPathEntry(1, lib.tree.folder("lib"), TString()));
+    manager.rebuildSearchList(nullptr);
+    zarvo_test::LogCapture log;  // the missing files are reported there
+    TString found;
+    TLDSubFile* m = manager.getSubFile(TString("m.ldr"), TString(), nullptr, found, true, false);
+    ASSERT_TRUE(m);
+    manager.processResults();
+    TLDSubFile* a = manager.getSubFile(TString("a.dat"), TString(), nullptr, found, false, true);
+    ASSERT_TRUE(a);
+
+    TMissingDependencyList list;
+    list.collectFrom(m, false);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0).referencing, m);
+    ASSERT_EQ(list.at(0).missing.size(), 2u);
+    EXPECT_EQ(list.at(0).missing[0]->file()->name().toUtf8(), "gone.dat");
+    EXPECT_EQ(list.at(0).missing[1]->file()->name().toUtf8(), "lost.dat");
+
+    list.collectFrom(m, true);  // and what the parts below miss
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(1).referencing, a);
+    ASSERT_EQ(list.at(1).missing.size(), 1u);
+    EXPECT_EQ(list.at(1).missing[0], list.at(0).missing[0]);
+    list.collectFrom(nullptr, true);
+    EXPECT_EQ(list.count(), 2);
+}
