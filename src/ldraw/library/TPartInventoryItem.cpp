@@ -7,9 +7,7 @@
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TPartInventory.h"
 #include "ldraw/library/TZipDirListCache.h"
-#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
-#include "ldraw/meta/TLDKeywordsMetaLine.h"
 #include "ldraw/meta/TLDVocabulary.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -20,18 +18,6 @@ TString lowered(const TString& text) {
     TString out = text;
     out.setCase(-1);
     return out;
-}
-
-// The category derived from a description: its first word without a leading run of "_", "~"
-// and "=" (a word made only of those stays as it is).
-TString categoryFromDescription(const TString& description) {
-    TString word = description.trimmed().firstWord();
-    int run = 0;
-    while (run < word.length() && (word[run] == u'_' || word[run] == u'~' || word[run] == u'='))
-        ++run;
-    if (run > 0 && run < word.length())
-        word.erase(0, run);
-    return word;
 }
 
 const TString kFlagSep(",");
@@ -90,29 +76,23 @@ void TPartInventoryItem::setFromFile(const TLDSubFile* subFile) {
         const TLDFile* file = subFile->file();
         node = file->location();
         kind = node ? lkNoLocation : file->locationKind();
-        const TLDHeaderInfo& header = subFile->headerInfo();
-        TString description;
-        if (auto* line = dynamic_cast<const TCommentMetaLine*>(header.getLine(hsDescription)))
-            description = line->getMetaText().trimmed();
-        setDescription(description);
-        auto* category = dynamic_cast<const TLDTextMetaLine*>(header.getLine(hsCategory));
-        setCategory(category ? category->getMetaText().trimmed() : categoryFromDescription(description));
+        setDescription(subFile->getDescription());
+        setCategory(subFile->getCategory(false));
+        TLDFileTypeInfo type;
+        subFile->getFileTypeInfo(type);
         TString typeText;
-        bool shortcut = false;
-        if (auto* type = dynamic_cast<const TLDFileTypeMetaLine*>(header.getLine(hsFileType))) {
-            type->typeInfo.buildText(typeText);
-            shortcut = type->typeInfo.partType == 5;
-        }
+        if (subFile->headerInfo().getLine(hsFileType))
+            type.buildText(typeText);
         setFileType(typeText);
-        std::vector<TString> words;
-        for (int i = 0; i < subFile->lineCount(); ++i)
-            if (auto* k = dynamic_cast<const TLDKeywordsMetaLine*>(subFile->lineAt(i)))
-                for (int w = 0; w < k->keywords.count(); ++w)
-                    words.push_back(k->keywords[w]);
-        setKeywords(words);
+        TStringList words;
+        subFile->getKeywords(&words, nullptr, true);
+        std::vector<TString> list;
+        for (int i = 0; i < words.count(); ++i)
+            list.push_back(words[i]);
+        setKeywords(list);
         flags[ifPart] = subFile->isPart();
         flags[ifAlias] = subFile->isRedirected() && !subFile->isColourPart();
-        flags[ifShortcut] = shortcut;
+        flags[ifShortcut] = subFile->isShortCut();
         flags[ifPhysicalColour] = subFile->isColourPart();
     }
     if (name_.isEmpty())
