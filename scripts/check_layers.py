@@ -21,9 +21,10 @@ NEEDS = {
     "foundation": [],
     "foundation/gl": ["foundation"],      # OpenGL drawing helpers, linked by render
     "foundation/wx": ["foundation"],      # wxBase string conversions
+    "foundation/image": ["foundation"],   # pictures in memory, PNG decoding
     "ldraw/model": ["foundation", "foundation/wx"],
     "ldraw/meta": ["ldraw/model", "foundation", "foundation/wx"],
-    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx"],
+    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx", "foundation/image"],
     "render": ["ldraw/library", "ldraw/model", "ldraw/meta", "foundation", "foundation/gl", "foundation/wx"],
     "app": ["render"],
     "dialogs/common": ["app"],
@@ -64,7 +65,7 @@ MODEL_USES_FROM_META = {
 }
 
 # Folders that never need a display: no OpenGL or X11 headers there.
-NO_DISPLAY = {"foundation", "foundation/wx", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
+NO_DISPLAY = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
               "generated", "script"}
 DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
 
