@@ -332,4 +332,15 @@ TEST(TPartInventory, ThreadsInventoryOfTheRealLibrary) {
     EXPECT_EQ(again.count(), parts.count());
     EXPECT_EQ(allRecords(again), allRecords(parts));
     EXPECT_EQ(again.find(brick->fullPath)->node, brick->node);
+
+    // the next start reads the cache and loads no header
+    TLDInventories next(manager, tree.folder("cfg"));
+    const auto cached = std::chrono::steady_clock::now();
+    next.validateInventories(true);
+    const double cachedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cached).count();
+    std::printf("inventory of library.zip from its cache: %d parts, %.0f ms\n", next.getInventory(0)->count(), cachedMs);
+    EXPECT_FALSE(next.getInventory(0)->loading());
+    EXPECT_FALSE(next.getInventory(0)->dirty());
+    EXPECT_EQ(allRecords(*next.getInventory(0)), allRecords(parts));
 }
