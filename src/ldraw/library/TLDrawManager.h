@@ -18,9 +18,9 @@
 //
 // The colour table is the manager's (TLDColorTable); the manager forwards its operations.
 //
-// Left to other parts of the program: the inventories and templates, the
-// clean-up templates and the manager's actions; the render objects drawn in place of subfiles
-// without render data; the copy and paste defaults (the editing layer's record).
+// Left to other parts of the program: the inventories (TLDInventories, installed as a link);
+// the action objects around runAction; the render objects drawn in place of subfiles without
+// render data; the copy and paste defaults (the editing layer's record).
 #pragma once
 
 #include <atomic>
