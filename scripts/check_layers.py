@@ -157,7 +157,7 @@ def self_test():
         # Violations, one per file.
         "foundation/TBad.cpp": '#include "ldraw/model/TLDFile.h"\n',
         "foundation/TGlBad.cpp": '#include "foundation/gl/TGLDrawSink.h"\n',
-        "ldraw/model/TUp.cpp": '// note\n#include "ldraw/meta/TScriptMetaLine.h"\n',
+        "ldraw/model/TUp.cpp": '// note\n#include "ldraw/meta/TUpperOnlyMetaLine.h"\n',
         "ldraw/model/TGl.cpp": "#include <GL/gl.h>\n",
         "ldraw/library/TLib.cpp": '#include "render/TRenderer.h"\n',
         "edit/TEdit.cpp": '#include "view/TView.h"\n',
