@@ -17,9 +17,8 @@ namespace {
 struct InventoryLibrary {
     InventoryLibrary(bool fromZip, const std::string& configFolder) {
         manager = std::make_unique<TLDrawManager>();
-        const std::string location = fromZip ? zipPath() : unpackedLibrary();
-        manager->configuredLocations().add(
-            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internalPath(location), TString()));
+        const TString location = fromZip ? internalPath(zipPath()) : internalPath(unpackedLibrary()) + TString("\\");
+        manager->configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
         inventories = std::make_unique<TLDInventories>(*manager, internalPath(configFolder) + TString("\\"));
         TLDManagerLinks links;
         links.inventories = inventories.get();
