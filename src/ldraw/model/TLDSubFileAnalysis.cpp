@@ -117,6 +117,7 @@ private:
     int authors = 0, licenses = 0, scripts = 0, mirrorInfos = 0, hints = 0;
     int refs = 0, lines = 0, triangles = 0, quads = 0, condLines = 0, others = 0;
     TDynArray<TGroupDefMetaLine*> groupDefs;
+    std::vector<TGroupDefMetaLine*> ignoredDefs;  // duplicates of a collected definition
     TDynArray<int> memberCounts;
     std::vector<TGroupObjMetaLine*> groupObjs;
     std::vector<TGroupNxtMetaLine*> headerNxts;  // linked while the header was open
@@ -456,6 +457,7 @@ void TLDSubFileAnalysis::takeGroupDef(TLDLineBase* line) {
                 logMessage(log, logLevelWarning, "Duplicate GROUP_DEF meta encountered (localID=%i), ignoring this one.",
                            def->localId);
             ignore(line);
+            ignoredDefs.push_back(def);
             return;
         }
     }
@@ -466,6 +468,7 @@ void TLDSubFileAnalysis::takeGroupDef(TLDLineBase* line) {
                            "Duplicate GROUP_DEF meta encountered (globalID=%s), ignoring this one.",
                            toBase62(def->globalId).toUtf8().c_str());
             ignore(line);
+            ignoredDefs.push_back(def);
             return;
         }
     }
@@ -696,6 +699,20 @@ void TLDSubFileAnalysis::dropUnusedGroups() {
             logMessage(log, logLevelWarning, "GROUP_DEF with lid %i has no members inside this subfile, dropping the "
                        "definition.", def->localId);
         drop(def);
+        // A duplicate kept as read would take the dropped one's place at the next load and be
+        // dropped then: drop it now, so that a saved file reads back unchanged.
+        for (TGroupDefMetaLine* dup : ignoredDefs) {
+            if (dup->topLevel || dup->textState == tsSuppressed ||
+                (dup->localId != def->localId && dup->globalId != def->globalId))
+                continue;
+            if (log)
+                log->line = dup->index + 1;
+            if (logWanted(log, logLevelWarning))
+                logMessage(log, logLevelWarning,
+                           "GROUP_DEF with lid %i has no members inside this subfile, dropping the definition.",
+                           dup->localId);
+            dup->setSuppressed(true, true, true);
+        }
     }
     if (log)
         log->line = 0;

@@ -181,6 +181,17 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
                  "1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat"};
              EXPECT_EQ(saved(f), expected);
          }},
+        {"a duplicate of a definition dropped for want of members is dropped with it", "\\user\\g.ldr", 5,
+         "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=a]\n0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=b]\n" +
+             ref("a.dat"),
+         {"W:Duplicate GROUP_DEF meta encountered (localID=0), ignoring this one.",
+          "W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.",
+          "W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.", guess,
+          "I:Subfile has only references, will treat it as a model.", asModel},
+         [](TLDFile* f, TLDSubFile* s) {
+             EXPECT_EQ(s->lineAt(1)->getTextState(), tsSuppressed);
+             EXPECT_EQ(saved(f), std::vector<std::string>{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"});
+         }},
         {"a GROUP_DEF after the first reference is dropped and not saved", "\\user\\g.ldr", 5,
          ref("a.dat") + "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1]\n",
          {"E:GROUP_DEF meta's are only allowed in the header, dropping this one.", guess,
