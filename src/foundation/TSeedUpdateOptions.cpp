@@ -4,8 +4,8 @@
 #include "foundation/TIniValueIO.h"
 
 void TLibCheckOptions::optionsIO(bool load, TIniValueIO& group) {
-    group.ioBool(load, TString("alwaysCheckAll"), alwaysCheckAll, alwaysCheckAll);
-    group.ioBool(load, TString("ignoreExcludes"), ignoreExcludes, ignoreExcludes);
+    group.ioBool(load, TString("alwaysCheckAll"), alwaysCheckAll, false);
+    group.ioBool(load, TString("ignoreExcludes"), ignoreExcludes, false);
 }
 
 void TSeedUpdateOptions::optionsIO(bool load, TIniValueIO& group) {

@@ -11,7 +11,7 @@ class TIniValueIO;
 class TLibCheckOptions {
 public:
     virtual ~TLibCheckOptions() = default;
-    // Reads (load) or writes the keys "alwaysCheckAll" and "ignoreExcludes".
+    // Reads (load) or writes the keys "alwaysCheckAll" and "ignoreExcludes", false when absent.
     virtual void optionsIO(bool load, TIniValueIO& group);
 
     bool alwaysCheckAll = false;
@@ -23,7 +23,7 @@ public:
     // The base keys, then "lastFullUpdate"; an absent key keeps the current value.
     void optionsIO(bool load, TIniValueIO& group) override;
 
-    int32_t lastFullUpdate = 0;  // seconds since 1970
+    int32_t lastFullUpdate = 0;  // seed time at the last full update, seconds since 1970; 0: never
 };
 
 // The seeds in the order of their records and of the groups of "seeds.cfg"; the last one has
