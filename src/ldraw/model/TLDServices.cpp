@@ -1,5 +1,7 @@
 #include "ldraw/model/TLDServices.h"
 
+#include "ldraw/model/TLDFile.h"
+
 #include <mutex>
 
 namespace {
@@ -16,12 +18,39 @@ TLDEditSettings::TLDEditSettings() {
     defStepRotOri.setAxes({0.707, 0.354, -0.612}, {0, 0.866, 0.5}, {0.707, -0.354, 0.612});
 }
 
+void TLDLibraryLink::postDocNotice(const TLDDocNotice& notice) {
+    if (notice.file)
+        notice.file->notifyLines(notice);
+}
+
 namespace ldservices {
 
 TLDLibraryLink* library() { return libraryLink.load(std::memory_order_acquire); }
 void setLibrary(TLDLibraryLink* link) { libraryLink.store(link, std::memory_order_release); }
 TLDDocUi* ui() { return docUi.load(std::memory_order_acquire); }
 void setUi(TLDDocUi* ui) { docUi.store(ui, std::memory_order_release); }
+
+bool confirm(const TString& text, const TString& caption) {
+    TLDDocUi* u = ui();
+    return u ? u->confirm(text, caption) : false;
+}
+
+int choose(const TString& text, const std::vector<TString>& items) {
+    TLDDocUi* u = ui();
+    return u ? u->choose(text, items) : -1;
+}
+
+bool runPasteOptionsDlg(TClipboardOptions& options) {
+    TLDDocUi* u = ui();
+    return u ? u->runPasteOptionsDlg(options) : true;
+}
+
+void postDocNotice(const TLDDocNotice& notice) {
+    if (TLDLibraryLink* lib = library())
+        lib->postDocNotice(notice);
+    else if (notice.file)
+        notice.file->notifyLines(notice);
+}
 std::shared_ptr<const TLDDocSettings> docSettings() {
     static const std::shared_ptr<const TLDDocSettings> defaults = std::make_shared<const TLDDocSettings>();
     std::lock_guard<std::mutex> lock(settingsMutex);
