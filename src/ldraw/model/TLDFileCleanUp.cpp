@@ -147,6 +147,7 @@ bool TLDFile::cleanUp(const TEmbedOptions& options) {
                     candidate = folder + base + TString("-") + TString(std::to_string(n), true) + ext;
                 given.push_back(candidate);
                 record.fileName = candidate;
+                base = candidate.mid(folder.length(), candidate.length() - folder.length() - ext.length());
             }
             if (options.syncDescr) {
                 const int dash = base.find(TString(" - "));

@@ -5,6 +5,7 @@
 
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineSet.h"
 #include "ldraw/model/TLDServices.h"
@@ -74,8 +75,12 @@ const TBoundBox& contentBounds(const TLDSubFile* subFile, std::unordered_map<con
                     const TMatrix* m = line->getMatrix();
                     result.addTransformedBox(&inner, m ? *m : TMatrix());
                 }
-            } else if (line->hasBounds()) {
-                line->addToBounds(result, nullptr, true);
+            } else if (line->getCategory() >= lcEdge && line->getCategory() <= lcCondLine && line->hasPoints()) {
+                const auto* points = static_cast<const TLDPointLine*>(line);
+                // A conditional line's control points are not drawn.
+                const int n = line->getCategory() == lcCondLine ? 2 : std::min(4, int(points->pointCount));
+                for (int k = 0; k < n; ++k)
+                    result.addPoint(points->points[k]);
             }
         }
     }
