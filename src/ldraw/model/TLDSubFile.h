@@ -28,6 +28,7 @@ class TMatrix;
 class TEditManagerSession;
 class TStringList;
 class TTemplateUse;
+class TClipboardOptions;
 struct TSubFileStats;
 struct TSubFileStatsWalk;
 
@@ -258,6 +259,15 @@ public:
     // The selectable lines (objects) of a line category, every category for 0.
     void collectSelectable(std::vector<TLDLineBase*>& lines, int category) const;
     bool pickTest(TLDPickTester& tester) const;
+
+    // ---- pasting LDraw text (TLDSubFilePaste.cpp) ----
+    // Parses each text line, inserts those allowed here, then places the block by the copy
+    // and paste options: remembered (examined, may ask through the UI) or, when null, a fresh
+    // record that only ignores the work orientation. ignoreWorkOri (when given) receives that
+    // entry's answer; target places the block. Answers the number of lines that stayed.
+    int addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
+                      const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
+                      const TMatrix* target, TClipboardOptions* remembered);
 
     // ---- writing the header as a whole (TLDSubFileHeaderProps.cpp) ----
     // Creates, rewrites or drops the header lines so that they say what props says; a new line
