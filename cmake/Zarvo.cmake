@@ -21,6 +21,10 @@ function(zarvo_tests target folder)
   endif()
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE zarvo_test_support ${ARGN} GTest::gtest Threads::Threads)
+  # Programs that need a display run through the wrapper named by ZARVO_TEST_LAUNCHER.
+  if(ZARVO_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ZARVO_TEST_LAUNCHER}")
+  endif()
   # A deadlocked test fails after ZARVO_TEST_TIMEOUT seconds instead of holding the run.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZARVO_TEST_TIMEOUT})
 endfunction()

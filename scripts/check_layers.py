@@ -21,11 +21,14 @@ NEEDS = {
     "foundation": [],
     "foundation/gl": ["foundation"],      # OpenGL drawing helpers, linked by render
     "foundation/wx": ["foundation"],      # wxBase string conversions
+    "foundation/image": ["foundation"],   # pictures in memory, PNG decoding
     "ldraw/model": ["foundation", "foundation/wx"],
     "ldraw/meta": ["ldraw/model", "foundation", "foundation/wx"],
-    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx"],
+    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx", "foundation/image"],
     "render": ["ldraw/library", "ldraw/model", "ldraw/meta", "foundation", "foundation/gl", "foundation/wx"],
-    "app": ["render"],
+    "render/gl": ["render", "foundation", "foundation/gl"],   # OpenGL side of the renderer (GLEW)
+    "render/canvas": ["render/gl", "foundation/wx"],          # the wx OpenGL canvas (wx GUI and gl)
+    "app": ["render", "render/gl", "render/canvas"],
     "dialogs/common": ["app"],
     "actions": ["app", "dialogs/common"],
     "gui": ["render", "app", "actions"],
@@ -43,7 +46,7 @@ NEEDS = {
 
 # The only ldraw/meta headers that ldraw/model may include: the vocabulary and keyword
 # table, the factory the line parser makes meta lines with, and the meta classes that
-# the document's own passes read (header, steps, BFC, MPD split, shadow content).
+# the document's own passes read (header, steps, BFC, MPD split, shadow content, groups).
 MODEL_USES_FROM_META = {
     "ldraw/meta/TLDVocabulary.h",
     "ldraw/meta/TLDKeywordTable.h",
@@ -56,6 +59,7 @@ MODEL_USES_FROM_META = {
     "ldraw/meta/TLDBFCMetaLine.h",
     "ldraw/meta/TShadowOffsetMetaLine.h",
     "ldraw/meta/TZarvoMetaLine.h",
+    "ldraw/meta/TGroupMetaLine.h",
     "ldraw/meta/TRotStepInfo.h",
     "ldraw/meta/TLDUserRefMetaLine.h",
     "ldraw/meta/TLDKeywordsMetaLine.h",
@@ -64,7 +68,7 @@ MODEL_USES_FROM_META = {
 }
 
 # Folders that never need a display: no OpenGL or X11 headers there.
-NO_DISPLAY = {"foundation", "foundation/wx", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
+NO_DISPLAY = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
               "generated", "script"}
 DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
 
@@ -156,7 +160,7 @@ def self_test():
         # Violations, one per file.
         "foundation/TBad.cpp": '#include "ldraw/model/TLDFile.h"\n',
         "foundation/TGlBad.cpp": '#include "foundation/gl/TGLDrawSink.h"\n',
-        "ldraw/model/TUp.cpp": '// note\n#include "ldraw/meta/TScriptMetaLine.h"\n',
+        "ldraw/model/TUp.cpp": '// note\n#include "ldraw/meta/TUpperOnlyMetaLine.h"\n',
         "ldraw/model/TGl.cpp": "#include <GL/gl.h>\n",
         "ldraw/library/TLib.cpp": '#include "render/TRenderer.h"\n',
         "edit/TEdit.cpp": '#include "view/TView.h"\n',

@@ -10,6 +10,7 @@
 
 class TLDFile;
 class TLDSubFile;
+struct TLDrawSettings;
 
 // Notification kinds the manager posts.
 enum TLDManagerNoticeKind : int {
@@ -58,6 +59,15 @@ public:
     virtual int msaaSampleCnt() const = 0;
 };
 
+// The render preparation of subfiles (the render layer): on a loading worker, builds the
+// render data of a subfile at mesh level from the settings snapshot taken when the job
+// started; false when that failed. Installed, it does the work of the renderer's prepData.
+class TLDPrepLink {
+public:
+    virtual ~TLDPrepLink() = default;
+    virtual bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) = 0;
+};
+
 // The colour bin and the part bin.
 class TLDBinLink {
 public:
@@ -86,6 +96,7 @@ struct TLDManagerLinks {
     TLDNotifyPoster* hub = nullptr;
     TLDEditorLink* editor = nullptr;
     TLDRenderLink* renderer = nullptr;
+    TLDPrepLink* preparer = nullptr;
     TLDBinLink* bins = nullptr;
     TLDInventoryLink* inventories = nullptr;
     TLDFileWatcher* watcher = nullptr;

@@ -285,6 +285,8 @@ void TLDThreadPool::waitWhile(Condition busy, bool processAfterWake) {
 void TLDThreadPool::waitIdle() {
     owner_->processResults();
     waitWhile([this] { return busyLocked(); }, true);
+    // The last job may have posted its result after the wake-up that found the pool idle.
+    owner_->processResults();
 }
 
 void TLDThreadPool::waitLoadsIdle() {

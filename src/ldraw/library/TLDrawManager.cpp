@@ -35,6 +35,7 @@ TLDrawManager::~TLDrawManager() {
 
 void TLDrawManager::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "LDraw manager initialization");
+    publishSnapshot();
     pool_.start(settings.defThreadCount);
     rebuildSearchList(&log);
     searchList_.logOrder(&log);
@@ -162,5 +163,7 @@ const TLDShadowLibrary* TLDrawManager::shadowLibraryAt(int index) const {
 
 bool TLDrawManager::prepData(TLDSubFile* subFile) {
     // Without a renderer there is no render data to build.
+    if (links_.preparer)
+        return links_.preparer->prepData(subFile, *settingsSnapshot());
     return links_.renderer ? links_.renderer->prepData(subFile) : true;
 }

@@ -41,6 +41,7 @@
 #include "ldraw/library/TLDRegistryLock.h"
 #include "ldraw/library/TLDSearchPathEntry.h"
 #include "ldraw/library/TLDSearchPathList.h"
+#include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDThreadPool.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -150,6 +151,9 @@ public:
     void configIO(TIniFile& file, bool read, bool rendererKnown);
     // Publishes what documents and loading workers read of the settings.
     void applySettings();
+    // The settings as last published (applySettings, init): what a loading worker reads, from
+    // any thread; a job keeps the snapshot it took when it started.
+    std::shared_ptr<const TLDrawSettings> settingsSnapshot() const;
     // Starts the pool, builds the search list and marks the manager initialised.
     void init();
     bool initialised() const { return initialised_.load(std::memory_order_acquire); }
@@ -277,6 +281,21 @@ public:
     }
     void colorsChanged(TLDFile* file) override;
 
+    // ---- TEXMAP textures ----
+    // The full path of a TEXMAP image: name in a "textures" folder of the search, else name
+    // itself; empty, with an error logged, when neither is found.
+    TString locateTexture(const TString& name, const TString& folder) override;
+    // The shared entry for a located path and wrap modes, its picture decoded (or failed) by the
+    // time it is answered; null for an empty path. Any thread.
+    TLDTexture* getTexture(const TString& path, bool repeatS, bool repeatT) override;
+    int findTexture(const TString& path, bool repeatS, bool repeatT);  // index or -1
+    int textureCount();
+    TLDTexture* textureAt(int index);
+    // GUI thread, OpenGL context current: deletes the GL textures of the entries.
+    void releaseTextureGL();
+    // GUI thread: the GL textures and the entries; the list is empty afterwards.
+    void deleteTextures();
+
     // ---- the pool's jobs ----
     void loadFile(TLDFile* file) override;
     bool prepData(TLDSubFile* subFile) override;
@@ -295,7 +314,11 @@ private:
     void listLocations();
     // False, after logging, when this thread holds the registry lock (a wait would deadlock).
     bool mayWaitForPool(const char* operation);
+    int findTextureLocked(const TString& path, bool repeatS, bool repeatT) const;
+    // Reads and decodes the entry's picture (its load lock held).
+    void loadTextureImage(TLDTexture& texture);
     void readSettings(TIniFile& file, bool rendererKnown);
+    void publishSnapshot();
     void writeSettings(TIniFile& file);
 
     // What the colour table asks of its owner.
@@ -335,8 +358,12 @@ private:
     std::unique_ptr<std::vector<TLDSubFile*>> changedSubFiles_;
     std::vector<std::unique_ptr<TLDShadowLibrary>> shadowLibraries_;
     std::vector<std::unique_ptr<TLDZipLibrary>> zipLibraries_;
+    std::mutex textureMutex_;  // the texture list; taken alone
+    std::vector<std::unique_ptr<TLDTexture>> textures_;
     TLDLibraryLink* previousLink_;
     std::shared_ptr<const TLDDocSettings> previousSettings_;
+    mutable std::mutex snapshotMutex_;
+    std::shared_ptr<const TLDrawSettings> snapshot_;
 };
 
 // The reaction to a registered file changed on disk: executing it schedules the file's reload.

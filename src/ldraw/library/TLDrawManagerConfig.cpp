@@ -43,11 +43,23 @@ void TLDrawManager::setDefaults() {
 
 void TLDrawManager::applySettings() {
     shadowFilesInUse_.store(settings.useShadowFiles, std::memory_order_relaxed);
+    publishSnapshot();
     auto published = std::make_shared<TLDDocSettings>(*ldservices::docSettings());
     published->numbers.modelFileDecCnt = settings.modelFileDecCnt;
     published->numbers.partFileDecCnt = settings.partFileDecCnt;
     published->numbers.clipBoardDecCnt = settings.clipBoardDecCnt;
     ldservices::setDocSettings(published);
+}
+
+void TLDrawManager::publishSnapshot() {
+    auto copy = std::make_shared<const TLDrawSettings>(settings);
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    snapshot_ = std::move(copy);
+}
+
+std::shared_ptr<const TLDrawSettings> TLDrawManager::settingsSnapshot() const {
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    return snapshot_ ? snapshot_ : std::make_shared<const TLDrawSettings>();
 }
 
 void TLDrawManager::configIO(TIniFile& file, bool read, bool rendererKnown) {

@@ -85,6 +85,27 @@ bool TGroupDefMetaLine::setLocalId(int id, bool notify) {
     return true;
 }
 
+void TGroupDefMetaLine::bindGroupSet(TLDGroupSet* group, bool quiet) {
+    boundGroup = group;
+    if (!group)
+        return;
+    const TLDSubFile* owner = getSubFile();
+    topLevel = owner && group->sessionSubFile() == owner;
+    globalId = group->globalId();
+    if (topLevel) {
+        name = group->name();
+        if (!group->ownCenter(center))
+            center = TPoint3();
+        layers = group->layers();
+    } else {
+        name.clear();
+        layers = 0;
+        center = TPoint3();
+    }
+    if (!quiet)
+        markChanged();
+}
+
 // ---- membership metas ----
 
 std::unique_ptr<TLDLineBase> TGroupRefMetaLineBase::newDefault(bool plain, TLDFile* file,
@@ -191,7 +212,38 @@ TString TGroupObjMetaLine::getMetaKeyword() const { return keywordText(kwGroupOb
 
 void TGroupObjMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     TGroupRefMetaLineBase::propsIO(store, reading, log, forFile);
+    if (!reading)
+        refreshRefName();
     store.ioString(reading, refNameKey, refName, TString());
+}
+
+bool TGroupObjMetaLine::getSpecialGroup(TLDGroupSet*& out) {
+    out = boundSpecialGroup;
+    if (out)
+        return true;
+    const TLDSubFile* owner = getSubFile();
+    const TLDSpecialGroup key = specialGroupOf(refName);
+    TLDGroupBook* book = ldservices::groups();
+    if (key != sgNone && book && owner && owner->session())
+        out = book->specialGroup(owner->session(), key);
+    if (out) {
+        boundSpecialGroup = out;
+        return true;
+    }
+    TLogSink* log = defaultLog();
+    if (logWanted(log, logLevelWarning))
+        logMessage(log, logLevelWarning,
+                   "Could not find group \"%s\" for GROUP_OBJ meta in \"%s\" session, the reference will be removed.",
+                   refName.toUtf8().c_str(), owner ? owner->subFileName().toUtf8().c_str() : "");
+    return false;
+}
+
+void TGroupObjMetaLine::refreshRefName() {
+    if (!boundSpecialGroup)
+        return;
+    const TLDSpecialGroup key = boundSpecialGroup->specialKey();
+    if (key >= 0 && key < specialGroupCount)
+        refName = TString(specialGroupNames[key]);
 }
 
 // ---- the other editor's group line ----

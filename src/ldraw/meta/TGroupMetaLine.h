@@ -9,6 +9,7 @@
 #include "foundation/TRect.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
+#include "ldraw/model/TLDGroupLink.h"
 
 // Grouping layers 1 to 32 as text: the layer numbers in ascending order, separated by ",".
 TString layerMaskToText(uint32_t mask);
@@ -36,6 +37,10 @@ public:
 
     // Answers whether the id changed; with notify a change marks the line changed.
     bool setLocalId(int id, bool notify);
+    // Takes the group's global id and, when the group's session edits this line's subfile (a
+    // top-level group), its name, own centre and layers; null only forgets the group. Unless
+    // quiet the line is marked changed.
+    void bindGroupSet(TLDGroupSet* group, bool quiet);
 
     bool topLevel = true;
     int localId = 0;
@@ -43,7 +48,7 @@ public:
     TString name;
     uint32_t layers = 1;  // bit n-1 is layer n
     TPoint3 center;
-    void* boundGroup = nullptr;  // the session's group set last bound; not owned
+    TLDGroupSet* boundGroup = nullptr;  // the group last bound; not owned
 };
 
 // The membership metas: the local ids of the groups and the line's member number in each
@@ -97,9 +102,17 @@ public:
 
     TLDLineKind getLineKind() const override { return lkNone; }
     TString getMetaKeyword() const override;
-    // The membership lists, then "refName".
+    // The membership lists, then "refName" (refreshed from the bound group before writing).
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
+    // The special group this line stands for: the bound one, else the one of refName that the
+    // group book finds for the session of this line's subfile (kept bound). Not found: a warning
+    // to the general log, and false.
+    bool getSpecialGroup(TLDGroupSet*& out);
+    // refName becomes the name of the bound special group.
+    void refreshRefName();
+
+    TLDGroupSet* boundSpecialGroup = nullptr;  // not owned; null until found
     TString refName;  // "pathStart", "pathEnd", "springStart" or "springEnd"
 };
 

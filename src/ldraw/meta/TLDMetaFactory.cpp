@@ -17,6 +17,7 @@
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
+#include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/meta/TMirrorInfoMetaLine.h"
 #include "ldraw/meta/TOtherEditorMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
@@ -144,6 +145,7 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
     case kwContent: return std::make_unique<TContentMetaLine>(file, text, subFile);
     case kwHints: return std::make_unique<TLDHintsMetaLine>(file, text, subFile);
     case kwMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, text, subFile);
+    case kwMarker: return std::make_unique<TMarkerMetaLine>(file, text, subFile);
     case kwGroupDef: return std::make_unique<TGroupDefMetaLine>(file, text, subFile);
     case kwGroupNxt: return std::make_unique<TGroupNxtMetaLine>(file, text, subFile);
     case kwGroupObj: return std::make_unique<TGroupObjMetaLine>(file, text, subFile);
@@ -187,6 +189,12 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
     case lkMLCadGroup: return std::make_unique<TMLEdGroupMetaLine>(file, empty, subFile);
     case lkMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, empty, subFile);
+    case lkMarkerTemp:
+    case lkMarkerStat: {
+        auto marker = std::make_unique<TMarkerMetaLine>(file, empty, subFile);
+        marker->isTemp = lineKind == lkMarkerTemp;
+        return marker;
+    }
     default: return nullptr;
     }
 }

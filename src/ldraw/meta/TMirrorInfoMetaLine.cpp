@@ -5,7 +5,9 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDVocabulary.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
 
 namespace {
 
@@ -85,9 +87,18 @@ bool TMirrorInfoMetaLine::showPropsDialog(TEditManagerSession* session) {
     return ui && ui->runLineDialog("runMirrorInfoMetaDlg", this, session, TString("Mirror info properties"));
 }
 
+std::unique_ptr<TLDAssignPartChange> TMirrorInfoMetaLine::makeAssignPartChange(TLDSubFile* part,
+                                                                             TEditManagerSession* session) {
+    (void)session;
+    if (!part || (part->file() != getFile() && (!part->file() || part->file()->mainSubFile() != part)))
+        return nullptr;
+    TMirrorInfo record(*this, nullptr);
+    record.counterPartKind = counterStatic;
+    record.counterPartName = TLDSubFile::getRefNameFrom(part, getSubFile());
+    return std::make_unique<TMirrorInfoChange>(this, TMirrorInfo(*this, nullptr), record);
+}
+
 void TMirrorInfoMetaLine::assign(const TMirrorInfo& record) {
-    TLDSubFile* owner = mirrorInfo.owner;
     mirrorInfo = record;
-    mirrorInfo.owner = owner;
     markChanged();
 }

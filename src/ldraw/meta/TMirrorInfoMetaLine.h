@@ -4,6 +4,7 @@
 
 #include "foundation/TMatrix.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
+#include "ldraw/model/TLDAssignPartChange.h"
 
 class TMirrorInfoMetaLine;
 
@@ -36,9 +37,32 @@ public:
     TString getMetaKeyword() const override;
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
+    bool canAssignPart(TLDSubFile* part) const override { (void)part; return true; }
+    // The part becomes the static counterpart; none for a part of another file that is not
+    // that file's main subfile.
+    std::unique_ptr<TLDAssignPartChange> makeAssignPartChange(TLDSubFile* part,
+                                                              TEditManagerSession* session) override;
 
-    // Takes every field of the record and marks the line changed.
+    // Takes every field of the record, its owner too, and marks the line changed.
     void assign(const TMirrorInfo& record);
 
     TMirrorInfo mirrorInfo;
+};
+
+// A MIRROR_INFO line's record changed from one to another (the change group kind 105).
+class TMirrorInfoChange : public TLDAssignPartChange {
+public:
+    static constexpr int kind = 105;
+
+    TMirrorInfoChange(TMirrorInfoMetaLine* line, const TMirrorInfo& oldRecord, const TMirrorInfo& newRecord)
+        : line(line), oldRecord(oldRecord), newRecord(newRecord) {}
+
+    int changeKind() const override { return kind; }
+    TLDLineBase* target() const override { return line; }
+    void apply() override { line->assign(newRecord); }
+    void revert() override { line->assign(oldRecord); }
+
+    TMirrorInfoMetaLine* line;  // not owned
+    TMirrorInfo oldRecord;
+    TMirrorInfo newRecord;
 };

@@ -1,6 +1,7 @@
 #include "ldraw/meta/TPartRefMetaLine.h"
 
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDServices.h"
 
 void TPartRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
@@ -15,6 +16,47 @@ void TPartRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* l
     }
     TString name = partRef.nameToWrite();
     store.ioString(false, partKey, name, TString());
+}
+
+bool TPartRefMetaLineBase::getTransformedBounds(TBoundBox& out, const TMatrix* matrix) {
+    TLDSubFile* part = getRefSubFile();
+    TLDPartMeasure* measure = ldservices::partMeasure();
+    if (!part)
+        return true;
+    TBoundBox box;
+    if (!measure || !measure->partBounds(part, box) || !box.valid)
+        return false;
+    const TMatrix* own = getMatrix();
+    TMatrix m = own ? *own : TMatrix();
+    if (matrix)
+        m = m * *matrix;
+    out.setTransformedBox(&box, m);
+    return true;
+}
+
+void TPlacedPartRefMetaLineBase::updateBounds() {
+    TLDSubFile* part = getRefSubFile();
+    TLDPartMeasure* measure = ldservices::partMeasure();
+    bounds.clear();
+    if (!part || !measure) {
+        boundsStale = false;
+        return;
+    }
+    if (measure->boundsStale(part))
+        measure->updateDeps(part);
+    boundsStale = measure->boundsStale(part);
+    TBoundBox box;
+    if (!measure->partBounds(part, box) || !box.valid)
+        return;
+    bounds = box;
+    bounds.transform(posOri);
+}
+
+bool TPlacedPartRefMetaLineBase::getBounds(const TBoundBox*& out) {
+    if (boundsStale)
+        updateBounds();
+    out = &bounds;
+    return bounds.valid;
 }
 
 void TPlacedPartRefMetaLineBase::setMatrix(const TMatrix& matrix) {

@@ -2,6 +2,7 @@
 // (matrix and colour, so that the meta stands in for a type 1 line).
 #pragma once
 
+#include "foundation/TBoundVolume.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TMatrix.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
@@ -28,6 +29,8 @@ public:
     void reresolveRef(TLogSink* log) override { partRef.setName(partRef.writtenName(), log, true); }
     void setRefName(const TString& name) override { partRef.setName(name, nullLogSink(), false); }
     void refreshRef() override { reresolveRef(nullLogSink()); }
+    // The referenced part's box under the line's matrix (times the given one); true without a part.
+    bool getTransformedBounds(TBoundBox& out, const TMatrix* matrix) override;
     // The part name under partKey; written as the bound part is reached, so that it takes
     // the letter case of the file found. Reading only stores the name.
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
@@ -45,6 +48,8 @@ public:
 
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsStale = true; }
+    // Brought up to date when stale; answers whether they are valid (a missing part has none).
+    bool getBounds(const TBoundBox*& out) override;
     bool isObject() const override { return true; }
     bool hasMatrix() const override { return true; }
     TMatrix* getMatrix() override { return &posOri; }
@@ -57,8 +62,16 @@ public:
     // "color", "posOri" (full matrix, 3 decimals), then the part name.
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
+    // bounds = the part's box with its corners under posOri; stays stale while the part's are.
+    void updateBounds();
+    void markGeometryChanged() {
+        boundsStale = true;
+        notifyChanged(false);
+    }
+
     TMatrix posOri;
     int colorCode = 16;
     TLDrawColor* color = nullptr;  // not owned; none for 16
+    TBoundBox bounds;
     bool boundsStale = true;
 };

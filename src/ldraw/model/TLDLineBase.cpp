@@ -1,6 +1,7 @@
 #include "ldraw/model/TLDLineBase.h"
 
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TLDAssignPartChange.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -55,6 +56,13 @@ bool TLDLineBase::continuesHeader(int index, int limit, TLDGeneratorMetas genera
     (void)limit;
     (void)generatorMetas;
     return false;
+}
+
+std::unique_ptr<TLDAssignPartChange> TLDLineBase::makeAssignPartChange(TLDSubFile* part,
+                                                                     TEditManagerSession* session) {
+    (void)part;
+    (void)session;
+    return nullptr;
 }
 
 bool TLDLineBase::canMirror(const TLDMirrorParams& params) const {

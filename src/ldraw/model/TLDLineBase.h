@@ -36,6 +36,8 @@
 class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
+class TGroupDefMetaLine;  // group definition meta
+class TLDAssignPartChange;  // see TLDAssignPartChange.h
 class TLDrawColor;        // a colour table entry (library)
 class TLogSink;           // log sink (foundation)
 class TBoundBox;          // bounding box (foundation)
@@ -159,6 +161,10 @@ public:
     virtual bool canMirror(const TLDMirrorParams& params) const;
     virtual bool canDelete() const { return true; }
     virtual bool canAssignPart(TLDSubFile* part) const { (void)part; return false; }
+    // The change that assigning the part would make; none when the line takes no part (the
+    // session then reports "Can not assign this kind of part to the current selection.").
+    virtual std::unique_ptr<TLDAssignPartChange> makeAssignPartChange(TLDSubFile* part,
+                                                                      TEditManagerSession* session);
     virtual bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
         (void)subFile; (void)error; return true; }
 
@@ -234,6 +240,9 @@ public:
     // The meta kind of a meta line; metaUnknown for every other line.
     TLDMetaID getMetaID() const;
     TLDLineBase* getGroupNxtMeta() const;
+    // Adds the line to the group of def as member number nr through the GROUP_NXT line in front
+    // of it (made and linked when it has none), or takes it out (the emptied line is deleted).
+    void setGroupMembership(TGroupDefMetaLine* def, int nr, bool add);
 
     // ---- what the line is and where it stands (read only) ----
     TLDLineCategory getCategory() const { return category; }

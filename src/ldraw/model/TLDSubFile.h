@@ -14,8 +14,12 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "ldraw/model/TLDRenderData.h"
 
 class TGeneratorBase;
+class TGroupDefMetaLine;
+class TLDGroupPathCollector;
+class TLDGroupSet;
 class TLDFile;
 class TLDFileTypeInfo;
 class TLDLineBase;
@@ -353,6 +357,32 @@ public:
     void collectRefsTo(const std::vector<TLDSubFile*>& set, std::vector<TLDSubFile*>& subFiles,
                        std::vector<TLDSubFile*>& seen, std::vector<TLDLineBase*>& lines) const;
 
+    // ---- group bookkeeping lines (TLDSubFileGroups.cpp) ----
+    // GROUP_DEF lines stand in the header, a GROUP_NXT line in front of each member line and
+    // a GROUP_OBJ line in the header for each special group that is a member.
+
+    // Header scan for the GROUP_DEF line of the group: bound to it or carrying its global id.
+    TGroupDefMetaLine* findGroupDef(const TLDGroupSet* group) const;
+    // Clears the list, then adds the header's GROUP_DEF lines (top-level ones only when asked).
+    void collectGroupDefs(std::vector<TGroupDefMetaLine*>& list, bool topLevelOnly) const;
+    // Appends the local ids of the GROUP_DEF lines of the editable range, in line order.
+    void collectGroupDefIds(std::vector<int>& ids, bool topLevelOnly) const;
+    // The member paths of the group here and, through references, in nested subfiles that are
+    // edited in a session; the collector is cleared first. Nothing without an edit session.
+    void collectGroupPaths(const TLDGroupSet* group, TLDGroupPathCollector& paths) const;
+    // The GROUP_DEF line of the group (by global id); a missing one is made with the next free
+    // local id and inserted behind the last GROUP_DEF line, or at the header end for the first.
+    TGroupDefMetaLine* getGroupDefLine(const TLDGroupSet* group);
+    // Deletes a membership line, and with it every GROUP_DEF line it named that no other
+    // membership line names any more. Records no change.
+    void removeGroupMembership(TLDLineBase* line);
+    // Adds or removes the special group object as member number nr of the group of def, through
+    // the object's GROUP_OBJ line in the header (made when needed, deleted when emptied).
+    void setObjectGroupMembership(TLDGroupSet* object, TGroupDefMetaLine* def, int nr, bool add);
+    // Moves every GROUP_NXT line directly in front of the line that links to it; one that no
+    // line links to is dropped (suppressed).
+    void anchorGroupLines();
+
     // ---- what the subfile is (read only) ----
     TLDFile* file() const { return file_; }  // the owning file
     TLDLoadState loadState() const { return loadState_; }
@@ -416,6 +446,10 @@ public:
         prepSucceeded_ = ok;
         loadState_ = ok ? lsReady : lsPrepFailed;
     }
+    // The render data of the last preparation (null: none). A preparation replaces it on the
+    // worker that owns the subfile while it is in preparation.
+    TLDRenderData* renderData() const { return renderData_.get(); }
+    void setRenderData(std::unique_ptr<TLDRenderData> data) { renderData_ = std::move(data); }
     // The edit session that edits this subfile (null: none) and its document kind.
     void setSession(TEditManagerSession* session, int docKind = 4) {
         session_ = session;
@@ -456,6 +490,7 @@ private:
     int32_t level_;
     int32_t bfcCertify_ = 0;
     std::unique_ptr<TGeneratorBase> generator_;
+    std::unique_ptr<TLDRenderData> renderData_;
     TLDHeaderInfo headerInfo_;
     TEditManagerSession* session_ = nullptr;  // not owned
     int32_t sessionDocKind_ = 4;

@@ -206,3 +206,133 @@ TEST(TGroupNxtMetaLine, BelongsToTheHeaderOnlyWithAGroupableLine) {
 }
 
 }  // namespace
+
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/GroupFakes.h"
+#include "ldraw/model/TLDFile.h"
+
+namespace {
+
+using zarvo_test::FakeGroup;
+
+TEST(TGroupMetaText, MembershipAndOtherEditorFormsRoundTrip) {
+    struct Case {
+        const char* line;
+        int metaID;
+        TLDTextState state;
+        std::vector<std::pair<int, std::string>> messages;  // level and exact text
+        const char* rebuilt;
+    } cases[] = {
+        {"0 !ZARVO GROUP_NXT [ids=0,2] [nrs=1,-2]", 51, tsParsed, {}, "0 !ZARVO GROUP_NXT [ids=0,2] [nrs=1,-2]"},
+        // Without properties the text ends in one blank behind the keyword.
+        {"0 !ZARVO GROUP_NXT", 51, tsParsed, {}, "0 !ZARVO GROUP_NXT "},
+        {"0 !ZARVO GROUP_NXT [nrs=1]", 51, tsMalformed,
+         {{logLevelError, "nr and id list must have same number of items, ignoring this line."},
+          {logLevelWarning,
+           "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might fix this."}},
+         "0 !ZARVO GROUP_NXT [nrs=1]"},
+        {"0 !ZARVO GROUP_OBJ [refName=springEnd] [ids=3] [nrs=-1]", 52, tsParsed, {},
+         "0 !ZARVO GROUP_OBJ [ids=3] [nrs=-1] [refName=springEnd]"},
+        {"0 !ZARVO GROUP_OBJ [ids=3,4] [nrs=1] [refName=pathStart]", 52, tsMalformed,
+         {{logLevelError, "nr and id list must have same number of items, ignoring this line."},
+          {logLevelWarning,
+           "Malformed meta detected, it will be ignored. Upgrading to the latest Zarvo version might fix this."}},
+         "0 !ZARVO GROUP_OBJ [ids=3,4] [nrs=1] [refName=pathStart]"},
+        {"0 MLCAD BTG Wheels", 53, tsParsed,
+         {{logLevelWarning, "MLCAD meta recognized but not yet fully supported."}}, "0 MLCAD BTG Wheels"},
+        {"0 MLCAD  BGT  Left door", 53, tsParsed,
+         {{logLevelWarning, "MLCAD meta recognized but not yet fully supported."}}, "0 MLCAD  BGT  Left door"},
+        {"0 GROUP 3 Left door", 54, tsParsed, {{logLevelInfo, "Meta \"GROUP\" is not (fully) supported."}},
+         "0 GROUP 3 Left door"},
+        {"0 group", 54, tsParsed, {{logLevelInfo, "Meta \"GROUP\" is not (fully) supported."}}, "0 GROUP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        zarvo_test::LogCapture log;
+        std::unique_ptr<TLDLineBase> line = parse(c.line, log.sink());
+        EXPECT_EQ(line->getMetaID(), c.metaID);
+        EXPECT_EQ(line->getTextState(), c.state);
+        EXPECT_EQ(log.count(), int(c.messages.size())) << log.dump();
+        for (const auto& m : c.messages)
+            EXPECT_TRUE(log.has(m.first, m.second)) << m.second << "\n" << log.dump();
+        EXPECT_EQ(written(*line), c.line);
+        line->markChanged();
+        EXPECT_EQ(written(*line), c.rebuilt);
+    }
+}
+
+TEST(TGroupDefMetaLine, BindingTakesTheGroupsValues) {
+    zarvo_test::DocFixture docs;
+    TLDFile* file = docs.load("\\tmp\\car.mpd",
+                              "0 FILE car.ldr\n"
+                              "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0]\n"
+                              "0 FILE wheel.ldr\n"
+                              "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [name=old] [layers=2]\n");
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    auto* top = dynamic_cast<TGroupDefMetaLine*>(subFiles[0]->lineAt(1));
+    auto* nested = dynamic_cast<TGroupDefMetaLine*>(subFiles[1]->lineAt(1));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(nested, nullptr);
+
+    FakeGroup group(62 * 62, subFiles[0], "Front axle");
+    group.hasCenter = true;
+    group.center = TPoint3(1, -2.5, 0);
+    group.layerMask = 5;
+    top->bindGroupSet(&group, false);
+    nested->bindGroupSet(&group, true);
+    EXPECT_EQ(top->boundGroup, &group);
+    EXPECT_EQ(written(*top),
+              "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=100] [name=Front axle] [center=1 -2.5 0] [layers=1,3]");
+    // The group's session edits another subfile: not top level, and quiet keeps the text as read.
+    EXPECT_FALSE(nested->topLevel);
+    EXPECT_EQ(nested->getChangeState(), csUnchanged);
+    EXPECT_TRUE(nested->name.isEmpty());
+    nested->markChanged();
+    EXPECT_EQ(written(*nested), "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=100]");
+
+    // Without an own centre the centre is the origin; null only forgets the group.
+    group.hasCenter = false;
+    top->bindGroupSet(&group, true);
+    EXPECT_EQ(top->center, TPoint3());
+    top->bindGroupSet(nullptr, false);
+    EXPECT_EQ(top->boundGroup, nullptr);
+    EXPECT_EQ(u8(top->name), "Front axle");
+}
+
+TEST(TGroupObjMetaLine, FindsItsSpecialGroupThroughTheSession) {
+    zarvo_test::DocFixture docs;
+    TLDSubFile* s = docs.load("\\tmp\\hose.ldr",
+                              "0 !ZARVO GROUP_OBJ [ids=0] [nrs=1] [refName=PATHEND]\n"
+                              "0 !ZARVO GROUP_OBJ [ids=0] [nrs=2] [refName=middle]\n")
+                        ->mainSubFile();
+    auto* end = dynamic_cast<TGroupObjMetaLine*>(s->lineAt(0));
+    auto* unknown = dynamic_cast<TGroupObjMetaLine*>(s->lineAt(1));
+    zarvo_test::FakeGroupBook book;
+    FakeGroup pathEnd(9, s, "", sgPathEnd);
+    book.groups[sgPathEnd] = &pathEnd;
+    const std::string notFound =
+        "Could not find group \"middle\" for GROUP_OBJ meta in \"hose.ldr\" session, the reference will be removed.";
+
+    zarvo_test::LogCapture log;
+    TLDGroupSet* found = nullptr;
+    EXPECT_FALSE(end->getSpecialGroup(found)) << "no edit session";
+    s->setSession(zarvo_test::fakeSession(), 2);
+    EXPECT_TRUE(end->getSpecialGroup(found));
+    EXPECT_EQ(found, &pathEnd);
+    EXPECT_TRUE(end->getSpecialGroup(found));
+    EXPECT_EQ(book.asked.size(), 1u) << "kept once found";
+
+    // An unknown name is reported every time it is asked for.
+    EXPECT_FALSE(unknown->getSpecialGroup(found));
+    EXPECT_FALSE(unknown->getSpecialGroup(found));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(log.count(logLevelWarning), 3) << log.dump();
+    EXPECT_TRUE(log.hasWarning(notFound)) << log.dump();
+
+    // The written name follows the bound group.
+    end->markChanged();
+    EXPECT_EQ(written(*end), "0 !ZARVO GROUP_OBJ [ids=0] [nrs=1] [refName=pathEnd]");
+}
+
+}  // namespace

@@ -175,6 +175,34 @@ TEST(TTexmapProjection, CylindricalMeasuresEveryVertexFromTheFirst) {
     EXPECT_NEAR(coords(p, {seam[1]})[0].u, 0.5 - a / (pi / 2), 1e-4);
 }
 
+TEST(TTexmapProjection, CylindricalCloneMapsMovedVerticesAsTheOriginalMapsTheOriginals) {
+    TTexmapCylindricalProjection p({0, 0, 0}, {0, -10, 0}, {5, 0, 0}, 120);
+    TMatrix m;
+    m.rotateGlobal(90, 0, 0, 1, true);
+    m.translate(3, -7, 11);
+    const auto moved = p.clone(m);
+    // A polygon across the seam behind the axis, a vertex at the reference and one at the top.
+    const double pi = 3.141592653589793;
+    const std::vector<TVec3> polygon = {{float(5 * std::cos(pi - 0.1)), -4, float(-5 * std::sin(pi - 0.1))},
+                                        {float(5 * std::cos(pi - 0.1)), -4, float(5 * std::sin(pi - 0.1))},
+                                        {5, 0, 0},
+                                        {0, -10, 5}};
+    std::vector<TVec3> placed;
+    for (const TVec3& v : polygon) {
+        TPoint3 q(v);
+        q.transform(m);
+        placed.push_back(TVec3(float(q.x), float(q.y), float(q.z)));
+    }
+    const auto before = coords(p, polygon);
+    const auto after = coords(*moved, placed);
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        EXPECT_NEAR(after[i].u, before[i].u, 1e-4) << i;
+        EXPECT_NEAR(after[i].v, before[i].v, 1e-4) << i;
+    }
+    EXPECT_NEAR(before[1].u - before[0].u, 0.2 / (120 * pi / 180), 1e-4);  // no jump across the seam
+    EXPECT_FALSE(moved->repeatU());
+}
+
 TEST(TTexmapProjection, SphericalPoleTakesItsNeighboursDirection) {
     // Centre at the origin, the image's middle towards -z, equator plane y = 0 (normal along -y).
     TTexmapSphericalProjection p({0, 0, 0}, {0, 0, -10}, {10, 0, 0}, 360, 180);

@@ -82,3 +82,47 @@ TEST(TMirrorInfoMetaLine, CorrectionsAndAssign) {
 }
 
 }  // namespace
+
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+TEST(TMirrorInfoMetaLine, AssigningAPartMakesItTheStaticCounterpart) {
+    zarvo_test::DocFixture docs;
+    TLDFile* pair = docs.load("\\tmp\\pair.mpd",
+                              "0 FILE left.dat\n"
+                              "0 !ZARVO MIRROR_INFO [baseFlip=Y] [inheritable=true]\n"
+                              "0 FILE right.dat\n"
+                              "0 x\n");
+    TLDFile* other = docs.load("\\tmp\\other.mpd", "0 FILE a.ldr\n0 x\n0 FILE b.ldr\n0 x\n");
+    std::vector<TLDSubFile*> own, others;
+    pair->getSubFiles(own);
+    other->getSubFiles(others);
+    auto* meta = dynamic_cast<TMirrorInfoMetaLine*>(own[0]->lineAt(1));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_TRUE(meta->canAssignPart(own[1]));
+
+    // No part, or a part of another file that is not its main subfile: no change.
+    EXPECT_EQ(meta->makeAssignPartChange(nullptr, nullptr), nullptr);
+    EXPECT_EQ(meta->makeAssignPartChange(others[1], nullptr), nullptr);
+    ASSERT_NE(meta->makeAssignPartChange(others[0], nullptr), nullptr);
+
+    std::unique_ptr<TLDAssignPartChange> change = meta->makeAssignPartChange(own[1], nullptr);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->changeKind(), 105);
+    EXPECT_EQ(change->target(), meta);
+    EXPECT_EQ(meta->getChangeState(), csUnchanged) << "making the change changes nothing yet";
+    change->apply();
+    EXPECT_EQ(meta->mirrorInfo.counterPartKind, 2);
+    EXPECT_EQ(meta->mirrorInfo.owner, own[0]);
+    EXPECT_EQ(written(*meta), "0 !ZARVO MIRROR_INFO [baseFlip=Y] [counterPart=right.dat] [posCor=0 0 0] "
+                              "[oriCor=1 0 0 0 1 0 0 0 1] [inheritable=true]");
+    change->revert();
+    EXPECT_EQ(meta->mirrorInfo.counterPartKind, 1);
+    EXPECT_EQ(written(*meta), "0 !ZARVO MIRROR_INFO [baseFlip=Y] [posCor=0 0 0] [oriCor=1 0 0 0 1 0 0 0 1] "
+                              "[inheritable=true]");
+}
+
+}  // namespace

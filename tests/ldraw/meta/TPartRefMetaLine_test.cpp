@@ -66,3 +66,74 @@ TEST(TPlacedPartRefMetaLine, SetMatrixAndColourMarkChanged) {
 }
 
 }  // namespace
+
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDPartMeasure.h"
+
+namespace {
+
+// Every part measures as one box; a part stays stale until its dependencies are updated.
+struct BoxMeasure : TLDPartMeasure {
+    BoxMeasure() { ldservices::setPartMeasure(this); }
+    ~BoxMeasure() override { ldservices::setPartMeasure(nullptr); }
+    bool partBounds(TLDSubFile*, TBoundBox& out) override {
+        out.clear();
+        out.addPoint(TVec3(-10, -4, -10));
+        out.addPoint(TVec3(10, 20, 10));
+        ++measured;
+        return true;
+    }
+    bool updateDeps(TLDSubFile*) override {
+        stale = !depsReady;
+        return depsReady;
+    }
+    bool boundsStale(TLDSubFile*) override { return stale; }
+    bool depsReady = true;
+    bool stale = true;
+    int measured = 0;
+};
+
+TEST(TPlacedPartRefMetaLine, BoundsFollowThePartAndThePlacement) {
+    zarvo_test::DocFixture docs;
+    TLDSubFile* part = docs.load("\\lib\\parts\\cap.dat", "0 cap\n", {2, true})->mainSubFile();
+    BoxMeasure measure;
+    PlacedPartMeta meta;
+    meta.parseLine(TString("[posOri=100 0 0 0 0 1 0 1 0 -1 0 0] [part=cap.dat]"), nullptr);
+
+    // No part bound: empty bounds, not stale any more; the transformed form adds nothing.
+    const TBoundBox* box = nullptr;
+    EXPECT_FALSE(meta.getBounds(box));
+    EXPECT_FALSE(meta.boundsStale);
+    TBoundBox out;
+    EXPECT_TRUE(meta.getTransformedBounds(out, nullptr));
+    EXPECT_FALSE(out.valid);
+
+    // While the part's dependencies can not be updated the bounds are measured but stay stale.
+    meta.setRefSubFile(part);
+    meta.invalidateBounds();
+    measure.depsReady = false;
+    EXPECT_TRUE(meta.getBounds(box));
+    EXPECT_TRUE(meta.boundsStale);
+    measure.depsReady = true;
+    EXPECT_TRUE(meta.getBounds(box));
+    EXPECT_FALSE(meta.boundsStale);
+    // x' = z + 100, z' = -x: the corners turned and moved.
+    EXPECT_TRUE(box->extMin().sameAs(TVec3(90, -4, -10), 1e-4)) << box->extMin().toText().toUtf8();
+    EXPECT_TRUE(box->extMax().sameAs(TVec3(110, 20, 10), 1e-4)) << box->extMax().toText().toUtf8();
+    const int measured = measure.measured;
+    meta.getBounds(box);
+    EXPECT_EQ(measure.measured, measured) << "not measured again while fresh";
+
+    TMatrix up;
+    up.setPos({0, 50, 0});
+    EXPECT_TRUE(meta.getTransformedBounds(out, &up));
+    EXPECT_TRUE(out.extMin().sameAs(TVec3(90, 46, -10), 1e-4)) << out.extMin().toText().toUtf8();
+
+    meta.markGeometryChanged();
+    EXPECT_TRUE(meta.boundsStale);
+    meta.getBounds(box);
+    EXPECT_EQ(measure.measured, measured + 2);
+}
+
+}  // namespace

@@ -94,9 +94,9 @@ const KindText kindTexts[] = {
     {lkUnknownZarvoMeta, "0 !ZARVO NO_SUCH_META [a=1]"},
 };
 
-// Kinds that only a class deciding by its content answers; their keywords (MARKER,
-// PATH_POINT) make lines of kind lkNone here.
-const std::set<int> kindsOfContentClasses = {lkMarkerTemp, lkMarkerStat, lkPathPointBezier, lkPathPointCircle};
+// Kinds that only a class deciding by its content answers; their keyword (PATH_POINT) makes
+// lines of kind lkNone here.
+const std::set<int> kindsOfContentClasses = {lkPathPointBezier, lkPathPointCircle};
 
 }  // namespace
 

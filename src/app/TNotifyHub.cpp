@@ -1,0 +1,252 @@
+#include "app/TNotifyHub.h"
+
+#include <utility>
+
+#include "foundation/TLogManager.h"
+
+namespace {
+
+std::atomic<TNotifyHub*> gHub{nullptr};
+
+bool validKind(int kind) { return kind >= 0 && kind < nkKindCount; }
+
+// Counts a delivery in progress for as long as it lives.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+// clang-format off
+const uint8_t kindGroupTable[nkKindCount] = {
+    0, 0,                                     // 0, 1
+    1, 1, 1, 1,                               // 2 - 5
+    3, 3,                                     // 6, 7
+    4,                                        // 8
+    26, 26, 26, 26,                           // 9 - 12
+    14, 14, 14,                               // 13 - 15
+    27,                                       // 16
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,          // 17 - 27
+    6,                                        // 28
+    24,                                       // 29
+    25,                                       // 30
+    7, 7, 7, 7, 7, 7, 7,                      // 31 - 37
+    8, 8,                                     // 38, 39
+    9,                                        // 40
+    10, 10, 10, 10,                           // 41 - 44
+    11, 11, 11, 11, 11,                       // 45 - 49
+    12,                                       // 50
+    13,                                       // 51
+    20, 20, 20, 20,                           // 52 - 55
+    15, 15,                                   // 56, 57
+    16, 16, 16, 16, 16, 16, 16, 16, 16, 16,   // 58 - 67
+    16, 16, 16, 16, 16, 16, 16, 16, 16,       // 68 - 76
+    17, 17, 17, 17, 17, 17, 17, 17, 17,       // 77 - 85
+    19, 19, 19, 19, 19, 19, 19, 19, 19, 19,   // 86 - 95
+    19, 19, 19, 19, 19, 19, 19, 19, 19, 19,   // 96 - 105
+    19, 19, 19,                               // 106 - 108
+    23, 23,                                   // 109, 110
+    21, 21, 21, 21, 21, 21, 21, 21,           // 111 - 118
+    22, 22, 22, 22, 22, 22, 22, 22, 22, 22,   // 119 - 128
+    28, 28,                                   // 129, 130
+};
+// clang-format on
+
+TNotifyHub* notifyHub() { return gHub.load(std::memory_order_acquire); }
+void setNotifyHub(TNotifyHub* hub) { gHub.store(hub, std::memory_order_release); }
+
+// ---- TNotifyClient ----
+
+TNotifyClient::~TNotifyClient() {
+    if (TNotifyHub* hub = notifyHub(); hub && hub->isEnabled())
+        hub->unsubscribe(this);
+}
+
+void TNotifyClient::subscribe(int kind) {
+    if (TNotifyHub* hub = notifyHub())
+        hub->subscribe(this, kind);
+}
+
+void TNotifyClient::subscribeGroup(int group) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    for (int kind = 0; kind < nkKindCount; ++kind) {
+        const int g = kind == 0 ? 0 : kindGroupTable[kind];
+        if (g == group)
+            hub->subscribe(this, kind);
+    }
+}
+
+// ---- TNotifyHub ----
+
+TNotifyHub::TNotifyHub() = default;
+
+TNotifyHub::~TNotifyHub() {
+    closeCrossThread();
+}
+
+void TNotifyHub::disable() { enabled_.store(false, std::memory_order_release); }
+
+void TNotifyHub::subscribe(TNotifyClient* client, int kind) {
+    if (!isEnabled() || !client)
+        return;
+    if (!validKind(kind)) {
+        logShouldNotHappen("TNotifyHub::subscribe");
+        return;
+    }
+    TDynArray<Entry>& list = lists_[kind];
+    // A dead entry of the same client does not count: the client may live again at that address.
+    for (const Entry& e : list)
+        if (e.client == client && e.alive)
+            return;
+    list.add(Entry{client, 1});
+}
+
+void TNotifyHub::unsubscribe(TNotifyClient* client) {
+    for (TDynArray<Entry>& list : lists_)
+        for (Entry& e : list)
+            if (e.client == client)
+                e.alive = 0;
+    needsCompaction_ = true;
+}
+
+void TNotifyHub::deliver(TAppNotification& msg) {
+    if (msg.kind < 2 || msg.kind >= nkKindCount)
+        return;
+    DepthGuard depth(deliveryDepth_);
+    const TDynArray<Entry>& list = lists_[msg.kind];
+    // Length and storage are read again after every call: a subscriber may subscribe others.
+    for (int i = 0; i < list.count; ++i) {
+        if (!list.items[i].alive)
+            continue;
+        list.items[i].client->onNotify(&msg);
+        if (msg.handled)
+            break;
+    }
+}
+
+void TNotifyHub::post(TAppNotification* msg, bool queued, bool crossThread) {
+    if (!msg)
+        return;
+    if (queued && crossThread) {
+        postCrossThread(std::unique_ptr<TAppNotification>(msg));
+        return;
+    }
+    if (!isEnabled()) {
+        if (queued)
+            delete msg;
+        return;
+    }
+    if (queued) {
+        queue_.emplace_back(msg);
+        queuePending_ = true;
+        return;
+    }
+    deliver(*msg);
+}
+
+void TNotifyHub::postCrossThread(std::unique_ptr<TAppNotification> msg) {
+    if (!msg || !isEnabled())
+        return;
+    std::lock_guard<std::mutex> lock(crossMutex_);
+    if (!crossOpen_)
+        return;  // nobody to receive it: deleted here
+    crossQueue_.push_back(std::move(msg));
+    if (wake_)
+        wake_();
+}
+
+void TNotifyHub::flush() {
+    TAppNotification tick(nkIdleTick);
+    post(tick);
+    if (queuePending_)
+        deliverQueue();
+    if (needsCompaction_ && deliveryDepth_ == 0)
+        compact();
+}
+
+void TNotifyHub::deliverQueue() {
+    std::vector<std::unique_ptr<TAppNotification>> pending;
+    pending.swap(queue_);
+    queuePending_ = false;
+    for (std::unique_ptr<TAppNotification>& msg : pending)
+        if (msg->isValid())
+            post(*msg);
+}
+
+void TNotifyHub::compact() {
+    if (deliveryDepth_ > 0)
+        return;  // an outer delivery walks these lists
+    for (TDynArray<Entry>& list : lists_) {
+        int kept = 0;
+        for (int i = 0; i < list.count; ++i)
+            if (list.items[i].alive)
+                list.items[kept++] = list.items[i];
+        list.count = kept;
+    }
+    needsCompaction_ = false;
+}
+
+void TNotifyHub::openCrossThread(Wake wake) {
+    std::lock_guard<std::mutex> lock(crossMutex_);
+    wake_ = std::move(wake);
+    crossOpen_ = true;
+}
+
+void TNotifyHub::closeCrossThread() {
+    std::vector<std::unique_ptr<TAppNotification>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(crossMutex_);
+        crossOpen_ = false;
+        wake_ = nullptr;
+        dropped.swap(crossQueue_);
+    }
+}
+
+bool TNotifyHub::crossThreadOpen() const {
+    std::lock_guard<std::mutex> lock(crossMutex_);
+    return crossOpen_;
+}
+
+int TNotifyHub::drainCrossThread() {
+    std::vector<std::unique_ptr<TAppNotification>> pending;
+    {
+        std::lock_guard<std::mutex> lock(crossMutex_);
+        pending.swap(crossQueue_);
+    }
+    for (std::unique_ptr<TAppNotification>& msg : pending)
+        if (msg->isValid())
+            post(*msg);
+    return static_cast<int>(pending.size());
+}
+
+int TNotifyHub::listLength(int kind) const { return validKind(kind) ? lists_[kind].count : 0; }
+
+int TNotifyHub::aliveCount(int kind) const {
+    if (!validKind(kind))
+        return 0;
+    int n = 0;
+    for (const Entry& e : lists_[kind])
+        n += e.alive ? 1 : 0;
+    return n;
+}
+
+void notifyKind40() {
+    if (TNotifyHub* hub = notifyHub()) {
+        TAppNotification msg(nkHiddenLines);
+        hub->post(msg);
+    }
+}
+
+void onAniTimer() {
+    if (TNotifyHub* hub = notifyHub())
+        hub->postCrossThread(std::make_unique<TAnimationNotification>(nkAnimationTick, nullptr, 0));
+}

@@ -1,0 +1,128 @@
+// The notification hub: the one channel through which the subsystems announce changes.
+// A subscriber derives from TNotifyClient and subscribes to kind codes; a poster hands a
+// notification to the hub, which delivers it
+//   - at once, before post returns (the caller keeps the notification, usually on its stack);
+//   - queued: at the next idle pass (flush), after the idle tick; the hub owns and deletes it;
+//   - cross-thread: from any thread, to the thread that drains the cross-thread queue (the GUI
+//     thread), while a receiver has the queue open; the hub owns and deletes it.
+//
+// Threads. Everything but postCrossThread, crossThreadOpen and the global pointer runs on the
+// GUI thread and takes no lock. The cross-thread queue has its own lock; closing it clears the
+// open flag under that lock, so no post reaches a receiver after its close returned.
+//
+// Delivery is re-entrant: a subscriber may post, subscribe or unsubscribe while it is called.
+// Unsubscribing only marks entries dead; dead entries are removed at the end of an idle pass
+// that runs outside every delivery, so a nested idle pass (a modal dialog's event loop) never
+// shortens a list that an outer delivery is walking.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/TAppNotification.h"
+#include "foundation/TDynArray.h"
+
+class TNotifyHub;
+
+class TNotifyClient {
+public:
+    TNotifyClient() = default;
+    // Unsubscribes from every kind when the global hub exists and is enabled.
+    virtual ~TNotifyClient();
+    TNotifyClient(const TNotifyClient&) = delete;
+    TNotifyClient& operator=(const TNotifyClient&) = delete;
+
+    // Called on the GUI thread for every delivered notification of a subscribed kind.
+    virtual void onNotify(TAppNotification* msg) { (void)msg; }
+
+    // At the global hub; nothing when there is none.
+    void subscribe(int kind);
+    // Every kind whose group is the given one, in ascending order.
+    void subscribeGroup(int group);
+};
+
+// The group of every kind code 0 to 130 (for most kinds the class id of its message).
+extern const uint8_t kindGroupTable[nkKindCount];
+
+class TNotifyHub {
+public:
+    // Asked on the posting thread whenever a cross-thread notification was queued; it must
+    // make the receiving thread call drainCrossThread soon. It runs under the queue's lock and
+    // must not post.
+    using Wake = std::function<void()>;
+
+    TNotifyHub();
+    ~TNotifyHub();  // notifications still waiting are deleted undelivered
+    TNotifyHub(const TNotifyHub&) = delete;
+    TNotifyHub& operator=(const TNotifyHub&) = delete;
+
+    bool isEnabled() const { return enabled_.load(std::memory_order_acquire); }
+    // From here on nothing is posted or subscribed (shutdown, before the managers go).
+    void disable();
+
+    void subscribe(TNotifyClient* client, int kind);
+    void unsubscribe(TNotifyClient* client);
+
+    // The three modes: queued false delivers now (the caller keeps msg); queued true takes msg
+    // over, for the next idle pass or, with crossThread, for the draining thread.
+    void post(TAppNotification* msg, bool queued, bool crossThread);
+    void post(TAppNotification& msg) { post(&msg, false, false); }
+    void postQueued(std::unique_ptr<TAppNotification> msg) { post(msg.release(), true, false); }
+    // Any thread. Deleted at once when the queue is closed or the hub disabled.
+    void postCrossThread(std::unique_ptr<TAppNotification> msg);
+
+    // The idle pass: the idle tick, then the queued notifications, then (outside every
+    // delivery) the removal of dead subscriptions.
+    void flush();
+    void deliverQueue();
+    void compact();
+
+    // The receiver of cross-thread notifications opens the queue when it exists and closes it
+    // when it goes; closing drops what is still waiting.
+    void openCrossThread(Wake wake);
+    void closeCrossThread();
+    bool crossThreadOpen() const;
+    // On the receiving thread: delivers what other threads posted, in posting order (each
+    // when still valid), and deletes it. Answers the number taken from the queue.
+    int drainCrossThread();
+
+    // Inspection.
+    int listLength(int kind) const;     // entries, dead ones included
+    int aliveCount(int kind) const;     // live subscriptions
+    bool needsCompaction() const { return needsCompaction_; }
+    int queuedCount() const { return static_cast<int>(queue_.size()); }
+    int deliveryDepth() const { return deliveryDepth_; }
+
+private:
+    struct Entry {
+        TNotifyClient* client;
+        uint8_t alive;
+    };
+
+    void deliver(TAppNotification& msg);
+
+    std::atomic<bool> enabled_{true};
+    bool needsCompaction_ = false;
+    bool queuePending_ = false;
+    int deliveryDepth_ = 0;
+    TDynArray<Entry> lists_[nkKindCount];
+    std::vector<std::unique_ptr<TAppNotification>> queue_;
+
+    mutable std::mutex crossMutex_;
+    bool crossOpen_ = false;
+    Wake wake_;
+    std::vector<std::unique_ptr<TAppNotification>> crossQueue_;
+};
+
+// The global hub; null before start-up creates it and after shutdown deletes it.
+TNotifyHub* notifyHub();
+void setNotifyHub(TNotifyHub* hub);
+
+// A plain kind-40 notification, delivered at once (the session's hidden-line groups changed).
+void notifyKind40();
+// The animation tick: a kind-122 notification posted cross-thread. Any thread.
+void onAniTimer();

@@ -1,0 +1,150 @@
+// The library manager's TEXMAP textures: locating image files through the search list, and the
+// shared texture entries with their decoded pictures.
+#include <cstdio>
+#include <string>
+
+#include "foundation/TLogManager.h"
+#include "foundation/image/TPngDecoder.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/LibraryPaths.h"
+#include "ldraw/library/TLDTexture.h"
+#include "ldraw/library/TLDZipLibrary.h"
+#include "ldraw/library/TLDrawManager.h"
+
+namespace {
+
+// Files beyond this size are not read as pictures.
+constexpr long maxImageFileBytes = 256L * 1024 * 1024;
+
+bool readDiskFile(const TString& path, std::string& bytes, TLogSink* log) {
+    FILE* f = zplat::fileOpen(path.toUtf8(), "rb");
+    if (!f) {
+        logIf(log, logLevelError, "Could not find \"%s\".", ldlib::shownPath(path).c_str());
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    size_t got;
+    bool ok = true;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (bytes.size() + got > static_cast<size_t>(maxImageFileBytes)) {
+            ok = false;
+            break;
+        }
+        bytes.append(buffer, got);
+    }
+    if (std::ferror(f))
+        ok = false;
+    std::fclose(f);
+    if (!ok)
+        logIf(log, logLevelError, "Could not open or read from file.");
+    return ok;
+}
+
+}  // namespace
+
+TString TLDrawManager::locateTexture(const TString& name, const TString& folder) {
+    if (name.isEmpty())
+        return TString();
+    TString path = locateFullPath(TString(u"textures\\") + name, folder);
+    if (path.isEmpty())
+        path = locateFullPath(name, folder);
+    if (path.isEmpty())
+        logMessage(defaultLog(), logLevelError, "Could not locate texture \"%s\".", name.toUtf8().c_str());
+    return path;
+}
+
+TLDTexture* TLDrawManager::getTexture(const TString& path, bool repeatS, bool repeatT) {
+    if (path.isEmpty())
+        return nullptr;
+    TLDTexture* texture = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(textureMutex_);
+        const int index = findTextureLocked(path, repeatS, repeatT);
+        if (index >= 0) {
+            texture = textures_[static_cast<size_t>(index)].get();
+        } else {
+            textures_.push_back(std::make_unique<TLDTexture>(path, repeatS, repeatT));
+            texture = textures_.back().get();
+        }
+    }
+    // Decoded outside the list lock; a second asker waits for the first one's picture.
+    if (texture->state() == tsNotLoaded) {
+        std::lock_guard<std::mutex> lock(texture->loadMutex_);
+        if (texture->state() == tsNotLoaded)
+            loadTextureImage(*texture);
+    }
+    return texture;
+}
+
+int TLDrawManager::findTexture(const TString& path, bool repeatS, bool repeatT) {
+    std::lock_guard<std::mutex> lock(textureMutex_);
+    return findTextureLocked(path, repeatS, repeatT);
+}
+
+int TLDrawManager::findTextureLocked(const TString& path, bool repeatS, bool repeatT) const {
+    for (size_t i = 0; i < textures_.size(); ++i)
+        if (textures_[i]->matches(path, repeatS, repeatT))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TLDrawManager::textureCount() {
+    std::lock_guard<std::mutex> lock(textureMutex_);
+    return static_cast<int>(textures_.size());
+}
+
+TLDTexture* TLDrawManager::textureAt(int index) {
+    std::lock_guard<std::mutex> lock(textureMutex_);
+    return index >= 0 && index < static_cast<int>(textures_.size()) ? textures_[static_cast<size_t>(index)].get()
+                                                                    : nullptr;
+}
+
+void TLDrawManager::releaseTextureGL() {
+    std::lock_guard<std::mutex> lock(textureMutex_);
+    for (auto& texture : textures_)
+        texture->releaseGL();
+}
+
+void TLDrawManager::deleteTextures() {
+    std::lock_guard<std::mutex> lock(textureMutex_);
+    for (auto& texture : textures_)
+        texture->releaseGL();
+    textures_.clear();
+}
+
+void TLDrawManager::loadTextureImage(TLDTexture& texture) {
+    const TString& path = texture.path();
+    TLogWriter section(logLevelProgress, TLogWriter::closeWithResult, "PNG file load | %s",
+                       ldlib::shownPath(path).c_str());
+    std::string reason;
+    bool ok = false;
+    if (!texture.path().fileExt(-1).equals(TString(u"png"))) {
+        logMessage(&section, logLevelError, "Requested resources \"%s\" has an unsupported extension.",
+                   ldlib::shownPath(path).c_str());
+        reason = "not a PNG file";
+    } else {
+        std::string bytes;
+        TString inner;
+        bool read;
+        if (TLDZipLibrary* zip = findZipLibraryFor(path, inner))
+            read = zip->readMemberBytes(inner, bytes, false, nullptr, &section, true);
+        else
+            read = readDiskFile(path, bytes, &section);
+        if (!read) {
+            reason = "could not be read";
+        } else if (decodePng(bytes.data(), bytes.size(), texture.image_, reason)) {
+            ok = true;
+        } else {
+            logMessage(&section, logLevelError, "%s",
+                       reason == "not PNG data" || reason == "the picture has no size"
+                           ? "Picture's width and/or height is/are zero."
+                           : "The resource is of a non supported format.");
+            logMessage(&section, logLevelError, "Could not open or read from file.");
+        }
+    }
+    if (!ok)
+        logMessage(defaultLog(), logLevelWarning, "Texture \"%s\" can not be used (%s), it will be left out.",
+                   ldlib::shownPath(path).c_str(), reason.c_str());
+    texture.state_.store(ok ? tsLoaded : tsFailed, std::memory_order_release);
+}

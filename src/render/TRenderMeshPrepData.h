@@ -1,0 +1,38 @@
+// The scratch data of one mesh preparation, from beginPrep (or beginDirect) to the finish.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/TVector.h"
+#include "render/TRenderMesh.h"
+#include "render/TSpatialHashGrid.h"
+
+struct TRenderMeshPrepData {
+    TSpatialHashGrid positionHash{0.005625f, 10};  // merges points closer than 0.075
+    TSpatialHashGrid2D texCoordHash{65535, 0.0001};
+    std::vector<int32_t> vertexEntry;      // vertex -> hash entry
+    std::vector<TVec3> vertexNormals;      // vertex -> normal
+    std::vector<int32_t> vertexTexCoord;   // vertex -> texture coordinate entry
+    std::vector<int32_t> cornerVertex;     // polygon corner -> vertex (-1: none)
+    std::vector<int32_t> cornerPolygon;    // polygon corner -> polygon
+    std::vector<int32_t> entryVertex;      // hash entry -> polygon vertex, -1 where none
+    std::vector<int32_t> entryLineVertex;  // hash entry -> line vertex, -1 where none
+    std::vector<TVec3> polygonNormals;     // polygon -> face normal
+    std::vector<TRenderMeshGroup*> polygonGroup;
+    std::vector<int32_t> polygonFirstCorner;
+    std::vector<int32_t> lineVertexEntry;  // line vertex -> hash entry
+    std::vector<int32_t> edgeCorners;      // 2 line vertices per edge line
+    std::vector<int32_t> conLineCorners;   // 4 per conditional line
+    int64_t polyIndicesWritten = 0;        // without indexing
+    int64_t lineIndicesWritten = 0;
+    std::vector<TRenderMeshInstance> instances;
+    // The potential counts of beginPrep, for the percentages of the finish.
+    int64_t potential = 0;
+    TRenderMeshGroup* lastGroup = nullptr;  // the group found last (most primitives follow it)
+
+    int32_t polygonCount() const { return int32_t(polygonFirstCorner.size()); }
+    int32_t polygonEnd(int32_t polygon) const {
+        return polygon + 1 < polygonCount() ? polygonFirstCorner[size_t(polygon) + 1] : int32_t(cornerPolygon.size());
+    }
+};

@@ -1,0 +1,107 @@
+// A multimap kept as two parallel arrays (keys and values). Sorted, the keys stay in the
+// order of the key type's comparison and a key equal to stored keys goes in front of them,
+// so equal keys come out newest first. Unsorted, entries are appended and found by a linear
+// search. One alias per key type below.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+template <class Key, class Value, class Less>
+class TSortedKeyMap {
+public:
+    explicit TSortedKeyMap(bool sorted = true) : sorted_(sorted) {}
+
+    bool sorted() const { return sorted_; }
+    int count() const { return int(keys_.size()); }
+    const Key& keyAt(int i) const { return keys_[size_t(i)]; }
+    const Value& valueAt(int i) const { return values_[size_t(i)]; }
+    Value& valueAt(int i) { return values_[size_t(i)]; }
+
+    // Sorted: the lower bound of the key (0 for an empty map) and whether the key is there.
+    // Unsorted: the first equal key's position, or -1 and false.
+    bool find(const Key& key, int& position) const {
+        if (!sorted_) {
+            for (size_t i = 0; i < keys_.size(); ++i)
+                if (!Less()(keys_[i], key) && !Less()(key, keys_[i])) {
+                    position = int(i);
+                    return true;
+                }
+            position = -1;
+            return false;
+        }
+        size_t lo = 0, hi = keys_.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (Less()(keys_[mid], key))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        position = int(lo);
+        return lo < keys_.size() && !Less()(key, keys_[lo]);
+    }
+
+    // The position the entry went to.
+    int insert(const Key& key, const Value& value) {
+        int at = int(keys_.size());
+        if (sorted_)
+            find(key, at);
+        keys_.insert(keys_.begin() + at, key);
+        values_.insert(values_.begin() + at, value);
+        return at;
+    }
+
+    // Empties both arrays and keeps their capacity.
+    void clear() {
+        keys_.clear();
+        values_.clear();
+    }
+
+private:
+    std::vector<Key> keys_;
+    std::vector<Value> values_;
+    bool sorted_;
+};
+
+namespace sortedkeys {
+struct Ascending {
+    template <class T>
+    bool operator()(const T& a, const T& b) const { return a < b; }
+};
+struct PointerAscending {
+    bool operator()(const void* a, const void* b) const { return uintptr_t(a) < uintptr_t(b); }
+};
+struct FloatDescending {
+    bool operator()(float a, float b) const { return a > b; }
+};
+}  // namespace sortedkeys
+
+using TSortedPointerKeyMap = TSortedKeyMap<const void*, void*, sortedkeys::PointerAscending>;
+using TSortedFloatKeyMap = TSortedKeyMap<float, void*, sortedkeys::FloatDescending>;
+using TSortedIntKeyMap = TSortedKeyMap<int32_t, int32_t, sortedkeys::Ascending>;
+using TSortedUIntKeyMap = TSortedKeyMap<uint32_t, int32_t, sortedkeys::Ascending>;
+
+// Numbers pairs {vertex, texture entry} in order of first appearance. The key is 64-bit with
+// the vertex in the high word (the texture entry sign-extended into it). Only the numbers are
+// ever read, so a hash table stands in for the sorted arrays: the same numbers in constant
+// time per pair instead of an insertion that moves the tail of the arrays.
+class TSortedPairMap {
+public:
+    static int64_t pairKey(int32_t vertex, int32_t texEntry) {
+        return int64_t(uint64_t(uint32_t(vertex)) << 32) + int64_t(texEntry);
+    }
+    // The stored number of the pair; a new pair gets the count before it was added.
+    int32_t findOrAdd(int32_t vertex, int32_t texEntry) { return findOrAdd(vertex, texEntry, count()); }
+    // The same with the number a new pair gets (when other pairs are numbered elsewhere).
+    int32_t findOrAdd(int32_t vertex, int32_t texEntry, int32_t numberIfNew) {
+        return numbers_.emplace(pairKey(vertex, texEntry), numberIfNew).first->second;
+    }
+    int count() const { return int(numbers_.size()); }
+    void clear() { numbers_.clear(); }
+    void reserve(size_t n) { numbers_.reserve(n); }
+
+private:
+    std::unordered_map<int64_t, int32_t> numbers_;
+};

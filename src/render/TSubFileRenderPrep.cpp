@@ -1,0 +1,447 @@
+#include "render/TSubFileRenderPrep.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/TLogManager.h"
+#include "foundation/image/TImageData.h"
+#include "ldraw/library/TLDTexture.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/meta/TLDTexMapMetaLine.h"
+#include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDRefLine.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TLDSubFileBfc.h"
+#include "render/texture/TTexture.h"
+
+namespace {
+
+constexpr int64_t kCountCap = int64_t(1) << 50;  // counts saturate here: the limits refuse long before
+
+int64_t capped(int64_t a) { return std::min(a, kCountCap); }
+
+std::string shownPath(const TLDSubFile* s) {
+    TString path = s->subFilePath();
+    path.setPathDelim(false);
+    return path.toUtf8();
+}
+
+// Load states are not read here: another worker may be preparing the referenced subfile while
+// the GUI thread moves its state. Preparations never run beside loads, so every referenced
+// file is read; a missing file's placeholder (fixed when it is made) has nothing to draw.
+bool walkable(const TLDSubFile* s) { return s && s->file() && !s->file()->placeholder(); }
+
+// A valid reference's subfile, null when it is not there to walk.
+TLDSubFile* refTarget(const TLDLineBase* line) {
+    TLDSubFile* target = static_cast<const TLDRefLine*>(line)->getRefSubFile();
+    return walkable(target) ? target : nullptr;
+}
+
+enum TTexmapMode : int { tmOutside = 0, tmStart = 1, tmNext = 2, tmFallback = 3 };
+
+struct TTexmapState {
+    int mode;
+    TTexmapProjection* texture;
+    bool active;
+};
+
+// One subfile being walked.
+struct TWalkFrame {
+    TLDSubFile* subFile;
+    TMatrix matrix;
+    TLDrawColorRef color;
+    bool invert;
+    TLDWindingMode winding;
+    int next;
+    int limit;
+    int pendingNext;
+    std::vector<TTexmapState> texmap;
+};
+
+class TMeshWalk {
+public:
+    TMeshWalk(TRenderMesh& mesh, TLDCullingWalk& culling, TLogSink* log)
+        : mesh_(mesh), culling_(culling), log_(log), texturesOn_(mesh.useTextures()) {}
+
+    void run(TLDSubFile* top) {
+        enter(top, TMatrix(), TLDrawColorRef(16), nullptr, false);
+        while (!frames_.empty()) {
+            TWalkFrame& f = frames_.back();
+            if (f.next >= f.limit) {
+                onPath_.erase(f.subFile);
+                frames_.pop_back();
+                continue;
+            }
+            const int index = f.next++;
+            TLDLineBase* line = f.subFile->lineAt(index);
+            if (!line || line->getTextState() != tsParsed)
+                continue;
+            takeLine(f, line, index);  // may add a frame: f is not used after this
+        }
+    }
+
+private:
+    void enter(TLDSubFile* s, const TMatrix& m, const TLDrawColorRef& color, TTexmapProjection* texture, bool invert) {
+        if (s->generator() && log_ && s != mesh_.owner())
+            logIf(log_, logLevelWarning,
+                  "Using managed content subfiles from from other compilable parts is not (jet) fully supported. Only "
+                  "the last loaded/saved LDraw content will be used in the calling subfile.");
+        TWalkFrame f;
+        f.subFile = s;
+        f.matrix = m;
+        f.color = color;
+        f.invert = invert;
+        f.winding = culling_.enterSubFile(s, m, invert);
+        const int start = s->generator() ? s->generator()->getContentStart() : -1;
+        f.next = start > 0 ? start : 0;
+        f.limit = s->lineCount();
+        f.pendingNext = -1;
+        f.texmap.push_back({tmOutside, texture, texturesOn_});
+        onPath_.insert(s);
+        frames_.push_back(std::move(f));
+    }
+
+    void takeLine(TWalkFrame& f, TLDLineBase* line, int index) {
+        TLDSubFile* const walked = f.subFile;  // f dangles once a reference adds a frame
+        const TTexmapState top = f.texmap.back();
+        const bool meta = line->getCategory() == lcMeta;
+        bool handled = false;
+        if (top.mode != tmOutside && top.active) {
+            if (meta)
+                metaRules(f, line, index);
+            else if (top.mode != tmFallback)
+                draw(f, line, top.texture);
+            handled = true;
+        } else if (top.mode != tmOutside && line->isTexMapOnly() && top.mode != tmFallback && !meta) {
+            handled = true;  // texture-only geometry of a block without texture
+        }
+        if (!handled) {
+            if (meta)
+                metaRules(f, line, index);
+            else
+                draw(f, line, top.texture);
+        }
+        // A NEXT covers exactly one valid line. f may have moved when a frame was added.
+        TWalkFrame& now = frameOf(walked, index);
+        if (now.pendingNext >= 0 && now.pendingNext != index) {
+            popTexmap(now);
+            now.pendingNext = -1;
+        }
+    }
+
+    // The frame that took the line: the last one, or the one below a frame just added.
+    TWalkFrame& frameOf(TLDSubFile* s, int index) {
+        TWalkFrame& last = frames_.back();
+        if (last.subFile == s && last.next == index + 1)
+            return last;
+        return frames_[frames_.size() - 2];
+    }
+
+    static void popTexmap(TWalkFrame& f) {
+        if (f.texmap.size() > 1)
+            f.texmap.pop_back();
+    }
+
+    void metaRules(TWalkFrame& f, TLDLineBase* line, int index) {
+        const TLDMetaID id = line->getMetaID();
+        if (id == metaStep) {
+            const int mode = f.texmap.back().mode;
+            if (mode == tmStart || mode == tmFallback)
+                popTexmap(f);
+            return;
+        }
+        if (id != metaTexMap)
+            return;
+        auto* texmap = static_cast<TLDTexMapMetaLine*>(line);
+        switch (texmap->variant) {
+        case TLDTexMapMetaLine::tvStart:
+        case TLDTexMapMetaLine::tvNext: {
+            TTexmapProjection* projection = texturesOn_ ? mesh_.addTexmapProjection(*texmap, f.matrix) : nullptr;
+            const bool next = texmap->variant == TLDTexMapMetaLine::tvNext;
+            f.texmap.push_back({next ? tmNext : tmStart, projection, texturesOn_ && projection});
+            if (next) {
+                // A NEXT right after a NEXT replaces the pending one.
+                if (f.pendingNext >= 0)
+                    f.texmap.erase(f.texmap.end() - 2);
+                f.pendingNext = index;
+            }
+            break;
+        }
+        case TLDTexMapMetaLine::tvFallback:
+            // Only a START block has a fallback section; a stray FALLBACK would hide the rest.
+            if (f.texmap.back().mode == tmStart) {
+                f.texmap.back().mode = tmFallback;
+                f.texmap.back().texture = nullptr;
+            }
+            break;
+        case TLDTexMapMetaLine::tvEnd:
+            if (f.texmap.back().mode == tmStart || f.texmap.back().mode == tmFallback)
+                popTexmap(f);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The colour of a line's own colour code; 16 (and 24 on lines) take the inherited one.
+    TLDrawColorRef colorOf(uint32_t code, const TLDrawColorRef& inherited) {
+        if (code == 16)
+            return inherited;
+        TLDrawColorRef ref{int32_t(code)};
+        if (TLDrawColorRef::isInherited(ref.code))
+            return ref;
+        auto known = colors_.find(code);
+        if (known == colors_.end()) {
+            ref.resolve();
+            known = colors_.emplace(code, ref.color).first;
+        }
+        ref.color = known->second;
+        return ref;
+    }
+
+    TVec3 placed(const TVec3& p, const TMatrix& m) const {
+        TVec3 out;
+        out.setTransformed(p, m);
+        return out;
+    }
+
+    void draw(TWalkFrame& f, TLDLineBase* line, TTexmapProjection* texture) {
+        switch (line->getCategory()) {
+        case lcRef:
+            reference(f, static_cast<TLDRefLine*>(line), texture);
+            break;
+        case lcEdge: {
+            const auto* edge = static_cast<const TLDPointLine*>(line);
+            const bool edgeColor = edge->colour == 24;
+            mesh_.addLine(placed(edge->points[0], f.matrix), placed(edge->points[1], f.matrix),
+                          edgeColor ? f.color : colorOf(edge->colour, f.color), edgeColor);
+            break;
+        }
+        case lcCondLine: {
+            const auto* con = static_cast<const TCondEdgeLine*>(line);
+            const bool edgeColor = con->colour == 24;
+            const TLDrawColorRef color = edgeColor ? f.color : colorOf(con->colour, f.color);
+            if (con->staticLine)
+                mesh_.addLine(placed(con->points[0], f.matrix), placed(con->points[1], f.matrix), color, edgeColor);
+            else
+                mesh_.addConLine(placed(con->points[0], f.matrix), placed(con->points[1], f.matrix),
+                                 placed(con->points[2], f.matrix), placed(con->points[3], f.matrix), color, edgeColor);
+            break;
+        }
+        case lcTriangle: {
+            const auto* tri = static_cast<const TLDTriangleLine*>(line);
+            TVec3 p[3];
+            tri->getOrientedPoints(p, f.winding, 0);
+            mesh_.addTriangle(placed(p[0], f.matrix), placed(p[1], f.matrix), placed(p[2], f.matrix),
+                              colorOf(tri->colour, f.color), texture);
+            break;
+        }
+        case lcQuad:
+            quad(f, static_cast<const TLDQuadLine*>(line), texture);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void quad(TWalkFrame& f, const TLDQuadLine* q, TTexmapProjection* texture) {
+        culling_.quadMet(q);
+        const TLDrawColorRef color = colorOf(q->colour, f.color);
+        TVec3 p[4];
+        switch (q->quadState) {
+        case qsDegenerate:
+        case qsNonFlat:
+            for (int part = 0; part < (q->quadState == qsNonFlat ? 2 : 1); ++part) {
+                q->getOrientedPoints(p, f.winding, part);
+                mesh_.addTriangle(placed(p[0], f.matrix), placed(p[1], f.matrix), placed(p[2], f.matrix), color,
+                                  texture);
+            }
+            break;
+        case qsFlat:
+        case qsTwisted:
+            q->getOrientedPoints(p, f.winding, 0);
+            mesh_.addQuad(placed(p[0], f.matrix), placed(p[1], f.matrix), placed(p[2], f.matrix),
+                          placed(p[3], f.matrix), color, texture);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void reference(TWalkFrame& f, TLDRefLine* ref, TTexmapProjection* texture) {
+        TLDSubFile* target = refTarget(ref);
+        if (!target)
+            return;
+        if (onPath_.count(target) > 0) {
+            if (!cycleReported_ && logWanted(log_, logLevelError))
+                logMessage(log_, logLevelError, "Circular reference to \"%s\" skipped, it is not drawn.",
+                           shownPath(target).c_str());
+            cycleReported_ = true;
+            return;
+        }
+        if (int(frames_.size()) >= TLDSubFile::kMaxReferenceDepth) {
+            if (!depthReported_ && logWanted(log_, logLevelError))
+                logMessage(log_, logLevelError,
+                           "References nested deeper than %i levels below \"%s\", the deeper ones are not drawn.",
+                           TLDSubFile::kMaxReferenceDepth, shownPath(target).c_str());
+            depthReported_ = true;
+            return;
+        }
+        TMatrix m;
+        m.mul(ref->matrix, f.matrix);
+        const TLDrawColorRef color = ref->colorCode == 16 ? f.color : colorOf(uint32_t(ref->colorCode), f.color);
+        enter(target, m, color, texture, f.invert != ref->bfcInvert);
+    }
+
+    TRenderMesh& mesh_;
+    TLDCullingWalk& culling_;
+    TLogSink* log_;
+    const bool texturesOn_;
+    std::vector<TWalkFrame> frames_;
+    std::unordered_set<const TLDSubFile*> onPath_;
+    std::unordered_map<uint32_t, TLDrawColor*> colors_;
+    bool cycleReported_ = false;
+    bool depthReported_ = false;
+};
+
+}  // namespace
+
+TRenderMesh* renderMeshOf(const TLDSubFile* subFile) {
+    auto* data = subFile ? dynamic_cast<TSubFileRenderData*>(subFile->renderData()) : nullptr;
+    return data ? data->mesh.get() : nullptr;
+}
+
+TRenderMeshSettings meshSettingsFrom(const TLDrawSettings& settings, const TRenderTextureInfo* textures) {
+    TRenderMeshSettings out;
+    out.vertexProcessingMode = std::clamp(settings.vertexProcessingMode, int(vpmNone), int(vpmSmooth));
+    out.useTextures = settings.useTextures;
+    out.vpmPotVCntWarn = settings.vpmPotVCntWarn;
+    out.vpmPotVCntAutoDisable = settings.vpmPotVCntAutoDisable;
+    out.vpmPotVCntLimit = settings.vpmPotVCntLimit;
+    out.textures = textures;
+    return out;
+}
+
+void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts) {
+    if (!subFile)
+        return;
+    // Each subfile is counted once and its total reused for every reference to it; a
+    // reference back into the current path counts nothing.
+    std::unordered_map<const TLDSubFile*, TGeometryCount> done;
+    struct Frame {
+        const TLDSubFile* s;
+        int next;
+        TGeometryCount own;
+    };
+    std::vector<Frame> stack;
+    std::unordered_set<const TLDSubFile*> onPath;
+    stack.push_back({subFile, 0, {}});
+    onPath.insert(subFile);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.s->lineCount()) {
+            const TGeometryCount total = f.own;
+            const TLDSubFile* s = f.s;
+            done.emplace(s, total);
+            onPath.erase(s);
+            stack.pop_back();
+            if (!stack.empty()) {
+                TGeometryCount& up = stack.back().own;
+                up.triangles = capped(up.triangles + total.triangles);
+                up.quads = capped(up.quads + total.quads);
+                up.lines = capped(up.lines + total.lines);
+                up.conLines = capped(up.conLines + total.conLines);
+            }
+            continue;
+        }
+        const TLDLineBase* line = f.s->lineAt(f.next++);
+        if (!line || line->getTextState() != tsParsed)
+            continue;
+        switch (line->getCategory()) {
+        case lcRef: {
+            const TLDSubFile* target = refTarget(line);
+            if (!target || onPath.count(target) > 0)
+                break;
+            auto known = done.find(target);
+            if (known != done.end()) {
+                f.own.triangles = capped(f.own.triangles + known->second.triangles);
+                f.own.quads = capped(f.own.quads + known->second.quads);
+                f.own.lines = capped(f.own.lines + known->second.lines);
+                f.own.conLines = capped(f.own.conLines + known->second.conLines);
+                break;
+            }
+            onPath.insert(target);
+            stack.push_back({target, 0, {}});  // f is invalid from here on
+            break;
+        }
+        case lcEdge: ++f.own.lines; break;
+        case lcTriangle: ++f.own.triangles; break;
+        case lcQuad:
+            if (static_cast<const TLDQuadLine*>(line)->quadState == qsDegenerate)
+                ++f.own.triangles;
+            else
+                ++f.own.quads;
+            break;
+        case lcCondLine: ++f.own.conLines; break;
+        default: break;
+        }
+    }
+    const TGeometryCount& total = done[subFile];
+    counts.triangles = capped(counts.triangles + total.triangles);
+    counts.quads = capped(counts.quads + total.quads);
+    counts.lines = capped(counts.lines + total.lines);
+    counts.conLines = capped(counts.conLines + total.conLines);
+}
+
+void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& culling, TLogSink* log) {
+    if (!subFile || !mesh.preparing())
+        return;
+    TMeshWalk(mesh, culling, log).run(subFile);
+    mesh.setCullingAllowed(culling.culling);
+}
+
+bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
+    if (!subFile)
+        return false;
+    subFile->setRenderData(nullptr);
+    if (subFile->level() == 0) {
+        logShouldNotHappen("TLDSubFile::prepData");
+        return true;
+    }
+    if (subFile->level() == 1)
+        return true;
+    TLogContext log("render prep", shownPath(subFile));
+    auto data = std::make_unique<TSubFileRenderData>();
+    data->mesh = std::make_unique<TRenderMesh>(subFile, subFile->bfcCertify() != 0, false, settings);
+    TRenderMesh& mesh = *data->mesh;
+    TGeometryCount counts;
+    countGeometry(subFile, counts);
+    bool ok = mesh.beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, true, &log);
+    if (ok) {
+        TLDCullingWalk culling(subFile, &log);
+        addToRenderMesh(mesh, subFile, culling, &log);
+        ok = mesh.finishPrep();
+        if (ok)
+            culling.finish();
+    }
+    subFile->setRenderData(std::move(data));
+    return ok;
+}
+
+TVec2 TLibraryTextureInfo::usedFraction(const TLDTexture* texture) const {
+    if (!texture || texture->state() != tsLoaded || texture->image().isEmpty())
+        return TVec2(1, 1);
+    const TTextureLayout layout =
+        textureLayoutFor(texture->image().width(), texture->image().height(), textureLimits());
+    return TVec2(layout.uMax, layout.vMax);
+}
+
+bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settings) {
+    static const TLibraryTextureInfo library;
+    return prepSubFileData(subFile, meshSettingsFrom(settings, textures_ ? textures_ : &library));
+}

@@ -1,0 +1,70 @@
+// Render preparation of a subfile at mesh level: one render mesh holding the triangles, quads,
+// edge lines and conditional lines of its whole reference tree, transformed into the
+// subfile's own space. It runs on a loading worker of the library manager (installed as its
+// preparer), reading the settings snapshot its job took, and makes no OpenGL call.
+//
+// The walk keeps its own stack: a chain of references nested deeper than
+// TLDSubFile::kMaxReferenceDepth ends there with an error, and a reference back into a
+// subfile on the current path is skipped with an error, so hostile files neither overflow
+// the stack nor loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ldraw/library/TLDManagerLinks.h"
+#include "ldraw/model/TLDRenderData.h"
+#include "render/TRenderMesh.h"
+
+class TLDCullingWalk;
+class TLDSubFile;
+class TLogSink;
+struct TLDrawSettings;
+
+// What a preparation leaves on its subfile.
+class TSubFileRenderData : public TLDRenderData {
+public:
+    std::unique_ptr<TRenderMesh> mesh;
+};
+
+// The mesh of a subfile's last preparation; null when it has none.
+TRenderMesh* renderMeshOf(const TLDSubFile* subFile);
+
+// The mesh settings of the library manager's "LDraw" settings.
+TRenderMeshSettings meshSettingsFrom(const TLDrawSettings& settings, const TRenderTextureInfo* textures);
+
+// Potential geometry of a subfile's tree: valid lines of the whole window, references
+// resolved recursively (unresolved ones add nothing). A quad counts as a quad unless it
+// renders as a single triangle. Added to the counts given.
+struct TGeometryCount {
+    int64_t triangles = 0;
+    int64_t quads = 0;
+    int64_t lines = 0;
+    int64_t conLines = 0;
+};
+void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts);
+
+// Walks the subfile's tree into the mesh (which must be preparing): top matrix identity,
+// colour 16, no texture, no inversion. The culling walk gets every subfile and quad met.
+void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& culling, TLogSink* log);
+
+// Builds the subfile's render data; false when the mesh refused the data or could not be
+// finished. Model-level subfiles answer true at once and get none.
+bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);
+
+// The used part of the library's textures: how far the picture reaches into the texture the
+// renderer makes for it under the published driver limits (padded to powers of two).
+class TLibraryTextureInfo : public TRenderTextureInfo {
+public:
+    TVec2 usedFraction(const TLDTexture* texture) const override;
+};
+
+// The library manager's preparer; without texture information given, the library's.
+class TRenderPrepLink : public TLDPrepLink {
+public:
+    explicit TRenderPrepLink(const TRenderTextureInfo* textures = nullptr) : textures_(textures) {}
+    bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) override;
+
+private:
+    const TRenderTextureInfo* textures_;
+};

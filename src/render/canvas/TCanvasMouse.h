@@ -1,0 +1,40 @@
+// The canvas's mouse handling without wx: one event turned into the GUI's record, moves
+// coalesced until the next render tick, everything else delivered at once.
+#pragma once
+
+#include "render/canvas/TGuiMouseState.h"
+
+// One wx mouse event as the canvas reads it.
+struct TCanvasMouseEvent {
+    int x = 0, y = 0;  // wx position, origin top-left
+    int wheelRotation = 0, wheelDelta = 0;
+    bool leftDown = false, rightDown = false, middleDown = false;
+    bool shift = false, control = false, alt = false;
+    bool leftDClick = false;
+    bool leftPressed = false, rightPressed = false, middlePressed = false;
+    bool leftReleased = false, rightReleased = false, middleReleased = false;
+};
+
+// Where delivered records go: the window manager's input dispatch and the status panel.
+class TCanvasInputSink {
+public:
+    virtual ~TCanvasInputSink() = default;
+    virtual void processInput(TGuiMouseState& state) = 0;
+    virtual void statusUpdate(const TGuiMouseState& state) = 0;
+};
+
+class TCanvasMouse {
+public:
+    TGuiMouseState current;
+    TGuiMouseState queued;
+    bool moveQueued = false;
+
+    // Records the event at that canvas height; delivers it or queues it as a move. Returns the kind.
+    int handle(const TCanvasMouseEvent& event, int canvasHeight, TCanvasInputSink& sink);
+    // Delivers a queued move; false when none waits.
+    bool deliverQueued(TCanvasInputSink& sink);
+    // Input stops (modal dialog, focus elsewhere, deactivation): the move is dropped and the
+    // buttons count as up.
+    void dropInput();
+    void forgetWindow(const TGuiWidget* window);
+};

@@ -1,0 +1,75 @@
+// The program's single OpenGL window: creates and owns the context, initialises GLEW and the
+// renderer, paints every frame through the renderer and turns wx mouse and key events into
+// the GUI's input records. It draws nothing itself. GUI thread only.
+#pragma once
+
+#include <wx/glcanvas.h>
+
+#include <memory>
+
+#include "render/canvas/TCanvasMouse.h"
+
+class TGLRenderer;
+
+// The window manager and main window side of the canvas; the shell implements it.
+class TGLCanvasHost : public TCanvasInputSink {
+public:
+    // The canvas is ready (registered) or about to go (null).
+    virtual void setCanvas(class TGLCanvas* canvas) = 0;
+    virtual void resize(int width, int height) = 0;
+    virtual void requestRedraw(int window) = 0;
+    // A modal dialog is open: mouse input stops.
+    virtual bool modalOpen() const = 0;
+    // A key event with the mouse position relative to the canvas's top-left corner.
+    virtual void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) = 0;
+    // Milliseconds the last paint took.
+    virtual void renderTime(double ms) = 0;
+};
+
+extern const wxEventType notifyBridgeEventType;
+
+class TGLCanvas : public wxGLCanvas {
+public:
+    TGLCanvas(wxWindow* parent, const wxGLAttributes& displayAttributes, TGLRenderer& renderer, TGLCanvasHost* host);
+    ~TGLCanvas() override;
+
+    // Creates the context and initialises OpenGL; the result is glReady.
+    bool createContext();
+    bool glReady() const { return glReady_; }
+    void processQueuedMove();
+    void setActive(bool active);
+    void forgetWindow(const TGuiWidget* window);
+    void updateSize();
+    // Makes the context current (for TGLContextLock); false without a context.
+    bool makeCurrent();
+    wxGLContext* context() const { return context_.get(); }
+    const TCanvasMouse& mouse() const { return mouse_; }
+
+    // Display attributes of the main window: RGBA, double buffered, 24-bit depth; with alpha
+    // when the display offers such a visual, otherwise without (virtual X servers often lack it).
+    static wxGLAttributes defaultDisplayAttributes();
+    // GTK's X11 backend unless the user chose one: GLEW loads through GLX, which a native
+    // Wayland surface does not offer. Call before GTK starts.
+    static void preferX11Backend();
+
+    void onPaint(wxPaintEvent& event);
+    void onEraseBackground(wxEraseEvent& event);
+    void onSize(wxSizeEvent& event);
+    void onMouse(wxMouseEvent& event);
+    void onChar(wxKeyEvent& event);
+    void onKeyUp(wxKeyEvent& event);
+    void handleKey(wxKeyEvent& event, bool keyUp);
+
+private:
+    TGLRenderer& renderer_;
+    TGLCanvasHost* host_;
+    bool glReady_ = false;
+    bool inactive_ = false;
+    bool painting_ = false;
+    TCanvasMouse mouse_;
+    std::unique_ptr<wxGLContext> context_;
+    int width_ = 0;
+    int height_ = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,222 @@
+#include "render/gl/TGLHelpers.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+namespace {
+const TRenderColorSource* colorSource = nullptr;
+}
+
+void setRenderColorSource(const TRenderColorSource* source) { colorSource = source; }
+
+TVec4 renderColor(const char* key) {
+    TVec4 c(0, 0, 0, 1);
+    if (colorSource && !colorSource->color(key, c))
+        c = TVec4(0, 0, 0, 1);
+    return c;
+}
+
+// ---------------------------------------------------------------- TPlaceholderObject
+
+TPlaceholderObject::TPlaceholderObject(int k) : kind(k) {
+    bounds.setBox(TVec3(-4, -4, -4), TVec3(4, 4, 4));
+    static const char* const keys[5] = {"LDraw_altRenObjLoading", "LDraw_altRenObjPrepping",
+                                        "LDraw_altRenObjMissing", "LDraw_altRenObjLoadFail",
+                                        "LDraw_altRenObjPrepFail"};
+    if (kind >= 0 && kind < 5) {
+        const TVec4 c = renderColor(keys[kind]);
+        color[0] = c.x;
+        color[1] = c.y;
+        color[2] = c.z;
+        color[3] = c.w;
+    }
+}
+
+void TPlaceholderObject::buildList() {
+    if (displayList == 0)
+        displayList = glGenLists(1);
+    if (displayList == 0)
+        return;
+    glNewList(displayList, GL_COMPILE);
+    glLineWidth(2);
+    glBegin(GL_LINES);
+    glVertex3f(4, 0, 0);
+    glVertex3f(-4, 0, 0);
+    glVertex3f(0, 4, 0);
+    glVertex3f(0, -4, 0);
+    glVertex3f(0, 0, 4);
+    glVertex3f(0, 0, -4);
+    glEnd();
+    glLineWidth(1);
+    glEndList();
+    listDirty = false;
+}
+
+void TPlaceholderObject::applyColor(int highlight) const {
+    if (highlight == 0)
+        glColor3fv(color);
+    else
+        glColor3fv(getHighlightColor(highlight));
+}
+
+void TPlaceholderObject::releaseList() {
+    if (displayList != 0)
+        glDeleteLists(displayList, 1);
+    displayList = 0;
+    listDirty = true;
+}
+
+// ---------------------------------------------------------------- bevelled frame
+
+void drawBevelFrame(int width, int height) {
+    // Two light lines at the top-left, two dark ones at the bottom-right, one pixel inside each other.
+    const float w = float(width), h = float(height);
+    static const char* const keys[4] = {"bevel0", "bevel1", "bevel2", "bevel3"};
+    for (int i = 0; i < 4; ++i) {
+        const TVec4 c = renderColor(keys[i]);
+        glColor4f(c.x, c.y, c.z, c.w);
+        const float inset = float(i % 2) + 0.5f;
+        glBegin(GL_LINE_STRIP);
+        if (i < 2) {
+            glVertex2f(inset, inset);
+            glVertex2f(inset, h - inset);
+            glVertex2f(w - inset, h - inset);
+        } else {
+            glVertex2f(inset, inset);
+            glVertex2f(w - inset, inset);
+            glVertex2f(w - inset, h - inset);
+        }
+        glEnd();
+    }
+}
+
+void TBevelFrameList::build(int w, int h) {
+    if (list == 0)
+        list = glGenLists(1);
+    if (list == 0)
+        return;
+    glNewList(list, GL_COMPILE);
+    drawBevelFrame(w, h);
+    glEndList();
+    width = w;
+    height = h;
+    dirty = false;
+}
+
+void TBevelFrameList::reset() {
+    if (list != 0)
+        glDeleteLists(list, 1);
+    list = 0;
+    dirty = true;
+}
+
+// ---------------------------------------------------------------- highlight colours
+
+const float* getHighlightColor(int highlight) {
+    if (highlight == 0)
+        return nullptr;
+    static float rgb[3];
+    const TVec4 c = renderColor(highlight > 0 ? "editor_partSel" : "editor_partHot");
+    rgb[0] = c.x;
+    rgb[1] = c.y;
+    rgb[2] = c.z;
+    return rgb;
+}
+
+bool applyHighlightColor(int highlight) {
+    const float* c = getHighlightColor(highlight);
+    if (!c)
+        return false;
+    glColor3fv(c);
+    return true;
+}
+
+// ---------------------------------------------------------------- axis cross
+
+void drawAxisCross(float a, float headStart, float intensity, std::vector<TQuad3>* pickQuads, const TMatrix* matrix) {
+    const float h = a * headStart;
+    const float d = a - a * headStart;
+    auto axisColor = [intensity](const char* key) {
+        const TVec4 c = renderColor(key);
+        glColor4f(c.x * intensity, c.y * intensity, c.z * intensity, c.w);
+    };
+    auto line = [](float x1, float y1, float z1, float x2, float y2, float z2) {
+        glVertex3f(x1, y1, z1);
+        glVertex3f(x2, y2, z2);
+    };
+    auto addPick = [&](int axis, int across) {
+        if (!pickQuads)
+            return;
+        TQuad3 q;
+        q.setRect(axis, across, -a, -d, a, d);
+        if (matrix)
+            q.transform(*matrix);
+        pickQuads->push_back(q);
+    };
+    glBegin(GL_LINES);
+    axisColor("xAxis");
+    line(-a, 0, 0, a, 0, 0);
+    line(h, -d, 0, a, 0, 0);
+    line(h, d, 0, a, 0, 0);
+    line(h, 0, -d, a, 0, 0);
+    line(h, 0, d, a, 0, 0);
+    addPick(0, 1);
+    addPick(0, 2);
+    axisColor("yAxis");
+    line(0, -a, 0, 0, a, 0);
+    line(0, h, -d, 0, a, 0);
+    line(0, h, d, 0, a, 0);
+    line(-d, h, 0, 0, a, 0);
+    line(d, h, 0, 0, a, 0);
+    addPick(1, 0);
+    addPick(1, 2);
+    axisColor("zAxis");
+    line(0, 0, -a, 0, 0, a);
+    line(-d, 0, h, 0, 0, a);
+    line(d, 0, h, 0, 0, a);
+    line(0, -d, h, 0, 0, a);
+    line(0, d, h, 0, 0, a);
+    addPick(2, 0);
+    addPick(2, 1);
+    glEnd();
+}
+
+// ---------------------------------------------------------------- fitting a volume into a view
+
+TMatrix perspectiveMatrix(const TFrustum& f) {
+    TMatrix p;
+    const double l = f.left, r = f.right, b = f.bottom, t = f.top, n = f.zNear, fa = f.zFar;
+    for (auto& row : p.m)
+        for (double& v : row)
+            v = 0;
+    if (r == l || t == b || fa == n)
+        return TMatrix();
+    p.m[0][0] = 2 * n / (r - l);
+    p.m[1][1] = 2 * n / (t - b);
+    p.m[2][0] = (r + l) / (r - l);
+    p.m[2][1] = (t + b) / (t - b);
+    p.m[2][2] = -(fa + n) / (fa - n);
+    p.m[2][3] = -1;
+    p.m[3][2] = -2 * fa * n / (fa - n);
+    return p;
+}
+
+void fitPerspectiveToVolume(const TBoundVolume& volume, TMatrix& projection, TMatrix& view, double aspect,
+                            const TMatrix& rotation) {
+    if (!(aspect > 0))
+        aspect = 1;
+    const TVec3 c = volume.extCentre();
+    TMatrix toCentre;
+    toCentre.translate(-c.x, -c.y, -c.z);
+    view.mul(toCentre, rotation);
+    TBoundVolume turned;
+    turned.setTransformed(volume, view);
+    const double halfAngle = 0.39269908169872414;  // pi / 8
+    const double vertical = std::atan(0.41421356237309503 / aspect);
+    TFrustum frustum;
+    TVec3 eye;
+    turned.fitView(halfAngle, vertical, nullptr, &frustum, &eye, aspect, 1.1);
+    view.translate(-eye.x, -eye.y, -eye.z);
+    projection = perspectiveMatrix(frustum);
+}

@@ -1,0 +1,78 @@
+// Small immediate-mode and display-list pieces shared by the drawing code: placeholders drawn
+// in place of subfiles that cannot be drawn as meshes, the bevelled window frame, highlight
+// colours and the axis cross of the compass. Colours come from the GUI colour table.
+#pragma once
+
+#include <vector>
+
+#include "foundation/TBoundVolume.h"
+#include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
+
+// The GUI colour table as the drawing helpers read it; the GUI template installs it.
+class TRenderColorSource {
+public:
+    virtual ~TRenderColorSource() = default;
+    // Red, green, blue and alpha of a named GUI colour; false when the table has no such key.
+    virtual bool color(const char* key, TVec4& rgba) const = 0;
+};
+void setRenderColorSource(const TRenderColorSource* source);
+// The colour of the key; (0, 0, 0, 1) when no table is installed or the key is unknown.
+TVec4 renderColor(const char* key);
+
+enum TPlaceholderKind : int {
+    placeholderLoading = 0,
+    placeholderPreparing = 1,
+    placeholderMissing = 2,
+    placeholderLoadFailed = 3,
+    placeholderPrepFailed = 4
+};
+
+class TPlaceholderObject {
+public:
+    int kind = 0;
+    TBoundBox bounds;
+    float color[4] = {0, 0, 0, 1};
+    unsigned displayList = 0;
+    bool listDirty = true;
+
+    explicit TPlaceholderObject(int kind);
+    // Records the three axis lines (no colour) into the display list.
+    void buildList();
+    // 0: own colour; above 0: selected; below 0: hot.
+    void applyColor(int highlight) const;
+    void releaseList();
+};
+
+// A display list of a bevelled frame, rebuilt when the size changes.
+struct TBevelFrameList {
+    unsigned list = 0;
+    int width = 0;
+    int height = 0;
+    bool dirty = true;
+
+    void build(int width, int height);
+    bool needsBuild(int w, int h) const { return dirty || list == 0 || w != width || h != height; }
+    void reset();
+};
+
+// Four line strips around a width x height area in "bevel0" to "bevel3".
+void drawBevelFrame(int width, int height);
+
+// "editor_partSel" above 0, "editor_partHot" below 0; null for 0. The pointer stays valid
+// until the next call.
+const float* getHighlightColor(int highlight);
+bool applyHighlightColor(int highlight);
+
+// Axis cross of length a with arrowheads from a * headStart, colours scaled by intensity.
+// With a pick list, two rectangles per axis are appended (transformed by the matrix if given).
+void drawAxisCross(float length, float headStart, float intensity, std::vector<TQuad3>* pickQuads,
+                   const TMatrix* matrix);
+
+// The projection of a frustum (glFrustum's matrix in the row-vector convention).
+TMatrix perspectiveMatrix(const TFrustum& f);
+
+// Projection and view that show the whole volume, turned by rotation, with a 45 degree
+// horizontal field of view at that aspect (width / height). Loaded with glLoadMatrixd.
+void fitPerspectiveToVolume(const TBoundVolume& volume, TMatrix& projection, TMatrix& view, double aspect,
+                            const TMatrix& rotation);

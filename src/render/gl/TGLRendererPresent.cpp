@@ -1,0 +1,177 @@
+// One frame: the GUI's windows drawn into the back buffer, or into the frame buffer object
+// that is then blitted; the front-buffer copy of frame render method 1.
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+
+#include "foundation/TLogManager.h"
+#include "render/gl/TGLRenderer.h"
+
+namespace {
+const char* const fboFailedText =
+    "FBO initialization failed, option disabled. If you want to try it again re-enable the option in the OpenGL "
+    "preferences menu.";
+}
+
+void TGLRenderer::presentFrame(int width, int height) {
+    // A window with no area (minimised, not laid out yet) has nothing to show.
+    if (width <= 0 || height <= 0)
+        return;
+    auto drawWindows = [this] {
+        if (links_.windows)
+            links_.windows->drawWindows();
+    };
+    if (frameRenderMethod != frameFBO) {
+        drawWindows();
+        glFlush();
+    } else {
+        const int samples = links_.library ? links_.library->frameSampleCount() : 0;
+        bool ready = frameBuffer.exists() && frameBuffer.width == width && frameBuffer.height == height;
+        if (!ready)
+            ready = frameBuffer.init(width, height, samples);
+        if (!ready) {
+            setFrameRenderMethod(frameBasic);
+            pendingNotice_ = TString(fboFailedText);
+            if (fboSupported)
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            drawWindows();
+            glFlush();
+        } else {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer.framebuffer);
+            drawWindows();
+            glFlush();
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glEnable(GL_SCISSOR_TEST);
+        }
+    }
+    if (links_.animation && links_.animation->isPlaying())
+        links_.animation->checkPlaybackSpeed();
+}
+
+TString TGLRenderer::takePendingNotice() {
+    TString notice = pendingNotice_;
+    pendingNotice_ = TString();
+    return notice;
+}
+
+void TGLRenderer::showPendingNotice() {
+    const TString notice = takePendingNotice();
+    if (!notice.isEmpty() && links_.windows)
+        links_.windows->showMessage(notice);
+}
+
+// ---------------------------------------------------------------- front buffer re-use
+
+namespace {
+// A band of rows across the middle of the frame, at most 64 rows.
+void sampleBand(int width, int height, int& y, int& rows) {
+    rows = height < 64 ? height : 64;
+    y = (height - rows) / 2;
+    (void)width;
+}
+}  // namespace
+
+void TGLRenderer::sampleBackBufferBeforeSwap(int width, int height) {
+    frontSampled_ = false;
+    if (frontChecked_ || frameRenderMethod != frameReUseFront || width <= 0 || height <= 0 || !doubleBuffered)
+        return;
+    int y = 0, rows = 0;
+    sampleBand(width, height, y, rows);
+    sampleWidth_ = width;
+    sampleHeight_ = height;
+    backSample_.assign(size_t(width) * size_t(rows) * 4, 0);
+    if (fboSupported)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    GLint oldRead = 0;
+    glGetIntegerv(GL_READ_BUFFER, &oldRead);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, backSample_.data());
+    glReadBuffer(GLenum(oldRead));
+    frontSampled_ = glGetError() == GL_NO_ERROR;
+}
+
+void TGLRenderer::checkFrontBufferAfterSwap() {
+    if (!frontSampled_ || frontChecked_)
+        return;
+    frontSampled_ = false;
+    frontChecked_ = true;
+    int y = 0, rows = 0;
+    sampleBand(sampleWidth_, sampleHeight_, y, rows);
+    std::vector<unsigned char> front(backSample_.size(), 0);
+    if (fboSupported)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    GLint oldRead = 0;
+    glGetIntegerv(GL_READ_BUFFER, &oldRead);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, y, sampleWidth_, rows, GL_RGBA, GL_UNSIGNED_BYTE, front.data());
+    glReadBuffer(GLenum(oldRead));
+    const bool readOk = glGetError() == GL_NO_ERROR;
+    if (readOk && framesMatch(backSample_.data(), front.data(), sampleWidth_ * rows)) {
+        logIf(defaultLog(), logLevelInfo, "The front buffer keeps the last frame, it will be re-used.");
+        return;
+    }
+    logIf(defaultLog(), logLevelWarning,
+          "The front buffer does not keep the last frame here (compositing), the basic frame render method will "
+          "be used.");
+    setFrameRenderMethod(frameBasic);
+}
+
+bool framesMatch(const unsigned char* a, const unsigned char* b, int pixels) {
+    // Colour channels only; a few units of difference are rounding of a converting copy.
+    for (int i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])) > 2)
+                return false;
+    return true;
+}
+
+void TGLRenderer::copyFromFrontBuffer(const TRect& r) {
+    if (frameRenderMethod != frameReUseFront)
+        return;
+    glViewport(r.x, r.y, r.w, r.h);
+    glScissor(r.x, r.y, r.w, r.h);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    auto off = [](bool& flag, GLenum cap) {
+        if (flag) {
+            glDisable(cap);
+            flag = false;
+        }
+    };
+    auto offArray = [](bool& flag, GLenum array) {
+        if (flag) {
+            glDisableClientState(array);
+            flag = false;
+        }
+    };
+    off(blendOn, GL_BLEND);
+    off(texture2DOn, GL_TEXTURE_2D);
+    offArray(vertexArrayOn, GL_VERTEX_ARRAY);
+    offArray(normalArrayOn, GL_NORMAL_ARRAY);
+    offArray(texCoordArrayOn, GL_TEXTURE_COORD_ARRAY);
+    off(depthTestOn, GL_DEPTH_TEST);
+    off(lightingOn, GL_LIGHTING);
+    if (twoSideLightingOn) {
+        glEnable(GL_CULL_FACE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+        twoSideLightingOn = false;
+    }
+    off(stippleOn, GL_POLYGON_STIPPLE);
+    if (wireframeOn) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        wireframeOn = false;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, r.w, 0, r.h);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glReadBuffer(GL_FRONT);
+    glRasterPos4f(0, 0, 0, 1);
+    glCopyPixels(r.x, r.y, r.w, r.h, GL_COLOR);
+}

@@ -1,0 +1,49 @@
+// The line data of a render mesh in the layout its conditional-line method draws from:
+// "always" (conditional lines as plain segments), "vertexShader" (ten vertices per conditional
+// line feeding the vertex shader's four attributes) and "geometryShader" (lines with adjacency,
+// no copies). CPU only; the mesh uploads the result on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TLogSink;
+
+enum TConLineMethod : int { conLineAlways = 0, conLineVertexShader = 1, conLineGeometryShader = 2 };
+
+// One line group of a mesh: kind 2 edge lines (2 indices each), 3 conditional lines (4 each,
+// stored as control 1, end 1, end 2, control 2); first and count index the mesh's line indices.
+struct TLineGroupLayout {
+    int kind = 2;
+    int first = 0;
+    int count = 0;
+    int indexCount = 0;
+    int primitiveCount = 0;
+    // Set by the layout: the group's range in the index data drawn from.
+    int bufferFirst = 0;
+    int bufferCount = 0;
+};
+
+// The mesh's own line arrays.
+struct TLineSource {
+    const float* positions = nullptr;  // x, y, z per line vertex
+    int vertexCount = 0;
+    const int32_t* indices = nullptr;
+    int lineCount = 0;
+    int conLineCount = 0;
+};
+
+struct TLineBufferLayout {
+    // Copies made for the method; empty where the mesh's own array is drawn from.
+    std::vector<float> vertexCopy;
+    std::vector<int32_t> indexCopy;
+    bool ownVertices = true;
+    bool ownIndices = true;
+    int vertexUsed = 0;
+    int indexUsed = 0;
+};
+
+// Fills out and every group's buffer range; false (and a logged error) when the copies cannot
+// be allocated or the source does not hold what its counts say.
+bool layoutLines(int method, const TLineSource& source, std::vector<TLineGroupLayout>& groups,
+                 TLineBufferLayout& out, TLogSink* log);

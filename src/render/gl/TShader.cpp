@@ -1,0 +1,320 @@
+#include "render/gl/TShader.h"
+
+#include <GL/glew.h>
+
+#include <cstdlib>
+
+#include "foundation/TLogManager.h"
+#include "foundation/platform/ExePath.h"
+#include "foundation/platform/FileSys.h"
+#include "render/gl/TGLRenderer.h"
+
+// ---------------------------------------------------------------- resources folder
+
+namespace {
+TString& resourcesOverride() {
+    static TString folder;
+    return folder;
+}
+}  // namespace
+
+TString resourcesFolder() {
+    TString folder = resourcesOverride();
+    if (folder.isEmpty()) {
+        if (const char* env = std::getenv("ZARVO_RESOURCES_DIR"); env && *env) {
+            folder = TString(env, true);
+            folder.setPathDelim(true);
+        } else {
+            folder = TString(zplat::executablePath(), true).folderOf(true);
+            folder += TString("resources");
+        }
+    }
+    folder.toFolderPath(true);
+    return folder;
+}
+
+void setResourcesFolder(const TString& folder) {
+    resourcesOverride() = folder;
+    resourcesOverride().setPathDelim(true);
+}
+
+// ---------------------------------------------------------------- TShader
+
+std::vector<std::string> shaderSourceLines(const TStringList& lines) {
+    std::vector<std::string> out;
+    for (int i = 0; i < lines.count(); ++i) {
+        const TString& line = lines[i];
+        int first = 0;
+        int last = line.length();
+        while (first < last && TString::isWhitespace(line[first]))
+            ++first;
+        while (last > first && TString::isWhitespace(line[last - 1]))
+            --last;
+        if (first == last)
+            continue;
+        std::string narrow;
+        narrow.reserve(size_t(last - first) + 1);
+        for (int k = first; k < last; ++k)
+            narrow += line[k] < 128 ? char(line[k]) : '_';
+        narrow += '\n';
+        out.push_back(std::move(narrow));
+    }
+    return out;
+}
+
+std::string boundedInfoLog(const char* buffer, int reportedLength) {
+    constexpr int maxText = 1023;
+    int n = reportedLength < 0 ? 0 : reportedLength > maxText ? maxText : reportedLength;
+    // Some drivers count the terminator, some do not; stop at the first one.
+    for (int i = 0; i < n; ++i)
+        if (buffer[i] == '\0') {
+            n = i;
+            break;
+        }
+    return std::string(buffer, size_t(n));
+}
+
+namespace {
+GLenum shaderType(int kind) {
+    switch (kind) {
+        case shaderVertex: return GL_VERTEX_SHADER;
+        case shaderGeometry: return GL_GEOMETRY_SHADER;
+        case shaderFragment: return GL_FRAGMENT_SHADER;
+        default: return 0;
+    }
+}
+}  // namespace
+
+void TShader::create(bool coreEntries, int kind) {
+    release();
+    core = coreEntries;
+    const GLenum type = shaderType(kind);
+    if (type == 0)
+        return;
+    shader = core ? glCreateShader(type) : glCreateShaderObjectARB(type);
+}
+
+bool TShader::loadFile(const TString& fileName, TLogSink* log) {
+    if (shader == 0)
+        return false;
+    TString path = resourcesFolder();
+    path += fileName;
+    TStringList lines;
+    if (!lines.loadFromFile(path)) {
+        logIf(log, logLevelError, "Could not open shader file \"%s\".", zplat::toNativePath(path.toUtf8()).c_str());
+        return false;
+    }
+    const std::vector<std::string> source = shaderSourceLines(lines);
+    if (source.empty()) {
+        logIf(log, logLevelError, "Shader file\"%s\" seems to be empty.", zplat::toNativePath(path.toUtf8()).c_str());
+        return false;
+    }
+    std::vector<const GLchar*> pointers;
+    pointers.reserve(source.size());
+    for (const std::string& s : source)
+        pointers.push_back(s.c_str());
+    if (core)
+        glShaderSource(shader, GLsizei(pointers.size()), pointers.data(), nullptr);
+    else
+        glShaderSourceARB(shader, GLsizei(pointers.size()), pointers.data(), nullptr);
+    return true;
+}
+
+bool TShader::compile(TLogSink* log, const char* label) {
+    if (shader == 0)
+        return false;
+    GLint status = 0;
+    if (core) {
+        glCompileShader(shader);
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    } else {
+        glCompileShaderARB(shader);
+        glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &status);
+    }
+    if (status)
+        return true;
+    char buffer[1024] = {};
+    GLsizei length = 0;
+    if (core)
+        glGetShaderInfoLog(shader, sizeof buffer - 1, &length, buffer);
+    else
+        glGetInfoLogARB(shader, sizeof buffer - 1, &length, buffer);
+    buffer[sizeof buffer - 1] = '\0';
+    logIf(log, logLevelError, "Compiling of shader \"%s\" failed, driver reports: %s", label,
+          boundedInfoLog(buffer, length).c_str());
+    return false;
+}
+
+void TShader::attachTo(unsigned program) {
+    if (shader == 0 || program == 0)
+        return;
+    if (core)
+        glAttachShader(program, shader);
+    else
+        glAttachObjectARB(program, shader);
+}
+
+void TShader::release() {
+    if (shader == 0)
+        return;
+    if (core)
+        glDeleteShader(shader);
+    else
+        glDeleteObjectARB(shader);
+    shader = 0;
+}
+
+// ---------------------------------------------------------------- TGLProgram
+
+TGLProgram::TGLProgram(bool coreEntries) : core(coreEntries) {
+    program = core ? glCreateProgram() : glCreateProgramObjectARB();
+}
+
+TGLProgram::~TGLProgram() {
+    if (program == 0)
+        return;
+    if (core)
+        glDeleteProgram(program);
+    else
+        glDeleteObjectARB(program);
+}
+
+bool TGLProgram::link(TLogSink* log) {
+    if (program == 0)
+        return false;
+    GLint status = 0;
+    if (core) {
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &status);
+    } else {
+        glLinkProgramARB(program);
+        glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &status);
+    }
+    if (status)
+        return true;
+    char buffer[1024] = {};
+    GLsizei length = 0;
+    if (core)
+        glGetProgramInfoLog(program, sizeof buffer - 1, &length, buffer);
+    else
+        glGetInfoLogARB(program, sizeof buffer - 1, &length, buffer);
+    buffer[sizeof buffer - 1] = '\0';
+    logIf(log, logLevelError, "Linking of shader program failed, driver reports: %s",
+          boundedInfoLog(buffer, length).c_str());
+    return false;
+}
+
+void TGLProgram::use() {
+    if (core)
+        glUseProgram(program);
+    else
+        glUseProgramObjectARB(program);
+}
+
+void TGLProgram::unuse() {
+    if (core)
+        glUseProgram(0);
+    else
+        glUseProgramObjectARB(0);
+}
+
+// ---------------------------------------------------------------- conditional-line programs
+
+
+bool TConLineShaderGeo::init() {
+    TLogWriter log(logLevelProgress, TLogWriter::closeWithResult,
+                   "Initialization of conditional line geometry shader program");
+    bool ok = true;
+    if (program == 0) {
+        logIf(&log, logLevelError, "Creation of program failed.");
+        ok = false;
+    } else {
+        TShader vs, gs;
+        vs.create(core, shaderVertex);
+        gs.create(core, shaderGeometry);
+        if (vs.shader == 0 || gs.shader == 0) {
+            logIf(&log, logLevelError, "Creation of (one of) the shader(s) failed.");
+            ok = false;
+        } else {
+            ok = vs.loadFile(TString("conLine_geoMethod.vsl"), &log) &&
+                 gs.loadFile(TString("conLine_geoMethod.gsl"), &log) && vs.compile(&log, "geoVS") &&
+                 gs.compile(&log, "geoGS");
+            if (ok) {
+                vs.attachTo(program);
+                gs.attachTo(program);
+                ok = link(&log);
+            }
+        }
+    }
+    ok = ok && log.isOk();
+    if (!ok)
+        logIf(&log, logLevelProgress,
+              "Conditional line rendering using the geometry shader(GS) method, will not be available.");
+    return ok;
+}
+
+bool TConLineShaderVer::init() {
+    TLogWriter log(logLevelProgress, TLogWriter::closeWithResult,
+                   "Initialization of conditional line vertex shader program");
+    bool ok = true;
+    if (program == 0) {
+        logIf(&log, logLevelError, "Creation of program failed.");
+        ok = false;
+    } else {
+        TShader vs;
+        vs.create(core, shaderVertex);
+        if (vs.shader == 0) {
+            logIf(&log, logLevelError, "Creation of shader failed.");
+            ok = false;
+        } else {
+            ok = vs.loadFile(TString("conLine_verMethod.vsl"), &log) && vs.compile(&log, "verVS");
+            if (ok) {
+                vs.attachTo(program);
+                ok = link(&log);
+            }
+            if (ok) {
+                static const char* const names[4] = {"in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"};
+                for (int i = 0; i < 4; ++i) {
+                    attribLocation[i] =
+                        core ? glGetAttribLocation(program, names[i]) : glGetAttribLocationARB(program, names[i]);
+                    if (attribLocation[i] == -1) {
+                        logIf(&log, logLevelError, "Invalid attrib index returned by driver for \"%s\".", names[i]);
+                        ok = false;
+                    } else if (TGLRenderer* r = glRenderer()) {
+                        r->reserveAttribFlag(attribLocation[i]);
+                    }
+                }
+            }
+        }
+    }
+    ok = ok && log.isOk();
+    if (!ok)
+        logIf(&log, logLevelProgress,
+              "Conditional line rendering using the vertex shader(VS) method, will not be available.");
+    return ok;
+}
+
+void TConLineShaderVer::begin() {
+    TGLRenderer* r = glRenderer();
+    for (int location : attribLocation) {
+        if (location < 0)
+            continue;
+        if (r && r->attribArrayFlag(location))
+            continue;
+        glEnableVertexAttribArray(GLuint(location));
+        if (r)
+            r->setAttribArrayFlag(location, true);
+    }
+    use();
+}
+
+void TConLineShaderVer::end() {
+    unuse();
+    TGLRenderer* r = glRenderer();
+    for (int location : attribLocation) {
+        if (location < 0 || !r || !r->attribArrayFlag(location))
+            continue;
+        glDisableVertexAttribArray(GLuint(location));
+        r->setAttribArrayFlag(location, false);
+    }
+}

@@ -1,0 +1,80 @@
+// GLSL shader and program objects through the core entry points (OpenGL 2.0 and newer) or
+// the ARB shader-object ones, and the two programs that draw conditional lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/TString.h"
+#include "foundation/TStringList.h"
+
+class TLogSink;
+
+enum TShaderKind : int { shaderVertex = 0, shaderGeometry = 1, shaderFragment = 2 };
+
+class TShader {
+public:
+    bool core = true;
+    unsigned shader = 0;
+
+    TShader() = default;
+    ~TShader() { release(); }
+    TShader(const TShader&) = delete;
+    TShader& operator=(const TShader&) = delete;
+
+    // Any other kind, or a driver that gives no object, leaves shader 0.
+    void create(bool core, int kind);
+    // Reads the named file of the resources folder into the shader's source.
+    bool loadFile(const TString& fileName, TLogSink* log);
+    bool compile(TLogSink* log, const char* label);
+    void attachTo(unsigned program);
+    void release();
+};
+
+// The source lines as they go to the driver: trimmed of blanks, tabs, CR and LF, every
+// character from 128 up as "_", each ended by a line feed; empty lines dropped.
+std::vector<std::string> shaderSourceLines(const TStringList& lines);
+
+// The resources folder (internal path with a trailing separator) the shader files are read from.
+TString resourcesFolder();
+// Set by start-up (and by tests, to the source tree); "" goes back to the default lookup:
+// the environment variable ZARVO_RESOURCES_DIR, else "resources" beside the executable.
+void setResourcesFolder(const TString& folder);
+
+class TGLProgram {
+public:
+    bool core = true;
+    bool ready = false;
+    unsigned program = 0;
+
+    explicit TGLProgram(bool core);
+    virtual ~TGLProgram();
+    TGLProgram(const TGLProgram&) = delete;
+    TGLProgram& operator=(const TGLProgram&) = delete;
+
+    virtual bool init() = 0;
+    bool link(TLogSink* log);
+    void use();
+    void unuse();
+};
+
+// Vertex and geometry shader; conditional lines arrive as lines with adjacency.
+class TConLineShaderGeo : public TGLProgram {
+public:
+    using TGLProgram::TGLProgram;
+    bool init() override;
+};
+
+// Vertex shader alone; the four points of a conditional line arrive as attributes.
+class TConLineShaderVer : public TGLProgram {
+public:
+    int attribLocation[4] = {-1, -1, -1, -1};  // "in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"
+
+    using TGLProgram::TGLProgram;
+    bool init() override;
+    void begin();
+    void end();
+};
+
+// The driver's info log read into a bounded, terminated buffer (at most 1023 bytes of text).
+std::string boundedInfoLog(const char* buffer, int reportedLength);

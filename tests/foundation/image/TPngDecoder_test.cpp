@@ -1,0 +1,185 @@
+#include "foundation/image/TPngDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/image/TImageData.h"
+#include "support/PngFixture.h"
+
+namespace {
+
+using pngtest::pixelOf;
+
+TEST(TPngDecoder, DecodesEveryColourFormatTo8BitRgbOrRgba) {
+    struct Case {
+        const char* name;
+        png_uint_32 format;
+        bool alpha;
+        bool grey;
+    };
+    const Case cases[] = {
+        {"rgb", PNG_FORMAT_RGB, false, false},
+        {"rgba", PNG_FORMAT_RGBA, true, false},
+        {"grey", PNG_FORMAT_GRAY, false, true},
+        {"grey with alpha", PNG_FORMAT_GA, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string png = pngtest::encode(5, 3, c.format);
+        ASSERT_FALSE(png.empty()) << c.name;
+        TImageData image;
+        std::string reason;
+        ASSERT_TRUE(decodePng(png.data(), png.size(), image, reason)) << c.name << ": " << reason;
+        EXPECT_EQ(image.width(), 5) << c.name;
+        EXPECT_EQ(image.height(), 3) << c.name;
+        EXPECT_EQ(image.hasAlpha(), c.alpha) << c.name;
+        // Rows top first, packed: pixel (4, 2) is the last one.
+        const uint8_t* p = image.pixelAt(4, 2);
+        EXPECT_EQ(p, image.pixels() + (2 * 5 + 4) * image.bytesPerPixel()) << c.name;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(p[ch], pixelOf(4, 2, c.grey ? 0 : ch)) << c.name << " channel " << ch;
+        if (c.alpha) {
+            EXPECT_EQ(p[3], pixelOf(4, 2, c.grey ? 1 : 3)) << c.name;
+        }
+    }
+}
+
+TEST(TPngDecoder, TransparentColoursBecomeAlphaAndWideChannelsNarrow) {
+    using pngtest::chunk;
+    using pngtest::rawPng;
+    struct Case {
+        const char* name;
+        std::string png;
+        bool alpha;
+        std::vector<int> first, second;  // R G B (A) of pixels (0, 0) and (1, 0)
+    };
+    const std::string palette =
+        chunk("PLTE", std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 9)) + chunk("tRNS", std::string("\x00", 1));
+    const Case cases[] = {
+        // 2-bit palette indices 0 1 2 3; entry 0 is transparent, the others opaque.
+        {"palette with a transparent entry",
+         rawPng(3, 1, 2, 3, {std::string("\x18", 1)}, palette),
+         true,
+         {255, 0, 0, 0},
+         {0, 255, 0, 255}},
+        {"rgb with a transparent colour",
+         rawPng(2, 1, 8, 2, {std::string("\x01\x02\x03\x01\x02\x04", 6)},
+                chunk("tRNS", std::string("\0\x01\0\x02\0\x03", 6))),
+         true,
+         {1, 2, 3, 0},
+         {1, 2, 4, 255}},
+        {"16-bit rgb",
+         rawPng(2, 1, 16, 2, {std::string("\xFF\xFF\x00\x00\x03\xE8\x00\x00\x75\x30\xFF\xFF", 12)}),
+         false,
+         {255, 0, 3},
+         {0, 117, 255}},
+        {"1-bit grey", rawPng(2, 1, 1, 0, {std::string("\x40", 1)}), false, {0, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        TImageData image;
+        std::string reason;
+        ASSERT_TRUE(decodePng(c.png.data(), c.png.size(), image, reason)) << c.name << ": " << reason;
+        EXPECT_EQ(image.hasAlpha(), c.alpha) << c.name;
+        for (size_t ch = 0; ch < c.first.size(); ++ch) {
+            EXPECT_EQ(image.pixelAt(0, 0)[ch], c.first[ch]) << c.name << " channel " << ch;
+            EXPECT_EQ(image.pixelAt(1, 0)[ch], c.second[ch]) << c.name << " channel " << ch;
+        }
+    }
+}
+
+TEST(TPngDecoder, DamagedDataFailsWithAReasonAndAnEmptyImage) {
+    const std::string good = pngtest::encode(16, 8, PNG_FORMAT_RGBA);
+    ASSERT_FALSE(good.empty());
+    const size_t ihdr = pngtest::findChunk(good, "IHDR");
+    const size_t idat = pngtest::findChunk(good, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+
+    std::string badCrc = good;
+    badCrc[ihdr + 9] ^= 0x01;  // header field changed, checksum left as it was
+    std::string badData = good;
+    for (size_t i = idat + 10; i < idat + 14; ++i)
+        badData[i] = static_cast<char>(badData[i] ^ 0x5A);
+    pngtest::fixCrc(badData, idat);
+    std::string bitDepth = good;
+    bitDepth[ihdr + 16] = 3;  // no such bit depth
+    pngtest::fixCrc(bitDepth, ihdr);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", std::string()},
+        {"not a PNG", std::string("0 !TEXMAP is not a picture at all")},
+        {"signature only", good.substr(0, 8)},
+        {"cut inside the header", good.substr(0, ihdr + 10)},
+        {"cut before the pixel data", good.substr(0, idat)},
+        {"cut inside the pixel data", good.substr(0, idat + 12)},
+        {"cut before the end chunk", good.substr(0, good.size() - 12)},
+        {"header checksum wrong", badCrc},
+        {"pixel data damaged", badData},
+        {"unknown bit depth", bitDepth},
+        {"width zero", pngtest::withSize(good, 0, 8)},
+        {"height zero", pngtest::withSize(good, 16, 0)},
+        {"larger than the data", pngtest::withSize(good, 64, 64)},
+        {"wider than any texture", pngtest::withSize(good, pngMaxSide + 1, 8)},
+        {"huge both ways", pngtest::withSize(good, 0x7FFFFFFF, 0x7FFFFFFF)},
+    };
+    for (const Case& c : cases) {
+        TImageData image;
+        image.create(2, 2, false);  // emptied by a failure
+        std::string reason;
+        EXPECT_FALSE(decodePng(c.bytes.data(), c.bytes.size(), image, reason)) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+        EXPECT_TRUE(image.isEmpty()) << c.name;
+        EXPECT_EQ(image.pixels(), nullptr) << c.name;
+    }
+    TImageData image;
+    std::string reason;
+    EXPECT_FALSE(decodePng(nullptr, 100, image, reason));
+    // The intact file still decodes after all that.
+    EXPECT_TRUE(decodePng(good.data(), good.size(), image, reason)) << reason;
+}
+
+TEST(TImageData, CopyResizedSamplesDownAndCopiesUpIntoTheCorner) {
+    TImageData source;
+    ASSERT_TRUE(source.create(4, 2, false));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            source.pixels()[(y * 4 + x) * 3] = static_cast<uint8_t>(10 * y + x + 1);
+
+    TImageData copy;
+    ASSERT_TRUE(copy.copyResized(source, 2, 4));  // narrower, taller
+    EXPECT_FALSE(copy.hasAlpha());
+    EXPECT_EQ(copy.pixelAt(0, 0)[0], 1);
+    EXPECT_EQ(copy.pixelAt(1, 0)[0], 3);  // every second column
+    EXPECT_EQ(copy.pixelAt(1, 1)[0], 13);
+    EXPECT_EQ(copy.pixelAt(0, 2)[0], 0);  // below the picture: untouched
+    EXPECT_EQ(copy.pixelAt(1, 3)[0], 0);
+
+    EXPECT_FALSE(copy.create(0, 5, true));
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_FALSE(copy.create(1 << 20, 1 << 20, true));  // refused, not attempted
+}
+
+TEST(TImageData, FillPatterns) {
+    TImageData image;
+    ASSERT_TRUE(image.create(8, 8, true));
+    image.fillPattern(TImageData::fillCross);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(image.pixelAt(i, i)[0], 255) << i;
+        EXPECT_EQ(image.pixelAt(7 - i, i)[3], 255) << i;
+    }
+    EXPECT_EQ(image.pixelAt(4, 0)[0], 0);
+    EXPECT_EQ(image.pixelAt(4, 0)[3], 0);  // transparent off the cross
+    image.fillPattern(TImageData::fillChecker);
+    EXPECT_EQ(image.pixelAt(0, 0)[1], 255);
+    EXPECT_EQ(image.pixelAt(1, 0)[1], 0);
+    EXPECT_EQ(image.pixelAt(1, 0)[3], 255);
+    image.fillPattern(TImageData::fillBlack);
+    EXPECT_EQ(image.pixelAt(3, 3)[0], 0);
+    EXPECT_EQ(image.pixelAt(3, 3)[3], 0);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Render preparation through the library manager's loading workers: requested parts are
+// prepared by the installed preparer from the settings the manager last published.
+#include <gtest/gtest.h>
+
+#include "ModelMeshes.h"
+#include "foundation/platform/FileSys.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+TEST(RenderPrepThreads, WorkersPrepareFromThePublishedSettings) {
+    zarvo_test::TempDir dir;
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("a.dat"), "0 BFC CERTIFY CCW\r\n4 16 0 0 0 1 0 0 1 1 0 0 1 0\r\n"
+                                                          "2 24 0 0 0 1 0 0\r\n"));
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("m.ldr"), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n"
+                                                          "1 4 5 0 0 1 0 0 0 1 0 0 0 1 a.dat\r\n"));
+    zarvo_test::LogCapture log(logLevelError);
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.settings.defThreadCount = 3;
+    manager.init();  // publishes the settings: vertex processing "smooth"
+    log.clear();     // no library: the colour definitions are not found
+    TLDSubFile* top = manager.loadFileByPath(TString(zplat::fromNativePath(dir.file("m.ldr")), true), true, nullptr);
+    ASSERT_TRUE(top);
+    manager.waitLoadsIdle();
+    const std::vector<TLDSubFile*> parts = rendertest::modelParts(top);
+    ASSERT_EQ(parts.size(), 1u);
+    TLDSubFile* part = parts[0];
+
+    // A change not yet published is not seen by the workers.
+    manager.settings.vertexProcessingMode = vpmNone;
+    rendertest::prepareParts(manager, parts);
+    ASSERT_EQ(part->loadState(), lsReady);
+    ASSERT_TRUE(renderMeshOf(part));
+    EXPECT_TRUE(renderMeshOf(part)->indexing());
+    EXPECT_EQ(renderMeshOf(part)->vertexCount(), 4);
+    EXPECT_EQ(renderMeshOf(part)->quadCount(), 1);
+    EXPECT_TRUE(renderMeshOf(part)->cullingAllowed());
+
+    manager.applySettings();
+    rendertest::prepareParts(manager, parts);
+    ASSERT_EQ(part->loadState(), lsReady);
+    EXPECT_FALSE(renderMeshOf(part)->indexing());
+    EXPECT_EQ(renderMeshOf(part)->lineVertexCount(), 2);
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+}

@@ -1,0 +1,816 @@
+// A real OpenGL context made by the canvas in a plain frame (under xvfb-run with Mesa), frames
+// presented with and without the frame buffer object, the shipped conditional-line shaders and
+// buffer objects. Skips when no display can be opened.
+#include <GL/glew.h>
+
+#include "render/canvas/TGLCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/gl/TGLBuffer.h"
+#include "render/gl/TGLContextLock.h"
+#include "render/gl/TGLHelpers.h"
+#include "render/gl/TGLRenderer.h"
+#include "render/gl/TLineBufferLayout.h"
+#include "render/texture/TTexture.h"
+#include "foundation/image/TImageData.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 120;
+
+class TestHost : public TGLCanvasHost,
+                 public TRenderWindowHost,
+                 public TRenderLibraryLink,
+                 public TRenderFontLink {
+public:
+    int redrawAll = 0;
+    int releases = 0;
+    std::function<void()> draw;
+    int samples = 0;
+    int frames = 0;
+    std::vector<std::string> messages;
+    double lastRenderTime = -1;
+    TGLCanvas* canvas = nullptr;
+
+    // Canvas host
+    void processInput(TGuiMouseState&) override {}
+    void statusUpdate(const TGuiMouseState&) override {}
+    void setCanvas(TGLCanvas* c) override { canvas = c; }
+    void resize(int, int) override {}
+    void requestRedraw(int window) override { redrawAll += window == -1 ? 1 : 0; }
+    bool modalOpen() const override { return false; }
+    void handleKey(wxKeyEvent&, bool, int, int) override {}
+    void renderTime(double ms) override { lastRenderTime = ms; }
+    // Window host
+    void drawWindows() override {
+        ++frames;
+        if (draw)
+            draw();
+    }
+    void showMessage(const TString& text) override { messages.push_back(text.toUtf8()); }
+    void resetAllDisplayLists() override { ++releases; }
+    // Library
+    int frameSampleCount() const override { return samples; }
+    void dropUnavailableConLineMethod() override {}
+    void releaseGL() override { ++releases; }
+    // Fonts
+    void dropGlyphTextures() override { ++releases; }
+};
+
+// One application, frame and canvas for the whole program.
+struct CanvasEnv {
+    std::unique_ptr<zarvo_test::LogCapture> log;
+    TGLRenderer renderer;
+    TestHost host;
+    wxFrame* frame = nullptr;
+    TGLCanvas* canvas = nullptr;
+    std::string skipReason;
+    bool ready = false;
+
+    CanvasEnv() {
+        log = std::make_unique<zarvo_test::LogCapture>();
+        setGlRenderer(&renderer);
+        setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+        TGLRendererLinks links;
+        links.windows = &host;
+        links.library = &host;
+        links.fonts = &host;
+        renderer.setLinks(links);
+        TGLCanvas::preferX11Backend();
+        static int argc = 1;
+        static char name[] = "test_render_canvas";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        if (!wxEntryStart(argc, argv)) {
+            skipReason = "no display could be opened (run under xvfb-run); skipping OpenGL canvas test";
+            return;
+        }
+        wxImage::AddHandler(new wxPNGHandler);
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Zarvo OpenGL test"));
+        canvas = new TGLCanvas(frame, TGLCanvas::defaultDisplayAttributes(), renderer, &host);
+        frame->SetClientSize(kWidth, kHeight);
+        frame->Show();
+        for (int i = 0; i < 200 && !(canvas->IsShownOnScreen() && canvas->GetClientSize().GetWidth() == kWidth); ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        if (!canvas->createContext()) {
+            skipReason = "the display offers no usable OpenGL context; skipping OpenGL canvas test\n" + log->dump();
+            return;
+        }
+        ready = true;
+    }
+};
+
+CanvasEnv*& envPointer() {
+    static CanvasEnv* e = nullptr;
+    return e;
+}
+
+CanvasEnv& env() {
+    if (!envPointer())
+        envPointer() = new CanvasEnv;
+    return *envPointer();
+}
+
+// At the end of the run the canvas goes first (it releases the renderer's OpenGL objects with
+// its context current), then wx.
+class CanvasEnvCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        CanvasEnv* e = envPointer();
+        if (!e)
+            return;
+        if (e->frame) {
+            delete e->frame;
+            wxEntryCleanup();
+        }
+        setGlRenderer(nullptr);
+        delete e;
+        envPointer() = nullptr;
+    }
+};
+const auto* const cleanupRegistered = ::testing::AddGlobalTestEnvironment(new CanvasEnvCleanup);
+
+class GLCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!env().ready)
+            GTEST_SKIP() << env().skipReason;
+        ASSERT_TRUE(env().canvas->makeCurrent());
+        TGLContextLock::raise();
+        env().host.draw = nullptr;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override {
+        if (env().ready)
+            TGLContextLock::lower();
+    }
+
+    TGLRenderer& r() { return env().renderer; }
+
+    // Pixels of the back buffer, RGB, rows bottom-up.
+    std::vector<unsigned char> readBack(int w, int h) {
+        glFinish();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<unsigned char> px(size_t(w) * size_t(h) * 3);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    static std::vector<int> at(const std::vector<unsigned char>& px, int x, int y, int w = kWidth) {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+
+    // The scene every frame test draws: blue background, red left half, green right half.
+    static void drawScene(int w, int h) {
+        glViewport(0, 0, w, h);
+        glScissor(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ortho(w, h);
+        glBegin(GL_QUADS);
+        glColor3f(1, 0, 0);
+        quad(10, 10, w / 2 - 10, h - 10);
+        glColor3f(0, 1, 0);
+        quad(w / 2 + 10, 10, w - 10, h - 10);
+        glEnd();
+        glEnable(GL_DEPTH_TEST);
+    }
+    static void ortho(int w, int h) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    static void quad(float x0, float y0, float x1, float y1) {
+        glVertex2f(x0, y0);
+        glVertex2f(x1, y0);
+        glVertex2f(x1, y1);
+        glVertex2f(x0, y1);
+    }
+    // Brightest red channel in a small column around (x, y): a thin line hits one of its rows.
+    static int lineAt(const std::vector<unsigned char>& px, int x, int y) {
+        int best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            best = std::max(best, at(px, x, y + dy)[0]);
+        return best;
+    }
+};
+
+}  // namespace
+
+TEST_F(GLCanvasTest, ContextIsMadeAndThePlatformIsLogged) {
+    EXPECT_TRUE(env().canvas->glReady());
+    EXPECT_TRUE(r().platformReady);
+    bool platformLine = false;
+    for (const std::string& m : env().log->messages(logLevelInfo))
+        platformLine = platformLine || m.rfind("OpenGL platform information: vendor \"", 0) == 0;
+    EXPECT_TRUE(platformLine) << env().log->dump();
+    EXPECT_EQ(env().host.canvas, env().canvas);
+    // Mesa's compatibility context: everything the program uses is there.
+    EXPECT_TRUE(r().vboAvailable);
+    EXPECT_TRUE(r().fboSupported);
+    EXPECT_TRUE(r().blitAvailable);
+    EXPECT_TRUE(r().glslUsable);
+    EXPECT_TRUE(r().attribArraysUsable);
+    EXPECT_TRUE(r().depthTestOn);
+    GLint tex = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &tex);
+    EXPECT_EQ(tex, GL_MODULATE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, FramesArePresentedWithAndWithoutTheFrameBufferObject) {
+    const struct {
+        int method, samples;
+    } cases[] = {{frameBasic, 0}, {frameBasic, 4}, {frameFBO, 0}, {frameFBO, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method) + ", samples " + std::to_string(c.samples));
+        r().frameBuffer.release();
+        r().frameRenderMethod = c.method;
+        env().host.samples = c.samples;
+        env().host.draw = [] { drawScene(kWidth, kHeight); };
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        r().presentFrame(kWidth, kHeight);
+        EXPECT_EQ(r().frameRenderMethod, c.method);
+        EXPECT_FALSE(r().hasPendingNotice());
+        const std::vector<unsigned char> px = readBack(kWidth, kHeight);
+        EXPECT_EQ(at(px, 50, 60), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
+        EXPECT_EQ(at(px, 100, 3), (std::vector<int>{0, 0, 255}));
+        if (c.method == frameFBO) {
+            ASSERT_TRUE(r().frameBuffer.exists());
+            GLint samples = -1;
+            glBindRenderbuffer(GL_RENDERBUFFER, r().frameBuffer.colorBuffer);
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+            EXPECT_EQ(samples, r().maxSamples >= c.samples ? c.samples : 0);
+            // The next frame of the same size keeps the object.
+            const unsigned name = r().frameBuffer.framebuffer;
+            r().presentFrame(kWidth, kHeight);
+            EXPECT_EQ(r().frameBuffer.framebuffer, name);
+        } else {
+            EXPECT_FALSE(r().frameBuffer.exists());
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    // A smaller canvas: the object is made again at the new size.
+    r().presentFrame(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(r().frameBuffer.width, kWidth / 2);
+    EXPECT_EQ(r().frameRenderMethod, frameFBO);
+
+    // A frame with no area is skipped: nothing is drawn, nothing fails.
+    const int frames = env().host.frames;
+    r().presentFrame(0, kHeight);
+    r().presentFrame(kWidth, -1);
+    EXPECT_EQ(env().host.frames, frames);
+    EXPECT_EQ(r().frameRenderMethod, frameFBO);
+    EXPECT_FALSE(r().hasPendingNotice());
+}
+
+TEST_F(GLCanvasTest, FailedFrameBufferFallsBackAndLeavesTheNoticeForLater) {
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameFBO;
+    env().host.samples = 0;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    // Larger than any render buffer the driver allows: the storage fails.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    zarvo_test::LogCapture log;
+    r().presentFrame(maxSize + 1, 8);
+    EXPECT_EQ(r().frameRenderMethod, frameBasic);
+    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_TRUE(env().host.messages.empty());  // not inside the frame
+    ASSERT_TRUE(r().hasPendingNotice());
+    r().showPendingNotice();
+    ASSERT_EQ(env().host.messages.size(), 1u);
+    EXPECT_EQ(env().host.messages[0],
+              "FBO initialization failed, option disabled. If you want to try it again re-enable the option in the "
+              "OpenGL preferences menu.");
+    EXPECT_TRUE(log.contains("while setting up the depth buffer component.")) << log.dump();
+    env().host.messages.clear();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    r().frameRenderMethod = frameFBO;
+}
+
+TEST_F(GLCanvasTest, PaintingSwapsAndReportsTheRenderTime) {
+    r().frameRenderMethod = frameFBO;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    env().host.lastRenderTime = -1;
+    const int frames = env().host.frames;
+    env().canvas->Refresh(false);
+    env().canvas->Update();
+    for (int i = 0; i < 100 && env().host.frames == frames; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_GT(env().host.frames, frames);
+    EXPECT_GE(env().host.lastRenderTime, 0);
+}
+
+TEST_F(GLCanvasTest, TheFailureNoticeComesAfterThePaint) {
+    zarvo_test::LogCapture log;
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameFBO;
+    r().fboSupported = false;  // the next frame cannot make its frame buffer object
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    env().host.messages.clear();
+    env().canvas->Refresh(false);
+    env().canvas->Update();
+    for (int i = 0; i < 100 && env().host.messages.empty(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    r().fboSupported = true;
+    EXPECT_EQ(r().frameRenderMethod, frameBasic);
+    ASSERT_EQ(env().host.messages.size(), 1u) << log.dump();
+    EXPECT_FALSE(r().hasPendingNotice());
+    EXPECT_TRUE(log.hasError("Frame Buffer Objects are not supported, related features will not be used."));
+    env().host.messages.clear();
+    ASSERT_TRUE(env().canvas->makeCurrent());
+    r().frameRenderMethod = frameFBO;
+}
+
+TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
+    ASSERT_NE(r().conLineShaderVer, nullptr) << env().log->dump();
+    ASSERT_NE(r().conLineShaderGeo, nullptr) << env().log->dump();
+    EXPECT_TRUE(r().conLineMethodAvailable(1));
+    EXPECT_TRUE(r().conLineMethodAvailable(2));
+    for (int loc : r().conLineShaderVer->attribLocation)
+        EXPECT_GE(loc, 0);
+
+    // Ends (20, y) and (180, y); controls both above (visible) or one above, one below (hidden).
+    struct Line {
+        float y;
+        float c2y;  // control 1 is always above
+        bool visible;
+    };
+    const Line lines[] = {{30.5f, 50, true}, {60.5f, 40, false}, {90.5f, 110, true}};
+    auto drawScene2 = [] {
+        glViewport(0, 0, kWidth, kHeight);
+        glScissor(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        ortho(kWidth, kHeight);
+        glColor3f(1, 1, 1);
+    };
+
+    // Geometry method: lines with adjacency, control 1, end 1, end 2, control 2.
+    drawScene2();
+    r().conLineShaderGeo->use();
+    glBegin(GL_LINES_ADJACENCY);
+    for (const Line& l : lines) {
+        glVertex2f(60, l.y + 15);
+        glVertex2f(20, l.y);
+        glVertex2f(180, l.y);
+        glVertex2f(120, l.c2y);
+    }
+    glEnd();
+    r().conLineShaderGeo->unuse();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    for (const Line& l : lines)
+        EXPECT_EQ(lineAt(px, 100, int(l.y)) > 128, l.visible) << "geometry method, line at " << l.y;
+
+    // Vertex method: the mesh's line data laid out for it (ten vertices per line, the drawn ones
+    // at s and s + 5, the attributes read one to four vertices further on).
+    std::vector<float> positions;
+    std::vector<int32_t> stored;
+    for (const Line& l : lines) {
+        const int base = int(positions.size() / 3);
+        positions.insert(positions.end(), {60, l.y + 15, 0, 20, l.y, 0, 180, l.y, 0, 120, l.c2y, 0});
+        stored.insert(stored.end(), {base, base + 1, base + 2, base + 3});
+    }
+    std::vector<TLineGroupLayout> groups(1);
+    groups[0].kind = 3;
+    groups[0].count = groups[0].indexCount = int(stored.size());
+    groups[0].primitiveCount = 3;
+    const TLineSource source{positions.data(), int(positions.size() / 3), stored.data(), 0, 3};
+    TLineBufferLayout layout;
+    ASSERT_TRUE(layoutLines(conLineVertexShader, source, groups, layout, nullptr));
+    const std::vector<float>& v = layout.vertexCopy;
+    const std::vector<int32_t>& idx = layout.indexCopy;
+    drawScene2();
+    TConLineShaderVer& ver = *r().conLineShaderVer;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, v.data());
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(GLuint(ver.attribLocation[i]), 3, GL_FLOAT, GL_FALSE, 0, v.data() + 3 * (i + 1));
+    ver.begin();
+    ver.begin();  // enabled once
+    for (int loc : ver.attribLocation)
+        EXPECT_TRUE(r().attribArrayFlag(loc));
+    glDrawElements(GL_LINES, GLsizei(groups[0].bufferCount), GL_UNSIGNED_INT, idx.data() + groups[0].bufferFirst);
+    ver.end();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (int loc : ver.attribLocation)
+        EXPECT_FALSE(r().attribArrayFlag(loc));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    px = readBack(kWidth, kHeight);
+    for (const Line& l : lines)
+        EXPECT_EQ(lineAt(px, 100, int(l.y)) > 128, l.visible) << "vertex method, line at " << l.y;
+    glEnable(GL_DEPTH_TEST);
+}
+
+namespace {
+PFNGLBUFFERDATAPROC realBufferData = nullptr;
+// The driver's own function with a target it refuses: a real GL error.
+void GLAPIENTRY refusingBufferData(GLenum, GLsizeiptr size, const void* data, GLenum usage) {
+    realBufferData(GL_TEXTURE_2D, size, data, usage);
+}
+}  // namespace
+
+TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArrays) {
+    const float quadXY[8] = {40, 20, 160, 20, 160, 100, 40, 100};
+    auto drawFrom = [&](const TGLBuffer& buffer, float red, float green) {
+        glViewport(0, 0, kWidth, kHeight);
+        glScissor(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        ortho(kWidth, kHeight);
+        glColor3f(red, green, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, buffer.source(false, quadXY));
+        glDrawArrays(GL_QUADS, 0, 4);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnable(GL_DEPTH_TEST);
+    };
+
+    TGLBuffer uploaded;
+    ASSERT_TRUE(uploaded.upload(false, sizeof quadXY, quadXY, true));
+    EXPECT_NE(uploaded.name, 0u);
+    EXPECT_EQ(uploaded.target, unsigned(GL_ARRAY_BUFFER));
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);  // unbound after the upload
+    drawFrom(uploaded, 1, 0);
+    std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    EXPECT_EQ(at(px, 100, 60), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(px, 20, 60), (std::vector<int>{0, 0, 0}));
+    uploaded.release();
+    EXPECT_EQ(uploaded.name, 0u);
+
+    TGLBuffer elements;
+    const GLuint indices[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(elements.upload(true, sizeof indices, indices, false));
+    EXPECT_EQ(elements.target, unsigned(GL_ELEMENT_ARRAY_BUFFER));
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), elements.name);  // left bound
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    elements.release();
+
+    realBufferData = __glewBufferData;
+    __glewBufferData = refusingBufferData;
+    TGLBuffer refused;
+    const bool ok = refused.upload(false, sizeof quadXY, quadXY, true);
+    __glewBufferData = realBufferData;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(refused.name, 0u);
+    drawFrom(refused, 0, 1);
+    px = readBack(kWidth, kHeight);
+    EXPECT_EQ(at(px, 100, 60), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, ScreenshotOfTheTestFrame) {
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameFBO;
+    env().host.samples = 4;
+    env().host.draw = [this] {
+        drawScene(kWidth, kHeight);
+        // A white conditional line across both halves, drawn through the geometry shader.
+        if (r().conLineShaderGeo) {
+            glDisable(GL_DEPTH_TEST);
+            glColor3f(1, 1, 1);
+            r().conLineShaderGeo->use();
+            glBegin(GL_LINES_ADJACENCY);
+            glVertex2f(60, 100);
+            glVertex2f(20, 60.5f);
+            glVertex2f(180, 60.5f);
+            glVertex2f(120, 90);
+            glEnd();
+            r().conLineShaderGeo->unuse();
+            glEnable(GL_DEPTH_TEST);
+        }
+    };
+    r().presentFrame(kWidth, kHeight);
+    const std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    wxImage image(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::vector<int> c = at(px, x, kHeight - 1 - y);
+            image.SetRGB(x, y, (unsigned char)c[0], (unsigned char)c[1], (unsigned char)c[2]);
+        }
+    const std::string path = std::string(ZARVO_TEST_OUTPUT_DIR) + "/render_canvas_frame.png";
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG));
+    EXPECT_GT(lineAt(px, 100, 60), 200);
+}
+
+TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
+    // Method 1 draws only over the last frame: the front buffer must still hold it after a
+    // swap. Under a compositor it may not; then the basic method takes over, with a log line.
+    zarvo_test::LogCapture log;
+    r().frameBuffer.release();
+    r().frameRenderMethod = frameReUseFront;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    const int frames = env().host.frames;
+    env().canvas->Refresh(false);
+    env().canvas->Update();
+    for (int i = 0; i < 100 && !r().frontBufferReuseChecked(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_GT(env().host.frames, frames);
+    ASSERT_TRUE(r().frontBufferReuseChecked());
+    if (r().frameRenderMethod == frameReUseFront)
+        EXPECT_TRUE(log.has(logLevelInfo, "The front buffer keeps the last frame, it will be re-used.")) << log.dump();
+    else
+        EXPECT_TRUE(log.hasWarning("The front buffer does not keep the last frame here (compositing), the basic "
+                                   "frame render method will be used."))
+            << log.dump();
+    ASSERT_TRUE(env().canvas->makeCurrent());
+
+    // A window restored from the front buffer: the state cache is switched off on the way, and
+    // where the check passed the last frame shows again.
+    const bool frontKept = r().frameRenderMethod == frameReUseFront;
+    r().frameRenderMethod = frameReUseFront;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glClearColor(0, 0, 0, 1);
+    glScissor(0, 0, kWidth, kHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    r().lightingOn = true;
+    glEnable(GL_LIGHTING);
+    r().copyFromFrontBuffer(TRect(0, 0, kWidth, kHeight));
+    EXPECT_FALSE(r().lightingOn);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(r().depthTestOn);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (frontKept) {
+        const std::vector<unsigned char> px = readBack(kWidth, kHeight);
+        EXPECT_EQ(at(px, 50, 60), (std::vector<int>{255, 0, 0}));
+        EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
+    }
+    glReadBuffer(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    r().depthTestOn = true;
+    r().frameRenderMethod = frameFBO;
+}
+
+TEST_F(GLCanvasTest, AntiAliasingChangeReleasesTheFrameBuffer) {
+    r().frameRenderMethod = frameFBO;
+    env().host.draw = [] { drawScene(kWidth, kHeight); };
+    r().presentFrame(kWidth, kHeight);
+    ASSERT_TRUE(r().frameBuffer.exists());
+    const int redraws = env().host.redrawAll;
+    r().libraryOptionChanged(3);
+    EXPECT_TRUE(r().frameBuffer.exists());
+    r().libraryOptionChanged(9);
+    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_EQ(env().host.redrawAll, redraws + 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace {
+class FixedColors : public TRenderColorSource {
+public:
+    bool color(const char* key, TVec4& rgba) const override {
+        const std::string k = key;
+        if (k == "LDraw_altRenObjMissing")
+            rgba = TVec4(1, 0, 1, 1);
+        else if (k == "editor_partSel")
+            rgba = TVec4(0, 1, 1, 1);
+        else if (k == "xAxis")
+            rgba = TVec4(1, 0, 0, 1);
+        else if (k == "yAxis")
+            rgba = TVec4(0, 1, 0, 1);
+        else if (k == "zAxis")
+            rgba = TVec4(0, 0, 1, 1);
+        else
+            return false;
+        return true;
+    }
+};
+}  // namespace
+
+TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
+    FixedColors colors;
+    setRenderColorSource(&colors);
+    TPlaceholderObject missing(placeholderMissing);
+    EXPECT_FLOAT_EQ(missing.color[0], 1);
+    EXPECT_FLOAT_EQ(missing.color[1], 0);
+    EXPECT_EQ(missing.bounds.extMax().x, 4);
+    TPlaceholderObject odd(9);
+    EXPECT_FLOAT_EQ(odd.color[0], 0);
+    EXPECT_FLOAT_EQ(odd.color[3], 1);
+
+    // The list draws the axis lines in the colour applied before it.
+    glViewport(0, 0, kWidth, kHeight);
+    glScissor(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-10, 10, -6, 6, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    missing.buildList();
+    ASSERT_NE(missing.displayList, 0u);
+    EXPECT_FALSE(missing.listDirty);
+    missing.applyColor(0);
+    glCallList(missing.displayList);
+    std::vector<unsigned char> px = readBack(kWidth, kHeight);
+    EXPECT_EQ(at(px, 100 + 20, 60)[0], 255);  // on the x axis, 2 units right of the centre
+    EXPECT_EQ(at(px, 100 + 20, 60)[2], 255);
+    missing.releaseList();
+
+    EXPECT_EQ(getHighlightColor(0), nullptr);
+    EXPECT_FALSE(applyHighlightColor(0));
+    ASSERT_NE(getHighlightColor(1), nullptr);
+    EXPECT_FLOAT_EQ(getHighlightColor(1)[1], 1);
+    EXPECT_TRUE(applyHighlightColor(-1));  // hot: not in the table, black
+
+    TBevelFrameList frame;
+    frame.build(50, 40);
+    const unsigned list = frame.list;
+    EXPECT_NE(list, 0u);
+    EXPECT_FALSE(frame.needsBuild(50, 40));
+    EXPECT_TRUE(frame.needsBuild(51, 40));
+    frame.build(51, 40);
+    EXPECT_EQ(frame.list, list);
+    frame.reset();
+    EXPECT_EQ(frame.list, 0u);
+    EXPECT_TRUE(frame.dirty);
+
+    // Arrowheads that start at the tip collapse onto it; the pick rectangles have no width.
+    std::vector<TQuad3> quads;
+    TMatrix shift;
+    shift.translate(1, 2, 3);
+    drawAxisCross(5, 1, 0.5f, &quads, &shift);
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_FLOAT_EQ(quads[0].corners[0].x, -5 + 1);  // x axis, plane xy: -a..a along x
+    EXPECT_FLOAT_EQ(quads[0].corners[0].y, 2);      // zero width across
+    EXPECT_FLOAT_EQ(quads[0].corners[1].y, 2);
+    EXPECT_FLOAT_EQ(quads[0].corners[2].x, 5 + 1);
+    quads.clear();
+    drawAxisCross(5, 0.5f, 1, &quads, nullptr);
+    EXPECT_FLOAT_EQ(quads[2].corners[0].y, -5);  // y axis, plane yx, across x: -d..d with d = 2.5
+    EXPECT_FLOAT_EQ(quads[2].corners[0].x, -2.5f);
+    setRenderColorSource(nullptr);
+    glEnable(GL_DEPTH_TEST);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, ARequestedVersionStillGivesACompatibilityContext) {
+    zarvo_test::LogCapture log;
+    TGLRenderer second;
+    second.reqVersion = TVersionNr(3, 3);
+    setGlRenderer(&second);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Zarvo OpenGL version test"));
+    auto* canvas = new TGLCanvas(frame, TGLCanvas::defaultDisplayAttributes(), second, nullptr);
+    frame->SetClientSize(64, 64);
+    frame->Show();
+    for (int i = 0; i < 200 && !canvas->IsShownOnScreen(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    const bool made = canvas->createContext();
+    EXPECT_TRUE(made) << log.dump();
+    if (made) {
+        EXPECT_TRUE(log.has(logLevelInfo, "Main.cfg requests to use OpenGL version 3.3, will try to force it."));
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        EXPECT_NE(mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT, 0);
+        EXPECT_EQ(mask & GL_CONTEXT_CORE_PROFILE_BIT, 0);
+        // Immediate mode and display lists work.
+        const GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        glBegin(GL_LINES);
+        glVertex2f(0, 0);
+        glVertex2f(1, 1);
+        glEnd();
+        glEndList();
+        glDeleteLists(list, 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // A driver that gives a newer version says so; the context is used all the same.
+        if (second.glVersion != TVersionNr(3, 3)) {
+            EXPECT_TRUE(log.hasError("Could not force OpenGL 3.3 profile."));
+        }
+    }
+    delete frame;
+    setGlRenderer(&r());
+    ASSERT_TRUE(env().canvas->makeCurrent());
+    // The main canvas keeps the context lock.
+    TGLContextLock::lower();
+    {
+        TGLContextLock lock;
+        EXPECT_EQ(TGLContextLock::nesting(), 1);
+    }
+    TGLContextLock::raise();
+}
+
+TEST_F(GLCanvasTest, ShaderFailuresAreLoggedAndLeaveNoProgram) {
+    zarvo_test::TempDir dir;
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("blank.vsl"), "  \r\n\t\r\n\r\n"));
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("bad.vsl"), "#version 120\nvoid main() { gl_Position = nothing; }\n"));
+    TString folder(dir.path(), true);
+    folder.setPathDelim(true);
+    setResourcesFolder(folder);
+    const std::string shown = dir.path() + "/";
+    zarvo_test::LogCapture log;
+
+    TShader blank;
+    blank.create(true, shaderVertex);
+    ASSERT_NE(blank.shader, 0u);
+    EXPECT_FALSE(blank.loadFile(TString("blank.vsl"), log.sink()));
+    EXPECT_TRUE(log.hasError("Shader file\"" + shown + "blank.vsl\" seems to be empty.")) << log.dump();
+    EXPECT_FALSE(blank.loadFile(TString("none.vsl"), log.sink()));
+    EXPECT_TRUE(log.hasError("Could not open shader file \"" + shown + "none.vsl\".")) << log.dump();
+
+    TShader bad;
+    bad.create(true, shaderVertex);
+    ASSERT_TRUE(bad.loadFile(TString("bad.vsl"), log.sink()));
+    EXPECT_FALSE(bad.compile(log.sink(), "bad"));
+    EXPECT_TRUE(log.contains("Compiling of shader \"bad\" failed, driver reports: ")) << log.dump();
+
+    TShader none;
+    none.create(true, 7);
+    EXPECT_EQ(none.shader, 0u);
+    EXPECT_FALSE(none.compile(log.sink(), "none"));
+
+    // The shipped files are missing here: the program is not usable and says so.
+    TConLineShaderVer ver(true);
+    ASSERT_NE(ver.program, 0u);
+    EXPECT_FALSE(ver.init());
+    EXPECT_TRUE(log.has(logLevelProgress,
+                        "Conditional line rendering using the vertex shader(VS) method, will not be available."));
+    TConLineShaderGeo geo(true);
+    EXPECT_FALSE(geo.init());
+    EXPECT_TRUE(log.has(logLevelProgress,
+                        "Conditional line rendering using the geometry shader(GS) method, will not be available."));
+    setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, TextureLimitsArePublishedAndTexturesDeleted) {
+    EXPECT_EQ(textureLimits().maxTextureSize, r().maxTextureSize);
+    EXPECT_EQ(textureLimits().npotWorkaround, r().npotWorkaround);
+    TImageData image;
+    ASSERT_TRUE(image.create(4, 4, true));
+    TTexture* t = r().textureFor(&image);
+    ASSERT_NE(t, nullptr);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    t->setUploaded(name);
+    EXPECT_TRUE(glIsTexture(name));
+    r().freeTextures();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_TRUE(r().textures.empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {
+    const int releases = env().host.releases;
+    r().presentFrame(kWidth, kHeight);
+    r().deinitPlatform();
+    EXPECT_FALSE(r().platformReady);
+    EXPECT_EQ(r().conLineShaderVer, nullptr);
+    EXPECT_EQ(r().conLineShaderGeo, nullptr);
+    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_EQ(env().host.releases, releases + 3);  // fonts, windows, library
+    ASSERT_TRUE(r().initPlatform());
+    EXPECT_NE(r().conLineShaderVer, nullptr);
+    EXPECT_NE(r().conLineShaderGeo, nullptr);
+}

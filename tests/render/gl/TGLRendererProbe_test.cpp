@@ -1,0 +1,221 @@
+// The capability probe through a fake of the driver's query functions: no display needed.
+#include "render/gl/TGLRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "render/gl/TGLProbeApi.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class FakeProbeApi : public TGLProbeApi {
+public:
+    std::string version;
+    std::string glsl;
+    std::map<unsigned, int> ints{{GL_DEPTH_BITS, 24},
+                                 {GL_DRAW_BUFFER, GL_BACK},
+                                 {GL_MAX_TEXTURE_SIZE, 4096},
+                                 {GL_MAX_SAMPLES, 8}};
+    std::set<TGLExtension> extensions;
+    std::set<TGLEntry> missing;
+    bool arbBuffers = false;
+    bool arbAttribs = false;
+
+    const char* getString(unsigned name) override {
+        switch (name) {
+            case GL_VENDOR: return "Test vendor";
+            case GL_RENDERER: return "Test renderer";
+            case GL_VERSION: return version.c_str();
+            case GL_SHADING_LANGUAGE_VERSION: return glsl.c_str();
+            default: return nullptr;
+        }
+    }
+    int getInteger(unsigned name) override {
+        auto it = ints.find(name);
+        return it == ints.end() ? 0 : it->second;
+    }
+    bool hasExtension(TGLExtension e) override { return extensions.count(e) != 0; }
+    bool hasEntry(TGLEntry e) override { return missing.count(e) == 0; }
+    void useArbBufferEntries() override { arbBuffers = true; }
+    void useArbAttribEntries() override { arbAttribs = true; }
+};
+
+struct ProbeCase {
+    const char* name;
+    const char* version;
+    const char* glsl;
+    std::set<TGLExtension> extensions;
+    int maxSamples;
+    bool shadingEnabled;
+    // Expected
+    bool ready;
+    TVersionNr glVersion;
+    bool fbo, blit, vbo;
+    int samplesAfter;  // msaaSampleCnt after the probe (4 before)
+    int method;        // frameRenderMethod after the probe (2 before)
+    TVersionNr glslVersion;
+    bool glslUsable, geometry;
+    std::vector<std::pair<int, std::string>> logLines;
+};
+
+const char* const fboMissing = "Frame Buffer Objects are not supported, related features will not be used.";
+const char* const msaaMissing = "MSAA not available trough core functions, related features will not be used.";
+const char* const blitMissing = "glBlitFrameBuffer function is not available, related features will not be used.";
+const char* const geometryMissing =
+    "Geometry shader is not (fully) supported. Note: Zarvo only supports geometry shaders through core functions "
+    "and requires 'ARB_geometry_shader4'.";
+
+}  // namespace
+
+TEST(TGLRendererProbe, CapabilityTable) {
+    using X = TGLExtension;
+    const ProbeCase cases[] = {
+        {"desktop driver", "4.6.0 NVIDIA 512.15", "4.60 NVIDIA", {}, 32, true,
+         true, {4, 6}, true, true, true, 4, 2, {4, 6}, true, true,
+         {{logLevelInfo, "OpenGL platform information: vendor \"Test vendor\" renderer \"Test renderer\" version "
+                         "\"4.6.0 NVIDIA 512.15\"."},
+          {logLevelInfo, "Frame Buffer Objects are supported."},
+          {logLevelInfo, "MSAA supported, max sample count: 32"},
+          {logLevelInfo, "VBO supported (core)."},
+          {logLevelInfo, "Shading supported (core)."},
+          {logLevelInfo, "GLSL version: 4.6"},
+          {logLevelInfo, "Geometry shader is supported."}}},
+        {"old Mesa", "2.1 Mesa 20.0", "1.20", {}, 8, true,
+         true, {2, 1}, false, false, true, 4, 0, {1, 2}, true, false,
+         {{logLevelWarning, fboMissing}, {logLevelWarning, msaaMissing}, {logLevelWarning, blitMissing},
+          {logLevelInfo, "Attribute arrays are supported (core)."}, {logLevelWarning, geometryMissing}}},
+        {"old Mesa with the framebuffer extension", "2.1 Mesa 20.0", "1.20", {X::framebufferObject}, 8, true,
+         true, {2, 1}, true, false, true, 4, 0, {1, 2}, true, false, {{logLevelWarning, blitMissing}}},
+        {"GLSL 1.10 is too old", "2.1 Mesa 20.0", "1.10", {}, 8, true,
+         true, {2, 1}, false, false, true, 4, 0, {1, 1}, false, false,
+         {{logLevelInfo, "GLSL version: 1.1"},
+          {logLevelWarning, "GLSL version is to low to be useful, shading will not be used."}}},
+        {"OpenGL 1.0", "1.0 Ancient", "", {}, 0, true,
+         false, {1, 0}, false, false, false, 4, 2, {0, 0}, false, false,
+         {{logLevelError, "Your OpenGL implementation (v1.0) is too old, this application at least needs version "
+                          "1.1, consider upgrading your VGA driver"}}},
+        {"version cut at a colon", "4.5: compatibility build", "4.50", {}, 4, true,
+         true, {4, 5}, true, true, true, 4, 2, {4, 5}, true, true, {}},
+        {"no samples", "3.3 Mesa", "3.30", {}, 0, true,
+         true, {3, 3}, true, true, true, 2, 2, {3, 3}, true, true,
+         {{logLevelInfo, "MSAA supported, max sample count: 0"}}},
+        {"shading off", "4.6.0 NVIDIA 512.15", "4.60", {}, 16, false,
+         true, {4, 6}, true, true, true, 4, 2, {0, 0}, false, false,
+         {{logLevelWarning, "Shading support has been disabled through the main.cfg file, skipping detection "
+                            "altogether."}}},
+        {"GLSL 1.50 on OpenGL 3.1", "3.1 Mesa", "1.50", {}, 4, true,
+         true, {3, 1}, true, true, true, 4, 2, {1, 5}, true, false, {{logLevelWarning, geometryMissing}}},
+        {"GLSL 1.50 on OpenGL 3.2: core geometry shaders", "3.2 Mesa", "1.50", {}, 4, true,
+         true, {3, 2}, true, true, true, 4, 2, {1, 5}, true, true, {}},
+        {"GLSL 3.30 with the geometry extension", "3.1 Other", "3.30", {X::geometryShader4}, 4, true,
+         true, {3, 1}, true, true, true, 4, 2, {3, 3}, true, true, {}},
+        {"samples above the limit", "3.0 Mesa", "1.30", {}, 2, true,
+         true, {3, 0}, true, true, true, 2, 2, {1, 3}, true, false, {}},
+    };
+    for (const ProbeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarvo_test::LogCapture log;
+        FakeProbeApi api;
+        api.version = c.version;
+        api.glsl = c.glsl;
+        api.extensions = c.extensions;
+        api.ints[GL_MAX_SAMPLES] = c.maxSamples;
+        TGLRenderer r;
+        r.shadingEnabled = c.shadingEnabled;
+        EXPECT_EQ(r.probeCapabilities(api, log.sink()), c.ready);
+        EXPECT_EQ(r.platformReady, c.ready);
+        EXPECT_EQ(r.glVersion, c.glVersion) << r.glVersion.major << "." << r.glVersion.minor;
+        EXPECT_EQ(r.fboSupported, c.fbo);
+        EXPECT_EQ(r.blitAvailable, c.blit);
+        EXPECT_EQ(r.vboAvailable, c.vbo);
+        EXPECT_EQ(r.msaaSampleCnt, c.samplesAfter);
+        EXPECT_EQ(r.frameRenderMethod, c.method);
+        EXPECT_EQ(r.glslVersion, c.glslVersion) << r.glslVersion.major << "." << r.glslVersion.minor;
+        EXPECT_EQ(r.glslUsable, c.glslUsable);
+        EXPECT_EQ(r.geometryShaderAvailable, c.geometry);
+        if (c.ready) {
+            EXPECT_EQ(r.maxSamples, r.glVersion.key() >= 30000 ? c.maxSamples : 0);
+            EXPECT_TRUE(r.doubleBuffered);
+        } else {
+            EXPECT_EQ(log.count(), 2) << log.dump();  // the platform line and the error, nothing else
+        }
+        for (const auto& [level, text] : c.logLines)
+            EXPECT_TRUE(log.has(level, text)) << text << "\n" << log.dump();
+    }
+}
+
+TEST(TGLRendererProbe, ContextWarningsAndOldEntryPoints) {
+    zarvo_test::LogCapture log;
+    FakeProbeApi api;
+    api.version = "1.4 Old";
+    api.glsl = "1.10";
+    api.ints[GL_DEPTH_BITS] = 16;
+    api.ints[GL_DRAW_BUFFER] = GL_FRONT;
+    api.ints[GL_MAX_TEXTURE_SIZE] = 128;
+    api.extensions = {TGLExtension::vertexBufferObject};
+    api.missing = {TGLEntry::VertexAttribPointer};
+    TGLRenderer r;
+    ASSERT_TRUE(r.probeCapabilities(api, log.sink()));
+    EXPECT_FALSE(r.doubleBuffered);
+    EXPECT_TRUE(r.npotWorkaround);
+    EXPECT_TRUE(api.arbBuffers);
+    EXPECT_TRUE(r.vboAvailable);
+    EXPECT_TRUE(api.arbAttribs);
+    // The ARB attribute entries were copied over, but the fake still lacks the core one.
+    EXPECT_FALSE(r.attribArraysUsable);
+    EXPECT_TRUE(log.hasWarning("Context has been given 16 bit depth buffer, though 24 bit was requested. Be aware, "
+                               "this different value might 'hurt' performance and/or rendering quality."));
+    EXPECT_TRUE(log.hasWarning("Context doesn't seem to be double buffered, even while it was requested. Single "
+                               "buffering might cause degraded quality and/or image flickering."));
+    EXPECT_TRUE(log.hasWarning("Max texture size of 128 is too small for some of the default images (minimum is "
+                               "256), they will be scaled down. This will affect image quality."));
+    EXPECT_TRUE(log.hasWarning("VBO supported (ARB). Note: ARB usage might be unstable with 'buggy' drivers and or "
+                               "implementations. Upgrading your drivers might fix this."));
+    EXPECT_TRUE(log.hasWarning("Invalid (NULL) entry points detected for Attribute array functions. Attribute "
+                               "arrays will not be used. Upgrading your drivers might fix this."));
+    EXPECT_TRUE(log.hasWarning("Shading supported (ARB). Note: ARB usage might be unstable with 'buggy' drivers "
+                               "and or implementations. Upgrading your drivers might fix this."));
+}
+
+TEST(TGLRendererProbe, MissingEntryPointsSwitchFeaturesOff) {
+    zarvo_test::LogCapture log;
+    FakeProbeApi api;
+    api.version = "3.3 Mesa";
+    api.glsl = "3.30";
+    api.missing = {TGLEntry::BufferData, TGLEntry::GetAttribLocation};
+    TGLRenderer r;
+    ASSERT_TRUE(r.probeCapabilities(api, log.sink()));
+    EXPECT_FALSE(r.vboAvailable);
+    EXPECT_FALSE(r.glslUsable);
+    EXPECT_EQ(r.glslVersion, TVersionNr(0, 0));
+    EXPECT_TRUE(log.hasWarning("Invalid (NULL) entry points detected for VBO functions. VBO will not be used. LDraw "
+                               "rendering will be relatively slow. Upgrading your drivers might fix this."));
+    EXPECT_TRUE(log.hasWarning("Invalid (NULL) entry points detected for shading functions. shading will not be "
+                               "used. Upgrading your drivers might fix this."));
+
+    FakeProbeApi old;
+    old.version = "1.3 Old";
+    TGLRenderer r2;
+    log.clear();
+    ASSERT_TRUE(r2.probeCapabilities(old, log.sink()));
+    EXPECT_FALSE(r2.vboAvailable);
+    EXPECT_TRUE(log.hasWarning("VBO not supported, LDraw rendering will be relatively slow. Upgrading your drivers "
+                               "might fix this."));
+    EXPECT_TRUE(log.hasWarning("Attribute arrays are not supported. Upgrading your drivers might fix this."));
+}
+
+TEST(TGLRendererProbe, VersionTexts) {
+    const struct {
+        const char* text;
+        TVersionNr v;
+    } cases[] = {{"4.6.0 NVIDIA 512.15", {4, 6}}, {"2.1 Mesa 20.0", {2, 1}}, {"4.5: text", {4, 5}},
+                 {"3.3 (Core Profile) Mesa 22.3.6", {3, 3}}, {"", {0, 0}}, {nullptr, {0, 0}}, {"garbage", {0, 0}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseGLVersionText(c.text), c.v) << (c.text ? c.text : "null");
+}
