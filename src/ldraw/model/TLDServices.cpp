@@ -23,6 +23,11 @@ void TLDLibraryLink::postDocNotice(const TLDDocNotice& notice) {
         notice.file->notifyLines(notice);
 }
 
+TLDSubFile* TLDLibraryLink::adoptFile(std::unique_ptr<TLDFile> file) {
+    (void)file;
+    return nullptr;
+}
+
 namespace ldservices {
 
 TLDLibraryLink* library() { return libraryLink.load(std::memory_order_acquire); }

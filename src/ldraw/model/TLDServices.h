@@ -132,6 +132,9 @@ public:
     // header values (may be null); answers its main subfile, null when none can be made.
     virtual TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) {
         (void)docKind; (void)templateUse; return nullptr; }
+    // Takes a finished in-memory file over (registered, no load queued); answers its main
+    // subfile, null when it was not taken (the file is then deleted).
+    virtual TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file);
 };
 
 // Document notifications forwarded to every line of every ready file.

@@ -264,6 +264,28 @@ public:
     void collectSelectable(std::vector<TLDLineBase*>& lines, int category) const;
     bool pickTest(TLDPickTester& tester) const;
 
+    // ---- using subfiles and templates, duplicating (TLDSubFileUse.cpp) ----
+    // Places a use of used at the insert position: normally one reference line. A template
+    // (a file of a template location) asks "How do you want to use this template": its parts
+    // inlined (model templates only), a new MPD subfile or a new loose file made from it, which
+    // created gets (the caller opens a session for it). cancelled: the user chose nothing.
+    bool addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                       int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
+                       TLDSubFile** created = nullptr);
+    // Copies the template's lines that its header record does not supply, then analyses.
+    void replicateFrom(const TLDSubFile& source);
+    // The valid lines a template inlines: references and markers.
+    void collectInlinable(std::vector<TLDLineBase*>& lines) const;
+    // A copy of this subfile: a new MPD subfile of this file named from "subModel", or the
+    // main subfile of a new loose file, which goes to looseOut when given and else to the
+    // library (null when none takes it). With initialise the copy is analysed and its
+    // references resolved.
+    TLDSubFile* duplicate(bool asLooseFile, bool initialise, std::unique_ptr<TLDFile>* looseOut = nullptr);
+    // References to subfiles[j] get names[j], relative to this file's folder, unbound.
+    int renameRefs(const std::vector<TLDSubFile*>& subFiles, const std::vector<TString>& names);
+    // References to oldList[j] are bound to newList[j]; false while loading.
+    bool remapRefs(const std::vector<TLDSubFile*>& oldList, const std::vector<TLDSubFile*>& newList);
+
     // ---- pasting LDraw text (TLDSubFilePaste.cpp) ----
     // Parses each text line, inserts those allowed here, then places the block by the copy
     // and paste options: remembered (examined, may ask through the UI) or, when null, a fresh
