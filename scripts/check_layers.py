@@ -46,7 +46,8 @@ NEEDS = {
 
 # The only ldraw/meta headers that ldraw/model may include: the vocabulary and keyword
 # table, the factory the line parser makes meta lines with, and the meta classes that
-# the document's own passes read (header, steps, BFC, MPD split, shadow content, groups).
+# the document's own passes read (header, steps, BFC, MPD split, shadow content, groups,
+# analysis).
 MODEL_USES_FROM_META = {
     "ldraw/meta/TLDVocabulary.h",
     "ldraw/meta/TLDKeywordTable.h",
@@ -59,11 +60,16 @@ MODEL_USES_FROM_META = {
     "ldraw/meta/TLDBFCMetaLine.h",
     "ldraw/meta/TShadowOffsetMetaLine.h",
     "ldraw/meta/TZarvoMetaLine.h",
-    "ldraw/meta/TGroupMetaLine.h",
-    "ldraw/meta/TRotStepInfo.h",
-    "ldraw/meta/TLDUserRefMetaLine.h",
-    "ldraw/meta/TLDKeywordsMetaLine.h",
     "ldraw/meta/TLDFileTypeMetaLine.h",
+    "ldraw/meta/TLDTexMapMetaLine.h",
+    "ldraw/meta/TContentMetaLine.h",
+    "ldraw/meta/TGroupMetaLine.h",
+    "ldraw/meta/TBufExchgMetaLine.h",
+    "ldraw/meta/TLDUserRefMetaLine.h",
+    "ldraw/meta/TMirrorInfoMetaLine.h",
+    "ldraw/meta/TLDHintsMetaLine.h",
+    "ldraw/meta/TRotStepInfo.h",
+    "ldraw/meta/TLDKeywordsMetaLine.h",
     "ldraw/meta/TScriptMetaLine.h",
 }
 

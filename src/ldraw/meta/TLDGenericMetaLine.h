@@ -19,6 +19,11 @@ public:
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     TLDLineKind getLineKind() const override { return lineKind; }
     void getDescription(TString& out) const override;
+    // The metas of path and spring content answer as asked; every other meta continues it.
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit;
+        return (metaID >= metaPathPoint && metaID <= metaSpringAnchor) ? bool(generatorMetas) : true;
+    }
 
     TString keyword() const;  // "!ZARVO" and the sub-keyword for our own metas
 

@@ -3,6 +3,7 @@
 #pragma once
 
 class TLDSubFile;
+class TLogContext;
 class TString;
 
 class TGeneratorBase {
@@ -26,6 +27,8 @@ public:
         (void)target; (void)error; return true; }
     // The caption lists and status texts add behind the subfile's name; out stays empty for none.
     virtual void getCaption(TString& out) const { (void)out; }
+    // Runs at the end of the owner's analysis, the log context as the analysis left it.
+    virtual void postAnalyse(TLogContext* log, bool fileLineNumbers) { (void)log; (void)fileLineNumbers; }
 
     TLDSubFile* owner;  // not owned
 };

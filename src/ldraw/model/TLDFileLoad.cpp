@@ -8,7 +8,6 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
-#include "ldraw/model/TLDSubFileBfc.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -173,9 +172,8 @@ bool TLDFile::load() {
     log.subText.clear();
     log.hasSubText = false;
     splitMPD(&log);
-    // Subfile analysis: BFC certification and winding stamps.
     for (TLDSubFile* s : subFiles())
-        checkSubFileBfc(s, &log, true);
+        s->analyse(&log, true);
     log.line = 0;
     log.lineOffset = 0;
     // After the analysis: the part flags fix the decimals the lines are saved with.

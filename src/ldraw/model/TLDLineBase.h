@@ -104,6 +104,8 @@ public:
     virtual bool isGeneratorItem() const { return false; }
     virtual bool isNumbered() const { return true; }
     virtual bool endsStep() const { return false; }
+    // Keeps its visibility bits when the buffer exchange visibility is worked out (the steps).
+    virtual bool keepsVisibility() const { return endsStep(); }
     // The header of a subfile is the leading run of lines answering true.
     virtual bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const;
     virtual bool isValidSurface() const { return false; }
@@ -266,6 +268,7 @@ public:
 private:
     friend class TLDFile;     // places lines into the file and takes them out
     friend class TLDSubFile;  // numbers the lines of its window
+    friend class TLDSubFileAnalysis;  // ignores the lines the analysis rejects
 
     TLDLineCategory category;
 

@@ -8,6 +8,8 @@ namespace {
 
 std::atomic<TLDLibraryLink*> libraryLink{nullptr};
 std::atomic<TLDDocUi*> docUi{nullptr};
+std::atomic<TLDNotifier*> docNotifier{nullptr};
+std::atomic<TLDGeneratorFactory*> generatorFactory{nullptr};
 std::mutex settingsMutex;
 std::shared_ptr<const TLDDocSettings> publishedSettings;  // null: the defaults
 std::atomic<uint32_t> changeCounter{0};
@@ -56,6 +58,10 @@ void postDocNotice(const TLDDocNotice& notice) {
     else if (notice.file)
         notice.file->notifyLines(notice);
 }
+TLDNotifier* notifier() { return docNotifier.load(std::memory_order_acquire); }
+void setNotifier(TLDNotifier* notifier) { docNotifier.store(notifier, std::memory_order_release); }
+TLDGeneratorFactory* generators() { return generatorFactory.load(std::memory_order_acquire); }
+void setGenerators(TLDGeneratorFactory* factory) { generatorFactory.store(factory, std::memory_order_release); }
 std::shared_ptr<const TLDDocSettings> docSettings() {
     static const std::shared_ptr<const TLDDocSettings> defaults = std::make_shared<const TLDDocSettings>();
     std::lock_guard<std::mutex> lock(settingsMutex);

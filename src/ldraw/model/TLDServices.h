@@ -27,6 +27,7 @@ class TEditManagerSession;
 class TTemplateUse;
 class TClipboardOptions;
 struct TLDDocNotice;
+class TGeneratorBase;
 
 // Styled runs of one source window line. Styles are keys of the GUI colour table
 // ("LDrawHL_default", "LDrawHL_lineType", ...). Both calls answer whether more fits.
@@ -173,6 +174,36 @@ public:
     virtual bool runPasteOptionsDlg(TClipboardOptions& options) { (void)options; return true; }
 };
 
+// Plain notifications of the document to the shell's notification hub: a kind code and the
+// subfile concerned.
+class TLDNotifier {
+public:
+    virtual ~TLDNotifier() = default;
+    virtual void postSubFileNotice(int kind, TLDSubFile* subFile) = 0;
+};
+
+// Kind code of the notice that lines of a subfile became visible or hidden.
+inline constexpr int kLDNoticeVisibilityChanged = 8;
+
+// The content generator the analysis wants for a subfile with managed geometry.
+enum TLDGeneratorKind : int {
+    gkNone = 0,    // plain content
+    gkStatic = 1,  // a generated block that nothing regenerates
+    gkPath = 2,
+    gkSpring = 3
+};
+
+// Makes the generators of path and spring content; installed by the subsystem that has them.
+// The analysis of a file being loaded calls it from a loading thread.
+class TLDGeneratorFactory {
+public:
+    virtual ~TLDGeneratorFactory() = default;
+    // A generator of the kind for the subfile, bound to its GENERATED line (null: none); null
+    // when this factory makes none of that kind.
+    virtual std::unique_ptr<TGeneratorBase> newGenerator(TLDGeneratorKind kind, TLDSubFile* owner,
+                                                         TLDLineBase* generatedLine) = 0;
+};
+
 // Decimal counts of regenerated numbers (the library manager's "LDraw" settings).
 struct TLDNumberSettings {
     int modelFileDecCnt = 3;
@@ -185,6 +216,7 @@ struct TLDEditSettings {
     TLDEditSettings();
     TMatrix defStepRotOri;       // the view orientation step rotations start from
     bool allowPartEdit = false;  // library parts and shadow content may be edited
+    bool defAddNameTag = false;  // a subfile's "Name:" line follows its name unless it differs
 };
 
 // The settings a document reads while it is read, regenerated, written or edited, as one
@@ -207,6 +239,10 @@ bool confirm(const TString& text, const TString& caption);
 int choose(const TString& text, const std::vector<TString>& items);
 bool runPasteOptionsDlg(TClipboardOptions& options);
 void postDocNotice(const TLDDocNotice& notice);
+TLDNotifier* notifier();              // null until installed
+void setNotifier(TLDNotifier* notifier);
+TLDGeneratorFactory* generators();    // null until installed
+void setGenerators(TLDGeneratorFactory* factory);
 // The published settings snapshot (the defaults until one is published), and publishing a
 // new one (null: the defaults again). Both are safe from any thread.
 std::shared_ptr<const TLDDocSettings> docSettings();

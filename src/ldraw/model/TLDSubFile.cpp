@@ -118,6 +118,7 @@ void TLDSubFile::touch() {
 
 void TLDSubFile::lineChanged(TLDLineBase* line, bool suppressed) {
     (void)suppressed;
+    clearLookupCaches();
     if (line && line->category == lcMeta)
         headerInfo_.markStale();
     refreshHeader();
@@ -148,7 +149,12 @@ int TLDSubFile::getDecimals(bool forFile) const {
     const TLDNumberSettings& s = file_->docSettings().numbers;
     if (!forFile)
         return s.clipBoardDecCnt;
-    return isPartLevel() ? s.partFileDecCnt : s.modelFileDecCnt;
+    const int kind = generator_ ? generator_->getDocKind() : 4;
+    if (kind == 0)
+        return s.modelFileDecCnt;
+    if (kind >= 1 && kind <= 3)
+        return s.partFileDecCnt;
+    return isPart_ ? s.partFileDecCnt : s.modelFileDecCnt;
 }
 
 void TLDSubFile::resolveRefs(TLogContext* log, bool absoluteNumbers) {

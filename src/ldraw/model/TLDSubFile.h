@@ -14,6 +14,7 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDRenderData.h"
 
 class TGeneratorBase;
@@ -51,6 +52,8 @@ public:
     virtual bool preTest(TLDLineBase& line) = 0;
     virtual bool pickLine(TLDLineBase& line) = 0;
 };
+struct TMirrorInfo;
+class TPoint3;
 struct THistoryRecord;
 
 // Load and render-preparation states.
@@ -69,6 +72,23 @@ struct TLDPartUsage {
     TLDSubFile* subFile;
     TLDrawColor* color;
     int64_t count;
+};
+
+// Where a subfile's mirror information comes from: the MIRROR_INFO line that applies (or none),
+// the subfile where a chain of single references ended, the "~Moved to" target passed on the
+// way, and whether the chain ended at a mirroring reference.
+struct TLDMirrorRecord {
+    const TLDLineBase* line = nullptr;
+    const TLDSubFile* last = nullptr;
+    TLDSubFile* movedTo = nullptr;
+    bool mirrored = false;
+};
+
+// Where a subfile's hints come from.
+struct TLDHintsRecord {
+    const TLDSubFile* subFile = nullptr;
+    const TLDLineBase* line = nullptr;
+    bool valid = false;
 };
 
 // Insert position shared by the calls of one insert operation: in append mode
@@ -109,6 +129,52 @@ public:
         refreshHeader();
     }
     void resolveRefs(TLogContext* log, bool absoluteNumbers);
+
+    // ---- analysis after loading (TLDSubFileAnalysis.cpp) ----
+    // One pass over the lines once they are in the window: classifies them, reports misplaced
+    // and repeated metas with their line numbers (counted from the file's start when asked),
+    // ignores or drops the lines it rejects, links INVERTNEXT and group metas to their lines,
+    // numbers the group definitions, stamps BFC windings and decides the level, the part flags
+    // and the generator. Callers run resolveRefs and settleLoadState after it.
+    void analyse(TLogContext* log, bool fileLineNumbers);
+    // The visibility bits of the valid lines from the buffer exchange metas, for the finished
+    // model and at the position line (null: none). Answers how many lines changed; 0 once a
+    // notification was posted for them.
+    int updateBufExchgVisibility(const TLDLineBase* position, bool respectBuffers, bool notify);
+    // updateBufExchgVisibility for the edit session's state: up to the STEP line of its
+    // current step (from 1) when it shows steps, else the whole content.
+    void applySessionStep(bool showsSteps, int currentStep);
+    // ---- classification and inherited metas (TLDSubFileClass.cpp) ----
+    bool isPrimitive() const;       // file type Primitive or 48_Primitive; without one a "p\" name
+    bool isSubpart() const;         // part content of type Subpart or Sub-part; without one an "s\" name
+    bool isUnofficialPart() const;  // an unofficial part type, or part content outside the official folders
+    // Counts as a part in a listing for another file: unofficial parts (useType), model content
+    // outside the library and templates (useLocation).
+    bool countsAsPartFor(const TLDFile* file, bool useType, bool useLocation) const;
+    // Made of plain references to other parts (a model, an alias, a colour part, an assembly).
+    bool isComposite() const;
+    TString getFileTypeText() const;  // the type words of the file type line; empty without one
+    int getBfcCertifyKind() const;    // the header's BFC line: its certify value, 1 for another; 0 none
+    // The first valid reference, when its matrix is a plain rotation: its subfile, matrix and
+    // colour (the current main colour without one); recursive follows aliases of aliases.
+    bool getAliasTarget(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut, bool recursive) const;
+    bool getAliasTargetIf(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawColor*& colorOut, bool recursive) const;
+    // The header's HINTS line, else the first found depth first through the references.
+    const TLDLineBase* findHintsLine() const;
+    // The first inheritable MIRROR_INFO line found depth first through references whose matrix is
+    // a plain rotation.
+    const TLDLineBase* findMirrorInfoLine() const;
+    const TLDHintsRecord& getHintsSource();
+    void getBinMatrix(TMatrix& out);
+    bool useFakeSeam();
+    const TLDMirrorRecord& getMirrorSource();
+    void getMirrorPosCor(TPoint3& out);
+    TMirrorInfo getMirrorInfo(const TLDSubFile* referencing);
+    void clearLookupCaches();
+
+    // The generator the last analysis asked for (one is installed even when the factory
+    // made none: a static one).
+    TLDGeneratorKind wantedGenerator() const { return wantedGenerator_; }
     void updatePathDepsCore();
     void setSubFileName(const TString& name);
 
@@ -480,6 +546,7 @@ public:
 
 private:
     friend class TLDFile;  // places lines and builds the windows
+    friend class TLDSubFileAnalysis;  // the analysis pass sets what it decides
 
     // The window, kept right by the owning file.
     void growWindow(int flatIndex, TLDLineBase* line);
@@ -517,6 +584,10 @@ private:
     TEditManagerSession* session_ = nullptr;  // not owned
     int32_t sessionDocKind_ = 4;
     TString subFileName_;
+    TLDLineBase* genSettingsLine_ = nullptr;  // not owned
+    TLDGeneratorKind wantedGenerator_ = gkNone;
+    TLDMirrorRecord mirrorCache_;
+    TLDHintsRecord hintsCache_;
 };
 
 // True for a subfile whose content a path generator makes, respectively a spring generator;

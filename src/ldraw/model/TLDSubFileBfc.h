@@ -47,7 +47,7 @@ public:
     TLDLineBase* pendingInvert = nullptr;   // an INVERTNEXT waiting for its reference
     bool invertNextRef = false;             // the reference being read takes an INVERTNEXT
 
-private:
+    // The warning for a BFC meta that the state does not allow here.
     void placementWarning() const;
 };
 

@@ -38,6 +38,15 @@ const TLDTexture* textureOfPart(TLDrawManager& manager, const char* part) {
     return nullptr;
 }
 
+// Messages other than the analysis's note on the "~" of subpart descriptions.
+int problemCount(const zarvo_test::LogCapture& log) {
+    int n = 0;
+    for (const std::string& m : log.messages())
+        if (m != "Description prefix includes '~' character, it might be a subpart or obsolete.")
+            ++n;
+    return n;
+}
+
 TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
     ZARVO_REQUIRE_LDRAW_DATA();
     zarvo_test::LogCapture log(logLevelWarning);
@@ -66,7 +75,7 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
             zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + names[i], false, false);
         EXPECT_EQ(t->state(), tsLoaded) << names[i].toUtf8();
     }
-    EXPECT_EQ(log.count(), 0) << log.dump();
+    EXPECT_EQ(problemCount(log), 0) << log.dump();
     const TLDTexture* bad = zipped.getTexture(zip->rootPath() + TString("parts\\textures\\") + damaged, false, false);
     EXPECT_EQ(bad->state(), tsFailed);
     EXPECT_TRUE(bad->image().isEmpty());
@@ -88,7 +97,7 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
     EXPECT_EQ(fromFolder->image().width(), fromZip->image().width());
     EXPECT_EQ(fromFolder->image().height(), fromZip->image().height());
     EXPECT_EQ(fromFolder->image().hasAlpha(), fromZip->image().hasAlpha());
-    EXPECT_EQ(log.count(), 0) << log.dump();
+    EXPECT_EQ(problemCount(log), 0) << log.dump();
 }
 
 }  // namespace

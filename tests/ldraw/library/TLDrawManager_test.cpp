@@ -494,8 +494,9 @@ TEST(TLDrawManager, ConcurrentLoadOfThousandsOfPartsSharingSubparts) {
     for (TLDFile* f : files) {
         paths.push_back(lib.rel(f->mainSubFile()));
         EXPECT_TRUE(f->ready() && f->loadOk()) << paths.back();
+        // Parts wait for their render data until a view asks for it.
         for (TLDSubFile* s : f->subFiles())
-            EXPECT_EQ(s->loadState(), lsReady) << paths.back();
+            EXPECT_EQ(s->loadState(), s->isMeshLevel() ? lsNeedsPrep : lsReady) << paths.back();
         EXPECT_EQ(lib.manager->findOpenSubFile(f->path() + f->name()), f->mainSubFile());
     }
     std::sort(paths.begin(), paths.end());

@@ -55,10 +55,9 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
     }
     file->splitMPD(&log);
     for (TLDSubFile* s : file->subFiles()) {
+        s->analyse(&log, true);
         if (options.part)
             s->setLevel(3, true);
-        else
-            s->setLevel(1, s->isPart());
     }
     file->settleReadCorrections(&log);
     for (TLDSubFile* s : file->subFiles())

@@ -37,6 +37,16 @@ inline std::unique_ptr<TLDFile> loadBytes(const zarvo_test::TempDir& dir, const 
     return file;
 }
 
+// The warnings logged, without the analysis's note on a file that has no type line (a test of
+// other rules leaves it out).
+inline std::vector<std::string> warningsBesideKindGuess(const zarvo_test::LogCapture& log) {
+    std::vector<std::string> out;
+    for (const std::string& m : log.messages(logLevelWarning))
+        if (m != "Filetype is unknown, will try to guess it.")
+            out.push_back(m);
+    return out;
+}
+
 // Some whole log line (context columns included) holds the fragment.
 inline bool logHasLine(const zarvo_test::LogCapture& log, const std::string& fragment) {
     for (const std::string& line : log.lines())

@@ -115,6 +115,16 @@ TEST(TLDFileLoad, CorrectionsWhileReadingMarkTheFileChangedAndAreLogged) {
               joined({"0 model", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}));
 }
 
+// Warnings and errors other than the analysis's guesses at the kind of a file.
+static int problemCount(const zarvo_test::LogCapture& log) {
+    int n = 0;
+    for (const zarvo_test::LogEntry& e : log.entries())
+        if (e.level <= logLevelWarning && e.message != "Filetype is unknown, will try to guess it." &&
+            e.message.rfind("Subfile is described as a model in the header", 0) != 0)
+            ++n;
+    return n;
+}
+
 // A line the reading corrects is saved with the decimals of its file (3 for models, 6 for
 // parts), and must read back from that without a new correction: load, save, load and save
 // give the same file. A correction that no rounded text keeps leaves the line as read.
@@ -150,7 +160,12 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
             SCOPED_TRACE(std::string(c.title) + (part ? " in a part" : " in a model"));
             zarvo_test::TempDir dir;
             const std::string name = part ? "p.dat" : "m.ldr";
-            const std::string input = joined({"0 x", c.line});
+            // Geometry makes a file without a type line a part: the model says it is one.
+            const std::vector<std::string> head =
+                part ? std::vector<std::string>{"0 x"} : std::vector<std::string>{"0 x", "0 !LDRAW_ORG Model"};
+            std::vector<std::string> inputLines = head;
+            inputLines.push_back(c.line);
+            const std::string input = joined(inputLines);
             zarvo_test::writeBytes(dir.file(name), input);
             // A model as read from disk; a part as the library reads it, which marks it a part.
             zarvo_test::DocFixture docs;
@@ -171,7 +186,9 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
             const std::string saved = zarvo_test::readBytes(dir.file(name));
             const char* expected = part ? c.savedInPart : c.savedInModel;
             EXPECT_EQ(kept, *expected == 0) << log.dump();
-            EXPECT_EQ(saved, kept ? input : joined({"0 x", expected}));
+            std::vector<std::string> expectedLines = head;
+            expectedLines.push_back(expected);
+            EXPECT_EQ(saved, kept ? input : joined(expectedLines));
 
             log.clear();
             TLDFile* second = load();
@@ -179,7 +196,7 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
                 EXPECT_EQ(log.messages(), firstLog);
                 continue;
             }
-            EXPECT_EQ(log.count(logLevelWarning) + log.count(logLevelError), 0) << log.dump();
+            EXPECT_EQ(problemCount(log), 0) << log.dump();
             EXPECT_FALSE(second->mainChanged());
             // Regenerated from what it read, the second save writes the first one's text.
             for (TLDLineBase* line : second->lines())

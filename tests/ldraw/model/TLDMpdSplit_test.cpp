@@ -111,7 +111,9 @@ const SplitCase splitCases[] = {
     {"a GENERATED master naming itself is removed",
      {"0 FILE gen.ldr", "0 !ZARVO GENERATED [master=gen.ldr] [kind=x]", edge},
      {{"0 FILE gen.ldr", "0 !ZARVO GENERATED [kind=x]", edge}}, {},
-     {"Invalid use of GENERATED master property (points to self)."}, 0, true,
+     {"Invalid use of GENERATED master property (points to self).",
+      "Can not manage a GENERATED content block without a known content type, subfile will be used static."},
+     0, true,
      {"0 FILE gen.ldr", "0 !ZARVO GENERATED [kind=x]", edge}},
     {"an unknown GENERATED master",
      {"0 FILE gen.ldr", "0 !ZARVO GENERATED [master=nowhere.ldr]"},
@@ -166,7 +168,7 @@ TEST(TLDMpdSplit, StructuralCasesSplitRepairAndReport) {
         for (size_t k = 0; k < c.subFiles.size(); ++k)
             EXPECT_EQ(subFileTexts(file->subFiles()[int(k)]), c.subFiles[k]) << "subfile " << k;
         EXPECT_EQ(outsideTexts(*file), c.outside);
-        EXPECT_EQ(log.messages(logLevelWarning), c.warnings) << log.dump();
+        EXPECT_EQ(filetest::warningsBesideKindGuess(log), c.warnings) << log.dump();
         std::string info = "File is a multi part document (MPD), containing " + std::to_string(c.mpdCount) +
                            " subfiles.";
         EXPECT_EQ(log.has(logLevelInfo, info), c.mpdCount > 0) << log.dump();
@@ -230,7 +232,7 @@ TEST(TLDMpdSplit, ManySlavesInFrontOfTheirMasterJoinItInFileOrder) {
     for (int i = 0; i < slaves; ++i)
         outOfOrder += lines[size_t(2 + 3 * i)] != "0 FILE gen" + std::to_string(i) + ".ldr";
     EXPECT_EQ(outOfOrder, 0);
-    EXPECT_EQ(log.messages(logLevelWarning), Lines{moved});
+    EXPECT_EQ(filetest::warningsBesideKindGuess(log), Lines{moved});
 
     TString name("HOSE.ldr");
     EXPECT_EQ(file->findSubFile(name), hose);

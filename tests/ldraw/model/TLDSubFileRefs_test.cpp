@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DocFixture.h"
+#include "FileTestSupport.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDRefLine.h"
@@ -103,7 +104,7 @@ TEST(TLDSubFileRefs, CaseIsCorrectedOnlyForFoundFiles) {
     EXPECT_EQ(refAt(main, 1)->getChangeState(), csTouched);
     EXPECT_EQ(refAt(main, 2)->writtenName().toUtf8(), "Gone.dat");  // missing: kept as written
     EXPECT_EQ(refAt(main, 2)->getChangeState(), csUnchanged);
-    EXPECT_EQ(log.count(logLevelWarning), 1) << log.dump();
+    EXPECT_EQ(filetest::warningsBesideKindGuess(log).size(), 1u) << log.dump();
     EXPECT_TRUE(log.hasWarning("Case mismatch detected, should be \"house.ldr\".")) << log.dump();
     EXPECT_TRUE(set->mainChanged());
 }
@@ -328,5 +329,5 @@ TEST(TLDSubFileRefs, SubfileNamesMatchEitherSeparator) {
     EXPECT_EQ(refAt(main, 2)->writtenName().toUtf8(), "parts\\3001.dat");
     EXPECT_EQ(refAt(main, 1)->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 parts\\3001.dat");
     EXPECT_FALSE(set->isNameUnique(TString("Parts\\3001.dat"), nullptr));
-    EXPECT_EQ(log.count(logLevelWarning), 2) << log.dump();  // a separator and a case corrected
+    EXPECT_EQ(filetest::warningsBesideKindGuess(log).size(), 2u) << log.dump();  // a separator and a case corrected
 }

@@ -68,7 +68,8 @@ TEST(TLDSubFileScan, Criteria) {
              c.refTarget = static_cast<const TLDSubFile*>(x);
          },
          alias, "0000000"},
-        {"aliases", [](TLDSubFileScan& c, const void*) { c.aliasesOnly = true; }, nullptr, "0010000"},
+        // A "~Moved to" part redirects as an alias does.
+        {"aliases", [](TLDSubFileScan& c, const void*) { c.aliasesOnly = true; }, nullptr, "0110000"},
         {"moved", [](TLDSubFileScan& c, const void*) { c.movedOnly = true; }, nullptr, "0100000"},
         {"physical colour", [](TLDSubFileScan& c, const void*) { c.physicalColourOnly = true; }, nullptr, "0001000"},
         {"official", [](TLDSubFileScan& c, const void*) { c.sourceKind = skOfficial; }, nullptr, "1000000"},
