@@ -199,7 +199,7 @@ public:
     bool openFile(const TString& spec, TLogSink* log);
     // A new in-memory file of a document kind, registered and ready.
     TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) override;
-    TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override { return registerFile(std::move(file), false); }
+    TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override;
     TString locateFullPath(const TString& name, const TString& folder);
     bool classifyPath(const TString& path, TString& folder, TString& name, int& kind, TDirListCache*& node);
     void classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) override;

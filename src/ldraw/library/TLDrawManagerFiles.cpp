@@ -309,6 +309,8 @@ bool TLDrawManager::classifyPath(const TString& path, TString& folder, TString& 
     return searchList_.splitByLocation(path, folder, name, kind, node);
 }
 
+TLDSubFile* TLDrawManager::adoptFile(std::unique_ptr<TLDFile> file) { return registerFile(std::move(file), false); }
+
 void TLDrawManager::classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) {
     TString folder;
     TDirListCache* node = nullptr;
