@@ -195,6 +195,11 @@ void TIniFile::clear() { groups_.clear(); }
 
 void TIniFile::loaded(bool) {}
 
+void TIniFile::removeGroup(int index) {
+    if (index >= 0 && index < groupCount())
+        groups_.erase(groups_.begin() + index);
+}
+
 bool TIniFile::loadFromFile(const TString& fileName) {
     droppedLines_ = 0;
     TStringList lines;

@@ -98,6 +98,8 @@ public:
     TIniGroup* groupAt(int i) const { return groups_[static_cast<size_t>(i)].get(); }
 
     void clear();
+    // Deletes the group at the index; nothing for an index outside the list.
+    void removeGroup(int index);
 
     // Appends the file's groups; false when the file cannot be read (nothing is added then).
     bool loadFromFile(const TString& fileName);

@@ -294,6 +294,29 @@ void TIniValueIO::ioString(bool load, const TString& key, TString& v, const TStr
         writeTyped(key, v, v == def, ignoreCase);
 }
 
+void TIniValueIO::ioExactString(bool load, const TString& key, TString& v, const TString& def, bool ignoreCase) {
+    auto quoted = [](const TString& t) { return t.length() >= 2 && t[0] == u'"' && t.last() == u'"'; };
+    if (load) {
+        const int i = indexOf(key, ignoreCase);
+        if (i < 0) {
+            v = def;
+            return;
+        }
+        const TString& raw = values[i];
+        v = quoted(raw) ? raw.mid(1, raw.length() - 2) : raw;
+        return;
+    }
+    const bool needsQuotes =
+        !v.isEmpty() && (TString::isWhitespace(v[0]) || TString::isWhitespace(v.last()) || quoted(v));
+    TString text = v;
+    if (needsQuotes) {
+        text = TString(u"\"");
+        text += v;
+        text += u'"';
+    }
+    writeTyped(key, text, v == def, ignoreCase);
+}
+
 template <class NameAt>
 bool TIniValueIO::exchangeEnum(bool load, const TString& key, int& index, NameAt nameAt, int count, int def,
                                bool ignoreCase) {

@@ -76,6 +76,10 @@ public:
     void ioFloat(bool load, const TString& key, float& v, float def, int precision = -1, bool neutral = true,
                  bool trimZeros = true, bool ignoreCase = false);
     void ioString(bool load, const TString& key, TString& v, const TString& def, bool ignoreCase = false);
+    // A text that reads back exactly although the file trims its values: one with a blank at
+    // either end (or already in double quotes) is written in double quotes, and reading takes
+    // one pair of enclosing quotes off. Values written without quotes read as before.
+    void ioExactString(bool load, const TString& key, TString& v, const TString& def, bool ignoreCase = false);
     // Reading: an empty value gives def; a name of the table its index; any other name leaves
     // def in v and answers false. Writing: the name, or the empty text for an index outside the table.
     bool ioEnumName(bool load, const TString& key, int& index, const char* const* names, int count, int def,

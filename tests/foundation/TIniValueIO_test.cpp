@@ -1,5 +1,8 @@
 #include "foundation/TIniValueIO.h"
 
+#include "foundation/TIniFile.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -482,3 +485,36 @@ TEST(IniTypedExchange, OmitDefaultsStoresEmptyValues) {
 }
 
 }  // namespace
+
+// Texts with blanks at their ends survive a file that trims values; texts written without
+// quotes, as older files hold them, read as before.
+TEST(TIniValueIO, ExactStringsKeepTheirBlanksThroughAFile) {
+    const char* texts[] = {"1234-1 - ", " lead", "plain", "", "\"quoted\"", "\"", "a \"b\" c", " "};
+    zarvo_test::TempDir dir;
+    const TString path(dir.file("exact.cfg"), true);
+    {
+        TIniFile file;
+        TIniValueIO& store = file.getKeyGroup(TString("g"))->store;
+        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+            TString v(texts[i]);
+            store.ioExactString(false, TString("k" + std::to_string(i)), v, TString("def"));
+        }
+        ASSERT_TRUE(file.saveToFile(path));
+    }
+    TIniFile file;
+    ASSERT_TRUE(file.loadFromFile(path));
+    TIniValueIO& store = file.getKeyGroup(TString("g"))->store;
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        TString v;
+        store.ioExactString(true, TString("k" + std::to_string(i)), v, TString("def"));
+        EXPECT_EQ(v.toUtf8(), texts[i]) << i;
+    }
+    TString absent;
+    store.ioExactString(true, TString("none"), absent, TString("def"));
+    EXPECT_EQ(absent.toUtf8(), "def");
+    // a value written before, trimmed and without quotes
+    store.setValue(TString("old"), TString("1234-1 -"));
+    TString old;
+    store.ioExactString(true, TString("old"), old, TString());
+    EXPECT_EQ(old.toUtf8(), "1234-1 -");
+}

@@ -30,6 +30,7 @@ public:
     bool wanted;                     // to be carried out
     TString path;                    // of the changed file
     TFileChangeList* list = nullptr; // the list that holds it
+    int id = 0;                      // given by the file monitor when it schedules the reaction
 };
 
 // An ordered list of reactions it does not own: whoever processes them deletes them.

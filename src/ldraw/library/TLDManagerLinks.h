@@ -11,6 +11,8 @@
 class TLDFile;
 class TLDSubFile;
 struct TLDrawSettings;
+class TLibraryDialogs;
+class TLibraryQuestions;
 
 // Notification kinds the manager posts.
 enum TLDManagerNoticeKind : int {
@@ -100,4 +102,6 @@ struct TLDManagerLinks {
     TLDBinLink* bins = nullptr;
     TLDInventoryLink* inventories = nullptr;
     TLDFileWatcher* watcher = nullptr;
+    TLibraryQuestions* questions = nullptr;  // TLibraryQuestions.h
+    TLibraryDialogs* dialogs = nullptr;      // TLibraryQuestions.h
 };

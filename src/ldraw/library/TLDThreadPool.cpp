@@ -226,6 +226,12 @@ void TLDThreadPool::resetHeaderJobs() {
     headerBatchOpen_ = false;
 }
 
+void TLDThreadPool::dropQueuedHeaderJobs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    headerQueue_.clear();
+    headerBatchOpen_ = false;
+}
+
 void TLDThreadPool::pausePrep(TLDSubFile* subFile) {
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -68,6 +68,9 @@ public:
     void queueHeaderLoads(TLDHeaderJob* item);
     void queuePartBinGroup(TLDGroupJob* group);
     void resetHeaderJobs();
+    // Drops the queued header jobs and closes their batch; running ones still count, so a wait
+    // for the pool outlasts them (the items they fill stay valid until then).
+    void dropQueuedHeaderJobs();
     // Restricts preparation to the given subfile (when queued) and waits until no preparation
     // runs and that subfile is done; the restriction holds until resumePrep.
     void pausePrep(TLDSubFile* subFile);

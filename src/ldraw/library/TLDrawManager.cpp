@@ -37,7 +37,7 @@ void TLDrawManager::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "LDraw manager initialization");
     publishSnapshot();
     pool_.start(settings.defThreadCount);
-    rebuildSearchList(&log);
+    locateMainLibrary(&log);
     searchList_.logOrder(&log);
     colors_.loadColorDefs(&log);
     initialised_.store(true, std::memory_order_release);

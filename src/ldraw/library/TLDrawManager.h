@@ -18,9 +18,9 @@
 //
 // The colour table is the manager's (TLDColorTable); the manager forwards its operations.
 //
-// Left to other parts of the program: the inventories and templates, the
-// clean-up templates and the manager's actions; the render objects drawn in place of subfiles
-// without render data; the copy and paste defaults (the editing layer's record).
+// Left to other parts of the program: the inventories (TLDInventories, installed as a link);
+// the action objects around runAction; the render objects drawn in place of subfiles without
+// render data; the copy and paste defaults (the editing layer's record).
 #pragma once
 
 #include <atomic>
@@ -33,9 +33,11 @@
 #include "foundation/TString.h"
 #include "foundation/TStringList.h"
 #include "foundation/TVector.h"
+#include "ldraw/library/TCleanUpTemplates.h"
 #include "ldraw/library/TFileChangeList.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDJobs.h"
+#include "ldraw/library/TLDLibrarySetup.h"
 #include "ldraw/library/TLDLibrarySources.h"
 #include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/library/TLDRegistryLock.h"
@@ -62,6 +64,7 @@ struct TLDrawEnvDefaults {
     TString mainLib;                       // "defMainLib": the official library of a first start
     TString configLDR{"LDConfig.ldr"};     // "defConfigLDR": the colour definition file
     TString templatesDir;                  // "templatesDir": the program's templates folder
+    TLDSetupEnv setup;                     // the first-start questions, donors and shadow archive
 };
 
 // The "LDraw" settings, read directly by other subsystems. They change on the GUI thread only,
@@ -165,12 +168,29 @@ public:
     bool msaaAvailable() const { return getMsaaSampleCnt(1) > 0; }
     // Deletes every search list node and adds the configured locations again, in order.
     void rebuildSearchList(TLogSink* log);
+    // Asks for the main library when no location is configured (locateMainLibrary of
+    // TLDLibrarySetup.h), then rebuilds the search list.
+    void locateMainLibrary(TLogSink* log);
     TLDSearchPathEntryList& configuredLocations() { return locations_; }
     TLDSearchPathList& searchList() { return searchList_; }
     const TStringList& colorDefSpecs() const { return colorDefSpecs_; }
     const TStringList& userTemplateLocations() const { return userTemplateLocations_; }
     const TStringList& recentFiles() const { return recentFiles_; }
     void addRecentFile(const TString& fullPath) override;
+    // Empties the recent files and announces it.
+    void clearRecentFiles();
+    // ---- the manager's actions (TLDrawManagerActions.cpp) ----
+    // Runs the action at an index of ldrawActionIds; a positive direction steps an option
+    // forward. False for an index outside the table, and for the steps of the conditional-edge
+    // method and the anti-alias kind when no other value is available.
+    bool runAction(int index, int direction);
+    // The settings dialogs: each edits a copy, taken over only on OK (true).
+    bool editSearchPaths();
+    bool editConfigFiles();
+    bool editTemplateLocations();
+    bool editCopyPasteDefaults();
+    // The file clean-up templates, stored with the settings.
+    TCleanUpTemplates cleanUpTemplates;
 
     // ---- notifications the hub hands in ----
     void onIdle();                                   // kind 2: scheduled reloads
@@ -236,6 +256,9 @@ public:
     // Waits until no file load is queued or running, then takes the results in.
     void waitLoadsIdle();
     TLDThreadPool& pool() { return pool_; }
+    // Folder times are read again by the next look-ups: for each file opened, for each
+    // inventory check and at most every 100 ms while results are taken in.
+    void renewFolderChecks(bool always);
 
     // ---- queries ----
     int findZipLibraryIndex(const TString& archivePath) const;
@@ -307,9 +330,6 @@ private:
     TLDSubFile* findRegisteredLocked(const TString& path);
     // Queues a load; without a running worker it is loaded on this thread.
     void startLoad(TLDFile* file);
-    // Folder times are read again by the next look-ups: for each file opened and at most every
-    // 100 ms while results are taken in, not at every look-up.
-    void renewFolderChecks(bool always);
     // Lists the configured locations and their sub-folders (where not listed yet): a file
     // opened by path is read by a worker meanwhile, and its references find them ready.
     void listLocations();

@@ -150,6 +150,7 @@ void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
     for (int i = 0; i < lines.count() && recentFiles_.count() < kMaxRecentFiles; ++i)
         if (pathExists(lines[i]) && recentFiles_.indexOf(lines[i]) < 0)
             recentFiles_.add(lines[i]);
+    cleanUpTemplates.configIO(file, true);
 }
 
 void TLDrawManager::writeSettings(TIniFile& file) {
@@ -196,6 +197,7 @@ void TLDrawManager::writeSettings(TIniFile& file) {
     exchangeList(file, kGroupMaterial, false, colorDefSpecs_);
     exchangeList(file, kGroupUserTemplates, false, userTemplateLocations_);
     exchangeList(file, kGroupRecent, false, recentFiles_);
+    cleanUpTemplates.configIO(file, false);
 }
 
 void TLDrawManager::addRecentFile(const TString& fullPath) {
@@ -205,6 +207,12 @@ void TLDrawManager::addRecentFile(const TString& fullPath) {
     recentFiles_.insert(0, fullPath);
     while (recentFiles_.count() > kMaxRecentFiles)
         recentFiles_.removeAt(recentFiles_.count() - 1);
+    if (links_.hub)
+        links_.hub->post({mnRecentFilesChanged, -1, nullptr});
+}
+
+void TLDrawManager::clearRecentFiles() {
+    recentFiles_.clear();
     if (links_.hub)
         links_.hub->post({mnRecentFilesChanged, -1, nullptr});
 }

@@ -272,6 +272,10 @@ public:
     bool isEditable() const;
     bool isPartType() const;
     bool isModelType() const;
+    // Whether the subfile can be taken into file from outside: false for file's own subfiles;
+    // otherwise, with unofficialParts, a part that no official library holds, and with
+    // modelContent, model content of a separate file that is no library part and no template.
+    bool isExternalTo(const TLDFile* file, bool unofficialParts, bool modelContent) const;
     bool isEligibleRef() const { return generator_ == nullptr; }
     // True when target already equals value; otherwise target takes it and the answer is false.
     static bool setIfDifferent(const TString& value, TString& target);

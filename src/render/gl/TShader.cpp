@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/TLogManager.h"
-#include "foundation/platform/ExePath.h"
+#include "foundation/platform/SpecialFolders.h"
 #include "foundation/platform/FileSys.h"
 #include "render/gl/TGLRenderer.h"
 

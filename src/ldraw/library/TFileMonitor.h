@@ -1,0 +1,102 @@
+// The file monitor: watches the folders of the files the program has open, asks the interested
+// parts of the program ("clients") whether a file changed by another program concerns them,
+// collects their reactions in one pending batch and carries them out after the user confirmed
+// them in the reload list, when the application is activated.
+//
+// The platform watcher (made through the host once the main window exists) reports changes to
+// onFileChange; tests inject them there. The shell hands in the notifications: application
+// activated (onActivated), idle tick (onIdle) and files about to close (onFilesClosing).
+//
+// Threads: GUI thread only; no locks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/TFolderWatch.h"
+#include "ldraw/library/TFileChangeList.h"
+#include "ldraw/library/TLDManagerLinks.h"
+
+class TFileReloadList;
+class TLibraryQuestions;
+
+// What the monitor needs of the application shell.
+class TFileMonitorHost {
+public:
+    virtual ~TFileMonitorHost() = default;
+    // The platform watcher may start only once the main window exists.
+    virtual bool mainWindowExists() const = 0;
+    // An animation plays or a script runs: processing waits until they are done.
+    virtual bool scriptsOrAnimationsActive() const = 0;
+    // The synchronous "a watched file changed" notification: every client that cares adds its
+    // reactions (new objects, which the monitor takes over).
+    virtual void consultClients(const TString& path, TFileChangeType type, bool isFolder,
+                                TFileChangeList& reactions) = 0;
+    // The platform watcher, reporting to receiver; null when it cannot be made.
+    virtual std::unique_ptr<TFolderWatcher> createWatcher(TFolderChangeReceiver* receiver) = 0;
+    // After a batch: the library manager carries out the reloads its reactions scheduled.
+    virtual void processScheduledReloads() = 0;
+};
+
+class TFileMonitor : public TFolderChangeReceiver, public TLDFileWatcher {
+public:
+    TFileMonitor(TFileMonitorHost* host, TLibraryQuestions* questions);
+    ~TFileMonitor() override;
+    TFileMonitor(const TFileMonitor&) = delete;
+    TFileMonitor& operator=(const TFileMonitor&) = delete;
+
+    // Reference-counted watching of a folder; false for an empty path, a missing folder, a
+    // folder the watcher refused, or a removal of a folder not watched.
+    bool setWatched(const TString& path, bool add);
+    void watchFolder(const TString& folder, bool add) override { setWatched(folder, add); }
+
+    // A file in a watched folder changed.
+    void onFileChange(const TString& path, TFileChangeType type) override;
+
+    void onActivated() { processExternalChanges(); }
+    // Retries a batch that had to wait for animations or scripts.
+    void onIdle() {
+        if (deferred_)
+            processExternalChanges();
+    }
+    // Reactions that concern files about to close are dropped.
+    void onFilesClosing(const std::vector<TLDFile*>& files);
+
+    // Asks the user about the pending batch and carries out the wanted reactions.
+    void processExternalChanges();
+
+    // Deletes the pending reactions for a path (ignoring case); answers how many are left.
+    int dropPendingFor(const TString& path);
+    // The pending reaction with that path ignoring case: its index, -1 when none.
+    int findPending(const TString& path) const;
+    // The pending reaction with that id, null when it is gone.
+    TFileChangeReaction* findPendingById(int id) const;
+    // The pending reactions in order (not owned by the caller).
+    void copyPending(std::vector<TFileChangeReaction*>& out) const;
+    int pendingCount() const { return static_cast<int>(pending_.size()); }
+
+    // Stops watching every folder and deletes every pending reaction; with log, also the
+    // watcher, in a logged task.
+    void stopAll(bool log);
+
+    const TFileWatchList& watchList() const { return watched_; }
+    bool hasWatcher() const { return watcher_ != nullptr; }
+    bool deferred() const { return deferred_; }
+    // The reload list while it is shown, else null.
+    TFileReloadList* openReloadList() const { return reloadList_; }
+
+private:
+    bool addWatch(const TString& path);
+    bool removeWatch(const TString& path);
+    // Deletes the pending reaction at the index; an open reload list loses its row.
+    void erasePending(size_t index);
+
+    TFileMonitorHost* host_;
+    TLibraryQuestions* questions_;
+    std::unique_ptr<TFolderWatcher> watcher_;
+    TFileWatchList watched_;
+    std::vector<std::unique_ptr<TFileChangeReaction>> pending_;
+    int nextId_ = 1;
+    bool deferred_ = false;
+    TFileReloadList* reloadList_ = nullptr;
+};

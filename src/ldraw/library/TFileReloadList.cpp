@@ -1,0 +1,64 @@
+#include "ldraw/library/TFileReloadList.h"
+
+#include <algorithm>
+
+#include "ldraw/library/LibraryPaths.h"
+#include "ldraw/library/TFileChangeList.h"
+#include "ldraw/library/TFileMonitor.h"
+#include "ldraw/library/TLibraryQuestions.h"
+
+TFileReloadList::TFileReloadList(TFileMonitor& monitor, TLibraryQuestions* questions)
+    : monitor_(monitor), questions_(questions) {
+    std::vector<TFileChangeReaction*> pending;
+    monitor_.copyPending(pending);
+    for (const TFileChangeReaction* r : pending)
+        rows_.push_back(makeRow(*r));
+}
+
+TString TFileReloadList::describe(const TString& path) {
+    TString folder;
+    TString name;
+    path.splitPath(folder, name, false);
+    if (name.isEmpty())
+        name = path;
+    std::string text = "\"" + name.toUtf8() + "\" in \"" + ldlib::shownPath(folder) + "\"";
+    return TString(text, true);
+}
+
+TFileReloadList::Row TFileReloadList::makeRow(const TFileChangeReaction& reaction) {
+    return Row{reaction.id, describe(reaction.path), reaction.wanted};
+}
+
+void TFileReloadList::setTicked(int row, bool ticked) {
+    if (row >= 0 && row < count())
+        rows_[static_cast<size_t>(row)].ticked = ticked;
+}
+
+void TFileReloadList::reactionScheduled(const TFileChangeReaction& reaction) {
+    rows_.insert(rows_.begin(), makeRow(reaction));
+}
+
+void TFileReloadList::reactionDropped(int reactionId) {
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.reactionId == reactionId; }),
+                rows_.end());
+}
+
+bool TFileReloadList::accept() {
+    const bool anyTicked = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.ticked; });
+    if (!anyTicked && !discard())
+        return false;
+    for (const Row& row : rows_)
+        if (TFileChangeReaction* r = monitor_.findPendingById(row.reactionId))
+            r->wanted = row.ticked;
+    return true;
+}
+
+bool TFileReloadList::discard() {
+    if (!questions_ ||
+        questions_->confirm(TString("Confirm"), TString("Reload nothing, are you sure?"), false) != caYes)
+        return false;
+    for (const Row& row : rows_)
+        if (TFileChangeReaction* r = monitor_.findPendingById(row.reactionId))
+            r->wanted = false;
+    return true;
+}
