@@ -103,9 +103,10 @@ TEST(TLDSubFileUse, EachTemplateChoice) {
         EXPECT_TRUE(model->isMPD());
         EXPECT_EQ(r.created->file(), model);
         EXPECT_EQ(lineTexts(s).back(), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 bike.ldr");
-        // The header comes from the record, the rest from the template once.
+        // The header comes from the record (the user's default author: none here), the rest
+        // from the template, once.
         EXPECT_EQ(lineTexts(r.created),
-                  (Lines{"0 FILE bike.ldr", "0 Bike", "0 Author: Template Maker", "0 !LICENSE Redistributable",
+                  (Lines{"0 FILE bike.ldr", "0 Bike", "0 Name: bike.ldr", "0 !LICENSE Redistributable",
                          "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 4 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "0 STEP",
                          "1 16 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat", "1 16 60 0 0 1 0 0 0 1 0 0 0 1 3003.dat"}));
         EXPECT_EQ(r.created->loadState(), lsReady);
@@ -117,7 +118,7 @@ TEST(TLDSubFileUse, EachTemplateChoice) {
         ASSERT_TRUE(r.created);
         EXPECT_NE(r.created->file(), model);
         EXPECT_EQ(r.created->getDescription().toUtf8(), "Bike");
-        EXPECT_EQ(r.created->lineCount(), 8);  // description, author, licence and five lines
+        EXPECT_EQ(r.created->lineCount(), 8);  // description, name, licence and five lines
     }
     {
         ChoosingUi ui(-1);
@@ -146,7 +147,7 @@ TEST(TLDSubFileUse, APartTemplateOffersOnlyTheTwoCreations) {
 
 TEST(TLDSubFileUse, APlainSubfileGetsOneReference) {
     DocFixture docs;
-    TLDSubFile* part = docs.load("\\lib\\3001.dat", "0 Brick\n", {2, true})->mainSubFile();
+    TLDSubFile* part = docs.load("\\lib\\3001.dat", "0 Brick\n", {2, true, nullptr, "3001.dat"})->mainSubFile();
     TLDSubFile* s = docs.load("\\m\\m.ldr", "0 Model\n")->mainSubFile();
     const UseResult r = use(s, part, docs.getColor(14));
     EXPECT_TRUE(r.ok && r.refMade && !r.cancelled);
