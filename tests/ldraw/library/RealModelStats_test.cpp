@@ -25,7 +25,8 @@ TEST(RealModelStats, PartCountsOfTheFalconMatchItsReferences) {
     manager.waitLoadsIdle();
     ASSERT_TRUE(top->checkCircularRefs());
 
-    // Type 1 lines held by the model's own subfiles, and how many of them name parts.
+    // Type 1 lines held by the model's own subfiles (each counted once, however often its
+    // subfile is used), and how many of them name parts.
     int refLines = 0;
     int partLines = 0;
     for (const TLDSubFile* s : top->file()->subFiles())
@@ -37,7 +38,7 @@ TEST(RealModelStats, PartCountsOfTheFalconMatchItsReferences) {
             if (line->getRefSubFile() && line->getRefSubFile()->isPart())
                 ++partLines;
         }
-    EXPECT_EQ(refLines, 5247);
+    EXPECT_EQ(refLines, 4545);
 
     TSubFileStats stats;
     top->getModelStats(stats, true, -1, 0);
@@ -45,15 +46,22 @@ TEST(RealModelStats, PartCountsOfTheFalconMatchItsReferences) {
     std::vector<TLDPartUsage> usage;
     top->visitLinesEx(usage, nullptr, true, 0, false, true);
     int64_t partUses = 0;
-    for (const TLDPartUsage& u : usage)
+    int64_t libraryUses = 0;
+    for (const TLDPartUsage& u : usage) {
         if (u.subFile->isPart())
             partUses += u.count;
+        if (u.subFile->file() != top->file())
+            libraryUses += u.count;
+    }
+    EXPECT_EQ(libraryUses, 5226);  // the rest are uses of the parts the model embeds
     std::printf("type 1 lines %d (to parts %d), visible part refs %d, parts %d, colours %d, models %d/%d, "
                 "part uses %lld, size %d x %d x %d studs/bricks, %d x %d x %d mm\n",
                 refLines, partLines, stats.visiblePartRefs, stats.visibleParts, stats.visibleColours,
                 stats.visibleModelRefs, stats.visibleModels, static_cast<long long>(partUses), stats.sizeStudsX,
                 stats.sizeBricksY, stats.sizeStudsZ, stats.sizeMmX, stats.sizeMmY, stats.sizeMmZ);
+    // Two walks agree: the statistics and the usage count per part and colour.
     EXPECT_EQ(stats.visiblePartRefs, partUses);
+    EXPECT_EQ(partUses, 5266);
     EXPECT_EQ(stats.stepPartRefs, stats.visiblePartRefs);
     EXPECT_GT(stats.sizeMmX, 0);
 }
