@@ -2,7 +2,6 @@
 // header lines into the official order.
 #include <algorithm>
 
-#include "ldraw/meta/TCmdLineMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
@@ -13,6 +12,7 @@
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TTemplateUse.h"
@@ -161,8 +161,11 @@ bool TLDSubFile::applyHeaderProps(const TTemplateUse* props, bool quiet) {
         if (cmdLine) {
             cmdLine->setMetaText(props->cmdLine, false, true);
         } else {
-            auto made = std::make_unique<TCmdLineMetaLine>(file_, TString(), this);
-            made->metaText = props->cmdLine.trimmed();
+            // Made by the line parser: the class belongs to the meta library.
+            TString rest;
+            std::unique_ptr<TLDLineBase> made =
+                parseLDLine(file_, this, TString("0 !CMDLINE ") + props->cmdLine.trimmed(), rest);
+            made->parseLine(rest, nullptr);
             insertAfter(this, std::move(made), h.getAnchor(hsKeywordsLast));
         }
     } else {

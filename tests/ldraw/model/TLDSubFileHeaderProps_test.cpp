@@ -80,10 +80,11 @@ TEST(TLDSubFileHeaderProps, NewHeaderLinesGoBehindTheLineBeforeThemInTheOfficial
     props.help.add(TString("two"));
     props.bfcCertify = 2;
     props.keywords.add(TString("Wall"));
+    props.cmdLine = TString("-c4");
     EXPECT_TRUE(s->applyHeaderProps(&props, false));
     EXPECT_EQ(writtenOf(s), (Lines{"0 Brick 2 x 4", "0 Name: m.ldr", "0 !LICENSE Licensed under CC BY 4.0",
                                    "0 !HELP one", "0 !HELP two", "0 BFC CERTIFY CCW", "0 !CATEGORY Brick",
-                                   "0 !KEYWORDS Wall", kTriangle}));
+                                   "0 !KEYWORDS Wall", "0 !CMDLINE -c4", kTriangle}));
     EXPECT_TRUE(s->autoName());
 
     // Fewer help lines, no licence, no BFC: the lines go; quiet answers false.
@@ -93,7 +94,7 @@ TEST(TLDSubFileHeaderProps, NewHeaderLinesGoBehindTheLineBeforeThemInTheOfficial
     props.bfcCertify = 0;
     EXPECT_FALSE(s->applyHeaderProps(&props, true));
     EXPECT_EQ(writtenOf(s), (Lines{"0 Brick 2 x 4", "0 Name: m.ldr", "0 !HELP only", "0 !CATEGORY Brick",
-                                   "0 !KEYWORDS Wall", kTriangle}));
+                                   "0 !KEYWORDS Wall", "0 !CMDLINE -c4", kTriangle}));
 }
 
 TEST(TLDSubFileHeaderProps, ReadingAHeaderKeepsTheCategoryExplicitOnly) {
