@@ -123,8 +123,6 @@ bool TLDFile::makeMainSubFile(TLDSubFile* subFile) {
         for (auto& s : removedSubFiles_)
             if (s->firstIndex_ >= 0 && s->firstIndex_ <= from)
                 s->firstIndex_ += n;
-        if (shadowMarker_ && shadowMarker_->subFile != subFile && indexOfLine(shadowMarker_) < 0)
-            shadowMarker_ = nullptr;
     }
     if (n > 0)
         subFile->firstIndex_ = 0;
