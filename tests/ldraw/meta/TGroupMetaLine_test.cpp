@@ -302,9 +302,13 @@ TEST(TGroupDefMetaLine, BindingTakesTheGroupsValues) {
 
 TEST(TGroupObjMetaLine, FindsItsSpecialGroupThroughTheSession) {
     zarvo_test::DocFixture docs;
+    // As read: the analysis would drop the memberships of groups the file does not define.
+    zarvo_test::DocOptions unanalysed;
+    unanalysed.analyse = false;
     TLDSubFile* s = docs.load("\\tmp\\hose.ldr",
                               "0 !ZARVO GROUP_OBJ [ids=0] [nrs=1] [refName=PATHEND]\n"
-                              "0 !ZARVO GROUP_OBJ [ids=0] [nrs=2] [refName=middle]\n")
+                              "0 !ZARVO GROUP_OBJ [ids=0] [nrs=2] [refName=middle]\n",
+                              unanalysed)
                         ->mainSubFile();
     auto* end = dynamic_cast<TGroupObjMetaLine*>(s->lineAt(0));
     auto* unknown = dynamic_cast<TGroupObjMetaLine*>(s->lineAt(1));

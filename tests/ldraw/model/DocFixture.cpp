@@ -55,7 +55,8 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
     }
     file->splitMPD(&log);
     for (TLDSubFile* s : file->subFiles()) {
-        s->analyse(&log, true);
+        if (options.analyse)
+            s->analyse(&log, true);
         if (options.part)
             s->setLevel(3, true);
     }

@@ -26,6 +26,7 @@ struct DocOptions {
     bool part = false;              // every subfile is part content (level 3)
     const char* shadow = nullptr;   // shadow content, appended behind a shadow marker
     const char* sourceName = "";    // name inside the library location (kept for kinds 1 to 8)
+    bool analyse = true;            // false: the lines stay as read, unchecked by the analysis
 };
 
 class DocFixture : public TLDLibraryLink {

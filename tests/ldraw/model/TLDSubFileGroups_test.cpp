@@ -17,6 +17,13 @@ using zarvo_test::lineTexts;
 
 const char* const brick = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
 
+// The lines as read: the analysis would drop definitions behind the header or without members.
+zarvo_test::DocOptions unanalysed() {
+    zarvo_test::DocOptions options;
+    options.analyse = false;
+    return options;
+}
+
 std::vector<std::string> lines(std::initializer_list<const char*> texts) {
     return std::vector<std::string>(texts.begin(), texts.end());
 }
@@ -68,7 +75,8 @@ TEST(TLDSubFileGroups, DefinitionQueriesScanTheHeaderOnly) {
                               "0 !ZARVO GROUP_DEF [topLevel=false] [LID=3] [GID=8]\n" +
                                   std::string(brick) +
                                   "\n"
-                                  "0 !ZARVO GROUP_DEF [topLevel=true] [LID=4] [GID=9]\n")
+                                  "0 !ZARVO GROUP_DEF [topLevel=true] [LID=4] [GID=9]\n",
+                              unanalysed())
                         ->mainSubFile();
     FakeGroup g7(7, s), g8(8, s), g9(9, s);
     std::vector<TGroupDefMetaLine*> defs{nullptr};
