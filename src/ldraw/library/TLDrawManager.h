@@ -195,6 +195,7 @@ public:
     // ---- notifications the hub hands in ----
     void onIdle();                                   // kind 2: scheduled reloads
     void onDocNotice(const TLDDocNotice& notice);    // kinds 17 to 20: to every file's lines
+    void postDocNotice(const TLDDocNotice& notice) override { onDocNotice(notice); }
     // Kind 6: a watched file changed on disk; a reload reaction goes to the list when one of
     // the registered files is concerned.
     void onFileChanged(const TString& path, TFileChangeList& reactions);
@@ -217,9 +218,11 @@ public:
     // Opens a configured file spec ("auto->name" or a path) and waits until it is loaded.
     bool openFile(const TString& spec, TLogSink* log);
     // A new in-memory file of a document kind, registered and ready.
-    TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse);
+    TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) override;
+    TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override;
     TString locateFullPath(const TString& name, const TString& folder);
     bool classifyPath(const TString& path, TString& folder, TString& name, int& kind, TDirListCache*& node);
+    void classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) override;
     TLDFile* findFileByPath(const TString& path, bool& isShadow);
     TLDFile* findFileByFullPath(const TString& path);
     // Closes files after the pool went idle; their users resolve those names again.

@@ -309,6 +309,18 @@ bool TLDrawManager::classifyPath(const TString& path, TString& folder, TString& 
     return searchList_.splitByLocation(path, folder, name, kind, node);
 }
 
+TLDSubFile* TLDrawManager::adoptFile(std::unique_ptr<TLDFile> file) { return registerFile(std::move(file), false); }
+
+void TLDrawManager::classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) {
+    TString folder;
+    TDirListCache* node = nullptr;
+    locationKind = 0;
+    if (!classifyPath(fullPath, folder, sourceName, locationKind, node)) {
+        locationKind = 0;
+        sourceName.clear();
+    }
+}
+
 TLDFile* TLDrawManager::findFileByPath(const TString& path, bool& isShadow) {
     isShadow = false;
     if (TLDFile* file = findFileByFullPath(path))

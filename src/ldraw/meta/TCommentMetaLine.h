@@ -42,6 +42,7 @@ struct TLDMetaDefaults {
     TString defAuthor;            // the author's full name
     TString defUser;              // the author's user name
     bool defUserIsLDraw = false;  // defUser is a registered LDraw library account
+    bool defAddNameTag = false;   // new files from templates keep their "Name:" line in step
 };
 TLDMetaDefaults& metaDefaults();
 

@@ -25,6 +25,8 @@ public:
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
         (void)target; (void)error; return true; }
+    // The caption lists and status texts add behind the subfile's name; out stays empty for none.
+    virtual void getCaption(TString& out) const { (void)out; }
     // Runs at the end of the owner's analysis, the log context as the analysis left it.
     virtual void postAnalyse(TLogContext* log, bool fileLineNumbers) { (void)log; (void)fileLineNumbers; }
 

@@ -44,6 +44,9 @@ TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locatio
         shadowPath_ = info.shadowPrefix + inner;
     }
     createMainSubFile(docKind, templateUse);
+    // A file made in memory from header values starts with those header lines.
+    if (ready && templateUse)
+        mainSubFile()->applyHeaderProps(templateUse, true);
 }
 
 TLDFile::TLDFile(const TString& name, int docKind)

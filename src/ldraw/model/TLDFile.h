@@ -41,6 +41,7 @@ struct TLDDocNotice;
 struct TLDDocSettings;
 struct TLDSubFileRanges;
 class TTemplateUse;
+struct TEmbedOptions;
 
 // What a save had to leave out because it lies inside a zip library.
 enum TLDSaveOutcome : int {
@@ -145,6 +146,45 @@ public:
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;
     void markSubFilesChanged(bool countGlobally);
     bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
+
+    // ---- subfile structure (TLDFileMpd.cpp); GUI thread, on a ready file ----
+    // A single file becomes a multi-part document; its main subfile gets "FILE main.ldr".
+    void ensureMPD();
+    // A new MPD subfile named base + ".dat" (part, docKind 1) or ".ldr", made unique; a part
+    // gets a file type line; the header values, when given, are applied. Null unless ready.
+    TLDSubFile* addNewMPDSubFileCore(int docKind, const TString& baseName, bool tryPlainFirst,
+                                     const TTemplateUse* templateUse, bool noRefresh);
+    // base + ext when tryPlainFirst and free, else base ["-"] n ext for n = 1, 2, ...: the
+    // first name no subfile has (ignoring case).
+    TString makeUniqueName(const TString& base, const TString& ext, bool tryPlainFirst, bool withDash) const;
+    // Takes a subfile out of the list (its lines stay in the array, suppressed). False for a
+    // subfile of another file or the last one.
+    bool removeSubFile(TLDSubFile* subFile);
+    // The subfile's lines move to the front of the array and it becomes the first subfile.
+    bool makeMainSubFile(TLDSubFile* subFile);
+    // Writes each subfile as a loose file into folder: named from its subfile name without
+    // any folder part, so nothing is written outside folder; an existing file is replaced only
+    // when the user confirms. References between the written files follow the new names. The
+    // subfiles stay here (detached lists them, the caller removes them). False when nothing
+    // could be tried (no subfiles, not ready, inside an archive, a subfile not loaded or of
+    // another file).
+    bool detachSubFiles(const std::vector<TLDSubFile*>& subFiles, const TString& folder,
+                        std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames = nullptr);
+    // The loose file name detachSubFiles gives a subfile name (no folder part, no invalid
+    // characters, an LDraw extension).
+    static TString detachFileName(const TString& subFileName, bool isPart);
+    // Copies the subfiles of other files in as new MPD subfiles named prefix + their reference
+    // names (made unique); references among the copies follow the new names.
+    bool embedSubFiles(const std::vector<TLDSubFile*>& sources, std::vector<TLDSubFile*>& added,
+                       const TString& prefix);
+    // Removes subfiles nothing uses: mode 1 those the main subfile does not use, 2 embedded
+    // parts no model subfile uses, 3 every embedded part. Answers how many went.
+    int purgeUnusedSubFiles(int mode);
+    // A new folder and name; with notify the file is classified and its references rebound.
+    void rename(const TString& newFullName, bool notify);
+    void relocate();
+    // Applies the clean-up options to every subfile (TLDFileCleanUp.cpp); false unless ready.
+    bool cleanUp(const TEmbedOptions& options);
 
     // ---- settings ----
     // The settings snapshot the file reads while it is read, regenerated, written or edited.

@@ -295,6 +295,8 @@ public:
     // ---- scratch marks of the render and edit layers (not document structure) ----
     int32_t renderMark = -1;
     int32_t groupMark = -1;
+    int32_t selectStamp = -1;  // the selection's id when the edit layer selected the line
+    int32_t hideStamp = -1;    // the hide list's counter when the edit layer hid the line
     intptr_t excludeTag = -1;
     void* groupSet = nullptr;
     bool renderFlag = true;

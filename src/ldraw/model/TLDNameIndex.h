@@ -20,6 +20,8 @@ public:
     // The subfile keeps its place in the list order.
     void rename(TLDSubFile* s, const TString& oldName, const TString& newName);
     void clear();
+    // The subfile leaves the index (it was known under name).
+    void remove(TLDSubFile* s, const TString& name) { erase(s, name); }
 
     bool contains(const TLDSubFile* s) const { return ordinals_.count(s) > 0; }
     // The first subfile of the list with that name; null when none.

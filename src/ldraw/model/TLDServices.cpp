@@ -1,5 +1,7 @@
 #include "ldraw/model/TLDServices.h"
 
+#include "ldraw/model/TLDFile.h"
+
 #include <mutex>
 
 namespace {
@@ -18,12 +20,44 @@ TLDEditSettings::TLDEditSettings() {
     defStepRotOri.setAxes({0.707, 0.354, -0.612}, {0, 0.866, 0.5}, {0.707, -0.354, 0.612});
 }
 
+void TLDLibraryLink::postDocNotice(const TLDDocNotice& notice) {
+    if (notice.file)
+        notice.file->notifyLines(notice);
+}
+
+TLDSubFile* TLDLibraryLink::adoptFile(std::unique_ptr<TLDFile> file) {
+    (void)file;
+    return nullptr;
+}
+
 namespace ldservices {
 
 TLDLibraryLink* library() { return libraryLink.load(std::memory_order_acquire); }
 void setLibrary(TLDLibraryLink* link) { libraryLink.store(link, std::memory_order_release); }
 TLDDocUi* ui() { return docUi.load(std::memory_order_acquire); }
 void setUi(TLDDocUi* ui) { docUi.store(ui, std::memory_order_release); }
+
+bool confirm(const TString& text, const TString& caption) {
+    TLDDocUi* u = ui();
+    return u ? u->confirm(text, caption) : false;
+}
+
+int choose(const TString& text, const std::vector<TString>& items) {
+    TLDDocUi* u = ui();
+    return u ? u->choose(text, items) : -1;
+}
+
+bool runPasteOptionsDlg(TClipboardOptions& options) {
+    TLDDocUi* u = ui();
+    return u ? u->runPasteOptionsDlg(options) : true;
+}
+
+void postDocNotice(const TLDDocNotice& notice) {
+    if (TLDLibraryLink* lib = library())
+        lib->postDocNotice(notice);
+    else if (notice.file)
+        notice.file->notifyLines(notice);
+}
 TLDNotifier* notifier() { return docNotifier.load(std::memory_order_acquire); }
 void setNotifier(TLDNotifier* notifier) { docNotifier.store(notifier, std::memory_order_release); }
 TLDGeneratorFactory* generators() { return generatorFactory.load(std::memory_order_acquire); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
@@ -23,6 +24,9 @@ class TLDTexture;  // a texture of the library manager's texture list (opaque he
 class TLogSink;
 class TStringList;
 class TEditManagerSession;
+class TTemplateUse;
+class TClipboardOptions;
+struct TLDDocNotice;
 class TGeneratorBase;
 
 // Styled runs of one source window line. Styles are keys of the GUI colour table
@@ -119,6 +123,19 @@ public:
     virtual void requestPrep(TLDSubFile* subFile) { (void)subFile; }
     // Blocks until no background work is queued or running, taking finished work in meanwhile.
     virtual void waitIdle() {}
+    // A document notification (TLDDocNoticeKind) for the rest of the program, delivered at
+    // once; by default only the lines of the file concerned hear of it.
+    virtual void postDocNotice(const TLDDocNotice& notice);
+    // The library location a path lies in: its kind (0 for none) and its name inside it.
+    virtual void classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) {
+        (void)fullPath; locationKind = 0; sourceName.clear(); }
+    // A new in-memory file of the document kind, registered with the library, made from the
+    // header values (may be null); answers its main subfile, null when none can be made.
+    virtual TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) {
+        (void)docKind; (void)templateUse; return nullptr; }
+    // Takes a finished in-memory file over (registered, no load queued); answers its main
+    // subfile, null when it was not taken (the file is then deleted).
+    virtual TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file);
 };
 
 // Document notifications forwarded to every line of every ready file.
@@ -126,13 +143,16 @@ enum TLDDocNoticeKind : int {
     dnSubFileMadeMain = 17,  // a subfile became the main subfile of its file
     dnSubFileRemoved = 18,   // a subfile was removed from its file
     dnSubFileRenamed = 19,   // a subfile got another name
-    dnFileRenamed = 20       // a file got another name or folder
+    dnFileRenamed = 20,      // a file got another name or folder
+    dnHeaderChanged = 21     // the header lines of a subfile were rewritten as a whole
 };
 
 struct TLDDocNotice {
     int kind = 0;
     TLDFile* file = nullptr;        // the file concerned
     TLDSubFile* subFile = nullptr;  // the subfile concerned; null when the notice names none
+    TLDSubFile* other = nullptr;    // the former main subfile of dnSubFileMadeMain
+    int detail = 0;                 // the location kind before a dnFileRenamed
 };
 
 // Modal questions and property dialogs of the shell.
@@ -144,6 +164,14 @@ public:
     // line; answers true when the user confirmed.
     virtual bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession* session,
                                const TString& caption) = 0;
+    // A yes/no question; false (no) unless the user agrees.
+    virtual bool confirm(const TString& text, const TString& caption) { (void)text; (void)caption; return false; }
+    // A choice among the items; the index picked, -1 when cancelled.
+    virtual int choose(const TString& text, const std::vector<TString>& items) {
+        (void)text; (void)items; return -1; }
+    // The copy and paste options dialog for the entries that need an answer; false when
+    // cancelled. The answers go into the record.
+    virtual bool runPasteOptionsDlg(TClipboardOptions& options) { (void)options; return true; }
 };
 
 // Plain notifications of the document to the shell's notification hub: a kind code and the
@@ -205,6 +233,12 @@ TLDLibraryLink* library();            // null until installed
 void setLibrary(TLDLibraryLink* link);
 TLDDocUi* ui();                       // null until installed
 void setUi(TLDDocUi* ui);
+// The gateway's questions with the answers of a program without a UI: no, cancel, and the
+// paste options as they stand.
+bool confirm(const TString& text, const TString& caption);
+int choose(const TString& text, const std::vector<TString>& items);
+bool runPasteOptionsDlg(TClipboardOptions& options);
+void postDocNotice(const TLDDocNotice& notice);
 TLDNotifier* notifier();              // null until installed
 void setNotifier(TLDNotifier* notifier);
 TLDGeneratorFactory* generators();    // null until installed

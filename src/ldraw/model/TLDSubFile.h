@@ -33,6 +33,25 @@ class TMatrix;
 class TEditManagerSession;
 class TStringList;
 class TTemplateUse;
+class TClipboardOptions;
+struct TSubFileStats;
+struct TSubFileStatsWalk;
+
+// The hit tests a subfile's pick walk needs from the renderer (frustum stack and pick
+// context); the render layer implements it.
+class TLDPickTester {
+public:
+    virtual ~TLDPickTester() = default;
+    virtual bool acceptsSubFile(const TLDSubFile& subFile) = 0;  // bounds up to date, not rejected
+    virtual bool pickGenerated(const TLDSubFile& subFile) = 0;
+    virtual bool hasMesh(const TLDSubFile& subFile) = 0;
+    virtual bool pickMesh(const TLDSubFile& subFile) = 0;
+    virtual bool clearsSnaps() const = 0;                     // the context clears snap information
+    virtual int hideStamp() const = 0;                        // lines carrying it are skipped
+    virtual bool isOwnSubFile(const TLDSubFile& subFile) const = 0;  // the context's own subfile
+    virtual bool preTest(TLDLineBase& line) = 0;
+    virtual bool pickLine(TLDLineBase& line) = 0;
+};
 struct TMirrorInfo;
 class TPoint3;
 struct THistoryRecord;
@@ -291,6 +310,95 @@ public:
     // text, "History:" and " <date> <user> <text>" for each. Answers the number of lines.
     int getCreditLines(TStringList& list) const;
 
+    // ---- statistics, captions and collections (TLDSubFileStats.cpp) ----
+    // Counts the references of the editable range (step: 0 none in step, -1 all, else that
+    // building step; selectionStamp -1: every line selected) and grows the walk's box; with
+    // recurse, model content is walked in turn with the matrix and colour handed down.
+    void collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, bool recurse, int step, int selectionStamp,
+                      const TMatrix& matrix, TLDrawColor* color) const;
+    // The record zeroed, then the walk from the identity and the sizes of the box found. The
+    // edit layer hands in its selection's stamp (0 when there is no session).
+    void getModelStats(TSubFileStats& stats, bool recurse, int step, int selectionStamp) const;
+    // Where the subfile lives: "[New file]" or the file name, "?" and the subfile name in a
+    // multi-part file; kind flags " {M}" and " {T}"; the description in front.
+    void getDisplayName(TString& caption, bool withKindFlags, bool withDescription) const;
+    // The name a reference in source writes, the description in front and what is wrong behind.
+    void getStatusCaption(const TLDSubFile* source, TString& caption) const;
+    // "Edit this template", "Edit this part", "Edit this model", or empty for mesh-level content.
+    TString getEditCaption() const;
+    void collectRefSessions(std::vector<TEditManagerSession*>& sessions) const;
+    // The movable lines with their absolute matrices; colour 16 and 24 take defaultColor (the
+    // current main colour when null).
+    void collectPlacedLines(TLDLineSet& set, const TMatrix& matrix, TLDrawColor* defaultColor) const;
+    // The selectable lines (objects) of a line category, every category for 0.
+    void collectSelectable(std::vector<TLDLineBase*>& lines, int category) const;
+    bool pickTest(TLDPickTester& tester) const;
+
+    // ---- using subfiles and templates, duplicating (TLDSubFileUse.cpp) ----
+    // Places a use of used at the insert position: normally one reference line. A template
+    // (a file of a template location) asks "How do you want to use this template": its parts
+    // inlined (model templates only), a new MPD subfile or a new loose file made from it, which
+    // created gets (the caller opens a session for it). cancelled: the user chose nothing.
+    bool addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
+                       int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
+                       TLDSubFile** created = nullptr);
+    // Copies the template's lines that its header record does not supply, then analyses.
+    void replicateFrom(const TLDSubFile& source);
+    // The valid lines a template inlines: references and markers.
+    void collectInlinable(std::vector<TLDLineBase*>& lines) const;
+    // A copy of this subfile: a new MPD subfile of this file named from "subModel", or the
+    // main subfile of a new loose file, which goes to looseOut when given and else to the
+    // library (null when none takes it). With initialise the copy is analysed and its
+    // references resolved.
+    TLDSubFile* duplicate(bool asLooseFile, bool initialise, std::unique_ptr<TLDFile>* looseOut = nullptr);
+    // References to subfiles[j] get names[j], relative to this file's folder, unbound.
+    int renameRefs(const std::vector<TLDSubFile*>& subFiles, const std::vector<TString>& names);
+    // References to oldList[j] are bound to newList[j]; false while loading.
+    bool remapRefs(const std::vector<TLDSubFile*>& oldList, const std::vector<TLDSubFile*>& newList);
+
+    // ---- pasting LDraw text (TLDSubFilePaste.cpp) ----
+    // Parses each text line, inserts those allowed here, then places the block by the copy
+    // and paste options: remembered (examined, may ask through the UI) or, when null, a fresh
+    // record that only ignores the work orientation. ignoreWorkOri (when given) receives that
+    // entry's answer; target places the block. Answers the number of lines that stayed.
+    int addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
+                      const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
+                      const TMatrix* target, TClipboardOptions* remembered);
+
+    // ---- writing the header as a whole (TLDSubFileHeaderProps.cpp) ----
+    // Creates, rewrites or drops the header lines so that they say what props says; a new line
+    // goes right behind the nearest header line before it in the official order. quiet (while
+    // a subfile is being made) answers false and skips layout and notification.
+    bool applyHeaderProps(const TTemplateUse* props, bool quiet);
+    void setHelp(const TStringList& help);
+    // The first "!KEYWORDS" line takes the list, further ones are dropped; an empty list drops all.
+    void setKeywords(const TStringList& keywords);
+    void setHistory(const std::vector<THistoryRecord>& records);
+    bool setScript(const TString& source, bool force);
+    // The first keywords line (all of them into lines when given), made when there is none.
+    TLDLineBase* getKeywordsLine(std::vector<TLDLineBase*>* lines);
+    TLDLineBase* getScriptLine();
+    // The header lines in the official order with single blank lines between the groups;
+    // the other lines keep their order behind them. False for a subfile without header lines.
+    bool normaliseHeaderLayout();
+
+    // ---- redirected references (TLDFileCleanUp.cpp) ----
+    // References to "~Moved to" parts (movedTo), plain aliases (aliases) and physical colour
+    // parts (qualified) point at the part they stand for, its placement and colour folded in.
+    // Answers how many were replaced.
+    int resolveAliasRefs(bool movedTo, bool aliases, bool qualified);
+
+    // ---- multi-part names (TLDSubFileNames.cpp) ----
+    // Renames the "FILE" line (and the subfile), keeps the "Name:" line in step, notifies.
+    void setMPDSubModelFileName(const TString& name);
+    // Gives a loose file's main subfile the "FILE main.ldr" line; false when it has one.
+    bool ensureFileLine(bool silent);
+    // With autoName, a "Name:" line differing from the subfile name takes it.
+    void updateNameLine();
+    // ":\/?*" become "_", the extension "dat" (part) or "ldr" is added or lower-cased; true
+    // when nothing changed. unique: no other subfile of a multi-part file has the name.
+    bool checkSubFileName(TString& name, bool& unique) const;
+
     // ---- references: names, dependencies and walks (TLDSubFileRefs.cpp) ----
     // Every walk below is iterative, enters a subfile at most once per call and ends on cycles.
     // References nested deeper than this are cut by checkCircularRefs, so walks over a checked
@@ -412,7 +520,8 @@ public:
         isRedirected_ = redirected;
         isColourPart_ = colourPart;
     }
-    void setAutoName(bool autoName) { autoName_ = autoName; }  // the "Name:" line follows the subfile name
+    // The "Name:" line follows the subfile name; switched off, an empty "Name:" line gets the name.
+    void setAutoName(bool on);
     void setBfcCertify(int certify) { bfcCertify_ = certify; }  // the BFC check's result
     // Installs the content generator (null: none); the subfile owns it.
     void setGenerator(std::unique_ptr<TGeneratorBase> generator);

@@ -1,0 +1,57 @@
+// The copy and paste conversion options: ten entries, each an applies flag and a choice.
+// The library manager keeps the remembered record; the copy and paste code examines it and
+// asks the user about the entries that need an answer.
+#pragma once
+
+#include <vector>
+
+class TLDLineBase;
+class TMatrix;
+
+enum TClipChoice : int { ccYesThisTime = 0, ccNoThisTime = 1, ccAlways = 2, ccNever = 3 };
+
+enum TClipEntry : int {
+    ceCopyMoveMainLine = 0,
+    ceCopyCorPos = 1,
+    ceCopyCorOri = 2,
+    ceCopyStripSteps = 3,
+    ceCopyStripNonVis = 4,
+    cePasteIgnoreWrkOri = 5,
+    cePasteCorPos = 6,
+    cePasteCorOri = 7,
+    cePasteStripSteps = 8,
+    cePasteStripNonVis = 9,
+    ceCount = 10
+};
+
+struct TClipOption {
+    bool applies = true;
+    int choice = ccNoThisTime;
+};
+
+class TClipboardOptions {
+public:
+    TClipOption entries[ceCount];
+
+    // On: it applies and the choice is yes (this time or always).
+    bool isOn(TClipEntry e) const {
+        return entries[e].applies && (entries[e].choice == ccYesThisTime || entries[e].choice == ccAlways);
+    }
+    // The user must be asked: it applies and the choice is only for this time.
+    bool asks(TClipEntry e) const {
+        return entries[e].applies && (entries[e].choice == ccYesThisTime || entries[e].choice == ccNoThisTime);
+    }
+    bool needsAnswer() const;
+    // The record a paste uses without the remembered one: nothing asked, only the work
+    // orientation ignored.
+    void setFresh();
+    // Which paste entries apply to the pasted lines with their anchor and the work matrix.
+    void evalPaste(const TLDLineBase* anchor, const TMatrix& workMatrix, const std::vector<TLDLineBase*>& added);
+    // The question shown for an entry.
+    static const char* question(TClipEntry e);
+};
+
+// Whether a pasted line stays under the options (STEP lines and invisible lines may be stripped).
+bool keepOnPaste(const TLDLineBase& line, const TClipboardOptions& options);
+// A line that draws nothing in the model (comments, metas, empty lines) other than a STEP line.
+bool isInvisibleItem(const TLDLineBase& line);

@@ -1,0 +1,385 @@
+// The subfile structure of an open file: multi-part conversion, new, removed and main
+// subfiles, detaching subfiles into loose files, embedding other files' subfiles, purging
+// unused subfiles and renaming the file.
+#include <algorithm>
+#include <utility>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDFileTypeMetaLine.h"
+#include "ldraw/meta/TLDSimpleMetaLine.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TTemplateUse.h"
+
+namespace {
+
+void post(TLDDocNoticeKind kind, TLDFile* file, TLDSubFile* subFile, TLDSubFile* other = nullptr, int detail = 0) {
+    TLDDocNotice notice;
+    notice.kind = kind;
+    notice.file = file;
+    notice.subFile = subFile;
+    notice.other = other;
+    notice.detail = detail;
+    ldservices::postDocNotice(notice);
+}
+
+bool contains(const std::vector<TLDSubFile*>& list, const TLDSubFile* s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+}  // namespace
+
+void TLDFile::ensureMPD() {
+    if (isMPD_)
+        return;
+    isMPD_ = true;
+    TLDSubFile* main = mainSubFile();
+    if (!main)
+        return;
+    main->updatePathDepsCore();
+    main->ensureFileLine(false);
+}
+
+TString TLDFile::makeUniqueName(const TString& base, const TString& ext, bool tryPlainFirst, bool withDash) const {
+    if (tryPlainFirst && isNameUnique(base + ext, nullptr))
+        return base + ext;
+    for (int n = 1;; ++n) {
+        TString candidate = base;
+        if (withDash)
+            candidate += TString("-");
+        candidate += TString(std::to_string(n), true);
+        candidate += ext;
+        if (isNameUnique(candidate, nullptr))
+            return candidate;
+    }
+}
+
+TLDSubFile* TLDFile::addNewMPDSubFileCore(int docKind, const TString& baseName, bool tryPlainFirst,
+                                          const TTemplateUse* templateUse, bool noRefresh) {
+    if (!ready_ || subFiles_.empty()) {
+        logShouldNotHappen("TLDFile::addNewMPDSubFileCore");
+        return nullptr;
+    }
+    ensureMPD();
+    TLDSubFile* s = appendSubFile(true, lsReady, docKind, docKind == 1 ? 3 : 1);
+    auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString(), s, false);
+    TLDMPDMetaLine* line = fileLine.get();
+    insertLine(std::move(fileLine), 0, true);
+    s->fileLine_ = line;
+    const TString name = makeUniqueName(baseName, TString(docKind == 1 ? ".dat" : ".ldr"), tryPlainFirst, true);
+    line->setFileName(name, true);
+    s->updatePathDepsCore();
+    if (docKind == 1) {
+        auto type = std::make_unique<TLDFileTypeMetaLine>(this, TString(), s, kwLDrawOrg);
+        type->typeInfo.set(5, false, TString(), 2, false, false, false, TString(), 0);
+        s->addLine(std::move(type), 0, true);
+    }
+    if (templateUse)
+        s->applyHeaderProps(templateUse, true);
+    if (!noRefresh)
+        s->settleLoadState();
+    mainChanged_ = true;
+    return s;
+}
+
+bool TLDFile::removeSubFile(TLDSubFile* subFile) {
+    auto it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
+    if (it == subFiles_.end() || subFiles_.size() < 2)
+        return false;
+    if (it == subFiles_.begin()) {
+        makeMainSubFile(subFiles_[1].get());
+        it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
+    }
+    if (subFile->loadState() > lsLoading) {
+        for (int i = 0; i < subFile->lineCount(); ++i)
+            subFile->lineAt(i)->setSuppressed(true, false, true);
+    }
+    nameIndex_.remove(subFile, subFile->subFileName());
+    removedSubFiles_.push_back(std::move(*it));
+    subFiles_.erase(it);
+    mainChanged_ = true;
+    post(dnSubFileRemoved, this, subFile);
+    return true;
+}
+
+bool TLDFile::makeMainSubFile(TLDSubFile* subFile) {
+    auto it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
+    if (it == subFiles_.end() || it == subFiles_.begin())
+        return false;
+    TLDSubFile* former = subFiles_[0].get();
+    if (former->firstIndex() > 0) {
+        logShouldNotHappen("TLDFile::makeMainSubFile");
+        return false;
+    }
+    const int from = subFile->firstIndex();
+    const int n = subFile->lineCount();
+    if (from > 0 && n > 0) {
+        std::rotate(lines_.begin(), lines_.begin() + from, lines_.begin() + from + n);
+        for (auto& s : subFiles_)
+            if (s.get() != subFile && s->firstIndex_ >= 0 && s->firstIndex_ < from)
+                s->firstIndex_ += n;
+        for (auto& s : removedSubFiles_)
+            if (s->firstIndex_ >= 0 && s->firstIndex_ <= from)
+                s->firstIndex_ += n;
+    }
+    if (n > 0)
+        subFile->firstIndex_ = 0;
+    std::unique_ptr<TLDSubFile> owned = std::move(*it);
+    subFiles_.erase(it);
+    subFiles_.insert(subFiles_.begin(), std::move(owned));
+    for (auto& s : subFiles_)
+        s->updatePathDepsCore();
+    mainChanged_ = true;
+    post(dnSubFileMadeMain, this, subFile, former);
+    return true;
+}
+
+TString TLDFile::detachFileName(const TString& subFileName, bool isPart) {
+    TString name = subFileName;
+    name.replaceChar(u'/', u'\\');
+    name = name.fileName();  // nothing of a folder part survives, ".." and absolute paths included
+    name.fixFileName(u'_');
+    TString base = name.fileBaseName().trimmed();
+    while (!base.isEmpty() && base.at(0) == u'.')
+        base.erase(0, 1);
+    if (base.isEmpty())
+        name = TString("subModel") + (name.fileExt().isEmpty() ? TString() : name.fileExt(0, true));
+    name.ensureExt(TString(isPart ? "dat" : "ldr"), -1);
+    return name;
+}
+
+bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString& folderIn,
+                             std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames) {
+    if (list.empty() || !ready_ || locationIsArchive_)
+        return false;
+    for (const TLDSubFile* s : list)
+        if (!s || s->file() != this || s->loadState() <= lsLoading)
+            return false;
+    TString folder = folderIn;
+    folder.replaceChar(u'/', u'\\');
+    if (!folder.isEmpty() && folder.at(folder.length() - 1) != u'\\')
+        folder += TString("\\");
+
+    // One name per subfile, unique within this detach (ignoring case).
+    std::vector<TString> names;
+    for (const TLDSubFile* s : list) {
+        TString name = detachFileName(s->subFileName(), s->isPart());
+        const TString base = name.fileBaseName();
+        const TString ext = name.fileExt(0, true);
+        for (int n = 1; std::any_of(names.begin(), names.end(), [&](const TString& t) { return t.equals(name, true); });
+             ++n)
+            name = base + TString("-") + TString(std::to_string(n), true) + ext;
+        names.push_back(name);
+    }
+
+    TLogContext log("LDraw file detach", (path_ + name_).toUtf8());
+    int written = 0;
+    for (size_t k = 0; k < list.size(); ++k) {
+        TLDSubFile* source = list[k];
+        const TString target = folder + names[k];
+        if (target.exists()) {
+            TString question("The file \"");
+            question += target;
+            question += TString("\" already exists, overwrite it?");
+            if (!ldservices::confirm(question, TString("Detach subfile"))) {
+                logMessage(&log, logLevelWarning, "\"%s\" exists and was not overwritten, skipping subfile \"%s\".",
+                           target.toUtf8().c_str(), source->subFileName().toUtf8().c_str());
+                continue;
+            }
+        }
+        TLDFile copy(TString(), TString(), 0, 4, true, false);
+        TLDSubFile* into = copy.mainSubFile();
+        into->setLevel(source->level(), source->isPart());
+        const int limit = source->getEditableCount();
+        for (int i = 0; i < limit; ++i) {
+            const TLDLineBase* line = source->lineAt(i);
+            if (line->getTextState() != tsParsed || !line->canDuplicate())
+                continue;
+            std::unique_ptr<TLDLineBase> lineCopy = line->reparseCopy(&copy, into);
+            if (!lineCopy)
+                continue;
+            // References to the subfiles written here name their new files.
+            auto at = std::find(list.begin(), list.end(), line->getRefSubFile());
+            if (at != list.end())
+                lineCopy->setRefNameQuiet(names[size_t(at - list.begin())]);
+            into->addLine(std::move(lineCopy), 0, true);
+        }
+        copy.setFileName(target);
+        TString error;
+        if (copy.save(false, &error)) {
+            ++written;
+            if (writtenNames)
+                writtenNames->push_back(target);
+        } else {
+            logMessage(&log, logLevelError, "%s", error.toUtf8().c_str());
+        }
+        detached.push_back(source);
+    }
+    logMessage(&log, logLevelInfo, "Created %i new file(s).", written);
+    return true;
+}
+
+bool TLDFile::embedSubFiles(const std::vector<TLDSubFile*>& sources, std::vector<TLDSubFile*>& added,
+                            const TString& prefix) {
+    if (sources.empty() || !ready_ || locationKind_ == 2 || locationKind_ == 4 || locationIsArchive_)
+        return false;
+    for (const TLDSubFile* s : sources)
+        if (!s || s->loadState() <= lsLoading)
+            return false;
+    TLogContext log("LDraw file embed");
+    ensureMPD();
+    std::vector<TString> newNames;
+    const size_t firstNew = subFiles_.size();
+    for (TLDSubFile* source : sources) {
+        const TString wanted = prefix + TLDSubFile::getRefNameFrom(source, mainSubFile());
+        const TString ext = wanted.fileExt(0, true);
+        const TString base = ext.isEmpty() ? wanted : wanted.mid(0, wanted.length() - ext.length());
+        const TString unique = makeUniqueName(base, ext, true, true);
+        logMessage(&log, logLevelProgress, "Adding \"%s\" as \"%s\"", wanted.toUtf8().c_str(),
+                   unique.toUtf8().c_str());
+        TLDSubFile* s = appendSubFile(true, lsReady, 4, source->level());
+        s->setLevel(source->level(), source->isPart());
+        auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString(), s, false);
+        TLDMPDMetaLine* line = fileLine.get();
+        insertLine(std::move(fileLine), 0, true);
+        s->fileLine_ = line;
+        line->setFileName(unique, true);
+        s->updatePathDepsCore();
+        int count = 1;
+        const int limit = source->getEditableCount();
+        for (int i = 0; i < limit; ++i) {
+            const TLDLineBase* from = source->lineAt(i);
+            if (from->getTextState() != tsParsed || !from->canEmbed())
+                continue;
+            std::unique_ptr<TLDLineBase> copy = from->reparseCopy(this, s);
+            if (!copy)
+                continue;
+            copy->markChanged();
+            insertLine(std::move(copy), -1, false);
+            ++count;
+        }
+        logMessage(&log, logLevelInfo, "Added %i lines.", count);
+        newNames.push_back(unique);
+        added.push_back(s);
+    }
+    // References to the sources, in the copies, now name the copies.
+    for (size_t k = firstNew; k < subFiles_.size(); ++k) {
+        TLDSubFile* s = subFiles_[k].get();
+        for (int i = 0; i < s->lineCount(); ++i) {
+            TLDLineBase* line = s->lineAt(i);
+            TString refName;
+            line->getRefName(refName);
+            if (!line->refersToSubFile() || refName.isEmpty())
+                continue;
+            for (size_t j = 0; j < sources.size(); ++j) {
+                if (refName.equals(TLDSubFile::getRefNameFrom(sources[j], s), true) ||
+                    line->getRefSubFile() == sources[j]) {
+                    line->setRefNameQuiet(newNames[j]);
+                    break;
+                }
+            }
+        }
+    }
+    for (TLDSubFile* s : added) {
+        s->resolveRefs(&log, false);
+        s->settleLoadState();
+    }
+    logMessage(&log, logLevelInfo, "Added %i subfiles.", int(added.size()));
+    mainChanged_ = true;
+    return true;
+}
+
+int TLDFile::purgeUnusedSubFiles(int mode) {
+    if (mode <= 0 || mode > 3 || subFiles_.size() < 2)
+        return 0;
+    std::vector<TLDSubFile*> all;
+    getSubFiles(all);
+    auto ownUses = [this](const TLDSubFile* s, std::vector<TLDSubFile*>& into) {
+        std::vector<TLDSubFile*> used;
+        s->visitLines(used, true, 0, false, 0, false);
+        for (TLDSubFile* u : used)
+            if (u->file() == this && !contains(into, u))
+                into.push_back(u);
+    };
+    std::vector<TLDSubFile*> embedded;
+    if (mode >= 2) {
+        for (TLDSubFile* s : all) {
+            std::vector<TLDSubFile*> parts;
+            if (s->isPartLevel()) {
+                parts.push_back(s);
+            } else {
+                std::vector<TLDSubFile*> used;
+                s->visitLines(used, false, 0, true, 0, false);
+                for (TLDSubFile* u : used)
+                    if (u->isPartLevel())
+                        parts.push_back(u);
+            }
+            for (TLDSubFile* p : parts) {
+                if (p->file() != this)
+                    continue;
+                if (!contains(embedded, p))
+                    embedded.push_back(p);
+                ownUses(p, embedded);
+            }
+        }
+    }
+    std::vector<TLDSubFile*> used;
+    if (mode == 1) {
+        ownUses(mainSubFile(), used);
+    } else {
+        for (TLDSubFile* s : all)
+            if (!contains(embedded, s))
+                ownUses(s, used);
+    }
+    int removed = 0;
+    for (TLDSubFile* s : all) {
+        if (s == mainSubFile())
+            continue;
+        if (mode >= 2 && !contains(embedded, s))
+            continue;
+        if (mode != 3 && contains(used, s))
+            continue;
+        if (removeSubFile(s))
+            ++removed;
+    }
+    return removed;
+}
+
+void TLDFile::rename(const TString& newFullName, bool notify) {
+    TString folder;
+    TString name;
+    const int cut = newFullName.findLast(u'\\');
+    folder = cut >= 0 ? newFullName.mid(0, cut + 1) : TString();
+    name = cut >= 0 ? newFullName.mid(cut + 1) : newFullName;
+    if (folder == path_ && name == name_)
+        return;
+    TLDLibraryLink* lib = ldservices::library();
+    if (lib)
+        lib->updateFileWatch(this, false);
+    const int oldKind = locationKind_;
+    mainFileTime_ = 0;
+    mainChanged_ = true;
+    path_ = folder;
+    name_ = name;
+    for (auto& s : subFiles_) {
+        s->updatePathDepsCore();
+        s->updateNameLine();
+    }
+    if (!notify)
+        return;
+    relocate();
+    relinkRefs(nullptr);
+    retryMissingRefs();
+    if (lib)
+        lib->updateFileWatch(this, true);
+    post(dnFileRenamed, this, nullptr, nullptr, oldKind);
+}
+
+void TLDFile::relocate() {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return;
+    lib->classifyPath(path_ + name_, locationKind_, sourceName_);
+}

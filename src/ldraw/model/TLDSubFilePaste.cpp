@@ -1,0 +1,145 @@
+// Pasting LDraw text lines into a subfile under the copy and paste options.
+#include <algorithm>
+
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool append, int& stepOut,
+                              const TMatrix& workMatrix, std::vector<TLDLineBase*>& added, bool* ignoreWorkOri,
+                              const TMatrix* target, TClipboardOptions* remembered) {
+    added.clear();
+    if (ignoreWorkOri)
+        *ignoreWorkOri = false;
+    if (loadState_ <= lsLoading) {
+        logShouldNotHappen("TLDSubFile::addNewLinesOf {paste}");
+        return 0;
+    }
+    if (!canAddLines() || texts.count() == 0)
+        return 0;
+    TLogContext log("LDraw lines paste");
+    int count = 0;
+    for (int i = 0; i < texts.count(); ++i) {
+        const TString& text = texts[i];
+        TString rest;
+        std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, text, rest);
+        bool placed = false;
+        if (line) {
+            line->parseText(rest, true, &log);
+            // A line its own parse refused would become valid once its text is regenerated.
+            if (line->getTextState() != tsMalformed && isLineAllowed(line.get(), !append, nullptr)) {
+                bool colorApplied = false;
+                placed = insertClone(std::move(line), nullptr, pos, append, stepOut, &added, colorApplied);
+                if (placed)
+                    ++count;
+            }
+        }
+        if (!placed)
+            logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s",
+                       text.toUtf8().c_str());
+    }
+
+    TClipboardOptions fresh;
+    fresh.setFresh();
+    TClipboardOptions& options = remembered ? *remembered : fresh;
+    if (!added.empty()) {
+        TLDLineBase* anchor = nullptr;
+        for (TLDLineBase* line : added)
+            if (line->isMovable()) {
+                anchor = line;
+                break;
+            }
+        if (!anchor)
+            anchor = added.front();
+        bool cancelled = false;
+        if (remembered) {
+            options.evalPaste(anchor, workMatrix, added);
+            if (options.needsAnswer() && !ldservices::runPasteOptionsDlg(options))
+                cancelled = true;
+        }
+        if (cancelled) {
+            delLines(added, true);
+            added.clear();
+            count = 0;
+        } else {
+            bool corPos = options.isOn(cePasteCorPos);
+            bool corOri = options.isOn(cePasteCorOri);
+            if (ignoreWorkOri)
+                *ignoreWorkOri = options.isOn(cePasteIgnoreWrkOri);
+            TMatrix* anchorMatrix = anchor->getMatrix();
+            if (!anchorMatrix)
+                corPos = corOri = false;
+            // The transform of the other lines (row vectors: the left factor applies first).
+            bool transform = true;
+            TMatrix p;
+            if (corPos || corOri) {
+                const TPoint3 a = anchorMatrix->pos();
+                p.translate(-a.x, -a.y, -a.z);
+                if (corOri) {
+                    TMatrix r;
+                    r.setRotFrom(*anchorMatrix);
+                    r.transposeRot();
+                    p.mul(p, r);
+                    if (!corPos)
+                        p.translate(a.x, a.y, a.z);
+                }
+                if (target)
+                    p.mul(p, *target);
+            } else if (target) {
+                p = *target;
+            } else {
+                transform = false;
+            }
+            // Strip what the options take out.
+            std::vector<TLDLineBase*> stripped;
+            for (TLDLineBase* line : added)
+                if (!keepOnPaste(*line, options))
+                    stripped.push_back(line);
+            if (!stripped.empty()) {
+                if (std::find(stripped.begin(), stripped.end(), anchor) != stripped.end())
+                    anchor = nullptr;
+                added.erase(std::remove_if(added.begin(), added.end(),
+                                           [&](TLDLineBase* l) {
+                                               return std::find(stripped.begin(), stripped.end(), l) !=
+                                                      stripped.end();
+                                           }),
+                            added.end());
+                count -= int(stripped.size());
+                delLines(stripped, true);
+            }
+            if (!added.empty()) {
+                refsChecked_ = false;
+                for (TLDLineBase* line : added) {
+                    line->markChanged();
+                    TMatrix* m = line->getMatrix();
+                    if (!m)
+                        continue;
+                    TMatrix placed = *m;
+                    if (line == anchor) {
+                        if (corOri)
+                            placed.resetRotation();
+                        if (corPos)
+                            placed.setPos(TPoint3{0, 0, 0});
+                        if (target)
+                            placed.mul(placed, *target);
+                    } else if (transform) {
+                        placed.mul(placed, p);
+                    }
+                    line->setMatrix(placed);
+                }
+                for (TLDLineBase* line : added)
+                    if (line->refersToSubFile())
+                        line->reresolveRef(&log);
+            }
+        }
+    }
+    logMessage(&log, logLevelInfo, "Pasted %i line(s).", count);
+    if (count > 0)
+        changed(true, true);
+    return count;
+}

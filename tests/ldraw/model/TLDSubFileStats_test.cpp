@@ -1,0 +1,153 @@
+// Model statistics, sizes in studs, bricks and millimetres, and the captions of subfiles.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TSubFileStats.h"
+
+namespace {
+
+using zarvo_test::DocFixture;
+
+std::string ref(int color, double x, const std::string& name) {
+    return "1 " + std::to_string(color) + " " + std::to_string(x) + " 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n";
+}
+
+// A part whose content spans (0,0,0) to (w,h,d).
+std::string boxPart(const std::string& description, double w, double h, double d) {
+    return "0 " + description + "\n3 16 0 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 0 0 0 " +
+           std::to_string(d) + "\n";
+}
+
+std::string caption(const TLDSubFile* s, bool flags, bool description) {
+    TString out;
+    s->getDisplayName(out, flags, description);
+    return out.toUtf8();
+}
+
+std::string status(const TLDSubFile* s, const TLDSubFile* source) {
+    TString out;
+    s->getStatusCaption(source, out);
+    return out.toUtf8();
+}
+
+}  // namespace
+
+TEST(TSubFileStats, SizesInStudsBricksAndMillimetres) {
+    const struct {
+        double x, y, z;
+        int studsX, bricksY, studsZ, mmX, mmY, mmZ;
+    } cases[] = {
+        {40, 32, 20, 2, 2, 1, 16, 13, 8},  // 32 / 24 = 1.33: a third of a brick counts
+        {30, 24, 10, 2, 1, 1, 12, 10, 4},  // 1.5 studs round up, 0.5 too
+        {29, 31, 9, 1, 1, 0, 12, 13, 4},   // 31 / 24 = 1.29 stays one brick
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z));
+        TSubFileStats s;
+        s.setSizes(c.x, c.y, c.z);
+        EXPECT_EQ(s.sizeStudsX, c.studsX);
+        EXPECT_EQ(s.sizeBricksY, c.bricksY);
+        EXPECT_EQ(s.sizeStudsZ, c.studsZ);
+        EXPECT_EQ(s.sizeMmX, c.mmX);
+        EXPECT_EQ(s.sizeMmY, c.mmY);
+        EXPECT_EQ(s.sizeMmZ, c.mmZ);
+    }
+}
+
+TEST(TSubFileStats, ModelStatsCountVisibleHiddenAndColoursAndMeasureEveryPart) {
+    DocFixture docs;
+    docs.load("\\lib\\3001.dat", boxPart("Brick 2 x 4", 40, 32, 20), {2, true});
+    docs.load("\\lib\\3002.dat", boxPart("Brick 2 x 3", 20, 24, 20), {2, true});
+    TLDFile* model = docs.load("\\m\\m.ldr", ref(4, 0, "3001.dat") + ref(4, 100, "3001.dat") +
+                                                 ref(1, 200, "3002.dat"));
+    TLDSubFile* s = model->mainSubFile();
+    s->lineAt(2)->visibility = 0;  // hidden (a buffer exchange retrieved it away)
+
+    TSubFileStats stats;
+    s->getModelStats(stats, true, -1, 0);
+    EXPECT_EQ(stats.visiblePartRefs, 2);
+    EXPECT_EQ(stats.visibleParts, 1);
+    EXPECT_EQ(stats.visibleColours, 1);
+    EXPECT_EQ(stats.stepPartRefs, 3);  // step -1: every reference is in step
+    EXPECT_EQ(stats.stepParts, 2);
+    EXPECT_EQ(stats.stepColours, 2);
+    EXPECT_EQ(stats.selectedPartRefs, 0);  // no line carries stamp 0
+    // The hidden 3002 still grows the box: x from 0 to 220.
+    EXPECT_EQ(stats.sizeMmX, 88);
+    EXPECT_EQ(stats.sizeStudsX, 11);
+    EXPECT_EQ(stats.sizeBricksY, 2);
+    EXPECT_EQ(stats.sizeMmZ, 8);
+}
+
+TEST(TSubFileStats, StepAndSelectionCountsGoThroughSubmodels) {
+    DocFixture docs;
+    docs.load("\\lib\\3001.dat", boxPart("Brick 2 x 4", 40, 24, 20), {2, true});
+    TLDFile* model = docs.load("\\m\\m.mpd", "0 FILE main.ldr\n" + ref(4, 0, "3001.dat") + "0 STEP\n" +
+                                                 ref(1, 0, "3001.dat") + ref(2, 0, "sub.ldr") + "0 STEP\n" +
+                                                 ref(3, 0, "3001.dat") + "0 FILE sub.ldr\n" +
+                                                 ref(5, 0, "3001.dat") + ref(16, 0, "3001.dat"));
+    TLDSubFile* main = model->mainSubFile();
+    ASSERT_TRUE(main->checkCircularRefs());
+    main->lineAt(4)->selectStamp = 7;  // the sub.ldr reference is selected
+
+    TSubFileStats stats;
+    main->getModelStats(stats, true, 2, 7);
+    EXPECT_EQ(stats.stepPartRefs, 3);  // the 1 and the two inside sub.ldr
+    EXPECT_EQ(stats.stepModelRefs, 1);
+    EXPECT_EQ(stats.stepColours, 3);   // 1, 5 and 16 inherited from colour 2 of the reference
+    EXPECT_EQ(stats.selectedModelRefs, 1);
+    EXPECT_EQ(stats.selectedPartRefs, 2);  // every part inside the selected submodel
+    EXPECT_EQ(stats.selectedColours, 2);
+    EXPECT_EQ(stats.visiblePartRefs, 5);
+    EXPECT_EQ(stats.visibleModels, 1);
+
+    TSubFileStats flat;
+    main->getModelStats(flat, false, 0, 7);
+    EXPECT_EQ(flat.visiblePartRefs, 3);
+    EXPECT_EQ(flat.stepPartRefs + flat.stepModelRefs, 0);  // step 0: nothing is in step
+}
+
+TEST(TSubFileStats, ASubfileStillLoadingGetsZeroCountsAndSizes) {
+    TLDFile loading(TString("\\m\\late.ldr"), TString(), 0, 4, false, false);
+    TSubFileStats stats;
+    stats.visiblePartRefs = 9;
+    loading.mainSubFile()->getModelStats(stats, true, -1, 0);
+    EXPECT_EQ(stats.visiblePartRefs, 0);
+    EXPECT_EQ(stats.sizeMmX, 0);
+}
+
+TEST(TLDSubFileCaptions, DisplayNamesOfNewMultiPartAndTemplateFiles) {
+    TLDFile fresh(TString(), TString(), 0, 0, true, false);
+    ASSERT_TRUE(fresh.addNewMPDSubFileCore(0, TString("door"), true, nullptr, false));
+    EXPECT_EQ(caption(fresh.mainSubFile(), true, false), "[New file]?main.ldr {M}");
+    EXPECT_EQ(caption(fresh.subFiles()[1], true, false), "[New file]?door.ldr");
+
+    DocFixture docs;
+    TLDFile* plain = docs.load("\\m\\car.ldr", "0 Red car\n" + ref(4, 0, "x.dat"));
+    EXPECT_EQ(caption(plain->mainSubFile(), true, false), "car.ldr");
+    EXPECT_EQ(caption(plain->mainSubFile(), true, true), "Red car (car.ldr)");
+
+    TLDFile* tmpl = docs.load("\\tpl\\models\\bike.ldr", "0 Bike\n", {6, false, nullptr, "models\\bike.ldr"});
+    EXPECT_EQ(caption(tmpl->mainSubFile(), true, false), "bike.ldr {T}");
+    // A template is named plainly, whoever references it.
+    EXPECT_EQ(status(tmpl->mainSubFile(), plain->mainSubFile()), "Bike (models\\bike.ldr)");
+}
+
+TEST(TLDSubFileCaptions, StatusCaptionsSayWhatIsWrong) {
+    DocFixture docs;
+    docs.load("\\lib\\3001.dat", boxPart("Brick 2 x 4", 40, 24, 20), {2, true, nullptr, "3001.dat"});
+    TLDFile* model = docs.load("\\m\\m.ldr", ref(4, 0, "3001.dat") + ref(4, 0, "nothere.dat"));
+    TLDSubFile* s = model->mainSubFile();
+    EXPECT_EQ(status(s->lineAt(0)->getRefSubFile(), s), "Brick 2 x 4 (3001.dat)");
+    EXPECT_EQ(status(s->lineAt(1)->getRefSubFile(), s), "nothere.dat (MISSING)");
+    TLDFile loading(TString("\\m\\late.ldr"), TString(), 0, 4, false, false);
+    EXPECT_EQ(status(loading.mainSubFile(), s), "File is still loading, please wait...");
+    EXPECT_EQ(s->getEditCaption().toUtf8(), "Edit this model");
+    EXPECT_EQ(s->lineAt(0)->getRefSubFile()->getEditCaption().toUtf8(), "Edit this part");
+}
