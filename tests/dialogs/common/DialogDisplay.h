@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+class wxDialog;
 class wxWindow;
 
 namespace dialogtest {
@@ -19,9 +21,19 @@ bool displayReady();
             GTEST_SKIP() << "no display could be opened (run under xvfb-run); skipping dialog test"; \
     } while (0)
 
+// Once a modal dialog is up and drawn, hands it to act (which must end it); call right before
+// the code that shows the dialog.
+void whenModal(std::function<void(wxDialog*)> act);
+// Presses a button the way a click does: its command event goes to the button.
+void press(wxWindow* button);
+// Sets a check box as a click would, with its event.
+void tick(wxWindow* checkBox, bool on);
+
 // Lets pending events run for a while.
 void pump(int milliseconds = 50);
-// Writes a picture of the window's client area as a PNG file into the build folder.
+// Writes a picture of the window's client area as a PNG file into the build folder. ctest runs
+// every test in its own process; within one process a later picture may still show the first
+// dialog's pixels (a virtual X server without a window manager).
 bool screenshot(wxWindow* window, const std::string& fileName);
 
 }  // namespace dialogtest
