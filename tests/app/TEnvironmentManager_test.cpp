@@ -1,6 +1,7 @@
 // The environment manager's questions: the modal bracket around every dialog, the notice table
 // with its remembered "Don't ask again" answers, default captions and the number inputs.
 #include "app/TEnvironmentManager.h"
+#include "app/TEnvQuestionAdapters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "AppEnvFixture.h"
 #include "app/TAppEnv.h"
 #include "foundation/TStringList.h"
+#include "ldraw/library/TFileMonitor.h"
+#include "ldraw/library/TFileReloadList.h"
 
 namespace {
 
@@ -256,6 +259,52 @@ TEST_F(EnvironmentManager, WithoutDialogsNothingIsAskedAndNothingAgreed) {
     EXPECT_EQ(bare.confirm(TString(), TString("Sure?"), 0), qaNone);
     EXPECT_EQ(bare.modalCount(), 0);
     EXPECT_TRUE(log.hasWarning("No dialog can be shown yet; not asked: Sure?"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnvironmentManager, DocumentAndLibraryQuestionsGoThroughTheBracket) {
+    TEnvDocUi docUi(manager);
+    TEnvLibraryQuestions library(manager);
+
+    docUi.showMessage(TString("Saved."), TString());
+    EXPECT_EQ(fake.calls.back(), "message:Message:Saved.@1");
+
+    int runs = 0;
+    docUi.setLineDialog("runMainLineMetaDlg", [&](TLDLineBase*, TEditManagerSession*, const TString& caption) {
+        EXPECT_EQ(manager.modalCount(), 1);
+        EXPECT_EQ(caption, TString("Main line"));
+        ++runs;
+        return true;
+    });
+    EXPECT_TRUE(docUi.runLineDialog("runMainLineMetaDlg", nullptr, nullptr, TString("Main line")));
+    EXPECT_FALSE(docUi.runLineDialog("runNoSuchDlg", nullptr, nullptr, TString()));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(log.hasError("There is no property dialog \"runNoSuchDlg\"."));
+
+    struct Case {
+        TQuestionAnswer box;
+        TConfirmAnswer answer;
+    } cases[] = {{qaYes, caYes}, {qaNo, caNo}, {qaCancel, caCancel}, {qaNone, caNo}};
+    for (const Case& c : cases) {
+        fake.boxAnswer = c.box;
+        EXPECT_EQ(library.confirm(TString(), TString("Reload?"), true), c.answer);
+    }
+    EXPECT_EQ(fake.calls.back(), "box:Confirm:Reload?:1@1");
+
+    TFileMonitor monitor(nullptr, &library);
+    TFileReloadList list(monitor, &library);
+    EXPECT_FALSE(library.runFileReloadDlg(list));  // no dialog installed
+    EXPECT_TRUE(log.hasWarning("The list of changed files can not be shown yet."));
+    library.setFileReloadRunner([&](TFileReloadList& shown) {
+        EXPECT_EQ(&shown, &list);
+        EXPECT_EQ(manager.modalCount(), 1);
+        return true;
+    });
+    EXPECT_TRUE(library.runFileReloadDlg(list));
+    EXPECT_EQ(manager.modalCount(), 0);
 }
 
 }  // namespace
