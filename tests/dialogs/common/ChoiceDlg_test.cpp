@@ -45,6 +45,8 @@ TEST(ChoiceDlg, FillBuildsOneRadioGroupWithTooltips) {
     EXPECT_EQ(d.optionButtons()[1]->GetToolTip(), nullptr);
     EXPECT_EQ(d.GetDefaultItem(), d.selectButton());
     EXPECT_EQ(d.selectButton()->GetId(), choiceDlgSelectId());
+    EXPECT_EQ(choiceDlgSelectId(), choiceDlgSelectId());  // taken once
+    EXPECT_FALSE(choiceDlgSelectId() >= wxID_LOWEST && choiceDlgSelectId() <= wxID_HIGHEST);
     EXPECT_EQ(d.discardButton()->GetId(), wxID_CANCEL);
     d.optionButtons()[2]->SetValue(true);
     EXPECT_EQ(d.checkedIndex(), 2);
