@@ -14,6 +14,13 @@ void noDialog(const TString& text) {
     logMessage(defaultLog(), logLevelWarning, "No dialog can be shown yet; not asked: %s", text.toUtf8().c_str());
 }
 
+// A typed text that is no number leaves the value as it was.
+bool notANumber(const TString& typed) {
+    logMessage(defaultLog(), logLevelWarning, "\"%s\" is not a number; the previous value was kept.",
+               typed.toUtf8().c_str());
+    return false;
+}
+
 }  // namespace
 
 TEnvironmentManager* environmentManager() { return gEnvironmentManager; }
@@ -109,7 +116,10 @@ bool TEnvironmentManager::inputNumber(double& value, const TString& text, const 
     TString s(value, 3);
     if (!input(s, text, caption))
         return false;
-    value = s.toDouble(0.0);
+    double v = 0.0;
+    if (!s.trimmed().parseDouble(v, value))
+        return notANumber(s);
+    value = v;
     return true;
 }
 
@@ -117,7 +127,10 @@ bool TEnvironmentManager::inputInt(int& value, const TString& text, const TStrin
     TString s(value);
     if (!input(s, text, caption))
         return false;
-    value = s.toInt(0);
+    int v = 0;
+    if (!s.trimmed().parseInt(v, value))
+        return notANumber(s);
+    value = v;
     return true;
 }
 

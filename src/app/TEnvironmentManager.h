@@ -49,6 +49,8 @@ public:
     int choice(const TString& caption, const TString& text, const TStringList& items, const TStringList* details,
                int selection);
     bool input(TString& value, const TString& text, const TString& caption);
+    // The number is offered with three decimals; a typed text that is no number (an empty one
+    // too) keeps the value, is logged and answers false.
     bool inputNumber(double& value, const TString& text, const TString& caption);
     bool inputInt(int& value, const TString& text, const TString& caption);
     bool openFileDialog(const TString& folder, const TString& caption, const TString& wildcard, TString& path);

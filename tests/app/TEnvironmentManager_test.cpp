@@ -211,7 +211,18 @@ TEST_F(EnvironmentManager, InputsFormatAndParseNumbers) {
     EXPECT_TRUE(manager.inputNumber(d, TString("Width"), TString()));
     EXPECT_EQ(d, 1.25);
     EXPECT_EQ(fake.calls.back(), "input:Input:Width:0.667@1");
+    fake.typed = TString("1e3");
+    EXPECT_FALSE(manager.inputNumber(d, TString("Width"), TString()));
+    EXPECT_EQ(d, 1.25);
+    EXPECT_TRUE(log.hasWarning("\"1e3\" is not a number; the previous value was kept."));
     int i = 12;
+    fake.typed = TString(" #1f ");
+    EXPECT_TRUE(manager.inputInt(i, TString("Count"), TString()));
+    EXPECT_EQ(i, 31);
+    fake.typed = TString("");
+    EXPECT_FALSE(manager.inputInt(i, TString("Count"), TString()));
+    EXPECT_EQ(i, 31);
+    i = 12;
     fake.inputOk = false;
     EXPECT_FALSE(manager.inputInt(i, TString("Count"), TString("Ask")));
     EXPECT_EQ(i, 12);
@@ -223,8 +234,8 @@ TEST_F(EnvironmentManager, InputsFormatAndParseNumbers) {
     TString v("kept");
     EXPECT_FALSE(manager.input(v, TString("no window"), TString()));
     EXPECT_EQ(v, TString("kept"));
-    EXPECT_EQ(fake.calls.size(), 2u);
-    EXPECT_EQ(fake.drops, 4);  // no bracket without a main window
+    EXPECT_EQ(fake.calls.size(), 5u);
+    EXPECT_EQ(fake.drops, 10);  // no bracket without a main window
 }
 
 TEST_F(EnvironmentManager, ChoiceDefaultsItsCaption) {
