@@ -1,0 +1,67 @@
+// What the environment manager needs to show its questions: the standard dialogs, the common
+// question and choice dialogs (built above the shell) and the canvas it keeps from taking input
+// while a dialog is up. The shell installs them; tests give fakes. Each runs one modal dialog
+// with the main window as parent and returns after it has closed.
+#pragma once
+
+#include "foundation/TString.h"
+
+class TStringList;
+
+// Result of the yes/no question box.
+enum TQuestionAnswer : int { qaNone = 0, qaOk = 1, qaNo = 2, qaYes = 3, qaCancel = 4 };
+
+// Consulted by the save dialog after each confirmed name: false sends the user back.
+class TFileNameValidator {
+public:
+    virtual ~TFileNameValidator() = default;
+    virtual bool acceptFileName(const TString& path) = 0;
+};
+
+// The standard dialogs of the toolkit (message boxes, file and folder pickers, text entry).
+class TStdDialogs {
+public:
+    virtual ~TStdDialogs() = default;
+    // Yes and No, plus Cancel when withCancel is 1.
+    virtual TQuestionAnswer runQuestionBox(const TString& caption, const TString& message, int withCancel) = 0;
+    virtual void runMessageBox(const TString& message, const TString& caption) = 0;
+    // path in: its file name is proposed; out: the chosen file. False when cancelled.
+    virtual bool runOpenFileDlg(const TString& folder, const TString& caption, const TString& filter,
+                                TString& path) = 0;
+    virtual bool runSaveFileDlg(const TString& caption, const TString& extension, TString& path,
+                                TFileNameValidator& validator) = 0;
+    virtual bool runTextInputDlg(const TString& caption, const TString& message, TString& value) = 0;
+    // Shown without a parent window; result is an internal folder path ending in "\".
+    virtual bool runFolderDlg(const TString& folder, const TString& message, TString& result) = 0;
+};
+
+// The question and choice dialogs of the dialog toolkit.
+class TCommonDialogs {
+public:
+    virtual ~TCommonDialogs() = default;
+    // kind 0 "Yes / Proceed" and "Cancel", 1 "Yes / Proceed" and "No", 2 "Ok" alone; dontAsk
+    // gets the check box whatever button closed the dialog. True for the positive button.
+    virtual bool runQuestionDlg(bool& dontAsk, const TString& text, const TString& detail, const TString& caption,
+                                int kind) = 0;
+    // The chosen index, -1 when cancelled.
+    virtual int runChoiceDlg(const TString& caption, const TString& text, const TStringList& items,
+                             const TStringList* details, int selection) = 0;
+};
+
+// The canvas side of the modal bracket.
+class TModalCanvas {
+public:
+    virtual ~TModalCanvas() = default;
+    // Buttons count as up and a queued move is dropped.
+    virtual void dropInput() = 0;
+    virtual void takeFocus() = 0;
+    // -1: every window.
+    virtual void requestRedraw(int window) = 0;
+};
+
+struct TEnvDialogLinks {
+    TStdDialogs* standard = nullptr;
+    TCommonDialogs* common = nullptr;
+    TModalCanvas* canvas = nullptr;  // null until the main window has its canvas
+    bool hasMainWindow = false;
+};

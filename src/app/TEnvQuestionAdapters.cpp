@@ -1,0 +1,42 @@
+#include "app/TEnvQuestionAdapters.h"
+
+#include "foundation/TLogManager.h"
+
+void TEnvDocUi::setLineDialog(const std::string& name, TLineDialogRunner runner) {
+    lineDialogs_[name] = std::move(runner);
+}
+
+void TEnvDocUi::showMessage(const TString& text, const TString& caption) { env_.showMessage(text, caption); }
+
+bool TEnvDocUi::runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession* session,
+                              const TString& caption) {
+    const auto it = lineDialogs_.find(dialog);
+    if (it == lineDialogs_.end() || !it->second) {
+        logMessage(defaultLog(), logLevelError, "There is no property dialog \"%s\".", dialog.c_str());
+        return false;
+    }
+    return env_.runModal([&] { return it->second(line, session, caption); });
+}
+
+bool TEnvLibraryQuestions::selectFolder(const TString& startFolder, const TString& caption, TString& folder) {
+    return env_.selectFolder(startFolder, caption, folder);
+}
+
+TConfirmAnswer TEnvLibraryQuestions::confirm(const TString& caption, const TString& text, bool withCancel) {
+    switch (env_.confirm(caption, text, withCancel ? 1 : 0)) {
+        case qaYes:
+            return caYes;
+        case qaCancel:
+            return caCancel;
+        default:
+            return caNo;  // "no", or no answer at all
+    }
+}
+
+bool TEnvLibraryQuestions::runFileReloadDlg(TFileReloadList& list) {
+    if (!reload_) {
+        logMessage(defaultLog(), logLevelWarning, "The list of changed files can not be shown yet.");
+        return false;
+    }
+    return env_.runModal([&] { return reload_(list); });
+}

@@ -1,0 +1,47 @@
+// The environment manager answering the questions of the document and of the library through
+// their own interfaces; every question runs inside the manager's modal bracket.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/TEnvironmentManager.h"
+#include "ldraw/library/TLibraryQuestions.h"
+#include "ldraw/model/TLDServices.h"
+
+// Runs one line's property dialog; true when the user confirmed.
+using TLineDialogRunner = std::function<bool(TLDLineBase* line, TEditManagerSession* session, const TString& caption)>;
+
+class TEnvDocUi : public TLDDocUi {
+public:
+    explicit TEnvDocUi(TEnvironmentManager& env) : env_(env) {}
+
+    // The dialog subsystems register their line dialogs by runner name at start-up.
+    void setLineDialog(const std::string& name, TLineDialogRunner runner);
+
+    void showMessage(const TString& text, const TString& caption) override;
+    // An unknown dialog name is logged and answers false.
+    bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession* session,
+                       const TString& caption) override;
+
+private:
+    TEnvironmentManager& env_;
+    std::map<std::string, TLineDialogRunner> lineDialogs_;
+};
+
+class TEnvLibraryQuestions : public TLibraryQuestions {
+public:
+    explicit TEnvLibraryQuestions(TEnvironmentManager& env) : env_(env) {}
+
+    // The reload dialog is built above the shell and installed here.
+    void setFileReloadRunner(std::function<bool(TFileReloadList&)> runner) { reload_ = std::move(runner); }
+
+    bool selectFolder(const TString& startFolder, const TString& caption, TString& folder) override;
+    TConfirmAnswer confirm(const TString& caption, const TString& text, bool withCancel) override;
+    bool runFileReloadDlg(TFileReloadList& list) override;
+
+private:
+    TEnvironmentManager& env_;
+    std::function<bool(TFileReloadList&)> reload_;
+};

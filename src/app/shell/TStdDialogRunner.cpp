@@ -1,0 +1,99 @@
+#include "app/shell/TStdDialogRunner.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include "foundation/platform/FileSys.h"
+#include "foundation/wx/WxString.h"
+
+namespace {
+
+// Paths cross into the toolkit in native form and come back as internal paths.
+wxString nativeWx(const TString& internal) {
+    return toWxString(TString(zplat::toNativePath(internal.toUtf8()), true));
+}
+
+TString internalOf(const wxString& native) {
+    return TString(zplat::fromNativePath(fromWxString(native).toUtf8()), true);
+}
+
+}  // namespace
+
+TString withDefaultExtension(const TString& path, const TString& extension) {
+    if (extension.isEmpty() || !path.fileExt().isEmpty())
+        return path;
+    TString out = path;
+    if (extension[0] != u'.')
+        out += u'.';
+    out += extension;
+    return out;
+}
+
+TQuestionAnswer questionAnswerOf(int boxResult) {
+    switch (boxResult) {
+        case wxYES:
+            return qaYes;
+        case wxNO:
+            return qaNo;
+        case wxCANCEL:
+            return qaCancel;
+        case wxOK:
+            return qaOk;
+        default:
+            return qaNone;
+    }
+}
+
+TQuestionAnswer TStdDialogRunner::runQuestionBox(const TString& caption, const TString& message, int withCancel) {
+    const long style = wxYES_NO | (withCancel == 1 ? wxCANCEL : 0);
+    return questionAnswerOf(wxMessageBox(toWxString(message), toWxString(caption), style, parent()));
+}
+
+void TStdDialogRunner::runMessageBox(const TString& message, const TString& caption) {
+    wxMessageBox(toWxString(message), toWxString(caption), wxOK, parent());
+}
+
+bool TStdDialogRunner::runOpenFileDlg(const TString& folder, const TString& caption, const TString& filter,
+                                      TString& path) {
+    wxFileDialog dialog(parent(), toWxString(caption), nativeWx(folder),
+                        path.isEmpty() ? wxString() : toWxString(path.fileName()), toWxString(filter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxS("wxFileDialog"));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = internalOf(dialog.GetPath());
+    return true;
+}
+
+bool TStdDialogRunner::runSaveFileDlg(const TString& caption, const TString& extension, TString& path,
+                                      TFileNameValidator& validator) {
+    wxFileDialog dialog(parent(), toWxString(caption), nativeWx(path.folderOf(true)), toWxString(path.fileName()),
+                        wxEmptyString, wxFD_SAVE | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        wxS("wxFileDialog"));
+    while (dialog.ShowModal() == wxID_OK) {
+        path = withDefaultExtension(internalOf(dialog.GetPath()), extension);
+        if (validator.acceptFileName(path))
+            return true;
+        dialog.SetFilename(toWxString(path.fileName()));
+    }
+    return false;
+}
+
+bool TStdDialogRunner::runTextInputDlg(const TString& caption, const TString& message, TString& value) {
+    wxTextEntryDialog dialog(parent(), toWxString(message), toWxString(caption), toWxString(value),
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    value = fromWxString(dialog.GetValue());
+    return true;
+}
+
+bool TStdDialogRunner::runFolderDlg(const TString& folder, const TString& message, TString& result) {
+    const wxString chosen = wxDirSelector(toWxString(message), nativeWx(folder), wxDD_DEFAULT_STYLE);
+    result = chosen.empty() ? TString() : internalOf(chosen);
+    if (result.isEmpty())
+        return false;
+    result.toFolderPath(true);
+    return true;
+}

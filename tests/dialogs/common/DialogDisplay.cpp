@@ -1,0 +1,125 @@
+#include "DialogDisplay.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace dialogtest {
+
+namespace {
+
+struct App {
+    bool ready = false;
+    App() {
+        static int argc = 1;
+        static char name[] = "test_dialogs_common";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ready = wxEntryStart(argc, argv);
+        if (ready) {
+            wxTheApp->CallOnInit();
+            wxImage::AddHandler(new wxPNGHandler);
+        }
+    }
+};
+
+App& app() {
+    static App* a = new App;  // wx is never shut down: its clean-up at exit is not ours
+    return *a;
+}
+
+}  // namespace
+
+bool displayReady() { return app().ready; }
+
+namespace {
+
+wxDialog* modalDialog() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* d = dynamic_cast<wxDialog*>(w);
+        if (d && d->IsModal() && d->IsShownOnScreen())
+            return d;
+    }
+    return nullptr;
+}
+
+// Looks for the modal dialog every few milliseconds; acts once it has been shown a while.
+class ModalWatch : public wxTimer {
+public:
+    std::function<void(wxDialog*)> act;
+    int seen = 0;
+    int tries = 0;
+    void Notify() override {
+        wxDialog* d = modalDialog();
+        if (!d) {
+            if (++tries > 400) {  // two seconds: give up rather than hang the run
+                Stop();
+                ADD_FAILURE() << "no modal dialog appeared";
+            }
+            return;
+        }
+        if (++seen < 40)  // let it lay out and paint
+            return;
+        Stop();
+        auto a = std::move(act);
+        a(d);
+    }
+};
+
+}  // namespace
+
+void whenModal(std::function<void(wxDialog*)> act) {
+    static ModalWatch* watch = new ModalWatch;
+    watch->act = std::move(act);
+    watch->seen = 0;
+    watch->tries = 0;
+    watch->Start(5);
+}
+
+void press(wxWindow* button) {
+    wxCommandEvent e(wxEVT_BUTTON, button->GetId());
+    e.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(e);
+}
+
+void tick(wxWindow* checkBox, bool on) {
+    auto* c = static_cast<wxCheckBox*>(checkBox);
+    c->SetValue(on);
+    wxCommandEvent e(wxEVT_CHECKBOX, c->GetId());
+    e.SetEventObject(c);
+    e.SetInt(on ? 1 : 0);
+    c->GetEventHandler()->ProcessEvent(e);
+}
+
+void pump(int milliseconds) {
+    for (int i = 0; i < milliseconds / 5; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+}
+
+bool screenshot(wxWindow* window, const std::string& fileName) {
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    pump(200);  // the X server draws what GTK sent
+    const wxSize r = window->GetClientSize();
+    wxBitmap bitmap(r.GetWidth(), r.GetHeight());
+    wxMemoryDC dst(bitmap);
+    wxClientDC src(window);
+    dst.Blit(0, 0, r.GetWidth(), r.GetHeight(), &src, 0, 0);
+    dst.SelectObject(wxNullBitmap);
+    return bitmap.SaveFile(wxString::FromUTF8(std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + fileName),
+                           wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace dialogtest
