@@ -3,7 +3,7 @@
 # builds Zarvo with warnings as errors three times (normal; ASan and UBSan; ThreadSanitizer,
 # test programs with thread tests only), runs every test of the first two builds and the
 # thread tests of the third, and, when clang with libFuzzer is present, runs each fuzz
-# program for a short time on a copy of its seeds.
+# program for a short time on a copy of its seeds (fixed seed: one commit, one outcome).
 #
 # Thread tests: a test that starts threads carries "Thread" or "Concurrent" in its suite or
 # test name (TEST(TStrPool, LoadingThreadsAddConcurrently)); the ThreadSanitizer build runs
@@ -138,7 +138,7 @@ if [ -n "$fuzz_programs" ]; then
     dict=""
     [ -f "fuzz/${p%%_*}.dict" ] && dict="-dict=fuzz/${p%%_*}.dict"
     # shellcheck disable=SC2086
-    TMPDIR=$scratch "build-fuzz/fuzz/$p" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=25 \
+    TMPDIR=$scratch "build-fuzz/fuzz/$p" -seed=1 -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=25 \
       -print_final_stats=1 -artifact_prefix="$run/$p/findings/" $dict "$run/$p/corpus" >"$run/$p.log" 2>&1 &
     pids="$pids $!:$p"
     # No more programs at once than processors.

@@ -105,12 +105,12 @@ void TIniValueIO::setBool(const TString& key, bool b, bool ignoreCase) {
     setValue(key, b ? trueText : falseText, ignoreCase);
 }
 
+// Every occurrence goes: a line may repeat a key, and a repeat left behind would be read next time.
 void TIniValueIO::remove(const TString& key, bool ignoreCase) {
-    const int i = indexOf(key, ignoreCase);
-    if (i < 0)
-        return;
-    keys.removeAt(i);
-    values.removeAt(i);
+    for (int i = indexOf(key, ignoreCase); i >= 0; i = indexOf(key, ignoreCase)) {
+        keys.removeAt(i);
+        values.removeAt(i);
+    }
 }
 
 void TIniValueIO::clear() {

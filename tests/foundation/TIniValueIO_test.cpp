@@ -58,15 +58,16 @@ TEST(IniValueStore, ParseLineSplitsAtTheFirstSeparator) {
     }
 }
 
-TEST(IniValueStore, DuplicateKeysReadAndChangeTheFirst) {
+TEST(IniValueStore, DuplicateKeysReadAndChangeTheFirstAndGoTogether) {
     TIniValueIO s;
     s.parseLine("a=1", "=");
     s.parseLine("a=2", "=");
     EXPECT_EQ(text(s, "a"), "1");
     s.setValue("a", "3");
     EXPECT_EQ(lines(s), (std::vector<std::string>{"a=3", "a=2"}));
-    s.remove("a");
-    EXPECT_EQ(lines(s), (std::vector<std::string>{"a=2"}));
+    s.parseLine("b=4", "=");
+    s.remove("a");  // a repeat left behind would be read back next time
+    EXPECT_EQ(lines(s), (std::vector<std::string>{"b=4"}));
     s.remove("nothing");
     EXPECT_EQ(s.count(), 1);
 }
