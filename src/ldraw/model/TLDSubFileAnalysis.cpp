@@ -731,6 +731,12 @@ void TLDSubFileAnalysis::renumberGroups() {
         newIds.add(d);
         groupDefs[d]->setLocalId(d, true);
     }
+    // A duplicate kept as read follows its original, or it would stop being one at the next load.
+    for (TGroupDefMetaLine* dup : ignoredDefs) {
+        const int at = oldIds.indexOf(dup->localId);
+        if (at >= 0 && dup->textState != tsSuppressed)
+            dup->setLocalId(newIds[at], true);
+    }
     for (int i = 0; i < s.lineCount_; ++i) {
         TLDLineBase* line = s.lineAt(i);
         const TLDMetaID id = line->getMetaID();
