@@ -190,8 +190,9 @@ TEST(LocalSocket, PeerCredentialsAdmitOnlyTheExpectedUser) {
 TEST(UserIdentity, LoginNameComesFromThePasswordDatabaseElseUser) {
     const std::string name = zplat::loginName();
     // Under a uid without an entry the name falls back to $USER.
-    if (name.empty())
+    if (name.empty()) {
         EXPECT_EQ(std::getenv("USER"), nullptr);
+    }
     ScopedEnv user("USER", "someone-else");
     const std::string again = zplat::loginName();
     EXPECT_TRUE(again == name || (name.empty() && again == "someone-else")) << again;

@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,6 +207,27 @@ TEST_F(SingleInstance, StaleSocketIsReplacedALiveOneAndOtherFilesAreLeftAlone) {
     EXPECT_EQ(blocked.checkSingleInstance(TStringList()), TInstanceCheck::first);
     EXPECT_FALSE(blocked.serving());
     EXPECT_EQ(zarvo_test::readBytes(socketPath), "not a socket");
+}
+
+TEST_F(SingleInstance, LockOfAnEndedInstanceWhosePidLivesOnIsTakenOver) {
+    TSingleInstance probe(setup());
+    ASSERT_EQ(probe.checkSingleInstance(TStringList()), TInstanceCheck::first);
+    const std::string lockPath = probe.lockPath();
+    probe.release();
+    // The lock file names a process that lives but holds no lock: its id was given anew.
+    std::string sleeper = "/bin/sleep", seconds = "30";
+    char* argv[] = {sleeper.data(), seconds.data(), nullptr};
+    pid_t other = -1;
+    ASSERT_EQ(::posix_spawn(&other, sleeper.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(zarvo_test::writeBytes(lockPath, std::to_string(other) + "\n"));
+    ::chmod(lockPath.c_str(), 0600);
+
+    TSingleInstance instance(setup());
+    EXPECT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
+    EXPECT_TRUE(instance.serving());
+    EXPECT_TRUE(log.contains("Replaced the single instance lock")) << log.dump();
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
 }
 
 // ---- two processes ----
