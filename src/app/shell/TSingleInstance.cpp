@@ -20,6 +20,11 @@ constexpr size_t maxHeldRequests = 1000;
 
 wxString nativeWx(const std::string& native) { return wxString::FromUTF8(native.c_str()); }
 
+std::string unreachableText(const TStringList& names) {
+    return names.isEmpty() ? "Zarvo is already running but does not answer."
+                           : "Zarvo is already running but does not answer, so the files could not be handed over to it.";
+}
+
 }  // namespace
 
 // ---- connection ----
@@ -225,7 +230,7 @@ TInstanceCheck TSingleInstance::checkSingleInstance(const TStringList& names) {
         // A lock whose holder is gone (its process id now belongs to another program) is
         // taken over; a held one means a running instance that does not answer.
         if (zplat::probeLockFile(lockPath_) != zplat::LockState::free) {
-            problem_ = "Zarvo is already running but does not answer, so the files could not be handed over to it.";
+            problem_ = unreachableText(names);
             return TInstanceCheck::unreachable;
         }
         note(logLevelWarning, "Replaced the single instance lock \"" + lockPath_ + "\" of an instance that ended.");
@@ -234,7 +239,7 @@ TInstanceCheck TSingleInstance::checkSingleInstance(const TStringList& names) {
             return TInstanceCheck::first;
         if (another) {
             checker_.reset();
-            problem_ = "Zarvo is already running but does not answer, so the files could not be handed over to it.";
+            problem_ = unreachableText(names);
             return TInstanceCheck::unreachable;
         }
     }

@@ -324,7 +324,8 @@ TEST(SingleInstanceChild, HandOver) {
                                                              : "unreachable";
     ASSERT_TRUE(zarvo_test::writeBytes(resultFile, text));
     if (check == TInstanceCheck::unreachable) {
-        EXPECT_FALSE(instance.problem().empty());
+        EXPECT_EQ(instance.problem(),
+                  "Zarvo is already running but does not answer, so the files could not be handed over to it.");
     }
 }
 
