@@ -1,6 +1,8 @@
 #include "app/shell/TSplashDlg.h"
 
+#include <wx/app.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -63,6 +65,10 @@ TSplashDlg::TSplashDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     boxSizer_->SetSizeHints(this);
     SetTitle(wxString::FromUTF8(appTitleName));
     Bind(wxEVT_SHOW, &TSplashDlg::onShow, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        painted_ = true;
+        event.Skip();
+    });
 }
 
 void TSplashDlg::onShow(wxShowEvent& event) {
@@ -80,6 +86,13 @@ void showSplash() {
     gSplash = new TSplashDlg(nullptr);
     gSplash->Show();
     gSplash->Update();
+    // The window system maps the window and asks for its painting through events; nothing
+    // else exists yet to react to events, so let them run for a moment.
+    for (int i = 0; i < 50 && wxTheApp && gSplash && !gSplash->wasPainted(); ++i) {
+        wxTheApp->Yield(true);
+        if (!gSplash->wasPainted())
+            wxMilliSleep(5);
+    }
 }
 
 void closeSplash() {

@@ -16,6 +16,8 @@ public:
 
     // Lays the content out again, fits the window to it and centres it on the screen.
     void onShow(wxShowEvent& event);
+    // True once the window has been painted.
+    bool wasPainted() const { return painted_; }
 
     static const wxWindowID ID_STATICTEXT1;
     static const wxWindowID ID_STATICLINE2;
@@ -30,11 +32,13 @@ private:
     wxStaticText* websiteText_;
     wxStaticText* versionText_;
     wxBoxSizer* boxSizer_;
+    bool painted_ = false;
 };
 
 // The one splash window; null when none is shown.
 TSplashDlg* splashWindow();
-// Creates and shows the splash and has it painted at once; nothing when one is shown.
+// Creates and shows the splash and has it painted before it returns (the start-up work that
+// follows runs no event loop); nothing when one is shown.
 void showSplash();
 // Deletes the splash when one is shown.
 void closeSplash();

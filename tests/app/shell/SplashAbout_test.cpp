@@ -40,6 +40,7 @@ TEST(SplashDlg, ShowsTheStartingTextVersionAndIsCentredOnce) {
     showSplash();
     TSplashDlg* splash = splashWindow();
     ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->wasPainted());  // before any event loop runs
     showSplash();
     EXPECT_EQ(splashWindow(), splash);  // a second call shows no second window
     dialogtest::pump(200);
