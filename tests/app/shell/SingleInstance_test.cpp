@@ -155,6 +155,28 @@ TEST_F(SingleInstance, RequestsOfAnotherUserAreRefused) {
     EXPECT_TRUE(log.hasWarning("Ignoring a request from a process of another user."));
 }
 
+TEST_F(SingleInstance, OneConnectionOpensABoundedNumberOfFiles) {
+    TSingleInstance instance(setup());
+    ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
+    instance.setRequestTarget(&target);
+    std::unique_ptr<wxConnectionBase> connection = connectTo(instance.socketPath(), ipcTopic);
+    ASSERT_TRUE(connection);
+    {
+        // Many requests fill the socket: the server of this process reads while the writes wait.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        for (int i = 0; i < ipcMaxNamesPerConnection + 5; ++i)
+            ASSERT_TRUE(execute(*connection, tmp.file("a.ldr")));
+        EXPECT_TRUE(execute(*connection, "::SHOW::"));  // still heard
+    }
+    connection.reset();
+    ASSERT_TRUE(waitFor([&] { return target.calls.size() >= size_t(ipcMaxNamesPerConnection) + 1; }, 20000));
+    dialogtest::pump(100);
+    EXPECT_EQ(target.calls.size(), size_t(ipcMaxNamesPerConnection) + 1);
+    EXPECT_EQ(target.calls.back(), "raise");
+    EXPECT_TRUE(log.hasWarning("Ignoring the file names beyond 1000 of one hand-over."));
+}
+
 TEST_F(SingleInstance, RequestsBeforeTheTargetAreHeldUntilItComes) {
     TSingleInstance instance(setup());
     ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
@@ -254,16 +276,15 @@ pid_t spawnChild(const std::string& folder, const std::string& files, const std:
     return pid;
 }
 
-// Pumps events until the child ended; its exit status, or -1 after the time ran out.
-int waitChild(pid_t pid) {
+// Pumps events until the child ended; false when the time ran out.
+bool waitChild(pid_t pid) {
     int status = 0;
     const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
     if (!ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended;
 }
 
 TEST_F(SingleInstance, SecondProcessHandsItsNamesOverAndEnds) {
@@ -276,8 +297,8 @@ TEST_F(SingleInstance, SecondProcessHandsItsNamesOverAndEnds) {
     const pid_t child =
         spawnChild(tmp.file("ipc"), internal(tmp.file("a.ldr")) + "\n" + internal(tmp.file("b \xC3\xA4.ldr")), result);
     ASSERT_GT(child, 0);
-    EXPECT_EQ(waitChild(child), 0);
-    EXPECT_EQ(zarvo_test::readBytes(result), "handedOver");
+    EXPECT_TRUE(waitChild(child));
+    EXPECT_EQ(zarvo_test::readBytes(result), "handedOver\n");
     ASSERT_TRUE(waitFor([&] { return target.calls.size() >= 3; })) << log.dump();
     const std::vector<std::string> expected = {"raise", internal(tmp.file("a.ldr")),
                                                internal(tmp.file("b \xC3\xA4.ldr"))};
@@ -298,8 +319,9 @@ TEST_F(SingleInstance, SecondProcessReportsARunningInstanceThatDoesNotAnswer) {
     const std::string result = tmp.file("result");
     const pid_t child = spawnChild(tmp.file("ipc"), internal(tmp.file("a.ldr")), result);
     ASSERT_GT(child, 0);
-    EXPECT_EQ(waitChild(child), 0);
-    EXPECT_EQ(zarvo_test::readBytes(result), "unreachable");
+    EXPECT_TRUE(waitChild(child));
+    EXPECT_EQ(zarvo_test::readBytes(result),
+              "unreachable\nZarvo is already running but does not answer, so the files could not be handed over to it.");
 }
 
 // The second process of the tests above; skips when not started by them.
@@ -322,11 +344,9 @@ TEST(SingleInstanceChild, HandOver) {
     const char* text = check == TInstanceCheck::first ? "first"
                        : check == TInstanceCheck::handedOver ? "handedOver"
                                                              : "unreachable";
-    ASSERT_TRUE(zarvo_test::writeBytes(resultFile, text));
-    if (check == TInstanceCheck::unreachable) {
-        EXPECT_EQ(instance.problem(),
-                  "Zarvo is already running but does not answer, so the files could not be handed over to it.");
-    }
+    // The parent reads the outcome from the file: the exit status also counts leaks of the
+    // system libraries under the leak checker.
+    ASSERT_TRUE(zarvo_test::writeBytes(resultFile, std::string(text) + "\n" + instance.problem()));
 }
 
 }  // namespace
