@@ -93,17 +93,17 @@ bool TIpcServer::handleRequest(TIpcConnection& connection, const wxString& topic
         held_.push_back(std::move(request));
         return true;
     }
-    deliver(request);
+    deliver(request, &task);
     return true;
 }
 
-void TIpcServer::deliver(const TIpcRequest& request) {
+void TIpcServer::deliver(const TIpcRequest& request, TLogSink* log) {
     if (request.kind == TIpcRequestKind::show) {
-        logIf(defaultLog(), logLevelInfo, "Another Zarvo instance wants to bring us to the foreground.");
+        logIf(log, logLevelInfo, "Another Zarvo instance wants to bring us to the foreground.");
         target_->raiseMainWindow();
     } else {
-        if (logWanted(defaultLog(), logLevelInfo))
-            logMessage(defaultLog(), logLevelInfo, "Another Zarvo instance wants us to open \"%s\".",
+        if (logWanted(log, logLevelInfo))
+            logMessage(log, logLevelInfo, "Another Zarvo instance wants us to open \"%s\".",
                        printableForLog(request.fileName.toUtf8()).c_str());
         target_->openFileFromIpc(request.fileName);
     }
@@ -117,7 +117,7 @@ void TIpcServer::setTarget(TIpcRequestTarget* target) {
     held.swap(held_);
     for (const TIpcRequest& request : held)
         if (target_)  // a target may take itself away while it acts
-            deliver(request);
+            deliver(request, defaultLog());
 }
 
 // ---- sending ----
@@ -170,6 +170,9 @@ void TSingleInstance::logNotes() {
 }
 
 bool TSingleInstance::preparePaths() {
+    folder_.clear();
+    socketPath_.clear();
+    lockPath_.clear();
     std::string error;
     if (setup_.folder.empty()) {
         folder_ = zplat::privateRuntimeFolder(ipcFolderName, error);

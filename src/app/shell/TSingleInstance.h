@@ -30,6 +30,7 @@
 #include "app/TIpcRequest.h"
 #include "foundation/TString.h"
 
+class TLogSink;
 class TStringList;
 class wxSingleInstanceChecker;
 
@@ -78,7 +79,7 @@ public:
 
 private:
     friend class TIpcConnection;
-    void deliver(const TIpcRequest& request);
+    void deliver(const TIpcRequest& request, TLogSink* log);
 
     unsigned allowedUid_;
     TIpcRequestTarget* target_ = nullptr;
