@@ -714,6 +714,28 @@ void TLDSubFileAnalysis::dropUnusedGroups() {
             dup->setSuppressed(true, true, true);
         }
     }
+    // A duplicate that no longer meets a definition is the definition at the next load: it is
+    // one now (members bound to its original's id went with it, so it has none).
+    for (TGroupDefMetaLine* dup : ignoredDefs) {
+        if (dup->textState != tsRefused)
+            continue;
+        bool clash = false;
+        for (const TGroupDefMetaLine* def : groupDefs)
+            if (def->textState != tsSuppressed && (def->localId == dup->localId || def->globalId == dup->globalId))
+                clash = true;
+        if (clash)
+            continue;
+        if (!dup->topLevel) {
+            dup->setSuppressed(true, true, true);
+            continue;
+        }
+        dup->textState = tsParsed;
+        int at = 0;
+        while (at < groupDefs.count && groupDefs[at]->index < dup->index)
+            ++at;
+        groupDefs.insert(at, dup);
+        memberCounts.insert(at, 0);
+    }
     if (log)
         log->line = 0;
 }
