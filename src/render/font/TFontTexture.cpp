@@ -68,6 +68,17 @@ void TFontTexture::loadFont(TLogSink* log) {
     cellHeight_ = pixelSize_;
     cellWidth_ = pixelSize_ + 4;
     spaceAdvance_ = pixelSize_ / 4;
+    lineHeight_ = pixelSize_ + 4;
+    // The page grid first: a size whose cell does not fit a texture renders nothing.
+    const int limit = textureLimits().maxTextureSize;
+    const int m = limit > 0 ? limit : assumedMaxTextureSize;
+    cols_ = std::min(m / (cellWidth_ + 2), maxGridSide);
+    rows_ = std::min(m / (cellHeight_ + 2), maxGridSide);
+    if (cols_ <= 0 || rows_ <= 0) {
+        logIf(log, logLevelError, "Using %ix%i=%i chars per texture.", cols_, rows_, cols_ * rows_);
+        closeFreeTypeFace();
+        return;
+    }
 
     int error = 0;
     int top = 0;
@@ -86,16 +97,6 @@ void TFontTexture::loadFont(TLogSink* log) {
     }
     spaceAdvance_ = int(face_->glyph->advance.x / 64);
 
-    const int limit = textureLimits().maxTextureSize;
-    const int m = limit > 0 ? limit : assumedMaxTextureSize;
-    cols_ = std::min(m / (cellWidth_ + 2), maxGridSide);
-    rows_ = std::min(m / (cellHeight_ + 2), maxGridSide);
-    lineHeight_ = pixelSize_ + 4;
-    if (cols_ <= 0 || rows_ <= 0) {
-        logIf(log, logLevelError, "Using %ix%i=%i chars per texture.", cols_, rows_, cols_ * rows_);
-        closeFreeTypeFace();
-        return;
-    }
     logIf(log, logLevelInfo, "Using %ix%i=%i chars per texture.", cols_, rows_, cols_ * rows_);
 }
 

@@ -27,7 +27,8 @@ int drawGlyphs(TFontTexture& face, const TDynArray<int32_t>& slots, int first, i
 void drawQuadBatches(const TGuiQuadBuilder& builder);
 
 // The renderer's link to the font manager: installs the texture releaser and, when the
-// context goes, deletes the page textures and releases the glyph pages of every face.
+// context goes, deletes the page textures and releases the glyph pages of every face. The link
+// must go before the manager.
 class TFontGLLink : public TRenderFontLink {
 public:
     explicit TFontGLLink(TFontManager& fonts);
