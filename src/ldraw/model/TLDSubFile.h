@@ -354,6 +354,10 @@ public:
     bool addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
                        int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
                        TLDSubFile** created = nullptr);
+    // Whether the editing manager opens an edit session for the subfile (one that a template use
+    // created, for one): every subfile of a multi-part file; a model or generated subfile of a
+    // file outside the library, donor and template locations.
+    bool wantsSession() const;
     // A SNAP_INCL line naming used, placed by matrix (the identity for null), as a part being
     // edited takes another part.
     std::unique_ptr<TLDLineBase> newSnapInclude(TLDSubFile* used, const TMatrix* matrix);

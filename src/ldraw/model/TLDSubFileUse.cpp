@@ -66,6 +66,18 @@ std::unique_ptr<TLDLineBase> TLDSubFile::newSnapInclude(TLDSubFile* used, const 
     return line;
 }
 
+bool TLDSubFile::wantsSession() const {
+    if (file_->subFiles().count() > 1)
+        return true;
+    if (generator_ && generator_->getDocKind() == 4)
+        return false;
+    const bool model = !isPart_ && !isMeshLevel() && loadState_ != lsMissing;
+    if (!model && !generator_)
+        return false;
+    const int kind = file_->locationKind();
+    return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
+}
+
 void TLDSubFile::collectInlinable(std::vector<TLDLineBase*>& lines) const {
     for (int i = 0; i < lineCount_; ++i) {
         TLDLineBase* line = lineAt(i);

@@ -63,11 +63,23 @@ TEST(RealModelStats, FalconPartCountsFollowTheContentNotTheNames) {
     // The manifest's rule, counted from the document.
     std::map<const TLDSubFile*, int64_t> byName;
     countUses(top, 1, [&](const TLDSubFile* s) { return embedded(s) && !namedPart(s); }, byName);
-    int64_t manifestCount = 0;
-    for (const auto& [s, n] : byName)
+    int64_t manifestCount = 0, libraryUses = 0;
+    for (const auto& [s, n] : byName) {
         if (!embedded(s) || namedPart(s))
             manifestCount += n;
+        if (!embedded(s))
+            libraryUses += n;
+    }
     EXPECT_EQ(manifestCount, 5247);
+    EXPECT_EQ(libraryUses, 5226);  // the rest are the 21 uses of embedded ".dat" subfiles
+
+    // Type 1 lines the document's own subfiles hold, each counted once.
+    int refLines = 0;
+    for (const TLDSubFile* s : doc->subFiles())
+        for (int i = 0; i < s->getEditableCount(); ++i)
+            if (s->lineAt(i)->getTextState() == tsParsed && s->lineAt(i)->getCategory() == lcRef)
+                ++refLines;
+    EXPECT_EQ(refLines, 4545);
 
     // Where the two rules part: embedded ".dat" subfiles that are model content, and embedded
     // part content under another name.

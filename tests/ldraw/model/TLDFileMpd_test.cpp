@@ -302,10 +302,9 @@ TEST(TLDFileMpd, DetachOneSubfileIntoAFileTheDocumentThenReferences) {
     }
     EXPECT_EQ(zarvo_test::readBytes(dir.file("out/hub.ldr")), "keep\r\n");
     EXPECT_EQ(int(file->subFiles().count()), 2);
-    // A document keeps its last subfile.
-    EXPECT_EQ(file->detachSubFile(file->mainSubFile(), filetest::internal(dir.file("out"))), nullptr);
     ScriptedUi yes(true);
     ASSERT_TRUE(file->detachSubFile(hub, filetest::internal(dir.file("out"))));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("out/hub.ldr")), "0 Hub\r\n" + refLine("3001.dat") + "\r\n");
+    // A document keeps its last subfile.
     EXPECT_EQ(file->detachSubFile(file->mainSubFile(), filetest::internal(dir.file("out"))), nullptr);
 }

@@ -211,10 +211,12 @@ TEST(TLDSubFileHeaderProps, ShadowHeaderNamesTheSubfileAndTakesTheDefaults) {
     TLDFile* file = docs.load("\\lib\\3001.dat", "0 Brick  2 x  4\n" + kTriangle + "\n",
                               {2, true, "0 !ZARVO SNAP_CLEAR\n", "3001.dat"});
     TLDSubFile* s = file->mainSubFile();
+    ASSERT_FALSE(file->shadowChanged());
     s->ensureShadowHeader(true, true, true, false, false);
     EXPECT_EQ(shadowPart(*file), (Lines{"0 Zarvo info for \"Brick  2 x  4\"", "0 Author: Ann Smith [ann]",
                                         "0 !LICENSE CC BY 4.0", "", "0 !ZARVO SNAP_CLEAR"}));
     EXPECT_EQ(docs.headerNotices, 1);
+    EXPECT_TRUE(file->shadowChanged());  // saved to the shadow file
     EXPECT_EQ(written(*file)[0], "0 Brick  2 x  4");  // the main content keeps its header
 
     // Existing author and licence lines stay unless forced; no second blank line.

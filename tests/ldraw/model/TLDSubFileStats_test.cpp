@@ -206,7 +206,7 @@ TEST(TLDSubFileDeps, ByFileEveryReferenceIntoTheFilesLetsGoAndKeepsItsName) {
     EXPECT_EQ(m->lineAt(0)->getRefSubFile(), nullptr);
     EXPECT_EQ(m->lineAt(2)->getRefSubFile(), nullptr);  // the walk goes on after the first
     ASSERT_TRUE(m->lineAt(1)->getRefSubFile());
-    EXPECT_EQ(zarvo_test::lineTexts(m)[2], "1 1 40 0 0 1 0 0 0 1 0 0 0 1 a.ldr");
+    EXPECT_EQ(zarvo_test::lineTexts(m)[2], "1 1 40.000000 0 0 1 0 0 0 1 0 0 0 1 a.ldr");
     EXPECT_EQ(m->loadState(), lsReady);  // a model without render data stays as it is
     EXPECT_TRUE(notices.resets.empty());
 

@@ -229,4 +229,12 @@ TEST(TLDSubFileUse, WhoPlacesTheUseGeneratorSnapIncludeOrReference) {
     r = use(path, brick, docs.getColor(1));
     EXPECT_TRUE(r.ok && r.refMade);
     EXPECT_EQ(lineTexts(path).back(), "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+
+    // Which of them the editing manager opens a session for.
+    EXPECT_FALSE(brick->wantsSession());  // a library part
+    EXPECT_FALSE(part->wantsSession());   // part content without generator
+    EXPECT_TRUE(path->wantsSession());    // generated content outside the library
+    EXPECT_TRUE(docs.load("\\m\\m.ldr", "0 Model\n")->mainSubFile()->wantsSession());
+    EXPECT_FALSE(docs.load("\\tpl\\t.ldr", "0 Model\n", {6})->mainSubFile()->wantsSession());
+    EXPECT_TRUE(docs.load("\\tpl\\t.mpd", "0 FILE a.ldr\n0 FILE b.ldr\n", {6})->mainSubFile()->wantsSession());
 }
