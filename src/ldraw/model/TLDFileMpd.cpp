@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/model/TLDFile.h"
@@ -27,6 +28,18 @@ void post(TLDDocNoticeKind kind, TLDFile* file, TLDSubFile* subFile, TLDSubFile*
 
 bool contains(const std::vector<TLDSubFile*>& list, const TLDSubFile* s) {
     return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// A group membership line naming none of the groups a copy keeps (its top-level ones) would
+// name groups the copy does not define.
+bool namesKeptGroup(const TLDLineBase* line, const std::vector<int>& keptIds) {
+    if (line->getMetaID() != metaGroupNxt && line->getMetaID() != metaGroupObj)
+        return true;
+    auto* members = dynamic_cast<const TGroupRefMetaLineBase*>(line);
+    for (int k = 0; members && k < members->ids.count; ++k)
+        if (std::find(keptIds.begin(), keptIds.end(), members->ids[k]) != keptIds.end())
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -192,10 +205,13 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
         TLDFile copy(TString(), TString(), 0, 4, true, false);
         TLDSubFile* into = copy.mainSubFile();
         into->setLevel(source->level(), source->isPart());
+        source->anchorGroupLines();
+        std::vector<int> keptIds;
+        source->collectGroupDefIds(keptIds, true);
         const int limit = source->getEditableCount();
         for (int i = 0; i < limit; ++i) {
             const TLDLineBase* line = source->lineAt(i);
-            if (line->getTextState() != tsParsed || !line->canDuplicate())
+            if (line->getTextState() != tsParsed || !line->canDuplicate() || !namesKeptGroup(line, keptIds))
                 continue;
             std::unique_ptr<TLDLineBase> lineCopy = line->reparseCopy(&copy, into);
             if (!lineCopy)

@@ -308,3 +308,18 @@ TEST(TLDFileMpd, DetachOneSubfileIntoAFileTheDocumentThenReferences) {
     // A document keeps its last subfile.
     EXPECT_EQ(file->detachSubFile(file->mainSubFile(), filetest::internal(dir.file("out"))), nullptr);
 }
+
+TEST(TLDFileMpd, DetachedFilesKeepOnlyTheirTopLevelGroups) {
+    zarvo_test::TempDir dir;
+    DocFixture docs;
+    TLDFile* file = docs.load("\\m\\g.mpd", "0 FILE main.ldr\n" + ref("wheel.ldr") +
+                                                "0 FILE wheel.ldr\n0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a]\n"
+                                                "0 !ZARVO GROUP_DEF [topLevel=false] [LID=1] [GID=b]\n"
+                                                "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\n" + ref("3001.dat") +
+                                                "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]\n" + ref("3002.dat"));
+    std::vector<TLDSubFile*> detached;
+    ASSERT_TRUE(file->detachSubFiles({file->subFiles()[1]}, filetest::internal(dir.path()), detached));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("wheel.ldr")),
+              "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a] [center=0 0 0]\r\n0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\r\n" +
+                  refLine("3001.dat") + "\r\n" + refLine("3002.dat") + "\r\n");
+}
