@@ -12,6 +12,7 @@ class TLogContext;
 class TMatrix;
 class TString;
 struct TLDInsertPos;
+struct TSubFileStats;
 
 class TGeneratorBase {
 public:
@@ -48,6 +49,10 @@ public:
     virtual bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                                bool byFile) {
         (void)files; (void)subFiles; (void)byFile; return false; }
+    // An active generator adds what one reference to its owner stands for (in the requested step
+    // or not, placed by matrix, in colour) to the statistics of the referencing model.
+    virtual void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor* color) const {
+        (void)stats; (void)inStep; (void)matrix; (void)color; }
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
     virtual void resetRenderData() {}
 

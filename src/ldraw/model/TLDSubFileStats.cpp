@@ -161,6 +161,8 @@ void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, boo
                 if (u && joinDistinct<const TLDrawColor*>(walk.stepColours, u))
                     ++stats.stepColours;
             }
+            if (p->generator())
+                p->generator()->addStats(stats, inStep, v, u);
             continue;
         }
         if (p->loadState() == lsMissing)

@@ -258,3 +258,36 @@ TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparatio
     EXPECT_EQ(idle->loadState(), lsNeedsPrep);
     EXPECT_NE(idle->renderData(), nullptr);
 }
+
+namespace {
+
+// Stands for as many part references as its owner has segments.
+class SegmentGenerator : public TGeneratorBase {
+public:
+    SegmentGenerator(TLDSubFile* owner, int segments) : TGeneratorBase(owner), segments(segments) {}
+    int getDocKind() const override { return 2; }
+    void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor*) const override {
+        stats.visiblePartRefs += segments;
+        if (inStep)
+            stats.stepPartRefs += segments;
+        placedAt.push_back(matrix.pos().x);
+    }
+    int segments;
+    mutable std::vector<double> placedAt;
+};
+
+}  // namespace
+
+TEST(TSubFileStats, AGeneratedPartAddsWhatItsGeneratorCounts) {
+    DocFixture docs;
+    TLDSubFile* hose = docs.load("\\m\\hose.ldr", boxPart("Hose", 40, 4, 4), {0, true})->mainSubFile();
+    auto owned = std::make_unique<SegmentGenerator>(hose, 5);
+    SegmentGenerator* gen = owned.get();
+    hose->setGenerator(std::move(owned));
+    TLDSubFile* s = docs.load("\\m\\m.ldr", ref(4, 0, "hose.ldr") + "0 STEP\n" + ref(4, 100, "hose.ldr"))->mainSubFile();
+    TSubFileStats stats;
+    s->getModelStats(stats, true, 2, 0);
+    EXPECT_EQ(stats.visiblePartRefs, 2 + 2 * 5);  // each reference and what it stands for
+    EXPECT_EQ(stats.stepPartRefs, 1 + 5);         // only the second lies in step 2
+    EXPECT_EQ(gen->placedAt, (std::vector<double>{0, 100}));
+}
