@@ -264,7 +264,8 @@ TLDSubFile* TLDFile::detachSubFile(TLDSubFile* subFile, const TString& folderIn)
         const TLDLineBase* line = subFile->lineAt(i);
         const TLDSubFile* r = line->getTextState() == tsParsed ? line->getRefSubFile() : nullptr;
         if (r && r->file() == this)
-            logMessage(&log, logLevelWarning, "\"%s\" references \"%s\" of this document, which the new file can not reach.",
+            logMessage(&log, logLevelWarning,
+                       "\"%s\" references \"%s\" of this document, which the new file can not reach.",
                        subFile->subFileName().toUtf8().c_str(), r->subFileName().toUtf8().c_str());
     }
 

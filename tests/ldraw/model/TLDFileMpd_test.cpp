@@ -280,7 +280,8 @@ TEST(TLDFileMpd, DetachOneSubfileIntoAFileTheDocumentThenReferences) {
     TLDSubFile* loose = file->detachSubFile(wheel, filetest::internal(dir.file("out")));
     ASSERT_TRUE(loose);
     EXPECT_NE(loose->file(), file);
-    EXPECT_EQ(zarvo_test::readBytes(dir.file("out/wheel.ldr")), "0 Wheel\r\n0 Name: wheel.ldr\r\n" + refLine("hub.ldr") + "\r\n");
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("out/wheel.ldr")),
+              "0 Wheel\r\n0 Name: wheel.ldr\r\n" + refLine("hub.ldr") + "\r\n");
     // What a loose file can not reach is said.
     EXPECT_TRUE(log.has(logLevelWarning,
                         "\"wheel.ldr\" references \"hub.ldr\" of this document, which the new file can not reach."))
@@ -320,6 +321,7 @@ TEST(TLDFileMpd, DetachedFilesKeepOnlyTheirTopLevelGroups) {
     std::vector<TLDSubFile*> detached;
     ASSERT_TRUE(file->detachSubFiles({file->subFiles()[1]}, filetest::internal(dir.path()), detached));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("wheel.ldr")),
-              "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a] [center=0 0 0]\r\n0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\r\n" +
+              "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a] [center=0 0 0]\r\n"
+              "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\r\n" +
                   refLine("3001.dat") + "\r\n" + refLine("3002.dat") + "\r\n");
 }

@@ -250,8 +250,9 @@ TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparatio
     EXPECT_EQ(affected, std::vector<TLDSubFile*>{brick});
 
     // A subfile that is not ready keeps its state.
-    TLDSubFile* idle = docs.load("\\lib\\3002.dat", "0 Brick\n" + ref(16, 0, "stud.dat"), {2, true, nullptr, "3002.dat"})
-                           ->mainSubFile();
+    TLDSubFile* idle =
+        docs.load("\\lib\\3002.dat", "0 Brick\n" + ref(16, 0, "stud.dat"), {2, true, nullptr, "3002.dat"})
+            ->mainSubFile();
     idle->setRenderData(std::make_unique<TLDRenderData>());
     brick->setGenerator(nullptr);
     idle->onDepsChanged({}, {stud}, affected, false);
@@ -284,7 +285,8 @@ TEST(TSubFileStats, AGeneratedPartAddsWhatItsGeneratorCounts) {
     auto owned = std::make_unique<SegmentGenerator>(hose, 5);
     SegmentGenerator* gen = owned.get();
     hose->setGenerator(std::move(owned));
-    TLDSubFile* s = docs.load("\\m\\m.ldr", ref(4, 0, "hose.ldr") + "0 STEP\n" + ref(4, 100, "hose.ldr"))->mainSubFile();
+    TLDSubFile* s =
+        docs.load("\\m\\m.ldr", ref(4, 0, "hose.ldr") + "0 STEP\n" + ref(4, 100, "hose.ldr"))->mainSubFile();
     TSubFileStats stats;
     s->getModelStats(stats, true, 2, 0);
     EXPECT_EQ(stats.visiblePartRefs, 2 + 2 * 5);  // each reference and what it stands for
