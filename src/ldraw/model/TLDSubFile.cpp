@@ -144,6 +144,8 @@ void TLDSubFile::resetRenderState() {
     if (loadState_ != lsReady && loadState_ != lsPrepFailed)
         return;
     loadState_ = lsNeedsPrep;
+    // Render lists point into the render data: the counter has them rebuilt before their next walk.
+    ldservices::bumpChangeCount();
     renderData_.reset();
     if (generator_)
         generator_->resetRenderData();

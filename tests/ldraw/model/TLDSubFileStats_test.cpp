@@ -226,10 +226,12 @@ TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparatio
     makeReady(brick);
     NoticeCounter notices;
     std::vector<TLDSubFile*> affected;
+    const uint32_t counted = ldservices::changeCount();
     brick->onDepsChanged({}, {stud}, affected, false);
     EXPECT_EQ(affected, std::vector<TLDSubFile*>{brick});
     EXPECT_EQ(brick->loadState(), lsNeedsPrep);
     EXPECT_EQ(brick->renderData(), nullptr);
+    EXPECT_NE(ldservices::changeCount(), counted);  // render lists holding its mesh rebuild first
     EXPECT_EQ(notices.resets, std::vector<TLDSubFile*>{brick});
     EXPECT_EQ(brick->lineAt(1)->getRefSubFile(), stud);  // bindings stay
 
