@@ -12,7 +12,7 @@ inline constexpr const char* appCreditsText =
     "This application needs a LDraw parts library in order to be useful.\n"
     "\n"
     "Zarvo uses the following open-source projects: wxWidgets, the Lua scripting engine, the FreeType font "
-    "renderer, GLEW and Boost.\n"
+    "renderer, GLEW, libpng and zlib.\n"
     "\n"
     "Zarvo was made with open-source tools, among them the GNU compilers, CMake, Ninja and GoogleTest. Many "
     "thanks to all people involved with these projects.";
