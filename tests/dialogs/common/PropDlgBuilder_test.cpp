@@ -135,7 +135,7 @@ TEST(PropDlgBuilder, RowsTakeTheirSpansAndFills) {
     d.addXYZRow(x, y, z, 0, 2, TString("Four"), 4);
     wxTextCtrl *x6, *y6, *z6;
     d.addXYZRow(x6, y6, z6, 0, 3, TString("Six"), 6);
-    wxTextCtrl* fill = d.addTextCtrl(1, 4, TString("fills"), -2, 0, -3);
+    wxTextCtrl* fill = d.addTextCtrl(1, 4, TString("fills"), -2, 3, -3);
     wxTextCtrl* fixed = d.addTextCtrl(1, 5, TString(), 250);
     EXPECT_EQ(spanOf(d, wide).GetColspan(), 2);
     EXPECT_EQ(spanOf(d, narrow).GetColspan(), 1);  // 0 or less counts as 1
@@ -143,7 +143,7 @@ TEST(PropDlgBuilder, RowsTakeTheirSpansAndFills) {
     EXPECT_EQ(spanOf(d, z).GetColspan(), 1);
     EXPECT_EQ(spanOf(d, z6).GetColspan(), 3);
     EXPECT_EQ(d.rowSizer()->GetItemPosition(y6), wxGBPosition(3, 2));  // positions are given column first
-    EXPECT_EQ(spanOf(d, fill).GetRowspan(), 1);
+    EXPECT_EQ(spanOf(d, fill).GetRowspan(), 1);  // 0 or less counts as 1
     EXPECT_TRUE(d.rowSizer()->FindItem(fill)->GetFlag() & wxEXPAND);
     EXPECT_FALSE(d.rowSizer()->FindItem(narrow)->GetFlag() & wxEXPAND);
     EXPECT_EQ(fixed->GetMinSize().GetWidth(), 250);
@@ -154,6 +154,17 @@ TEST(PropDlgBuilder, RowsTakeTheirSpansAndFills) {
     wxTextCtrl* clash = d.addTextCtrl(1, 0, TString("on top"));
     EXPECT_FALSE(clash->IsShown());
     EXPECT_EQ(d.rowSizer()->FindItem(clash), nullptr);
+
+    // Without a matrix the rows sit directly above the footer.
+    whenModal([&](wxDialog*) {
+        EXPECT_EQ(d.GetSizer()->GetItem(size_t(0))->GetSizer(), d.rowSizer());
+        EXPECT_EQ(d.GetSizer()->GetItem(size_t(2))->GetSizer(), d.footerSizer());
+        EXPECT_GT(fill->GetSize().GetWidth(), fixed->GetSize().GetWidth());  // filled its three columns
+        dialogtest::expectNothingCut(&d);
+        EXPECT_TRUE(dialogtest::screenshot(&d, "property_dialog_plain.png"));
+        dialogtest::escape(&d);
+    });
+    EXPECT_FALSE(d.runModal());
 }
 
 TEST(PropDlgBuilder, APlacedLineGetsMainAndPlacementBoxesAndSharedFooter) {
