@@ -20,6 +20,7 @@
 #include <string>
 
 #include "DialogDisplay.h"
+#include "app/TEnvQuestionAdapters.h"
 #include "dialogs/common/TBasicPlacementPanel.h"
 #include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TListHelpers.h"
@@ -324,6 +325,26 @@ TEST(PropDlgBuilder, CustomCentreCountsOnlyWhenTickedAndNotZero) {
     fixedCentre.init(nullptr, TMatrix(), 3, false);
     EXPECT_FALSE(fixedCentre.centerCheck()->IsEnabled());
     EXPECT_FALSE(fixedCentre.getCustomCenter().has_value());
+}
+
+TEST(PropDlgBuilder, ALineOpensItsDialogThroughTheDocumentUiInsideTheBracket) {
+    ZARVO_NEED_DISPLAY();
+    struct NoteDlg : TPropDlgBuilder {
+        using TPropDlgBuilder::TPropDlgBuilder;
+    };
+    TEnvironmentManager manager;
+    TEnvDocUi ui(manager);
+    ui.setLineDialog("runNoteDlg", [](TLDLineBase* line, TEditManagerSession* session, const TString& caption) {
+        return runPropDialog<NoteDlg>(nullptr, line, session, caption);
+    });
+    auto line = lineOf("0 // a note");
+    whenModal([&](wxDialog* d) {
+        EXPECT_EQ(utf8(d->GetTitle()), "Comment properties");
+        EXPECT_EQ(manager.modalCount(), 1);
+        press(dynamic_cast<TPropDlgBuilder*>(d)->acceptButton());
+    });
+    EXPECT_TRUE(ui.runLineDialog("runNoteDlg", line.get(), nullptr, TString("Comment properties")));
+    EXPECT_EQ(manager.modalCount(), 0);
 }
 
 }  // namespace
