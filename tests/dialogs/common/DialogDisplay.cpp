@@ -135,7 +135,7 @@ void expectNothingCut(wxWindow* window) {
     // No two controls share pixels; a static box frames others and is left out.
     std::vector<wxWindow*> placed;
     for (wxWindow* child : window->GetChildren())
-        if (child->IsShown() && !child->IsTopLevel() && !wxDynamicCast(child, wxStaticBox))
+        if (child->IsShown() && !child->IsTopLevel() && !dynamic_cast<wxStaticBox*>(child))
             placed.push_back(child);
     for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j)
