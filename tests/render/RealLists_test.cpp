@@ -141,3 +141,47 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The GUI thread rebuilds the lists and takes results in while the workers prepare the parts
+// the walk asked for; once the last mesh arrived the lists are complete and stay so.
+TEST(RenderListsThreads, ListsRebuildWhileWorkersPrepareTheParts) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    zarvo_test::LogCapture log(logLevelError);
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.settings.defThreadCount = 2;
+    manager.configuredLocations().add(TLDSearchPathEntry(
+        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(
+        internal(zarvo_test::ldrawDataDir() + "/models/6923-1 - Particle Ionizer.mpd"), true, nullptr);
+    ASSERT_TRUE(top);
+    manager.waitLoadsIdle();
+    for (TLDSubFile* p : rendertest::modelParts(top)) {
+        p->setLevel(2, true);
+        p->settleLoadState();
+    }
+    TLDSubFileRenderHelper helper(top, {});
+    int incomplete = 0;
+    while (!helper.refresh() && incomplete < 100000) {
+        ++incomplete;
+        manager.processResults();
+    }
+    manager.waitIdle();
+    manager.processResults();
+    ASSERT_TRUE(helper.refresh());
+    EXPECT_GT(incomplete, 0);
+    EXPECT_TRUE(helper.placeholderItems().empty());
+    EXPECT_EQ(helper.itemCount(), placements(top));
+    const int tally = helper.rebuildTally();
+    EXPECT_TRUE(helper.refresh());
+    EXPECT_EQ(helper.rebuildTally(), tally);
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+}
+
+}  // namespace
