@@ -377,7 +377,7 @@ TRenderListItem* TLDSubFileRenderHelper::newItem(const TMatrix* matrix) {
 }
 
 void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* item) {
-    TRenderMesh* mesh = const_cast<TRenderMesh*>(item->mesh);
+    TRenderMesh* mesh = item->mesh;
     const int32_t generation = listGenerationCounter;
     int32_t slot = mesh->listGroupSlot[kind];
     if (mesh->listGeneration[kind] != generation || slot < 0 || slot >= groupsUsed_[kind]) {
@@ -394,7 +394,7 @@ void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* i
     groups_[kind][size_t(slot)]->items.push_back(item);
 }
 
-TRenderListItem* TLDSubFileRenderHelper::addMesh(const TRenderMesh* mesh, const TMatrix* matrix,
+TRenderListItem* TLDSubFileRenderHelper::addMesh(TRenderMesh* mesh, const TMatrix* matrix,
                                                  const TLDrawColor* color) {
     if (!mesh)
         return nullptr;

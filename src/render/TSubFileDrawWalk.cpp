@@ -115,7 +115,7 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         return false;
     }
     if (s.isMeshLevel() || (s.generator() && renderMeshOf(&s))) {
-        if (const TRenderMesh* mesh = renderMeshOf(&s))
+        if (TRenderMesh* mesh = renderMeshOf(&s))
             helper.addMesh(mesh, matrix, color);
         // Markers of a part being edited are shown with it.
         if (&s == helper.subFile() && helper.editorView())
