@@ -177,10 +177,13 @@ void TLDSubFileRenderHelper::updateOptions() {
 const TLDrawColor* TLDSubFileRenderHelper::colorFor16() const {
     if (fixedColor_)
         return fixedColor_;
-    if (flags_.editorView && !session_.collectMode)
-        if (TLDLibraryLink* lib = ldservices::library())
-            return lib->getCurMainColor();
-    return session_.workingColor;
+    TLDLibraryLink* lib = ldservices::library();
+    if (flags_.editorView && !session_.collectMode && lib)
+        return lib->getCurMainColor();
+    if (session_.workingColor)
+        return session_.workingColor;
+    // Without a working colour (no session yet) the main colour keeps parts from drawing black.
+    return lib ? lib->getCurMainColor() : nullptr;
 }
 
 void TLDSubFileRenderHelper::invalidate() {
