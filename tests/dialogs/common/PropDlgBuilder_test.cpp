@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -14,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
+#include <wx/utils.h>
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,15 @@
 #include "ldraw/model/TLDLineParser.h"
 
 namespace {
+
+// The window that has the focus once the display granted it (a busy X server may take a moment).
+wxWindow* focusAfterEvents(wxWindow* wanted) {
+    for (int i = 0; i < 100 && wxWindow::FindFocus() != wanted; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+    return wxWindow::FindFocus();
+}
 
 using dialogtest::press;
 using dialogtest::whenModal;
@@ -205,7 +216,7 @@ TEST(PropDlgBuilder, APlacedLineGetsMainAndPlacementBoxesAndSharedFooter) {
         EXPECT_EQ(utf8(panel->orientationField()->GetValue()), "0 0 1 0 1 0 -1 0 0");
         EXPECT_EQ(utf8(d.turn_->GetValue()), "1 0 0 0 1 0 0 0 1");
         EXPECT_FALSE(d.problemText()->IsShown());
-        EXPECT_EQ(wxWindow::FindFocus(), d.name_);
+        EXPECT_EQ(focusAfterEvents(d.name_), d.name_);
         dialogtest::expectNothingCut(&d);
         EXPECT_TRUE(dialogtest::screenshot(&d, "property_dialog.png"));
         press(defaults);
@@ -261,7 +272,7 @@ TEST(PropDlgBuilder, RefusedValuesKeepTheDialogOpenAndSayWhy) {
             wxString shown = d.problemText()->GetLabel();
             shown.Replace(wxS("\n"), wxS(" "));  // wrapped to the dialog's width
             EXPECT_EQ(utf8(shown), r.reason);
-            EXPECT_EQ(wxWindow::FindFocus(), r.field);
+            EXPECT_EQ(focusAfterEvents(r.field), r.field);
             if (r.field == refusals[0].field) {
                 dialogtest::expectNothingCut(&d);
                 EXPECT_TRUE(dialogtest::screenshot(&d, "property_dialog_refused.png"));
