@@ -26,6 +26,7 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDrawColorRef.h"
+#include "render/TRenderMeshBuffers.h"
 
 class TLDSubFile;
 class TLDTexMapMetaLine;
@@ -33,6 +34,7 @@ class TLDTexture;
 class TLogSink;
 class TTexmapProjection;
 class TRenderMesh;
+struct TRenderFrustum;
 struct TRenderMeshPrepData;
 
 // What the mesh needs to know of a texture: the part of its image in use when the renderer
@@ -195,6 +197,19 @@ public:
     TVec3 position(int32_t vertex) const;
     TVec3 normal(int32_t vertex) const;
 
+    // ---- extents (GUI thread, prepared mesh)
+    // Empties the box, then adds every polygon vertex under the matrix (none: as stored); a
+    // mesh without polygons adds the vertices of its edge lines instead (never conditional lines).
+    void addToBounds(TBoundBox& box, const TMatrix* matrix) const;
+    // The mesh may show in the frustum (given in the mesh's space): its box is not wholly
+    // outside one of the planes. A mesh without polygon vertices is not visible.
+    bool isVisible(const TRenderFrustum& frustum) const;
+
+    // Buffer objects and line data of the GL side (render/gl/TRenderMeshGL.h). A mesh that is
+    // destroyed or reset while it holds buffer objects leaves their names to the orphan queue.
+    TRenderMeshBuffers& glData() { return glData_; }
+    const TRenderMeshBuffers& glData() const { return glData_; }
+
     // The render lists' filing of the mesh, one entry per list kind (the mesh never reads them).
     int32_t listGroupSlot[4];
     int32_t listGeneration[4];
@@ -268,4 +283,5 @@ private:
     std::vector<int32_t> lineIndices_;
     std::vector<std::unique_ptr<TTexmapProjection>> projections_;
     TLogSink* log_ = nullptr;
+    TRenderMeshBuffers glData_;
 };

@@ -1,0 +1,65 @@
+#include "render/TViewFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/TRenderDrawList.h"
+#include "render/TRenderMesh.h"
+
+void drawListBounds(TRenderDrawList& list, TBoundBox& box) {
+    box.clear();
+    for (int i = 0; i < list.itemCount(); ++i) {
+        const TDrawListItem& item = list.item(i);
+        if (item.mesh && item.mesh->bounds().valid)
+            box.addTransformedBox(&item.mesh->bounds(), item.matrix);
+        else if (!item.mesh)
+            box.addPoint(item.matrix.pos());
+    }
+}
+
+TViewFit fitView(const TBoundBox& box, double aspect, double fovDeg, double yawDeg, double pitchDeg) {
+    TViewFit fit;
+    const double pi = 3.14159265358979323846;
+    TVec3 centre(0, 0, 0);
+    double radius = 10;
+    if (box.valid) {
+        centre = TVec3((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
+        const double dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
+        radius = std::max(0.5 * std::sqrt(dx * dx + dy * dy + dz * dz), 1.0);
+    }
+    // Half the narrower field of view must hold the sphere.
+    const double halfV = fovDeg * pi / 360.0;
+    const double halfH = std::atan(std::tan(halfV) * std::max(aspect, 1e-3));
+    const double distance = radius / std::sin(std::min(halfV, halfH)) * 1.02;
+
+    // Row-vector order: move the centre to the origin, turn about the vertical (LDraw Y), tilt,
+    // make -Y up and look down -Z, then step back.
+    TMatrix m;
+    m.setPos(TPoint3(-centre.x, -centre.y, -centre.z));
+    TMatrix yaw;
+    yaw.setRotation(yawDeg, 0, 1, 0, true);
+    TMatrix flip;
+    flip.setScale(1, -1, -1);
+    TMatrix pitch;
+    pitch.setRotation(pitchDeg, 1, 0, 0, true);
+    TMatrix back;
+    back.setPos(TPoint3(0, 0, -distance));
+    fit.view = m * yaw * flip * pitch * back;
+
+    fit.nearPlane = std::max(distance - radius * 1.05, distance * 0.01);
+    fit.farPlane = distance + radius * 1.05;
+    const double top = fit.nearPlane * std::tan(halfV);
+    const double right = top * aspect;
+    // glFrustum in the row-vector layout (the transpose of the usual column form).
+    TMatrix& p = fit.projection;
+    for (auto& row : p.m)
+        for (double& v : row)
+            v = 0;
+    const double n = fit.nearPlane, f = fit.farPlane;
+    p.m[0][0] = n / right;
+    p.m[1][1] = n / top;
+    p.m[2][2] = -(f + n) / (f - n);
+    p.m[2][3] = -1;
+    p.m[3][2] = -2 * f * n / (f - n);
+    return fit;
+}

@@ -1,0 +1,96 @@
+// Draws a model's render lists (TRenderDrawList) with the renderer's state cache: opaque faces,
+// textured faces, placeholders of parts not drawable yet, edge lines, conditional lines in the
+// configured method and the depth-sorted transparent faces. GUI thread with the context current
+// (or an off-screen context); the caller sets the viewport, the projection and the light.
+#pragma once
+
+#include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "render/gl/TGLHelpers.h"
+
+#include <memory>
+
+class TGLRenderer;
+class TRenderDrawList;
+struct TDrawListItem;
+struct TLDrawSettings;
+struct TRenderMeshGroup;
+class TRenderMesh;
+
+// The display options a frame is drawn with.
+struct TRenderPassOptions {
+    bool useVbo = true;
+    int conLineMethod = 0;  // 0 always, 1 vertex shader, 2 geometry shader
+    bool drawEdges = true;
+    bool drawConEdges = true;
+    bool alphaTransparency = true;  // false: stippled in the opaque pass
+    bool useLighting = true;
+    bool useBFC = true;
+    bool doTwoSidedTrans = false;
+    bool smoothEdges = false;
+    bool useStaticEdgeCol = false;
+    TVec4 staticEdgeCol{0.3f, 0.3f, 0.3f, 1.0f};
+};
+
+// The options of the library's "LDraw" settings for a view (editorView: the editing view,
+// else the part bin and exports), limited to what the renderer can do.
+TRenderPassOptions passOptionsFrom(const TLDrawSettings& settings, bool editorView, const TGLRenderer& renderer);
+
+// TLDrawColor::glApply through the renderer's material cache.
+class TGLColorTarget : public TLDColorTarget {
+public:
+    explicit TGLColorTarget(TGLRenderer& renderer) : renderer_(renderer) {}
+    int currentMaterial() const override;
+    void applyMaterial(int glMaterial) override;
+    float colorMultiplier(int glMaterial) const override;
+    void setColor3(float red, float green, float blue) override;
+    void setColor4(float red, float green, float blue, float alpha) override;
+
+private:
+    TGLRenderer& renderer_;
+};
+
+class TRenderListPainter {
+public:
+    explicit TRenderListPainter(TGLRenderer& renderer);
+    ~TRenderListPainter();
+    TRenderListPainter(const TRenderListPainter&) = delete;
+    TRenderListPainter& operator=(const TRenderListPainter&) = delete;
+
+    // The colour of items that carry none (colour 16 at the top); light grey by default.
+    void setDefaultColor(const TLDrawColor& color) { defaultColor_ = color; }
+    // Draws every pass of the list, whose instances must be up to date (updateInstances).
+    void render(TRenderDrawList& list, const TRenderPassOptions& options);
+    // Deletes the placeholder display lists (the context is going).
+    void releaseGL();
+
+    // ---- state cache (renderer flags; OpenGL only on a change)
+    void setLighting(bool on);
+    void setTwoSided(bool on);  // culling off and two-sided lighting
+    void setStipple(bool on);
+    void setBlend(bool on);
+    void setTexture2D(bool on);
+    void setTexEnv(int mode);
+    void setVertexArray(bool on);
+    void setNormalArray(bool on);
+    void setColorArray(bool on);
+    void setTexCoordArray(bool on);
+
+private:
+    void drawFaces(TRenderDrawList& list, bool textured);
+    void drawPlaceholders(TRenderDrawList& list);
+    void drawLines(TRenderDrawList& list, int kind);
+    void drawTransparent(TRenderDrawList& list);
+    bool preparePolygons(TRenderMesh& mesh);
+    bool prepareLines(TRenderMesh& mesh);
+    const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TDrawListItem& item) const;
+    void applyLineColor(const TRenderMeshGroup& group, const TDrawListItem& item, int kind);
+
+    TGLRenderer& renderer_;
+    TGLColorTarget colorTarget_;
+    TRenderPassOptions options_;
+    TLDrawColor defaultColor_;
+    std::unique_ptr<TPlaceholderObject> placeholders_[5];
+    unsigned currentTexture_ = 0;
+};

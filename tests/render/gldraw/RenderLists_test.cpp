@@ -1,0 +1,253 @@
+// A small model loaded through the library manager from a fixture library, its meshes prepared
+// on the workers, its render lists drawn into a frame buffer object at a fixed camera: pixel
+// checks at chosen points (robust to the software rasteriser's rounding), for every
+// conditional-line method, plus placeholders, rebuilds and the stipple transparency method.
+#include "render/gl/TRenderListPainter.h"
+
+#include "GLDrawFixture.h"
+
+#include <GL/glew.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/TString.h"
+#include "foundation/image/TImageData.h"
+#include "foundation/image/TPngEncoder.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderDrawList.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
+#include "render/gl/TLineBufferLayout.h"
+#include "support/TestSupport.h"
+
+using gldraw::GLDrawTest;
+using gldraw::kSize;
+
+namespace {
+
+// A 20 LDU cube, certified counter-clockwise, with its twelve edges and one conditional line
+// along the diagonal of its front face (z = -10) whose control points lie on one side of it.
+const char* const kBox =
+    "0 Box\n0 BFC CERTIFY CCW\n"
+    "4 16 -10 -10 -10 10 -10 -10 10 10 -10 -10 10 -10\n"
+    "4 16 -10 -10 10 -10 10 10 10 10 10 10 -10 10\n"
+    "4 16 -10 -10 -10 -10 10 -10 -10 10 10 -10 -10 10\n"
+    "4 16 10 -10 -10 10 -10 10 10 10 10 10 10 -10\n"
+    "4 16 -10 -10 -10 -10 -10 10 10 -10 10 10 -10 -10\n"
+    "4 16 -10 10 -10 10 10 -10 10 10 10 -10 10 10\n"
+    "2 24 -10 -10 -10 10 -10 -10\n2 24 10 -10 -10 10 10 -10\n2 24 10 10 -10 -10 10 -10\n"
+    "2 24 -10 10 -10 -10 -10 -10\n2 24 -10 -10 10 10 -10 10\n2 24 10 -10 10 10 10 10\n"
+    "2 24 10 10 10 -10 10 10\n2 24 -10 10 10 -10 -10 10\n2 24 -10 -10 -10 -10 -10 10\n"
+    "2 24 10 -10 -10 10 -10 10\n2 24 10 10 -10 10 10 10\n2 24 -10 10 -10 -10 10 10\n"
+    "5 24 -10 -10 -10 10 10 -10 10 -10 -10 10 -10 10\n";
+
+const char* const kColors =
+    "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #000000\n"
+    "0 !COLOUR Green CODE 2 VALUE #00A000 EDGE #333333\n"
+    "0 !COLOUR Red CODE 4 VALUE #E00000 EDGE #000000\n"
+    "0 !COLOUR Yellow CODE 14 VALUE #F0D000 EDGE #333333\n"
+    "0 !COLOUR Main_Colour CODE 16 VALUE #7F7F7F EDGE #333333\n"
+    "0 !COLOUR Edge_Colour CODE 24 VALUE #7F7F7F EDGE #333333\n"
+    "0 !COLOUR Trans_Blue CODE 33 VALUE #0000E0 EDGE #000064 ALPHA 128\n";
+
+// Red box at x -60; a green box at x 0 seen through a transparent blue one in front of it;
+// a yellow box at x 60; a missing part at x -60, y 60 (below the red box on the screen).
+const char* const kModel =
+    "0 Fixture\n"
+    "1 4 -60 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
+    "1 2 0 0 60 1 0 0 0 1 0 0 0 1 box.dat\n"
+    "1 33 0 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
+    "1 14 60 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
+    "1 4 -60 60 0 1 0 0 0 1 0 0 0 1 nosuchpart.dat\n";
+
+void writeFile(const std::string& path, const char* text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+
+struct FixtureModel {
+    zarvo_test::TempDir dir;
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLDSubFile* top = nullptr;
+    TRenderDrawList list;
+
+    FixtureModel() {
+        std::filesystem::create_directories(dir.file("lib/parts"));
+        std::filesystem::create_directories(dir.file("lib/p"));
+        writeFile(dir.file("lib/LDConfig.ldr"), kColors);
+        writeFile(dir.file("lib/parts/box.dat"), kBox);
+        writeFile(dir.file("model.ldr"), kModel);
+        TLDManagerLinks links;
+        links.preparer = &preparer;
+        manager.setLinks(links);
+        manager.configuredLocations().add(
+            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(dir.file("lib") + "/"), TString()));
+        manager.settings.defThreadCount = 1;
+        manager.init();
+        top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
+        manager.waitLoadsIdle();
+        prepareModelMeshes(manager, top);
+    }
+};
+
+// Front view: LDraw x to the right, -y up, -z towards the viewer; x and y from -100 to 100.
+void setCamera(TMatrix& view, TMatrix& projection) {
+    view.setScale(0.01, -0.01, -0.01);
+    projection.setIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat light[4] = {0, 0, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+}
+
+// Pixel of the LDraw point (x, y) in the front view.
+std::vector<int> at(int x, int y) { return GLDrawTest::pixel(kSize / 2 + x * kSize / 200, kSize / 2 - y * kSize / 200); }
+
+// The darkest pixel (smallest channel sum) in a 5 x 5 square around the LDraw point.
+int darkestNear(int x, int y) {
+    int best = 3 * 255;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const std::vector<int> p =
+                GLDrawTest::pixel(kSize / 2 + x * kSize / 200 + dx, kSize / 2 - y * kSize / 200 + dy);
+            best = std::min(best, p[0] + p[1] + p[2]);
+        }
+    return best;
+}
+
+class RenderListsTest : public GLDrawTest {
+protected:
+    void drawFrame(FixtureModel& m, const TRenderPassOptions& options) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        TMatrix view, projection;
+        setCamera(view, projection);
+        m.list.updateInstances(view, projection, 0);
+        painter().render(m.list, options);
+    }
+    TRenderListPainter& painter() {
+        static TRenderListPainter* p = new TRenderListPainter(r());
+        return *p;
+    }
+    void savePicture(const char* name) {
+        TImageData image;
+        ASSERT_TRUE(image.create(kSize, kSize, false));
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int y = 0; y < kSize; ++y)
+            glReadPixels(0, kSize - 1 - y, kSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                         image.pixels() + size_t(y) * image.rowBytes());
+        std::string reason;
+        EXPECT_TRUE(writePngFile(image, std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + name, reason)) << reason;
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndPlaceholders) {
+    FixtureModel m;
+    ASSERT_NE(m.top, nullptr);
+    // Four boxes and the missing part's placeholder; the missing part does not keep the list waiting.
+    EXPECT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
+    ASSERT_EQ(m.list.itemCount(), 5);
+    EXPECT_EQ(m.list.groupCount(rlkFaces), 1);  // one mesh: all four boxes in one group
+    EXPECT_EQ(m.list.group(rlkFaces, 0).items.size(), 4u);
+    EXPECT_EQ(m.list.transparentItems().size(), 1u);
+    EXPECT_EQ(m.list.placeholderItems().size(), 1u);
+
+    const struct {
+        const char* name;
+        int method;
+    } methods[] = {{"always", conLineAlways}, {"vertexShader", conLineVertexShader},
+                   {"geometryShader", conLineGeometryShader}};
+    for (const auto& c : methods) {
+        SCOPED_TRACE(c.name);
+        if (!r().conLineMethodAvailable(c.method))
+            continue;
+        TRenderPassOptions options;
+        options.useVbo = r().vboInUse();
+        options.conLineMethod = c.method;
+        drawFrame(m, options);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // Red, yellow: their own colours, lit from the front.
+        const std::vector<int> red = at(-64, 4), yellow = at(56, 4);
+        EXPECT_GT(red[0], 180);
+        EXPECT_LT(red[1], 60);
+        EXPECT_GT(yellow[0], 180);
+        EXPECT_GT(yellow[1], 150);
+        EXPECT_LT(yellow[2], 60);
+        // Green seen through transparent blue: both show.
+        const std::vector<int> mix = at(4, -4);
+        EXPECT_GT(mix[1], 50);
+        EXPECT_GT(mix[2], 80);
+        EXPECT_LT(mix[0], 40);
+        // Background between the boxes.
+        EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
+        // The left edge of the red box and the conditional line across its front face.
+        EXPECT_LT(darkestNear(-70, 0), 120);
+        EXPECT_LT(darkestNear(-60, 0), 120);
+        // The missing part's placeholder: a cross in place of the part.
+        EXPECT_LT(darkestNear(-60, 60), 300);
+        EXPECT_EQ(at(-52, 60), (std::vector<int>{255, 255, 255}));
+        if (c.method == conLineAlways)
+            savePicture("render_lists_fixture.png");
+    }
+}
+
+TEST_F(RenderListsTest, StippleTransparencyDrawsInTheOpaquePassAndSteadyFramesRepeatThePicture) {
+    FixtureModel m;
+    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
+    TRenderPassOptions options;
+    options.alphaTransparency = false;
+    drawFrame(m, options);
+    // Stippled blue over green: neighbouring pixels alternate between the two.
+    int blueish = 0, greenish = 0;
+    for (int dx = 0; dx < 4; ++dx) {
+        const std::vector<int> p = GLDrawTest::pixel(kSize / 2 + dx, kSize / 2 + 2);
+        blueish += p[2] > p[1] ? 1 : 0;
+        greenish += p[1] > p[2] ? 1 : 0;
+    }
+    EXPECT_GT(blueish, 0);
+    EXPECT_GT(greenish, 0);
+    EXPECT_FALSE(r().blendOn);  // no transparent pass ran
+
+    // The same frame twice gives the same picture (state left by one frame does not leak).
+    options.alphaTransparency = true;
+    drawFrame(m, options);
+    const std::vector<int> first = at(4, -4);
+    drawFrame(m, options);
+    EXPECT_EQ(at(4, -4), first);
+}
+
+TEST_F(RenderListsTest, DeletedLineIsGoneFromTheNextFrameAfterTheListIsRebuilt) {
+    FixtureModel m;
+    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
+    drawFrame(m, TRenderPassOptions());
+    EXPECT_GT(at(-64, 4)[0], 180);
+    // The red box's reference line goes; the list is rebuilt before the next frame, so no item
+    // points at the deleted line (AddressSanitizer would catch a read of it).
+    TLDLineBase* redLine = nullptr;
+    for (int i = 0; i < m.top->lineCount(); ++i)
+        if (m.top->lineAt(i)->getRefSubFile() && m.top->lineAt(i)->getColor() &&
+            m.top->lineAt(i)->getColor()->code() == 4 && m.top->lineAt(i)->getMatrix()->pos().y == 0)
+            redLine = m.top->lineAt(i);
+    ASSERT_NE(redLine, nullptr);
+    m.top->delLineObj(redLine);
+    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
+    for (int i = 0; i < m.list.itemCount(); ++i)
+        EXPECT_NE(m.list.item(i).line, redLine);
+    drawFrame(m, TRenderPassOptions());
+    EXPECT_EQ(at(-64, 4), (std::vector<int>{255, 255, 255}));
+    EXPECT_GT(at(56, 4)[0], 180);
+}
