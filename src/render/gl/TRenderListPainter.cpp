@@ -137,6 +137,8 @@ void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions&
         renderer_.wireframeOn = false;
     }
     glEnable(GL_POLYGON_OFFSET_FILL);
+    // Instance and view matrices may scale: lighting needs unit normals.
+    glEnable(GL_NORMALIZE);
     currentTexture_ = 0;
     if (list.groupCount(rlkFaces) > 0)
         drawFaces(list, false);

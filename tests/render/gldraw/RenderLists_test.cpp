@@ -35,12 +35,12 @@ namespace {
 // along the diagonal of its front face (z = -10) whose control points lie on one side of it.
 const char* const kBox =
     "0 Box\n0 BFC CERTIFY CCW\n"
-    "4 16 -10 -10 -10 10 -10 -10 10 10 -10 -10 10 -10\n"
-    "4 16 -10 -10 10 -10 10 10 10 10 10 10 -10 10\n"
-    "4 16 -10 -10 -10 -10 10 -10 -10 10 10 -10 -10 10\n"
-    "4 16 10 -10 -10 10 -10 10 10 10 10 10 10 -10\n"
-    "4 16 -10 -10 -10 -10 -10 10 10 -10 10 10 -10 -10\n"
-    "4 16 -10 10 -10 10 10 -10 10 10 10 -10 10 10\n"
+    "4 16 -10 10 -10 10 10 -10 10 -10 -10 -10 -10 -10\n"
+    "4 16 10 -10 10 10 10 10 -10 10 10 -10 -10 10\n"
+    "4 16 -10 -10 10 -10 10 10 -10 10 -10 -10 -10 -10\n"
+    "4 16 10 10 -10 10 10 10 10 -10 10 10 -10 -10\n"
+    "4 16 10 -10 -10 10 -10 10 -10 -10 10 -10 -10 -10\n"
+    "4 16 -10 10 10 10 10 10 10 10 -10 -10 10 -10\n"
     "2 24 -10 -10 -10 10 -10 -10\n2 24 10 -10 -10 10 10 -10\n2 24 10 10 -10 -10 10 -10\n"
     "2 24 -10 10 -10 -10 -10 -10\n2 24 -10 -10 10 10 -10 10\n2 24 10 -10 10 10 10 10\n"
     "2 24 10 10 10 -10 10 10\n2 24 -10 10 10 -10 -10 10\n2 24 -10 -10 -10 -10 -10 10\n"
@@ -102,12 +102,12 @@ struct FixtureModel {
 // Front view: LDraw x to the right, -y up, -z towards the viewer; x and y from -100 to 100.
 void setCamera(TMatrix& view, TMatrix& projection) {
     view.setScale(0.01, -0.01, -0.01);
-    projection.setIdentity();
+    projection.setScale(1, 1, -1);  // glOrtho(-1, 1, -1, 1, -1, 1)
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    glLoadMatrixd(&projection.m[0][0]);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const GLfloat light[4] = {0, 0, 1, 0};
+    const GLfloat light[4] = {0.3f, 0.5f, 1, 0};  // off the view axis: no highlight on front faces
     glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
 
