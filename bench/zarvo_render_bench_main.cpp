@@ -24,12 +24,14 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderDrawList.h"
+#include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TGLOffscreenContext.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TRenderListPainter.h"
+#include "render/gl/TShader.h"
 
 // Heap allocations of this program's code, counted to show that steady frames make none.
 namespace {
@@ -137,6 +139,10 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_regular_file(model, ec))
         return fail("no model file at " + model);
 
+    // The shader files of the source tree unless the environment names a folder.
+    if (!std::getenv("ZARVO_RESOURCES_DIR"))
+        setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+
     const Clock::time_point start = Clock::now();
     TGLOffscreenContext context;
     std::string error;
@@ -227,7 +233,22 @@ int main(int argc, char** argv) {
     setGlRenderer(nullptr);
 
     std::printf("model %s\nlibrary %s\n", model.c_str(), library.c_str());
+    // What one frame sends: every instance's geometry.
+    long long vertices = 0, triangles = 0, quads = 0, lines = 0, conLines = 0;
+    for (int i = 0; i < list.itemCount(); ++i) {
+        if (const TRenderMesh* m = list.item(i).mesh) {
+            vertices += m->vertexCount();
+            triangles += m->triangleCount();
+            quads += m->quadCount();
+            lines += m->lineCount();
+            conLines += m->conLineCount();
+        }
+    }
+    std::printf("per frame: vertices %lld triangles %lld quads %lld lines %lld conditional lines %lld\n", vertices,
+                triangles, quads, lines, conLines);
     std::printf("instances %d parts %d%s\n", list.itemCount(), parts, complete ? "" : " (incomplete)");
+    static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
+    std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");
     std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nfirst frame ms %.1f\n", glMs, loadMs, prepMs, firstMs);
     std::printf("steady frames %d median ms %.2f heap allocations %lld\n", frames, median, steadyAllocations);
     std::printf("total ms %.1f\n", totalMs);

@@ -34,6 +34,11 @@ struct TRenderMeshBuffers {
     int32_t lineVertexUsed = 0;
     int32_t lineIndexUsed = 0;
 
+    // Smallest and largest vertex index of each group's drawn range (two per group, in group
+    // order; polygon groups from the polygon indices, line groups from the line data drawn),
+    // so that a draw call processes only the vertices it uses.
+    std::vector<int32_t> groupVertexRange;
+
     bool holdsBufferObjects() const {
         return positionBuffer || normalBuffer || polyIndexBuffer || texCoordBuffer || linePositionBuffer ||
                lineIndexBuffer;

@@ -27,13 +27,13 @@ TViewFit fitView(const TBoundBox& box, double aspect, double fovDeg, double yawD
         const double dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
         radius = std::max(0.5 * std::sqrt(dx * dx + dy * dy + dz * dz), 1.0);
     }
-    // Half the narrower field of view must hold the sphere.
     const double halfV = fovDeg * pi / 360.0;
-    const double halfH = std::atan(std::tan(halfV) * std::max(aspect, 1e-3));
-    const double distance = radius / std::sin(std::min(halfV, halfH)) * 1.02;
+    const double tanV = std::tan(halfV);
+    const double tanH = tanV * std::max(aspect, 1e-3);
 
-    // Row-vector order: move the centre to the origin, turn about the vertical (LDraw Y), tilt,
-    // make -Y up and look down -Z, then step back.
+    // Row-vector order: move the centre to the origin, turn about the vertical (LDraw Y), make
+    // -Y up and look down -Z, tilt; then step back far enough that every corner of the box is
+    // inside the frustum.
     TMatrix m;
     m.setPos(TPoint3(-centre.x, -centre.y, -centre.z));
     TMatrix yaw;
@@ -42,13 +42,27 @@ TViewFit fitView(const TBoundBox& box, double aspect, double fovDeg, double yawD
     flip.setScale(1, -1, -1);
     TMatrix pitch;
     pitch.setRotation(pitchDeg, 1, 0, 0, true);
+    const TMatrix turn = m * yaw * flip * pitch;
+    double distance = 1;
+    if (box.valid) {
+        for (int c = 0; c < 8; ++c) {
+            TVec3 p((c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y, (c & 4) ? box.max.z : box.min.z);
+            p.transform(turn);
+            // The camera at distance d sees the corner at depth d - z.
+            distance = std::max(distance, std::fabs(p.x) / tanH + p.z);
+            distance = std::max(distance, std::fabs(p.y) / tanV + p.z);
+        }
+    } else {
+        distance = radius / std::sin(halfV);
+    }
+    distance *= 1.04;
     TMatrix back;
     back.setPos(TPoint3(0, 0, -distance));
-    fit.view = m * yaw * flip * pitch * back;
+    fit.view = turn * back;
 
     fit.nearPlane = std::max(distance - radius * 1.05, distance * 0.01);
     fit.farPlane = distance + radius * 1.05;
-    const double top = fit.nearPlane * std::tan(halfV);
+    const double top = fit.nearPlane * tanV;
     const double right = top * aspect;
     // glFrustum in the row-vector layout (the transpose of the usual column form).
     TMatrix& p = fit.projection;

@@ -222,7 +222,7 @@ void TRenderListPainter::drawFaces(TRenderDrawList& list, bool textured) {
                     setTexture2D(false);
                 else if (textured)
                     setTexture2D(true);
-                drawPolygonGroup(mg, base);
+                drawPolygonGroup(mesh, i, base);
             }
         }
     }
@@ -314,7 +314,7 @@ void TRenderListPainter::drawLines(TRenderDrawList& list, int kind) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
                 if (item->highlight == 0)
                     applyLineColor(mg, *item, kind);
-                drawLineGroup(mg, base, mode);
+                drawLineGroup(mesh, i, base, mode);
             }
             if (item->highlight != 0)
                 glLineWidth(1);
@@ -358,7 +358,7 @@ void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
                     continue;
                 color->glApply(colorTarget_, false, true);
                 setTexture2D(bindGroupTexture(mg, currentTexture_, color));
-                drawPolygonGroup(mg, base);
+                drawPolygonGroup(mesh, i, base);
             }
             setTexCoordArray(false);
             setTexture2D(false);
@@ -369,7 +369,7 @@ void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
             if (!color->isTransparent())
                 continue;
             color->glApply(colorTarget_, false, true);
-            drawPolygonGroup(mg, base);
+            drawPolygonGroup(mesh, i, base);
         }
     }
     glDepthMask(GL_TRUE);

@@ -44,10 +44,37 @@ const void* arraySource(uint32_t name, const void* clientArray) {
     return name != 0 ? nullptr : clientArray;
 }
 
+void rangeOf(const int32_t* indices, int32_t first, int32_t count, int32_t* out) {
+    int32_t lo = 0, hi = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t v = indices[first + k];
+        lo = k == 0 || v < lo ? v : lo;
+        hi = k == 0 || v > hi ? v : hi;
+    }
+    out[0] = lo;
+    out[1] = hi;
+}
+
+// The vertex ranges of the groups of one kind class (polygons, or lines in their drawn layout).
+void recordRanges(TRenderMesh& mesh, bool polygons, const int32_t* lineIndexData) {
+    TRenderMeshBuffers& b = mesh.glData();
+    b.groupVertexRange.resize(mesh.groups().size() * 2, 0);
+    for (size_t i = 0; i < mesh.groups().size(); ++i) {
+        const TRenderMeshGroup& g = *mesh.groups()[i];
+        if (g.isPolygon() != polygons)
+            continue;
+        if (polygons)
+            rangeOf(mesh.polyIndices().data(), g.first, g.count, &b.groupVertexRange[i * 2]);
+        else if (lineIndexData)
+            rangeOf(lineIndexData, g.bufferFirst, g.bufferCount, &b.groupVertexRange[i * 2]);
+    }
+}
+
 }  // namespace
 
 void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
     TRenderMeshBuffers& b = mesh.glData();
+    recordRanges(mesh, true, nullptr);
     if (useBuffers && mesh.vertexCount() > 0) {
         const size_t vertexBytes = size_t(mesh.vertexCount()) * 12;
         const size_t indexBytes = (size_t(mesh.quadCount()) * 4 + size_t(mesh.triangleCount()) * 3) * 4;
@@ -108,6 +135,7 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
         b.lineVertexUsed = out.vertexUsed;
         b.lineIndexUsed = out.indexUsed;
         b.lineBufferState = mbsClient;
+        recordRanges(mesh, false, b.lineIndexData);
     }
     if (!upload)
         return true;
@@ -186,17 +214,33 @@ const void* lineVertexPointer(const TRenderMesh& mesh, int vertexOffset) {
     return b.lineVertexData ? b.lineVertexData + offset : nullptr;
 }
 
-void drawPolygonGroup(const TRenderMeshGroup& group, const int32_t* indexBase) {
-    if (group.count <= 0)
+namespace {
+
+// Draws with the group's vertex range when it is known.
+void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const void* indices) {
+    const std::vector<int32_t>& ranges = mesh.glData().groupVertexRange;
+    if (group * 2 + 1 < ranges.size() && ranges[group * 2 + 1] >= ranges[group * 2]) {
+        glDrawRangeElements(mode, GLuint(ranges[group * 2]), GLuint(ranges[group * 2 + 1]), count, GL_UNSIGNED_INT,
+                            indices);
         return;
-    glDrawElements(group.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, group.count, GL_UNSIGNED_INT,
-                   indexAt(indexBase, group.first));
+    }
+    glDrawElements(mode, count, GL_UNSIGNED_INT, indices);
 }
 
-void drawLineGroup(const TRenderMeshGroup& group, const int32_t* indexBase, unsigned primitiveMode) {
-    if (group.bufferCount <= 0)
+}  // namespace
+
+void drawPolygonGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase) {
+    const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
+    if (g.count <= 0)
         return;
-    glDrawElements(primitiveMode, group.bufferCount, GL_UNSIGNED_INT, indexAt(indexBase, group.bufferFirst));
+    drawRange(mesh, size_t(group), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexAt(indexBase, g.first));
+}
+
+void drawLineGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase, unsigned primitiveMode) {
+    const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
+    if (g.bufferCount <= 0)
+        return;
+    drawRange(mesh, size_t(group), primitiveMode, g.bufferCount, indexAt(indexBase, g.bufferFirst));
 }
 
 bool bindGroupTexture(const TRenderMeshGroup& group, uint32_t& currentTexture, const TLDrawColor* color) {

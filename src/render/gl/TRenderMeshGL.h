@@ -42,10 +42,11 @@ const int32_t* bindLineArrays(const TRenderMesh& mesh);
 // extra attributes of the conditional-line vertex shader), buffer or client array as bound.
 const void* lineVertexPointer(const TRenderMesh& mesh, int vertexOffset);
 
-// Draws a polygon group (kind 0 or 1) or a line group (kind 2 or 3, in the prepared buffer
-// range) from the base bindPolygonArrays or bindLineArrays answered.
-void drawPolygonGroup(const TRenderMeshGroup& group, const int32_t* indexBase);
-void drawLineGroup(const TRenderMeshGroup& group, const int32_t* indexBase, unsigned primitiveMode);
+// Draws the mesh's group of that index: a polygon group (kind 0 or 1) or a line group (kind 2
+// or 3, in the prepared buffer range) from the base bindPolygonArrays or bindLineArrays
+// answered, limited to the vertex range the group uses.
+void drawPolygonGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase);
+void drawLineGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase, unsigned primitiveMode);
 
 // Binds the group's texture when it differs from current (uploading it on first use unless its
 // upload failed) and, for a picture without alpha, sets its border colour to the colour, so

@@ -60,15 +60,15 @@ void drawMesh(const TRenderMesh& mesh, float red, float green) {
     glEnableClientState(GL_NORMAL_ARRAY);
     glColor3f(red, green, 0);
     const int32_t* base = bindPolygonArrays(mesh, false);
-    for (const auto& g : mesh.groups())
-        if (g->isPolygon())
-            drawPolygonGroup(*g, base);
+    for (size_t i = 0; i < mesh.groups().size(); ++i)
+        if (mesh.groups()[i]->isPolygon())
+            drawPolygonGroup(mesh, int(i), base);
     glDisableClientState(GL_NORMAL_ARRAY);
     glColor3f(0, 0, 1);
     base = bindLineArrays(mesh);
-    for (const auto& g : mesh.groups())
-        if (!g->isPolygon())
-            drawLineGroup(*g, base, GL_LINES);
+    for (size_t i = 0; i < mesh.groups().size(); ++i)
+        if (!mesh.groups()[i]->isPolygon())
+            drawLineGroup(mesh, int(i), base, GL_LINES);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
