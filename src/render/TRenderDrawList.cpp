@@ -85,7 +85,7 @@ bool walk(TRenderDrawList& list, const WalkFrame& frame, std::vector<const TLDSu
 
 void TRenderDrawList::clear() {
     itemsUsed_ = 0;
-    for (int k = 0; k < renderListKindCount; ++k) {
+    for (int k = 0; k < drawListKindCount; ++k) {
         for (int g = 0; g < groupsUsed_[k]; ++g)
             groups_[k][size_t(g)]->items.clear();
         groupsUsed_[k] = 0;
@@ -127,13 +127,13 @@ TDrawListItem* TRenderDrawList::addMesh(const TRenderMesh* mesh, const TMatrix& 
     item->color = color;
     item->line = line;
     if (mesh->untexturedPolyGroups() > 0)
-        file(item, rlkFaces);
+        file(item, dlkFaces);
     if (mesh->texturedPolyGroups() > 0)
-        file(item, rlkTexturedFaces);
+        file(item, dlkTexturedFaces);
     if (mesh->lineGroups() > 0)
-        file(item, rlkEdges);
+        file(item, dlkEdges);
     if (mesh->conLineGroups() > 0)
-        file(item, rlkConEdges);
+        file(item, dlkConEdges);
     item->transparent = hasTransparentFaces(*mesh, color);
     if (item->transparent)
         transparent_.push_back(item);

@@ -23,8 +23,8 @@ class TLDSubFile;
 class TRenderMesh;
 
 // List kinds: untextured faces, textured faces, edge lines, conditional lines.
-enum TRenderListKind : int { rlkFaces = 0, rlkTexturedFaces = 1, rlkEdges = 2, rlkConEdges = 3 };
-constexpr int renderListKindCount = 4;
+enum TDrawListKind : int { dlkFaces = 0, dlkTexturedFaces = 1, dlkEdges = 2, dlkConEdges = 3 };
+constexpr int drawListKindCount = 4;
 
 struct TDrawListItem {
     const TRenderMesh* mesh = nullptr;  // null for a placeholder
@@ -81,9 +81,9 @@ private:
 
     std::vector<std::unique_ptr<TDrawListItem>> items_;
     int itemsUsed_ = 0;
-    std::vector<std::unique_ptr<TDrawListGroup>> groups_[renderListKindCount];
-    int groupsUsed_[renderListKindCount] = {0, 0, 0, 0};
-    std::unordered_map<const TRenderMesh*, int> groupOf_[renderListKindCount];
+    std::vector<std::unique_ptr<TDrawListGroup>> groups_[drawListKindCount];
+    int groupsUsed_[drawListKindCount] = {0, 0, 0, 0};
+    std::unordered_map<const TRenderMesh*, int> groupOf_[drawListKindCount];
     std::vector<TDrawListItem*> transparent_;
     std::vector<TDrawListItem*> placeholders_;
 };

@@ -35,6 +35,20 @@ void toggleArray(bool& flag, bool on, GLenum array) {
 
 }  // namespace
 
+// What the passes read of a list, for every kind of list they draw.
+namespace drawlists {
+
+int groupCount(const TRenderDrawList& list, int kind) { return list.groupCount(kind); }
+const std::vector<TDrawListItem*>& groupItems(TRenderDrawList& list, int kind, int g) {
+    return list.group(kind, g).items;
+}
+int transparentCount(const TRenderDrawList& list) { return int(list.transparentItems().size()); }
+const TDrawListItem* transparentAt(const TRenderDrawList& list, int i) { return list.transparentItems()[size_t(i)]; }
+int placeholderKind(const TDrawListItem& item) { return item.placeholderKind; }
+int highlight(const TDrawListItem& item) { return item.highlight; }
+
+}  // namespace drawlists
+
 TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, const TGLRenderer& renderer) {
     // Edge modes: 0 disabled, 1 enabled, 2 part bin only, 3 editor only.
     const int sideValue = editorView ? 3 : 2;
@@ -121,13 +135,14 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
     return true;
 }
 
-const TLDrawColor* TRenderListPainter::colorOf(const TRenderMeshGroup& group, const TDrawListItem& item) const {
+const TLDrawColor* TRenderListPainter::colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const {
     if (group.color.color)
         return group.color.color;
-    return item.color ? item.color : &defaultColor_;
+    return itemColor ? itemColor : &defaultColor_;
 }
 
-void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions& options) {
+template <class L>
+void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options) {
     options_ = options;
     deleteOrphanedBuffers();
     glMatrixMode(GL_MODELVIEW);
@@ -140,9 +155,9 @@ void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions&
     // Instance and view matrices may scale: lighting needs unit normals.
     glEnable(GL_NORMALIZE);
     currentTexture_ = 0;
-    if (list.groupCount(rlkFaces) > 0)
+    if (drawlists::groupCount(list, dlkFaces) > 0)
         drawFaces(list, false);
-    if (list.groupCount(rlkTexturedFaces) > 0)
+    if (drawlists::groupCount(list, dlkTexturedFaces) > 0)
         drawFaces(list, true);
     if (!list.placeholderItems().empty())
         drawPlaceholders(list);
@@ -157,15 +172,15 @@ void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions&
         setBlend(options_.smoothEdges);
         if (options_.smoothEdges)
             glEnable(GL_LINE_SMOOTH);
-        if (list.groupCount(rlkEdges) > 0)
-            drawLines(list, rlkEdges);
-        if (options_.drawConEdges && list.groupCount(rlkConEdges) > 0)
-            drawLines(list, rlkConEdges);
+        if (drawlists::groupCount(list, dlkEdges) > 0)
+            drawLines(list, dlkEdges);
+        if (options_.drawConEdges && drawlists::groupCount(list, dlkConEdges) > 0)
+            drawLines(list, dlkConEdges);
         if (options_.smoothEdges)
             glDisable(GL_LINE_SMOOTH);
         glLineWidth(1);
     }
-    if (options_.alphaTransparency && !list.transparentItems().empty())
+    if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -175,7 +190,8 @@ void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions&
     glPopMatrix();
 }
 
-void TRenderListPainter::drawFaces(TRenderDrawList& list, bool textured) {
+template <class L>
+void TRenderListPainter::drawFaces(L& list, bool textured) {
     setVertexArray(true);
     setNormalArray(true);
     setColorArray(false);
@@ -185,13 +201,15 @@ void TRenderListPainter::drawFaces(TRenderDrawList& list, bool textured) {
         setTexture2D(true);
         setTexEnv(GL_DECAL);
     }
-    const int kind = textured ? rlkTexturedFaces : rlkFaces;
-    for (int g = 0; g < list.groupCount(kind); ++g) {
-        TDrawListGroup& group = list.group(kind, g);
-        TRenderMesh& mesh = const_cast<TRenderMesh&>(*group.mesh);
+    const int kind = textured ? dlkTexturedFaces : dlkFaces;
+    for (int g = 0; g < drawlists::groupCount(list, kind); ++g) {
+        const auto& items = drawlists::groupItems(list, kind, g);
+        if (items.empty())
+            continue;
+        TRenderMesh& mesh = const_cast<TRenderMesh&>(*items.front()->mesh);
         const int32_t* base = nullptr;
         bool bound = false;
-        for (TDrawListItem* item : group.items) {
+        for (auto* item : items) {
             if (!item->visible)
                 continue;
             loadMatrix(item->finalMatrix);
@@ -209,7 +227,7 @@ void TRenderListPainter::drawFaces(TRenderDrawList& list, bool textured) {
             const int count = textured ? mesh.texturedPolyGroups() : mesh.untexturedPolyGroups();
             for (int i = first; i < first + count; ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
-                const TLDrawColor* color = colorOf(mg, *item);
+                const TLDrawColor* color = colorOf(mg, item->color);
                 if (!item->ghosted && color->isTransparent()) {
                     if (options_.alphaTransparency)
                         continue;  // the transparent pass draws it
@@ -233,62 +251,66 @@ void TRenderListPainter::drawFaces(TRenderDrawList& list, bool textured) {
     }
 }
 
-void TRenderListPainter::drawPlaceholders(TRenderDrawList& list) {
+template <class L>
+void TRenderListPainter::drawPlaceholders(L& list) {
     setStipple(false);
     setLighting(false);
     setVertexArray(false);
     setNormalArray(false);
     setColorArray(false);
     setTwoSided(false);
-    for (TDrawListItem* item : list.placeholderItems()) {
-        if (!item->visible || item->placeholderKind < 0 || item->placeholderKind >= 5)
+    for (auto* item : list.placeholderItems()) {
+        if (!item->visible || drawlists::placeholderKind(*item) < 0 || drawlists::placeholderKind(*item) >= 5)
             continue;
-        auto& object = placeholders_[item->placeholderKind];
+        auto& object = placeholders_[drawlists::placeholderKind(*item)];
         if (!object)
-            object = std::make_unique<TPlaceholderObject>(item->placeholderKind);
+            object = std::make_unique<TPlaceholderObject>(drawlists::placeholderKind(*item));
         if (object->listDirty || object->displayList == 0)
             object->buildList();
         loadMatrix(item->finalMatrix);
-        object->applyColor(item->highlight);
+        object->applyColor(drawlists::highlight(*item));
         glCallList(object->displayList);
     }
 }
 
-void TRenderListPainter::applyLineColor(const TRenderMeshGroup& group, const TDrawListItem& item, int kind) {
+void TRenderListPainter::applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind) {
     const bool edgeColored = group.edgeColor || group.color.code == 24;
-    if (options_.useStaticEdgeCol && (kind == rlkConEdges || edgeColored)) {
+    if (options_.useStaticEdgeCol && (kind == dlkConEdges || edgeColored)) {
         const TVec4& c = options_.staticEdgeCol;
         glColor4f(c.x, c.y, c.z, c.w);
         return;
     }
-    colorOf(group, item)->glApply(colorTarget_, edgeColored, true);
+    colorOf(group, itemColor)->glApply(colorTarget_, edgeColored, true);
 }
 
-void TRenderListPainter::drawLines(TRenderDrawList& list, int kind) {
+template <class L>
+void TRenderListPainter::drawLines(L& list, int kind) {
     GLenum mode = GL_LINES;
     TConLineShaderVer* vertexShader = nullptr;
     TConLineShaderGeo* geometryShader = nullptr;
-    if (kind == rlkConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.conLineShaderGeo &&
+    if (kind == dlkConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.conLineShaderGeo &&
         renderer_.conLineShaderGeo->ready) {
         geometryShader = renderer_.conLineShaderGeo.get();
         geometryShader->use();
         mode = GL_LINES_ADJACENCY;
-    } else if (kind == rlkConEdges && options_.conLineMethod == conLineVertexShader && renderer_.conLineShaderVer &&
+    } else if (kind == dlkConEdges && options_.conLineMethod == conLineVertexShader && renderer_.conLineShaderVer &&
                renderer_.conLineShaderVer->ready) {
         vertexShader = renderer_.conLineShaderVer.get();
         vertexShader->begin();
     }
     // A method whose program is missing draws the lines as plain segments between their ends.
     const int savedMethod = options_.conLineMethod;
-    if (kind == rlkConEdges && !geometryShader && !vertexShader)
+    if (kind == dlkConEdges && !geometryShader && !vertexShader)
         options_.conLineMethod = conLineAlways;
-    for (int g = 0; g < list.groupCount(kind); ++g) {
-        TDrawListGroup& group = list.group(kind, g);
-        TRenderMesh& mesh = const_cast<TRenderMesh&>(*group.mesh);
+    for (int g = 0; g < drawlists::groupCount(list, kind); ++g) {
+        const auto& items = drawlists::groupItems(list, kind, g);
+        if (items.empty())
+            continue;
+        TRenderMesh& mesh = const_cast<TRenderMesh&>(*items.front()->mesh);
         const int32_t* base = nullptr;
         bool bound = false;
-        for (TDrawListItem* item : group.items) {
-            if (!item->visible || (item->highlight == 0 && !item->edgesVisible))
+        for (auto* item : items) {
+            if (!item->visible || (drawlists::highlight(*item) == 0 && !item->edgesVisible))
                 continue;
             if (!bound) {
                 if (!prepareLines(mesh))
@@ -304,19 +326,19 @@ void TRenderListPainter::drawLines(TRenderDrawList& list, int kind) {
                 bound = true;
             }
             loadMatrix(item->finalMatrix);
-            if (item->highlight != 0) {
-                glColor4fv(getHighlightColor(item->highlight));
+            if (drawlists::highlight(*item) != 0) {
+                glColor4fv(getHighlightColor(drawlists::highlight(*item)));
                 glLineWidth(2.5f);
             }
-            const int first = kind == rlkEdges ? mesh.lineStart() : mesh.conLineStart();
-            const int count = kind == rlkEdges ? mesh.lineGroups() : mesh.conLineGroups();
+            const int first = kind == dlkEdges ? mesh.lineStart() : mesh.conLineStart();
+            const int count = kind == dlkEdges ? mesh.lineGroups() : mesh.conLineGroups();
             for (int i = first; i < first + count; ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
-                if (item->highlight == 0)
-                    applyLineColor(mg, *item, kind);
+                if (drawlists::highlight(*item) == 0)
+                    applyLineColor(mg, item->color, kind);
                 drawLineGroup(mesh, i, base, mode);
             }
-            if (item->highlight != 0)
+            if (drawlists::highlight(*item) != 0)
                 glLineWidth(1);
         }
     }
@@ -327,7 +349,8 @@ void TRenderListPainter::drawLines(TRenderDrawList& list, int kind) {
         vertexShader->end();
 }
 
-void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
+template <class L>
+void TRenderListPainter::drawTransparent(L& list) {
     setLighting(options_.useLighting);
     setStipple(false);
     setVertexArray(true);
@@ -336,11 +359,13 @@ void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
     setBlend(true);
     glDepthMask(GL_FALSE);
     bool anyTextured = false;
-    for (TDrawListItem* item : list.transparentItems())
-        anyTextured = anyTextured || item->mesh->texturedPolyGroups() > 0;
+    const int transparent = drawlists::transparentCount(list);
+    for (int t = 0; t < transparent; ++t)
+        anyTextured = anyTextured || drawlists::transparentAt(list, t)->mesh->texturedPolyGroups() > 0;
     if (anyTextured)
         setTexEnv(GL_DECAL);
-    for (TDrawListItem* item : list.transparentItems()) {
+    for (int t = 0; t < transparent; ++t) {
+        const auto* item = drawlists::transparentAt(list, t);
         if (!item->visible || item->ghosted)
             continue;
         TRenderMesh& mesh = const_cast<TRenderMesh&>(*item->mesh);
@@ -353,7 +378,7 @@ void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
             setTexCoordArray(true);
             for (int i = mesh.texturedStart(); i < mesh.texturedStart() + mesh.texturedPolyGroups(); ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
-                const TLDrawColor* color = colorOf(mg, *item);
+                const TLDrawColor* color = colorOf(mg, item->color);
                 if (!color->isTransparent())
                     continue;
                 color->glApply(colorTarget_, false, true);
@@ -365,7 +390,7 @@ void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
         }
         for (int i = 0; i < mesh.untexturedPolyGroups(); ++i) {
             const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
-            const TLDrawColor* color = colorOf(mg, *item);
+            const TLDrawColor* color = colorOf(mg, item->color);
             if (!color->isTransparent())
                 continue;
             color->glApply(colorTarget_, false, true);
@@ -379,4 +404,8 @@ void TRenderListPainter::drawTransparent(TRenderDrawList& list) {
         setTexEnv(GL_MODULATE);
     }
     setBlend(false);
+}
+
+void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions& options) {
+    renderLists(list, options);
 }

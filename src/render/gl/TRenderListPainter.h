@@ -78,14 +78,21 @@ public:
     void setTexCoordArray(bool on);
 
 private:
-    void drawFaces(TRenderDrawList& list, bool textured);
-    void drawPlaceholders(TRenderDrawList& list);
-    void drawLines(TRenderDrawList& list, int kind);
-    void drawTransparent(TRenderDrawList& list);
+    // The passes, for any list the accessors of namespace drawlists (TRenderListPainter.cpp) read.
+    template <class L>
+    void renderLists(L& list, const TRenderPassOptions& options);
+    template <class L>
+    void drawFaces(L& list, bool textured);
+    template <class L>
+    void drawPlaceholders(L& list);
+    template <class L>
+    void drawLines(L& list, int kind);
+    template <class L>
+    void drawTransparent(L& list);
     bool preparePolygons(TRenderMesh& mesh);
     bool prepareLines(TRenderMesh& mesh);
-    const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TDrawListItem& item) const;
-    void applyLineColor(const TRenderMeshGroup& group, const TDrawListItem& item, int kind);
+    const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const;
+    void applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind);
 
     TGLRenderer& renderer_;
     TGLColorTarget colorTarget_;

@@ -161,8 +161,8 @@ TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndP
     // Four boxes and the missing part's placeholder; the missing part does not keep the list waiting.
     EXPECT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
     ASSERT_EQ(m.list.itemCount(), 5);
-    EXPECT_EQ(m.list.groupCount(rlkFaces), 1);  // one mesh: all four boxes in one group
-    EXPECT_EQ(m.list.group(rlkFaces, 0).items.size(), 4u);
+    EXPECT_EQ(m.list.groupCount(dlkFaces), 1);  // one mesh: all four boxes in one group
+    EXPECT_EQ(m.list.group(dlkFaces, 0).items.size(), 4u);
     EXPECT_EQ(m.list.transparentItems().size(), 1u);
     EXPECT_EQ(m.list.placeholderItems().size(), 1u);
 
