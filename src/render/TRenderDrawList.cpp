@@ -63,14 +63,17 @@ bool walk(TRenderDrawList& list, const WalkFrame& frame, std::vector<const TLDSu
             }
         }
         const TLDLoadState state = target->loadState();
-        if (state != lsReady) {
-            // Not there yet, or failed: a placeholder; only the waiting ones make the list incomplete.
-            list.addPlaceholder(placeholderFor(state), matrix, top);
-            complete = complete && (state == lsMissing || state == lsLoadFailed || state == lsPrepFailed);
+        const bool failed = state == lsMissing || state == lsLoadFailed || state == lsPrepFailed;
+        const bool model = !failed && state != lsLoading && target->isModelLevel();
+        if (!model) {
+            // A part that prepared to nothing draws nothing; one not there yet, or failed, is a
+            // placeholder, and only the waiting ones leave the list incomplete.
+            if (state != lsReady) {
+                list.addPlaceholder(placeholderFor(state), matrix, top);
+                complete = complete && failed;
+            }
             continue;
         }
-        if (!target->isModelLevel())
-            continue;  // a part that prepared to nothing
         if (int(path.size()) >= TLDSubFile::kMaxReferenceDepth ||
             std::find(path.begin(), path.end(), target) != path.end())
             continue;
