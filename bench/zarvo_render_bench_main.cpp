@@ -246,8 +246,13 @@ int main(int argc, char** argv) {
     }
     std::printf("per frame: vertices %lld triangles %lld quads %lld lines %lld conditional lines %lld\n", vertices,
                 triangles, quads, lines, conLines);
-    std::printf("instances %d placeholders %zu parts %d%s\n", list.itemCount(), list.placeholderItems().size(), parts,
-                complete ? "" : " (incomplete)");
+    int kinds[5] = {0, 0, 0, 0, 0};
+    for (const TDrawListItem* p : list.placeholderItems())
+        ++kinds[std::clamp(p->placeholderKind, 0, 4)];
+    std::printf("instances %d parts %d%s; placeholders: loading %d, preparing %d, missing %d, load failed %d, "
+                "preparation failed %d\n",
+                list.itemCount(), parts, complete ? "" : " (incomplete)", kinds[0], kinds[1], kinds[2], kinds[3],
+                kinds[4]);
     static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
     std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");
     std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nfirst frame ms %.1f\n", glMs, loadMs, prepMs, firstMs);

@@ -462,7 +462,7 @@ int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
             bool geometry = false;
             for (int k = 0; k < t->lineCount() && !geometry; ++k)
                 geometry = t->lineAt(k) && t->lineAt(k)->getCategory() >= lcEdge;
-            if (t->file() != top->file() || geometry) {
+            if (t->file() != top->file() || geometry || !t->isModelLevel()) {
                 t->setLevel(2, true);
                 parts.push_back(t);
             } else {

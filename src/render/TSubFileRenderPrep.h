@@ -54,8 +54,8 @@ void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& cul
 bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);
 
 // Prepares the meshes of everything the model draws, on the manager's loading workers, and
-// waits for them: library files, and subfiles of the model's own file that hold geometry,
-// reached through subfiles that only place others (those get no mesh). Answers the number of
+// waits for them: library files, and subfiles of the model's own file that hold geometry or
+// are parts, reached through subfiles that only place others (those get no mesh). Answers the number of
 // subfiles prepared.
 int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top);
 
