@@ -189,7 +189,6 @@ int main(int argc, char** argv) {
     const TViewFit fit = fitView(box, double(width) / height);
     const TRenderPassOptions options = passOptionsFrom(manager.settings, false, renderer);
     TRenderListPainter painter(renderer);
-    glEnable(GL_MULTISAMPLE);
     list.updateInstances(fit.view, fit.projection, 0);
     beginFrame(fbo, width, height, fit);
     painter.render(list, options);

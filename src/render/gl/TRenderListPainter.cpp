@@ -62,6 +62,7 @@ TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, con
     o.useLighting = s.useLighting;
     o.useBFC = s.useBFC;
     o.smoothEdges = s.aaKind == 2 && o.drawEdges;
+    o.msaa = s.aaKind == 1;
     o.useStaticEdgeCol = s.useStaticEdgeCol;
     o.staticEdgeCol = s.staticEdgeCol;
     return o;
@@ -154,6 +155,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
     glEnable(GL_POLYGON_OFFSET_FILL);
     // Instance and view matrices may scale: lighting needs unit normals.
     glEnable(GL_NORMALIZE);
+    if (options_.msaa)
+        glEnable(GL_MULTISAMPLE);
     currentTexture_ = 0;
     if (drawlists::groupCount(list, dlkFaces) > 0)
         drawFaces(list, false);
@@ -176,13 +179,17 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
             drawLines(list, dlkEdges);
         if (options_.drawConEdges && drawlists::groupCount(list, dlkConEdges) > 0)
             drawLines(list, dlkConEdges);
-        if (options_.smoothEdges)
+        if (options_.smoothEdges) {
             glDisable(GL_LINE_SMOOTH);
+            setBlend(false);
+        }
         glLineWidth(1);
     }
     if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    if (options_.msaa)
+        glDisable(GL_MULTISAMPLE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (renderer_.currentMaterial != 0)

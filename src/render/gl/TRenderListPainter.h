@@ -29,6 +29,7 @@ struct TRenderPassOptions {
     bool useBFC = true;
     bool doTwoSidedTrans = false;
     bool smoothEdges = false;
+    bool msaa = false;  // multisampling on while the lists are drawn
     bool useStaticEdgeCol = false;
     TVec4 staticEdgeCol{0.3f, 0.3f, 0.3f, 1.0f};
 };
