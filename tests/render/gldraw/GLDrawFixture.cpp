@@ -1,11 +1,15 @@
 #include "GLDrawFixture.h"
 
+#include "foundation/TString.h"
+#include "render/gl/TShader.h"
+
 namespace gldraw {
 
 GLEnv& glEnv() {
     static GLEnv* env = [] {
         auto* e = new GLEnv;
         setGlRenderer(&e->renderer);
+        setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));  // the conditional-line shaders
         if (!e->context.create(e->skipReason)) {
             e->skipReason += "; skipping OpenGL drawing test";
             return e;

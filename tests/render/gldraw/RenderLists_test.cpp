@@ -31,8 +31,9 @@ using gldraw::kSize;
 
 namespace {
 
-// A 20 LDU cube, certified counter-clockwise, with its twelve edges and one conditional line
-// along the diagonal of its front face (z = -10) whose control points lie on one side of it.
+// A 20 LDU cube, certified counter-clockwise, with its twelve edges and two conditional lines
+// along the diagonals of its front face (z = -10): the first with both control points on one
+// side (shown), the second with them on opposite sides (hidden by the shader methods).
 const char* const kBox =
     "0 Box\n0 BFC CERTIFY CCW\n"
     "4 16 -10 10 -10 10 10 -10 10 -10 -10 -10 -10 -10\n"
@@ -45,7 +46,8 @@ const char* const kBox =
     "2 24 -10 10 -10 -10 -10 -10\n2 24 -10 -10 10 10 -10 10\n2 24 10 -10 10 10 10 10\n"
     "2 24 10 10 10 -10 10 10\n2 24 -10 10 10 -10 -10 10\n2 24 -10 -10 -10 -10 -10 10\n"
     "2 24 10 -10 -10 10 -10 10\n2 24 10 10 -10 10 10 10\n2 24 -10 10 -10 -10 10 10\n"
-    "5 24 -10 -10 -10 10 10 -10 10 -10 -10 10 -10 10\n";
+    "5 24 -10 -10 -10 10 10 -10 10 -10 -10 10 -10 10\n"
+    "5 24 -10 10 -10 10 -10 -10 10 10 -10 -10 -10 -10\n";
 
 const char* const kColors =
     "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #000000\n"
@@ -181,22 +183,27 @@ TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndP
         drawFrame(m, options);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         // Red, yellow: their own colours, lit from the front.
-        const std::vector<int> red = at(-64, 4), yellow = at(56, 4);
+        const std::vector<int> red = at(-64, 0), yellow = at(56, 0);
         EXPECT_GT(red[0], 180);
         EXPECT_LT(red[1], 60);
         EXPECT_GT(yellow[0], 180);
         EXPECT_GT(yellow[1], 150);
         EXPECT_LT(yellow[2], 60);
         // Green seen through transparent blue: both show.
-        const std::vector<int> mix = at(4, -4);
+        const std::vector<int> mix = at(4, 0);
         EXPECT_GT(mix[1], 50);
         EXPECT_GT(mix[2], 80);
         EXPECT_LT(mix[0], 40);
         // Background between the boxes.
         EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
-        // The left edge of the red box and the conditional line across its front face.
+        // The left edge of the red box and the shown conditional line across its front face;
+        // the other one only where the method draws conditional lines as plain segments.
         EXPECT_LT(darkestNear(-70, 0), 120);
-        EXPECT_LT(darkestNear(-60, 0), 120);
+        EXPECT_LT(darkestNear(-65, -5), 120);
+        if (c.method == conLineAlways)
+            EXPECT_LT(darkestNear(-65, 5), 120);
+        else
+            EXPECT_GT(darkestNear(-65, 5), 200);
         // The missing part's placeholder: a cross in place of the part.
         EXPECT_LT(darkestNear(-60, 60), 300);
         EXPECT_EQ(at(-52, 60), (std::vector<int>{255, 255, 255}));
@@ -225,16 +232,16 @@ TEST_F(RenderListsTest, StippleTransparencyDrawsInTheOpaquePassAndSteadyFramesRe
     // The same frame twice gives the same picture (state left by one frame does not leak).
     options.alphaTransparency = true;
     drawFrame(m, options);
-    const std::vector<int> first = at(4, -4);
+    const std::vector<int> first = at(4, 0);
     drawFrame(m, options);
-    EXPECT_EQ(at(4, -4), first);
+    EXPECT_EQ(at(4, 0), first);
 }
 
 TEST_F(RenderListsTest, DeletedLineIsGoneFromTheNextFrameAfterTheListIsRebuilt) {
     FixtureModel m;
     ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
     drawFrame(m, TRenderPassOptions());
-    EXPECT_GT(at(-64, 4)[0], 180);
+    EXPECT_GT(at(-64, 0)[0], 180);
     // The red box's reference line goes; the list is rebuilt before the next frame, so no item
     // points at the deleted line (AddressSanitizer would catch a read of it).
     TLDLineBase* redLine = nullptr;
@@ -248,6 +255,6 @@ TEST_F(RenderListsTest, DeletedLineIsGoneFromTheNextFrameAfterTheListIsRebuilt) 
     for (int i = 0; i < m.list.itemCount(); ++i)
         EXPECT_NE(m.list.item(i).line, redLine);
     drawFrame(m, TRenderPassOptions());
-    EXPECT_EQ(at(-64, 4), (std::vector<int>{255, 255, 255}));
-    EXPECT_GT(at(56, 4)[0], 180);
+    EXPECT_EQ(at(-64, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_GT(at(56, 0)[0], 180);
 }
