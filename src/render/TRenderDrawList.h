@@ -28,7 +28,7 @@ constexpr int drawListKindCount = 4;
 
 struct TDrawListItem {
     const TRenderMesh* mesh = nullptr;  // null for a placeholder
-    int placeholderKind = -1;           // TPlaceholderKind of render/gl/TGLHelpers.h
+    int placeholderKind = -1;           // TPlaceholderKind of render/TRenderLists.h
     const TLDLineBase* line = nullptr;  // the top-level reference line that placed the item
     TMatrix matrix;                     // absolute, in the model's space
     const TLDrawColor* color = nullptr; // stands for colour 16; null: the drawing code's default

@@ -28,6 +28,7 @@
 #include "ldraw/model/TLDrawColorRef.h"
 #include "render/TRenderMeshBuffers.h"
 
+class THitTester;
 class TLDSubFile;
 class TLDTexMapMetaLine;
 class TLDTexture;
@@ -209,6 +210,13 @@ public:
     // destroyed or reset while it holds buffer objects leaves their names to the orphan queue.
     TRenderMeshBuffers& glData() { return glData_; }
     const TRenderMeshBuffers& glData() const { return glData_; }
+
+    // ---- picking (TRenderMeshPick.cpp) ----
+    // Every triangle and quad group against the tester's ray (sub 0); the ray must meet the
+    // mesh's box first. True when a hit was recorded.
+    bool hitTestPolygons(THitTester& tester, int kind, void* object) const;
+    // Every edge-line group, lines within 2.0 units of the ray (conditional lines never count).
+    bool hitTestLines(THitTester& tester, int kind, void* object) const;
 
     // The render lists' filing of the mesh, one entry per list kind (the mesh never reads them).
     int32_t listGroupSlot[4];

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "render/TRenderLists.h"
 #include "render/gl/TGLBuffer.h"
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLHelpers.h"
@@ -624,7 +625,7 @@ public:
 TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     FixedColors colors;
     setRenderColorSource(&colors);
-    TPlaceholderObject missing(placeholderMissing);
+    TPlaceholderObject missing(phMissing);
     EXPECT_FLOAT_EQ(missing.color[0], 1);
     EXPECT_FLOAT_EQ(missing.color[1], 0);
     EXPECT_EQ(missing.bounds.extMax().x, 4);
