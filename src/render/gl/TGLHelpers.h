@@ -20,7 +20,6 @@ void setRenderColorSource(const TRenderColorSource* source);
 // The colour of the key; (0, 0, 0, 1) when no table is installed or the key is unknown.
 TVec4 renderColor(const char* key);
 
-
 // A placeholder drawn for a subfile not drawable as a mesh; kind is a TPlaceholderKind of
 // render/TRenderLists.h.
 class TPlaceholderObject {

@@ -4,6 +4,7 @@
 
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TRenderDrawList.h"
+#include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
@@ -45,7 +46,20 @@ const std::vector<TDrawListItem*>& groupItems(TRenderDrawList& list, int kind, i
 int transparentCount(const TRenderDrawList& list) { return int(list.transparentItems().size()); }
 const TDrawListItem* transparentAt(const TRenderDrawList& list, int i) { return list.transparentItems()[size_t(i)]; }
 int placeholderKind(const TDrawListItem& item) { return item.placeholderKind; }
-int highlight(const TDrawListItem& item) { return item.highlight; }
+int highlight(const TRenderDrawList&, const TDrawListItem& item) { return item.highlight; }
+
+int groupCount(const TLDSubFileRenderHelper& helper, int kind) { return helper.groupCount(TRenderListKind(kind)); }
+const std::vector<TRenderListItem*>& groupItems(TLDSubFileRenderHelper& helper, int kind, int g) {
+    return helper.group(TRenderListKind(kind), g).items;
+}
+int transparentCount(const TLDSubFileRenderHelper& helper) { return helper.sortedCount(); }
+const TRenderListItem* transparentAt(const TLDSubFileRenderHelper& helper, int i) { return helper.sortedItem(i); }
+int placeholderKind(const TRenderListItem& item) { return item.placeholder ? int(item.placeholder->kind) : -1; }
+// Selected items show in the selection colour when the selection is shown by edges.
+int highlight(const TLDSubFileRenderHelper& helper, const TRenderListItem& item) {
+    const TRenderListOptions& o = helper.options();
+    return o.showSelection && o.selByEdges && helper.isSelected(item) ? 1 : 0;
+}
 
 }  // namespace drawlists
 
@@ -275,7 +289,7 @@ void TRenderListPainter::drawPlaceholders(L& list) {
         if (object->listDirty || object->displayList == 0)
             object->buildList();
         loadMatrix(item->finalMatrix);
-        object->applyColor(drawlists::highlight(*item));
+        object->applyColor(drawlists::highlight(list, *item));
         glCallList(object->displayList);
     }
 }
@@ -317,7 +331,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         const int32_t* base = nullptr;
         bool bound = false;
         for (auto* item : items) {
-            if (!item->visible || (drawlists::highlight(*item) == 0 && !item->edgesVisible))
+            if (!item->visible || (drawlists::highlight(list, *item) == 0 && !item->edgesVisible))
                 continue;
             if (!bound) {
                 if (!prepareLines(mesh))
@@ -333,19 +347,19 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 bound = true;
             }
             loadMatrix(item->finalMatrix);
-            if (drawlists::highlight(*item) != 0) {
-                glColor4fv(getHighlightColor(drawlists::highlight(*item)));
+            if (drawlists::highlight(list, *item) != 0) {
+                glColor4fv(getHighlightColor(drawlists::highlight(list, *item)));
                 glLineWidth(2.5f);
             }
             const int first = kind == dlkEdges ? mesh.lineStart() : mesh.conLineStart();
             const int count = kind == dlkEdges ? mesh.lineGroups() : mesh.conLineGroups();
             for (int i = first; i < first + count; ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
-                if (drawlists::highlight(*item) == 0)
+                if (drawlists::highlight(list, *item) == 0)
                     applyLineColor(mg, item->color, kind);
                 drawLineGroup(mesh, i, base, mode);
             }
-            if (drawlists::highlight(*item) != 0)
+            if (drawlists::highlight(list, *item) != 0)
                 glLineWidth(1);
         }
     }
@@ -415,4 +429,14 @@ void TRenderListPainter::drawTransparent(L& list) {
 
 void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions& options) {
     renderLists(list, options);
+}
+
+bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+    const bool complete = helper.refresh();
+    if (helper.needTransform())
+        helper.updateInstances();
+    if (helper.needSort())
+        helper.sortTransparent(nullptr);
+    renderLists(helper, options);
+    return complete;
 }

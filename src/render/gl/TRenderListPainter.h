@@ -12,6 +12,7 @@
 #include <memory>
 
 class TGLRenderer;
+class TLDSubFileRenderHelper;
 class TRenderDrawList;
 struct TDrawListItem;
 struct TLDrawSettings;
@@ -63,6 +64,10 @@ public:
     void setDefaultColor(const TLDrawColor& color) { defaultColor_ = color; }
     // Draws every pass of the list, whose instances must be up to date (updateInstances).
     void render(TRenderDrawList& list, const TRenderPassOptions& options);
+    // Draws a view's render lists: rebuilt when stale, instances and transparent order brought
+    // up to date (the owner has set its base matrix and view), then every pass. Answers
+    // whether the lists are complete (false while parts load: draw again later).
+    bool render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
     // Deletes the placeholder display lists (the context is going).
     void releaseGL();
 

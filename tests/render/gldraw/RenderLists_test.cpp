@@ -21,6 +21,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderDrawList.h"
+#include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/gl/TLineBufferLayout.h"
@@ -142,6 +143,18 @@ protected:
         static TRenderListPainter* p = new TRenderListPainter(r());
         return *p;
     }
+    // The same frame from a view's render lists.
+    bool drawHelperFrame(FixtureModel& m, TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        TMatrix view, projection;
+        setCamera(view, projection);
+        helper.setFixedColor(m.manager.getCurMainColor());
+        helper.setRendererHasVbo(r().vboInUse());
+        helper.setBaseMatrix(view);
+        helper.setView(projection, 0);
+        return painter().render(helper, options);
+    }
     void savePicture(const char* name) {
         TImageData image;
         ASSERT_TRUE(image.create(kSize, kSize, false));
@@ -257,4 +270,43 @@ TEST_F(RenderListsTest, DeletedLineIsGoneFromTheNextFrameAfterTheListIsRebuilt) 
     drawFrame(m, TRenderPassOptions());
     EXPECT_EQ(at(-64, 0), (std::vector<int>{255, 255, 255}));
     EXPECT_GT(at(56, 0)[0], 180);
+}
+
+TEST_F(RenderListsTest, AViewsRenderListsDrawTheSamePicture) {
+    FixtureModel m;
+    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
+    TLDSubFileRenderHelper helper(m.top, TLDSubFileRenderHelper::Flags());
+    helper.setSettings(std::make_shared<TLDrawSettings>(m.manager.settings));
+    const struct {
+        int x, y;
+    } points[] = {{-64, 0}, {56, 0}, {4, 0}, {-30, 0}, {-65, -5}, {-65, 5}, {-60, 60}, {-70, 3}};
+    for (int method : {conLineAlways, conLineVertexShader}) {
+        SCOPED_TRACE(method);
+        if (!r().conLineMethodAvailable(method))
+            continue;
+        TRenderPassOptions options;
+        options.useVbo = r().vboInUse();
+        options.conLineMethod = method;
+        drawFrame(m, options);
+        std::vector<std::vector<int>> expected;
+        for (const auto& p : points)
+            expected.push_back(at(p.x, p.y));
+        EXPECT_TRUE(drawHelperFrame(m, helper, options));
+        EXPECT_EQ(helper.itemCount(), 5);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(at(points[i].x, points[i].y), expected[i]) << "at " << points[i].x << ", " << points[i].y;
+    }
+    // A line deleted between two frames: the lists are rebuilt before the next one is drawn.
+    TLDLineBase* yellowLine = nullptr;
+    for (int i = 0; i < m.top->lineCount(); ++i)
+        if (m.top->lineAt(i)->getColor() && m.top->lineAt(i)->getColor()->code() == 14)
+            yellowLine = m.top->lineAt(i);
+    ASSERT_NE(yellowLine, nullptr);
+    m.top->delLineObj(yellowLine);
+    drawHelperFrame(m, helper, TRenderPassOptions());
+    EXPECT_EQ(helper.itemCount(), 4);
+    for (int i = 0; i < helper.itemCount(); ++i)
+        EXPECT_NE(helper.item(i).line, yellowLine);
+    EXPECT_EQ(at(56, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_GT(at(-64, 0)[0], 180);
 }
