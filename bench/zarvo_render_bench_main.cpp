@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
-#include "render/TRenderDrawList.h"
+#include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
@@ -178,20 +179,24 @@ int main(int argc, char** argv) {
     // Prepare the meshes on the loading workers.
     phase = Clock::now();
     const int parts = prepareModelMeshes(manager, top);
-    TRenderDrawList list;
-    const bool complete = fillDrawList(list, top, manager.getCurMainColor());
+    TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
+    lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings));
+    lists.setFixedColor(manager.getCurMainColor());
+    lists.setRendererHasVbo(renderer.vboInUse());
+    const bool complete = lists.refresh();
     const double prepMs = msSince(phase);
 
     // First frame: buffers uploaded on first use.
     phase = Clock::now();
     TBoundBox box;
-    drawListBounds(list, box);
+    renderListBounds(lists, box);
     const TViewFit fit = fitView(box, double(width) / height);
     const TRenderPassOptions options = passOptionsFrom(manager.settings, false, renderer);
     TRenderListPainter painter(renderer);
-    list.updateInstances(fit.view, fit.projection, 0);
+    lists.setBaseMatrix(fit.view);
+    lists.setView(fit.projection, fit.nearPlane);
     beginFrame(fbo, width, height, fit);
-    painter.render(list, options);
+    painter.render(lists, options);
     glFinish();
     const double firstMs = msSince(phase);
 
@@ -215,9 +220,8 @@ int main(int argc, char** argv) {
     const long long allocationsBefore = heapAllocations.load();
     for (int f = 0; f < frames; ++f) {
         const Clock::time_point t = Clock::now();
-        list.updateInstances(fit.view, fit.projection, 0);
         beginFrame(fbo, width, height, fit);
-        painter.render(list, options);
+        painter.render(lists, options);
         glFinish();
         times.push_back(msSince(t));
     }
@@ -234,8 +238,8 @@ int main(int argc, char** argv) {
     std::printf("model %s\nlibrary %s\n", model.c_str(), library.c_str());
     // What one frame sends: every instance's geometry.
     long long vertices = 0, triangles = 0, quads = 0, lines = 0, conLines = 0;
-    for (int i = 0; i < list.itemCount(); ++i) {
-        if (const TRenderMesh* m = list.item(i).mesh) {
+    for (int i = 0; i < lists.itemCount(); ++i) {
+        if (const TRenderMesh* m = lists.item(i).mesh) {
             vertices += m->vertexCount();
             triangles += m->triangleCount();
             quads += m->quadCount();
@@ -246,11 +250,11 @@ int main(int argc, char** argv) {
     std::printf("per frame: vertices %lld triangles %lld quads %lld lines %lld conditional lines %lld\n", vertices,
                 triangles, quads, lines, conLines);
     int kinds[5] = {0, 0, 0, 0, 0};
-    for (const TDrawListItem* p : list.placeholderItems())
-        ++kinds[std::clamp(p->placeholderKind, 0, 4)];
+    for (const TRenderListItem* p : lists.placeholderItems())
+        ++kinds[std::clamp(p->placeholder ? int(p->placeholder->kind) : 0, 0, 4)];
     std::printf("instances %d parts %d%s; placeholders: loading %d, preparing %d, missing %d, load failed %d, "
                 "preparation failed %d\n",
-                list.itemCount(), parts, complete ? "" : " (incomplete)", kinds[0], kinds[1], kinds[2], kinds[3],
+                lists.itemCount(), parts, complete ? "" : " (incomplete)", kinds[0], kinds[1], kinds[2], kinds[3],
                 kinds[4]);
     static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
     std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");

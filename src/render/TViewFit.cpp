@@ -4,12 +4,24 @@
 #include <cmath>
 
 #include "render/TRenderDrawList.h"
+#include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 
 void drawListBounds(TRenderDrawList& list, TBoundBox& box) {
     box.clear();
     for (int i = 0; i < list.itemCount(); ++i) {
         const TDrawListItem& item = list.item(i);
+        if (item.mesh && item.mesh->bounds().valid)
+            box.addTransformedBox(&item.mesh->bounds(), item.matrix);
+        else if (!item.mesh)
+            box.addPoint(item.matrix.pos());
+    }
+}
+
+void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box) {
+    box.clear();
+    for (int i = 0; i < lists.itemCount(); ++i) {
+        const TRenderListItem& item = lists.item(i);
         if (item.mesh && item.mesh->bounds().valid)
             box.addTransformedBox(&item.mesh->bounds(), item.matrix);
         else if (!item.mesh)

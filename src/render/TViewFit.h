@@ -5,6 +5,7 @@
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 
+class TLDSubFileRenderHelper;
 class TRenderDrawList;
 
 struct TViewFit {
@@ -17,6 +18,7 @@ struct TViewFit {
 // The box of every item of the list (mesh boxes under their matrices, placeholders as points);
 // not valid when the list holds nothing.
 void drawListBounds(TRenderDrawList& list, TBoundBox& box);
+void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box);
 
 // The model's -Y axis (LDraw's up) points up on the screen; the camera turns yawDeg about the
 // vertical axis and looks down by pitchDeg; fovDeg is the vertical field of view.
