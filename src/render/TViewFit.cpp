@@ -3,20 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/TRenderDrawList.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
-
-void drawListBounds(TRenderDrawList& list, TBoundBox& box) {
-    box.clear();
-    for (int i = 0; i < list.itemCount(); ++i) {
-        const TDrawListItem& item = list.item(i);
-        if (item.mesh && item.mesh->bounds().valid)
-            box.addTransformedBox(&item.mesh->bounds(), item.matrix);
-        else if (!item.mesh)
-            box.addPoint(item.matrix.pos());
-    }
-}
 
 void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box) {
     box.clear();

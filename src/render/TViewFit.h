@@ -6,7 +6,6 @@
 #include "foundation/TMatrix.h"
 
 class TLDSubFileRenderHelper;
-class TRenderDrawList;
 
 struct TViewFit {
     TMatrix view;        // model to eye space (row-vector convention, glLoadMatrixd order)
@@ -15,9 +14,8 @@ struct TViewFit {
     double farPlane = 1000;
 };
 
-// The box of every item of the list (mesh boxes under their matrices, placeholders as points);
-// not valid when the list holds nothing.
-void drawListBounds(TRenderDrawList& list, TBoundBox& box);
+// The box of every item of the lists (mesh boxes under their matrices, placeholders as
+// points); not valid when the lists hold nothing.
 void renderListBounds(const TLDSubFileRenderHelper& lists, TBoundBox& box);
 
 // The model's -Y axis (LDraw's up) points up on the screen; the camera turns yawDeg about the

@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include "ldraw/library/TLDrawManager.h"
-#include "render/TRenderDrawList.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TGLRenderer.h"
@@ -36,17 +35,8 @@ void toggleArray(bool& flag, bool on, GLenum array) {
 
 }  // namespace
 
-// What the passes read of a list, for every kind of list they draw.
+// What the passes read of the lists.
 namespace drawlists {
-
-int groupCount(const TRenderDrawList& list, int kind) { return list.groupCount(kind); }
-const std::vector<TDrawListItem*>& groupItems(TRenderDrawList& list, int kind, int g) {
-    return list.group(kind, g).items;
-}
-int transparentCount(const TRenderDrawList& list) { return int(list.transparentItems().size()); }
-const TDrawListItem* transparentAt(const TRenderDrawList& list, int i) { return list.transparentItems()[size_t(i)]; }
-int placeholderKind(const TDrawListItem& item) { return item.placeholderKind; }
-int highlight(const TRenderDrawList&, const TDrawListItem& item) { return item.highlight; }
 
 int groupCount(const TLDSubFileRenderHelper& helper, int kind) { return helper.groupCount(TRenderListKind(kind)); }
 const std::vector<TRenderListItem*>& groupItems(TLDSubFileRenderHelper& helper, int kind, int g) {
@@ -172,9 +162,9 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
     if (options_.msaa)
         glEnable(GL_MULTISAMPLE);
     currentTexture_ = 0;
-    if (drawlists::groupCount(list, dlkFaces) > 0)
+    if (drawlists::groupCount(list, rlFaces) > 0)
         drawFaces(list, false);
-    if (drawlists::groupCount(list, dlkTexturedFaces) > 0)
+    if (drawlists::groupCount(list, rlTexturedFaces) > 0)
         drawFaces(list, true);
     if (!list.placeholderItems().empty())
         drawPlaceholders(list);
@@ -189,10 +179,10 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         setBlend(options_.smoothEdges);
         if (options_.smoothEdges)
             glEnable(GL_LINE_SMOOTH);
-        if (drawlists::groupCount(list, dlkEdges) > 0)
-            drawLines(list, dlkEdges);
-        if (options_.drawConEdges && drawlists::groupCount(list, dlkConEdges) > 0)
-            drawLines(list, dlkConEdges);
+        if (drawlists::groupCount(list, rlEdges) > 0)
+            drawLines(list, rlEdges);
+        if (options_.drawConEdges && drawlists::groupCount(list, rlConEdges) > 0)
+            drawLines(list, rlConEdges);
         if (options_.smoothEdges) {
             glDisable(GL_LINE_SMOOTH);
             setBlend(false);
@@ -222,7 +212,7 @@ void TRenderListPainter::drawFaces(L& list, bool textured) {
         setTexture2D(true);
         setTexEnv(GL_DECAL);
     }
-    const int kind = textured ? dlkTexturedFaces : dlkFaces;
+    const int kind = textured ? rlTexturedFaces : rlFaces;
     for (int g = 0; g < drawlists::groupCount(list, kind); ++g) {
         const auto& items = drawlists::groupItems(list, kind, g);
         if (items.empty())
@@ -296,7 +286,7 @@ void TRenderListPainter::drawPlaceholders(L& list) {
 
 void TRenderListPainter::applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind) {
     const bool edgeColored = group.edgeColor || group.color.code == 24;
-    if (options_.useStaticEdgeCol && (kind == dlkConEdges || edgeColored)) {
+    if (options_.useStaticEdgeCol && (kind == rlConEdges || edgeColored)) {
         const TVec4& c = options_.staticEdgeCol;
         glColor4f(c.x, c.y, c.z, c.w);
         return;
@@ -309,19 +299,19 @@ void TRenderListPainter::drawLines(L& list, int kind) {
     GLenum mode = GL_LINES;
     TConLineShaderVer* vertexShader = nullptr;
     TConLineShaderGeo* geometryShader = nullptr;
-    if (kind == dlkConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.conLineShaderGeo &&
+    if (kind == rlConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.conLineShaderGeo &&
         renderer_.conLineShaderGeo->ready) {
         geometryShader = renderer_.conLineShaderGeo.get();
         geometryShader->use();
         mode = GL_LINES_ADJACENCY;
-    } else if (kind == dlkConEdges && options_.conLineMethod == conLineVertexShader && renderer_.conLineShaderVer &&
+    } else if (kind == rlConEdges && options_.conLineMethod == conLineVertexShader && renderer_.conLineShaderVer &&
                renderer_.conLineShaderVer->ready) {
         vertexShader = renderer_.conLineShaderVer.get();
         vertexShader->begin();
     }
     // A method whose program is missing draws the lines as plain segments between their ends.
     const int savedMethod = options_.conLineMethod;
-    if (kind == dlkConEdges && !geometryShader && !vertexShader)
+    if (kind == rlConEdges && !geometryShader && !vertexShader)
         options_.conLineMethod = conLineAlways;
     for (int g = 0; g < drawlists::groupCount(list, kind); ++g) {
         const auto& items = drawlists::groupItems(list, kind, g);
@@ -351,8 +341,8 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 glColor4fv(getHighlightColor(drawlists::highlight(list, *item)));
                 glLineWidth(2.5f);
             }
-            const int first = kind == dlkEdges ? mesh.lineStart() : mesh.conLineStart();
-            const int count = kind == dlkEdges ? mesh.lineGroups() : mesh.conLineGroups();
+            const int first = kind == rlEdges ? mesh.lineStart() : mesh.conLineStart();
+            const int count = kind == rlEdges ? mesh.lineGroups() : mesh.conLineGroups();
             for (int i = first; i < first + count; ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
                 if (drawlists::highlight(list, *item) == 0)
@@ -425,10 +415,6 @@ void TRenderListPainter::drawTransparent(L& list) {
         setTexEnv(GL_MODULATE);
     }
     setBlend(false);
-}
-
-void TRenderListPainter::render(TRenderDrawList& list, const TRenderPassOptions& options) {
-    renderLists(list, options);
 }
 
 bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {

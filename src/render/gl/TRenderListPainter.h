@@ -1,4 +1,4 @@
-// Draws a model's render lists (TRenderDrawList) with the renderer's state cache: opaque faces,
+// Draws a view's render lists (TLDSubFileRenderHelper, render/TRenderLists.h) with the renderer's state cache: opaque faces,
 // textured faces, placeholders of parts not drawable yet, edge lines, conditional lines in the
 // configured method and the depth-sorted transparent faces. GUI thread with the context current
 // (or an off-screen context); the caller sets the viewport, the projection and the light.
@@ -13,8 +13,6 @@
 
 class TGLRenderer;
 class TLDSubFileRenderHelper;
-class TRenderDrawList;
-struct TDrawListItem;
 struct TLDrawSettings;
 struct TRenderMeshGroup;
 class TRenderMesh;
@@ -62,8 +60,6 @@ public:
 
     // The colour of items that carry none (colour 16 at the top); light grey by default.
     void setDefaultColor(const TLDrawColor& color) { defaultColor_ = color; }
-    // Draws every pass of the list, whose instances must be up to date (updateInstances).
-    void render(TRenderDrawList& list, const TRenderPassOptions& options);
     // Draws a view's render lists: rebuilt when stale, instances and transparent order brought
     // up to date (the owner has set its base matrix and view), then every pass. Answers
     // whether the lists are complete (false while parts load: draw again later).
@@ -84,7 +80,8 @@ public:
     void setTexCoordArray(bool on);
 
 private:
-    // The passes, for any list the accessors of namespace drawlists (TRenderListPainter.cpp) read.
+    // The passes, reading the lists through the accessors of namespace drawlists
+    // (TRenderListPainter.cpp).
     template <class L>
     void renderLists(L& list, const TRenderPassOptions& options);
     template <class L>

@@ -1,6 +1,6 @@
 // A small model loaded through the library manager from a fixture library, its meshes prepared
-// on the workers, its render lists drawn into a frame buffer object at a fixed camera: pixel
-// checks at chosen points (robust to the software rasteriser's rounding), for every
+// on the workers, a view's render lists drawn into a frame buffer object at a fixed camera:
+// pixel checks at chosen points (robust to the software rasteriser's rounding), for every
 // conditional-line method, plus placeholders, rebuilds and the stipple transparency method.
 #include "render/gl/TRenderListPainter.h"
 
@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "foundation/TString.h"
@@ -20,7 +21,6 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
-#include "render/TRenderDrawList.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
@@ -81,7 +81,7 @@ struct FixtureModel {
     TRenderPrepLink preparer;
     TLDrawManager manager;
     TLDSubFile* top = nullptr;
-    TRenderDrawList list;
+    std::unique_ptr<TLDSubFileRenderHelper> lists;
 
     FixtureModel() {
         std::filesystem::create_directories(dir.file("lib/parts"));
@@ -99,6 +99,9 @@ struct FixtureModel {
         top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
         manager.waitLoadsIdle();
         prepareModelMeshes(manager, top);
+        lists = std::make_unique<TLDSubFileRenderHelper>(top, TLDSubFileRenderHelper::Flags());
+        lists->setSettings(std::make_shared<TLDrawSettings>(manager.settings));
+        lists->setFixedColor(manager.getCurMainColor());
     }
 };
 
@@ -131,29 +134,20 @@ int darkestNear(int x, int y) {
 
 class RenderListsTest : public GLDrawTest {
 protected:
-    void drawFrame(FixtureModel& m, const TRenderPassOptions& options) {
+    // Answers whether the lists were complete.
+    bool drawFrame(FixtureModel& m, const TRenderPassOptions& options) {
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         TMatrix view, projection;
         setCamera(view, projection);
-        m.list.updateInstances(view, projection, 0);
-        painter().render(m.list, options);
+        m.lists->setRendererHasVbo(r().vboInUse());
+        m.lists->setBaseMatrix(view);
+        m.lists->setView(projection, 0);
+        return painter().render(*m.lists, options);
     }
     TRenderListPainter& painter() {
         static TRenderListPainter* p = new TRenderListPainter(r());
         return *p;
-    }
-    // The same frame from a view's render lists.
-    bool drawHelperFrame(FixtureModel& m, TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        TMatrix view, projection;
-        setCamera(view, projection);
-        helper.setFixedColor(m.manager.getCurMainColor());
-        helper.setRendererHasVbo(r().vboInUse());
-        helper.setBaseMatrix(view);
-        helper.setView(projection, 0);
-        return painter().render(helper, options);
     }
     void savePicture(const char* name) {
         TImageData image;
@@ -173,13 +167,17 @@ protected:
 TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndPlaceholders) {
     FixtureModel m;
     ASSERT_NE(m.top, nullptr);
-    // Four boxes and the missing part's placeholder; the missing part does not keep the list waiting.
-    EXPECT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
-    ASSERT_EQ(m.list.itemCount(), 5);
-    EXPECT_EQ(m.list.groupCount(dlkFaces), 1);  // one mesh: all four boxes in one group
-    EXPECT_EQ(m.list.group(dlkFaces, 0).items.size(), 4u);
-    EXPECT_EQ(m.list.transparentItems().size(), 1u);
-    EXPECT_EQ(m.list.placeholderItems().size(), 1u);
+    // Four boxes and the missing part's placeholder; the missing part does not keep the lists waiting.
+    EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
+    const TLDSubFileRenderHelper& lists = *m.lists;
+    ASSERT_EQ(lists.itemCount(), 5);
+    // One mesh: the three opaque boxes share one group; the box placed in a transparent colour
+    // draws its faces only in the transparent pass.
+    ASSERT_EQ(lists.groupCount(rlFaces), 1);
+    EXPECT_EQ(lists.group(rlFaces, 0).items.size(), 3u);
+    EXPECT_EQ(lists.transparentItems().size(), 1u);
+    EXPECT_EQ(lists.group(rlEdges, 0).items.size(), 4u);
+    EXPECT_EQ(lists.placeholderItems().size(), 1u);
 
     const struct {
         const char* name;
@@ -227,7 +225,6 @@ TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndP
 
 TEST_F(RenderListsTest, StippleTransparencyDrawsInTheOpaquePassAndSteadyFramesRepeatThePicture) {
     FixtureModel m;
-    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
     TRenderPassOptions options;
     options.alphaTransparency = false;
     drawFrame(m, options);
@@ -250,63 +247,22 @@ TEST_F(RenderListsTest, StippleTransparencyDrawsInTheOpaquePassAndSteadyFramesRe
     EXPECT_EQ(at(4, 0), first);
 }
 
-TEST_F(RenderListsTest, DeletedLineIsGoneFromTheNextFrameAfterTheListIsRebuilt) {
+TEST_F(RenderListsTest, ALineDeletedBetweenTwoFramesIsGoneFromTheNext) {
     FixtureModel m;
-    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
-    drawFrame(m, TRenderPassOptions());
-    EXPECT_GT(at(-64, 0)[0], 180);
-    // The red box's reference line goes; the list is rebuilt before the next frame, so no item
-    // points at the deleted line (AddressSanitizer would catch a read of it).
-    TLDLineBase* redLine = nullptr;
-    for (int i = 0; i < m.top->lineCount(); ++i)
-        if (m.top->lineAt(i)->getRefSubFile() && m.top->lineAt(i)->getColor() &&
-            m.top->lineAt(i)->getColor()->code() == 4 && m.top->lineAt(i)->getMatrix()->pos().y == 0)
-            redLine = m.top->lineAt(i);
-    ASSERT_NE(redLine, nullptr);
-    m.top->delLineObj(redLine);
-    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
-    for (int i = 0; i < m.list.itemCount(); ++i)
-        EXPECT_NE(m.list.item(i).line, redLine);
-    drawFrame(m, TRenderPassOptions());
-    EXPECT_EQ(at(-64, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
     EXPECT_GT(at(56, 0)[0], 180);
-}
-
-TEST_F(RenderListsTest, AViewsRenderListsDrawTheSamePicture) {
-    FixtureModel m;
-    ASSERT_TRUE(fillDrawList(m.list, m.top, m.manager.getCurMainColor()));
-    TLDSubFileRenderHelper helper(m.top, TLDSubFileRenderHelper::Flags());
-    helper.setSettings(std::make_shared<TLDrawSettings>(m.manager.settings));
-    const struct {
-        int x, y;
-    } points[] = {{-64, 0}, {56, 0}, {4, 0}, {-30, 0}, {-65, -5}, {-65, 5}, {-60, 60}, {-70, 3}};
-    for (int method : {conLineAlways, conLineVertexShader}) {
-        SCOPED_TRACE(method);
-        if (!r().conLineMethodAvailable(method))
-            continue;
-        TRenderPassOptions options;
-        options.useVbo = r().vboInUse();
-        options.conLineMethod = method;
-        drawFrame(m, options);
-        std::vector<std::vector<int>> expected;
-        for (const auto& p : points)
-            expected.push_back(at(p.x, p.y));
-        EXPECT_TRUE(drawHelperFrame(m, helper, options));
-        EXPECT_EQ(helper.itemCount(), 5);
-        for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(at(points[i].x, points[i].y), expected[i]) << "at " << points[i].x << ", " << points[i].y;
-    }
-    // A line deleted between two frames: the lists are rebuilt before the next one is drawn.
+    // The lists are rebuilt before the next frame is drawn, so no item points at the deleted
+    // line (AddressSanitizer would catch a read of it).
     TLDLineBase* yellowLine = nullptr;
     for (int i = 0; i < m.top->lineCount(); ++i)
         if (m.top->lineAt(i)->getColor() && m.top->lineAt(i)->getColor()->code() == 14)
             yellowLine = m.top->lineAt(i);
     ASSERT_NE(yellowLine, nullptr);
     m.top->delLineObj(yellowLine);
-    drawHelperFrame(m, helper, TRenderPassOptions());
-    EXPECT_EQ(helper.itemCount(), 4);
-    for (int i = 0; i < helper.itemCount(); ++i)
-        EXPECT_NE(helper.item(i).line, yellowLine);
+    EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
+    EXPECT_EQ(m.lists->itemCount(), 4);
+    for (int i = 0; i < m.lists->itemCount(); ++i)
+        EXPECT_NE(m.lists->item(i).line, yellowLine);
     EXPECT_EQ(at(56, 0), (std::vector<int>{255, 255, 255}));
     EXPECT_GT(at(-64, 0)[0], 180);
 }

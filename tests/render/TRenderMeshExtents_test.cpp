@@ -1,11 +1,9 @@
-// Mesh extents and frustum tests, and the filing of mesh instances into draw lists: groups
-// shared by placements of one mesh, the transparent list and its depth order, and pooling.
+// Mesh extents and frustum tests, and the camera fitted around a model's box.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "ldraw/library/TLDrawColor.h"
-#include "render/TRenderDrawList.h"
 #include "render/TRenderFrustum.h"
 #include "render/TRenderMesh.h"
 #include "render/TViewFit.h"
@@ -81,42 +79,6 @@ TEST(TRenderMeshExtents, VisibilityAgainstTheFrustumOfAClipMatrix) {
     TRenderFrustum f = TRenderFrustum::fromClipMatrix(view);
     EXPECT_TRUE(f.boxMayBeInside(TVec3(-50, -50, -5), TVec3(50, 50, 5)));
     EXPECT_FALSE(f.pointInside(TVec3(-50, -50, -5)));
-}
-
-TEST(TRenderDrawList, PlacementsShareGroupsAndTransparentOnesAreSortedFarthestFirst) {
-    TLDrawColor red, glass;
-    red.setCode(0x2FF0000);
-    glass.makeAutoTrans(1000, red);
-    ASSERT_TRUE(glass.isTransparent());
-    auto plainSquare = square(true);
-    auto glassSquare = square(false, false, &glass);
-
-    TRenderDrawList list;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "first build" : "rebuilt from the pool");
-        list.clear();
-        list.addMesh(plainSquare.get(), at(0, 0, 0), &red, nullptr);
-        TDrawListItem* far = list.addMesh(plainSquare.get(), at(0, 0, -50), &glass, nullptr);  // 16 in glass
-        TDrawListItem* near = list.addMesh(glassSquare.get(), at(0, 0, -10), &red, nullptr);
-        list.addPlaceholder(2, at(5, 5, 5), nullptr);
-        EXPECT_EQ(list.itemCount(), 4);
-        ASSERT_EQ(list.groupCount(dlkFaces), 2);
-        EXPECT_EQ(list.group(dlkFaces, 0).items.size(), 2u);  // both placements of the plain square
-        EXPECT_EQ(list.group(dlkFaces, 1).items.size(), 1u);
-        EXPECT_EQ(list.groupCount(dlkEdges), 1);
-        EXPECT_EQ(list.groupCount(dlkConEdges), 0);
-        EXPECT_EQ(list.placeholderItems().size(), 1u);
-        ASSERT_EQ(list.transparentItems().size(), 2u);
-
-        TMatrix view, projection;
-        projection.setScale(0.01, 0.01, -0.01);
-        list.updateInstances(view, projection, 30);
-        EXPECT_EQ(list.transparentItems()[0], far);
-        EXPECT_EQ(list.transparentItems()[1], near);
-        EXPECT_FALSE(far->edgesVisible);  // 50 away, beyond the edge limit of 30
-        EXPECT_TRUE(near->edgesVisible);
-        EXPECT_TRUE(near->visible);
-    }
 }
 
 TEST(TViewFit, TheWholeBoxIsInsideTheFittedFrustum) {
