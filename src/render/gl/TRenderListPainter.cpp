@@ -2,8 +2,11 @@
 
 #include <GL/glew.h>
 
+#include "foundation/gl/TGLDrawSink.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "render/TRenderLists.h"
+#include "render/TSubFileDrawWalk.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
@@ -424,5 +427,58 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     if (helper.needSort())
         helper.sortTransparent(nullptr);
     renderLists(helper, options);
+    const TRenderListOptions& o = helper.options();
+    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
+        drawSelectionBoxes(helper);
     return complete;
+}
+
+void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
+    const int32_t stamp = helper.selStamp();
+    if (stamp == -2)
+        return;
+    glLineWidth(2.5f);
+    setStipple(false);
+    setLighting(false);
+    setBlend(false);
+    setNormalArray(false);
+    setVertexArray(false);  // the box drawing turns its own array on and off
+    setTwoSided(true);
+    if (!renderer_.wireframeOn) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        renderer_.wireframeOn = true;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const TVec4 selected = renderColor("editor_partSel");
+    glColor4f(selected.x, selected.y, selected.z, selected.w);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    TBoundBox box;
+    for (const THighlightRef& ref : helper.highlightRefs()) {
+        if (!ref.line || ref.line->selectStamp != stamp)
+            continue;
+        box.clear();
+        if (TLDSubFile* target = ref.line->getRefSubFile()) {
+            const TMatrix own = placedMatrix(*ref.line, nullptr);
+            calcSubFileBounds(*target, box, &own, 0, -1, nullptr);
+        } else {
+            ref.line->getTransformedBounds(box, nullptr);
+        }
+        if (!box.valid)
+            continue;
+        // The box grows by 5 % about its centre, so that it shows around the part.
+        const TVec3 c((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
+        TMatrix grow;
+        grow.setPos(TPoint3(-c.x, -c.y, -c.z));
+        TMatrix scale;
+        scale.setScale(1.05, 1.05, 1.05);
+        TMatrix back;
+        back.setPos(TPoint3(c.x, c.y, c.z));
+        const TMatrix m = grow * scale * back * ref.matrix * helper.baseMatrix();
+        loadMatrix(m);
+        box.draw(glDrawSink());
+    }
+    glPopMatrix();
+    glLineWidth(1);
 }

@@ -92,6 +92,8 @@ private:
     void drawLines(L& list, int kind);
     template <class L>
     void drawTransparent(L& list);
+    // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
+    void drawSelectionBoxes(TLDSubFileRenderHelper& helper);
     bool preparePolygons(TRenderMesh& mesh);
     bool prepareLines(TRenderMesh& mesh);
     const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const;

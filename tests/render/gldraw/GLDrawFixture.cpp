@@ -46,6 +46,8 @@ void GLDrawTest::SetUp() {
     r.blendOn = false;
     glDisable(GL_POLYGON_STIPPLE);
     r.stippleOn = false;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    r.wireframeOn = false;
     while (glGetError() != GL_NO_ERROR) {
     }
 }

@@ -266,3 +266,38 @@ TEST_F(RenderListsTest, ALineDeletedBetweenTwoFramesIsGoneFromTheNext) {
     EXPECT_EQ(at(56, 0), (std::vector<int>{255, 255, 255}));
     EXPECT_GT(at(-64, 0)[0], 180);
 }
+
+TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewGetABoxWhenTheSelectionIsShownByBoxes) {
+    FixtureModel m;
+    TLDrawSettings settings = m.manager.settings;
+    settings.drawEdges = 0;  // no edges: only a selection box darkens the border of the red box
+    settings.selectionIndicationMethod = 0;
+    TLDSubFileRenderHelper::Flags flags;
+    flags.editorView = true;
+    m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+    m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+    m.lists->setFixedColor(m.manager.getCurMainColor());
+    TRenderSessionState session;
+    session.hasSession = true;
+    session.interactionMode = 1;
+    session.selectionStamp = 7;
+    m.lists->setSessionState(session);
+    TLDLineBase* redLine = nullptr;
+    for (int i = 0; i < m.top->lineCount(); ++i)
+        if (m.top->lineAt(i)->getColor() && m.top->lineAt(i)->getColor()->code() == 4 &&
+            m.top->lineAt(i)->getMatrix()->pos().y == 0)
+            redLine = m.top->lineAt(i);
+    ASSERT_NE(redLine, nullptr);
+    TRenderPassOptions options;
+    options.drawEdges = false;
+
+    drawFrame(m, options);
+    EXPECT_GT(darkestNear(-70, 0), 200);  // not selected: no frame
+    redLine->selectStamp = 7;
+    drawFrame(m, options);
+    EXPECT_LT(darkestNear(-70, 0), 120);  // the box around the red part
+    EXPECT_GT(darkestNear(50, 0), 200);   // none around the yellow one
+    EXPECT_GT(at(-64, 0)[0], 180);        // the part itself still drawn filled
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    savePicture("render_lists_selection.png");
+}
