@@ -24,6 +24,7 @@
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
+#include "render/gl/TGLHelpers.h"
 #include "render/gl/TLineBufferLayout.h"
 #include "support/TestSupport.h"
 
@@ -73,6 +74,17 @@ void writeFile(const std::string& path, const char* text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
+
+// The GUI colour of selected parts: pure green, so that it is told apart from the black edges.
+class GreenSelection : public TRenderColorSource {
+public:
+    bool color(const char* key, TVec4& rgba) const override {
+        if (std::string(key) != "editor_partSel")
+            return false;
+        rgba = TVec4(0, 1, 0, 1);
+        return true;
+    }
+};
 
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
@@ -267,37 +279,62 @@ TEST_F(RenderListsTest, ALineDeletedBetweenTwoFramesIsGoneFromTheNext) {
     EXPECT_GT(at(-64, 0)[0], 180);
 }
 
-TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewGetABoxWhenTheSelectionIsShownByBoxes) {
-    FixtureModel m;
-    TLDrawSettings settings = m.manager.settings;
-    settings.drawEdges = 0;  // no edges: only a selection box darkens the border of the red box
-    settings.selectionIndicationMethod = 0;
-    TLDSubFileRenderHelper::Flags flags;
-    flags.editorView = true;
-    m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
-    m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
-    m.lists->setFixedColor(m.manager.getCurMainColor());
-    TRenderSessionState session;
-    session.hasSession = true;
-    session.interactionMode = 1;
-    session.selectionStamp = 7;
-    m.lists->setSessionState(session);
-    TLDLineBase* redLine = nullptr;
-    for (int i = 0; i < m.top->lineCount(); ++i)
-        if (m.top->lineAt(i)->getColor() && m.top->lineAt(i)->getColor()->code() == 4 &&
-            m.top->lineAt(i)->getMatrix()->pos().y == 0)
-            redLine = m.top->lineAt(i);
-    ASSERT_NE(redLine, nullptr);
-    TRenderPassOptions options;
-    options.drawEdges = false;
+// The green of the selection colour near a model point: the greenest pixel that is not also
+// red or blue, in a 5 x 5 square.
+int selectionGreenNear(int x, int y) {
+    int best = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const std::vector<int> p =
+                GLDrawTest::pixel(kSize / 2 + x * kSize / 200 + dx, kSize / 2 - y * kSize / 200 + dy);
+            if (p[0] < 60 && p[2] < 60)
+                best = std::max(best, p[1]);
+        }
+    return best;
+}
 
-    drawFrame(m, options);
-    EXPECT_GT(darkestNear(-70, 0), 200);  // not selected: no frame
-    redLine->selectStamp = 7;
-    drawFrame(m, options);
-    EXPECT_LT(darkestNear(-70, 0), 120);  // the box around the red part
-    EXPECT_GT(darkestNear(50, 0), 200);   // none around the yellow one
-    EXPECT_GT(at(-64, 0)[0], 180);        // the part itself still drawn filled
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    savePicture("render_lists_selection.png");
+TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewShowByBoxesOrByEdges) {
+    GreenSelection green;
+    setRenderColorSource(&green);
+    const struct {
+        const char* name;
+        int method;  // "selectionIndicationMethod"
+    } cases[] = {{"bounding box", 0}, {"edges", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureModel m;
+        TLDrawSettings settings = m.manager.settings;
+        settings.selectionIndicationMethod = c.method;
+        TLDSubFileRenderHelper::Flags flags;
+        flags.editorView = true;
+        m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+        m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+        m.lists->setFixedColor(m.manager.getCurMainColor());
+        TRenderSessionState session;
+        session.hasSession = true;
+        session.interactionMode = 1;
+        session.selectionStamp = 7;
+        m.lists->setSessionState(session);
+        TLDLineBase* redLine = nullptr;
+        for (int i = 0; i < m.top->lineCount(); ++i)
+            if (m.top->lineAt(i)->getColor() && m.top->lineAt(i)->getColor()->code() == 4 &&
+                m.top->lineAt(i)->getMatrix()->pos().y == 0)
+                redLine = m.top->lineAt(i);
+        ASSERT_NE(redLine, nullptr);
+
+        drawFrame(m, TRenderPassOptions());
+        EXPECT_LT(selectionGreenNear(-70, 0), 100);  // nothing selected: black edges only
+        redLine->selectStamp = 7;
+        drawFrame(m, TRenderPassOptions());
+        EXPECT_GT(selectionGreenNear(-70, 0), 200);  // the red part's frame or edges in the selection colour
+        EXPECT_LT(selectionGreenNear(50, 0), 100);   // the yellow part is not selected
+        EXPECT_GT(at(-60, 6)[0], 180);               // the part itself still drawn filled
+        if (c.method == 1) {
+            EXPECT_GT(selectionGreenNear(-65, -5), 200);  // edges include the conditional line
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        if (c.method == 0)
+            savePicture("render_lists_selection.png");
+    }
+    setRenderColorSource(nullptr);
 }
