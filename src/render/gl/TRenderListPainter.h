@@ -1,7 +1,8 @@
-// Draws a view's render lists (TLDSubFileRenderHelper, render/TRenderLists.h) with the renderer's state cache: opaque faces,
-// textured faces, placeholders of parts not drawable yet, edge lines, conditional lines in the
-// configured method and the depth-sorted transparent faces. GUI thread with the context current
-// (or an off-screen context); the caller sets the viewport, the projection and the light.
+// Draws a view's render lists (TLDSubFileRenderHelper, render/TRenderLists.h) through the
+// renderer's state cache: opaque faces, textured faces, placeholders of parts not drawable yet,
+// edge lines, conditional lines in the configured method, the depth-sorted transparent faces
+// and the selection (edges or boxes). GUI thread with the context current (or an off-screen
+// context); the caller sets the viewport, the projection and the light.
 #pragma once
 
 #include "foundation/TMatrix.h"

@@ -70,6 +70,13 @@ const char* const kModel =
     "1 14 60 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
     "1 4 -60 60 0 1 0 0 0 1 0 0 0 1 nosuchpart.dat\n";
 
+// A square facing the viewer, its picture projected along x: red on the left, blue on the right.
+const char* const kTile =
+    "0 Tile\n0 BFC CERTIFY CCW\n"
+    "0 !TEXMAP START PLANAR -10 -10 -10 10 -10 -10 -10 10 -10 tex.png\n"
+    "4 16 -10 10 -10 10 10 -10 10 -10 -10 -10 -10 -10\n"
+    "0 !TEXMAP END\n";
+
 void writeFile(const std::string& path, const char* text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -95,12 +102,19 @@ struct FixtureModel {
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> lists;
 
-    FixtureModel() {
-        std::filesystem::create_directories(dir.file("lib/parts"));
+    explicit FixtureModel(const char* model = kModel) {
+        std::filesystem::create_directories(dir.file("lib/parts/textures"));
         std::filesystem::create_directories(dir.file("lib/p"));
         writeFile(dir.file("lib/LDConfig.ldr"), kColors);
         writeFile(dir.file("lib/parts/box.dat"), kBox);
-        writeFile(dir.file("model.ldr"), kModel);
+        writeFile(dir.file("lib/parts/tile.dat"), kTile);
+        TImageData picture;
+        picture.create(2, 1, false);
+        picture.pixels()[0] = 255;  // red, then blue
+        picture.pixels()[5] = 255;
+        std::string reason;
+        writePngFile(picture, dir.file("lib/parts/textures/tex.png"), reason);
+        writeFile(dir.file("model.ldr"), model);
         TLDManagerLinks links;
         links.preparer = &preparer;
         manager.setLinks(links);
@@ -337,4 +351,18 @@ TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewShowByBoxesOrByEdges) {
             savePicture("render_lists_selection.png");
     }
     setRenderColorSource(nullptr);
+}
+
+TEST_F(RenderListsTest, TexturedFacesShowTheirPicture) {
+    FixtureModel m("0 Textured\n1 14 0 0 0 1 0 0 0 1 0 0 0 1 tile.dat\n");
+    EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
+    ASSERT_EQ(m.lists->groupCount(rlTexturedFaces), 1);
+    const std::vector<int> left = at(-7, 0), right = at(7, 0);
+    EXPECT_GT(left[0], 200);
+    EXPECT_LT(left[2], 60);
+    EXPECT_GT(right[2], 200);
+    EXPECT_LT(right[0], 60);
+    EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_FALSE(r().texture2DOn);  // the pass leaves texturing off
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
