@@ -8,6 +8,7 @@
 #include "ldraw/library/TLDrawColor.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
 #include "ldraw/meta/TTexmapProjection.h"
+#include "render/TRenderFrustum.h"
 #include "render/TRenderMeshPrepData.h"
 
 namespace {
@@ -92,7 +93,7 @@ TRenderMesh::TRenderMesh(const TRenderMesh& source, bool cullingAllowed)
     }
 }
 
-TRenderMesh::~TRenderMesh() = default;
+TRenderMesh::~TRenderMesh() { glData_.orphan(); }
 
 void TRenderMesh::applySettings(bool noLimits, const TRenderMeshSettings& settings) {
     const int mode = settings.vertexProcessingMode;
@@ -106,6 +107,7 @@ void TRenderMesh::applySettings(bool noLimits, const TRenderMeshSettings& settin
 }
 
 void TRenderMesh::reset(TLDSubFile* newOwner) {
+    glData_.orphan();
     bounds_.clear();
     boxValid_ = false;
     positions_ = {};
@@ -600,4 +602,43 @@ bool TRenderMesh::finishDirect() {
     const bool ok = buildArrays();
     endPrep();
     return ok;
+}
+
+void TRenderMesh::addToBounds(TBoundBox& box, const TMatrix* matrix) const {
+    box.clear();
+    auto add = [&](const float* p) {
+        TVec3 v(p[0], p[1], p[2]);
+        if (matrix)
+            v.transform(*matrix);
+        box.addPoint(v);
+    };
+    if (vertexCount_ > 0) {
+        for (int32_t i = 0; i < vertexCount_; ++i)
+            add(&positions_[size_t(i) * 3]);
+        return;
+    }
+    for (const auto& g : groups_) {
+        if (g->kind != rgLines)
+            continue;
+        for (int32_t k = g->first; k < g->first + g->count && size_t(k) < lineIndices_.size(); ++k) {
+            const int32_t v = lineIndices_[size_t(k)];
+            if (v >= 0 && v < lineVertexCount_)
+                add(&linePositions_[size_t(v) * 3]);
+        }
+    }
+}
+
+bool TRenderMesh::isVisible(const TRenderFrustum& frustum) const {
+    if (vertexCount_ <= 0)
+        return false;
+    if (bounds_.valid)
+        return frustum.boxMayBeInside(bounds_.min, bounds_.max);
+    TVec3 lo(positions_[0], positions_[1], positions_[2]);
+    TVec3 hi = lo;
+    for (int32_t i = 1; i < vertexCount_; ++i) {
+        const float* p = &positions_[size_t(i) * 3];
+        lo = TVec3(std::min(lo.x, p[0]), std::min(lo.y, p[1]), std::min(lo.z, p[2]));
+        hi = TVec3(std::max(hi.x, p[0]), std::max(hi.y, p[1]), std::max(hi.z, p[2]));
+    }
+    return frustum.boxMayBeInside(lo, hi);
 }

@@ -26,6 +26,7 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDrawColorRef.h"
+#include "render/TRenderMeshBuffers.h"
 
 class THitTester;
 class TLDSubFile;
@@ -34,6 +35,7 @@ class TLDTexture;
 class TLogSink;
 class TTexmapProjection;
 class TRenderMesh;
+struct TRenderFrustum;
 struct TRenderMeshPrepData;
 
 // What the mesh needs to know of a texture: the part of its image in use when the renderer
@@ -196,6 +198,19 @@ public:
     TVec3 position(int32_t vertex) const;
     TVec3 normal(int32_t vertex) const;
 
+    // ---- extents (GUI thread, prepared mesh)
+    // Empties the box, then adds every polygon vertex under the matrix (none: as stored); a
+    // mesh without polygons adds the vertices of its edge lines instead (never conditional lines).
+    void addToBounds(TBoundBox& box, const TMatrix* matrix) const;
+    // The mesh may show in the frustum (given in the mesh's space): its box is not wholly
+    // outside one of the planes. A mesh without polygon vertices is not visible.
+    bool isVisible(const TRenderFrustum& frustum) const;
+
+    // Buffer objects and line data of the GL side (render/gl/TRenderMeshGL.h). A mesh that is
+    // destroyed or reset while it holds buffer objects leaves their names to the orphan queue.
+    TRenderMeshBuffers& glData() { return glData_; }
+    const TRenderMeshBuffers& glData() const { return glData_; }
+
     // ---- picking (TRenderMeshPick.cpp) ----
     // Every triangle and quad group against the tester's ray (sub 0); the ray must meet the
     // mesh's box first. True when a hit was recorded.
@@ -276,4 +291,5 @@ private:
     std::vector<int32_t> lineIndices_;
     std::vector<std::unique_ptr<TTexmapProjection>> projections_;
     TLogSink* log_ = nullptr;
+    TRenderMeshBuffers glData_;
 };

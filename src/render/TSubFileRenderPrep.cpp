@@ -445,3 +445,37 @@ bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settin
     static const TLibraryTextureInfo library;
     return prepSubFileData(subFile, meshSettingsFrom(settings, textures_ ? textures_ : &library));
 }
+
+int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
+    if (!top)
+        return 0;
+    std::vector<TLDSubFile*> parts, stack{top};
+    std::unordered_set<TLDSubFile*> seen{top};
+    while (!stack.empty()) {
+        TLDSubFile* s = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < s->lineCount(); ++i) {
+            TLDLineBase* line = s->lineAt(i);
+            TLDSubFile* t = line ? line->getRefSubFile() : nullptr;
+            if (!t || !seen.insert(t).second || t->loadState() == lsMissing || t->loadState() == lsLoadFailed)
+                continue;
+            bool geometry = false;
+            for (int k = 0; k < t->lineCount() && !geometry; ++k)
+                geometry = t->lineAt(k) && t->lineAt(k)->getCategory() >= lcEdge;
+            if (t->file() != top->file() || geometry || !t->isModelLevel()) {
+                t->setLevel(2, true);
+                parts.push_back(t);
+            } else {
+                stack.push_back(t);
+            }
+        }
+    }
+    for (TLDSubFile* p : parts) {
+        p->settleLoadState();
+        manager.requestPrep(p);
+    }
+    do {
+        manager.waitIdle();
+    } while (manager.processResults());
+    return int(parts.size());
+}

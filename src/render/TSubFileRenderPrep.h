@@ -17,6 +17,7 @@
 #include "render/TRenderMesh.h"
 
 class TLDCullingWalk;
+class TLDrawManager;
 class TLDSubFile;
 class TLogSink;
 struct TLDrawSettings;
@@ -51,6 +52,12 @@ void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& cul
 // Builds the subfile's render data; false when the mesh refused the data or could not be
 // finished. Model-level subfiles answer true at once and get none.
 bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);
+
+// Prepares the meshes of everything the model draws, on the manager's loading workers, and
+// waits for them: library files, and subfiles of the model's own file that hold geometry or
+// are parts, reached through subfiles that only place others (those get no mesh). Answers the number of
+// subfiles prepared.
+int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top);
 
 // The used part of the library's textures: how far the picture reaches into the texture the
 // renderer makes for it under the published driver limits (padded to powers of two).

@@ -229,6 +229,12 @@ void TGLCanvas::setActive(bool active) {
     mouse_.dropInput();
 }
 
+void TGLCanvas::requestRedraw(int window) {
+    if (host_)
+        host_->requestRedraw(window);
+    Refresh(false);
+}
+
 void TGLCanvas::forgetWindow(const TGuiWidget* window) { mouse_.forgetWindow(window); }
 
 void TGLCanvas::onChar(wxKeyEvent& event) {

@@ -37,6 +37,10 @@ public:
     bool createContext();
     bool glReady() const { return glReady_; }
     void processQueuedMove();
+    // A modal dialog opened: buttons count as up and a queued move is dropped.
+    void dropInput() { mouse_.dropInput(); }
+    // Asks the host to redraw a window (-1: every window) and repaints the canvas.
+    void requestRedraw(int window);
     void setActive(bool active);
     void forgetWindow(const TGuiWidget* window);
     void updateSize();

@@ -20,14 +20,8 @@ void setRenderColorSource(const TRenderColorSource* source);
 // The colour of the key; (0, 0, 0, 1) when no table is installed or the key is unknown.
 TVec4 renderColor(const char* key);
 
-enum TPlaceholderKind : int {
-    placeholderLoading = 0,
-    placeholderPreparing = 1,
-    placeholderMissing = 2,
-    placeholderLoadFailed = 3,
-    placeholderPrepFailed = 4
-};
-
+// A placeholder drawn for a subfile not drawable as a mesh; kind is a TPlaceholderKind of
+// render/TRenderLists.h.
 class TPlaceholderObject {
 public:
     int kind = 0;

@@ -4,6 +4,7 @@
 
 #include "foundation/TLogManager.h"
 #include "render/gl/TGLContextLock.h"
+#include "render/gl/TRenderMeshGL.h"
 #include "render/texture/TTexture.h"
 
 namespace {
@@ -60,6 +61,9 @@ void TGLRenderer::deinitPlatform() {
         links_.windows->resetAllDisplayLists();
     if (links_.library)
         links_.library->releaseGL();
+    // Buffers of meshes that went meanwhile: deleted now, while their context is still current,
+    // so that no name of this context reaches the next one.
+    deleteOrphanedBuffers();
     conLineShaderVer.reset();
     conLineShaderGeo.reset();
     frameBuffer.release();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "render/TRenderLists.h"
 #include "render/font/TFontManager.h"
 #include "render/font/TGuiQuadBuilder.h"
 #include "render/font/TestFonts.h"
@@ -630,7 +631,7 @@ public:
 TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     FixedColors colors;
     setRenderColorSource(&colors);
-    TPlaceholderObject missing(placeholderMissing);
+    TPlaceholderObject missing(phMissing);
     EXPECT_FLOAT_EQ(missing.color[0], 1);
     EXPECT_FLOAT_EQ(missing.color[1], 0);
     EXPECT_EQ(missing.bounds.extMax().x, 4);

@@ -1,0 +1,265 @@
+// zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] <model file>
+// Loads the model with its parts, prepares their meshes, draws one frame off screen with the
+// camera looking at the whole model from the default three-quarter angle, writes it as a PNG
+// and prints the time of each phase; the last line is "total ms <t>" from start to written PNG.
+// Needs an X display (run it under xvfb-run on a machine without one).
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/TString.h"
+#include "foundation/image/TImageData.h"
+#include "foundation/image/TPngEncoder.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
+#include "render/TViewFit.h"
+#include "render/gl/TFrameBuffer.h"
+#include "render/gl/TGLOffscreenContext.h"
+#include "render/gl/TGLRenderer.h"
+#include "render/gl/TRenderListPainter.h"
+#include "render/gl/TShader.h"
+
+// Heap allocations of this program's code, counted to show that steady frames make none.
+namespace {
+std::atomic<long long> heapAllocations{0};
+}
+void* operator new(std::size_t size) {
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
+                 "[--frames N] <model file>\n");
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "zarvo_render_bench: %s\n", message.c_str());
+    return 1;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    char* end = nullptr;
+    const long w = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x)
+        return false;
+    const long h = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end || w < 1 || h < 1 || w > 8192 || h > 8192)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+
+// A light at the eye, shining along the view, and the frame cleared to white.
+void beginFrame(const TFrameBuffer& fbo, int width, int height, const TViewFit& fit) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer);
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(&fit.projection.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat headlight[4] = {0.3f, 0.5f, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, headlight);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string library, model, out;
+    int width = 0, height = 0, frames = 100;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--library" && i + 1 < argc) {
+            library = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (!parseSize(argv[++i], width, height))
+                return fail("--size takes <width>x<height>, each from 1 to 8192");
+        } else if (arg == "--frames" && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 0 || n > 100000)
+                return fail("--frames takes a number from 0 to 100000");
+            frames = int(n);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
+        } else if (model.empty()) {
+            model = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (library.empty() || model.empty() || out.empty() || width == 0)
+        return usage();
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(library, ec);
+    if (!folder && !std::filesystem::is_regular_file(library, ec))
+        return fail("no library at " + library);
+    if (!std::filesystem::is_regular_file(model, ec))
+        return fail("no model file at " + model);
+
+    // The shader files of the source tree unless the environment names a folder.
+    if (!std::getenv("ZARVO_RESOURCES_DIR"))
+        setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
+
+    const Clock::time_point start = Clock::now();
+    TGLOffscreenContext context;
+    std::string error;
+    if (!context.create(error))
+        return fail(error);
+    TGLRenderer renderer;
+    setGlRenderer(&renderer);
+    if (!renderer.initPlatform())
+        return fail("the OpenGL driver offers too little for the renderer");
+    TFrameBuffer fbo;
+    if (!renderer.fboSupported || !fbo.init(width, height, 0))
+        return fail("no frame buffer object of that size");
+    const double glMs = msSince(start);
+
+    // Load.
+    Clock::time_point phase = Clock::now();
+    TLDManagerLinks links;
+    TRenderPrepLink preparer;
+    links.preparer = &preparer;
+    TLDrawManager manager;
+    manager.setLinks(links);
+    TString location = internal(std::filesystem::absolute(library, ec).string());
+    if (folder && location.last() != u'\\')
+        location += u'\\';
+    manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(internal(std::filesystem::absolute(model, ec).string()), true, nullptr);
+    if (!top)
+        return fail("the model could not be opened");
+    manager.waitLoadsIdle();
+    const double loadMs = msSince(phase);
+
+    // Prepare the meshes on the loading workers.
+    phase = Clock::now();
+    const int parts = prepareModelMeshes(manager, top);
+    TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
+    lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings));
+    lists.setFixedColor(manager.getCurMainColor());
+    lists.setRendererHasVbo(renderer.vboInUse());
+    const bool complete = lists.refresh();
+    const double prepMs = msSince(phase);
+
+    // First frame: buffers uploaded on first use.
+    phase = Clock::now();
+    TBoundBox box;
+    renderListBounds(lists, box);
+    const TViewFit fit = fitView(box, double(width) / height);
+    const TRenderPassOptions options = passOptionsFrom(manager.settings, false, renderer);
+    TRenderListPainter painter(renderer);
+    lists.setBaseMatrix(fit.view);
+    lists.setView(fit.projection, fit.nearPlane);
+    beginFrame(fbo, width, height, fit);
+    painter.render(lists, options);
+    glFinish();
+    const double firstMs = msSince(phase);
+
+    // The picture.
+    TImageData image;
+    if (!image.create(width, height, false))
+        return fail("out of memory for the picture");
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> rows(size_t(width) * size_t(height) * 3);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
+                    image.pixels() + size_t(y) * image.rowBytes());
+    if (!writePngFile(image, out, error))
+        return fail("the picture could not be written to " + out + ": " + error);
+    const double totalMs = msSince(start);
+
+    // Steady frames: the same lists drawn again.
+    std::vector<double> times;
+    times.reserve(size_t(frames));
+    const long long allocationsBefore = heapAllocations.load();
+    for (int f = 0; f < frames; ++f) {
+        const Clock::time_point t = Clock::now();
+        beginFrame(fbo, width, height, fit);
+        painter.render(lists, options);
+        glFinish();
+        times.push_back(msSince(t));
+    }
+    const long long steadyAllocations = heapAllocations.load() - allocationsBefore;
+    double median = 0;
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        median = times[times.size() / 2];
+    }
+    painter.releaseGL();
+    renderer.deinitPlatform();
+    setGlRenderer(nullptr);
+
+    std::printf("model %s\nlibrary %s\n", model.c_str(), library.c_str());
+    // What one frame sends: every instance's geometry.
+    long long vertices = 0, triangles = 0, quads = 0, lines = 0, conLines = 0;
+    for (int i = 0; i < lists.itemCount(); ++i) {
+        if (const TRenderMesh* m = lists.item(i).mesh) {
+            vertices += m->vertexCount();
+            triangles += m->triangleCount();
+            quads += m->quadCount();
+            lines += m->lineCount();
+            conLines += m->conLineCount();
+        }
+    }
+    std::printf("per frame: vertices %lld triangles %lld quads %lld lines %lld conditional lines %lld\n", vertices,
+                triangles, quads, lines, conLines);
+    int kinds[5] = {0, 0, 0, 0, 0};
+    for (const TRenderListItem* p : lists.placeholderItems())
+        ++kinds[std::clamp(p->placeholder ? int(p->placeholder->kind) : 0, 0, 4)];
+    std::printf("instances %d parts %d%s; placeholders: loading %d, preparing %d, missing %d, load failed %d, "
+                "preparation failed %d\n",
+                lists.itemCount(), parts, complete ? "" : " (incomplete)", kinds[0], kinds[1], kinds[2], kinds[3],
+                kinds[4]);
+    static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
+    std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");
+    std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nfirst frame ms %.1f\n", glMs, loadMs, prepMs, firstMs);
+    std::printf("steady frames %d median ms %.2f heap allocations %lld\n", frames, median, steadyAllocations);
+    std::printf("total ms %.1f\n", totalMs);
+    return 0;
+}

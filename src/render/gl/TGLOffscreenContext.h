@@ -1,0 +1,25 @@
+// An OpenGL context without a window, for off-screen work outside the GUI (benchmarks, tests):
+// a small GLX pbuffer on the X display, made current, with GLEW initialised. The drawing itself
+// goes into a frame buffer object of the wanted size.
+#pragma once
+
+#include <string>
+
+class TGLOffscreenContext {
+public:
+    TGLOffscreenContext() = default;
+    ~TGLOffscreenContext();
+    TGLOffscreenContext(const TGLOffscreenContext&) = delete;
+    TGLOffscreenContext& operator=(const TGLOffscreenContext&) = delete;
+
+    // Opens the display, makes the context current and initialises GLEW; false with a reason.
+    bool create(std::string& error);
+    bool ready() const { return ready_; }
+    void release();
+
+private:
+    void* display_ = nullptr;
+    unsigned long pbuffer_ = 0;
+    void* context_ = nullptr;
+    bool ready_ = false;
+};

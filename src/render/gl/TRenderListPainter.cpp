@@ -1,0 +1,484 @@
+#include "render/gl/TRenderListPainter.h"
+
+#include <GL/glew.h>
+
+#include "foundation/gl/TGLDrawSink.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "render/TRenderLists.h"
+#include "render/TSubFileDrawWalk.h"
+#include "render/TRenderMesh.h"
+#include "render/gl/TGLRenderer.h"
+#include "render/gl/TLineBufferLayout.h"
+#include "render/gl/TRenderMeshGL.h"
+
+namespace {
+
+void loadMatrix(const TMatrix& m) { glLoadMatrixd(&m.m[0][0]); }
+
+void toggle(bool& flag, bool on, GLenum cap) {
+    if (flag == on)
+        return;
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+    flag = on;
+}
+
+void toggleArray(bool& flag, bool on, GLenum array) {
+    if (flag == on)
+        return;
+    if (on)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+    flag = on;
+}
+
+}  // namespace
+
+// What the passes read of the lists.
+namespace drawlists {
+
+int groupCount(const TLDSubFileRenderHelper& helper, int kind) { return helper.groupCount(TRenderListKind(kind)); }
+const std::vector<TRenderListItem*>& groupItems(TLDSubFileRenderHelper& helper, int kind, int g) {
+    return helper.group(TRenderListKind(kind), g).items;
+}
+int transparentCount(const TLDSubFileRenderHelper& helper) { return helper.sortedCount(); }
+const TRenderListItem* transparentAt(const TLDSubFileRenderHelper& helper, int i) { return helper.sortedItem(i); }
+int placeholderKind(const TRenderListItem& item) { return item.placeholder ? int(item.placeholder->kind) : -1; }
+// Selected items show in the selection colour when the selection is shown by edges.
+int highlight(const TLDSubFileRenderHelper& helper, const TRenderListItem& item) {
+    const TRenderListOptions& o = helper.options();
+    return o.showSelection && o.selByEdges && helper.isSelected(item) ? 1 : 0;
+}
+
+}  // namespace drawlists
+
+TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, const TGLRenderer& renderer) {
+    // Edge modes: 0 disabled, 1 enabled, 2 part bin only, 3 editor only.
+    const int sideValue = editorView ? 3 : 2;
+    TRenderPassOptions o;
+    o.useVbo = renderer.vboInUse();
+    o.alphaTransparency = s.transparencyMethod == 1;
+    o.doTwoSidedTrans = s.doTwoSidedTrans;
+    o.drawEdges = s.drawEdges == 1 || s.drawEdges == sideValue;
+    o.drawConEdges = o.drawEdges && (s.drawConEdges == 1 || s.drawConEdges == sideValue);
+    o.conLineMethod = renderer.conLineMethodAvailable(s.conEdgesRenderMethod) ? s.conEdgesRenderMethod : conLineAlways;
+    o.useLighting = s.useLighting;
+    o.useBFC = s.useBFC;
+    o.smoothEdges = s.aaKind == 2 && o.drawEdges;
+    o.msaa = s.aaKind == 1;
+    o.useStaticEdgeCol = s.useStaticEdgeCol;
+    o.staticEdgeCol = s.staticEdgeCol;
+    return o;
+}
+
+// ---------------------------------------------------------------- colour target
+
+int TGLColorTarget::currentMaterial() const { return renderer_.currentMaterial; }
+void TGLColorTarget::applyMaterial(int glMaterial) { renderer_.applyMaterial(glMaterial); }
+float TGLColorTarget::colorMultiplier(int glMaterial) const {
+    return glMaterial >= 0 && glMaterial < materialKindCount ? renderer_.materials[glMaterial].colorMul : 1.0f;
+}
+void TGLColorTarget::setColor3(float red, float green, float blue) { glColor3f(red, green, blue); }
+void TGLColorTarget::setColor4(float red, float green, float blue, float alpha) { glColor4f(red, green, blue, alpha); }
+
+// ---------------------------------------------------------------- painter
+
+TRenderListPainter::TRenderListPainter(TGLRenderer& renderer) : renderer_(renderer), colorTarget_(renderer) {
+    defaultColor_.setCode(0x2A0A0A0);
+}
+
+TRenderListPainter::~TRenderListPainter() = default;
+
+void TRenderListPainter::releaseGL() {
+    for (auto& p : placeholders_)
+        if (p)
+            p->releaseList();
+}
+
+void TRenderListPainter::setLighting(bool on) { toggle(renderer_.lightingOn, on, GL_LIGHTING); }
+void TRenderListPainter::setStipple(bool on) { toggle(renderer_.stippleOn, on, GL_POLYGON_STIPPLE); }
+void TRenderListPainter::setBlend(bool on) { toggle(renderer_.blendOn, on, GL_BLEND); }
+void TRenderListPainter::setTexture2D(bool on) { toggle(renderer_.texture2DOn, on, GL_TEXTURE_2D); }
+void TRenderListPainter::setVertexArray(bool on) { toggleArray(renderer_.vertexArrayOn, on, GL_VERTEX_ARRAY); }
+void TRenderListPainter::setNormalArray(bool on) { toggleArray(renderer_.normalArrayOn, on, GL_NORMAL_ARRAY); }
+void TRenderListPainter::setColorArray(bool on) { toggleArray(renderer_.colorArrayOn, on, GL_COLOR_ARRAY); }
+void TRenderListPainter::setTexCoordArray(bool on) {
+    toggleArray(renderer_.texCoordArrayOn, on, GL_TEXTURE_COORD_ARRAY);
+}
+
+void TRenderListPainter::setTwoSided(bool on) {
+    if (renderer_.twoSideLightingOn == on)
+        return;
+    if (on)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? 1 : 0);
+    renderer_.twoSideLightingOn = on;
+}
+
+void TRenderListPainter::setTexEnv(int mode) {
+    if (renderer_.texEnvMode == mode)
+        return;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    renderer_.texEnvMode = mode;
+}
+
+bool TRenderListPainter::preparePolygons(TRenderMesh& mesh) {
+    if (mesh.glData().polyBufferState != mbsReady)
+        prepPolygonBuffers(mesh, options_.useVbo);
+    return true;
+}
+
+bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
+    TRenderMeshBuffers& b = mesh.glData();
+    if (b.lineBufferState == mbsFailed && b.lineMethod == options_.conLineMethod)
+        return false;
+    if (b.lineBufferState != mbsReady || b.lineMethod != options_.conLineMethod)
+        return prepLineBuffers(mesh, options_.conLineMethod, options_.useVbo, nullptr);
+    return true;
+}
+
+const TLDrawColor* TRenderListPainter::colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const {
+    if (group.color.color)
+        return group.color.color;
+    return itemColor ? itemColor : &defaultColor_;
+}
+
+template <class L>
+void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options) {
+    options_ = options;
+    deleteOrphanedBuffers();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    if (renderer_.wireframeOn) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        renderer_.wireframeOn = false;
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    // Instance and view matrices may scale: lighting needs unit normals.
+    glEnable(GL_NORMALIZE);
+    if (options_.msaa)
+        glEnable(GL_MULTISAMPLE);
+    currentTexture_ = 0;
+    if (drawlists::groupCount(list, rlFaces) > 0)
+        drawFaces(list, false);
+    if (drawlists::groupCount(list, rlTexturedFaces) > 0)
+        drawFaces(list, true);
+    if (!list.placeholderItems().empty())
+        drawPlaceholders(list);
+    if (options_.drawEdges) {
+        glLineWidth(1);
+        setStipple(false);
+        setNormalArray(false);
+        setColorArray(false);
+        setTwoSided(false);
+        setLighting(false);
+        setVertexArray(true);
+        setBlend(options_.smoothEdges);
+        if (options_.smoothEdges)
+            glEnable(GL_LINE_SMOOTH);
+        if (drawlists::groupCount(list, rlEdges) > 0)
+            drawLines(list, rlEdges);
+        if (options_.drawConEdges && drawlists::groupCount(list, rlConEdges) > 0)
+            drawLines(list, rlConEdges);
+        if (options_.smoothEdges) {
+            glDisable(GL_LINE_SMOOTH);
+            setBlend(false);
+        }
+        glLineWidth(1);
+    }
+    if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
+        drawTransparent(list);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (options_.msaa)
+        glDisable(GL_MULTISAMPLE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (renderer_.currentMaterial != 0)
+        renderer_.applyMaterial(0);
+    glPopMatrix();
+}
+
+template <class L>
+void TRenderListPainter::drawFaces(L& list, bool textured) {
+    setVertexArray(true);
+    setNormalArray(true);
+    setColorArray(false);
+    setLighting(options_.useLighting);
+    if (textured) {
+        setTexCoordArray(true);
+        setTexture2D(true);
+        setTexEnv(GL_DECAL);
+    }
+    const int kind = textured ? rlTexturedFaces : rlFaces;
+    for (int g = 0; g < drawlists::groupCount(list, kind); ++g) {
+        const auto& items = drawlists::groupItems(list, kind, g);
+        if (items.empty())
+            continue;
+        TRenderMesh& mesh = const_cast<TRenderMesh&>(*items.front()->mesh);
+        const int32_t* base = nullptr;
+        bool bound = false;
+        for (auto* item : items) {
+            if (!item->visible)
+                continue;
+            loadMatrix(item->finalMatrix);
+            if (!bound || textured) {
+                preparePolygons(mesh);
+                base = bindPolygonArrays(mesh, textured);
+                setTwoSided(!(options_.useBFC && mesh.cullingAllowed()));
+                bound = true;
+            }
+            if (item->ghosted)
+                setStipple(true);
+            else if (options_.alphaTransparency)
+                setStipple(false);
+            const int first = textured ? mesh.texturedStart() : 0;
+            const int count = textured ? mesh.texturedPolyGroups() : mesh.untexturedPolyGroups();
+            for (int i = first; i < first + count; ++i) {
+                const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
+                const TLDrawColor* color = colorOf(mg, item->color);
+                if (!item->ghosted && color->isTransparent()) {
+                    if (options_.alphaTransparency)
+                        continue;  // the transparent pass draws it
+                    setStipple(true);
+                } else if (!options_.alphaTransparency && !item->ghosted) {
+                    setStipple(false);
+                }
+                color->glApply(colorTarget_, false, !item->ghosted);
+                if (textured && !bindGroupTexture(mg, currentTexture_, color))
+                    setTexture2D(false);
+                else if (textured)
+                    setTexture2D(true);
+                drawPolygonGroup(mesh, i, base);
+            }
+        }
+    }
+    if (textured) {
+        setTexEnv(GL_MODULATE);
+        setTexCoordArray(false);
+        setTexture2D(false);
+    }
+}
+
+template <class L>
+void TRenderListPainter::drawPlaceholders(L& list) {
+    setStipple(false);
+    setLighting(false);
+    setVertexArray(false);
+    setNormalArray(false);
+    setColorArray(false);
+    setTwoSided(false);
+    for (auto* item : list.placeholderItems()) {
+        if (!item->visible || drawlists::placeholderKind(*item) < 0 || drawlists::placeholderKind(*item) >= 5)
+            continue;
+        auto& object = placeholders_[drawlists::placeholderKind(*item)];
+        if (!object)
+            object = std::make_unique<TPlaceholderObject>(drawlists::placeholderKind(*item));
+        if (object->listDirty || object->displayList == 0)
+            object->buildList();
+        loadMatrix(item->finalMatrix);
+        object->applyColor(drawlists::highlight(list, *item));
+        glCallList(object->displayList);
+    }
+}
+
+void TRenderListPainter::applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind) {
+    const bool edgeColored = group.edgeColor || group.color.code == 24;
+    if (options_.useStaticEdgeCol && (kind == rlConEdges || edgeColored)) {
+        const TVec4& c = options_.staticEdgeCol;
+        glColor4f(c.x, c.y, c.z, c.w);
+        return;
+    }
+    colorOf(group, itemColor)->glApply(colorTarget_, edgeColored, true);
+}
+
+template <class L>
+void TRenderListPainter::drawLines(L& list, int kind) {
+    GLenum mode = GL_LINES;
+    TConLineShaderVer* vertexShader = nullptr;
+    TConLineShaderGeo* geometryShader = nullptr;
+    if (kind == rlConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.conLineShaderGeo &&
+        renderer_.conLineShaderGeo->ready) {
+        geometryShader = renderer_.conLineShaderGeo.get();
+        geometryShader->use();
+        mode = GL_LINES_ADJACENCY;
+    } else if (kind == rlConEdges && options_.conLineMethod == conLineVertexShader && renderer_.conLineShaderVer &&
+               renderer_.conLineShaderVer->ready) {
+        vertexShader = renderer_.conLineShaderVer.get();
+        vertexShader->begin();
+    }
+    // A method whose program is missing draws the lines as plain segments between their ends.
+    const int savedMethod = options_.conLineMethod;
+    if (kind == rlConEdges && !geometryShader && !vertexShader)
+        options_.conLineMethod = conLineAlways;
+    for (int g = 0; g < drawlists::groupCount(list, kind); ++g) {
+        const auto& items = drawlists::groupItems(list, kind, g);
+        if (items.empty())
+            continue;
+        TRenderMesh& mesh = const_cast<TRenderMesh&>(*items.front()->mesh);
+        const int32_t* base = nullptr;
+        bool bound = false;
+        for (auto* item : items) {
+            if (!item->visible || (drawlists::highlight(list, *item) == 0 && !item->edgesVisible))
+                continue;
+            if (!bound) {
+                if (!prepareLines(mesh))
+                    break;  // its line data could not be built: the mesh's lines are not drawn
+                base = bindLineArrays(mesh);
+                if (!base && mesh.glData().lineIndexBuffer == 0)
+                    break;
+                if (vertexShader)
+                    for (int a = 0; a < 4; ++a)
+                        if (vertexShader->attribLocation[a] >= 0)
+                            glVertexAttribPointer(GLuint(vertexShader->attribLocation[a]), 3, GL_FLOAT, GL_FALSE, 0,
+                                                  lineVertexPointer(mesh, a + 1));
+                bound = true;
+            }
+            loadMatrix(item->finalMatrix);
+            if (drawlists::highlight(list, *item) != 0) {
+                glColor4fv(getHighlightColor(drawlists::highlight(list, *item)));
+                glLineWidth(2.5f);
+            }
+            const int first = kind == rlEdges ? mesh.lineStart() : mesh.conLineStart();
+            const int count = kind == rlEdges ? mesh.lineGroups() : mesh.conLineGroups();
+            for (int i = first; i < first + count; ++i) {
+                const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
+                if (drawlists::highlight(list, *item) == 0)
+                    applyLineColor(mg, item->color, kind);
+                drawLineGroup(mesh, i, base, mode);
+            }
+            if (drawlists::highlight(list, *item) != 0)
+                glLineWidth(1);
+        }
+    }
+    options_.conLineMethod = savedMethod;
+    if (geometryShader)
+        geometryShader->unuse();
+    if (vertexShader)
+        vertexShader->end();
+}
+
+template <class L>
+void TRenderListPainter::drawTransparent(L& list) {
+    setLighting(options_.useLighting);
+    setStipple(false);
+    setVertexArray(true);
+    setNormalArray(true);
+    setColorArray(false);
+    setBlend(true);
+    glDepthMask(GL_FALSE);
+    bool anyTextured = false;
+    const int transparent = drawlists::transparentCount(list);
+    for (int t = 0; t < transparent; ++t)
+        anyTextured = anyTextured || drawlists::transparentAt(list, t)->mesh->texturedPolyGroups() > 0;
+    if (anyTextured)
+        setTexEnv(GL_DECAL);
+    for (int t = 0; t < transparent; ++t) {
+        const auto* item = drawlists::transparentAt(list, t);
+        if (!item->visible || item->ghosted)
+            continue;
+        TRenderMesh& mesh = const_cast<TRenderMesh&>(*item->mesh);
+        loadMatrix(item->finalMatrix);
+        preparePolygons(mesh);
+        const bool textured = anyTextured && mesh.texturedPolyGroups() > 0;
+        const int32_t* base = bindPolygonArrays(mesh, textured);
+        setTwoSided(!(options_.useBFC && !options_.doTwoSidedTrans && mesh.cullingAllowed()));
+        if (textured) {
+            setTexCoordArray(true);
+            for (int i = mesh.texturedStart(); i < mesh.texturedStart() + mesh.texturedPolyGroups(); ++i) {
+                const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
+                const TLDrawColor* color = colorOf(mg, item->color);
+                if (!color->isTransparent())
+                    continue;
+                color->glApply(colorTarget_, false, true);
+                setTexture2D(bindGroupTexture(mg, currentTexture_, color));
+                drawPolygonGroup(mesh, i, base);
+            }
+            setTexCoordArray(false);
+            setTexture2D(false);
+        }
+        for (int i = 0; i < mesh.untexturedPolyGroups(); ++i) {
+            const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
+            const TLDrawColor* color = colorOf(mg, item->color);
+            if (!color->isTransparent())
+                continue;
+            color->glApply(colorTarget_, false, true);
+            drawPolygonGroup(mesh, i, base);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    if (anyTextured) {
+        setTexCoordArray(false);
+        setTexture2D(false);
+        setTexEnv(GL_MODULATE);
+    }
+    setBlend(false);
+}
+
+bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+    const bool complete = helper.refresh();
+    if (helper.needTransform())
+        helper.updateInstances();
+    if (helper.needSort())
+        helper.sortTransparent(nullptr);
+    renderLists(helper, options);
+    const TRenderListOptions& o = helper.options();
+    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
+        drawSelectionBoxes(helper);
+    return complete;
+}
+
+void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
+    const int32_t stamp = helper.selStamp();
+    if (stamp == -2)
+        return;
+    glLineWidth(2.5f);
+    setStipple(false);
+    setLighting(false);
+    setBlend(false);
+    setNormalArray(false);
+    setVertexArray(false);  // the box drawing turns its own array on and off
+    setTwoSided(true);
+    if (!renderer_.wireframeOn) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        renderer_.wireframeOn = true;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const TVec4 selected = renderColor("editor_partSel");
+    glColor4f(selected.x, selected.y, selected.z, selected.w);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    TBoundBox box;
+    for (const THighlightRef& ref : helper.highlightRefs()) {
+        if (!ref.line || ref.line->selectStamp != stamp)
+            continue;
+        box.clear();
+        if (TLDSubFile* target = ref.line->getRefSubFile()) {
+            const TMatrix own = placedMatrix(*ref.line, nullptr);
+            calcSubFileBounds(*target, box, &own, 0, -1, nullptr);
+        } else {
+            ref.line->getTransformedBounds(box, nullptr);
+        }
+        if (!box.valid)
+            continue;
+        // The box grows by 5 % about its centre, so that it shows around the part.
+        const TVec3 c((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
+        TMatrix grow;
+        grow.setPos(TPoint3(-c.x, -c.y, -c.z));
+        TMatrix scale;
+        scale.setScale(1.05, 1.05, 1.05);
+        TMatrix back;
+        back.setPos(TPoint3(c.x, c.y, c.z));
+        const TMatrix m = grow * scale * back * ref.matrix * helper.baseMatrix();
+        loadMatrix(m);
+        box.draw(glDrawSink());
+    }
+    glPopMatrix();
+    glLineWidth(1);
+}

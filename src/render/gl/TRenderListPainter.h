@@ -1,0 +1,109 @@
+// Draws a view's render lists (TLDSubFileRenderHelper, render/TRenderLists.h) through the
+// renderer's state cache: opaque faces, textured faces, placeholders of parts not drawable yet,
+// edge lines, conditional lines in the configured method, the depth-sorted transparent faces
+// and the selection (edges or boxes). GUI thread with the context current (or an off-screen
+// context); the caller sets the viewport, the projection and the light.
+#pragma once
+
+#include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "render/gl/TGLHelpers.h"
+
+#include <memory>
+
+class TGLRenderer;
+class TLDSubFileRenderHelper;
+struct TLDrawSettings;
+struct TRenderMeshGroup;
+class TRenderMesh;
+
+// The display options a frame is drawn with.
+struct TRenderPassOptions {
+    bool useVbo = true;
+    int conLineMethod = 0;  // 0 always, 1 vertex shader, 2 geometry shader
+    bool drawEdges = true;
+    bool drawConEdges = true;
+    bool alphaTransparency = true;  // false: stippled in the opaque pass
+    bool useLighting = true;
+    bool useBFC = true;
+    bool doTwoSidedTrans = false;
+    bool smoothEdges = false;
+    bool msaa = false;  // multisampling on while the lists are drawn
+    bool useStaticEdgeCol = false;
+    TVec4 staticEdgeCol{0.3f, 0.3f, 0.3f, 1.0f};
+};
+
+// The options of the library's "LDraw" settings for a view (editorView: the editing view,
+// else the part bin and exports), limited to what the renderer can do.
+TRenderPassOptions passOptionsFrom(const TLDrawSettings& settings, bool editorView, const TGLRenderer& renderer);
+
+// TLDrawColor::glApply through the renderer's material cache.
+class TGLColorTarget : public TLDColorTarget {
+public:
+    explicit TGLColorTarget(TGLRenderer& renderer) : renderer_(renderer) {}
+    int currentMaterial() const override;
+    void applyMaterial(int glMaterial) override;
+    float colorMultiplier(int glMaterial) const override;
+    void setColor3(float red, float green, float blue) override;
+    void setColor4(float red, float green, float blue, float alpha) override;
+
+private:
+    TGLRenderer& renderer_;
+};
+
+class TRenderListPainter {
+public:
+    explicit TRenderListPainter(TGLRenderer& renderer);
+    ~TRenderListPainter();
+    TRenderListPainter(const TRenderListPainter&) = delete;
+    TRenderListPainter& operator=(const TRenderListPainter&) = delete;
+
+    // The colour of items that carry none (colour 16 at the top); light grey by default.
+    void setDefaultColor(const TLDrawColor& color) { defaultColor_ = color; }
+    // Draws a view's render lists: rebuilt when stale, instances and transparent order brought
+    // up to date (the owner has set its base matrix and view), then every pass. Answers
+    // whether the lists are complete (false while parts load: draw again later).
+    bool render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
+    // Deletes the placeholder display lists (the context is going).
+    void releaseGL();
+
+    // ---- state cache (renderer flags; OpenGL only on a change)
+    void setLighting(bool on);
+    void setTwoSided(bool on);  // culling off and two-sided lighting
+    void setStipple(bool on);
+    void setBlend(bool on);
+    void setTexture2D(bool on);
+    void setTexEnv(int mode);
+    void setVertexArray(bool on);
+    void setNormalArray(bool on);
+    void setColorArray(bool on);
+    void setTexCoordArray(bool on);
+
+private:
+    // The passes, reading the lists through the accessors of namespace drawlists
+    // (TRenderListPainter.cpp).
+    template <class L>
+    void renderLists(L& list, const TRenderPassOptions& options);
+    template <class L>
+    void drawFaces(L& list, bool textured);
+    template <class L>
+    void drawPlaceholders(L& list);
+    template <class L>
+    void drawLines(L& list, int kind);
+    template <class L>
+    void drawTransparent(L& list);
+    // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
+    void drawSelectionBoxes(TLDSubFileRenderHelper& helper);
+    bool preparePolygons(TRenderMesh& mesh);
+    bool prepareLines(TRenderMesh& mesh);
+    const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const;
+    void applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind);
+
+    TGLRenderer& renderer_;
+    TGLColorTarget colorTarget_;
+    TRenderPassOptions options_;
+    TLDrawColor defaultColor_;
+    std::unique_ptr<TPlaceholderObject> placeholders_[5];
+    unsigned currentTexture_ = 0;
+};

@@ -1,0 +1,262 @@
+#include "render/gl/TRenderMeshGL.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/meta/TTexmapProjection.h"
+#include "render/TRenderMesh.h"
+#include "render/gl/TGLBuffer.h"
+#include "render/gl/TGLTexture.h"
+#include "render/gl/TLineBufferLayout.h"
+#include "render/texture/TTexture.h"
+
+namespace {
+
+// Uploads one array into name; false (name 0) when the driver refuses.
+bool uploadInto(uint32_t& name, bool elements, size_t bytes, const void* data) {
+    TGLBuffer buffer;
+    const bool ok = buffer.upload(elements, bytes, data, true);
+    name = ok ? buffer.name : 0;
+    return ok;
+}
+
+void deleteName(uint32_t& name) {
+    if (name == 0)
+        return;
+    GLuint id = name;
+    glDeleteBuffers(1, &id);
+    name = 0;
+}
+
+// Where a draw call reads indices from: an offset into the bound element buffer (base null) or
+// a pointer into the client array.
+const void* indexAt(const int32_t* base, int32_t first) {
+    if (!base)
+        return reinterpret_cast<const void*>(uintptr_t(first) * sizeof(int32_t));
+    return base + first;
+}
+
+const void* arraySource(uint32_t name, const void* clientArray) {
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    return name != 0 ? nullptr : clientArray;
+}
+
+void rangeOf(const int32_t* indices, int32_t first, int32_t count, int32_t* out) {
+    int32_t lo = 0, hi = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t v = indices[first + k];
+        lo = k == 0 || v < lo ? v : lo;
+        hi = k == 0 || v > hi ? v : hi;
+    }
+    out[0] = lo;
+    out[1] = hi;
+}
+
+// The vertex ranges of the groups of one kind class (polygons, or lines in their drawn layout).
+void recordRanges(TRenderMesh& mesh, bool polygons, const int32_t* lineIndexData) {
+    TRenderMeshBuffers& b = mesh.glData();
+    b.groupVertexRange.resize(mesh.groups().size() * 2, 0);
+    for (size_t i = 0; i < mesh.groups().size(); ++i) {
+        const TRenderMeshGroup& g = *mesh.groups()[i];
+        if (g.isPolygon() != polygons)
+            continue;
+        if (polygons)
+            rangeOf(mesh.polyIndices().data(), g.first, g.count, &b.groupVertexRange[i * 2]);
+        else if (lineIndexData)
+            rangeOf(lineIndexData, g.bufferFirst, g.bufferCount, &b.groupVertexRange[i * 2]);
+    }
+}
+
+}  // namespace
+
+void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
+    TRenderMeshBuffers& b = mesh.glData();
+    recordRanges(mesh, true, nullptr);
+    if (useBuffers && mesh.vertexCount() > 0) {
+        const size_t vertexBytes = size_t(mesh.vertexCount()) * 12;
+        const size_t indexBytes = (size_t(mesh.quadCount()) * 4 + size_t(mesh.triangleCount()) * 3) * 4;
+        bool ok = uploadInto(b.positionBuffer, false, vertexBytes, mesh.positions().data()) &&
+                  uploadInto(b.normalBuffer, false, vertexBytes, mesh.normals().data());
+        if (ok && mesh.texCoordCount() > 0)
+            ok = uploadInto(b.texCoordBuffer, false, size_t(mesh.texCoordCount()) * 8, mesh.texCoords().data());
+        if (ok && indexBytes > 0)
+            ok = uploadInto(b.polyIndexBuffer, true, indexBytes, mesh.polyIndices().data());
+        if (!ok)
+            releaseBuffers(mesh);
+    }
+    b.polyBufferState = mbsReady;
+}
+
+bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink* log) {
+    TRenderMeshBuffers& b = mesh.glData();
+    if (b.lineBufferState != mbsNone && b.lineMethod != conLineMethod)
+        releaseVbo(mesh);
+    if (b.lineBufferState == mbsFailed)
+        return false;
+    if (b.lineBufferState == mbsNone) {
+        b.lineVertexUsed = b.lineIndexUsed = 0;
+        b.lineMethod = conLineMethod;
+        std::vector<TLineGroupLayout> layouts;
+        std::vector<TRenderMeshGroup*> lineGroups;
+        for (const auto& g : mesh.groups()) {
+            if (g->isPolygon())
+                continue;
+            TLineGroupLayout l;
+            l.kind = g->kind;
+            l.first = g->first;
+            l.count = g->count;
+            l.indexCount = g->indexCount;
+            l.primitiveCount = g->primitiveCount;
+            layouts.push_back(l);
+            lineGroups.push_back(g.get());
+        }
+        TLineSource source;
+        source.positions = mesh.linePositions().data();
+        source.vertexCount = mesh.lineVertexCount();
+        source.indices = mesh.lineIndices().data();
+        source.lineCount = mesh.lineCount();
+        source.conLineCount = mesh.conLineCount();
+        TLineBufferLayout out;
+        if (!layoutLines(conLineMethod, source, layouts, out, log)) {
+            b.lineBufferState = mbsFailed;
+            return false;
+        }
+        for (size_t i = 0; i < layouts.size(); ++i) {
+            lineGroups[i]->bufferFirst = layouts[i].bufferFirst;
+            lineGroups[i]->bufferCount = layouts[i].bufferCount;
+        }
+        b.lineVertexCopy = std::move(out.vertexCopy);
+        b.lineIndexCopy = std::move(out.indexCopy);
+        b.lineVertexData = out.ownVertices ? mesh.linePositions().data() : b.lineVertexCopy.data();
+        b.lineIndexData = out.ownIndices ? mesh.lineIndices().data() : b.lineIndexCopy.data();
+        b.lineVertexUsed = out.vertexUsed;
+        b.lineIndexUsed = out.indexUsed;
+        b.lineBufferState = mbsClient;
+        recordRanges(mesh, false, b.lineIndexData);
+    }
+    if (!upload)
+        return true;
+    if (b.lineBufferState == mbsClient && b.lineVertexUsed > 0 && b.lineIndexUsed > 0) {
+        const bool ok =
+            uploadInto(b.linePositionBuffer, false, size_t(b.lineVertexUsed) * 12, b.lineVertexData) &&
+            uploadInto(b.lineIndexBuffer, true, size_t(b.lineIndexUsed) * 4, b.lineIndexData);
+        if (ok) {
+            b.lineVertexCopy = {};
+            b.lineIndexCopy = {};
+            b.lineVertexData = nullptr;
+            b.lineIndexData = nullptr;
+        } else {
+            deleteName(b.linePositionBuffer);
+            deleteName(b.lineIndexBuffer);
+        }
+    }
+    b.lineBufferState = mbsReady;
+    return true;
+}
+
+void releaseBuffers(TRenderMesh& mesh) {
+    TRenderMeshBuffers& b = mesh.glData();
+    deleteName(b.positionBuffer);
+    deleteName(b.normalBuffer);
+    deleteName(b.polyIndexBuffer);
+    deleteName(b.texCoordBuffer);
+    b.polyBufferState = mbsNone;
+}
+
+void releaseVbo(TRenderMesh& mesh) {
+    TRenderMeshBuffers& b = mesh.glData();
+    b.lineVertexCopy = {};
+    b.lineIndexCopy = {};
+    b.lineVertexData = nullptr;
+    b.lineIndexData = nullptr;
+    b.lineVertexUsed = b.lineIndexUsed = 0;
+    deleteName(b.linePositionBuffer);
+    deleteName(b.lineIndexBuffer);
+    b.lineBufferState = mbsNone;
+    b.lineMethod = -1;
+}
+
+void deleteOrphanedBuffers() {
+    const std::vector<uint32_t> names = takeOrphanedBuffers();
+    if (!names.empty())
+        glDeleteBuffers(GLsizei(names.size()), names.data());
+}
+
+const int32_t* bindPolygonArrays(const TRenderMesh& mesh, bool texCoords) {
+    const TRenderMeshBuffers& b = mesh.glData();
+    glVertexPointer(3, GL_FLOAT, 0, arraySource(b.positionBuffer, mesh.positions().data()));
+    glNormalPointer(GL_FLOAT, 0, arraySource(b.normalBuffer, mesh.normals().data()));
+    if (texCoords && mesh.texCoordCount() > 0)
+        glTexCoordPointer(2, GL_FLOAT, 0, arraySource(b.texCoordBuffer, mesh.texCoords().data()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.polyIndexBuffer);
+    return b.polyIndexBuffer != 0 ? nullptr : mesh.polyIndices().data();
+}
+
+const int32_t* bindLineArrays(const TRenderMesh& mesh) {
+    const TRenderMeshBuffers& b = mesh.glData();
+    if (b.lineBufferState != mbsClient && b.lineBufferState != mbsReady)
+        return nullptr;
+    if (b.linePositionBuffer == 0 && !b.lineVertexData)
+        return nullptr;
+    glVertexPointer(3, GL_FLOAT, 0, arraySource(b.linePositionBuffer, b.lineVertexData));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.lineIndexBuffer);
+    return b.lineIndexBuffer != 0 ? nullptr : b.lineIndexData;
+}
+
+const void* lineVertexPointer(const TRenderMesh& mesh, int vertexOffset) {
+    const TRenderMeshBuffers& b = mesh.glData();
+    const size_t offset = size_t(vertexOffset) * 3;
+    if (b.linePositionBuffer != 0)
+        return reinterpret_cast<const void*>(offset * sizeof(float));
+    return b.lineVertexData ? b.lineVertexData + offset : nullptr;
+}
+
+namespace {
+
+// Draws with the group's vertex range when it is known.
+void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const void* indices) {
+    const std::vector<int32_t>& ranges = mesh.glData().groupVertexRange;
+    if (group * 2 + 1 < ranges.size() && ranges[group * 2 + 1] >= ranges[group * 2]) {
+        glDrawRangeElements(mode, GLuint(ranges[group * 2]), GLuint(ranges[group * 2 + 1]), count, GL_UNSIGNED_INT,
+                            indices);
+        return;
+    }
+    glDrawElements(mode, count, GL_UNSIGNED_INT, indices);
+}
+
+}  // namespace
+
+void drawPolygonGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase) {
+    const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
+    if (g.count <= 0)
+        return;
+    drawRange(mesh, size_t(group), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexAt(indexBase, g.first));
+}
+
+void drawLineGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase, unsigned primitiveMode) {
+    const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
+    if (g.bufferCount <= 0)
+        return;
+    drawRange(mesh, size_t(group), primitiveMode, g.bufferCount, indexAt(indexBase, g.bufferFirst));
+}
+
+bool bindGroupTexture(const TRenderMeshGroup& group, uint32_t& currentTexture, const TLDrawColor* color) {
+    TLDTexture* entry = group.projection ? group.projection->texture() : nullptr;
+    TTexture* texture = entry ? textureOfEntry(*entry) : nullptr;
+    if (!texture)
+        return false;
+    if (texture->glName() == 0 || texture->glName() != currentTexture) {
+        if (!bindTexture(*texture, true))
+            return false;
+        currentTexture = texture->glName();
+    }
+    if (!texture->imageHasAlpha() && color) {
+        const TVec4& c = color->color();
+        const float border[4] = {c.x, c.y, c.z, c.w};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    return true;
+}
