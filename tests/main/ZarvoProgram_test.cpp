@@ -1,0 +1,275 @@
+// Starts the real program on a display with a private set of user folders and a library named
+// up front (so nothing is asked), finds its main window, photographs it, asks it to close the
+// way a window manager does and checks that it ended cleanly with its settings saved.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readAll(const std::string& path) { return zarvo_test::readBytes(path); }
+
+// The log file the run wrote (one per run in a fresh state folder).
+std::string findLog(const std::string& stateHome) {
+    const std::string dir = stateHome + "/zarvo/logs";
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.rfind("logFile-", 0) == 0)
+                found = dir + "/" + name;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<unsigned char*>(rgb.data() + size_t(y) * w * 3));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}
+
+// A top-level window whose title starts with the text, or 0.
+Window findWindow(Display* dpy, const std::string& titleStart) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            XWindowAttributes a;
+            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int status = -1;
+    // Waits for the end; false when it did not end in time.
+    bool wait(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    ~Child() {
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+// Runs the program with the user folders inside root; stderr goes to a file there.
+void start(Child& child, const std::string& root, const std::vector<std::string>& args,
+           const std::string& library, bool withDisplay) {
+    child.pid = fork();
+    if (child.pid != 0)
+        return;
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    if (!library.empty())
+        setenv("ZARVO_LIBRARY", library.c_str(), 1);
+    if (!withDisplay)
+        unsetenv("DISPLAY");
+    if (FILE* err = std::freopen((root + "/stderr.txt").c_str(), "w", stderr))
+        (void)err;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZARVO_EXE));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZARVO_EXE, argv.data());
+    _exit(127);
+}
+
+// A library of three files: colours, one part and one primitive.
+std::string makeTinyLibrary(const std::string& root) {
+    const std::string lib = root + "/ldraw";
+    for (const char* d : {"", "/parts", "/p"})
+        mkdir((lib + d).c_str(), 0777);
+    zarvo_test::writeBytes(lib + "/LDConfig.ldr",
+                           "0 LDraw.org Configuration File\r\n0 Name: LDConfig.ldr\r\n"
+                           "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #808080\r\n"
+                           "0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333\r\n");
+    zarvo_test::writeBytes(lib + "/parts/3001.dat",
+                           "0 Brick 2 x 4\r\n0 Name: 3001.dat\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 box.dat\r\n");
+    zarvo_test::writeBytes(lib + "/p/box.dat",
+                           "0 Box\r\n0 Name: box.dat\r\n4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1\r\n");
+    return lib;
+}
+
+TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    Display* dpy = XOpenDisplay(displayName);
+    if (!dpy)
+        GTEST_SKIP() << "the display " << displayName << " cannot be opened; skipping the program start";
+
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    std::string library;
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (!data.empty())
+        library = data + "/library.zip";
+    else
+        library = makeTinyLibrary(root);
+    const std::string model = root + "/tower.ldr";
+    zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+
+    Child child;
+    start(child, root, {model}, library, true);
+    ASSERT_GT(child.pid, 0);
+
+    Window win = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!win && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            FAIL() << "the program ended before its window appeared; stderr:\n" << readAll(root + "/stderr.txt");
+        }
+        win = findWindow(dpy, "Zarvo");
+        if (!win)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(win, 0u) << "no window titled \"Zarvo ...\" appeared";
+    char* title = nullptr;
+    XFetchName(dpy, win, &title);
+    EXPECT_STREQ(title, "Zarvo 1.6d");
+    XFree(title);
+
+    // Let the canvas paint a few frames, then photograph the window.
+    std::this_thread::sleep_for(1500ms);
+    XWindowAttributes attr;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, win, &attr));
+    EXPECT_GE(attr.width, 300);
+    EXPECT_GE(attr.height, 200);
+    XImage* image = XGetImage(dpy, win, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<unsigned char> rgb(size_t(attr.width) * attr.height * 3);
+    for (int y = 0; y < attr.height; ++y)
+        for (int x = 0; x < attr.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            unsigned char* o = &rgb[(size_t(y) * attr.width + x) * 3];
+            o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
+        }
+    XDestroyImage(image);
+    EXPECT_TRUE(writePng(std::string(ZARVO_TEST_OUTPUT_DIR) + "/zarvo_program_window.png", attr.width, attr.height,
+                         rgb));
+    // The canvas fills the middle with its background; the status panel lies below it.
+    const unsigned char* mid = &rgb[(size_t(attr.height / 2) * attr.width + attr.width / 2) * 3];
+    EXPECT_NEAR(mid[0], 69, 3);
+    EXPECT_NEAR(mid[1], 74, 3);
+    EXPECT_NEAR(mid[2], 84, 3);
+    const unsigned char* low = &rgb[(size_t(attr.height - 5) * attr.width + attr.width / 2) * 3];
+    EXPECT_FALSE(low[0] == mid[0] && low[1] == mid[1] && low[2] == mid[2]) << "no status panel below the canvas";
+
+    // The close request a window manager sends.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, win, False, NoEventMask, &ev);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after the close request";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << readAll(root + "/stderr.txt");
+
+    const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
+    EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
+
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("Starting log for Zarvo 1.6d"), std::string::npos);
+    EXPECT_NE(log.find("Processing file name command line parameters."), std::string::npos);
+    EXPECT_NE(log.find("tower.ldr"), std::string::npos);
+    EXPECT_EQ(log.find("Should not happen"), std::string::npos);
+    EXPECT_EQ(log.find("FATAL"), std::string::npos);
+    std::istringstream lines(log);
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty() && line != "\r")
+            last = line;
+    EXPECT_NE(last.find("Ending log for Zarvo 1.6d"), std::string::npos) << last;
+}
+
+TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    Child child;
+    start(child, root, {}, std::string(), false);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(child.wait(60s));
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_EQ(WEXITSTATUS(child.status), 1);
+    EXPECT_NE(readAll(root + "/stderr.txt").find("needs an X display"), std::string::npos);
+    EXPECT_TRUE(findLog(root + "/state").empty());  // nothing started, nothing logged
+}
+
+}  // namespace
