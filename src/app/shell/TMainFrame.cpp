@@ -7,6 +7,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/TAppEnv.h"
@@ -232,8 +233,10 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     updateTitle();
     gMainFrame = this;
 
-    renderTimeValue_->SetMinSize(wxSize(renderTimeValue_->GetSize().GetWidth(), -1));
-    gridPosValue_->SetMinSize(wxSize(gridPosValue_->GetSize().GetWidth(), -1));
+    renderTimeWidth_ = renderTimeValue_->GetSize().GetWidth();
+    gridPosWidth_ = gridPosValue_->GetSize().GetWidth();
+    renderTimeValue_->SetMinSize(wxSize(renderTimeWidth_, -1));
+    gridPosValue_->SetMinSize(wxSize(gridPosWidth_, -1));
 
     Bind(wxEventTypeTag<wxCommandEvent>(notifyBridgeEventType), &TMainFrame::onNotifyEvent, this);
     if (TNotifyHub* hub = notifyHub())
@@ -299,17 +302,24 @@ void TMainFrame::updateStatusTexts(const TGuiMouseState& state) {
         ++hintSets_;
     }
     if (state.gridPosText != shownGridPosText_) {
-        gridPosValue_->SetMinSize(wxDefaultSize);
         shownGridPosText_ = state.gridPosText;
-        gridPosValue_->SetLabel(toWxString(shownGridPosText_));
-        gridPosSizer_->Layout();
+        setValueText(gridPosValue_, gridPosWidth_, toWxString(shownGridPosText_));
     }
 }
 
-void TMainFrame::showRenderTime(double ms) {
-    renderTimeValue_->SetMinSize(wxDefaultSize);
-    renderTimeValue_->SetLabel(renderTimeText(ms));
-    renderTimeSizer_->Layout();
+void TMainFrame::showRenderTime(double ms) { setValueText(renderTimeValue_, renderTimeWidth_, renderTimeText(ms)); }
+
+void TMainFrame::setValueText(wxStaticText* label, int placeholderWidth, const wxString& text) {
+    // The placeholder's width stays reserved so the row does not jump; a longer text widens
+    // its column, and the row is laid out again so that nothing is cut off.
+    label->SetLabel(text);
+    const int width = std::max(placeholderWidth, label->GetBestSize().GetWidth());
+    if (width != label->GetMinSize().GetWidth()) {
+        label->SetMinSize(wxSize(width, -1));
+        statusPanel_->Layout();
+    } else {
+        label->GetContainingSizer()->Layout();
+    }
 }
 
 void TMainFrame::updateTitle() {

@@ -86,6 +86,7 @@ private:
     void onEnvTimer(wxTimerEvent& event);
     void onClose(wxCloseEvent& event);
     void onNotifyEvent(wxCommandEvent& event);
+    void setValueText(wxStaticText* label, int placeholderWidth, const wxString& text);
 
     TGLRenderer& renderer_;
     TMainFrameHost* host_;
@@ -111,6 +112,8 @@ private:
     TString shownHintText_{"?"};
     TString shownGridPosText_{"?"};
     int hintSets_ = 0;
+    int renderTimeWidth_ = 0;
+    int gridPosWidth_ = 0;
 };
 
 // The main window while it exists (from the end of its construction to its destructor).

@@ -136,13 +136,21 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     EXPECT_EQ(frame->gridPosValue()->GetLabel().ToStdString(), "10.0000; -8.0000; 20.0000");
     frame->showRenderTime(2.5);
     EXPECT_EQ(frame->renderTimeValue()->GetLabel().ToStdString(), "3 ms (~400 fps)");
+    // A long text after a short one is shown whole, and the column keeps the placeholder's width.
+    const int placeholder = frame->renderTimeValue()->GetSize().GetWidth();
+    frame->showRenderTime(12345.0);
+    EXPECT_GE(frame->renderTimeValue()->GetSize().GetWidth(), frame->renderTimeValue()->GetBestSize().GetWidth());
+    frame->showRenderTime(0.4);
+    EXPECT_GE(frame->renderTimeValue()->GetSize().GetWidth(), frame->renderTimeValue()->GetBestSize().GetWidth());
+    EXPECT_GE(frame->renderTimeValue()->GetSize().GetWidth(), placeholder);
 
     frame->Show();
     const bool gl = frame->startOpenGL();
     EXPECT_TRUE(frame->envTimer().IsRunning());
     EXPECT_EQ(frame->renderTimer().IsRunning(), gl);
-    if (!gl)
+    if (!gl) {
         EXPECT_EQ(frame->GetToolTipText().ToStdString(), "FATAL: OpenGL not available.");
+    }
     dialogtest::pump(300);
     EXPECT_GT(host.polls, 0);  // the 100 ms environment timer runs
     EXPECT_TRUE(dialogtest::screenshot(frame, "zarvo_main_window.png"));
