@@ -6,6 +6,8 @@
 #include "app/TAppHubClients.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TWinState.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/ManagerFixture.h"
 
 namespace {
 
@@ -59,6 +61,35 @@ TEST_F(HubClients, FileMonitorHostConsultsSubscribersAndAnnouncesEachReaction) {
         delete reactions.at(i);
     EXPECT_EQ(host.createWatcher(nullptr), nullptr);  // no toolkit watcher given
     host.processScheduledReloads();                   // nothing to call: no crash
+}
+
+// The library manager claims a change of one of its files that changed on disk: its reload
+// reaction reaches the monitor and later subscribers do not see the change; a change of
+// anything else passes on.
+TEST_F(HubClients, LibraryManagerClaimsChangesOfItsOwnFiles) {
+    mantest::ManagedLibrary lib;
+    lib.tree.add("m/a.ldr", "0 old\r\n");
+    lib.start({}, 1);
+    ASSERT_NE(lib.open("m/a.ldr"), nullptr);
+    TLibraryHubClient library(*lib.manager);
+    std::vector<std::string> log;
+    Client later(log, "later", false);
+    later.subscribe(nkFileChanged);
+    THubFileMonitorHost host([] { return true; }, nullptr, nullptr);
+
+    lib.tree.add("m/a.ldr", "0 new\r\n");
+    zplat::setFileTime(lib.tree.native("m/a.ldr"), std::time(nullptr) + 100, 0);
+    TFileChangeList reactions;
+    host.consultClients(lib.tree.file("m/a.ldr"), fctChange, false, reactions);
+    ASSERT_EQ(reactions.count(), 1);
+    EXPECT_TRUE(log.empty());
+    delete reactions.at(0);
+    reactions.clear();
+
+    host.consultClients(lib.tree.file("m/other.ldr"), fctCreate, false, reactions);
+    ASSERT_EQ(reactions.count(), 1);  // only the later subscriber's
+    EXPECT_EQ(reactions.at(0)->path.toUtf8(), "later");
+    delete reactions.at(0);
 }
 
 // Without a hub nothing is consulted and nothing is added.
