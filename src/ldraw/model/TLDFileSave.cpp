@@ -47,8 +47,9 @@ void appendUtf8(std::string& out, const TString& text) {
 }
 
 // Writes the lines from .. to-1 that are written at all, each followed by CR LF, no byte order
-// mark, through a temporary file renamed over the target. An existing target that may not be
-// written is left alone. why gets the reason of a failure.
+// mark (unless the text starts with one's bytes), through a temporary file renamed over the
+// target. An existing target that may not be written is left alone. why gets the reason of a
+// failure.
 bool writeLines(const TString& path, const TLDFile& file, int from, int to, std::string& why) {
     const std::string target = path.toUtf8();
     zplat::FileInfo info = zplat::fileInfo(target);
@@ -66,12 +67,19 @@ bool writeLines(const TString& path, const TLDFile& file, int from, int to, std:
     buf.reserve(chunk + 1024);
     TString text;
     bool ok = true;
+    bool wroteAny = false;
     for (int i = from; i < to && ok; ++i) {
         const TLDLineBase* line = file.lineAt(i);
         if (line->getTextState() == tsSuppressed || !line->isSavable())
             continue;
         line->getFileText(text);
+        const bool firstText = !wroteAny;
+        wroteAny = true;
         appendUtf8(buf, text);
+        // A file that itself starts with the byte order mark's bytes gets one in front: the
+        // reader strips exactly one, so the text reads back as written.
+        if (firstText && buf.size() >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            buf.insert(0, "\xEF\xBB\xBF");
         buf += "\r\n";
         if (buf.size() >= chunk) {
             ok = writer.write(buf.data(), buf.size());

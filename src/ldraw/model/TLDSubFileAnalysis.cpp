@@ -83,6 +83,7 @@ private:
     void takeDescription();
     void dropUnusedGroups();
     void renumberGroups();
+    void renumberGroupsTo(const TDynArray<TGroupDefMetaLine*>& defs);
     void installGenerator();
     void decideLevel();
 
@@ -714,22 +715,61 @@ void TLDSubFileAnalysis::dropUnusedGroups() {
             dup->setSuppressed(true, true, true);
         }
     }
+    // A duplicate that no longer meets a definition is the definition at the next load: it is
+    // one now (members bound to its original's id went with it, so it has none).
+    for (TGroupDefMetaLine* dup : ignoredDefs) {
+        if (dup->textState != tsRefused)
+            continue;
+        bool clash = false;
+        for (const TGroupDefMetaLine* def : groupDefs)
+            if (def->textState != tsSuppressed && (def->localId == dup->localId || def->globalId == dup->globalId))
+                clash = true;
+        if (clash)
+            continue;
+        if (!dup->topLevel) {
+            dup->setSuppressed(true, true, true);
+            continue;
+        }
+        dup->textState = tsParsed;
+        int at = 0;
+        while (at < groupDefs.count && groupDefs[at]->index < dup->index)
+            ++at;
+        groupDefs.insert(at, dup);
+        memberCounts.insert(at, 0);
+    }
     if (log)
         log->line = 0;
 }
 
 void TLDSubFileAnalysis::renumberGroups() {
-    int highest = 0;
-    for (const TGroupDefMetaLine* def : groupDefs)
-        highest = std::max(highest, def->localId);
-    if (2 * groupDefs.count >= highest)
-        return;
-    logIf(log, logLevelProgress, "Renumbering local group IDs, as they seem to be unnecessarily high valued.");
+    // The rule counts the dropped definitions too. When the ones that stay would still look
+    // too high at the next load (which no longer sees the dropped ones), they are numbered
+    // from 0 among themselves now, so that a saved file reads back unchanged.
+    bool logged = false;
+    for (bool keptOnly : {false, true}) {
+        TDynArray<TGroupDefMetaLine*> defs;
+        int highest = 0;
+        for (TGroupDefMetaLine* def : groupDefs) {
+            if (keptOnly && def->textState == tsSuppressed)
+                continue;
+            defs.add(def);
+            highest = std::max(highest, def->localId);
+        }
+        if (2 * defs.count >= highest)
+            continue;
+        if (!logged)
+            logIf(log, logLevelProgress, "Renumbering local group IDs, as they seem to be unnecessarily high valued.");
+        logged = true;
+        renumberGroupsTo(defs);
+    }
+}
+
+void TLDSubFileAnalysis::renumberGroupsTo(const TDynArray<TGroupDefMetaLine*>& defs) {
     TDynArray<int> oldIds, newIds;
-    for (int d = 0; d < groupDefs.count; ++d) {
-        oldIds.add(groupDefs[d]->localId);
+    for (int d = 0; d < defs.count; ++d) {
+        oldIds.add(defs[d]->localId);
         newIds.add(d);
-        groupDefs[d]->setLocalId(d, true);
+        defs[d]->setLocalId(d, true);
     }
     // A duplicate kept as read follows its original, or it would stop being one at the next load.
     for (TGroupDefMetaLine* dup : ignoredDefs) {

@@ -80,6 +80,28 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     EXPECT_FALSE(file->changedOnDisk(true, false));
 }
 
+// A first line whose bytes start like a byte order mark (here: a CR inside one) must not lose
+// them to the reader at the next load.
+TEST(TLDFileSave, LeadingMarkBytesSurviveTheNextLoad) {
+    zarvo_test::TempDir dir;
+    zarvo_test::LogCapture log;
+    std::string written;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            zarvo_test::writeBytes(dir.file("a.ldr"), "\xEF\r\xBB\xBF" "0 x\n");
+        TLDFile file(internal(dir.file("a.ldr")), TString(), 0, 4, false, false);
+        file.load();
+        file.lineAt(0)->markChanged();
+        ASSERT_TRUE(file.save(false));
+        const std::string bytes = zarvo_test::readBytes(dir.file("a.ldr"));
+        if (round == 0)
+            EXPECT_EQ(bytes, "\xEF\xBB\xBF\xEF\xBB\xBF" "0 x\r\n");
+        else
+            EXPECT_EQ(bytes, written);
+        written = bytes;
+    }
+}
+
 // Writing fails in ways that hold for root too, and with permissions when not root. The old
 // file, the change flags and the changed lines stay as they were.
 TEST(TLDFileSave, AFailedWriteKeepsTheOldFileAndTheChangeFlags) {

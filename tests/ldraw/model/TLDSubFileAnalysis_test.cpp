@@ -192,6 +192,31 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->lineAt(1)->getTextState(), tsSuppressed);
              EXPECT_EQ(saved(f), std::vector<std::string>{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"});
          }},
+        {"a top-level duplicate of a definition dropped for want of members takes its place", "\\user\\g.ldr", 5,
+         "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=a]\n"
+         "0 !ZARVO GROUP_DEF [topLevel=true] [LID=5] [GID=a] [name=Top]\n" + ref("a.dat"),
+         {"W:Duplicate GROUP_DEF meta encountered (globalID=a), ignoring this one.",
+          "W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.",
+          "P:Renumbering local group IDs, as they seem to be unnecessarily high valued.", guess,
+          "I:Subfile has only references, will treat it as a model.", asModel},
+         [](TLDFile* f, TLDSubFile* s) {
+             EXPECT_EQ(s->lineAt(1)->getTextState(), tsParsed);
+             // The next load reads what this one keeps: no further renumbering.
+             EXPECT_EQ(saved(f), (std::vector<std::string>{
+                                     "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1] [GID=a] [name=Top] [center=0 0 0]",
+                                     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"}));
+         }},
+        {"ids that stay too high once the dropped definitions are gone are renumbered now", "\\user\\g.ldr", 5,
+         "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=a]\n"
+         "0 !ZARVO GROUP_DEF [topLevel=true] [LID=3] [GID=b] [name=Top]\n" + ref("a.dat"),
+         {"W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.",
+          "P:Renumbering local group IDs, as they seem to be unnecessarily high valued.", guess,
+          "I:Subfile has only references, will treat it as a model.", asModel},
+         [](TLDFile* f, TLDSubFile*) {
+             EXPECT_EQ(saved(f), (std::vector<std::string>{
+                                     "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=b] [name=Top] [center=0 0 0]",
+                                     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"}));
+         }},
         {"a GROUP_DEF after the first reference is dropped and not saved", "\\user\\g.ldr", 5,
          ref("a.dat") + "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1]\n",
          {"E:GROUP_DEF meta's are only allowed in the header, dropping this one.", guess,
