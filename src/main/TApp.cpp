@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 #include "main/TApp.h"
 
@@ -44,6 +45,26 @@ inline constexpr const char* openGLMissing = "FATAL: OpenGL not available.";
 void showStartupError(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     wxMessageBox(wxString::FromUTF8(text.c_str()), _("Message"), wxOK);
+}
+
+// Whether the X display offers OpenGL (the GLX extension); the toolkit's OpenGL canvas cannot
+// even be asked for its visuals without it.
+bool displayHasOpenGL() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    int opcode = 0, event = 0, error = 0;
+    const bool glx = XQueryExtension(display, "GLX", &opcode, &event, &error);
+    XCloseDisplay(display);
+    return glx;
+}
+
+// Toolkit assertions go to the log instead of a dialog that would stop the program.
+void logToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg) {
+    logMessage(defaultLog(), logLevelError, "Toolkit check \"%s\" failed in %s (%s:%i): %s",
+               cond.utf8_str().data(), func.utf8_str().data(), file.utf8_str().data(), line,
+               msg.utf8_str().data());
 }
 
 // The main library a scripted start names, as an internal path; empty when none is named.
@@ -114,6 +135,7 @@ bool TApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 }
 
 bool TApp::OnInit() {
+    wxSetAssertHandler(logToolkitAssert);
     wxImage::AddHandler(new wxICOHandler);
     wxImage::AddHandler(new wxPNGHandler);
     SetAppName(wxString::FromUTF8(appTitleName));
@@ -137,22 +159,30 @@ bool TApp::OnInit() {
     Bind(wxEVT_ACTIVATE_APP, &TApp::onActivateApp, this);
     Bind(wxEVT_IDLE, &TApp::onIdle, this);
 
+    if (!displayHasOpenGL()) {
+        logMessage(defaultLog(), logLevelError, "The display \"%s\" offers no OpenGL (no GLX extension).",
+                   wxGetenv(wxS("DISPLAY")) ? wxString(wxGetenv(wxS("DISPLAY"))).utf8_str().data() : "");
+        return endWithoutOpenGL();
+    }
     frame_ = new TMainFrame(nullptr, wxID_ANY, *renderer_, this);
     setFrameIcon(frame_, TString());
     frame_->Show();
-    if (!frame_->startOpenGL()) {
-        // The whole interface is drawn with OpenGL: without it there is nothing to work with.
-        logMessage(defaultLog(), logLevelError, "%s", openGLMissing);
-        std::fprintf(stderr, "%s See the log in \"%s\" for the cause.\n", openGLMissing,
-                     ldlib::shownPath(appEnv()->logDir).c_str());
-        wxMessageBox(_(openGLMissing), _("Message"), wxOK | wxICON_ERROR, frame_);
-        delete frame_;
-        frame_ = nullptr;
-        lifecycle_->shutdownApplication();
-        return false;
-    }
+    if (!frame_->startOpenGL())
+        return endWithoutOpenGL();
     // The start page is shown here once the OpenGL-drawn interface exists.
     return true;
+}
+
+bool TApp::endWithoutOpenGL() {
+    // The whole interface is drawn with OpenGL: without it there is nothing to work with.
+    logMessage(defaultLog(), logLevelError, "%s", openGLMissing);
+    std::fprintf(stderr, "%s See the log in \"%s\" for the cause.\n", openGLMissing,
+                 ldlib::shownPath(appEnv()->logDir).c_str());
+    wxMessageBox(_(openGLMissing), _("Message"), wxOK | wxICON_ERROR, frame_);
+    delete frame_;
+    frame_ = nullptr;
+    lifecycle_->shutdownApplication();
+    return false;
 }
 
 int TApp::OnExit() {

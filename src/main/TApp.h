@@ -69,6 +69,8 @@ private:
     class ShellClient;
 
     void installManagers();
+    // No OpenGL: says so, saves and ends the start (false).
+    bool endWithoutOpenGL();
     void onIdle(wxIdleEvent& event);
     void onActivateApp(wxActivateEvent& event);
     // The first idle tick: the application has started and the command-line names are opened.

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -88,6 +90,51 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
     return found;
 }
 
+// A shown top-level window of the program (its class "zarvo") of some size, or 0.
+Window findProgramWindow(Display* dpy) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XClassHint hint{};
+        XWindowAttributes a;
+        if (XGetClassHint(dpy, children[i], &hint)) {
+            if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable && a.width > 50 && a.height > 30)
+                found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The window's picture as RGB rows, written as a PNG into the build folder.
+std::vector<unsigned char> photograph(Display* dpy, Window win, const std::string& fileName, int& w, int& h) {
+    std::vector<unsigned char> rgb;
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, win, &attr))
+        return rgb;
+    w = attr.width, h = attr.height;
+    XImage* image = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image)
+        return rgb;
+    rgb.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            unsigned char* o = &rgb[(size_t(y) * w + x) * 3];
+            o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
+        }
+    XDestroyImage(image);
+    EXPECT_TRUE(writePng(std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + fileName, w, h, rgb));
+    return rgb;
+}
+
 struct Child {
     pid_t pid = -1;
     int status = -1;
@@ -111,7 +158,7 @@ struct Child {
 
 // Runs the program with the user folders inside root; stderr goes to a file there.
 void start(Child& child, const std::string& root, const std::vector<std::string>& args,
-           const std::string& library, bool withDisplay) {
+           const std::string& library, bool withDisplay, const std::string& display = std::string()) {
     child.pid = fork();
     if (child.pid != 0)
         return;
@@ -124,6 +171,8 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
     if (!withDisplay)
         unsetenv("DISPLAY");
+    else if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
     if (FILE* err = std::freopen((root + "/stderr.txt").c_str(), "w", stderr))
         (void)err;
     std::vector<char*> argv;
@@ -133,6 +182,19 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     argv.push_back(nullptr);
     execv(ZARVO_EXE, argv.data());
     _exit(127);
+}
+
+// Sends the close request a window manager sends.
+void requestClose(Display* dpy, Window win) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, win, False, NoEventMask, &ev);
+    XFlush(dpy);
 }
 
 // A library of three files: colours, one part and one primitive.
@@ -195,40 +257,20 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
 
     // Let the canvas paint a few frames, then photograph the window.
     std::this_thread::sleep_for(1500ms);
-    XWindowAttributes attr;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, win, &attr));
-    EXPECT_GE(attr.width, 300);
-    EXPECT_GE(attr.height, 200);
-    XImage* image = XGetImage(dpy, win, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::vector<unsigned char> rgb(size_t(attr.width) * attr.height * 3);
-    for (int y = 0; y < attr.height; ++y)
-        for (int x = 0; x < attr.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            unsigned char* o = &rgb[(size_t(y) * attr.width + x) * 3];
-            o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
-        }
-    XDestroyImage(image);
-    EXPECT_TRUE(writePng(std::string(ZARVO_TEST_OUTPUT_DIR) + "/zarvo_program_window.png", attr.width, attr.height,
-                         rgb));
+    int width = 0, height = 0;
+    const std::vector<unsigned char> rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
+    ASSERT_FALSE(rgb.empty());
+    EXPECT_GE(width, 300);
+    EXPECT_GE(height, 200);
     // The canvas fills the middle with its background; the status panel lies below it.
-    const unsigned char* mid = &rgb[(size_t(attr.height / 2) * attr.width + attr.width / 2) * 3];
+    const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
     EXPECT_NEAR(mid[0], 69, 3);
     EXPECT_NEAR(mid[1], 74, 3);
     EXPECT_NEAR(mid[2], 84, 3);
-    const unsigned char* low = &rgb[(size_t(attr.height - 5) * attr.width + attr.width / 2) * 3];
+    const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
     EXPECT_FALSE(low[0] == mid[0] && low[1] == mid[1] && low[2] == mid[2]) << "no status panel below the canvas";
 
-    // The close request a window manager sends.
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = win;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, win, False, NoEventMask, &ev);
-    XFlush(dpy);
+    requestClose(dpy, win);
     XCloseDisplay(dpy);
 
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after the close request";
@@ -270,6 +312,68 @@ TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
     EXPECT_EQ(WEXITSTATUS(child.status), 1);
     EXPECT_NE(readAll(root + "/stderr.txt").find("needs an X display"), std::string::npos);
     EXPECT_TRUE(findLog(root + "/state").empty());  // nothing started, nothing logged
+}
+
+// On a display without OpenGL (a virtual X server without its GLX extension) the program says
+// so in a message box and on its error stream, saves what it has and ends with an error status.
+TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb not installed; skipping the start without OpenGL";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Child server;
+    server.pid = fork();
+    if (server.pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-screen", "0", "1024x768x24",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    const ssize_t got = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    ASSERT_GT(got, 0) << "the virtual X server did not start";
+    const std::string display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+    Display* dpy = XOpenDisplay(display.c_str());
+    ASSERT_NE(dpy, nullptr) << display;
+
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!box && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            FAIL() << "the program ended without its message; stderr:\n" << readAll(root + "/stderr.txt");
+        }
+        box = findProgramWindow(dpy);
+        if (!box)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(box, 0u) << "no message box appeared";
+    std::this_thread::sleep_for(500ms);  // let it draw
+    int w = 0, h = 0;
+    photograph(dpy, box, "zarvo_no_opengl_message.png", w, h);
+    EXPECT_EQ(findWindow(dpy, "Zarvo"), 0u);  // no main window without OpenGL
+    requestClose(dpy, box);
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(child.wait(60s)) << "the program did not end after its message";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_NE(WEXITSTATUS(child.status), 0);
+    EXPECT_NE(readAll(root + "/stderr.txt").find("FATAL: OpenGL not available."), std::string::npos);
+    EXPECT_NE(readAll(root + "/config/zarvo/config/main.cfg").find("[general]"), std::string::npos);
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("offers no OpenGL"), std::string::npos);
+    EXPECT_NE(log.find("Ending log for Zarvo 1.6d"), std::string::npos);
+    kill(server.pid, SIGTERM);
 }
 
 }  // namespace
