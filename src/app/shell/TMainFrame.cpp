@@ -13,6 +13,7 @@
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
 #include "foundation/TStringList.h"
+#include "foundation/platform/FileSys.h"
 #include "foundation/wx/WxString.h"
 #include "render/canvas/TGuiMouseState.h"
 
@@ -39,8 +40,8 @@ public:
         if (!host_)
             return false;
         TStringList list;
-        for (const wxString& n : names)
-            list.add(fromWxString(n));
+        for (const wxString& n : names)  // native paths come in; the program's use "\\"
+            list.add(TString(zplat::fromNativePath(fromWxString(n).toUtf8()), true));
         return host_->handleFiles(list, true);
     }
 

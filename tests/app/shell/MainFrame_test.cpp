@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dnd.h>
 #include <wx/stattext.h>
 
 #include <atomic>
@@ -51,9 +52,12 @@ struct Host : TMainFrameHost {
     void pollBackgroundWork() override { ++polls; }
     bool handleFiles(const TStringList& names, bool dropped) override {
         dropCount = names.count();
+        for (int i = 0; i < names.count(); ++i)
+            dropNames.push_back(names.at(i).toUtf8());
         droppedFlag = dropped;
         return true;
     }
+    std::vector<std::string> dropNames;
     void processInput(TGuiMouseState&) override {}
     void handleKey(wxKeyEvent& e, bool, int, int) override { e.Skip(); }
     bool allowClose = true;
@@ -155,6 +159,16 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     EXPECT_GT(host.polls, 0);  // the 100 ms environment timer runs
     EXPECT_TRUE(dialogtest::screenshot(frame, "zarvo_main_window.png"));
     frame->setCursor(12);  // changes nothing, and does not fail
+
+    // Files dropped on the canvas reach the window manager in order, as the program's paths.
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->canvas()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString dropped;
+    dropped.Add(wxS("/models/car.mpd"));
+    dropped.Add(wxS("/models/b.ldr"));
+    EXPECT_TRUE(target->OnDropFiles(0, 0, dropped));
+    EXPECT_TRUE(host.droppedFlag);
+    EXPECT_EQ(host.dropNames, (std::vector<std::string>{"\\models\\car.mpd", "\\models\\b.ldr"}));
 }
 
 // The remembered state follows the window on idle ticks, is read back when the window goes
