@@ -255,11 +255,16 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_STREQ(title, "Zarvo 1.6d");
     XFree(title);
 
-    // Let the canvas paint a few frames, then photograph the window.
-    std::this_thread::sleep_for(1500ms);
+    // Photographed once the canvas has painted (a sanitizer build takes its time).
     int width = 0, height = 0;
-    const std::vector<unsigned char> rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
-    ASSERT_FALSE(rgb.empty());
+    std::vector<unsigned char> rgb;
+    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
+        ASSERT_FALSE(rgb.empty());
+    } while (rgb[(size_t(height / 2) * width + width / 2) * 3 + 2] == 0 &&
+             std::chrono::steady_clock::now() < paintDeadline);
     EXPECT_GE(width, 300);
     EXPECT_GE(height, 200);
     // The canvas fills the middle with its background; the status panel lies below it.
