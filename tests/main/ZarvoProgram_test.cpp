@@ -254,6 +254,16 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     XFetchName(dpy, win, &title);
     EXPECT_STREQ(title, "Zarvo 1.6d");
     XFree(title);
+    // The application icon (32 x 32 pixels: two size words and the pixels).
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* icon = nullptr;
+    XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 4096, False, AnyPropertyType, &type,
+                       &format, &items, &after, &icon);
+    EXPECT_GE(items, 2u + 32u * 32u) << "the window has no icon";
+    if (icon)
+        XFree(icon);
 
     // Photographed once the canvas has painted (a sanitizer build takes its time).
     int width = 0, height = 0;
