@@ -4,8 +4,6 @@
 #include <wx/dnd.h>
 #include <wx/stattext.h>
 
-#include <atomic>
-#include <thread>
 
 #include "app/AppEnvFixture.h"
 #include "app/TEnvironmentManager.h"
@@ -230,35 +228,31 @@ TEST_F(MainFrameWorld, CloseRequestsAskTheWindowManagerOnlyWhenVetoable) {
     frame = nullptr;
 }
 
-// Another thread's notifications reach subscribers on the GUI thread through the frame's event
-// queue; once the frame is gone nothing more is delivered.
-TEST_F(MainFrameWorld, CrossThreadNotificationsArriveThroughTheFrameUntilItGoes) {
+// Cross-thread notifications reach subscribers through the frame's own event queue (the
+// queue's wake-up queues an event to the frame, whose handler drains the hub); once the frame
+// is gone nothing more is delivered. Posting from other threads is covered with the hub.
+TEST_F(MainFrameWorld, CrossPostedNotificationsArriveThroughTheFrameUntilItGoes) {
     ZARVO_NEED_DISPLAY();
     struct Counter : TNotifyClient {
-        void onNotify(TAppNotification*) override {
-            if (std::this_thread::get_id() == gui)
-                ++n;
-        }
-        std::thread::id gui = std::this_thread::get_id();
+        void onNotify(TAppNotification*) override { ++n; }
         int n = 0;
     } counter;
     counter.subscribe(nkAnimationTick);
     frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
-    std::thread poster([] {
-        for (int i = 0; i < 100; ++i)
-            onAniTimer();
-    });
-    poster.join();
+    for (int i = 0; i < 100; ++i)
+        onAniTimer();
+    EXPECT_EQ(counter.n, 0);  // nothing is delivered inside the post
     for (int i = 0; i < 100 && counter.n < 100; ++i)
         dialogtest::pump(10);
     EXPECT_EQ(counter.n, 100);
 
+    onAniTimer();  // queued, then the frame goes before its event is handled
     delete frame;
     frame = nullptr;
-    std::thread late([] { onAniTimer(); });
-    late.join();
+    onAniTimer();
     dialogtest::pump(50);
     EXPECT_EQ(counter.n, 100);
+    EXPECT_EQ(hub.drainCrossThread(), 0);
 }
 
 }  // namespace
