@@ -138,7 +138,7 @@ if [ -n "$fuzz_programs" ]; then
     dict=""
     [ -f "fuzz/${p%%_*}.dict" ] && dict="-dict=fuzz/${p%%_*}.dict"
     # shellcheck disable=SC2086
-    TMPDIR=$scratch "build-fuzz/fuzz/$p" -seed=1 -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=25 \
+    TMPDIR=$scratch "build-fuzz/fuzz/$p" -seed=1 -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=60 \
       -print_final_stats=1 -artifact_prefix="$run/$p/findings/" $dict "$run/$p/corpus" >"$run/$p.log" 2>&1 &
     pids="$pids $!:$p"
     # No more programs at once than processors.

@@ -38,7 +38,7 @@ void TFontRef::configIO(TIniValueIO& store, bool read) {
     store.setValue(id_, text);
 }
 
-TFontFace* TFontRef::prepFace(TFontFaceSource& source) {
+TFontTexture* TFontRef::prepFace(TFontFaceSource& source) {
     if (!face_)
         face_ = source.prepFace(*this);
     return face_;

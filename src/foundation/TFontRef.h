@@ -7,14 +7,14 @@
 #include "foundation/TStringList.h"
 
 class TIniValueIO;
-class TFontFace;  // the font manager's face (owned there)
+class TFontTexture;  // the font manager's face (owned there)
 class TFontRef;
 
 // The font manager, as far as a reference asks it for a face.
 class TFontFaceSource {
 public:
     virtual ~TFontFaceSource() = default;
-    virtual TFontFace* prepFace(TFontRef& ref) = 0;
+    virtual TFontTexture* prepFace(TFontRef& ref) = 0;
 };
 
 class TFontRef {
@@ -33,17 +33,17 @@ public:
     // the families; then the size is kept at minSize at least. The face stays.
     void configIO(TIniValueIO& store, bool read);
     // The face prepared before, else the one the font manager prepares now.
-    TFontFace* prepFace(TFontFaceSource& source);
+    TFontTexture* prepFace(TFontFaceSource& source);
 
     const TString& id() const { return id_; }
     const TStringList& faces() const { return faces_; }
     int size() const { return size_; }
-    TFontFace* face() const { return face_; }
-    void setFace(TFontFace* face) { face_ = face; }
+    TFontTexture* face() const { return face_; }
+    void setFace(TFontTexture* face) { face_ = face; }
 
 private:
     TString id_;
     TStringList faces_;
     int size_ = 16;
-    TFontFace* face_ = nullptr;  // not owned
+    TFontTexture* face_ = nullptr;  // not owned
 };

@@ -27,6 +27,7 @@
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDrawColorRef.h"
 
+class THitTester;
 class TLDSubFile;
 class TLDTexMapMetaLine;
 class TLDTexture;
@@ -194,6 +195,13 @@ public:
     const std::vector<int32_t>& lineIndices() const { return lineIndices_; }
     TVec3 position(int32_t vertex) const;
     TVec3 normal(int32_t vertex) const;
+
+    // ---- picking (TRenderMeshPick.cpp) ----
+    // Every triangle and quad group against the tester's ray (sub 0); the ray must meet the
+    // mesh's box first. True when a hit was recorded.
+    bool hitTestPolygons(THitTester& tester, int kind, void* object) const;
+    // Every edge-line group, lines within 2.0 units of the ray (conditional lines never count).
+    bool hitTestLines(THitTester& tester, int kind, void* object) const;
 
     // The render lists' filing of the mesh, one entry per list kind (the mesh never reads them).
     int32_t listGroupSlot[4];

@@ -80,10 +80,10 @@ TEST(TFontRef, WritesFamiliesAndSizeThatReadBack) {
 
 class FakeFaces : public TFontFaceSource {
 public:
-    TFontFace* prepFace(TFontRef& ref) override {
+    TFontTexture* prepFace(TFontRef& ref) override {
         ++calls;
         lastSize = ref.size();
-        return reinterpret_cast<TFontFace*>(&faces[calls % 2]);
+        return reinterpret_cast<TFontTexture*>(&faces[calls % 2]);
     }
     int calls = 0;
     int lastSize = 0;
@@ -94,7 +94,7 @@ TEST(TFontRef, KeepsThePreparedFaceAcrossChanges) {
     FakeFaces source;
     TFontRef ref;
     ref.set(TString("f"), TString("A"), 10);
-    TFontFace* face = ref.prepFace(source);
+    TFontTexture* face = ref.prepFace(source);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(ref.face(), face);
     EXPECT_EQ(source.lastSize, 10);

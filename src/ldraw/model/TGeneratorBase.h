@@ -2,9 +2,17 @@
 // it. The path and spring generators derive from it; a subfile owns its generator.
 #pragma once
 
+#include <vector>
+
+class TLDFile;
+class TLDLineBase;
 class TLDSubFile;
+class TLDrawColor;
 class TLogContext;
+class TMatrix;
 class TString;
+struct TLDInsertPos;
+struct TSubFileStats;
 
 class TGeneratorBase {
 public:
@@ -29,6 +37,24 @@ public:
     virtual void getCaption(TString& out) const { (void)out; }
     // Runs at the end of the owner's analysis, the log context as the analysis left it.
     virtual void postAnalyse(TLogContext* log, bool fileLineNumbers) { (void)log; (void)fileLineNumbers; }
+    // Places a use of used in the owner the generator's way (TLDSubFile::addSubFileUse has the
+    // arguments); handled stays false when the owner is to place it as a plain reference.
+    virtual bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                                  bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
+                                  bool& refMade, bool& handled) {
+        (void)used; (void)matrix; (void)color; (void)pos; (void)append; (void)stepOut; (void)added;
+        (void)cancelled; (void)refMade; handled = false; return false; }
+    // Files (byFile) or subfiles the content depends on were reloaded or replaced; answers
+    // whether the content changed.
+    virtual bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
+                               bool byFile) {
+        (void)files; (void)subFiles; (void)byFile; return false; }
+    // An active generator adds what one reference to its owner stands for (in the requested step
+    // or not, placed by matrix, in colour) to the statistics of the referencing model.
+    virtual void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor* color) const {
+        (void)stats; (void)inStep; (void)matrix; (void)color; }
+    // Lets go of what the generator keeps for drawing; the content is prepared anew.
+    virtual void resetRenderData() {}
 
     TLDSubFile* owner;  // not owned
 };

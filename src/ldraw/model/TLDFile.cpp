@@ -260,6 +260,8 @@ std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFi
     };
     shift(subFiles_);
     shift(removedSubFiles_);
+    // Render lists hold line pointers: the counter makes them rebuild before they are walked.
+    ldservices::bumpChangeCount();
     if (changeHook_)
         changeHook_->linesDetached(*subFile, from, detached);
     return detached;

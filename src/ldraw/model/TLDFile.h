@@ -170,6 +170,12 @@ public:
     // another file).
     bool detachSubFiles(const std::vector<TLDSubFile*>& subFiles, const TString& folder,
                         std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames = nullptr);
+    // Moves one subfile out into a loose file in folder, named as detachSubFiles names it: the
+    // file is written (an existing one replaced only when the user confirms), taken over by the
+    // library, the other subfiles reference it there and the subfile is removed from here.
+    // Answers the new file's subfile; null when nothing changed (no library, not ready, inside
+    // an archive, the last subfile, not loaded, kept or not written).
+    TLDSubFile* detachSubFile(TLDSubFile* subFile, const TString& folder);
     // The loose file name detachSubFiles gives a subfile name (no folder part, no invalid
     // characters, an LDraw extension).
     static TString detachFileName(const TString& subFileName, bool isPart);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 #include "ldraw/model/TLDFile.h"
@@ -27,6 +28,18 @@ void post(TLDDocNoticeKind kind, TLDFile* file, TLDSubFile* subFile, TLDSubFile*
 
 bool contains(const std::vector<TLDSubFile*>& list, const TLDSubFile* s) {
     return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// A group membership line naming none of the groups a copy keeps (its top-level ones) would
+// name groups the copy does not define.
+bool namesKeptGroup(const TLDLineBase* line, const std::vector<int>& keptIds) {
+    if (line->getMetaID() != metaGroupNxt && line->getMetaID() != metaGroupObj)
+        return true;
+    auto* members = dynamic_cast<const TGroupRefMetaLineBase*>(line);
+    for (int k = 0; members && k < members->ids.count; ++k)
+        if (std::find(keptIds.begin(), keptIds.end(), members->ids[k]) != keptIds.end())
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -192,10 +205,13 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
         TLDFile copy(TString(), TString(), 0, 4, true, false);
         TLDSubFile* into = copy.mainSubFile();
         into->setLevel(source->level(), source->isPart());
+        source->anchorGroupLines();
+        std::vector<int> keptIds;
+        source->collectGroupDefIds(keptIds, true);
         const int limit = source->getEditableCount();
         for (int i = 0; i < limit; ++i) {
             const TLDLineBase* line = source->lineAt(i);
-            if (line->getTextState() != tsParsed || !line->canDuplicate())
+            if (line->getTextState() != tsParsed || !line->canDuplicate() || !namesKeptGroup(line, keptIds))
                 continue;
             std::unique_ptr<TLDLineBase> lineCopy = line->reparseCopy(&copy, into);
             if (!lineCopy)
@@ -219,6 +235,63 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
     }
     logMessage(&log, logLevelInfo, "Created %i new file(s).", written);
     return true;
+}
+
+TLDSubFile* TLDFile::detachSubFile(TLDSubFile* subFile, const TString& folderIn) {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib || !ready_ || locationIsArchive_ || subFiles_.size() < 2 || !subFile || subFile->file() != this ||
+        subFile->loadState() <= lsLoading)
+        return nullptr;
+    TString folder = folderIn;
+    folder.replaceChar(u'/', u'\\');
+    if (!folder.isEmpty() && folder.at(folder.length() - 1) != u'\\')
+        folder += TString("\\");
+    const TString target = folder + detachFileName(subFile->subFileName(), subFile->isPart());
+    TLogContext log("LDraw file detach", (path_ + name_).toUtf8());
+    if (target.exists()) {
+        TString question("The file \"");
+        question += target;
+        question += TString("\" already exists, overwrite it?");
+        if (!ldservices::confirm(question, TString("Detach subfile"))) {
+            logMessage(&log, logLevelWarning, "\"%s\" exists and was not overwritten, subfile \"%s\" stays.",
+                       target.toUtf8().c_str(), subFile->subFileName().toUtf8().c_str());
+            return nullptr;
+        }
+    }
+    // A loose file reaches no subfile of this document.
+    const int limit = subFile->getEditableCount();
+    for (int i = 0; i < limit; ++i) {
+        const TLDLineBase* line = subFile->lineAt(i);
+        const TLDSubFile* r = line->getTextState() == tsParsed ? line->getRefSubFile() : nullptr;
+        if (r && r->file() == this)
+            logMessage(&log, logLevelWarning,
+                       "\"%s\" references \"%s\" of this document, which the new file can not reach.",
+                       subFile->subFileName().toUtf8().c_str(), r->subFileName().toUtf8().c_str());
+    }
+
+    std::unique_ptr<TLDFile> loose;
+    TLDSubFile* copy = subFile->duplicate(true, false, &loose);
+    if (!copy || !loose)
+        return nullptr;
+    loose->setFileName(target);
+    copy->updatePathDepsCore();
+    copy->analyse(&log, true);
+    copy->resolveRefs(&log, true);
+    TString error;
+    if (!loose->save(false, &error)) {
+        logMessage(&log, logLevelError, "%s", error.toUtf8().c_str());
+        return nullptr;
+    }
+    copy = lib->adoptFile(std::move(loose));
+    if (!copy)
+        return nullptr;
+    copy->settleLoadState();
+    for (const auto& s : subFiles_)
+        if (s.get() != subFile)
+            s->remapRefs({subFile}, {copy});
+    removeSubFile(subFile);
+    logMessage(&log, logLevelInfo, "Created %i new file(s).", 1);
+    return copy;
 }
 
 bool TLDFile::embedSubFiles(const std::vector<TLDSubFile*>& sources, std::vector<TLDSubFile*>& added,

@@ -184,6 +184,8 @@ public:
 
 // Kind code of the notice that lines of a subfile became visible or hidden.
 inline constexpr int kLDNoticeVisibilityChanged = 8;
+// Kind code of the notice that a subfile let go of its render data and is to be prepared anew.
+inline constexpr int kLDNoticeRenderReset = 26;
 
 // The content generator the analysis wants for a subfile with managed geometry.
 enum TLDGeneratorKind : int {

@@ -135,6 +135,24 @@ void TLDSubFile::lineSuppressionChanged(TLDLineBase* line, bool suppressed) {
     changed(true, true);
 }
 
+void TLDSubFile::resetRenderState() {
+    clearLookupCaches();
+    if (!renderData_ && !generator_)
+        return;
+    // In preparation a loading thread owns the render data; the result it leaves is taken as
+    // it comes. A subfile that never got ready keeps its state.
+    if (loadState_ != lsReady && loadState_ != lsPrepFailed)
+        return;
+    loadState_ = lsNeedsPrep;
+    // Render lists point into the render data: the counter has them rebuilt before their next walk.
+    ldservices::bumpChangeCount();
+    renderData_.reset();
+    if (generator_)
+        generator_->resetRenderData();
+    if (TLDNotifier* notifier = ldservices::notifier())
+        notifier->postSubFileNotice(kLDNoticeRenderReset, this);
+}
+
 void TLDSubFile::settleLoadState() {
     if (!file_->loadOk())
         loadState_ = lsLoadFailed;

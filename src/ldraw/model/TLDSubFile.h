@@ -119,6 +119,10 @@ public:
     void lineChanged(TLDLineBase* line, bool suppressed);
     void lineSuppressionChanged(TLDLineBase* line, bool suppressed);
     void settleLoadState();
+    // Lets go of the render data (and the generator's): a ready or failed subfile needs
+    // preparation again, announced with kLDNoticeRenderReset. Nothing without render data or
+    // generator, and nothing while a loading thread prepares it.
+    void resetRenderState();
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
     // right after every change of the window or of a line that can affect it; const readers
     // only read the cache.
@@ -333,15 +337,30 @@ public:
     // The selectable lines (objects) of a line category, every category for 0.
     void collectSelectable(std::vector<TLDLineBase*>& lines, int category) const;
     bool pickTest(TLDPickTester& tester) const;
+    // Files (byFile) or subfiles this subfile references were reloaded or replaced. byFile: every
+    // reference into one of the files lets go of its binding (its name stays, to be looked up
+    // again); otherwise the first reference to one of the subfiles ends the walk. A subfile that
+    // is concerned joins affected (once) and, when ready or failed, needs preparation again.
+    void onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
+                       std::vector<TLDSubFile*>& affected, bool byFile);
 
     // ---- using subfiles and templates, duplicating (TLDSubFileUse.cpp) ----
     // Places a use of used at the insert position: normally one reference line. A template
     // (a file of a template location) asks "How do you want to use this template": its parts
     // inlined (model templates only), a new MPD subfile or a new loose file made from it, which
     // created gets (the caller opens a session for it). cancelled: the user chose nothing.
+    // A generated subfile lets its generator place the use; a subfile edited as a part in a
+    // session gets a SNAP_INCL line in place of a reference.
     bool addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos, bool append,
                        int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
                        TLDSubFile** created = nullptr);
+    // Whether the editing manager opens an edit session for the subfile (one that a template use
+    // created, for one): every subfile of a multi-part file; a model or generated subfile of a
+    // file outside the library, donor and template locations.
+    bool wantsSession() const;
+    // A SNAP_INCL line naming used, placed by matrix (the identity for null), as a part being
+    // edited takes another part.
+    std::unique_ptr<TLDLineBase> newSnapInclude(TLDSubFile* used, const TMatrix* matrix);
     // Copies the template's lines that its header record does not supply, then analyses.
     void replicateFrom(const TLDSubFile& source);
     // The valid lines a template inlines: references and markers.
@@ -381,6 +400,11 @@ public:
     // The header lines in the official order with single blank lines between the groups;
     // the other lines keep their order behind them. False for a subfile without header lines.
     bool normaliseHeaderLayout();
+    // The header of the shadow content behind the file's shadow marker (only in the subfile
+    // that holds it): info names the subfile in the shadow description; author and licence
+    // take the editing defaults, replacing existing lines only when forced. Followed by a blank
+    // line; announced as a header change.
+    void ensureShadowHeader(bool info, bool author, bool licence, bool forceAuthor, bool forceLicence);
 
     // ---- redirected references (TLDFileCleanUp.cpp) ----
     // References to "~Moved to" parts (movedTo), plain aliases (aliases) and physical colour

@@ -347,3 +347,65 @@ bool TLDSubFile::normaliseHeaderLayout() {
     changed(true, true);
     return true;
 }
+
+void TLDSubFile::ensureShadowHeader(bool info, bool author, bool licence, bool forceAuthor, bool forceLicence) {
+    TLDLineBase* marker = file_->shadowMarker();
+    if (!marker || marker->getSubFile() != this || loadState_ <= lsLoading)
+        return;
+    refreshHeader();
+    const TLDMetaDefaults& defaults = metaDefaults();
+    TLDLineBase* description = headerInfo_.getLine(hsShadowDescription);
+    if (info) {
+        TString text("Zarvo info for \"");
+        const TString own = getDescription();
+        text += own.isEmpty() ? getRefNameFrom(this, nullptr) : own;
+        text += TString("\"");
+        if (auto* line = dynamic_cast<TCommentMetaLine*>(description)) {
+            line->setMetaText(text, false, true);
+        } else {
+            auto made = std::make_unique<TCommentMetaLine>(file_, TString(), this);
+            made->metaText = text;
+            description = insertAfter(this, std::move(made), marker);
+        }
+    }
+    auto* authorLine = dynamic_cast<TLDAuthorMetaLine*>(headerInfo_.getLine(hsShadowAuthor));
+    if (author && (!authorLine || forceAuthor) && !defaults.defAuthor.isEmpty()) {
+        if (!authorLine) {
+            auto made = std::make_unique<TLDAuthorMetaLine>(file_, TString(), this, true);
+            authorLine = insertAfter(this, std::move(made), description ? description : marker);
+        }
+        authorLine->setAuthor(defaults.defAuthor, defaults.defUser, defaults.defUserIsLDraw, true);
+    }
+    auto* licenceLine = dynamic_cast<TLDTextMetaLine*>(headerInfo_.getLine(hsShadowLicense));
+    if (licence && (!licenceLine || forceLicence) && !defaults.defLicense.isEmpty()) {
+        if (licenceLine) {
+            licenceLine->setMetaText(defaults.defLicense, false, true);
+        } else {
+            TLDLineBase* anchor = marker;
+            for (TLDLineBase* line : {description, static_cast<TLDLineBase*>(authorLine)})
+                if (line && line->getIndex() > anchor->getIndex())
+                    anchor = line;
+            auto made = std::make_unique<TLDLicenseMetaLine>(file_, TString(), this);
+            made->metaText = defaults.defLicense.trimmed();
+            licenceLine = insertAfter(this, std::move(made), anchor);
+        }
+    }
+    TLDLineBase* last = nullptr;
+    if (licence && licenceLine)
+        last = licenceLine;
+    else if (author && authorLine)
+        last = authorLine;
+    else if (info)
+        last = description;
+    if (!last)
+        return;
+    const TLDLineBase* next = lineAt(last->getIndex() + 1);
+    if (next && next->getCategory() != lcFiller)
+        insLine(last->getIndex() + 1, std::make_unique<TLDEmptyLine>(file_, TString(), this), true);
+    changed(true, true);
+    TLDDocNotice notice;
+    notice.kind = dnHeaderChanged;
+    notice.file = file_;
+    notice.subFile = this;
+    ldservices::postDocNotice(notice);
+}

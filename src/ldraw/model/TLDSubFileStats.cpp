@@ -161,6 +161,8 @@ void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, boo
                 if (u && joinDistinct<const TLDrawColor*>(walk.stepColours, u))
                     ++stats.stepColours;
             }
+            if (p->generator())
+                p->generator()->addStats(stats, inStep, v, u);
             continue;
         }
         if (p->loadState() == lsMissing)
@@ -349,4 +351,43 @@ bool TLDSubFile::pickTest(TLDPickTester& tester) const {
             return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- dependencies reloaded
+
+void TLDSubFile::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
+                               std::vector<TLDSubFile*>& affected, bool byFile) {
+    auto settle = [this](bool contentChanged) {
+        if (contentChanged && loadState_ > lsInPrep)
+            resetRenderState();
+    };
+    const int limit = getEditableCount();
+    if (generator_ && limit <= 0) {
+        settle(generator_->onDepsChanged(files, subFiles, byFile));
+        return;
+    }
+    bool noted = false;
+    for (int i = 0; i < limit; ++i) {
+        TLDLineBase* line = lineAt(i);
+        TLDSubFile* r = line->getRefSubFile();
+        if (!r)
+            continue;
+        if (byFile) {
+            if (std::find(files.begin(), files.end(), r->file()) == files.end())
+                continue;
+            joinDistinct<TLDSubFile*>(affected, this);
+            noted = true;
+            // The written name stays; the next resolution looks it up again.
+            TString written;
+            line->getRefName(written);
+            line->setRefNameQuiet(written);
+        } else if (std::find(subFiles.begin(), subFiles.end(), r) != subFiles.end()) {
+            joinDistinct<TLDSubFile*>(affected, this);
+            settle(generator_ ? generator_->onDepsChanged(files, subFiles, byFile) : true);
+            return;
+        }
+    }
+    if (generator_ && generator_->onDepsChanged(files, subFiles, byFile))
+        noted = true;
+    settle(noted);
 }

@@ -1,11 +1,14 @@
 // Using a subfile or a template at an insert position, and copies of whole subfiles.
 #include <algorithm>
 
+#include "foundation/TIniValueIO.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TRect.h"
 #include "ldraw/meta/TGroupMetaLine.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -45,6 +48,35 @@ bool isGroupMembership(const TLDLineBase* line) {
 }
 
 }  // namespace
+
+std::unique_ptr<TLDLineBase> TLDSubFile::newSnapInclude(TLDSubFile* used, const TMatrix* matrix) {
+    TIniValueIO props(true);
+    TString name = getRefNameFrom(used, this);
+    props.ioString(false, TString("ref"), name, TString());
+    TMatrix placement = matrix ? *matrix : TMatrix();
+    const int decimals = getDecimals(true);
+    props.ioPosition(false, TString("pos"), placement, nullptr, decimals);
+    props.ioRotation(false, TString("ori"), placement, TMatrix(), decimals);
+    TString text("0 !ZARVO SNAP_INCL ");
+    text += props.toBracketText();
+    TString rest;
+    std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, text, rest);
+    if (line)
+        line->parseText(rest, false, nullptr);
+    return line;
+}
+
+bool TLDSubFile::wantsSession() const {
+    if (file_->subFiles().count() > 1)
+        return true;
+    if (generator_ && generator_->getDocKind() == 4)
+        return false;
+    const bool model = !isPart_ && !isMeshLevel() && loadState_ != lsMissing;
+    if (!model && !generator_)
+        return false;
+    const int kind = file_->locationKind();
+    return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
+}
 
 void TLDSubFile::collectInlinable(std::vector<TLDLineBase*>& lines) const {
     for (int i = 0; i < lineCount_; ++i) {
@@ -126,6 +158,23 @@ bool TLDSubFile::addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawCo
         }
         if (created)
             *created = made;
+        return true;
+    }
+    if (generator_) {
+        bool handled = false;
+        const bool done =
+            generator_->insertSubFileUse(used, matrix, color, pos, append, stepOut, added, cancelled, refMade, handled);
+        if (handled)
+            return done;
+    }
+    if (getSessionDocKind() == 1) {
+        // A part being edited takes the used part's snap information, not its geometry.
+        std::unique_ptr<TLDLineBase> include = newSnapInclude(used, matrix);
+        TLDLineBase* raw = include.get();
+        if (!raw || addOrInsLine(pos, std::move(include), append, true) < 0)
+            return false;
+        trackInsertedStep(raw, pos, append, stepOut);
+        added.push_back(raw);
         return true;
     }
     refMade = true;
@@ -233,5 +282,11 @@ bool TLDSubFile::remapRefs(const std::vector<TLDSubFile*>& oldList, const std::v
         return false;
     for (size_t j = 0; j < oldList.size() && j < newList.size(); ++j)
         replaceRefs(oldList[j], newList[j]);
+    // Generated content follows what it is made of.
+    if ((isPathSubFile() || isSpringSubFile()) && loadState_ == lsReady) {
+        if (generator_)
+            generator_->markForRegeneration();
+        resetRenderState();
+    }
     return true;
 }

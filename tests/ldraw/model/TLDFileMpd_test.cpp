@@ -256,3 +256,72 @@ TEST(TLDFileMpd, DetachNamesAreLooseFileNamesInTheFolder) {
     for (const auto& c : cases)
         EXPECT_EQ(TLDFile::detachFileName(TString(c.subFileName), c.part).toUtf8(), c.name) << c.subFileName;
 }
+
+namespace {
+
+// A library that takes finished loose files over as the manager does.
+class AdoptingDocs : public DocFixture {
+public:
+    TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override {
+        files.push_back(std::move(file));
+        return files.back()->mainSubFile();
+    }
+};
+
+}  // namespace
+
+TEST(TLDFileMpd, DetachOneSubfileIntoAFileTheDocumentThenReferences) {
+    zarvo_test::TempDir dir;
+    std::filesystem::create_directory(dir.file("out"));
+    AdoptingDocs docs;
+    TLDFile* file = docs.load(filetest::internal(dir.file("car.mpd")).toUtf8(), kCar);
+    TLDSubFile* wheel = file->subFiles()[1];
+    zarvo_test::LogCapture log;
+    TLDSubFile* loose = file->detachSubFile(wheel, filetest::internal(dir.file("out")));
+    ASSERT_TRUE(loose);
+    EXPECT_NE(loose->file(), file);
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("out/wheel.ldr")),
+              "0 Wheel\r\n0 Name: wheel.ldr\r\n" + refLine("hub.ldr") + "\r\n");
+    // What a loose file can not reach is said.
+    EXPECT_TRUE(log.has(logLevelWarning,
+                        "\"wheel.ldr\" references \"hub.ldr\" of this document, which the new file can not reach."))
+        << log.dump();
+    // The document references the new file from its folder and no longer holds the subfile.
+    EXPECT_EQ(file->mainSubFile()->lineAt(2)->getRefSubFile(), loose);
+    EXPECT_EQ(saved(*file), (std::vector<std::string>{"0 FILE main.ldr", "0 Car", refLine("out\\wheel.ldr"),
+                                                      refLine("3001.dat"), "0 FILE hub.ldr", "0 Hub",
+                                                      refLine("3001.dat")}));
+    expectWindows(*file, {0, 8});
+
+    // An existing file stays unless the user agrees; then nothing changes here either.
+    TLDSubFile* hub = file->subFiles()[1];
+    zarvo_test::writeBytes(dir.file("out/hub.ldr"), "keep\r\n");
+    {
+        ScriptedUi no(false);
+        EXPECT_EQ(file->detachSubFile(hub, filetest::internal(dir.file("out"))), nullptr);
+        EXPECT_EQ(no.asked.size(), 1u);
+    }
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("out/hub.ldr")), "keep\r\n");
+    EXPECT_EQ(int(file->subFiles().count()), 2);
+    ScriptedUi yes(true);
+    ASSERT_TRUE(file->detachSubFile(hub, filetest::internal(dir.file("out"))));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("out/hub.ldr")), "0 Hub\r\n" + refLine("3001.dat") + "\r\n");
+    // A document keeps its last subfile.
+    EXPECT_EQ(file->detachSubFile(file->mainSubFile(), filetest::internal(dir.file("out"))), nullptr);
+}
+
+TEST(TLDFileMpd, DetachedFilesKeepOnlyTheirTopLevelGroups) {
+    zarvo_test::TempDir dir;
+    DocFixture docs;
+    TLDFile* file = docs.load("\\m\\g.mpd", "0 FILE main.ldr\n" + ref("wheel.ldr") +
+                                                "0 FILE wheel.ldr\n0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a]\n"
+                                                "0 !ZARVO GROUP_DEF [topLevel=false] [LID=1] [GID=b]\n"
+                                                "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\n" + ref("3001.dat") +
+                                                "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]\n" + ref("3002.dat"));
+    std::vector<TLDSubFile*> detached;
+    ASSERT_TRUE(file->detachSubFiles({file->subFiles()[1]}, filetest::internal(dir.path()), detached));
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("wheel.ldr")),
+              "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a] [center=0 0 0]\r\n"
+              "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\r\n" +
+                  refLine("3001.dat") + "\r\n" + refLine("3002.dat") + "\r\n");
+}

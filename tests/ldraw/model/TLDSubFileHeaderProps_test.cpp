@@ -6,6 +6,7 @@
 
 #include "DocFixture.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "foundation/TStringList.h"
 #include "ldraw/model/TEmbedOptions.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -169,4 +170,75 @@ TEST(TLDFileCleanUp, PrefixesSyncedNamesAndDescriptionsAuthorAndLicence) {
     ASSERT_TRUE(file->cleanUp(forced));
     EXPECT_EQ(writtenOf(a)[3], "0 Author: Eve");
     EXPECT_EQ(writtenOf(b)[4], "0 !LICENSE Mine");
+}
+
+namespace {
+
+// The editing defaults for one test, put back afterwards; header notices counted.
+class ShadowDocs : public DocFixture {
+public:
+    ShadowDocs() : saved_(metaDefaults()) {
+        metaDefaults().defAuthor = TString("Ann Smith");
+        metaDefaults().defUser = TString("ann");
+        metaDefaults().defUserIsLDraw = true;
+        metaDefaults().defLicense = TString("CC BY 4.0");
+    }
+    ~ShadowDocs() override { metaDefaults() = saved_; }
+    void postDocNotice(const TLDDocNotice& notice) override {
+        if (notice.kind == dnHeaderChanged)
+            ++headerNotices;
+        DocFixture::postDocNotice(notice);
+    }
+    int headerNotices = 0;
+
+private:
+    TLDMetaDefaults saved_;
+};
+
+Lines shadowPart(const TLDFile& file) {
+    TStringList list;
+    file.getLines(list, true);
+    Lines out;
+    for (int i = 0; i < list.count(); ++i)
+        out.push_back(list[i].toUtf8());
+    return out;
+}
+
+}  // namespace
+
+TEST(TLDSubFileHeaderProps, ShadowHeaderNamesTheSubfileAndTakesTheDefaults) {
+    ShadowDocs docs;
+    TLDFile* file = docs.load("\\lib\\3001.dat", "0 Brick  2 x  4\n" + kTriangle + "\n",
+                              {2, true, "0 !ZARVO SNAP_CLEAR\n", "3001.dat"});
+    TLDSubFile* s = file->mainSubFile();
+    ASSERT_FALSE(file->shadowChanged());
+    s->ensureShadowHeader(true, true, true, false, false);
+    EXPECT_EQ(shadowPart(*file), (Lines{"0 Zarvo info for \"Brick  2 x  4\"", "0 Author: Ann Smith [ann]",
+                                        "0 !LICENSE CC BY 4.0", "", "0 !ZARVO SNAP_CLEAR"}));
+    EXPECT_EQ(docs.headerNotices, 1);
+    EXPECT_TRUE(file->shadowChanged());  // saved to the shadow file
+    EXPECT_EQ(written(*file)[0], "0 Brick  2 x  4");  // the main content keeps its header
+
+    // Existing author and licence lines stay unless forced; no second blank line.
+    metaDefaults().defAuthor = TString("Bob Jones");
+    metaDefaults().defUser = TString("bob");
+    metaDefaults().defLicense = TString("Own");
+    s->ensureShadowHeader(false, true, true, false, false);
+    EXPECT_EQ(shadowPart(*file)[1], "0 Author: Ann Smith [ann]");
+    EXPECT_EQ(shadowPart(*file)[2], "0 !LICENSE CC BY 4.0");
+    s->ensureShadowHeader(false, true, true, true, true);
+    EXPECT_EQ(shadowPart(*file), (Lines{"0 Zarvo info for \"Brick  2 x  4\"", "0 Author: Bob Jones [bob]",
+                                        "0 !LICENSE Own", "", "0 !ZARVO SNAP_CLEAR"}));
+    // Nothing asked for: nothing done, no notice.
+    const int notices = docs.headerNotices;
+    s->ensureShadowHeader(false, false, false, true, true);
+    EXPECT_EQ(docs.headerNotices, notices);
+
+    // Without a description the reference name serves; a file without shadow content is left alone.
+    TLDFile* bare = docs.load("\\lib\\3002.dat", kTriangle + "\n", {2, true, "0 !ZARVO SNAP_CLEAR\n", "3002.dat"});
+    bare->mainSubFile()->ensureShadowHeader(true, false, false, false, false);
+    EXPECT_EQ(shadowPart(*bare), (Lines{"0 Zarvo info for \"3002.dat\"", "", "0 !ZARVO SNAP_CLEAR"}));
+    TLDFile* plain = docs.load("\\lib\\3003.dat", "0 Brick\n" + kTriangle + "\n", {2, true, nullptr, "3003.dat"});
+    plain->mainSubFile()->ensureShadowHeader(true, true, true, true, true);
+    EXPECT_EQ(written(*plain), (Lines{"0 Brick", kTriangle}));
 }

@@ -1,11 +1,15 @@
 // Model statistics, sizes in studs, bricks and millimetres, and the captions of subfiles.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "DocFixture.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TSubFileStats.h"
 
@@ -150,4 +154,144 @@ TEST(TLDSubFileCaptions, StatusCaptionsSayWhatIsWrong) {
     EXPECT_EQ(status(loading.mainSubFile(), s), "File is still loading, please wait...");
     EXPECT_EQ(s->getEditCaption().toUtf8(), "Edit this model");
     EXPECT_EQ(s->lineAt(0)->getRefSubFile()->getEditCaption().toUtf8(), "Edit this part");
+}
+
+namespace {
+
+// Counts the render-reset notices.
+class NoticeCounter : public TLDNotifier {
+public:
+    NoticeCounter() { ldservices::setNotifier(this); }
+    ~NoticeCounter() override { ldservices::setNotifier(nullptr); }
+    void postSubFileNotice(int kind, TLDSubFile* subFile) override {
+        if (kind == kLDNoticeRenderReset)
+            resets.push_back(subFile);
+    }
+    std::vector<TLDSubFile*> resets;
+};
+
+// Reports every reaction and answers a change when told to.
+class ReactingGenerator : public TGeneratorBase {
+public:
+    explicit ReactingGenerator(TLDSubFile* owner) : TGeneratorBase(owner) {}
+    int getDocKind() const override { return 2; }
+    bool onDepsChanged(const std::vector<TLDFile*>&, const std::vector<TLDSubFile*>&, bool) override {
+        ++reactions;
+        return reports;
+    }
+    void resetRenderData() override { ++resets; }
+    int reactions = 0, resets = 0;
+    bool reports = true;
+};
+
+// A part prepared and ready, with render data.
+void makeReady(TLDSubFile* s) {
+    ASSERT_TRUE(s->startPrep());
+    s->setPrepResult(true);
+    s->setRenderData(std::make_unique<TLDRenderData>());
+}
+
+}  // namespace
+
+TEST(TLDSubFileDeps, ByFileEveryReferenceIntoTheFilesLetsGoAndKeepsItsName) {
+    DocFixture docs;
+    TLDFile* a = docs.load("\\m\\a.ldr", "0 A\n");
+    docs.load("\\lib\\3001.dat", boxPart("Brick", 20, 24, 20), {2, true, nullptr, "3001.dat"});
+    TLDSubFile* m = docs.load("\\m\\m.ldr", ref(4, 0, "a.ldr") + ref(4, 20, "3001.dat") + ref(1, 40, "a.ldr"))
+                        ->mainSubFile();
+    NoticeCounter notices;
+    std::vector<TLDSubFile*> affected{m};  // joins once
+    m->onDepsChanged({a}, {}, affected, true);
+    EXPECT_EQ(affected, std::vector<TLDSubFile*>{m});
+    EXPECT_EQ(m->lineAt(0)->getRefSubFile(), nullptr);
+    EXPECT_EQ(m->lineAt(2)->getRefSubFile(), nullptr);  // the walk goes on after the first
+    ASSERT_TRUE(m->lineAt(1)->getRefSubFile());
+    EXPECT_EQ(zarvo_test::lineTexts(m)[2], "1 1 40.000000 0 0 1 0 0 0 1 0 0 0 1 a.ldr");
+    EXPECT_EQ(m->loadState(), lsReady);  // a model without render data stays as it is
+    EXPECT_TRUE(notices.resets.empty());
+
+    // A subfile that uses none of the files is not concerned.
+    std::vector<TLDSubFile*> none;
+    docs.files[1]->mainSubFile()->onDepsChanged({a}, {}, none, true);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparation) {
+    DocFixture docs;
+    TLDSubFile* stud = docs.load("\\lib\\stud.dat", boxPart("Stud", 4, 4, 4), {2, true, nullptr, "stud.dat"})
+                           ->mainSubFile();
+    TLDSubFile* brick = docs.load("\\lib\\3001.dat", "0 Brick\n" + ref(16, 0, "stud.dat") + ref(16, 20, "stud.dat"),
+                                  {2, true, nullptr, "3001.dat"})
+                            ->mainSubFile();
+    makeReady(brick);
+    NoticeCounter notices;
+    std::vector<TLDSubFile*> affected;
+    const uint32_t counted = ldservices::changeCount();
+    brick->onDepsChanged({}, {stud}, affected, false);
+    EXPECT_EQ(affected, std::vector<TLDSubFile*>{brick});
+    EXPECT_EQ(brick->loadState(), lsNeedsPrep);
+    EXPECT_EQ(brick->renderData(), nullptr);
+    EXPECT_NE(ldservices::changeCount(), counted);  // render lists holding its mesh rebuild first
+    EXPECT_EQ(notices.resets, std::vector<TLDSubFile*>{brick});
+    EXPECT_EQ(brick->lineAt(1)->getRefSubFile(), stud);  // bindings stay
+
+    // With a generator it reacts once, at the first use, and its answer decides.
+    auto owned = std::make_unique<ReactingGenerator>(brick);
+    ReactingGenerator* gen = owned.get();
+    brick->setGenerator(std::move(owned));
+    makeReady(brick);
+    gen->reports = false;
+    brick->onDepsChanged({}, {stud}, affected, false);
+    EXPECT_EQ(gen->reactions, 1);
+    EXPECT_EQ(brick->loadState(), lsReady);
+    gen->reports = true;
+    brick->onDepsChanged({}, {stud}, affected, false);
+    EXPECT_EQ(gen->reactions, 2);
+    EXPECT_EQ(brick->loadState(), lsNeedsPrep);
+    EXPECT_EQ(gen->resets, 1);
+    EXPECT_EQ(affected, std::vector<TLDSubFile*>{brick});
+
+    // A subfile that is not ready keeps its state.
+    TLDSubFile* idle =
+        docs.load("\\lib\\3002.dat", "0 Brick\n" + ref(16, 0, "stud.dat"), {2, true, nullptr, "3002.dat"})
+            ->mainSubFile();
+    idle->setRenderData(std::make_unique<TLDRenderData>());
+    brick->setGenerator(nullptr);
+    idle->onDepsChanged({}, {stud}, affected, false);
+    EXPECT_EQ(idle->loadState(), lsNeedsPrep);
+    EXPECT_NE(idle->renderData(), nullptr);
+}
+
+namespace {
+
+// Stands for as many part references as its owner has segments.
+class SegmentGenerator : public TGeneratorBase {
+public:
+    SegmentGenerator(TLDSubFile* owner, int segments) : TGeneratorBase(owner), segments(segments) {}
+    int getDocKind() const override { return 2; }
+    void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor*) const override {
+        stats.visiblePartRefs += segments;
+        if (inStep)
+            stats.stepPartRefs += segments;
+        placedAt.push_back(matrix.pos().x);
+    }
+    int segments;
+    mutable std::vector<double> placedAt;
+};
+
+}  // namespace
+
+TEST(TSubFileStats, AGeneratedPartAddsWhatItsGeneratorCounts) {
+    DocFixture docs;
+    TLDSubFile* hose = docs.load("\\m\\hose.ldr", boxPart("Hose", 40, 4, 4), {0, true})->mainSubFile();
+    auto owned = std::make_unique<SegmentGenerator>(hose, 5);
+    SegmentGenerator* gen = owned.get();
+    hose->setGenerator(std::move(owned));
+    TLDSubFile* s =
+        docs.load("\\m\\m.ldr", ref(4, 0, "hose.ldr") + "0 STEP\n" + ref(4, 100, "hose.ldr"))->mainSubFile();
+    TSubFileStats stats;
+    s->getModelStats(stats, true, 2, 0);
+    EXPECT_EQ(stats.visiblePartRefs, 2 + 2 * 5);  // each reference and what it stands for
+    EXPECT_EQ(stats.stepPartRefs, 1 + 5);         // only the second lies in step 2
+    EXPECT_EQ(gen->placedAt, (std::vector<double>{0, 100}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DocFixture.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -175,4 +176,65 @@ TEST(TLDSubFileUse, DuplicateCountsTheLinesCopied) {
     EXPECT_EQ(looseCopy->lineCount(), 0);  // other.ldr holds only its FILE line
     // No file to take the loose copy: none.
     EXPECT_EQ(file->subFiles()[1]->duplicate(true, false), nullptr);
+}
+
+namespace {
+
+// Places a use its own way and tells so.
+class PlacingGenerator : public TGeneratorBase {
+public:
+    PlacingGenerator(TLDSubFile* owner, bool handles) : TGeneratorBase(owner), handles(handles) {}
+    int getDocKind() const override { return 2; }
+    bool insertSubFileUse(TLDSubFile* used, const TMatrix*, TLDrawColor*, TLDInsertPos&, bool, int&,
+                          std::vector<TLDLineBase*>&, bool&, bool&, bool& handled) override {
+        placed.push_back(used);
+        handled = handles;
+        return handles;
+    }
+    bool handles;
+    std::vector<TLDSubFile*> placed;
+};
+
+}  // namespace
+
+TEST(TLDSubFileUse, WhoPlacesTheUseGeneratorSnapIncludeOrReference) {
+    DocFixture docs;
+    TLDSubFile* brick = docs.load("\\lib\\3001.dat", "0 Brick\n", {2, true, nullptr, "3001.dat"})->mainSubFile();
+    TMatrix moved;
+    moved.setPos(TPoint3(10, -8, 0));
+
+    // A part edited in a session takes the part's snap information, placed, and no reference.
+    TLDSubFile* part = docs.load("\\p\\mine.dat", "0 My part\n3 16 0 0 0 1 0 0 0 1 0\n", {0, true})->mainSubFile();
+    int dummySession = 0;
+    part->setSession(reinterpret_cast<TEditManagerSession*>(&dummySession), 1);
+    UseResult r = use(part, brick, docs.getColor(4), &moved);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.refMade);
+    ASSERT_EQ(r.added.size(), 1u);
+    EXPECT_EQ(r.added[0]->getMetaID(), metaSnapIncl);
+    EXPECT_EQ(lineTexts(part).back(), "0 !ZARVO SNAP_INCL [ref=3001.dat] [pos=10 -8 0]");
+    part->setSession(nullptr);
+
+    // A generated subfile lets its generator place it; a generator that leaves it gets a reference.
+    TLDSubFile* path = docs.load("\\m\\hose.ldr", "0 Hose\n")->mainSubFile();
+    auto placing = std::make_unique<PlacingGenerator>(path, true);
+    PlacingGenerator* gen = placing.get();
+    path->setGenerator(std::move(placing));
+    const int before = path->lineCount();
+    r = use(path, brick, nullptr);
+    EXPECT_TRUE(r.ok && !r.refMade);
+    EXPECT_EQ(gen->placed, std::vector<TLDSubFile*>{brick});
+    EXPECT_EQ(path->lineCount(), before);
+    gen->handles = false;
+    r = use(path, brick, docs.getColor(1));
+    EXPECT_TRUE(r.ok && r.refMade);
+    EXPECT_EQ(lineTexts(path).back(), "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+
+    // Which of them the editing manager opens a session for.
+    EXPECT_FALSE(brick->wantsSession());  // a library part
+    EXPECT_FALSE(part->wantsSession());   // part content without generator
+    EXPECT_TRUE(path->wantsSession());    // generated content outside the library
+    EXPECT_TRUE(docs.load("\\m\\m.ldr", "0 Model\n")->mainSubFile()->wantsSession());
+    EXPECT_FALSE(docs.load("\\tpl\\t.ldr", "0 Model\n", {6})->mainSubFile()->wantsSession());
+    EXPECT_TRUE(docs.load("\\tpl\\t.mpd", "0 FILE a.ldr\n0 FILE b.ldr\n", {6})->mainSubFile()->wantsSession());
 }

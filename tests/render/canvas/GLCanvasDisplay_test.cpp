@@ -13,12 +13,18 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "render/font/TFontManager.h"
+#include "render/font/TGuiQuadBuilder.h"
+#include "render/font/TestFonts.h"
 #include "render/gl/TGLBuffer.h"
+#include "render/gl/TGLText.h"
+#include "render/gl/TGlyphDraw.h"
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLHelpers.h"
 #include "render/gl/TGLRenderer.h"
@@ -799,6 +805,188 @@ TEST_F(GLCanvasTest, TextureLimitsArePublishedAndTexturesDeleted) {
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_TRUE(r().textures.empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Text drawn into a frame buffer object through the glyph pages: ink where the glyphs are and
+// nowhere else, a slot range starting at the pen, vertical text, and pages uploaded again after
+// the context's textures were released.
+TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
+    if (zarvo_test::dejaVuSansFile().empty())
+        GTEST_SKIP() << "DejaVu Sans is not installed (package fonts-dejavu-core); skipping";
+    constexpr int w = 240, h = 120;
+    TFontManager fonts;
+    TStringList noFolders;
+    fonts.init(noFolders);
+    TFontGLLink link(fonts);
+    TFontRef big, small;
+    big.set(TString("big"), TString("DejaVuSans"), 20);
+    small.set(TString("small"), TString("DejaVuSans"), 12);
+    TFontTexture* face = fonts.prepFace(big);
+    ASSERT_TRUE(face->hasFace());
+
+    GLuint fbo = 0, color = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    // The GUI's pixel space: y down, integer coordinates at pixel centres.
+    auto begin = [] {
+        glViewport(0, 0, w, h);
+        glScissor(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, h, 0, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.5f, 0.5f, 0);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    };
+    // Red channel, rows top-down.
+    auto pixels = [] {
+        glFinish();
+        std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        std::vector<int> red(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                red[size_t(y) * w + size_t(x)] = px[(size_t(h - 1 - y) * w + size_t(x)) * 4];
+        return red;
+    };
+    struct Box {
+        int left = w, top = h, right = -1, bottom = -1, ink = 0;
+    };
+    // Bounds of the pixels brighter than half.
+    auto inkBox = [](const std::vector<int>& red) {
+        Box b;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (red[size_t(y) * w + size_t(x)] > 127) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                    ++b.ink;
+                }
+        return b;
+    };
+
+    // Whole text: the ink spans the measured size from the pen, capitals reaching up from the
+    // baseline and the g below it.
+    TGLText text;
+    text.updateText(TString("Zarvo Hg"), face);
+    text.getSize();
+    begin();
+    const int penX = 10, penY = 10;
+    EXPECT_EQ(text.draw(float(penX), float(penY), true), text.width());
+    Box all = inkBox(pixels());
+    const int baseline = penY + face->baseline();
+    EXPECT_GT(all.ink, 100);
+    EXPECT_NEAR(all.left, penX + 1, 2);                    // Z's small left bearing
+    EXPECT_NEAR(all.right, penX + text.width() - 2, 3);    // g ends just before its advance
+    EXPECT_NEAR(all.top, baseline - 14, 2);                // cap height of 20 px DejaVu Sans
+    EXPECT_GT(all.bottom, baseline + 2);                   // the g's descender
+    EXPECT_LE(all.bottom, penY + face->lineHeight() + 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Slots 2 to 4 ("rvo") start at the pen: the advance of "Za" is not added.
+    TGLText rvo;
+    rvo.updateText(TString("rvo"), face);
+    rvo.getSize();
+    begin();
+    EXPECT_EQ(text.draw(float(penX), float(penY), true, 2, 4), rvo.width());
+    Box part = inkBox(pixels());
+    EXPECT_GT(part.ink, 20);
+    EXPECT_NEAR(part.left, penX + 1, 2);
+    EXPECT_LE(part.right, penX + rvo.width() + 1);
+
+    // Vertical text goes up from the pen with the baseline to the right of it.
+    begin();
+    text.draw(200, 110, true, 0, -1, true);
+    Box up = inkBox(pixels());
+    EXPECT_GT(up.bottom - up.top, up.right - up.left);
+    EXPECT_NEAR(up.bottom, 110 - 1, 3);
+    EXPECT_NEAR(up.top, 110 - text.width() + 2, 3);
+    EXPECT_GE(up.left, 200 - 1);
+
+    // The context's textures go: the pages are released and uploaded again on the next draw.
+    GLint bound = 0;
+    int cell = 0;
+    TGlyphAtlas* page = face->pageOfSlot(text.glyphs()[0], cell);
+    ASSERT_NE(page, nullptr);
+    const GLuint oldName = page->texture().glName();
+    EXPECT_TRUE(glIsTexture(oldName));
+    link.dropGlyphTextures();
+    EXPECT_FALSE(glIsTexture(oldName));
+    EXPECT_EQ(face->pageCount(), 0);
+    begin();
+    text.draw(float(penX), float(penY), true);
+    Box again = inkBox(pixels());
+    EXPECT_EQ(again.ink, all.ink);
+    EXPECT_EQ(again.left, all.left);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_NE(bound, 0);
+
+    // The screenshot: three sizes and directions; a failed face draws nothing and answers 0.
+    begin();
+    TGLText line1, line2, line3, line4;
+    line1.updateText(TString("Zarvo Hg 0123"), face);
+    line1.draw(10, 8, true);
+    line2.updateText(TString(u"The quick brown fox jumps \u00e9\u00e8 \u2192 [ok]"), fonts.prepFace(small));
+    glColor3f(1, 0.8f, 0.2f);
+    line2.draw(10, 40, false);
+    line3.updateText(TString("Up"), face);
+    line3.draw(220, 110, true, 0, -1, true);
+    TFontTexture failedFace(nullptr, TString("\\nowhere\\none.ttf"), 12);
+    failedFace.loadFont(nullptr);
+    line4.updateText(TString("nothing"), &failedFace);
+    EXPECT_EQ(line4.draw(10, 70, true), 0);
+    TGuiQuadBuilder builder;
+    TGLText batched;
+    batched.updateText(TString("Batched quads"), fonts.prepFace(small));
+    batched.buildQuads(true, builder);
+    builder.finishCounting();
+    builder.penX = 10;
+    builder.penY = 80;
+    batched.buildQuads(false, builder);
+    glColor3f(0.4f, 1, 0.4f);
+    drawQuadBatches(builder);
+    const std::vector<int> shot = pixels();
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(size_t(h - 1 - y) * w + size_t(x)) * 4];
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    const std::string path = std::string(ZARVO_TEST_OUTPUT_DIR) + "/render_text.png";
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG));
+    // The quad batch landed under its pen: ink in rows 80 to 80 + line height.
+    int batchInk = 0;
+    for (int y = 80; y < 80 + 16; ++y)
+        for (int x = 10; x < 120; ++x)
+            batchInk += shot[size_t(y) * w + size_t(x)] > 60;
+    EXPECT_GT(batchInk, 30);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteFramebuffers(1, &fbo);
+    glEnable(GL_DEPTH_TEST);
+    fonts.deinit();  // deletes the page textures while the context is current
 }
 
 TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {

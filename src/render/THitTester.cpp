@@ -1,0 +1,256 @@
+#include "render/THitTester.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/TBoundVolume.h"
+#include "render/TGLProjection.h"
+
+namespace {
+
+bool invertible(const TMatrix& m) {
+    const double det = m.determinant();
+    return std::isfinite(det) && std::fabs(det) >= 1e-100;
+}
+
+// The index lists of the batch tests, checked against the point count.
+template <class Index>
+bool indicesValid(const Index* indices, size_t from, size_t n, size_t pointCount) {
+    for (size_t i = from; i < from + n; ++i)
+        if (size_t(indices[i]) >= pointCount || (std::is_signed<Index>::value && indices[i] < 0))
+            return false;
+    return true;
+}
+
+template <class Index>
+bool testPolygons(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
+                  size_t count, int corners, int kind, void* object, int sub) {
+    if (!points || !indices)
+        return false;
+    bool any = false;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t at = start + k * size_t(corners);
+        if (!indicesValid(indices, at, size_t(corners), pointCount))
+            break;
+        const TVec3& a = points[indices[at]];
+        const TVec3& b = points[indices[at + 1]];
+        const TVec3& c = points[indices[at + 2]];
+        const bool hit = corners == 3 ? t.testTriangle(a, b, c, kind, object, sub)
+                                      : t.testQuad(a, b, c, points[indices[at + 3]], kind, object, sub) != 0;
+        any = any || hit;
+    }
+    return any;
+}
+
+template <class Index>
+bool testIndexedLines(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
+                      size_t count, double maxDist, int kind, void* object, int sub) {
+    if (!points || !indices)
+        return false;
+    bool any = false;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t at = start + 2 * k;
+        if (!indicesValid(indices, at, 2, pointCount))
+            break;
+        any = t.testLine(points[indices[at]], points[indices[at + 1]], maxDist, kind, object, sub) || any;
+    }
+    return any;
+}
+
+}  // namespace
+
+THitTester::THitTester(double x, double y, const TGLProjection& projection) {
+    rays_.reserve(16);
+    matrices_.reserve(16);
+    origins_.reserve(16);
+    directions_.reserve(16);
+    projection.unproject(x, y, nearPoint, farPoint, true);
+    baseMatrix = currentMatrix = projection.modelView;
+    minDepth = -double(projection.farDist);
+    maxDepth = -double(projection.nearDist);
+    pushRay(nullptr);
+}
+
+void THitTester::pushRay(const TMatrix* inverse) {
+    TVec3 n = nearPoint, f = farPoint;
+    if (inverse) {
+        n.setTransformed(nearPoint, *inverse);
+        f.setTransformed(farPoint, *inverse);
+    }
+    rays_.emplace_back(TPoint3(n), TPoint3(f));
+    origins_.push_back(n);
+    directions_.push_back(f - n);
+}
+
+void THitTester::pushMatrix(const TMatrix& matrix, bool combine) {
+    const TMatrix m = combine && !matrices_.empty() ? matrix * matrices_.back() : matrix;
+    matrices_.push_back(m);
+    currentMatrix = m * baseMatrix;
+    if (invertible(m)) {
+        TMatrix inverse = m;
+        inverse.invert();
+        pushRay(&inverse);
+    } else {
+        // A flattened placement shows nothing that a ray could meet: a ray that misses all.
+        rays_.emplace_back();
+        origins_.emplace_back(0.0f, 0.0f, 0.0f);
+        directions_.emplace_back(0.0f, 0.0f, 0.0f);
+    }
+}
+
+void THitTester::popMatrix() {
+    if (matrices_.empty())
+        return;  // the construction's level stays
+    matrices_.pop_back();
+    rays_.pop_back();
+    origins_.pop_back();
+    directions_.pop_back();
+    currentMatrix = matrices_.empty() ? baseMatrix : matrices_.back() * baseMatrix;
+}
+
+bool THitTester::consider(const TVec3& local, int kind, void* object, int sub) {
+    TVec3 eye;
+    eye.setTransformed(local, currentMatrix);
+    const double depth = eye.z;
+    lastDepth = depth;
+    if (!std::isfinite(depth) || depth < minDepth || depth > maxDepth)
+        return false;
+    if (!noHitYet && depth <= bestDepth)
+        return false;
+    noHitYet = false;
+    bestDepth = depth;
+    newHit = true;
+    hitObject = object;
+    hitKind = kind;
+    hitSub = sub;
+    hitPoint = eye;
+    return true;
+}
+
+bool THitTester::testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int kind, void* object, int sub) {
+    if (noRay())
+        return false;
+    TVec3 hit;
+    if (!rays_.back().hitTriangle(a, b, c, hit))
+        return false;
+    return consider(hit, kind, object, sub);
+}
+
+int THitTester::testQuad(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, int kind, void* object,
+                         int sub) {
+    if (noRay())
+        return 0;
+    TVec3 hit;
+    if (!rays_.back().hitQuad(a, b, c, d, hit))
+        return 0;
+    return consider(hit, kind, object, sub) ? 1 : 0;
+}
+
+bool THitTester::testTriangles(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
+                               size_t triangles, int kind, void* object, int sub) {
+    return testPolygons(*this, points, pointCount, indices, start, triangles, 3, kind, object, sub);
+}
+
+bool THitTester::testTrianglesIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
+                                  size_t triangles, int kind, void* object, int sub) {
+    return testPolygons(*this, points, pointCount, indices, start, triangles, 3, kind, object, sub);
+}
+
+bool THitTester::testQuadsBytes(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
+                                size_t quads, int kind, void* object, int sub) {
+    return testPolygons(*this, points, pointCount, indices, start, quads, 4, kind, object, sub);
+}
+
+bool THitTester::testQuadsIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
+                              size_t quads, int kind, void* object, int sub) {
+    return testPolygons(*this, points, pointCount, indices, start, quads, 4, kind, object, sub);
+}
+
+bool THitTester::testLine(const TVec3& a, const TVec3& b, double maxDist, int kind, void* object, int sub) {
+    if (noRay())
+        return false;
+    TVec3 point, segVec;
+    double segParam = 0;
+    if (!rayNearSegment(origins_.back(), directions_.back(), a, b, maxDist, true, point, segVec, segParam))
+        return false;
+    return consider(point, kind, object, sub);
+}
+
+bool THitTester::testLines(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
+                           size_t lines, double maxDist, int kind, void* object, int sub) {
+    return testIndexedLines(*this, points, pointCount, indices, start, lines, maxDist, kind, object, sub);
+}
+
+bool THitTester::testLinesIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
+                              size_t lines, double maxDist, int kind, void* object, int sub) {
+    return testIndexedLines(*this, points, pointCount, indices, start, lines, maxDist, kind, object, sub);
+}
+
+bool THitTester::testLineList(const TVec3* points, size_t pointCount, size_t first, size_t lines, double maxDist,
+                              int kind, void* object, int sub) {
+    if (!points)
+        return false;
+    bool any = false;
+    for (size_t k = 0; k < lines; ++k) {
+        const size_t at = 2 * (first + k);
+        if (at + 1 >= pointCount)
+            break;
+        any = testLine(points[at], points[at + 1], maxDist, kind, object, sub) || any;
+    }
+    return any;
+}
+
+bool THitTester::testLinesStrided(const void* base, size_t bytes, size_t stride, size_t first, size_t lines,
+                                  double maxDist, int kind, void* object, int sub) {
+    if (!base || stride < sizeof(TVec3))
+        return false;
+    const auto* p = static_cast<const unsigned char*>(base);
+    bool any = false;
+    for (size_t k = 0; k < lines; ++k) {
+        const size_t at = (first + k) * 2 * stride;
+        if (at + stride + sizeof(TVec3) > bytes)
+            break;
+        TVec3 a, b;
+        std::memcpy(&a, p + at, sizeof(TVec3));
+        std::memcpy(&b, p + at + stride, sizeof(TVec3));
+        any = testLine(a, b, maxDist, kind, object, sub) || any;
+    }
+    return any;
+}
+
+bool THitTester::passesSphere(const TVec3& centre, double radius) const {
+    if (noRay())
+        return false;
+    return linePassesSphere(origins_.back(), directions_.back(), centre, radius);
+}
+
+bool THitTester::rayMeetsBox(const TBoundBox& box, double margin) const {
+    if (!box.valid)
+        return false;
+    const TVec3& o = origins_.back();
+    const TVec3& d = directions_.back();
+    if (noRay())
+        return false;
+    const TVec3 lo = box.extMin(), hi = box.extMax();
+    // Slabs of the infinite line; the margin keeps primitives lying on the box's faces inside.
+    const double grow = margin + 1e-4 * std::max(1.0, double((hi - lo).length()));
+    double tMin = -INFINITY, tMax = INFINITY;
+    const double oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
+    const double l[3] = {lo.x - grow, lo.y - grow, lo.z - grow}, h[3] = {hi.x + grow, hi.y + grow, hi.z + grow};
+    for (int i = 0; i < 3; ++i) {
+        if (dd[i] == 0) {
+            if (oo[i] < l[i] || oo[i] > h[i])
+                return false;
+            continue;
+        }
+        double t0 = (l[i] - oo[i]) / dd[i], t1 = (h[i] - oo[i]) / dd[i];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        tMin = std::max(tMin, t0);
+        tMax = std::min(tMax, t1);
+        if (tMin > tMax)
+            return false;
+    }
+    return true;
+}

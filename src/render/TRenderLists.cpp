@@ -1,0 +1,575 @@
+#include "render/TRenderLists.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/THitTester.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileDrawWalk.h"
+#include "render/TSubFilePickWalk.h"
+
+namespace {
+
+int32_t listGenerationCounter = 0;
+
+// Placeholder boxes: a loading or preparing subfile shows a small cube, a missing or failed one
+// a brick-sized box, so a model under construction keeps its shape.
+struct PlaceholderTable {
+    TRenderPlaceholder entries[kPlaceholderKinds];
+    PlaceholderTable() {
+        for (int k = 0; k < kPlaceholderKinds; ++k) {
+            entries[k].kind = TPlaceholderKind(k);
+            if (k <= phPreparing)
+                entries[k].box.setBox(TVec3(-5, -5, -5), TVec3(5, 5, 5));
+            else
+                entries[k].box.setBox(TVec3(-10, -24, -10), TVec3(10, 0, 10));
+        }
+    }
+};
+
+const TLDrawSettings& defaultSettings() {
+    static const TLDrawSettings defaults;
+    return defaults;
+}
+
+// The editor-side value of the edge options: "editorOnly" in editing views, else "partBinOnly".
+int editorSideValue(bool editorView) { return editorView ? 3 : 2; }
+
+}  // namespace
+
+const TRenderPlaceholder* renderPlaceholder(TPlaceholderKind kind) {
+    static const PlaceholderTable table;
+    if (kind < 0 || kind >= kPlaceholderKinds)
+        return nullptr;
+    return &table.entries[kind];
+}
+
+const TRenderPlaceholder* statePlaceholder(const TLDSubFile& subFile) {
+    switch (subFile.loadState()) {
+    case lsNeedsPrep:
+    case lsInPrep:
+        return renderPlaceholder(phPreparing);
+    case lsMissing:
+        return renderPlaceholder(phMissing);
+    case lsLoadFailed:
+        return renderPlaceholder(phReadFailed);
+    case lsPrepFailed:
+        return renderPlaceholder(phPrepFailed);
+    case lsReady:
+        return nullptr;
+    default:
+        return renderPlaceholder(phLoading);
+    }
+}
+
+int32_t TLDSubFileRenderHelper::listGeneration() { return listGenerationCounter; }
+
+TLDSubFileRenderHelper::TLDSubFileRenderHelper(TLDSubFile* subFile, Flags flags)
+    : subFile_(subFile), flags_(flags) {
+    reserveLists();
+    updateOptions();
+}
+
+TLDSubFileRenderHelper::~TLDSubFileRenderHelper() { clearAll(); }
+
+void TLDSubFileRenderHelper::setSubFile(TLDSubFile* subFile) {
+    if (subFile_ == subFile)
+        return;
+    subFile_ = subFile;
+    ++rebuildTally_;
+    invalidate();
+}
+
+void TLDSubFileRenderHelper::setSettings(std::shared_ptr<const TLDrawSettings> settings) {
+    settings_ = std::move(settings);
+    stale_ = true;
+}
+
+void TLDSubFileRenderHelper::setOptionsOverride(const TRenderOptionsOverride* override) {
+    optionsOverride_ = override ? std::make_unique<TRenderOptionsOverride>(*override) : nullptr;
+    stale_ = true;
+}
+
+void TLDSubFileRenderHelper::setBaseMatrix(const TMatrix& m) {
+    if (baseMatrix_.equalsRounded(m, 0))
+        return;
+    baseMatrix_ = m;
+    needTransform_ = true;
+    needSort_ = true;
+}
+
+void TLDSubFileRenderHelper::setView(const TMatrix& projection, double clipDistance) {
+    if (trackSelBounds_) {
+        needTransform_ = true;
+        needSort_ = true;
+    }
+    if (!projMatrix_.equalsRounded(projection, 0))
+        projMatrix_ = projection;
+    clipDistance_ = clipDistance;
+}
+
+void TLDSubFileRenderHelper::setPreviewSelMove(bool on, const TMatrix& move) {
+    previewSelMove_ = on;
+    selMoveMatrix_ = move;
+    needTransform_ = true;
+    needSort_ = true;
+}
+
+void TLDSubFileRenderHelper::reserveLists() {
+    const bool large = flags_.largeLists;
+    for (int k : {rlFaces, rlEdges, rlConEdges})
+        groups_[k].reserve(large ? 100 : 2);
+    groups_[rlTexturedFaces].reserve(1);
+    transparentItems_.reserve(large ? 1000 : 5);
+    placeholderItems_.reserve(large ? 1000 : 5);
+    metaItems_.reserve(large ? 25 : 0);
+    highlightRefs_.reserve(large ? 100 : 0);
+}
+
+void TLDSubFileRenderHelper::updateOptions() {
+    const TLDrawSettings& s = settings_ ? *settings_ : defaultSettings();
+    const int editorSide = editorSideValue(flags_.editorView);
+    TRenderListOptions o;
+    o.useVbo = rendererVbo_;
+    o.alphaTransparency = s.transparencyMethod == 1;
+    o.drawEdges = optionsOverride_ ? (optionsOverride_->drawEdges == 1 || optionsOverride_->drawEdges == 2)
+                                   : (s.drawEdges == 1 || s.drawEdges == editorSide);
+    if (o.drawEdges) {
+        o.drawConEdges = s.drawConEdges == 1 || s.drawConEdges == editorSide;
+        if (o.drawConEdges) {
+            o.conEdgesVert = s.conEdgesRenderMethod == 1;
+            o.conEdgesGeo = s.conEdgesRenderMethod == 2;
+        }
+        o.selByEdges = s.selectionIndicationMethod == 1;
+    } else {
+        o.drawConEdges = false;
+    }
+    const int aaKind = optionsOverride_ ? optionsOverride_->aaKind : s.aaKind;
+    o.msaa = aaKind == 1;
+    o.smoothEdges = aaKind == 2 && o.drawEdges;
+    if (flags_.editorView) {
+        const int mode = session_.hasSession ? session_.interactionMode : 0;
+        o.nested = session_.hasSession && mode == 2;
+        o.animationMode = session_.hasSession && mode == 3;
+        o.showSelection = mode != 3;
+        o.hotTracking = (mode == 1 || mode == 2) && session_.hotTrackingAllowed;
+        o.ghostDynContent = session_.dynPartsHighPrio && (o.nested || session_.generatedSubFile);
+        o.collectMode = session_.hasSession && session_.collectMode;
+    } else {
+        o.animationMode = flags_.useSessionState && session_.hasSession && session_.interactionMode == 3;
+    }
+    options_ = o;
+    if (options_.collectMode) {
+        if (collectIds_)
+            collectIds_->clear();
+        else
+            collectIds_ = std::make_unique<std::vector<int32_t>>();
+    } else {
+        collectIds_.reset();
+    }
+}
+
+const TLDrawColor* TLDSubFileRenderHelper::colorFor16() const {
+    if (fixedColor_)
+        return fixedColor_;
+    if (flags_.editorView && !session_.collectMode)
+        if (TLDLibraryLink* lib = ldservices::library())
+            return lib->getCurMainColor();
+    return session_.workingColor;
+}
+
+void TLDSubFileRenderHelper::invalidate() {
+    ++listGenerationCounter;
+    depthSorter_.clear();
+    itemsUsed_ = 0;
+    transparentItems_.clear();
+    placeholderItems_.clear();
+    highlightRefs_.clear();
+    metaItems_.clear();
+    for (int32_t& used : groupsUsed_)
+        used = 0;
+    needSort_ = true;
+    needTransform_ = true;
+    stale_ = true;
+    selBoundsEmpty_ = true;
+    ghost_ = false;
+    walkPath_.clear();
+    pinnedLine_ = nullptr;
+    currentLine_ = nullptr;
+}
+
+void TLDSubFileRenderHelper::clearAll() {
+    invalidate();
+    itemPool_.clear();
+    for (auto& kind : groups_)
+        kind.clear();
+}
+
+bool TLDSubFileRenderHelper::refresh() {
+    const int64_t g = int64_t(ldservices::changeCount());
+    const TLDrawColor* color = colorFor16();
+    if (g != lastGeneration_) {
+        lastGeneration_ = g;
+        ++rebuildTally_;
+        stale_ = true;
+    } else if (color != builtColor_) {
+        ++rebuildTally_;
+        stale_ = true;
+    }
+    if (stale_)
+        rebuild(color);
+    return complete_;
+}
+
+void TLDSubFileRenderHelper::rebuild(const TLDrawColor* color) {
+    builtColor_ = color;
+    updateOptions();
+    invalidate();
+    complete_ = true;
+    if (subFile_)
+        complete_ = drawSubFileContent(*subFile_, *this, nullptr, color);
+    // The walk path is balanced again; what the walk left of it is no longer valid.
+    walkPath_.clear();
+    pinnedLine_ = nullptr;
+    currentLine_ = nullptr;
+    if (complete_) {
+        stale_ = false;
+    } else {
+        // Content still arriving: rebuild at every refresh until it is complete.
+        lastGeneration_ = -1;
+        stale_ = false;
+    }
+}
+
+// ---------------------------------------------------------------- notifications
+
+std::vector<int> TLDSubFileRenderHelper::subscribedKinds() const {
+    std::vector<int> kinds{57, 16, 27, 29, 22, 26};
+    if (flags_.editorView)
+        kinds.insert(kinds.end(), {38, 72, 74, 64, 40, 8, 75});
+    if (flags_.largeLists)
+        kinds.insert(kinds.end(), {87, 88, 66});
+    return kinds;
+}
+
+bool TLDSubFileRenderHelper::onNotify(int kind, int value, const TLDSubFile* messageSubFile, int currentStep,
+                                      bool messageForOwnSession) {
+    auto makeStale = [this] {
+        ++rebuildTally_;
+        stale_ = true;
+    };
+    switch (kind) {
+    case 8: case 16: case 22: case 27: case 29: case 40: case 74: case 75:
+        makeStale();
+        return false;
+    case 66: case 72: case 87: case 88:
+        makeStale();
+        return true;
+    case 26:
+        if (messageSubFile != subFile_)
+            return false;
+        makeStale();
+        return true;
+    case 57:
+        if (value < 10)
+            return false;
+        makeStale();
+        return true;
+    case 64:
+        if (currentStep == stepLimit_)
+            return false;
+        stepLimit_ = currentStep;
+        makeStale();
+        return false;
+    case 38:
+        if ((value == 22 || value == 23) && messageForOwnSession) {
+            makeStale();
+        } else if (trackSelBounds_) {
+            needTransform_ = true;
+            needSort_ = true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- the walk's protocol
+
+void TLDSubFileRenderHelper::enterLine(TLDLineBase* line, bool collectHighlights) {
+    currentLine_ = line;
+    if (pinnedLine_)
+        return;
+    const bool frame = collectHighlights && !options_.selByEdges && line->isObject();
+    if (!options_.nested) {
+        walkPath_.push_back(line);
+        pinnedLine_ = line;
+        if (frame)
+            addHighlightRef(line, nullptr);
+        return;
+    }
+    TLDSubFile* target = line->getRefSubFile();
+    const bool asMesh = target && target->isMeshLevel();
+    const std::vector<TLDLineBase*>* path = session_.nestedPath;
+    const bool onPath = path && std::find(path->begin(), path->end(), line) != path->end();
+    if (asMesh || onPath)
+        pinnedLine_ = line;
+    walkPath_.push_back(line);
+    if (frame) {
+        // The frame is drawn from the line's own bounds (its matrix applied), so the highlight
+        // gets the matrix of the references around it.
+        TMatrix outer;
+        bool first = true;
+        for (size_t i = 0; i + 1 < walkPath_.size(); ++i) {
+            const TMatrix* step = walkPath_[i]->getMatrix();
+            if (!step)
+                continue;
+            if (first)
+                outer = *step;
+            else
+                outer.mul(*step, outer);
+            first = false;
+        }
+        addHighlightRef(line, &outer);
+    }
+}
+
+void TLDSubFileRenderHelper::leaveLine(TLDLineBase* line, THitTester* tester) {
+    if (tester && !tester->pathsOff && tester->newHit && pickPath_) {
+        // The innermost level that belongs to an editable model keeps the path: it consumes the
+        // hit; levels inside parts and library files copy it and leave it for the outer levels.
+        const TLDSubFile* owner = line->getSubFile();
+        const bool editable = owner == subFile_ || (owner && owner->session() && !owner->isPartLevel());
+        if (editable)
+            tester->newHit = false;
+        *pickPath_ = walkPath_;
+    }
+    if (pinnedLine_ && pinnedLine_ != line)
+        return;
+    if (pinnedLine_ == line)
+        pinnedLine_ = nullptr;
+    if (!walkPath_.empty())
+        walkPath_.pop_back();
+}
+
+TRenderListItem* TLDSubFileRenderHelper::newItem(const TMatrix* matrix) {
+    TRenderListItem* item;
+    if (size_t(itemsUsed_) < itemPool_.size()) {
+        item = itemPool_[size_t(itemsUsed_)].get();
+        *item = TRenderListItem();
+    } else {
+        itemPool_.push_back(std::make_unique<TRenderListItem>());
+        item = itemPool_.back().get();
+    }
+    ++itemsUsed_;
+    item->helper = this;
+    if (matrix)
+        item->matrix = *matrix;
+    item->topLine = walkPath_.empty() ? nullptr : walkPath_.back();
+    item->line = currentLine_;
+    item->edgesVisible = true;
+    return item;
+}
+
+void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* item) {
+    TRenderMesh* mesh = const_cast<TRenderMesh*>(item->mesh);
+    const int32_t generation = listGenerationCounter;
+    int32_t slot = mesh->listGroupSlot[kind];
+    if (mesh->listGeneration[kind] != generation || slot < 0 || slot >= groupsUsed_[kind]) {
+        slot = groupsUsed_[kind];
+        auto& list = groups_[kind];
+        if (size_t(slot) < list.size())
+            list[size_t(slot)]->items.clear();
+        else
+            list.push_back(std::make_unique<TRenderListGroup>());
+        mesh->listGroupSlot[kind] = slot;
+        mesh->listGeneration[kind] = generation;
+        ++groupsUsed_[kind];
+    }
+    groups_[kind][size_t(slot)]->items.push_back(item);
+}
+
+TRenderListItem* TLDSubFileRenderHelper::addMesh(const TRenderMesh* mesh, const TMatrix* matrix,
+                                                 const TLDrawColor* color) {
+    if (!mesh)
+        return nullptr;
+    TRenderListItem* item = newItem(matrix);
+    item->mesh = mesh;
+    item->color = color;
+    item->bounds = &mesh->bounds();
+    item->ghosted = ghost_;
+    const bool untextured = mesh->untexturedPolyGroups() > 0;
+    const bool textured = mesh->texturedPolyGroups() > 0;
+    if (!options_.alphaTransparency || ghost_) {
+        if (untextured)
+            addToGroup(rlFaces, item);
+        if (textured)
+            addToGroup(rlTexturedFaces, item);
+    } else {
+        // Faces without a colour of their own (16) take the instance's colour.
+        const bool opaque16 = !color || !color->isTransparent();
+        if (mesh->hasPolygons(false, 0) || (mesh->hasPolygons(false, 2) && opaque16))
+            addToGroup(rlFaces, item);
+        if (mesh->hasPolygons(true, 0) || (mesh->hasPolygons(true, 2) && opaque16))
+            addToGroup(rlTexturedFaces, item);
+        if (mesh->hasPolygons(false, 1) || mesh->hasPolygons(true, 1) ||
+            ((mesh->hasPolygons(false, 2) || mesh->hasPolygons(true, 2)) && !opaque16))
+            transparentItems_.push_back(item);
+    }
+    if (mesh->lineGroups() > 0)
+        addToGroup(rlEdges, item);
+    if (mesh->conLineGroups() > 0)
+        addToGroup(rlConEdges, item);
+    return item;
+}
+
+TRenderListItem* TLDSubFileRenderHelper::addPlaceholder(const TRenderPlaceholder* placeholder,
+                                                        const TMatrix* matrix) {
+    if (!placeholder)
+        return nullptr;
+    TRenderListItem* item = newItem(matrix);
+    item->placeholder = placeholder;
+    item->bounds = &placeholder->box;
+    placeholderItems_.push_back(item);
+    return item;
+}
+
+TRenderListItem* TLDSubFileRenderHelper::addMetaItem(TLDLineBase* metaLine, const TMatrix* matrix) {
+    if (!metaLine)
+        return nullptr;
+    TRenderListItem* item = newItem(matrix);
+    item->metaLine = metaLine;
+    item->line = metaLine;
+    const TBoundBox* box = nullptr;
+    if (metaLine->hasBounds() && metaLine->getBounds(box))
+        item->bounds = box;
+    metaItems_.push_back(item);
+    return item;
+}
+
+void TLDSubFileRenderHelper::addHighlightRef(TLDLineBase* line, const TMatrix* matrix) {
+    THighlightRef ref;
+    ref.line = line;
+    if (matrix)
+        ref.matrix = *matrix;
+    highlightRefs_.push_back(ref);
+}
+
+void TLDSubFileRenderHelper::pushCollectId(int32_t id) {
+    if (collectIds_)
+        collectIds_->push_back(id);
+}
+
+// ---------------------------------------------------------------- picking
+
+void TLDSubFileRenderHelper::beginPick(std::vector<TLDLineBase*>& path) {
+    path.clear();
+    pickPath_ = &path;
+    currentLine_ = nullptr;
+    walkPath_.clear();
+    pinnedLine_ = nullptr;
+    if (collectIds_)
+        collectIds_->clear();
+}
+
+bool TLDSubFileRenderHelper::pick(THitTester& tester, std::vector<TLDLineBase*>& path) {
+    path.clear();
+    if (!subFile_)
+        return false;
+    updateOptions();
+    beginPick(path);
+    const bool hit = pickSubFileContent(*subFile_, tester, *this);
+    walkPath_.clear();
+    pinnedLine_ = nullptr;
+    currentLine_ = nullptr;
+    pickPath_ = nullptr;
+    return hit;
+}
+
+// ---------------------------------------------------------------- a frame's preparation
+
+bool TLDSubFileRenderHelper::isSelected(const TRenderListItem& item) const {
+    const int32_t stamp = session_.selectionStamp;
+    if (stamp == -2)
+        return false;
+    return (item.topLine && item.topLine->selectStamp == stamp) ||
+           (item.metaLine && item.metaLine->selectStamp == stamp);
+}
+
+void TLDSubFileRenderHelper::updateItem(TRenderListItem& item) {
+    item.boundsStale = true;
+    item.centreStale = true;
+    const bool selected = isSelected(item);
+    if (previewSelMove_ && selected)
+        item.finalMatrix = item.matrix * selMoveMatrix_ * baseMatrix_;
+    else
+        item.finalMatrix = item.matrix * baseMatrix_;
+    double depth = 0, radius = 0;
+    const TBoundBox* box = item.bounds;
+    const bool hasBox = box && box->valid;
+    if (hasBox) {
+        const TVec3 lo = box->extMin(), hi = box->extMax();
+        const TVec3 centre = (lo + hi) * 0.5f;
+        radius = (hi - lo).length() * 0.5;
+        depth = centre.projectedDepth(item.finalMatrix);
+        if (trackSelBounds_ && selected) {
+            const TMatrix toScreen = item.finalMatrix * projMatrix_;
+            for (int c = 0; c < 8; ++c) {
+                const TVec3 corner((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+                TVec3 p;
+                p.setTransformed(corner, toScreen);
+                if (selBoundsEmpty_) {
+                    selBounds_[0] = selBounds_[1] = p.x;
+                    selBounds_[2] = selBounds_[3] = p.y;
+                    selBoundsEmpty_ = false;
+                    ++selBoundsCount_;
+                } else {
+                    selBounds_[0] = std::min(selBounds_[0], p.x);
+                    selBounds_[1] = std::max(selBounds_[1], p.x);
+                    selBounds_[2] = std::min(selBounds_[2], p.y);
+                    selBounds_[3] = std::max(selBounds_[3], p.y);
+                }
+            }
+        }
+    } else {
+        depth = TVec3().projectedDepth(item.finalMatrix);
+    }
+    item.edgesVisible = edgeMaxVisDepth_ == 0 || depth > double(edgeMaxVisDepth_);
+    item.visible = !flags_.editorView || (depth - radius) < -clipDistance_;
+}
+
+void TLDSubFileRenderHelper::updateInstances() {
+    if (trackSelBounds_)
+        selBoundsEmpty_ = true;
+    for (int i = 0; i < itemsUsed_; ++i)
+        updateItem(*itemPool_[size_t(i)]);
+    needTransform_ = false;
+}
+
+void TLDSubFileRenderHelper::sortTransparent(const TLDSubFileRenderHelper* nested) {
+    depthSorter_.clear();
+    auto addAll = [this](const std::vector<TRenderListItem*>& items) {
+        for (TRenderListItem* item : items) {
+            const TBoundBox& box = item->mesh->bounds();
+            const TVec3 centre = box.valid ? box.extCentre() : TVec3();
+            depthSorter_.insert(float(centre.projectedDepth(item->finalMatrix)), item);
+        }
+    };
+    addAll(transparentItems_);
+    if (nested && nested != this)
+        addAll(nested->transparentItems_);
+    needSort_ = false;
+}
+
+void TLDSubFileRenderHelper::getScreenRect(int w, int h, int rect[4]) const {
+    const float minX = selBounds_[0], maxX = selBounds_[1], minY = selBounds_[2], maxY = selBounds_[3];
+    rect[0] = int(std::trunc(double(minX) * w)) / 2 + w / 2;
+    rect[2] = int(std::trunc(double(w) * (double(maxX) - minX))) / 2;
+    rect[3] = int(std::trunc(double(h) * (double(maxY) - minY))) / 2;
+    rect[1] = h - int(std::trunc(double(minY) * h)) / 2 - h / 2 - rect[3];
+}

@@ -1,0 +1,310 @@
+// The render lists of one subfile as one view sees it: every prepared mesh the content walk
+// meets is placed once per placement as an item {mesh, absolute matrix, colour}, and items
+// are filed into groups, one group per mesh and list kind, so that the drawing code sets up
+// a mesh's arrays once and draws each of its items under the item's matrix.
+//
+// What the drawing code walks (all plain, no OpenGL here):
+//
+//   helper.groupCount(kind)        groups of a list kind in use, kind rlFaces .. rlConEdges
+//   helper.group(kind, i).items    the items of group i; all share items[k]->mesh
+//   helper.transparentItems()      items with faces to draw in the transparent pass
+//   helper.sortedTransparent()     the same, farthest first, after sortTransparent()
+//   helper.placeholderItems()      boxes of subfiles not drawable as meshes
+//   helper.metaItems()             overlay meta lines (markers)
+//   helper.highlightRefs()         reference lines framed by selection boxes, with matrices
+//
+// An item's finalMatrix (matrix x baseMatrix) and its visible / edgesVisible flags are
+// brought up to date by updateInstances() when needTransform() is set. Faces of an untextured
+// or textured polygon group whose colour is 16 take the item's color.
+//
+// Items point at lines and meshes of the document. Both may go away: every content change,
+// line deletion and result the library takes in moves the global change counter
+// (ldservices::changeCount), and refresh() rebuilds the lists whenever it moved, so lists are
+// never walked with a line or mesh that left. Call refresh() before walking the lists in a
+// frame (the drawing code's render does it first).
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TBoundVolume.h"
+#include "foundation/TMatrix.h"
+#include "render/TSortedKeyMap.h"
+
+class TLDLineBase;
+class TLDSubFile;
+class TLDrawColor;
+class THitTester;
+class TRenderMesh;
+class TLDSubFileRenderHelper;
+struct TLDrawSettings;
+
+// List kinds: index of the groups and of a mesh's listGroupSlot / listGeneration entries.
+enum TRenderListKind : int32_t { rlFaces = 0, rlTexturedFaces = 1, rlEdges = 2, rlConEdges = 3 };
+constexpr int kRenderListKinds = 4;
+
+// What stands in for a subfile that can not be drawn as a mesh (yet).
+enum TPlaceholderKind : int32_t {
+    phLoading = 0,
+    phPreparing = 1,  // render data to prepare, or preparation queued
+    phMissing = 2,
+    phReadFailed = 3,
+    phPrepFailed = 4
+};
+constexpr int kPlaceholderKinds = 5;
+
+// A placeholder shape: a box in the subfile's space (LDraw units), drawn by the GL side in a
+// colour of its kind.
+struct TRenderPlaceholder {
+    TPlaceholderKind kind = phLoading;
+    TBoundBox box;
+};
+
+// The process-wide placeholders, one per kind.
+const TRenderPlaceholder* renderPlaceholder(TPlaceholderKind kind);
+// The placeholder that stands for a subfile in its load state; null when it is ready.
+const TRenderPlaceholder* statePlaceholder(const TLDSubFile& subFile);
+
+// One drawn thing: a mesh instance, a placeholder box or a meta item.
+struct TRenderListItem {
+    TLDSubFileRenderHelper* helper = nullptr;
+    const TRenderMesh* mesh = nullptr;
+    const TRenderPlaceholder* placeholder = nullptr;
+    TLDLineBase* metaLine = nullptr;
+    TLDLineBase* line = nullptr;     // the line last entered when the item was added (meta: itself)
+    TMatrix matrix;                  // absolute, in the subfile's space
+    const TLDrawColor* color = nullptr;  // stands for colour 16 in this instance
+    TLDLineBase* topLine = nullptr;  // innermost entry of the walk path: the selectable reference
+    TMatrix finalMatrix;             // matrix x (selection move) x baseMatrix, by updateInstances
+    bool edgesVisible = true;
+    bool visible = true;
+    bool boundsStale = true;
+    bool centreStale = true;
+    bool ghosted = false;
+    TVec3 viewCentre;                // eye-space centre of bounds, refreshed on demand
+    const TBoundBox* bounds = nullptr;
+};
+
+// The items of one mesh in one list kind; not owning.
+struct TRenderListGroup {
+    std::vector<TRenderListItem*> items;
+};
+
+// A reference line framed by a selection box, with its absolute matrix.
+struct THighlightRef {
+    TLDLineBase* line = nullptr;
+    TMatrix matrix;
+};
+
+// The session's state as the lists need it, handed in as plain values by the owner (an
+// editing view fills it from its session before each frame; other owners leave it).
+struct TRenderSessionState {
+    bool hasSession = false;
+    int interactionMode = 1;          // 0 view, 1 normal editing, 2 nested, 3 animation
+    bool hotTrackingAllowed = true;   // renderer's "allowHotTracking" and the editing option
+    bool dynPartsHighPrio = false;    // "dynPartsIntMode" is "highPrio"
+    bool generatedSubFile = false;    // the session edits a generated path or spring part
+    bool collectMode = false;         // snap-collect mode
+    const std::vector<TLDLineBase*>* nestedPath = nullptr;  // lines of the nested editing path
+    int selectionStamp = -2;          // -2: no selection shown
+    int hiddenStamp = -2;             // -2: hidden lines not honoured
+    const TLDrawColor* workingColor = nullptr;
+};
+
+// How the lists are built and drawn (updateOptions).
+struct TRenderListOptions {
+    bool useVbo = false;
+    bool conEdgesGeo = false;
+    bool conEdgesVert = false;
+    bool alphaTransparency = true;
+    bool drawEdges = true;
+    bool drawConEdges = true;
+    bool showSelection = false;
+    bool selByEdges = false;
+    bool msaa = false;
+    bool smoothEdges = false;
+    bool hotTracking = false;
+    bool nested = false;
+    bool animationMode = false;
+    bool ghostDynContent = false;
+    bool collectMode = false;
+};
+
+// Replaces the library's "drawEdges" and "aaKind" (the exporter sets it).
+struct TRenderOptionsOverride {
+    int32_t drawEdges = 1;
+    int32_t aaKind = 0;
+};
+
+class TLDSubFileRenderHelper {
+public:
+    struct Flags {
+        bool editorView = false;      // belongs to an editing view of a session
+        bool largeLists = false;      // reserve large capacities
+        bool useSessionState = false; // a non-editor helper honours hidden lines and animation mode
+    };
+
+    TLDSubFileRenderHelper(TLDSubFile* subFile, Flags flags);
+    ~TLDSubFileRenderHelper();
+    TLDSubFileRenderHelper(const TLDSubFileRenderHelper&) = delete;
+    TLDSubFileRenderHelper& operator=(const TLDSubFileRenderHelper&) = delete;
+
+    // ---- set-up by the owner ----
+    TLDSubFile* subFile() const { return subFile_; }
+    void setSubFile(TLDSubFile* subFile);
+    // The library's "LDraw" settings (a snapshot); without one the defaults.
+    void setSettings(std::shared_ptr<const TLDrawSettings> settings);
+    void setOptionsOverride(const TRenderOptionsOverride* override);  // copied; null: none
+    void setRendererHasVbo(bool on) { rendererVbo_ = on; }
+    void setSessionState(const TRenderSessionState& state) { session_ = state; }
+    const TRenderSessionState& sessionState() const { return session_; }
+    void setFixedColor(const TLDrawColor* color) { fixedColor_ = color; }
+    void setBaseMatrix(const TMatrix& m);
+    const TMatrix& baseMatrix() const { return baseMatrix_; }
+    void setView(const TMatrix& projection, double clipDistance);
+    void setTrackSelBounds(bool on) { trackSelBounds_ = on; }
+    void setPreviewSelMove(bool on, const TMatrix& move);
+    void setEdgeMaxVisDepth(int32_t depth) { edgeMaxVisDepth_ = depth; }
+    void setStepLimit(int32_t step) { stepLimit_ = step; }
+    int32_t stepLimit() const { return stepLimit_; }
+
+    // ---- staleness and rebuild ----
+    // The colour that stands for 16 under the current state.
+    const TLDrawColor* colorFor16() const;
+    // Rebuilds the lists when they are stale, the change counter moved or the colour of 16
+    // changed; answers whether the lists are complete.
+    bool refresh();
+    // Makes the lists stale (and empties them; every mesh's cached group slot goes stale).
+    void invalidate();
+    // invalidate, then frees the pooled records and groups.
+    void clearAll();
+    bool stale() const { return stale_; }
+    bool complete() const { return complete_; }
+    int32_t rebuildTally() const { return rebuildTally_; }
+    // A notification of the hub: kind code, the message's value and subfile (when it has one),
+    // and the session's current step for kind 64. Answers whether the owner must be redrawn.
+    bool onNotify(int kind, int value, const TLDSubFile* messageSubFile, int currentStep,
+                  bool messageForOwnSession);
+    // The kinds onNotify wants under the flags.
+    std::vector<int> subscribedKinds() const;
+    const TRenderListOptions& options() const { return options_; }
+    void updateOptions();
+
+    // ---- the content walk's protocol ----
+    void enterLine(TLDLineBase* line, bool collectHighlights);
+    // With a tester (pick walks): the walk path is copied into the pick path when the tester
+    // has a new hit, see pick.
+    void leaveLine(TLDLineBase* line, THitTester* tester = nullptr);
+    TRenderListItem* addMesh(const TRenderMesh* mesh, const TMatrix* matrix, const TLDrawColor* color);
+    TRenderListItem* addPlaceholder(const TRenderPlaceholder* placeholder, const TMatrix* matrix);
+    TRenderListItem* addMetaItem(TLDLineBase* metaLine, const TMatrix* matrix);
+    void addHighlightRef(TLDLineBase* line, const TMatrix* matrix);
+    void pushCollectId(int32_t id);
+    void setGhost(bool on) { ghost_ = on; }
+    bool ghost() const { return ghost_; }
+
+    // What the content walk reads.
+    bool editorView() const { return flags_.editorView; }
+    int32_t hiddenStamp() const { return session_.hiddenStamp; }
+    int32_t selStamp() const { return session_.selectionStamp; }
+    intptr_t excludedTag() const { return excludedTag_; }
+    void setExcludedTag(intptr_t tag) { excludedTag_ = tag; }
+    const std::vector<TLDLineBase*>& walkPath() const { return walkPath_; }
+    TLDLineBase* pinnedLine() const { return pinnedLine_; }
+    TLDLineBase* currentLine() const { return currentLine_; }
+    const std::vector<int32_t>* collectIds() const { return collectIds_.get(); }
+
+    // ---- the lists ----
+    int groupCount(TRenderListKind kind) const { return groupsUsed_[kind]; }
+    const TRenderListGroup& group(TRenderListKind kind, int i) const { return *groups_[kind][size_t(i)]; }
+    int itemCount() const { return itemsUsed_; }
+    const TRenderListItem& item(int i) const { return *itemPool_[size_t(i)]; }
+    const std::vector<TRenderListItem*>& transparentItems() const { return transparentItems_; }
+    const std::vector<TRenderListItem*>& placeholderItems() const { return placeholderItems_; }
+    const std::vector<TRenderListItem*>& metaItems() const { return metaItems_; }
+    const std::vector<THighlightRef>& highlightRefs() const { return highlightRefs_; }
+
+    // ---- picking ----
+    // Walks the subfile's content against the tester (which keeps the nearest hit). path gets
+    // the reference lines from this subfile down to the selectable line of the nearest hit: the
+    // innermost one lying in this subfile or in a model open in an edit session (in the
+    // non-nested mode only the top-level reference). False without a subfile or without a hit.
+    bool pick(THitTester& tester, std::vector<TLDLineBase*>& path);
+    // The resets of pick without the walk, for callers that walk themselves.
+    void beginPick(std::vector<TLDLineBase*>& path);
+
+    // ---- preparing a frame ----
+    bool needTransform() const { return needTransform_; }
+    bool needSort() const { return needSort_; }
+    void setNeedSort() { needSort_ = true; }
+    void setNeedTransform() { needTransform_ = true; }
+    // Brings finalMatrix, visibility and the selection bounds of every item up to date.
+    void updateInstances();
+    // The transparent items (and the nested helper's) by depth, farthest first.
+    void sortTransparent(const TLDSubFileRenderHelper* nested);
+    int sortedCount() const { return depthSorter_.count(); }
+    TRenderListItem* sortedItem(int i) const { return static_cast<TRenderListItem*>(depthSorter_.valueAt(i)); }
+    // True when the item is selected under the current stamp.
+    bool isSelected(const TRenderListItem& item) const;
+    // The pixel rectangle of the projected selection bounds in a w x h viewport
+    // ({x, y, width, height}, y from the top).
+    void getScreenRect(int width, int height, int rect[4]) const;
+    bool selBoundsEmpty() const { return selBoundsEmpty_; }
+    int32_t selBoundsCount() const { return selBoundsCount_; }
+
+    // The process-wide list generation: moves at every rebuild of any helper and at invalidate.
+    static int32_t listGeneration();
+
+private:
+    TRenderListItem* newItem(const TMatrix* matrix);
+    void addToGroup(TRenderListKind kind, TRenderListItem* item);
+    void reserveLists();
+    void rebuild(const TLDrawColor* color);
+    void updateItem(TRenderListItem& item);
+
+    TLDSubFile* subFile_;
+    Flags flags_;
+    std::shared_ptr<const TLDrawSettings> settings_;
+    std::unique_ptr<TRenderOptionsOverride> optionsOverride_;
+    bool rendererVbo_ = false;
+    TRenderSessionState session_;
+    const TLDrawColor* fixedColor_ = nullptr;
+    TMatrix baseMatrix_;
+    TMatrix projMatrix_;
+    TMatrix selMoveMatrix_;
+    double clipDistance_ = 0;
+    bool previewSelMove_ = false;
+    bool trackSelBounds_ = false;
+    bool selBoundsEmpty_ = true;
+    bool needSort_ = true;
+    bool needTransform_ = true;
+    bool ghost_ = false;
+    bool stale_ = true;
+    bool complete_ = false;
+    int64_t lastGeneration_ = -1;  // change counter at the last rebuild; -1 forces one
+    int32_t selBoundsCount_ = 0;
+    const TLDrawColor* builtColor_ = nullptr;
+    float selBounds_[4] = {0, 0, 0, 0};  // minX, maxX, minY, maxY
+    int32_t stepLimit_ = 0;
+    intptr_t excludedTag_ = -1;
+    std::vector<TLDLineBase*> walkPath_;
+    std::vector<TLDLineBase*>* pickPath_ = nullptr;
+    TLDLineBase* pinnedLine_ = nullptr;
+    TLDLineBase* currentLine_ = nullptr;
+    std::unique_ptr<std::vector<int32_t>> collectIds_;
+    std::vector<std::unique_ptr<TRenderListItem>> itemPool_;
+    int32_t rebuildTally_ = 0;
+    int32_t itemsUsed_ = 0;
+    std::vector<TRenderListItem*> transparentItems_;
+    std::vector<TRenderListItem*> placeholderItems_;
+    std::vector<TRenderListItem*> metaItems_;
+    std::vector<std::unique_ptr<TRenderListGroup>> groups_[kRenderListKinds];
+    int32_t groupsUsed_[kRenderListKinds] = {0, 0, 0, 0};
+    TSortedKeyMap<float, void*, sortedkeys::Ascending> depthSorter_;
+    std::vector<THighlightRef> highlightRefs_;
+    TRenderListOptions options_;
+    int32_t edgeMaxVisDepth_ = 0;
+};

@@ -1,0 +1,17 @@
+// The pick walk of a subfile: the same content the draw walk lists, tested against a hit
+// tester instead. Every reference entered pushes its placement on the tester, so the ray is
+// carried into the local space of what lies below; subfiles at mesh level test their mesh's
+// triangles and quads (after a test of the mesh's box), failed and missing subfiles the faces of
+// their placeholder box. The helper's enter and leave operations record the reference path
+// of the nearest hit (TLDSubFileRenderHelper::pick).
+//
+// Hits record the reference line through which the mesh or box was reached as hitObject and
+// that line's pick kind as hitKind.
+#pragma once
+
+class THitTester;
+class TLDSubFile;
+class TLDSubFileRenderHelper;
+
+// True when something was hit.
+bool pickSubFileContent(TLDSubFile& subFile, THitTester& tester, TLDSubFileRenderHelper& helper);

@@ -1,0 +1,133 @@
+#include "render/gl/TGLText.h"
+
+#include <GL/glew.h>
+
+#include "render/font/TFontTexture.h"
+#include "render/font/TGuiQuadBuilder.h"
+#include "render/gl/TGlyphDraw.h"
+
+namespace {
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+TGLText::~TGLText() = default;
+
+void TGLText::invalidate() {
+    glyphGeneration_ = -1;
+    width_ = -1;
+    height_ = -1;
+}
+
+void TGLText::setText(const TString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    invalidate();
+}
+
+bool TGLText::updateText(const TString& text, TFontTexture* face) {
+    const bool changed = text != text_;
+    setText(text);
+    if (face && face != font_) {
+        font_ = face;
+        invalidate();
+    }
+    return changed;
+}
+
+void TGLText::setChar(int index, char16_t unit) {
+    if (index < 0 || index >= text_.length() || text_[index] == unit)
+        return;
+    text_.str()[size_t(index)] = unit;
+    invalidate();
+}
+
+void TGLText::refreshGlyphs() {
+    if (!font_ || glyphGeneration_ == font_->generation())
+        return;
+    font_->toGlyphs(text_, glyphs_);
+    glyphGeneration_ = font_->generation();
+}
+
+bool TGLText::faceUsable() const { return font_ && !font_->failed(); }
+
+void TGLText::getSize() {
+    if (!font_) {
+        width_ = height_ = 0;
+        return;
+    }
+    refreshGlyphs();
+    font_->measure(glyphs_, width_, height_);
+}
+
+int TGLText::draw(float x, float y, bool setWhite, int first, int last, bool vertical) {
+    if (!font_)
+        return 0;
+    refreshGlyphs();
+    glPushMatrix();
+    glTranslatef(-0.5f, -0.5f, 0);
+    const float baseline = float(font_->baseline());
+    if (vertical)
+        glTranslatef(x + baseline, y, 0);
+    else
+        glTranslatef(x, y + baseline, 0);
+    if (setWhite)
+        glColor3f(1, 1, 1);
+    int advance = 0;
+    if (faceUsable())
+        advance = drawGlyphs(*font_, glyphs_, first, last, vertical);
+    glPopMatrix();
+    return advance;
+}
+
+int TGLText::fitWidth(int maxWidth) {
+    if (width_ < 0)
+        getSize();
+    if (maxWidth <= 0 || maxWidth >= width_)
+        return width_;
+    const int n = text_.length();
+    // One character (a pair of surrogates is one too) is never shortened.
+    if (n < 2 || (n == 2 && isHighSurrogate(text_[0]) && isLowSurrogate(text_[1])))
+        return width_;
+    std::u16string& units = text_.str();
+    units[size_t(n - 1)] = u'.';
+    if (n > 2) {
+        units[size_t(n - 2)] = u'.';
+        // No half of a character pair in front of the dots.
+        if (isHighSurrogate(units[size_t(n - 3)]))
+            units.erase(size_t(n - 3), 1);
+    }
+    invalidate();
+    getSize();
+    if (n == 2)
+        return width_;
+    while (text_.length() > 2 && maxWidth < width_) {
+        size_t cut = size_t(text_.length() - 3);
+        size_t count = 1;
+        if (cut > 0 && isLowSurrogate(units[cut]) && isHighSurrogate(units[cut - 1])) {
+            --cut;
+            count = 2;
+        }
+        units.erase(cut, count);
+        invalidate();
+        getSize();
+    }
+    return width_;
+}
+
+bool TGLText::buildQuads(bool countOnly, TGuiQuadBuilder& builder) {
+    if (!faceUsable())
+        return false;
+    if (countOnly)
+        refreshGlyphs();
+    if (countOnly)
+        return font_->layoutQuads(true, glyphs_, builder) > 0;
+    const float penY = builder.penY;
+    builder.penY += float(font_->baseline());
+    const int written = font_->layoutQuads(false, glyphs_, builder);
+    builder.penY = penY;
+    return written > 0;
+}

@@ -1,0 +1,199 @@
+// The pick ray: unprojection, the nearest hit between the planes, transform levels, line
+// distance, hostile index arrays and the mesh tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TMatrix.h"
+#include "render/TGLProjection.h"
+#include "render/THitTester.h"
+#include "render/TRenderMesh.h"
+
+namespace {
+
+// Identity matrices on a 100 x 100 viewport: window (50 + 50 x, 50 + 50 y) looks along the
+// line (x, y, -1) .. (x, y, 1), and the eye-space depth of a point is its z.
+TGLProjection unitView(float nearDist = -1, float farDist = 1) {
+    TGLProjection p;
+    p.viewportWidth = 100;
+    p.viewportHeight = 100;
+    p.nearDist = nearDist;
+    p.farDist = farDist;
+    return p;
+}
+
+// A square of side 2 around (0, 0) at height z, as a quad.
+struct Square {
+    TVec3 c[4];
+    explicit Square(float z) : c{{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}} {}
+};
+
+TEST(HitTester, UnprojectsTheViewportIntoTheModelViewSpace) {
+    TGLProjection p = unitView();
+    p.viewportX = 10;
+    p.modelView.translate(0, 0, -5);  // the model lies 5 units in front of the eye
+    TPoint3 n, f;
+    ASSERT_TRUE(p.unproject(60, 75, n, f, true));
+    EXPECT_DOUBLE_EQ(n.x, 0);
+    EXPECT_DOUBLE_EQ(n.y, 0.5);
+    EXPECT_DOUBLE_EQ(n.z, 4);
+    EXPECT_DOUBLE_EQ(f.z, 6);
+    ASSERT_TRUE(p.unproject(60, 75, n, f, false));
+    EXPECT_DOUBLE_EQ(n.z, -1);
+
+    TGLProjection empty;
+    EXPECT_FALSE(empty.unproject(1, 1, n, f, true));
+    TPoint3 point, normal;
+    p.screenPlaneNormal(true, 60, 75, point, normal);
+    EXPECT_DOUBLE_EQ(normal.y, -1);  // x axis cross (0, 0, 2)
+}
+
+TEST(HitTester, NearestHitWinsInEitherOrderAndEqualDepthKeepsTheFirst) {
+    int a = 0, b = 0;
+    struct Case {
+        float first, second;
+        void* winner;
+    } cases[] = {{-0.5f, 0.25f, &b}, {0.25f, -0.5f, &a}, {0.1f, 0.1f, &a}};
+    for (const Case& c : cases) {
+        THitTester t(60, 70, unitView());
+        EXPECT_NE(t.testQuad(Square(c.first).c[0], Square(c.first).c[1], Square(c.first).c[2],
+                             Square(c.first).c[3], 1, &a, 0),
+                  0);
+        t.testQuad(Square(c.second).c[0], Square(c.second).c[1], Square(c.second).c[2], Square(c.second).c[3], 2,
+                   &b, 7);
+        EXPECT_EQ(t.hitObject, c.winner) << c.first << " then " << c.second;
+        EXPECT_EQ(t.hitKind, c.winner == &a ? 1 : 2);
+        EXPECT_DOUBLE_EQ(t.bestDepth, std::max(c.first, c.second));
+        EXPECT_FLOAT_EQ(t.hitPoint.x, 0.2f);
+        EXPECT_TRUE(t.newHit);
+    }
+}
+
+TEST(HitTester, HitsOutsideTheNearAndFarPlanesAreIgnoredEvenFirst) {
+    // Accepted depths: -farDist .. -nearDist = -0.6 .. 0.4.
+    THitTester t(50.5, 52, unitView(-0.4f, 0.6f));
+    int tooNear = 0, tooFar = 0, inside = 0;
+    const Square n(0.5f), f(-0.7f), in(-0.2f);
+    EXPECT_EQ(t.testQuad(n.c[0], n.c[1], n.c[2], n.c[3], 0, &tooNear, 0), 0);
+    EXPECT_DOUBLE_EQ(t.lastDepth, 0.5);
+    EXPECT_FALSE(t.hasHit());
+    EXPECT_EQ(t.testQuad(f.c[0], f.c[1], f.c[2], f.c[3], 0, &tooFar, 0), 0);
+    EXPECT_FALSE(t.hasHit());
+    EXPECT_NE(t.testQuad(in.c[0], in.c[1], in.c[2], in.c[3], 0, &inside, 0), 0);
+    EXPECT_EQ(t.hitObject, &inside);
+}
+
+TEST(HitTester, TransformLevelsCarryTheRayAndPopBackToTheBase) {
+    THitTester t(75, 60, unitView());  // the line x = 0.5, y = 0.2
+    const TVec3 a(-0.1f, -1, 0), b(0.1f, -1, 0), c(0.1f, 1, 0), d(-0.1f, 1, 0);  // a thin strip at x = 0
+    EXPECT_EQ(t.testQuad(a, b, c, d, 0, nullptr, 0), 0);
+    TMatrix outer;
+    outer.translate(0.25, 0, 0);
+    t.pushMatrix(outer, false);
+    TMatrix inner;
+    inner.translate(0.25, 0, 0.5);
+    t.pushMatrix(inner, true);  // local x 0 is outer x 0.5
+    int strip = 0;
+    EXPECT_NE(t.testQuad(a, b, c, d, 0, &strip, 0), 0);
+    EXPECT_DOUBLE_EQ(t.bestDepth, 0.5);  // eye space, through both levels
+    EXPECT_FLOAT_EQ(t.hitPoint.x, 0.5f);
+    EXPECT_EQ(t.depth(), 2);
+    t.popMatrix();
+    t.popMatrix();
+    t.popMatrix();  // the construction's level stays
+    EXPECT_EQ(t.depth(), 0);
+    EXPECT_EQ(t.testQuad(a, b, c, d, 0, nullptr, 0), 0);
+
+    // A flattened placement has nothing to hit.
+    TMatrix flat;
+    flat.setScale(1, 0, 1);
+    t.pushMatrix(flat, false);
+    EXPECT_FALSE(t.testTriangle(TVec3(-5, -5, 0), TVec3(5, -5, 0), TVec3(0, 5, 0), 0, nullptr, 0));
+}
+
+TEST(HitTester, LinesCountWithinTheirDistance) {
+    THitTester t(50, 50, unitView());
+    const TVec3 points[] = {{1.5f, -1, 0.2f}, {1.5f, 1, 0.2f}, {0.5f, -1, -0.3f}, {0.5f, 1, -0.3f}};
+    EXPECT_FALSE(t.testLine(points[0], points[1], 1.0, 0, nullptr, 0));
+    int near = 0;
+    EXPECT_TRUE(t.testLineList(points, 4, 0, 2, 1.0, 3, &near, 1));
+    EXPECT_EQ(t.hitObject, &near);
+    EXPECT_DOUBLE_EQ(t.bestDepth, -0.30000001192092896);
+    // Strided: the same pairs inside records of 16 bytes.
+    struct Rec {
+        TVec3 p;
+        float pad;
+    } recs[4] = {{points[0], 0}, {points[1], 0}, {points[2], 0}, {points[3], 0}};
+    THitTester s(50, 50, unitView());
+    EXPECT_TRUE(s.testLinesStrided(recs, sizeof recs, sizeof(Rec), 0, 2, 2.0, 0, &near, 0));
+    EXPECT_DOUBLE_EQ(s.bestDepth, 0.20000000298023224);
+    // Lines past the end of the block are not read.
+    EXPECT_FALSE(s.testLinesStrided(recs, sizeof recs, sizeof(Rec), 2, 5, 2.0, 0, &near, 0));
+}
+
+TEST(HitTester, IndexArraysOutsideThePointsEndTheBatch) {
+    const TVec3 points[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const int32_t bad[] = {0, 1, 99, 0, 1, -4};
+    const int32_t good[] = {0, 1, 2, 0, 2, 3};
+    const uint8_t bytes[] = {0, 1, 2, 3, 0, 1, 2, 200};
+    THitTester t(60, 70, unitView());
+    EXPECT_FALSE(t.testTrianglesIdx(points, 4, bad, 0, 2, 0, nullptr, 0));
+    EXPECT_FALSE(t.testLinesIdx(points, 4, bad, 4, 1, 5.0, 0, nullptr, 0));
+    EXPECT_FALSE(t.testQuadsBytes(points, 4, bytes, 4, 1, 0, nullptr, 0));
+    EXPECT_TRUE(t.testTrianglesIdx(points, 4, good, 0, 2, 0, nullptr, 0));
+    THitTester q(60, 70, unitView());
+    EXPECT_TRUE(q.testQuadsBytes(points, 4, bytes, 0, 2, 0, nullptr, 0));
+}
+
+// A mesh of one quad at z = 0 (x, y in -1..1), an edge line along x = 3 and a conditional line
+// along x = -3, placed by direct indices.
+std::unique_ptr<TRenderMesh> pickMesh() {
+    TRenderMeshSettings settings;
+    auto mesh = std::make_unique<TRenderMesh>(nullptr, true, true, settings);
+    mesh->beginDirect(4, 6, 0, 1, 1, 1, false, nullptr);
+    int v[4];
+    const TVec3 corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = mesh->addVertex(corners[i], TVec3(0, 0, 1));
+    mesh->addQuadIdx(v[0], v[1], v[2], v[3], TLDrawColorRef(16));
+    const int e0 = mesh->addLineVertex(TVec3(3, -1, 0.5f), true), e1 = mesh->addLineVertex(TVec3(3, 1, 0.5f), true);
+    mesh->addLineIdx(e0, e1, TLDrawColorRef(24), true);
+    const int c0 = mesh->addLineVertex(TVec3(-3, -1, 0), true), c1 = mesh->addLineVertex(TVec3(-3, 1, 0), true);
+    const int k0 = mesh->addLineVertex(TVec3(-4, 0, 0), true), k1 = mesh->addLineVertex(TVec3(-2, 0, 1), true);
+    mesh->addConLineIdx(c0, c1, k0, k1, TLDrawColorRef(24), true);
+    EXPECT_TRUE(mesh->finishDirect());
+    return mesh;
+}
+
+TEST(HitTester, MeshTestsPolygonsAndEdgeLinesButNeverConditionalLines) {
+    const auto mesh = pickMesh();
+    TGLProjection view = unitView();
+    view.modelView.setScale(0.2, 0.2, 0.2);  // the mesh spans -0.8 .. 0.8 on screen
+    int object = 0;
+    struct Case {
+        double x, y;
+        bool polygons, lines;
+    } cases[] = {
+        {55, 58, true, false},   // on the quad
+        {80, 50, false, true},   // x 0.6 in view: 3.0 in the mesh, on the edge line
+        {84, 50, false, true},   // 3.4: within 2.0 of it
+        {20, 50, false, false},  // -3.0: the conditional line
+        {50, 95, false, false},  // beyond everything
+    };
+    for (const Case& c : cases) {
+        THitTester t(c.x, c.y, view);
+        EXPECT_EQ(mesh->hitTestPolygons(t, 5, &object), c.polygons) << c.x << "," << c.y;
+        THitTester l(c.x, c.y, view);
+        EXPECT_EQ(mesh->hitTestLines(l, 6, &object), c.lines) << c.x << "," << c.y;
+        if (c.polygons) {
+            EXPECT_EQ(t.hitKind, 5);
+        }
+        if (c.lines) {
+            EXPECT_EQ(l.hitObject, &object);
+        }
+    }
+}
+
+}  // namespace
