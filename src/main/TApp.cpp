@@ -32,7 +32,9 @@
 #include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TSubFileRenderPrep.h"
+#include "render/font/TFontManager.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TGlyphDraw.h"
 #include "render/gl/TShader.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
@@ -241,8 +243,12 @@ void TApp::installManagers() {
             stdDialogs_.reset();
         });
 
-    // The GUI template manager (with the GUI colours and fonts), the resource manager and the
-    // font manager take their slots here, between the environment manager and the renderer.
+    // The GUI template manager (with the GUI colours and fonts) and the resource manager take
+    // their slots here, between the environment manager and the font manager.
+
+    life.setManager(
+        amFontManager, [this] { fontManager_ = std::make_unique<TFontManager>(); },
+        [this] { fontManager_.reset(); });
 
     life.setManager(
         amGLRenderer,
@@ -252,9 +258,11 @@ void TApp::installManagers() {
             renderer_->setConfigFolder(appEnv()->cfgDir);
             setResourcesFolder(appEnv()->resourcesDir);
             rendererPoster_ = std::make_unique<TRendererHubPoster>();
+            fontLink_ = std::make_unique<TFontGLLink>(*fontManager_);
             TGLRendererLinks links;
             links.windows = this;
             links.hub = rendererPoster_.get();
+            links.fonts = fontLink_.get();
             renderer_->setLinks(links);
             rendererParty_ = std::make_unique<TRendererSettingsParty>(*renderer_);
             appEnv()->setSettingsParty(ssRenderer, rendererParty_.get());
@@ -267,6 +275,7 @@ void TApp::installManagers() {
             rendererParty_.reset();
             setGlRenderer(nullptr);
             renderer_.reset();
+            fontLink_.reset();  // before the font manager
             rendererPoster_.reset();
         });
 
@@ -330,8 +339,13 @@ void TApp::installManagers() {
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
 
-    // After "main.cfg" and the log clean-up; the GUI template and FreeType come first once
-    // their managers exist.
+    // After "main.cfg" and the log clean-up: the GUI template is loaded here once its manager
+    // exists; FreeType starts (on failure only a dummy face draws).
+    life.addInitStep([this] {
+        TStringList folders;
+        appEnv()->getFontFolders(folders);
+        fontManager_->init(folders);
+    });
     life.addInitStep([this] { ldraw_->init(); });
     // The bins load their groups here, then the environment manager restores the layouts.
     // The editing manager and the scripts start here, then the menu bar is built.
@@ -340,6 +354,8 @@ void TApp::installManagers() {
     // Shutdown, before the hub is disabled: the animation clock stops before anything it
     // posts to goes; scripts, hot keys and bins are saved here once they exist.
     life.addSaveStep([this] { animationTicker_->stop(); });
+    // After the hub is disabled.
+    life.addReleaseStep([this] { fontManager_->deinit(); });
 }
 
 void TApp::onIdle(wxIdleEvent& event) {

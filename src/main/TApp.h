@@ -23,6 +23,8 @@ class TEnvDocUi;
 class TEnvLibraryQuestions;
 class TEnvironmentManager;
 class TFileMonitor;
+class TFontGLLink;
+class TFontManager;
 class TGLRenderer;
 class THubFileMonitorHost;
 class TLDHubPoster;
@@ -91,7 +93,9 @@ private:
     std::unique_ptr<TFileMonitor> fileMonitor_;
     std::unique_ptr<ShellClient> shellClient_;
 
+    std::unique_ptr<TFontManager> fontManager_;
     std::unique_ptr<TGLRenderer> renderer_;
+    std::unique_ptr<TFontGLLink> fontLink_;
     std::unique_ptr<TRendererHubPoster> rendererPoster_;
     std::unique_ptr<TRendererSettingsParty> rendererParty_;
     std::unique_ptr<TRendererHubClient> rendererClient_;
