@@ -269,7 +269,7 @@ TString TAppEnv::getEnvFilePath() const {
 TString TAppEnv::getCurrentFolder() { return TString(zplat::currentFolder(), true); }
 
 TString TAppEnv::getAppIconPath() const {
-    return resourcesDir + (altIconName.isEmpty() ? TString("Zarvo.ico") : altIconName);
+    return resourcesDir + (altIconName.isEmpty() ? TString("Zarvo.png") : altIconName);
 }
 
 TString TAppEnv::getWindowTitle() const {

@@ -40,3 +40,26 @@ bool TEnvLibraryQuestions::runFileReloadDlg(TFileReloadList& list) {
     }
     return env_.runModal([&] { return reload_(list); });
 }
+
+template <class Runner, class... Args>
+bool TEnvLibraryDialogs::run(const Runner& runner, const char* what, Args&... args) {
+    if (!runner) {
+        logMessage(defaultLog(), logLevelWarning, "The %s dialog can not be shown yet; nothing was changed.", what);
+        return false;
+    }
+    return env_.runModal([&] { return runner(args...); });
+}
+
+bool TEnvLibraryDialogs::runLDrawPathsDlg(TLDSearchPathEntryList& locations) {
+    return run(ldrawPathsRunner, "LDraw search paths", locations);
+}
+
+bool TEnvLibraryDialogs::runConfigFilesDlg(TStringList& specs) {
+    return run(configFilesRunner, "colour configuration files", specs);
+}
+
+bool TEnvLibraryDialogs::runTemplateLocationsDlg(TStringList& folders) {
+    return run(templateLocationsRunner, "template locations", folders);
+}
+
+bool TEnvLibraryDialogs::runCopyPasteDefaultsDlg() { return run(copyPasteDefaultsRunner, "copy and paste options"); }

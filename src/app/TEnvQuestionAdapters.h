@@ -1,5 +1,6 @@
 // The environment manager answering the questions of the document and of the library through
-// their own interfaces; every question runs inside the manager's modal bracket.
+// their own interfaces, and running the library's settings dialogs; every question and dialog
+// runs inside the manager's modal bracket.
 #pragma once
 
 #include <functional>
@@ -44,4 +45,28 @@ public:
 private:
     TEnvironmentManager& env_;
     std::function<bool(TFileReloadList&)> reload_;
+};
+
+// The library's settings dialogs, run inside the modal bracket. The dialogs are built above the
+// shell and installed here at start-up; one that is not installed is logged and answers false,
+// so the library keeps its settings.
+class TEnvLibraryDialogs : public TLibraryDialogs {
+public:
+    explicit TEnvLibraryDialogs(TEnvironmentManager& env) : env_(env) {}
+
+    std::function<bool(TLDSearchPathEntryList&)> ldrawPathsRunner;
+    std::function<bool(TStringList&)> configFilesRunner;
+    std::function<bool(TStringList&)> templateLocationsRunner;
+    std::function<bool()> copyPasteDefaultsRunner;
+
+    bool runLDrawPathsDlg(TLDSearchPathEntryList& locations) override;
+    bool runConfigFilesDlg(TStringList& specs) override;
+    bool runTemplateLocationsDlg(TStringList& folders) override;
+    bool runCopyPasteDefaultsDlg() override;
+
+private:
+    template <class Runner, class... Args>
+    bool run(const Runner& runner, const char* what, Args&... args);
+
+    TEnvironmentManager& env_;
 };

@@ -19,6 +19,7 @@
 #include "app/TLDrawEnv.h"
 #include "app/TNotifyHub.h"
 #include "app/shell/TRendererLinks.h"
+#include "app/shell/TSplashDlg.h"
 #include "app/shell/TStdDialogRunner.h"
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TDialogIcon.h"
@@ -141,7 +142,7 @@ bool TApp::OnInit() {
     wxImage::AddHandler(new wxICOHandler);
     wxImage::AddHandler(new wxPNGHandler);
     SetAppName(wxString::FromUTF8(appTitleName));
-    // The splash window is shown here once it exists.
+    showSplash();
     cmdLineFiles_ = std::make_unique<TStringList>();
     if (!wxApp::OnInit()) {
         cmdLineFiles_.reset();
@@ -156,7 +157,8 @@ bool TApp::OnInit() {
         pendingFiles_.assignFrom(*cmdLineFiles_);
     cmdLineFiles_.reset();
     if (!ok)
-        return false;
+        return false;  // the splash goes with the process
+    closeSplash();
 
     Bind(wxEVT_ACTIVATE_APP, &TApp::onActivateApp, this);
     Bind(wxEVT_IDLE, &TApp::onIdle, this);
@@ -195,7 +197,20 @@ int TApp::OnExit() {
 void TApp::installManagers() {
     TAppLifecycle& life = *lifecycle_;
     life.showStartupError = showStartupError;
-    // The single-instance hand-over joins here (checkSingleInstance, releaseSingleInstance).
+    life.checkSingleInstance = [this](TStringList& names) {
+        singleInstance_ =
+            std::make_unique<TSingleInstance>(TIpcSetup::forUser(appEnv()->getSingleInstanceName()));
+        switch (singleInstance_->checkSingleInstance(names)) {
+            case TInstanceCheck::first: return true;
+            case TInstanceCheck::handedOver: return false;
+            case TInstanceCheck::unreachable: showStartupError(singleInstance_->problem()); return false;
+        }
+        return false;
+    };
+    life.releaseSingleInstance = [this] {
+        if (singleInstance_)
+            singleInstance_->release();
+    };
 
     animationTicker_ = std::make_unique<TAnimationTicker>();
 
@@ -341,6 +356,13 @@ void TApp::installManagers() {
 
     // After "main.cfg" and the log clean-up: the GUI template is loaded here once its manager
     // exists; FreeType starts (on failure only a dummy face draws).
+    // The hand-over's notes go to the now open log; requests wait for the window manager.
+    life.addInitStep([this] {
+        if (singleInstance_) {
+            singleInstance_->logNotes();
+            singleInstance_->setRequestTarget(this);
+        }
+    });
     life.addInitStep([this] {
         TStringList folders;
         appEnv()->getFontFolders(folders);
@@ -442,6 +464,22 @@ void TApp::requestRedraw(int window) {
     (void)window;
     if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
         frame->canvas()->Refresh(false);
+}
+
+void TApp::raiseMainWindow() {
+    if (TMainFrame* frame = mainFrame()) {
+        frame->Iconize(false);
+        frame->Raise();
+    }
+}
+
+void TApp::openFileFromIpc(const TString& fileName) {
+    TStringList names;
+    names.add(fileName);
+    if (started_)
+        openFiles(names);
+    else
+        pendingFiles_.add(fileName);
 }
 
 void TApp::showMessage(const TString& text) {

@@ -13,6 +13,7 @@
 
 #include "app/TAppLifecycle.h"
 #include "app/shell/TMainFrame.h"
+#include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
 #include "render/gl/TGLRendererLinks.h"
 
@@ -44,7 +45,7 @@ class TStdDialogRunner;
 // library location is configured yet, in place of the question.
 inline constexpr const char* libraryEnvVar = "ZARVO_LIBRARY";
 
-class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost {
+class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
     TApp();
     ~TApp() override;
@@ -66,6 +67,10 @@ public:
     void requestRedraw(int window) override;
     void showMessage(const TString& text) override;
     void resetAllDisplayLists() override {}
+
+    // ---- TIpcRequestTarget: a second start handed its names over ----
+    void raiseMainWindow() override;
+    void openFileFromIpc(const TString& fileName) override;
 
 private:
     class ShellClient;
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<TLDInventories> inventories_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;
+    std::unique_ptr<TSingleInstance> singleInstance_;
     TMainFrame* frame_ = nullptr;
     // Last: its clean-up of an ended start-up still reaches the managers above.
     std::unique_ptr<TAppLifecycle> lifecycle_;

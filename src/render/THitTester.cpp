@@ -9,9 +9,40 @@
 
 namespace {
 
-bool invertible(const TMatrix& m) {
-    const double det = m.determinant();
-    return std::isfinite(det) && std::fabs(det) >= 1e-100;
+// The inverse of a placement; false for a singular one. Affine matrices (every placement of a
+// reference) take the 3x3 inverse and the moved translation instead of the general 4x4 one.
+bool inverseOf(const TMatrix& m, TMatrix& out) {
+    const auto& a = m.m;
+    if (a[0][3] != 0 || a[1][3] != 0 || a[2][3] != 0 || a[3][3] != 1) {
+        const double det = m.determinant();
+        if (!std::isfinite(det) || std::fabs(det) < 1e-100)
+            return false;
+        out = m;
+        out.invert();
+        return true;
+    }
+    const double c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    const double c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    const double c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    const double det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-100)
+        return false;
+    const double r = 1.0 / det;
+    auto& o = out.m;
+    o[0][0] = c00 * r;
+    o[1][0] = c01 * r;
+    o[2][0] = c02 * r;
+    o[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * r;
+    o[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * r;
+    o[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * r;
+    o[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * r;
+    o[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * r;
+    o[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * r;
+    for (int c = 0; c < 3; ++c)
+        o[3][c] = -(a[3][0] * o[0][c] + a[3][1] * o[1][c] + a[3][2] * o[2][c]);
+    o[0][3] = o[1][3] = o[2][3] = 0;
+    o[3][3] = 1;
+    return true;
 }
 
 // The index lists of the batch tests, checked against the point count.
@@ -87,9 +118,8 @@ void THitTester::pushMatrix(const TMatrix& matrix, bool combine) {
     const TMatrix m = combine && !matrices_.empty() ? matrix * matrices_.back() : matrix;
     matrices_.push_back(m);
     currentMatrix = m * baseMatrix;
-    if (invertible(m)) {
-        TMatrix inverse = m;
-        inverse.invert();
+    TMatrix inverse;
+    if (inverseOf(m, inverse)) {
         pushRay(&inverse);
     } else {
         // A flattened placement shows nothing that a ray could meet: a ray that misses all.

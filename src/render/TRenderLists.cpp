@@ -177,10 +177,13 @@ void TLDSubFileRenderHelper::updateOptions() {
 const TLDrawColor* TLDSubFileRenderHelper::colorFor16() const {
     if (fixedColor_)
         return fixedColor_;
-    if (flags_.editorView && !session_.collectMode)
-        if (TLDLibraryLink* lib = ldservices::library())
-            return lib->getCurMainColor();
-    return session_.workingColor;
+    TLDLibraryLink* lib = ldservices::library();
+    if (flags_.editorView && !session_.collectMode && lib)
+        return lib->getCurMainColor();
+    if (session_.workingColor)
+        return session_.workingColor;
+    // Without a working colour (no session yet) the main colour keeps parts from drawing black.
+    return lib ? lib->getCurMainColor() : nullptr;
 }
 
 void TLDSubFileRenderHelper::invalidate() {
@@ -377,7 +380,7 @@ TRenderListItem* TLDSubFileRenderHelper::newItem(const TMatrix* matrix) {
 }
 
 void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* item) {
-    TRenderMesh* mesh = const_cast<TRenderMesh*>(item->mesh);
+    TRenderMesh* mesh = item->mesh;
     const int32_t generation = listGenerationCounter;
     int32_t slot = mesh->listGroupSlot[kind];
     if (mesh->listGeneration[kind] != generation || slot < 0 || slot >= groupsUsed_[kind]) {
@@ -394,7 +397,7 @@ void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* i
     groups_[kind][size_t(slot)]->items.push_back(item);
 }
 
-TRenderListItem* TLDSubFileRenderHelper::addMesh(const TRenderMesh* mesh, const TMatrix* matrix,
+TRenderListItem* TLDSubFileRenderHelper::addMesh(TRenderMesh* mesh, const TMatrix* matrix,
                                                  const TLDrawColor* color) {
     if (!mesh)
         return nullptr;

@@ -71,7 +71,7 @@ const TRenderPlaceholder* statePlaceholder(const TLDSubFile& subFile);
 // One drawn thing: a mesh instance, a placeholder box or a meta item.
 struct TRenderListItem {
     TLDSubFileRenderHelper* helper = nullptr;
-    const TRenderMesh* mesh = nullptr;
+    TRenderMesh* mesh = nullptr;        // the GL side prepares and binds its buffers
     const TRenderPlaceholder* placeholder = nullptr;
     TLDLineBase* metaLine = nullptr;
     TLDLineBase* line = nullptr;     // the line last entered when the item was added (meta: itself)
@@ -162,6 +162,10 @@ public:
     void setSessionState(const TRenderSessionState& state) { session_ = state; }
     const TRenderSessionState& sessionState() const { return session_; }
     void setFixedColor(const TLDrawColor* color) { fixedColor_ = color; }
+    // The working part's preview object when the working part has no subfile: the drawing code
+    // draws it in place of the lists. Not owned; null: none.
+    void setDrawObject(TLDLineBase* object) { drawObject_ = object; }
+    TLDLineBase* drawObject() const { return drawObject_; }
     void setBaseMatrix(const TMatrix& m);
     const TMatrix& baseMatrix() const { return baseMatrix_; }
     void setView(const TMatrix& projection, double clipDistance);
@@ -198,7 +202,7 @@ public:
     // With a tester (pick walks): the walk path is copied into the pick path when the tester
     // has a new hit, see pick.
     void leaveLine(TLDLineBase* line, THitTester* tester = nullptr);
-    TRenderListItem* addMesh(const TRenderMesh* mesh, const TMatrix* matrix, const TLDrawColor* color);
+    TRenderListItem* addMesh(TRenderMesh* mesh, const TMatrix* matrix, const TLDrawColor* color);
     TRenderListItem* addPlaceholder(const TRenderPlaceholder* placeholder, const TMatrix* matrix);
     TRenderListItem* addMetaItem(TLDLineBase* metaLine, const TMatrix* matrix);
     void addHighlightRef(TLDLineBase* line, const TMatrix* matrix);
@@ -272,6 +276,7 @@ private:
     bool rendererVbo_ = false;
     TRenderSessionState session_;
     const TLDrawColor* fixedColor_ = nullptr;
+    TLDLineBase* drawObject_ = nullptr;
     TMatrix baseMatrix_;
     TMatrix projMatrix_;
     TMatrix selMoveMatrix_;

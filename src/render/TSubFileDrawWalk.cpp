@@ -106,7 +106,8 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         helper.addPlaceholder(statePlaceholder(s), matrix);
         return true;
     }
-    if (!s.refsChecked())
+    // A subfile in preparation belongs to its worker: nothing of it is read or checked.
+    if (!s.refsChecked() && state != lsInPrep)
         checkedRefs(s);
     if (state == lsNeedsPrep || state == lsInPrep) {
         helper.addPlaceholder(statePlaceholder(s), matrix);
@@ -114,7 +115,7 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         return false;
     }
     if (s.isMeshLevel() || (s.generator() && renderMeshOf(&s))) {
-        if (const TRenderMesh* mesh = renderMeshOf(&s))
+        if (TRenderMesh* mesh = renderMeshOf(&s))
             helper.addMesh(mesh, matrix, color);
         // Markers of a part being edited are shown with it.
         if (&s == helper.subFile() && helper.editorView())
@@ -156,7 +157,7 @@ bool calcBounds(TLDSubFile& s, TBoundBox& box, const TMatrix* matrix, int stepLi
     box.clear();
     const TLDLoadState state = s.loadState();
     const bool final = state == lsPrepFailed || state == lsLoadFailed || state == lsMissing;
-    if (state > lsLoading && !s.refsChecked())
+    if (state > lsLoading && state != lsInPrep && !s.refsChecked())
         checkedRefs(s);
     if (const TRenderPlaceholder* placeholder = statePlaceholder(s)) {
         box.setTransformedBox(&placeholder->box, matrix ? *matrix : TMatrix());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THitTester.h"
@@ -11,6 +12,30 @@
 #include "render/TSubFileRenderPrep.h"
 
 namespace {
+
+// A marker's own hit test run on the pick ray: its pick ids become the hit kind, the marker the
+// hit object. Handles count only for markers of the helper's own subfile.
+class MarkerTester : public TMarkerHitTester {
+public:
+    MarkerTester(THitTester& tester, TLDLineBase* marker, const TLDSubFile* root)
+        : tester_(tester), marker_(marker), root_(root) {}
+    bool passesBounds(const TBoundBox& box) override { return tester_.rayMeetsBox(box, 0); }
+    void pushMatrix(const TMatrix& matrix) override { tester_.pushMatrix(matrix, true); }
+    void popMatrix() override { tester_.popMatrix(); }
+    bool testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int pickId) override {
+        return tester_.testTriangle(a, b, c, pickId, marker_, 0);
+    }
+    bool isTopObject(const TLDLineBase* line) const override { return line->getSubFile() == root_; }
+
+private:
+    THitTester& tester_;
+    TLDLineBase* marker_;
+    const TLDSubFile* root_;
+};
+
+bool isMarker(const TLDLineBase& line) {
+    return line.getLineKind() == lkMarkerStat || line.getLineKind() == lkMarkerTemp;
+}
 
 class PickWalk {
 public:
@@ -48,6 +73,17 @@ public:
                 break;
             if (skip(*line, &s == helper_.subFile()))
                 continue;
+            if (isMarker(*line)) {
+                // Markers are editor items, drawn and picked in editing views only.
+                if (!helper_.editorView())
+                    continue;
+                helper_.enterLine(line, false);
+                MarkerTester markerTester(tester_, line, helper_.subFile());
+                if (auto* marker = dynamic_cast<TMarkerMetaLine*>(line))
+                    any = marker->hitTest(markerTester) || any;
+                helper_.leaveLine(line, &tester_);
+                continue;
+            }
             TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
             const TMatrix* matrix = line->getMatrix();
             if (!target || !matrix)

@@ -6,7 +6,8 @@
 // of the nearest hit (TLDSubFileRenderHelper::pick).
 //
 // Hits record the reference line through which the mesh or box was reached as hitObject and
-// that line's pick kind as hitKind.
+// that line's pick kind as hitKind. In editing views markers are tested with their own hit
+// test: the marker is the hit object and its pick id (a handle id, or 0 for its frame) the kind.
 #pragma once
 
 class THitTester;

@@ -363,7 +363,7 @@ TEST_F(EnvWorld, FontFoldersComeInOrderAndOnlyWhenTheyExist) {
     for (int i = 0; i < list.count(); ++i)
         EXPECT_TRUE(folderExists(list.at(i))) << list.at(i).toUtf8();
 
-    EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("Zarvo.ico"));
+    EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("Zarvo.png"));
     env->altIconName = TString("alt.ico");
     EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("alt.ico"));
 

@@ -318,4 +318,32 @@ TEST_F(EnvironmentManager, DocumentAndLibraryQuestionsGoThroughTheBracket) {
     EXPECT_EQ(manager.modalCount(), 0);
 }
 
+TEST_F(EnvironmentManager, LibrarySettingsDialogsRunInTheBracketOnceInstalled) {
+    TEnvLibraryDialogs dialogs(manager);
+    TStringList specs;
+    specs.add(TString("auto->LDConfig.ldr"));
+    EXPECT_FALSE(dialogs.runConfigFilesDlg(specs));
+    EXPECT_FALSE(dialogs.runCopyPasteDefaultsDlg());
+    EXPECT_EQ(fake.drops, 0);  // nothing shown, no bracket opened
+    EXPECT_TRUE(log.hasWarning("The colour configuration files dialog can not be shown yet; nothing was changed."));
+
+    dialogs.configFilesRunner = [&](TStringList& shown) {
+        EXPECT_EQ(&shown, &specs);
+        EXPECT_EQ(manager.modalCount(), 1);
+        shown.add(TString("\\home\\u\\extra.ldr"));
+        return true;
+    };
+    dialogs.templateLocationsRunner = [&](TStringList&) { return false; };  // cancelled
+    dialogs.copyPasteDefaultsRunner = [&] {
+        EXPECT_EQ(manager.modalCount(), 1);
+        return true;
+    };
+    EXPECT_TRUE(dialogs.runConfigFilesDlg(specs));
+    EXPECT_EQ(specs.count(), 2);
+    EXPECT_FALSE(dialogs.runTemplateLocationsDlg(specs));
+    EXPECT_TRUE(dialogs.runCopyPasteDefaultsDlg());
+    EXPECT_EQ(manager.modalCount(), 0);
+    EXPECT_EQ(fake.redraws, 3);  // each closed bracket repainted
+}
+
 }  // namespace

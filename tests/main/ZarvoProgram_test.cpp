@@ -68,7 +68,24 @@ bool writePng(const std::string& path, int w, int h, const std::vector<unsigned 
     return true;
 }
 
-// A top-level window whose title starts with the text, or 0.
+// Whether the window says it is a dialog (the splash window and message boxes do).
+bool isDialog(Display* dpy, Window win) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool dialog = false;
+    if (XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM, &type,
+                           &format, &items, &after, &data) == Success && data) {
+        const Atom wanted = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        for (unsigned long i = 0; i < items; ++i)
+            dialog = dialog || reinterpret_cast<Atom*>(data)[i] == wanted;
+        XFree(data);
+    }
+    return dialog;
+}
+
+// A shown top-level window (not a dialog) whose title starts with the text, or 0.
 Window findWindow(Display* dpy, const std::string& titleStart) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -80,7 +97,7 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
         if (XFetchName(dpy, children[i], &name) && name) {
             XWindowAttributes a;
             if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
-                a.map_state == IsViewable)
+                a.map_state == IsViewable && !isDialog(dpy, children[i]))
                 found = children[i];
             XFree(name);
         }
@@ -90,8 +107,8 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
     return found;
 }
 
-// A shown top-level window of the program (its class "zarvo") of some size, or 0.
-Window findProgramWindow(Display* dpy) {
+// A shown message box of the program (its class "zarvo", no title of the program), or 0.
+Window findMessageBox(Display* dpy) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -101,8 +118,13 @@ Window findProgramWindow(Display* dpy) {
         XClassHint hint{};
         XWindowAttributes a;
         if (XGetClassHint(dpy, children[i], &hint)) {
+            char* name = nullptr;
+            const bool programTitle = XFetchName(dpy, children[i], &name) && name &&
+                                      std::string(name).rfind("Zarvo", 0) == 0;
+            if (name)
+                XFree(name);
             if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
-                a.map_state == IsViewable && a.width > 50 && a.height > 30)
+                a.map_state == IsViewable && a.width > 50 && a.height > 30 && !programTitle)
                 found = children[i];
             XFree(hint.res_name);
             XFree(hint.res_class);
@@ -167,6 +189,10 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    // A hand-over folder of its own: no other running copy takes this start's names.
+    const std::string runtime = root + "/run";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     if (!library.empty())
         setenv("ZARVO_LIBRARY", library.c_str(), 1);
     if (!withDisplay)
@@ -368,7 +394,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
             child.pid = -1;
             FAIL() << "the program ended without its message; stderr:\n" << readAll(root + "/stderr.txt");
         }
-        box = findProgramWindow(dpy);
+        box = findMessageBox(dpy);
         if (!box)
             std::this_thread::sleep_for(100ms);
     }

@@ -106,6 +106,21 @@ TEST(HitTester, TransformLevelsCarryTheRayAndPopBackToTheBase) {
     EXPECT_EQ(t.depth(), 0);
     EXPECT_EQ(t.testQuad(a, b, c, d, 0, nullptr, 0), 0);
 
+    // A skewed, scaled and turned placement: the hit lies on the pick line and, taken back into
+    // the local space, on the tested triangle's plane z = 0.
+    TMatrix skew;
+    skew.set(0.3, -0.2, 0.1, 0.8, 0.6, 0.1, -0.6, 0.8, 0.2, 0.1, -0.3, 0.5);
+    THitTester s(75, 60, unitView());
+    s.pushMatrix(skew, false);
+    ASSERT_TRUE(s.testTriangle(TVec3(-50, -50, 0), TVec3(50, -50, 0), TVec3(0, 50, 0), 0, nullptr, 0));
+    EXPECT_NEAR(s.hitPoint.x, 0.5, 1e-5);
+    EXPECT_NEAR(s.hitPoint.y, 0.2, 1e-5);
+    TMatrix back = skew;
+    back.invert();
+    TPoint3 local(s.hitPoint);
+    local.transform(back);
+    EXPECT_NEAR(local.z, 0, 1e-5);
+
     // A flattened placement has nothing to hit.
     TMatrix flat;
     flat.setScale(1, 0, 1);

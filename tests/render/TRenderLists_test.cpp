@@ -18,6 +18,7 @@
 #include "render/TSubFileDrawWalk.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/ListDocs.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -355,6 +356,31 @@ TEST(RenderLists, NotificationsMakeTheListsStaleAsTabled) {
         EXPECT_EQ(h.onNotify(c.kind, c.value, c.subFile, c.step, c.ownSession), c.redraw) << c.kind;
         EXPECT_EQ(h.stale(), c.stale) << c.kind << " value " << c.value;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile document: subfile i references subfile i + 1, 3,000 levels deep, the last one
+// references the first and a part. The cycle check cuts the chain before the walks recurse.
+TEST(RenderLists, ChainsFarDeeperThanRealModelsEndTheWalks) {
+    ListDocs docs;
+    zarvo_test::LogCapture log(logLevelError);
+    docs.part("brick.dat", 4);
+    TLDFile* file =
+        docs.load("\\tmp\\deep.mpd", zarvo_test::nestedMpd(3000, 1, "", ref(1, 0, "s0.ldr") + ref(1, 0, "brick.dat")));
+    TLDSubFile* top = file->mainSubFile();
+    TLDSubFileRenderHelper h(top, {});
+    EXPECT_TRUE(h.refresh());
+    // The part lies beyond the cut; the cut reference shows the missing placeholder.
+    ASSERT_EQ(h.itemCount(), 1);
+    ASSERT_EQ(h.placeholderItems().size(), 1u);
+    EXPECT_EQ(h.placeholderItems()[0]->placeholder, renderPlaceholder(phMissing));
+    TBoundBox box;
+    EXPECT_TRUE(calcSubFileBounds(*top, box, nullptr, 0, -1, nullptr));
+    EXPECT_FLOAT_EQ(box.extMax().y, renderPlaceholder(phMissing)->box.extMax().y);
+    EXPECT_FALSE(log.messages(logLevelError).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -142,6 +143,35 @@ TEST(SubFilePick, HiddenLinesAndStepsAreNotPicked) {
     THitTester limited(kPickX, kPickY, viewAt(0, 0));
     EXPECT_FALSE(helper.pick(limited, path));
     EXPECT_TRUE(path.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SubFilePick, MarkersAreHitInEditingViewsWithTheirHandleIds) {
+    ListDocs docs;
+    docs.part("brick.dat", 4);
+    TLDSubFile* model = docs.load("\\tmp\\m.ldr", "0 !ZARVO MARKER [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n" +
+                                                       ref(1, 0, "brick.dat", -200))
+                            ->mainSubFile();
+    TLDLineBase* marker = model->lineAt(0);
+    TLDLineBase* brick = model->lineAt(1);
+    struct Case {
+        bool editor;
+        TLDLineBase* hit;
+    } cases[] = {{true, marker}, {false, brick}};
+    for (const Case& c : cases) {
+        TLDSubFileRenderHelper helper(model, c.editor ? editorFlags() : TLDSubFileRenderHelper::Flags{});
+        THitTester tester(50.2, 50.1, viewAt(0, 0));
+        std::vector<TLDLineBase*> path;
+        ASSERT_TRUE(helper.pick(tester, path)) << c.editor;
+        EXPECT_EQ(tester.hitObject, c.hit) << c.editor;
+        EXPECT_EQ(path, std::vector<TLDLineBase*>{c.hit}) << c.editor;
+        if (c.editor) {
+            EXPECT_EQ(tester.hitKind, markerFaceHandleId + 5);  // the +Z face handle, nearest the eye
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "foundation/platform/FileSys.h"
 #include "foundation/wx/WxString.h"
 
@@ -29,6 +33,44 @@ TString withDefaultExtension(const TString& path, const TString& extension) {
         out += u'.';
     out += extension;
     return out;
+}
+
+namespace {
+
+std::vector<std::u16string> splitAt(const std::u16string& s, char16_t separator) {
+    std::vector<std::u16string> out(1);
+    for (char16_t u : s) {
+        if (u == separator)
+            out.emplace_back();
+        else
+            out.back() += u;
+    }
+    return out;
+}
+
+}  // namespace
+
+TString withUpperCasePatterns(const TString& filter) {
+    std::vector<std::u16string> fields = splitAt(filter.str(), u'|');
+    for (size_t f = 1; f < fields.size(); f += 2) {
+        std::vector<std::u16string> patterns = splitAt(fields[f], u';');
+        const size_t given = patterns.size();
+        for (size_t i = 0; i < given; ++i) {
+            std::u16string upper = patterns[i];
+            for (char16_t& u : upper)
+                u = TString::upperAscii(u);
+            if (std::find(patterns.begin(), patterns.end(), upper) == patterns.end())
+                patterns.push_back(upper);
+        }
+        std::u16string joined;
+        for (size_t i = 0; i < patterns.size(); ++i)
+            joined += (i ? u";" : u"") + patterns[i];
+        fields[f] = joined;
+    }
+    std::u16string out;
+    for (size_t f = 0; f < fields.size(); ++f)
+        out += (f ? u"|" : u"") + fields[f];
+    return TString(out);
 }
 
 TQuestionAnswer questionAnswerOf(int boxResult) {
@@ -58,8 +100,9 @@ void TStdDialogRunner::runMessageBox(const TString& message, const TString& capt
 bool TStdDialogRunner::runOpenFileDlg(const TString& folder, const TString& caption, const TString& filter,
                                       TString& path) {
     wxFileDialog dialog(parent(), toWxString(caption), nativeWx(folder),
-                        path.isEmpty() ? wxString() : toWxString(path.fileName()), toWxString(filter),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxS("wxFileDialog"));
+                        path.isEmpty() ? wxString() : toWxString(path.fileName()),
+                        toWxString(withUpperCasePatterns(filter)), wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
+                        wxDefaultSize, wxS("wxFileDialog"));
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = internalOf(dialog.GetPath());

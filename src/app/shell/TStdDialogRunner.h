@@ -13,6 +13,10 @@ class wxWindow;
 // "shot.png"); an extension the user typed stays as it is.
 TString withDefaultExtension(const TString& path, const TString& extension);
 
+// The filter with the upper-case form of each pattern added, for file dialogs that match
+// patterns case-sensitively: "LDraw files|*.ldr;*.dat" gives "LDraw files|*.ldr;*.dat;*.LDR;*.DAT".
+TString withUpperCasePatterns(const TString& filter);
+
 // The box's answer for a toolkit result (wxYES, wxNO, wxCANCEL, wxOK).
 TQuestionAnswer questionAnswerOf(int boxResult);
 

@@ -6,19 +6,19 @@
 #include <wx/stattext.h>
 
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TDialogIds.h"
 #include "foundation/TStringList.h"
 #include "foundation/wx/WxString.h"
 
 namespace {
 
+const wxWindowID ID_BUTTON1 = takeDialogId("TChoiceDlg", "ID_BUTTON1");
+
 wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 }  // namespace
 
-wxWindowID choiceDlgSelectId() {
-    static const wxWindowID id = wxWindow::NewControlId();
-    return id;
-}
+wxWindowID choiceDlgSelectId() { return ID_BUTTON1; }
 
 TChoiceDlg::TChoiceDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
     Create(parent, id, wxEmptyString, pos, size, wxDEFAULT_DIALOG_STYLE, wxS("id"));

@@ -14,7 +14,7 @@ class wxButton;
 class wxFlexGridSizer;
 class wxRadioButton;
 
-// The select button's id, taken once at start-up.
+// The select button's id "ID_BUTTON1", taken once at start-up.
 wxWindowID choiceDlgSelectId();
 
 class TChoiceDlg : public wxDialog {

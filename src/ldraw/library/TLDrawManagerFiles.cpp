@@ -536,4 +536,5 @@ void TLDrawManager::deleteAllFiles() {
     fileByPath_.clear();
     files_.clear();
     missing_.clear();
+    ldservices::bumpChangeCount();  // render lists holding their lines rebuild before they are read
 }

@@ -26,6 +26,22 @@ TEST(StdDialogRunner, DefaultExtensionOnlyWhenTheNameHasNone) {
         EXPECT_EQ(withDefaultExtension(TString(c.path), TString(c.ext)).toUtf8(), c.result) << c.path;
 }
 
+TEST(StdDialogRunner, FiltersGetTheirUpperCasePatterns) {
+    struct Case {
+        const char* filter;
+        const char* result;
+    } cases[] = {
+        {"LDraw files|*.ldr;*.mpd;*.dat|All files|*.*",
+         "LDraw files|*.ldr;*.mpd;*.dat;*.LDR;*.MPD;*.DAT|All files|*.*"},
+        {"Pictures (*.png)|*.png", "Pictures (*.png)|*.png;*.PNG"},  // the label stays as written
+        {"Mixed|*.Lua;*.LUA", "Mixed|*.Lua;*.LUA"},                  // present already: not twice
+        {"", ""},
+        {"No patterns|", "No patterns|"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withUpperCasePatterns(TString(c.filter)).toUtf8(), c.result) << c.filter;
+}
+
 TEST(StdDialogRunner, BoxResultsMapToAnswers) {
     EXPECT_EQ(questionAnswerOf(wxYES), qaYes);
     EXPECT_EQ(questionAnswerOf(wxNO), qaNo);

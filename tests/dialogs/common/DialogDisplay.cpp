@@ -11,7 +11,10 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
+#include <wx/statbox.h>
 #include <wx/window.h>
+
+#include <vector>
 
 namespace dialogtest {
 
@@ -24,6 +27,12 @@ struct App {
         static char name[] = "test_dialogs_common";
         static char* argv[] = {name, nullptr};
         wxApp::SetInstance(new wxApp);
+        // A failed toolkit assertion is a test failure, not a message box that waits for a click.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << func.utf8_str() << ": "
+                                                 << cond.utf8_str() << " " << msg.utf8_str();
+        });
         ready = wxEntryStart(argc, argv);
         if (ready) {
             wxTheApp->CallOnInit();
@@ -98,6 +107,43 @@ void tick(wxWindow* checkBox, bool on) {
     e.SetEventObject(c);
     e.SetInt(on ? 1 : 0);
     c->GetEventHandler()->ProcessEvent(e);
+}
+
+void escape(wxWindow* dialog) {
+    wxKeyEvent e(wxEVT_CHAR_HOOK);
+    e.m_keyCode = WXK_ESCAPE;
+    e.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(e);
+}
+
+void expectNothingCut(wxWindow* window) {
+    const wxSize client = window->GetClientSize();
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const std::string what = std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) + " \"" +
+                                 std::string(child->GetLabel().utf8_str()) + "\"";
+        const wxRect r = child->GetRect();
+        EXPECT_GE(r.GetWidth(), child->GetBestSize().GetWidth()) << what;
+        EXPECT_GE(r.GetHeight(), child->GetBestSize().GetHeight()) << what;
+        EXPECT_GE(r.GetLeft(), 0) << what;
+        EXPECT_GE(r.GetTop(), 0) << what;
+        EXPECT_LE(r.GetRight(), client.GetWidth()) << what;
+        EXPECT_LE(r.GetBottom(), client.GetHeight()) << what;
+        expectNothingCut(child);
+    }
+    // No two controls share pixels; a static box frames others and is left out.
+    std::vector<wxWindow*> placed;
+    for (wxWindow* child : window->GetChildren())
+        if (child->IsShown() && !child->IsTopLevel() && !dynamic_cast<wxStaticBox*>(child))
+            placed.push_back(child);
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i]->GetRect().Intersects(placed[j]->GetRect()))
+                << std::string(placed[i]->GetName().utf8_str()) << " \""
+                << std::string(placed[i]->GetLabel().utf8_str()) << "\" overlaps "
+                << std::string(placed[j]->GetName().utf8_str()) << " \""
+                << std::string(placed[j]->GetLabel().utf8_str()) << "\"";
 }
 
 void pump(int milliseconds) {

@@ -29,6 +29,12 @@ void press(wxWindow* button);
 // Sets a check box as a click would, with its event.
 void tick(wxWindow* checkBox, bool on);
 
+// Presses Escape in the dialog the way the keyboard does (the key reaches its char hook first).
+void escape(wxWindow* dialog);
+// Every shown control below the window has at least its best width, so that no text is cut, and
+// lies inside its parent's client area.
+void expectNothingCut(wxWindow* window);
+
 // Lets pending events run for a while.
 void pump(int milliseconds = 50);
 // Writes a picture of the window's client area as a PNG file into the build folder. ctest runs

@@ -1,0 +1,124 @@
+// Render lists and picking on the Millennium Falcon (5,266 part placements): a whole rebuild of
+// the lists, the per-frame instance update and transparency sort, and one pick through the
+// content walk at a point on the model and at a point beside it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "foundation/TBoundVolume.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TGLProjection.h"
+#include "render/THitTester.h"
+#include "render/TRenderLists.h"
+#include "render/TSubFileDrawWalk.h"
+#include "render/TSubFileRenderPrep.h"
+
+namespace {
+
+// The Falcon loaded once with every mesh prepared, a helper with complete lists and a view from
+// above that shows the whole model on a 900 x 900 viewport.
+struct Falcon {
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLDSubFile* top = nullptr;
+    std::unique_ptr<TLDSubFileRenderHelper> helper;
+    TGLProjection view;
+
+    Falcon() {
+        const std::string zip = std::string(ZARVO_LDRAW_DATA) + "/library.zip";
+        std::error_code ec;
+        if (!std::filesystem::exists(zip, ec))
+            return;
+        TLDManagerLinks links;
+        links.preparer = &preparer;
+        manager.setLinks(links);
+        manager.configuredLocations().add(
+            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internalPath(zip), TString()));
+        manager.init();
+        top = manager.loadFileByPath(
+            internalPath(std::string(ZARVO_LDRAW_DATA) + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true,
+            nullptr);
+        manager.waitLoadsIdle();
+        if (!top)
+            return;
+        helper = std::make_unique<TLDSubFileRenderHelper>(top, TLDSubFileRenderHelper::Flags{});
+        // The walk asks for the meshes it meets; the lists are complete once they arrived.
+        for (int round = 0; round < 20 && !helper->refresh(); ++round) {
+            manager.waitIdle();
+            manager.processResults();
+        }
+        TBoundBox box;
+        calcSubFileBounds(*top, box, nullptr, 0, -1, nullptr);
+        const TVec3 c = box.extCentre();
+        const double half = box.extDiameter() / 2 + 1;
+        view.viewportWidth = view.viewportHeight = 900;
+        view.modelView.translate(-c.x, -c.y, -c.z);
+        view.modelView.rotateGlobal(90, 1, 0, 0, true);
+        view.modelView.translate(0, 0, -2 * half);
+        view.projection.setScale(1 / half, 1 / half, -1 / (2 * half));
+        view.projection.translate(0, 0, -1);
+        view.nearDist = 0;
+        view.farDist = float(4 * half);
+        helper->setBaseMatrix(view.modelView);
+    }
+};
+
+Falcon* falcon(benchmark::State& state) {
+    static Falcon data;
+    if (!data.helper || !data.helper->complete()) {
+        state.SkipWithError("the real LDraw data is absent or the Falcon could not be prepared");
+        return nullptr;
+    }
+    return &data;
+}
+
+void BM_FalconListRebuild(benchmark::State& state) {
+    Falcon* f = falcon(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        f->helper->invalidate();
+        benchmark::DoNotOptimize(f->helper->refresh());
+    }
+    state.SetLabel(std::to_string(f->helper->itemCount()) + " items, " +
+                   std::to_string(f->helper->groupCount(rlEdges)) + " edge groups");
+}
+
+void BM_FalconFrameUpdate(benchmark::State& state) {
+    Falcon* f = falcon(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        f->helper->updateInstances();
+        f->helper->sortTransparent(nullptr);
+    }
+    state.SetLabel(std::to_string(f->helper->transparentItems().size()) + " transparent items");
+}
+
+// x, y: window position; 450, 450 lies on the hull, 20, 20 beside the model.
+void BM_FalconPick(benchmark::State& state) {
+    Falcon* f = falcon(state);
+    if (!f)
+        return;
+    const double x = double(state.range(0)) + 0.37, y = double(state.range(1)) + 0.61;
+    std::vector<TLDLineBase*> path;
+    bool hit = false;
+    for (auto _ : state) {
+        THitTester tester(x, y, f->view);
+        hit = f->helper->pick(tester, path);
+        benchmark::DoNotOptimize(tester.bestDepth);
+    }
+    state.SetLabel(hit ? "hit" : "no hit");
+}
+
+}  // namespace
+
+BENCHMARK(BM_FalconListRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalconFrameUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalconPick)->Args({450, 450})->Args({20, 20})->ArgNames({"x", "y"})->Unit(benchmark::kMillisecond)->UseRealTime();

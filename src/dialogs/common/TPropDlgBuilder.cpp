@@ -1,0 +1,247 @@
+#include "dialogs/common/TPropDlgBuilder.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/gbsizer.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TListHelpers.h"
+#include "dialogs/common/TPlacementPanelBase.h"
+#include "foundation/TLogManager.h"
+#include "foundation/wx/WxString.h"
+#include "ldraw/model/TLDLineBase.h"
+
+namespace {
+
+wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+int atLeastOne(int span) { return span > 0 ? span : 1; }
+
+// Widths of the field kinds: a positive width in pixels, anything else the default.
+wxSize fieldSize(int width) { return wxSize(width > 0 ? width : -1, -1); }
+
+void setTip(wxWindow* control, const TString& tip) {
+    if (!tip.isEmpty())
+        control->SetToolTip(toWxString(tip));
+}
+
+}  // namespace
+
+TPropDlgBuilder::TPropDlgBuilder(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session,
+                                 const TString& title)
+    : line_(line), session_(session) {
+    Create(parent, wxID_ANY, toWxString(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+           wxS("dialog"));
+    buildPage();
+}
+
+TPropDlgBuilder::~TPropDlgBuilder() {
+    if (GetSizer() != topSizer_)
+        delete topSizer_;  // never shown: the dialog does not own it yet
+}
+
+void TPropDlgBuilder::buildPage() {
+    setDialogIcon(this, TString());
+    topSizer_ = new wxBoxSizer(wxVERTICAL);
+    wxSizer* rowsIn = topSizer_;
+    if (line_ && line_->hasMatrix()) {
+        auto* mainBox = new wxStaticBoxSizer(wxHORIZONTAL, this, tr("Main"));
+        topSizer_->Add(mainBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+        auto* placeBox = new wxStaticBoxSizer(wxHORIZONTAL, this, tr("Position and orientation"));
+        topSizer_->Add(placeBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+        placementPanel_ = newPlacementPanel(this, wxWindow::NewControlId());
+        placeBox->Add(placementPanel_, 1, wxEXPAND | wxALL, 5);
+        const TMatrix* m = line_->getMatrix();
+        placementPanel_->init(session_, m ? *m : TMatrix(), line_->getDecimals(true), true);
+        rowsIn = mainBox;
+    }
+    rowSizer_ = new wxGridBagSizer(0, 0);
+    rowsIn->Add(rowSizer_, 1, wxEXPAND | wxALL, 5);
+
+    problem_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, wxS("problemText"));
+    problem_->SetForegroundColour(wxColour(176, 0, 32));
+    problem_->Hide();
+    topSizer_->Add(problem_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+
+    footerSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    const wxWindowID acceptId = wxWindow::NewControlId();
+    accept_ = new wxButton(this, acceptId, tr("Accept"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                           wxS("button"));
+    accept_->SetDefault();
+    accept_->SetToolTip(tr("Apply and close"));
+    footerSizer_->Add(accept_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    discard_ = new wxButton(this, wxID_CANCEL, tr("Discard"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                            wxS("button"));
+    discard_->SetToolTip(tr("Close and do nothing"));
+    footerSizer_->Add(discard_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    topSizer_->Add(footerSizer_, 0, wxEXPAND | wxALL, 5);
+
+    Bind(wxEVT_BUTTON, &TPropDlgBuilder::onAccept, this, acceptId);
+    Bind(wxEVT_BUTTON, &TPropDlgBuilder::onDiscard, this, wxID_CANCEL);
+}
+
+bool TPropDlgBuilder::runModal() {
+    loadValues();
+    SetSizer(topSizer_);
+    topSizer_->Fit(this);
+    topSizer_->SetSizeHints(this);
+    Centre(wxBOTH);
+    setInitialFocus();
+    if (ShowModal() != wxID_OK)
+        return false;
+    applyValues();
+    return true;
+}
+
+void TPropDlgBuilder::onAccept(wxCommandEvent&) {
+    if (placementPanel_) {
+        TString reason;
+        wxWindow* field = nullptr;
+        if (!placementPanel_->checkValues(reason, field)) {
+            refuse(field, reason);
+            return;
+        }
+    }
+    if (!validateValues())
+        return;
+    if (placementPanel_)
+        placementPanel_->applyValues();
+    EndModal(wxID_OK);
+}
+
+void TPropDlgBuilder::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+bool TPropDlgBuilder::refuse(wxWindow* field, const TString& reason) {
+    logMessage(defaultLog(), logLevelInfo, "%s: %s", fromWxString(GetTitle()).toUtf8().c_str(),
+               reason.toUtf8().c_str());
+    problem_->SetLabel(toWxString(reason));
+    problem_->Wrap(std::max(GetClientSize().GetWidth() - 20, 300));
+    problem_->Show();
+    if (GetSizer()) {
+        GetSizer()->SetSizeHints(this);
+        GetSizer()->Fit(this);
+        Layout();
+    }
+    if (field) {
+        field->SetFocus();
+        if (auto* text = dynamic_cast<wxTextCtrl*>(field))
+            text->SelectAll();
+    }
+    return false;
+}
+
+TMatrix TPropDlgBuilder::placedMatrix() const { return placementPanel_ ? placementPanel_->matrix() : TMatrix(); }
+
+std::optional<TPoint3> TPropDlgBuilder::customCenter() const {
+    return placementPanel_ ? placementPanel_->getCustomCenter() : std::nullopt;
+}
+
+void TPropDlgBuilder::placeRow(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill) {
+    const wxGBPosition pos(row, column);
+    const wxGBSpan span(atLeastOne(rowSpan), atLeastOne(columnSpan));
+    if (row < 0 || column < 0 || rowSizer_->CheckForIntersection(pos, span)) {
+        // A row on top of another is a fault of the dialog's code; the control stays out of sight.
+        logMessage(defaultLog(), logLevelError, "Dialog \"%s\": no free cell at column %i, row %i; control hidden.",
+                   fromWxString(GetTitle()).toUtf8().c_str(), column, row);
+        control->Hide();
+        return;
+    }
+    rowSizer_->Add(control, pos, span, wxALL | wxALIGN_CENTER_VERTICAL | (fill ? wxEXPAND : 0), 5);
+}
+
+wxStaticText* TPropDlgBuilder::addStaticText(int column, int row, const TString& text, int columnSpan, int rowSpan) {
+    auto* label = new wxStaticText(this, wxWindow::NewControlId(), toWxString(text), wxDefaultPosition, wxDefaultSize,
+                                   0, wxS("staticText"));
+    placeRow(label, column, row, columnSpan, rowSpan, false);
+    return label;
+}
+
+wxCheckBox* TPropDlgBuilder::addCheckBox(int column, int row, const TString& caption, const TString& tip, int width,
+                                         int columnSpan, int rowSpan) {
+    auto* box = new wxCheckBox(this, wxWindow::NewControlId(), toWxString(caption), wxDefaultPosition, fieldSize(width),
+                               0, wxDefaultValidator, wxS("check"));
+    setTip(box, tip);
+    placeRow(box, column, row, columnSpan, rowSpan, false);
+    return box;
+}
+
+wxRadioButton* TPropDlgBuilder::addRadioButton(int column, int row, const TString& caption, const TString& tip,
+                                               int width, int columnSpan, int rowSpan) {
+    auto* button = new wxRadioButton(this, wxWindow::NewControlId(), toWxString(caption), wxDefaultPosition,
+                                     fieldSize(width), 0, wxDefaultValidator, wxS("radioButton"));
+    setTip(button, tip);
+    placeRow(button, column, row, columnSpan, rowSpan, false);
+    return button;
+}
+
+wxTextCtrl* TPropDlgBuilder::addTextCtrl(int column, int row, const TString& tip, int width, int columnSpan,
+                                         int rowSpan) {
+    auto* text = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition, fieldSize(width), 0,
+                                wxDefaultValidator, wxS("text"));
+    setTip(text, tip);
+    placeRow(text, column, row, columnSpan, rowSpan, width == -2);
+    return text;
+}
+
+wxChoice* TPropDlgBuilder::addChoice(int column, int row, const TString& tip, int width, int columnSpan, int rowSpan) {
+    auto* choice = new wxChoice(this, wxWindow::NewControlId(), wxDefaultPosition, fieldSize(width), 0, nullptr, 0,
+                                wxDefaultValidator, wxS("choice"));
+    setTip(choice, tip);
+    placeRow(choice, column, row, columnSpan, rowSpan, width == -2);
+    return choice;
+}
+
+wxComboBox* TPropDlgBuilder::addComboBoxRow(int column, int row, const TString& tip, int width, int columnSpan,
+                                            int rowSpan) {
+    auto* combo = new wxComboBox(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition, fieldSize(width), 0,
+                                 nullptr, 0, wxDefaultValidator, wxS("comboBox"));
+    setTip(combo, tip);
+    placeRow(combo, column, row, columnSpan, rowSpan, width == -2);
+    return combo;
+}
+
+wxChoice* TPropDlgBuilder::addTableChoice(const char* const* table, int tableSize, int column, int row,
+                                          const TString& tip, int width, int columnSpan, int rowSpan) {
+    wxChoice* choice = addChoice(column, row, tip, width, columnSpan, rowSpan);
+    fillChoiceFromTable(choice, 0, table, tableSize, nullptr);
+    return choice;
+}
+
+wxComboBox* TPropDlgBuilder::addTableComboBox(const char* const* table, int tableSize, int column, int row,
+                                              const TString& tip, int width, int columnSpan, int rowSpan) {
+    wxComboBox* combo = addComboBoxRow(column, row, tip, width, columnSpan, rowSpan);
+    fillChoiceFromTable(combo, 0, table, tableSize, nullptr);
+    return combo;
+}
+
+wxTextCtrl* TPropDlgBuilder::addLabelledText(int column, int row, const TString& caption, const TString& tip, int width,
+                                             int columnSpan) {
+    addStaticText(column, row, caption, 1, 1);
+    return addTextCtrl(column + 1, row, tip, width, columnSpan - 1, 1);
+}
+
+void TPropDlgBuilder::addXYZRow(wxTextCtrl*& x, wxTextCtrl*& y, wxTextCtrl*& z, int column, int row,
+                                const TString& caption, int columnSpan) {
+    addStaticText(column, row, caption, 1, 1);
+    x = addTextCtrl(column + 1, row, fromWxString(tr("X value")), -1, 1, 1);
+    y = addTextCtrl(column + 2, row, fromWxString(tr("Y value")), -1, 1, 1);
+    z = addTextCtrl(column + 3, row, fromWxString(tr("Z value")), -1, columnSpan - 3, 1);
+}
+
+int TPropDlgBuilder::addButton(const TString& caption, const TString& tip) {
+    const wxWindowID id = wxWindow::NewControlId();
+    auto* button = new wxButton(this, id, toWxString(caption), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                wxS("button"));
+    setTip(button, tip);
+    footerSizer_->Add(button, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    return id;
+}

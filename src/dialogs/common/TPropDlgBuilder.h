@@ -1,0 +1,119 @@
+// A modal property dialog of one LDraw line, assembled at run time from typed rows. The base
+// builds the frame: the position and orientation panel when the line carries a matrix, a grid
+// for the rows and a footer with "Accept" and "Discard". A subclass adds its rows in its
+// constructor (labels in column 0, fields from column 1; positions are given column first) and
+// supplies loadValues, setInitialFocus, validateValues and applyValues.
+//
+// Accept first checks the placement panel, then validateValues; a refusal keeps the dialog open
+// with its reason shown above the buttons. Discard, Escape and the close box apply nothing. The
+// line is never touched while the dialog is open: applyValues runs after the modal loop ended
+// with OK.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <optional>
+
+#include "foundation/TMatrix.h"
+#include "foundation/TString.h"
+#include "foundation/TVector.h"
+
+class TEditManagerSession;
+class TLDLineBase;
+class TPlacementPanelBase;
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxComboBox;
+class wxGridBagSizer;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class TPropDlgBuilder : public wxDialog {
+public:
+    TPropDlgBuilder(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title);
+    ~TPropDlgBuilder() override;
+
+    // Loads the values, lays the dialog out to what its rows need, centres and shows it. True
+    // (after applyValues) when it ended with Accept.
+    bool runModal();
+
+    // ---- rows: a span of 0 or less means 1; width in pixels, -1 the default, -2 fills the cell
+    wxStaticText* addStaticText(int column, int row, const TString& text, int columnSpan = 1, int rowSpan = 1);
+    wxCheckBox* addCheckBox(int column, int row, const TString& caption, const TString& tip, int width = -1,
+                            int columnSpan = 1, int rowSpan = 1);
+    wxRadioButton* addRadioButton(int column, int row, const TString& caption, const TString& tip, int width = -1,
+                                  int columnSpan = 1, int rowSpan = 1);
+    wxTextCtrl* addTextCtrl(int column, int row, const TString& tip, int width = -1, int columnSpan = 1,
+                            int rowSpan = 1);
+    wxChoice* addChoice(int column, int row, const TString& tip, int width = -1, int columnSpan = 1, int rowSpan = 1);
+    wxComboBox* addComboBoxRow(int column, int row, const TString& tip, int width = -1, int columnSpan = 1,
+                               int rowSpan = 1);
+    // A choice (or combo box) filled from a caption table, each item carrying its table index.
+    wxChoice* addTableChoice(const char* const* table, int tableSize, int column, int row, const TString& tip,
+                             int width = -1, int columnSpan = 1, int rowSpan = 1);
+    wxComboBox* addTableComboBox(const char* const* table, int tableSize, int column, int row, const TString& tip,
+                                 int width = -1, int columnSpan = 1, int rowSpan = 1);
+    // A label in the column and a text field after it that takes the rest of the span.
+    wxTextCtrl* addLabelledText(int column, int row, const TString& caption, const TString& tip, int width = -1,
+                                int columnSpan = 2);
+    // A label and three fields "X value", "Y value", "Z value"; the Z field takes the rest of the span.
+    void addXYZRow(wxTextCtrl*& x, wxTextCtrl*& y, wxTextCtrl*& z, int column, int row, const TString& caption,
+                   int columnSpan = 4);
+    // A footer button after those already there; the caller binds its id.
+    int addButton(const TString& caption, const TString& tip);
+
+    TPlacementPanelBase* placementPanel() const { return placementPanel_; }
+    wxButton* acceptButton() const { return accept_; }
+    wxButton* discardButton() const { return discard_; }
+    // The reason the last Accept was refused, shown above the buttons; hidden while there is none.
+    wxStaticText* problemText() const { return problem_; }
+    wxGridBagSizer* rowSizer() const { return rowSizer_; }
+    wxBoxSizer* footerSizer() const { return footerSizer_; }
+
+protected:
+    // Puts the edited data into the controls.
+    virtual void loadValues() {}
+    // Focuses the first field to edit.
+    virtual void setInitialFocus() {}
+    // Whether the dialog may close with OK; use refuse() to say why not.
+    virtual bool validateValues() { return true; }
+    // Reads the controls and applies the change.
+    virtual void applyValues() {}
+
+    // Shows the reason above the buttons, focuses the field (when given) and answers false.
+    bool refuse(wxWindow* field, const TString& reason);
+
+    TLDLineBase* line() const { return line_; }
+    TEditManagerSession* session() const { return session_; }
+    // What the placement panel holds after Accept: its matrix and centre, or the identity and none.
+    TMatrix placedMatrix() const;
+    std::optional<TPoint3> customCenter() const;
+
+private:
+    void buildPage();
+    void onAccept(wxCommandEvent& event);
+    void onDiscard(wxCommandEvent& event);
+    // Adds a row's control to the grid with the flags of its kind.
+    void placeRow(wxWindow* control, int column, int row, int columnSpan, int rowSpan, bool fill);
+
+    wxGridBagSizer* rowSizer_ = nullptr;
+    wxBoxSizer* footerSizer_ = nullptr;
+    wxBoxSizer* topSizer_ = nullptr;
+    TPlacementPanelBase* placementPanel_ = nullptr;
+    TLDLineBase* line_ = nullptr;
+    TEditManagerSession* session_ = nullptr;
+    wxButton* accept_ = nullptr;
+    wxButton* discard_ = nullptr;
+    wxStaticText* problem_ = nullptr;
+};
+
+// The runner every property dialog uses: builds it on the stack, runs it, answers whether the
+// user accepted.
+template <class Dialog>
+bool runPropDialog(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title) {
+    Dialog dialog(parent, line, session, title);
+    return dialog.runModal();
+}

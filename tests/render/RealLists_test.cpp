@@ -1,0 +1,187 @@
+// Render lists and picking on real models: every part placement of the model becomes one item,
+// and the pick walk (reference transforms, a box test before each mesh's polygons) finds the
+// same nearest depth as testing every polygon of every listed item. Skipped without the data.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ModelMeshes.h"
+#include "foundation/TBoundVolume.h"
+#include "foundation/platform/FileSys.h"
+#include "render/TGLProjection.h"
+#include "render/THitTester.h"
+#include "render/TRenderLists.h"
+#include "render/TSubFileDrawWalk.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+
+// Placements of mesh-level subfiles below s, submodels counted through.
+long long placements(const TLDSubFile* s, int depth = 0) {
+    long long n = 0;
+    for (int i = 0; i < s->lineCount() && depth < 100; ++i) {
+        const TLDLineBase* line = s->lineAt(i);
+        const TLDSubFile* t = line->getTextState() == tsParsed ? line->getRefSubFile() : nullptr;
+        if (!t)
+            continue;
+        n += t->isMeshLevel() ? 1 : placements(t, depth + 1);
+    }
+    return n;
+}
+
+// The nearest depth over every polygon of every listed mesh item, without any box test.
+bool bruteForce(const TLDSubFileRenderHelper& helper, double x, double y, const TGLProjection& view,
+                double& depth) {
+    THitTester t(x, y, view);
+    for (int i = 0; i < helper.itemCount(); ++i) {
+        const TRenderListItem& item = helper.item(i);
+        if (!item.mesh)
+            continue;
+        const TRenderMesh& m = *item.mesh;
+        const auto* points = reinterpret_cast<const TVec3*>(m.positions().data());
+        t.pushMatrix(item.matrix, false);
+        for (const auto& g : m.groups()) {
+            if (!g->isPolygon())
+                continue;
+            if (g->kind == rgTriangles)
+                t.testTrianglesIdx(points, size_t(m.vertexCount()), m.polyIndices().data(), size_t(g->first),
+                                   size_t(g->count) / 3, 0, item.line, 0);
+            else
+                t.testQuadsIdx(points, size_t(m.vertexCount()), m.polyIndices().data(), size_t(g->first),
+                               size_t(g->count) / 4, 0, item.line, 0);
+        }
+        t.popMatrix();
+    }
+    depth = t.bestDepth;
+    return t.hasHit();
+}
+
+TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    zarvo_test::LogCapture log(logLevelError);
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.configuredLocations().add(TLDSearchPathEntry(
+        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(
+        internal(zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
+    ASSERT_TRUE(top);
+    manager.waitLoadsIdle();
+    const std::vector<TLDSubFile*> parts = rendertest::modelParts(top);
+    rendertest::prepareParts(manager, parts);
+    manager.processResults();
+
+    TLDSubFileRenderHelper helper(top, {});
+    // Parts of the model's own that the analysis put at mesh level are asked for by the walk:
+    // placeholders until their meshes arrive, then the lists are complete.
+    int rounds = 0;
+    while (!helper.refresh() && rounds < 10) {
+        EXPECT_FALSE(helper.placeholderItems().empty());
+        manager.waitIdle();
+        manager.processResults();
+        ++rounds;
+    }
+    ASSERT_TRUE(helper.complete());
+    EXPECT_EQ(rounds, 1);
+    const long long expected = placements(top);
+    EXPECT_GT(expected, 5000);
+    EXPECT_EQ(helper.itemCount(), expected);
+    EXPECT_TRUE(helper.placeholderItems().empty());
+    int grouped = 0;
+    for (int g = 0; g < helper.groupCount(rlEdges); ++g)
+        grouped += int(helper.group(rlEdges, g).items.size());
+    EXPECT_EQ(grouped, expected);
+    EXPECT_LE(helper.groupCount(rlEdges), int(parts.size()));
+
+    // A view from above (along +y, the model lies in the x-z plane) of the whole model; picks on
+    // a 6 x 6 grid of its screen.
+    TBoundBox box;
+    ASSERT_TRUE(calcSubFileBounds(*top, box, nullptr, 0, -1, nullptr));
+    const TVec3 c = box.extCentre();
+    const double half = box.extDiameter() / 2 + 1;
+    TGLProjection view;
+    view.viewportWidth = view.viewportHeight = 900;
+    view.modelView.translate(-c.x, -c.y, -c.z);
+    view.modelView.rotateGlobal(90, 1, 0, 0, true);
+    view.modelView.translate(0, 0, -2 * half);
+    // Orthographic: eye-space z 0 .. -4 half maps to -1 .. 1.
+    view.projection.setScale(1 / half, 1 / half, -1 / (2 * half));
+    view.projection.translate(0, 0, -1);
+    view.nearDist = 0;
+    view.farDist = float(4 * half);
+    int hits = 0;
+    for (int gx = 1; gx <= 6; ++gx) {
+        for (int gy = 1; gy <= 6; ++gy) {
+            const double x = gx * 128 + 0.37, y = gy * 128 + 0.61;
+            THitTester tester(x, y, view);
+            std::vector<TLDLineBase*> path;
+            const bool hit = helper.pick(tester, path);
+            double expectedDepth = 0;
+            ASSERT_EQ(hit, bruteForce(helper, x, y, view, expectedDepth)) << x << "," << y;
+            if (!hit)
+                continue;
+            ++hits;
+            EXPECT_DOUBLE_EQ(tester.bestDepth, expectedDepth) << x << "," << y;
+            ASSERT_FALSE(path.empty());
+            EXPECT_EQ(path[0]->getSubFile(), top);
+        }
+    }
+    EXPECT_GT(hits, 10);
+    std::printf("%lld placements in %d edge groups; %d of 36 picks hit\n", expected, helper.groupCount(rlEdges), hits);
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The GUI thread rebuilds the lists and takes results in while the workers prepare the parts
+// the walk asked for; once the last mesh arrived the lists are complete and stay so.
+TEST(RenderListsThreads, ListsRebuildWhileWorkersPrepareTheParts) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    zarvo_test::LogCapture log(logLevelError);
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.settings.defThreadCount = 2;
+    manager.configuredLocations().add(TLDSearchPathEntry(
+        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(
+        internal(zarvo_test::ldrawDataDir() + "/models/6923-1 - Particle Ionizer.mpd"), true, nullptr);
+    ASSERT_TRUE(top);
+    manager.waitLoadsIdle();
+    for (TLDSubFile* p : rendertest::modelParts(top)) {
+        p->setLevel(2, true);
+        p->settleLoadState();
+    }
+    TLDSubFileRenderHelper helper(top, {});
+    int incomplete = 0;
+    while (!helper.refresh() && incomplete < 100000) {
+        ++incomplete;
+        manager.processResults();
+    }
+    manager.waitIdle();
+    manager.processResults();
+    ASSERT_TRUE(helper.refresh());
+    EXPECT_GT(incomplete, 0);
+    EXPECT_TRUE(helper.placeholderItems().empty());
+    EXPECT_EQ(helper.itemCount(), placements(top));
+    const int tally = helper.rebuildTally();
+    EXPECT_TRUE(helper.refresh());
+    EXPECT_EQ(helper.rebuildTally(), tally);
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+}
+
+}  // namespace
