@@ -42,6 +42,7 @@ NEEDS = {
     "dialogs/structure": ["dialogs/common", "edit"],
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit"],
     "dialogs/generated": ["dialogs/common", "edit", "generated"],
+    "main": ["app", "dialogs/common"],    # the program: the application object joins every subsystem
 }
 
 # The only ldraw/meta headers that ldraw/model may include: the vocabulary and keyword

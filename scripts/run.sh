@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds and starts the editor. Installs what is missing first (apt-get, through sudo when not
+# run as root), builds the program alone (no tests, no benchmarks) into build-run/ and starts it.
+#
+# Usage: scripts/run.sh [--library <complete.zip or library folder>] [model file ...]
+#
+# --library names the official LDraw library for a start on which none is configured yet (the
+# first start): the question for its location is then not asked. The same can be given in the
+# environment as ZARVO_LIBRARY. Model files (.ldr, .mpd, .dat) are opened after the start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES="build-essential cmake ninja-build libwxgtk3.2-dev libglew-dev libglu1-mesa-dev liblua5.3-dev
+libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev fonts-dejavu-core python3"
+
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --library)
+      [ $# -ge 2 ] || { echo "run.sh: --library needs a path (the library's zip archive or folder)" >&2; exit 2; }
+      [ -e "$2" ] || { echo "run.sh: the library \"$2\" does not exist" >&2; exit 2; }
+      ZARVO_LIBRARY=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+      export ZARVO_LIBRARY
+      shift 2 ;;
+    --library=*)
+      lib=${1#--library=}
+      [ -e "$lib" ] || { echo "run.sh: the library \"$lib\" does not exist" >&2; exit 2; }
+      ZARVO_LIBRARY=$(cd "$(dirname "$lib")" && pwd)/$(basename "$lib")
+      export ZARVO_LIBRARY
+      shift ;;
+    -h|--help)
+      sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+      exit 0 ;;
+    *)
+      args+=("$1")
+      shift ;;
+  esac
+done
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "Installing:$missing"
+  $SUDO apt-get update
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF >/dev/null
+cmake --build build-run -j"$(nproc)" --target zarvo
+
+exec build-run/bin/zarvo "${args[@]+"${args[@]}"}"

@@ -1,0 +1,71 @@
+#include "app/TAppHubClients.h"
+
+#include "foundation/TWinState.h"
+#include "ldraw/library/TLDrawManager.h"
+
+TLibraryHubClient::TLibraryHubClient(TLDrawManager& manager) : manager_(manager) {
+    subscribe(nkIdleTick);
+    subscribe(nkFileChanged);
+}
+
+void TLibraryHubClient::onNotify(TAppNotification* msg) {
+    if (msg->kind == nkIdleTick) {
+        manager_.onIdle();
+        return;
+    }
+    if (msg->kind != nkFileChanged || msg->getClassId() != ncFileChange)
+        return;
+    auto* change = static_cast<TFileChangeNotification*>(msg);
+    const int before = change->reactions.count();
+    manager_.onFileChanged(change->path, change->reactions);
+    if (change->reactions.count() > before)
+        change->handled = true;  // a file of the library: nobody else reloads it
+}
+
+TWinStateClient::TWinStateClient(TWinState& state) : state_(state) { subscribe(nkIdleTick); }
+
+void TWinStateClient::onNotify(TAppNotification* msg) { state_.onNotify(msg->kind); }
+
+THubFileMonitorHost::THubFileMonitorHost(std::function<bool()> mainWindowExists, WatcherFactory makeWatcher,
+                                         std::function<void()> processReloads)
+    : mainWindowExists_(std::move(mainWindowExists)),
+      makeWatcher_(std::move(makeWatcher)),
+      processReloads_(std::move(processReloads)) {}
+
+void THubFileMonitorHost::consultClients(const TString& path, TFileChangeType type, bool isFolder,
+                                         TFileChangeList& reactions) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TFileChangeNotification change(nkFileChanged, static_cast<int>(type), path);
+    change.isFolder = isFolder;
+    hub->post(change);
+    // The monitor takes the reactions over; each is announced with the reaction riding along.
+    std::vector<TFileChangeReaction*> taken;
+    for (int i = 0; i < change.reactions.count(); ++i)
+        taken.push_back(change.reactions.at(i));
+    change.reactions.clear();
+    for (TFileChangeReaction* r : taken)
+        reactions.add(r);
+    for (TFileChangeReaction* r : taken) {
+        TFileChangeNotification scheduled(nkFileChangeScheduled, TFileChangeNotification::fcScheduled, TString());
+        scheduled.scheduled = r;
+        hub->post(scheduled);
+    }
+}
+
+std::unique_ptr<TFolderWatcher> THubFileMonitorHost::createWatcher(TFolderChangeReceiver* receiver) {
+    return makeWatcher_ ? makeWatcher_(receiver) : nullptr;
+}
+
+void THubFileMonitorHost::processScheduledReloads() {
+    if (processReloads_)
+        processReloads_();
+}
+
+void TDocHubNotifier::postSubFileNotice(int kind, TLDSubFile* subFile) {
+    if (TNotifyHub* hub = notifyHub()) {
+        TSubFileNotification msg(kind, subFile);
+        hub->post(msg);
+    }
+}

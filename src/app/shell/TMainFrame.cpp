@@ -1,0 +1,380 @@
+#include "app/shell/TMainFrame.h"
+
+#include <wx/dnd.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/TAppEnv.h"
+#include "app/TEnvironmentManager.h"
+#include "foundation/TStringList.h"
+#include "foundation/platform/FileSys.h"
+#include "foundation/wx/WxString.h"
+#include "render/canvas/TGuiMouseState.h"
+
+namespace {
+
+TMainFrame* gMainFrame = nullptr;
+
+const wxWindowID idRenderTimer = wxNewId();
+const wxWindowID idEnvTimer = wxNewId();
+const wxWindowID idStatusPanel = wxNewId();
+const wxWindowID idRenderTimeCaption = wxNewId();
+const wxWindowID idRenderTimeValue = wxNewId();
+const wxWindowID idLeftSeparator = wxNewId();
+const wxWindowID idHint = wxNewId();
+const wxWindowID idRightSeparator = wxNewId();
+const wxWindowID idGridPosCaption = wxNewId();
+const wxWindowID idGridPosValue = wxNewId();
+
+// Files dropped on the canvas go to the window manager.
+class TMainDropTarget : public wxFileDropTarget {
+public:
+    explicit TMainDropTarget(TMainFrameHost* host) : host_(host) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        if (!host_)
+            return false;
+        TStringList list;
+        for (const wxString& n : names)  // native paths come in; the program's use "\\"
+            list.add(TString(zplat::fromNativePath(fromWxString(n).toUtf8()), true));
+        return host_->handleFiles(list, true);
+    }
+
+private:
+    TMainFrameHost* host_;
+};
+
+}  // namespace
+
+TMainFrame* mainFrame() { return gMainFrame; }
+
+wxString renderTimeText(double ms) {
+    if (ms < 1.0)
+        return _("<1 ms (>1000 fps)");
+    return wxString::Format(_("%i ms (~%i fps)"), static_cast<int>(std::ceil(ms)), static_cast<int>(1000.0 / ms));
+}
+
+wxString hintLabelText(const TString& hint) {
+    wxString text = toWxString(hint);
+    text.Replace(wxS("&"), wxS("&&"));
+    return text;
+}
+
+bool cursorOfKind(int kind, int& stockCursor) {
+    switch (kind) {
+        case 0: stockCursor = wxCURSOR_NONE; return true;  // the default cursor
+        case 1: stockCursor = wxCURSOR_ARROW; return true;
+        case 2:
+        case 8: stockCursor = wxCURSOR_SIZEWE; return true;
+        case 3:
+        case 9: stockCursor = wxCURSOR_SIZENS; return true;
+        case 4: stockCursor = wxCURSOR_SIZENWSE; return true;
+        case 5: stockCursor = wxCURSOR_SIZENESW; return true;
+        case 6:
+        case 10: stockCursor = wxCURSOR_HAND; return true;
+        case 7: stockCursor = wxCURSOR_WAIT; return true;
+        case 11: stockCursor = wxCURSOR_SIZING; return true;
+        default: return false;
+    }
+}
+
+// The canvas's side of the frame: input records go to the window manager, the status panel
+// shows their texts, and the modal bracket reaches the canvas through it.
+class TMainFrame::CanvasHost : public TGLCanvasHost, public TModalCanvas {
+public:
+    explicit CanvasHost(TMainFrame& frame) : frame_(frame) {}
+
+    void setCanvas(TGLCanvas* canvas) override {
+        canvas_ = canvas;
+        if (TEnvironmentManager* env = environmentManager()) {
+            TEnvDialogLinks links = env->dialogLinks();
+            links.canvas = canvas ? this : nullptr;
+            links.hasMainWindow = canvas != nullptr;
+            env->setDialogLinks(links);
+        }
+    }
+    void resize(int, int) override { requestRedraw(-1); }
+    void requestRedraw(int) override {
+        if (canvas_)
+            canvas_->Refresh(false);
+    }
+    bool modalOpen() const override {
+        const TEnvironmentManager* env = environmentManager();
+        return env && env->modalOpen();
+    }
+    void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) override {
+        if (frame_.host_)
+            frame_.host_->handleKey(event, keyUp, x, y);
+        else
+            event.Skip();
+    }
+    void renderTime(double ms) override { frame_.showRenderTime(ms); }
+    void processInput(TGuiMouseState& state) override {
+        if (frame_.host_)
+            frame_.host_->processInput(state);
+        frame_.setCursor(state.cursorKind);
+    }
+    void statusUpdate(const TGuiMouseState& state) override { frame_.updateStatusTexts(state); }
+
+    // ---- the modal bracket ----
+    void dropInput() override {
+        if (canvas_)
+            canvas_->setActive(true);
+    }
+    void takeFocus() override {
+        if (canvas_)
+            canvas_->SetFocus();
+    }
+
+private:
+    TMainFrame& frame_;
+    TGLCanvas* canvas_ = nullptr;
+};
+
+// The frame as the remembered window state sees it.
+class TMainFrame::StateWindow : public TWinStateWindow {
+public:
+    explicit StateWindow(wxFrame& frame) : frame_(frame) {}
+    void getPosition(int& x, int& y) const override { frame_.GetPosition(&x, &y); }
+    void getSize(int& w, int& h) const override { frame_.GetSize(&w, &h); }
+    bool isMaximized() const override { return frame_.IsMaximized(); }
+    void setSize(int w, int h) override {
+        frame_.SetSize(w, h);
+        frame_.Layout();
+    }
+    void setPosition(int x, int y) override { frame_.Move(x, y); }
+    void centre() override { frame_.Centre(wxBOTH); }
+    void maximize() override { frame_.Maximize(true); }
+
+private:
+    wxFrame& frame_;
+};
+
+TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, TMainFrameHost* host)
+    : renderer_(renderer), host_(host), canvasHost_(std::make_unique<CanvasHost>(*this)) {
+    Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxWANTS_CHARS,
+           wxS("id"));
+
+    mainSizer_ = new wxBoxSizer(wxVERTICAL);
+    canvas_ = new TGLCanvas(this, TGLCanvas::defaultDisplayAttributes(), renderer_, canvasHost_.get());
+    mainSizer_->Add(canvas_, 1, wxEXPAND, 5);
+
+    // The GUI colour table gives "statusBarBG" and "statusBarText" once it exists; until then
+    // the panel keeps the system's colours.
+    statusPanel_ = new wxPanel(this, idStatusPanel, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                               wxS("ID_PANEL1"));
+    statusRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    renderTimeSizer_ = new wxBoxSizer(wxVERTICAL);
+    renderTimeCaption_ = new wxStaticText(statusPanel_, idRenderTimeCaption, _("Render time:"), wxDefaultPosition,
+                                          wxDefaultSize, 0, wxS("ID_STATICTEXT2"));
+    renderTimeSizer_->Add(renderTimeCaption_, 1, wxALIGN_CENTER, 5);
+    renderTimeValue_ = new wxStaticText(statusPanel_, idRenderTimeValue, _("1234 ms (1234 fps)"), wxDefaultPosition,
+                                        wxDefaultSize, 0, wxS("ID_STATICTEXT3"));
+    renderTimeSizer_->Add(renderTimeValue_, 0, wxTOP | wxALIGN_CENTER, 2);
+    statusRowSizer_->Add(renderTimeSizer_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+    leftSeparator_ = new wxStaticLine(statusPanel_, idLeftSeparator, wxDefaultPosition, wxSize(-1, 20),
+                                      wxLI_VERTICAL, wxS("ID_STATICLINE1"));
+    statusRowSizer_->Add(leftSeparator_, 0, wxALL | wxEXPAND, 5);
+    hintLabel_ = new wxStaticText(statusPanel_, idHint, _("Hint"), wxDefaultPosition, wxDefaultSize,
+                                  wxST_NO_AUTORESIZE, wxS("ID_STATICTEXT1"));
+    wxFont hintFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    if (!hintFont.IsOk())
+        hintFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    if (hintFont.IsOk()) {
+        hintFont.SetPointSize(static_cast<int>(hintFont.GetPointSize() * 2.0));
+        hintFont.SetStyle(wxFONTSTYLE_NORMAL);
+        hintFont.SetWeight(wxFONTWEIGHT_NORMAL);
+        hintFont.SetUnderlined(false);
+        hintLabel_->SetFont(hintFont);
+    }
+    statusRowSizer_->Add(hintLabel_, 1, wxEXPAND, 0);
+    rightSeparator_ = new wxStaticLine(statusPanel_, idRightSeparator, wxDefaultPosition, wxSize(-1, 20),
+                                       wxLI_VERTICAL, wxS("ID_STATICLINE3"));
+    statusRowSizer_->Add(rightSeparator_, 0, wxALL | wxEXPAND, 5);
+    gridPosSizer_ = new wxBoxSizer(wxVERTICAL);
+    gridPosCaption_ = new wxStaticText(statusPanel_, idGridPosCaption, _("(rel) grid position"), wxDefaultPosition,
+                                       wxDefaultSize, 0, wxS("ID_STATICTEXT4"));
+    gridPosSizer_->Add(gridPosCaption_, 1, wxALIGN_CENTER, 5);
+    gridPosValue_ = new wxStaticText(statusPanel_, idGridPosValue, _("123.1234; 123.1234; 123.1234"),
+                                     wxDefaultPosition, wxDefaultSize, 0, wxS("ID_STATICTEXT5"));
+    gridPosSizer_->Add(gridPosValue_, 0, wxTOP | wxALIGN_CENTER, 2);
+    statusRowSizer_->Add(gridPosSizer_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+    statusPanel_->SetSizer(statusRowSizer_);
+    statusRowSizer_->Fit(statusPanel_);
+    statusRowSizer_->SetSizeHints(statusPanel_);
+    mainSizer_->Add(statusPanel_, 0, wxEXPAND, 5);
+    SetSizer(mainSizer_);
+
+    renderTimer_.SetOwner(this, idRenderTimer);
+    envTimer_.SetOwner(this, idEnvTimer);
+    mainSizer_->Fit(this);
+    mainSizer_->SetSizeHints(this);
+
+    Bind(wxEVT_TIMER, &TMainFrame::onRenderTimer, this, idRenderTimer);
+    Bind(wxEVT_TIMER, &TMainFrame::onEnvTimer, this, idEnvTimer);
+    Bind(wxEVT_CLOSE_WINDOW, &TMainFrame::onClose, this);
+
+    applyTitleBarOption(false);
+
+    if (TAppEnv* env = appEnv()) {
+        stateWindow_ = std::make_unique<StateWindow>(*this);
+        env->windowState.window = stateWindow_.get();
+        env->windowState.apply(true);
+        stateClient_ = std::make_unique<TWinStateClient>(env->windowState);
+    } else {
+        SetSize(800, 600);
+        Centre(wxBOTH);
+    }
+
+    updateTitle();
+    gMainFrame = this;
+
+    renderTimeWidth_ = renderTimeValue_->GetSize().GetWidth();
+    gridPosWidth_ = gridPosValue_->GetSize().GetWidth();
+    renderTimeValue_->SetMinSize(wxSize(renderTimeWidth_, -1));
+    gridPosValue_->SetMinSize(wxSize(gridPosWidth_, -1));
+
+    Bind(wxEventTypeTag<wxCommandEvent>(notifyBridgeEventType), &TMainFrame::onNotifyEvent, this);
+    if (TNotifyHub* hub = notifyHub())
+        hub->openCrossThread([this] { QueueEvent(new wxCommandEvent(notifyBridgeEventType, 0)); });
+
+    canvas_->SetDropTarget(new TMainDropTarget(host_));
+
+    subscribe(60);
+    subscribe(20);
+    subscribe(12);
+}
+
+TMainFrame::~TMainFrame() {
+    // Nothing posted from another thread reaches the frame from here on.
+    if (TNotifyHub* hub = notifyHub())
+        hub->closeCrossThread();
+    renderTimer_.Stop();
+    envTimer_.Stop();
+    // The canvas reports to the frame's own parts until it is gone; wx would delete it only
+    // after they are.
+    if (canvas_) {
+        delete canvas_;
+        canvas_ = nullptr;
+    }
+    if (TAppEnv* env = appEnv(); env && stateWindow_) {
+        env->windowState.apply(false);
+        env->windowState.window = nullptr;
+    }
+    stateClient_.reset();
+    if (TEnvironmentManager* env = environmentManager()) {
+        TEnvDialogLinks links = env->dialogLinks();
+        links.canvas = nullptr;
+        links.hasMainWindow = false;
+        env->setDialogLinks(links);
+    }
+    gMainFrame = nullptr;
+}
+
+bool TMainFrame::startOpenGL() {
+    const bool ok = canvas_ && canvas_->createContext();
+    if (ok)
+        renderTimer_.Start(10, wxTIMER_CONTINUOUS);
+    else
+        SetToolTip(_("FATAL: OpenGL not available."));
+    envTimer_.Start(100, wxTIMER_CONTINUOUS);
+    return ok;
+}
+
+void TMainFrame::onRenderTimer(wxTimerEvent&) {
+    if (canvas_)
+        canvas_->processQueuedMove();
+}
+
+void TMainFrame::onEnvTimer(wxTimerEvent&) {
+    if (host_)
+        host_->pollBackgroundWork();
+}
+
+void TMainFrame::updateStatusTexts(const TGuiMouseState& state) {
+    if (state.statusText != shownHintText_) {
+        shownHintText_ = state.statusText;
+        hintLabel_->SetLabel(hintLabelText(shownHintText_));
+        ++hintSets_;
+    }
+    if (state.gridPosText != shownGridPosText_) {
+        shownGridPosText_ = state.gridPosText;
+        setValueText(gridPosValue_, gridPosWidth_, toWxString(shownGridPosText_));
+    }
+}
+
+void TMainFrame::showRenderTime(double ms) { setValueText(renderTimeValue_, renderTimeWidth_, renderTimeText(ms)); }
+
+void TMainFrame::setValueText(wxStaticText* label, int placeholderWidth, const wxString& text) {
+    // The placeholder's width stays reserved so the row does not jump; a longer text widens
+    // its column, and the row is laid out again so that nothing is cut off.
+    label->SetLabel(text);
+    const int width = std::max(placeholderWidth, label->GetBestSize().GetWidth());
+    if (width != label->GetMinSize().GetWidth()) {
+        label->SetMinSize(wxSize(width, -1));
+        statusPanel_->Layout();
+    } else {
+        label->GetContainingSizer()->Layout();
+    }
+}
+
+void TMainFrame::updateTitle() {
+    const TAppEnv* env = appEnv();
+    SetTitle(toWxString(env ? env->getWindowTitle() : TString(appTitleName)));
+}
+
+void TMainFrame::applyTitleBarOption(bool hideTitleBar) {
+    const long style = GetWindowStyleFlag();
+    const bool hasCaption = (style & wxCAPTION) != 0;
+    if (hasCaption == !hideTitleBar)
+        return;
+    SetWindowStyleFlag(hideTitleBar ? style & ~wxCAPTION : style | wxCAPTION);
+}
+
+void TMainFrame::setCursor(int kind) {
+    int stock = 0;
+    if (!canvas_ || !cursorOfKind(kind, stock))
+        return;
+    canvas_->SetCursor(kind == 0 ? wxNullCursor : wxCursor(static_cast<wxStockCursor>(stock)));
+}
+
+void TMainFrame::requestClose() {
+    auto* event = new wxCloseEvent(wxEVT_CLOSE_WINDOW, 0);
+    event->SetEventObject(this);
+    event->SetCanVeto(true);
+    QueueEvent(event);
+}
+
+void TMainFrame::onClose(wxCloseEvent& event) {
+    if (event.CanVeto() && host_ && !host_->canClose()) {
+        event.Veto();
+        return;
+    }
+    if (canvas_) {
+        canvas_->Destroy();
+        canvas_ = nullptr;
+    }
+    event.Skip();  // the default handling destroys the frame
+}
+
+void TMainFrame::onNotifyEvent(wxCommandEvent&) {
+    if (TNotifyHub* hub = notifyHub())
+        hub->drainCrossThread();
+}
+
+void TMainFrame::onNotify(TAppNotification* msg) {
+    switch (msg->kind) {
+        case 60:
+        case 20: updateTitle(); break;
+        case 12:
+            if (msg->getClassId() == ncEnv && static_cast<TEnvNotification*>(msg)->code == 0)
+                updateTitle();
+            break;
+        default: break;
+    }
+}

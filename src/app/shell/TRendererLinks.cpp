@@ -1,0 +1,46 @@
+#include "app/shell/TRendererLinks.h"
+
+#include "ldraw/library/TLDrawManager.h"
+#include "render/gl/TGLRenderer.h"
+
+void TRendererHubPoster::renderSettingsChanged(int what) {
+    if (TNotifyHub* hub = notifyHub()) {
+        TRenderNotification msg(16, what);
+        hub->post(msg);
+    }
+}
+
+void TRendererHubPoster::hotTrackingChanged(int owner) {
+    if (TNotifyHub* hub = notifyHub()) {
+        THotTrackingNotification msg(29, owner);
+        hub->post(msg);
+    }
+}
+
+int TRendererLibraryLink::frameSampleCount() const { return manager_.getMsaaSampleCnt(manager_.settings.aaKind); }
+
+void TRendererLibraryLink::dropUnavailableConLineMethod() { manager_.validateConEdgesMethod(); }
+
+void TRendererLibraryLink::releaseGL() { manager_.releaseTextureGL(); }
+
+bool TLibraryRendererLink::conEdgeMethodAvailable(int method) const {
+    return renderer_.platformReady && renderer_.conLineMethodAvailable(method);
+}
+
+int TLibraryRendererLink::msaaSampleCnt() const {
+    if (!renderer_.platformReady || !renderer_.fboSupported || renderer_.maxSamples <= 0)
+        return 0;
+    return normalisedSampleCount(renderer_.msaaSampleCnt, renderer_.maxSamples);
+}
+
+void TRendererSettingsParty::exchangeSettings(TIniFile& cfg, bool load, bool firstRun) {
+    (void)firstRun;
+    renderer_.configIO(cfg, load);
+}
+
+TRendererHubClient::TRendererHubClient(TGLRenderer& renderer) : renderer_(renderer) { subscribe(nkLDrawOption); }
+
+void TRendererHubClient::onNotify(TAppNotification* msg) {
+    if (msg->kind == nkLDrawOption && msg->getClassId() == ncLDFile)
+        renderer_.libraryOptionChanged(static_cast<TLDFileNotification*>(msg)->secondCode);
+}

@@ -1,0 +1,21 @@
+// The program's entry: checks that there is a display to show the editor on, prefers GTK's
+// X11 backend (OpenGL is loaded through GLX) and runs the application object.
+#include <wx/app.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "main/TApp.h"
+#include "render/canvas/TGLCanvas.h"
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr,
+                     "Zarvo needs an X display (or XWayland) and none is set (DISPLAY is empty). "
+                     "Start it from a graphical session, or under xvfb-run for a virtual one.\n");
+        return 1;
+    }
+    TGLCanvas::preferX11Backend();
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dnd.h>
+#include <wx/stattext.h>
+
+
+#include "app/AppEnvFixture.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TNotifyHub.h"
+#include "app/shell/TMainFrame.h"
+#include "dialogs/common/DialogDisplay.h"
+#include "foundation/TStringList.h"
+#include "render/canvas/TGuiMouseState.h"
+#include "render/gl/TGLRenderer.h"
+
+namespace {
+
+TEST(MainFrameTexts, RenderTimeTextForAFewFrameTimes) {
+    const struct {
+        double ms;
+        const char* text;
+    } cases[] = {
+        {0.0, "<1 ms (>1000 fps)"},  {0.4, "<1 ms (>1000 fps)"},   {1.0, "1 ms (~1000 fps)"},
+        {2.5, "3 ms (~400 fps)"},    {16.2, "17 ms (~61 fps)"},     {1500.0, "1500 ms (~0 fps)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renderTimeText(c.ms).ToStdString(), c.text) << c.ms;
+}
+
+TEST(MainFrameTexts, CursorKindsMapToStockCursorsAndUnknownKindsChangeNothing) {
+    int a = -1, b = -2;
+    ASSERT_TRUE(cursorOfKind(2, a));
+    ASSERT_TRUE(cursorOfKind(8, b));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, wxCURSOR_SIZEWE);
+    ASSERT_TRUE(cursorOfKind(10, a));
+    EXPECT_EQ(a, wxCURSOR_HAND);
+    for (int kind : {12, -1, 100})
+        EXPECT_FALSE(cursorOfKind(kind, a)) << kind;
+    EXPECT_EQ(hintLabelText(TString("Drag & drop && more")).ToStdString(), "Drag && drop &&&& more");
+}
+
+// What the frame asks of the window manager, recorded.
+struct Host : TMainFrameHost {
+    bool canClose() override {
+        ++closeAsked;
+        return allowClose;
+    }
+    void pollBackgroundWork() override { ++polls; }
+    bool handleFiles(const TStringList& names, bool dropped) override {
+        dropCount = names.count();
+        for (int i = 0; i < names.count(); ++i)
+            dropNames.push_back(names.at(i).toUtf8());
+        droppedFlag = dropped;
+        return true;
+    }
+    std::vector<std::string> dropNames;
+    void processInput(TGuiMouseState&) override {}
+    void handleKey(wxKeyEvent& e, bool, int, int) override { e.Skip(); }
+    bool allowClose = true;
+    int closeAsked = 0, polls = 0, dropCount = 0;
+    bool droppedFlag = false;
+};
+
+struct TitleSource : TTitleSource {
+    bool currentFileTitle(TString& title) const override {
+        if (!open)
+            return false;
+        title = TString(name.c_str());
+        return true;
+    }
+    bool open = false;
+    std::string name = "[New file]";
+};
+
+class MainFrameWorld : public apptest::EnvWorld {
+protected:
+    void SetUp() override {
+        apptest::EnvWorld::SetUp();
+        env = makeEnv();
+        setAppEnv(env.get());
+        setNotifyHub(&hub);
+        setEnvironmentManager(&envManager);
+        env->titleSource = &titles;
+    }
+    void TearDown() override {
+        if (frame)
+            delete frame;
+        setEnvironmentManager(nullptr);
+        setNotifyHub(nullptr);
+        setAppEnv(nullptr);
+        apptest::EnvWorld::TearDown();
+    }
+
+    std::unique_ptr<TAppEnv> env;
+    TNotifyHub hub;
+    TEnvironmentManager envManager;
+    TGLRenderer renderer;
+    TitleSource titles;
+    Host host;
+    TMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
+    ZARVO_NEED_DISPLAY();
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    EXPECT_EQ(mainFrame(), frame);
+    EXPECT_EQ(frame->GetTitle().ToStdString(), "Zarvo 1.6d");
+    EXPECT_TRUE(hub.crossThreadOpen());
+
+    // The current session's file reaches the title on kind 60; kind 12 only for its payload 0.
+    titles.open = true;
+    TSessionNotification switched(60, nullptr);
+    hub.post(switched);
+    EXPECT_EQ(frame->GetTitle().ToStdString(), "[New file] - Zarvo 1.6d");
+    titles.name = "car.mpd";
+    TEnvNotification titleBarOption(12, 3);
+    hub.post(titleBarOption);
+    EXPECT_EQ(frame->GetTitle().ToStdString(), "[New file] - Zarvo 1.6d");
+    TEnvNotification absNames(12, 0);
+    hub.post(absNames);
+    EXPECT_EQ(frame->GetTitle().ToStdString(), "car.mpd - Zarvo 1.6d");
+
+    // Hint: "?" keeps the placeholder, an ampersand is doubled, a repeat sets nothing.
+    TGuiMouseState s;
+    s.statusText = TString("?");
+    s.gridPosText = TString("?");
+    frame->updateStatusTexts(s);
+    EXPECT_EQ(frame->hintLabel()->GetLabel().ToStdString(), "Hint");
+    EXPECT_EQ(frame->hintSetCount(), 0);
+    s.statusText = TString("Drag & drop");
+    s.gridPosText = TString("10.0000; -8.0000; 20.0000");
+    frame->updateStatusTexts(s);
+    frame->updateStatusTexts(s);
+    EXPECT_EQ(frame->hintLabel()->GetLabel().ToStdString(), "Drag && drop");
+    EXPECT_EQ(frame->hintSetCount(), 1);
+    EXPECT_EQ(frame->gridPosValue()->GetLabel().ToStdString(), "10.0000; -8.0000; 20.0000");
+    frame->showRenderTime(2.5);
+    EXPECT_EQ(frame->renderTimeValue()->GetLabel().ToStdString(), "3 ms (~400 fps)");
+    // A long text after a short one is shown whole, and the column keeps the placeholder's width.
+    const int placeholder = frame->renderTimeValue()->GetSize().GetWidth();
+    frame->showRenderTime(12345.0);
+    EXPECT_GE(frame->renderTimeValue()->GetSize().GetWidth(), frame->renderTimeValue()->GetBestSize().GetWidth());
+    frame->showRenderTime(0.4);
+    EXPECT_GE(frame->renderTimeValue()->GetSize().GetWidth(), frame->renderTimeValue()->GetBestSize().GetWidth());
+    EXPECT_GE(frame->renderTimeValue()->GetSize().GetWidth(), placeholder);
+
+    frame->Show();
+    const bool gl = frame->startOpenGL();
+    EXPECT_TRUE(frame->envTimer().IsRunning());
+    EXPECT_EQ(frame->renderTimer().IsRunning(), gl);
+    if (!gl) {
+        EXPECT_EQ(frame->GetToolTipText().ToStdString(), "FATAL: OpenGL not available.");
+    }
+    dialogtest::pump(300);
+    EXPECT_GT(host.polls, 0);  // the 100 ms environment timer runs
+    EXPECT_TRUE(dialogtest::screenshot(frame, "zarvo_main_window.png"));
+    frame->setCursor(12);  // changes nothing, and does not fail
+
+    // Files dropped on the canvas reach the window manager in order, as the program's paths.
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->canvas()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString dropped;
+    dropped.Add(wxS("/models/car.mpd"));
+    dropped.Add(wxS("/models/b.ldr"));
+    EXPECT_TRUE(target->OnDropFiles(0, 0, dropped));
+    EXPECT_TRUE(host.droppedFlag);
+    EXPECT_EQ(host.dropNames, (std::vector<std::string>{"\\models\\car.mpd", "\\models\\b.ldr"}));
+}
+
+// The remembered state follows the window on idle ticks, is read back when the window goes
+// and is written to "main.cfg" as "windowState", from where the next window takes it.
+TEST_F(MainFrameWorld, WindowStateIsSavedAndRestored) {
+    ZARVO_NEED_DISPLAY();
+    env->windowState.isMax = false;
+    env->windowState.defaultMax = false;
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    frame->Show();
+    dialogtest::pump(100);
+    frame->SetSize(60, 50, 700, 500);
+    dialogtest::pump(100);
+    hub.flush();
+    delete frame;
+    frame = nullptr;
+    EXPECT_EQ(mainFrame(), nullptr);
+    EXPECT_FALSE(hub.crossThreadOpen());
+    EXPECT_EQ(env->windowState.window, nullptr);
+    EXPECT_TRUE(env->windowState.hasDims);
+    EXPECT_EQ(env->windowState.w, 700);
+    EXPECT_EQ(env->windowState.h, 500);
+
+    zplat::makeDir(native("config/zarvo"));
+    zplat::makeDir(native("config/zarvo/config"));
+    env->configFolderOk = true;
+    env->exchangeMainCfg(false);
+    const std::string cfg = zarvo_test::readBytes(native("config/zarvo/config/main.cfg"));
+    EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("700"), std::string::npos) << cfg;
+
+    env->exchangeMainCfg(true);
+    EXPECT_EQ(env->windowState.w, 700);
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    int w = 0, h = 0;
+    frame->GetSize(&w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 500);
+}
+
+// A vetoable close asks the window manager and is refused when it says no; a close that
+// cannot be vetoed asks nothing.
+TEST_F(MainFrameWorld, CloseRequestsAskTheWindowManagerOnlyWhenVetoable) {
+    ZARVO_NEED_DISPLAY();
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    frame->Show();
+    host.allowClose = false;
+    frame->requestClose();
+    dialogtest::pump(100);
+    EXPECT_EQ(host.closeAsked, 1);
+    EXPECT_EQ(mainFrame(), frame);
+    EXPECT_NE(frame->canvas(), nullptr);
+
+    frame->Close(true);  // forced: not vetoable
+    EXPECT_EQ(host.closeAsked, 1);
+    EXPECT_EQ(frame->canvas(), nullptr);
+    dialogtest::pump(100);  // the toolkit deletes the frame when idle
+    EXPECT_EQ(mainFrame(), nullptr);
+    frame = nullptr;
+}
+
+// Cross-thread notifications reach subscribers through the frame's own event queue (the
+// queue's wake-up queues an event to the frame, whose handler drains the hub); once the frame
+// is gone nothing more is delivered. Posting from other threads is covered with the hub.
+TEST_F(MainFrameWorld, CrossPostedNotificationsArriveThroughTheFrameUntilItGoes) {
+    ZARVO_NEED_DISPLAY();
+    struct Counter : TNotifyClient {
+        void onNotify(TAppNotification*) override { ++n; }
+        int n = 0;
+    } counter;
+    counter.subscribe(nkAnimationTick);
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    for (int i = 0; i < 100; ++i)
+        onAniTimer();
+    EXPECT_EQ(counter.n, 0);  // nothing is delivered inside the post
+    for (int i = 0; i < 100 && counter.n < 100; ++i)
+        dialogtest::pump(10);
+    EXPECT_EQ(counter.n, 100);
+
+    onAniTimer();  // queued, then the frame goes before its event is handled
+    delete frame;
+    frame = nullptr;
+    onAniTimer();
+    dialogtest::pump(50);
+    EXPECT_EQ(counter.n, 100);
+    EXPECT_EQ(hub.drainCrossThread(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/TLDHubPoster.h"
+#include "app/TNotifyHub.h"
+#include "app/shell/TRendererLinks.h"
+#include "render/gl/TGLRenderer.h"
+
+namespace {
+
+struct Windows : TRenderWindowHost {
+    void drawWindows() override {}
+    void requestRedraw(int window) override { redraws.push_back(window); }
+    void showMessage(const TString&) override {}
+    void resetAllDisplayLists() override {}
+    std::vector<int> redraws;
+};
+
+struct Heard : TNotifyClient {
+    void onNotify(TAppNotification* msg) override {
+        kinds.push_back(msg->kind);
+        if (msg->getClassId() == ncRender)
+            values.push_back(static_cast<int>(static_cast<TRenderNotification*>(msg)->codeOrObject));
+        if (msg->getClassId() == ncHotTracking)
+            values.push_back(static_cast<THotTrackingNotification*>(msg)->owner);
+    }
+    std::vector<int> kinds, values;
+};
+
+class RendererLinks : public ::testing::Test {
+protected:
+    void SetUp() override { setNotifyHub(&hub); }
+    void TearDown() override { setNotifyHub(nullptr); }
+    TNotifyHub hub;
+};
+
+// A library option reaches the renderer through the hub: only the anti-alias kind (9) drops the
+// frame buffer and redraws everything.
+TEST_F(RendererLinks, LibraryOptionsReachTheRendererThroughTheHub) {
+    TGLRenderer renderer;
+    Windows windows;
+    TGLRendererLinks links;
+    links.windows = &windows;
+    renderer.setLinks(links);
+    TRendererHubClient client(renderer);
+    TLDHubPoster library;
+    library.post({mnOptionChanged, 5, nullptr});
+    EXPECT_TRUE(windows.redraws.empty());
+    library.post({mnOptionChanged, 9, nullptr});
+    EXPECT_EQ(windows.redraws, std::vector<int>{-1});
+}
+
+// The renderer's settings and hot-tracking changes arrive as kinds 16 and 29 with their codes.
+TEST_F(RendererLinks, RendererNotificationsCarryTheirCodes) {
+    Heard heard;
+    heard.subscribe(16);
+    heard.subscribe(29);
+    TRendererHubPoster poster;
+    poster.renderSettingsChanged(2);
+    poster.hotTrackingChanged(THotTrackingNotification::htRenderer);
+    EXPECT_EQ(heard.kinds, (std::vector<int>{16, 29}));
+    EXPECT_EQ(heard.values, (std::vector<int>{2, 5}));
+}
+
+// The library manager's questions to the renderer: nothing before the probe, the configured
+// sample count within the driver's limit after it.
+TEST_F(RendererLinks, LibraryAsksTheRendererOnlyWhatItProbed) {
+    TGLRenderer renderer;
+    TLibraryRendererLink link(renderer);
+    EXPECT_EQ(link.msaaSampleCnt(), 0);
+    EXPECT_FALSE(link.conEdgeMethodAvailable(0));
+    renderer.platformReady = true;
+    renderer.fboSupported = true;
+    renderer.maxSamples = 4;
+    renderer.msaaSampleCnt = 16;
+    EXPECT_EQ(link.msaaSampleCnt(), 4);
+    renderer.maxSamples = 0;
+    EXPECT_EQ(link.msaaSampleCnt(), 0);
+    EXPECT_TRUE(link.conEdgeMethodAvailable(0));
+    EXPECT_FALSE(link.conEdgeMethodAvailable(2));
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// Starts the real program on a display with a private set of user folders and a library named
+// up front (so nothing is asked), finds its main window, photographs it, asks it to close the
+// way a window manager does and checks that it ended cleanly with its settings saved.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readAll(const std::string& path) { return zarvo_test::readBytes(path); }
+
+// The log file the run wrote (one per run in a fresh state folder).
+std::string findLog(const std::string& stateHome) {
+    const std::string dir = stateHome + "/zarvo/logs";
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.rfind("logFile-", 0) == 0)
+                found = dir + "/" + name;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<unsigned char*>(rgb.data() + size_t(y) * w * 3));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}
+
+// Whether the window says it is a dialog (the splash window and message boxes do).
+bool isDialog(Display* dpy, Window win) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool dialog = false;
+    if (XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM, &type,
+                           &format, &items, &after, &data) == Success && data) {
+        const Atom wanted = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        for (unsigned long i = 0; i < items; ++i)
+            dialog = dialog || reinterpret_cast<Atom*>(data)[i] == wanted;
+        XFree(data);
+    }
+    return dialog;
+}
+
+// A shown top-level window (not a dialog) whose title starts with the text, or 0.
+Window findWindow(Display* dpy, const std::string& titleStart) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            XWindowAttributes a;
+            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable && !isDialog(dpy, children[i]))
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A shown message box of the program (its class "zarvo", no title of the program), or 0.
+Window findMessageBox(Display* dpy) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XClassHint hint{};
+        XWindowAttributes a;
+        if (XGetClassHint(dpy, children[i], &hint)) {
+            char* name = nullptr;
+            const bool programTitle = XFetchName(dpy, children[i], &name) && name &&
+                                      std::string(name).rfind("Zarvo", 0) == 0;
+            if (name)
+                XFree(name);
+            if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable && a.width > 50 && a.height > 30 && !programTitle)
+                found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The window's picture as RGB rows, written as a PNG into the build folder.
+std::vector<unsigned char> photograph(Display* dpy, Window win, const std::string& fileName, int& w, int& h) {
+    std::vector<unsigned char> rgb;
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, win, &attr))
+        return rgb;
+    w = attr.width, h = attr.height;
+    XImage* image = XGetImage(dpy, win, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image)
+        return rgb;
+    rgb.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            unsigned char* o = &rgb[(size_t(y) * w + x) * 3];
+            o[0] = (p >> 16) & 0xff, o[1] = (p >> 8) & 0xff, o[2] = p & 0xff;
+        }
+    XDestroyImage(image);
+    EXPECT_TRUE(writePng(std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + fileName, w, h, rgb));
+    return rgb;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int status = -1;
+    // Waits for the end; false when it did not end in time.
+    bool wait(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    ~Child() {
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+// Runs the program with the user folders inside root; stderr goes to a file there.
+void start(Child& child, const std::string& root, const std::vector<std::string>& args,
+           const std::string& library, bool withDisplay, const std::string& display = std::string()) {
+    child.pid = fork();
+    if (child.pid != 0)
+        return;
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    // A hand-over folder of its own: no other running copy takes this start's names.
+    const std::string runtime = root + "/run";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    if (!library.empty())
+        setenv("ZARVO_LIBRARY", library.c_str(), 1);
+    if (!withDisplay)
+        unsetenv("DISPLAY");
+    else if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (FILE* err = std::freopen((root + "/stderr.txt").c_str(), "w", stderr))
+        (void)err;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZARVO_EXE));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZARVO_EXE, argv.data());
+    _exit(127);
+}
+
+// Sends the close request a window manager sends.
+void requestClose(Display* dpy, Window win) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, win, False, NoEventMask, &ev);
+    XFlush(dpy);
+}
+
+// A library of three files: colours, one part and one primitive.
+std::string makeTinyLibrary(const std::string& root) {
+    const std::string lib = root + "/ldraw";
+    for (const char* d : {"", "/parts", "/p"})
+        mkdir((lib + d).c_str(), 0777);
+    zarvo_test::writeBytes(lib + "/LDConfig.ldr",
+                           "0 LDraw.org Configuration File\r\n0 Name: LDConfig.ldr\r\n"
+                           "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #808080\r\n"
+                           "0 !COLOUR Red CODE 4 VALUE #C91A09 EDGE #333333\r\n");
+    zarvo_test::writeBytes(lib + "/parts/3001.dat",
+                           "0 Brick 2 x 4\r\n0 Name: 3001.dat\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 box.dat\r\n");
+    zarvo_test::writeBytes(lib + "/p/box.dat",
+                           "0 Box\r\n0 Name: box.dat\r\n4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1\r\n");
+    return lib;
+}
+
+TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    Display* dpy = XOpenDisplay(displayName);
+    if (!dpy)
+        GTEST_SKIP() << "the display " << displayName << " cannot be opened; skipping the program start";
+
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    std::string library;
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (!data.empty())
+        library = data + "/library.zip";
+    else
+        library = makeTinyLibrary(root);
+    const std::string model = root + "/tower.ldr";
+    zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+
+    Child child;
+    start(child, root, {model}, library, true);
+    ASSERT_GT(child.pid, 0);
+
+    Window win = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!win && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            FAIL() << "the program ended before its window appeared; stderr:\n" << readAll(root + "/stderr.txt");
+        }
+        win = findWindow(dpy, "Zarvo");
+        if (!win)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(win, 0u) << "no window titled \"Zarvo ...\" appeared";
+    char* title = nullptr;
+    XFetchName(dpy, win, &title);
+    EXPECT_STREQ(title, "Zarvo 1.6d");
+    XFree(title);
+    // The application icon (32 x 32 pixels: two size words and the pixels).
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* icon = nullptr;
+    XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 4096, False, AnyPropertyType, &type,
+                       &format, &items, &after, &icon);
+    EXPECT_GE(items, 2u + 32u * 32u) << "the window has no icon";
+    if (icon)
+        XFree(icon);
+
+    // Photographed once the canvas has painted (a sanitizer build takes its time).
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
+        ASSERT_FALSE(rgb.empty());
+    } while (rgb[(size_t(height / 2) * width + width / 2) * 3 + 2] == 0 &&
+             std::chrono::steady_clock::now() < paintDeadline);
+    EXPECT_GE(width, 300);
+    EXPECT_GE(height, 200);
+    // The canvas fills the middle with its background; the status panel lies below it.
+    const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
+    EXPECT_NEAR(mid[0], 69, 3);
+    EXPECT_NEAR(mid[1], 74, 3);
+    EXPECT_NEAR(mid[2], 84, 3);
+    const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
+    EXPECT_FALSE(low[0] == mid[0] && low[1] == mid[1] && low[2] == mid[2]) << "no status panel below the canvas";
+
+    requestClose(dpy, win);
+    XCloseDisplay(dpy);
+
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after the close request";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << readAll(root + "/stderr.txt");
+
+    const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
+    EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
+
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("Starting log for Zarvo 1.6d"), std::string::npos);
+    EXPECT_NE(log.find("Processing file name command line parameters."), std::string::npos);
+    EXPECT_NE(log.find("tower.ldr"), std::string::npos);
+    EXPECT_EQ(log.find("Should not happen"), std::string::npos);
+    EXPECT_EQ(log.find("FATAL"), std::string::npos);
+    std::istringstream lines(log);
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty() && line != "\r")
+            last = line;
+    EXPECT_NE(last.find("Ending log for Zarvo 1.6d"), std::string::npos) << last;
+}
+
+TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    Child child;
+    start(child, root, {}, std::string(), false);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(child.wait(60s));
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_EQ(WEXITSTATUS(child.status), 1);
+    EXPECT_NE(readAll(root + "/stderr.txt").find("needs an X display"), std::string::npos);
+    EXPECT_TRUE(findLog(root + "/state").empty());  // nothing started, nothing logged
+}
+
+// On a display without OpenGL (a virtual X server without its GLX extension) the program says
+// so in a message box and on its error stream, saves what it has and ends with an error status.
+TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb not installed; skipping the start without OpenGL";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Child server;
+    server.pid = fork();
+    if (server.pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-screen", "0", "1024x768x24",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    const ssize_t got = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    ASSERT_GT(got, 0) << "the virtual X server did not start";
+    const std::string display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+    Display* dpy = XOpenDisplay(display.c_str());
+    ASSERT_NE(dpy, nullptr) << display;
+
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!box && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            FAIL() << "the program ended without its message; stderr:\n" << readAll(root + "/stderr.txt");
+        }
+        box = findMessageBox(dpy);
+        if (!box)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(box, 0u) << "no message box appeared";
+    std::this_thread::sleep_for(500ms);  // let it draw
+    int w = 0, h = 0;
+    photograph(dpy, box, "zarvo_no_opengl_message.png", w, h);
+    EXPECT_EQ(findWindow(dpy, "Zarvo"), 0u);  // no main window without OpenGL
+    requestClose(dpy, box);
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(child.wait(60s)) << "the program did not end after its message";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_NE(WEXITSTATUS(child.status), 0);
+    EXPECT_NE(readAll(root + "/stderr.txt").find("FATAL: OpenGL not available."), std::string::npos);
+    EXPECT_NE(readAll(root + "/config/zarvo/config/main.cfg").find("[general]"), std::string::npos);
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("offers no OpenGL"), std::string::npos);
+    EXPECT_NE(log.find("Ending log for Zarvo 1.6d"), std::string::npos);
+    kill(server.pid, SIGTERM);
+}
+
+}  // namespace
