@@ -291,16 +291,20 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     if (icon)
         XFree(icon);
 
-    // Photographed once the canvas has painted (a sanitizer build takes its time).
+    // Photographed once the canvas has painted its background and the splash window has gone
+    // from in front of it (a sanitizer build takes its time).
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
     const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
+    auto middleIsCanvas = [&] {
+        const unsigned char* p = &rgb[(size_t(height / 2) * width + width / 2) * 3];
+        return std::abs(p[0] - 69) <= 3 && std::abs(p[1] - 74) <= 3 && std::abs(p[2] - 84) <= 3;
+    };
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while (rgb[(size_t(height / 2) * width + width / 2) * 3 + 2] == 0 &&
-             std::chrono::steady_clock::now() < paintDeadline);
+    } while (!middleIsCanvas() && std::chrono::steady_clock::now() < paintDeadline);
     EXPECT_GE(width, 300);
     EXPECT_GE(height, 200);
     // The canvas fills the middle with its background; the status panel lies below it.

@@ -303,8 +303,13 @@ TEST(TPartInventory, ThreadsInventoryOfTheRealLibrary) {
     manager.init();
     const auto start = std::chrono::steady_clock::now();
     inventories.validateInventories(true);
-    manager.waitIdle();
-    manager.processResults();
+    // The last header batch may report after the pool went idle: results are taken until the
+    // cache is written, as the program's idle pass would.
+    const auto deadline = start + std::chrono::seconds(120);
+    do {
+        manager.waitIdle();
+        manager.processResults();
+    } while (!pathExists(inventories.cachePath(0)) && std::chrono::steady_clock::now() < deadline);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     TPartInventory& parts = *inventories.getInventory(0);
     TPartInventory& templates = *inventories.getInventory(1);
