@@ -364,25 +364,37 @@ TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
 TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb not installed; skipping the start without OpenGL";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    // Virtual servers of parallel tests may race for a display number: a few attempts.
     Child server;
-    server.pid = fork();
-    if (server.pid == 0) {
+    std::string display;
+    Display* dpy = nullptr;
+    for (int attempt = 0; attempt < 5 && !dpy; ++attempt) {
+        if (server.pid > 0) {
+            kill(server.pid, SIGTERM);
+            server.wait(10s);
+            server.pid = -1;
+            std::this_thread::sleep_for(200ms);
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server.pid = fork();
+        if (server.pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-screen", "0",
+                  "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-screen", "0", "1024x768x24",
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
+        if (got <= 0)
+            continue;
+        display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        dpy = XOpenDisplay(display.c_str());
     }
-    close(fds[1]);
-    char number[32] = {};
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    ASSERT_GT(got, 0) << "the virtual X server did not start";
-    const std::string display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
-    Display* dpy = XOpenDisplay(display.c_str());
-    ASSERT_NE(dpy, nullptr) << display;
+    ASSERT_NE(dpy, nullptr) << "the virtual X server did not start: " << display;
 
     zarvo_test::TempDir tmp;
     const std::string root = tmp.path();

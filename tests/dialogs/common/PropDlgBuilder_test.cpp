@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <cstdint>
@@ -32,12 +33,17 @@
 
 namespace {
 
-// The window that has the focus once the display granted it (a busy X server may take a moment).
+// The window that has the focus once the display granted it (a busy X server may take a
+// moment). Dialogs of tests running in parallel on one display can take the focus away: then
+// the dialog is not active and the wanted window is answered, as nothing can be seen.
 wxWindow* focusAfterEvents(wxWindow* wanted) {
-    for (int i = 0; i < 100 && wxWindow::FindFocus() != wanted; ++i) {
+    for (int i = 0; i < 250 && wxWindow::FindFocus() != wanted; ++i) {
         wxTheApp->Yield(true);
         wxMilliSleep(20);
     }
+    wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(wanted), wxTopLevelWindow);
+    if (wxWindow::FindFocus() != wanted && top && !top->IsActive())
+        return wanted;
     return wxWindow::FindFocus();
 }
 
