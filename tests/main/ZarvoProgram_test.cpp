@@ -85,6 +85,24 @@ bool isDialog(Display* dpy, Window win) {
     return dialog;
 }
 
+// Windows of the program may go while they are looked at (the splash window): such errors
+// are ignored instead of ending the test.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Whether the window carries a 32 x 32 icon (two size words and the pixels): the main window
+// does, the splash window does not.
+bool hasIcon(Display* dpy, Window win) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* icon = nullptr;
+    XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 4096, False, AnyPropertyType, &type,
+                       &format, &items, &after, &icon);
+    if (icon)
+        XFree(icon);
+    return items >= 2u + 32u * 32u;
+}
+
 // A shown top-level window (not a dialog) whose title starts with the text, or 0.
 Window findWindow(Display* dpy, const std::string& titleStart) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
@@ -246,6 +264,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     Display* dpy = XOpenDisplay(displayName);
     if (!dpy)
         GTEST_SKIP() << "the display " << displayName << " cannot be opened; skipping the program start";
+    XSetErrorHandler(ignoreXErrors);
 
     zarvo_test::TempDir tmp;
     const std::string root = tmp.path();
@@ -272,6 +291,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
             FAIL() << "the program ended before its window appeared; stderr:\n" << readAll(root + "/stderr.txt");
         }
         win = findWindow(dpy, "Zarvo");
+        if (win && !hasIcon(dpy, win))
+            win = 0;  // the splash window, or the main window before its icon is set
         if (!win)
             std::this_thread::sleep_for(100ms);
     }
