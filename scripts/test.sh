@@ -18,16 +18,8 @@ PACKAGES="build-essential cmake ninja-build libgtest-dev libbenchmark-dev libwxg
 libglu1-mesa-dev liblua5.3-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev xvfb xauth
 fonts-dejavu-core unzip python3 clang libclang-rt-14-dev"
 
-missing=""
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  echo "Installing:$missing"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
-fi
+# shellcheck source=scripts/install_missing.sh
+. scripts/install_missing.sh
 
 JOBS=$(nproc)
 FUZZ_SECONDS=${ZARVO_FUZZ_SECONDS:-20}
