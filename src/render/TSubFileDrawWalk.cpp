@@ -214,9 +214,9 @@ TMatrix placedMatrix(TLDLineBase& ref, const TMatrix* outer) {
 const TLDrawColor* effectiveColor(const TLDLineBase& ref, const TLDrawColor* inherited) {
     if (ref.getLineKind() == lkSubFile) {
         const auto& r = static_cast<const TLDRefLine&>(ref);
-        if (r.colorCode == 16 || r.colorCode == 24 || !r.colorObj)
+        if (r.colorCode() == 16 || r.colorCode() == 24 || !r.colorObj())
             return inherited;
-        return r.colorObj;
+        return r.colorObj();
     }
     const TLDrawColor* own = ref.getColor();
     return own ? own : inherited;

@@ -217,20 +217,20 @@ private:
             break;
         case lcEdge: {
             const auto* edge = static_cast<const TLDPointLine*>(line);
-            const bool edgeColor = edge->colour == 24;
-            mesh_.addLine(placed(edge->points[0], f.matrix), placed(edge->points[1], f.matrix),
-                          edgeColor ? f.color : colorOf(edge->colour, f.color), edgeColor);
+            const bool edgeColor = edge->colourCode() == 24;
+            mesh_.addLine(placed(edge->point(0), f.matrix), placed(edge->point(1), f.matrix),
+                          edgeColor ? f.color : colorOf(edge->colourCode(), f.color), edgeColor);
             break;
         }
         case lcCondLine: {
             const auto* con = static_cast<const TCondEdgeLine*>(line);
-            const bool edgeColor = con->colour == 24;
-            const TLDrawColorRef color = edgeColor ? f.color : colorOf(con->colour, f.color);
+            const bool edgeColor = con->colourCode() == 24;
+            const TLDrawColorRef color = edgeColor ? f.color : colorOf(con->colourCode(), f.color);
             if (con->staticLine)
-                mesh_.addLine(placed(con->points[0], f.matrix), placed(con->points[1], f.matrix), color, edgeColor);
+                mesh_.addLine(placed(con->point(0), f.matrix), placed(con->point(1), f.matrix), color, edgeColor);
             else
-                mesh_.addConLine(placed(con->points[0], f.matrix), placed(con->points[1], f.matrix),
-                                 placed(con->points[2], f.matrix), placed(con->points[3], f.matrix), color, edgeColor);
+                mesh_.addConLine(placed(con->point(0), f.matrix), placed(con->point(1), f.matrix),
+                                 placed(con->point(2), f.matrix), placed(con->point(3), f.matrix), color, edgeColor);
             break;
         }
         case lcTriangle: {
@@ -238,7 +238,7 @@ private:
             TVec3 p[3];
             tri->getOrientedPoints(p, f.winding, 0);
             mesh_.addTriangle(placed(p[0], f.matrix), placed(p[1], f.matrix), placed(p[2], f.matrix),
-                              colorOf(tri->colour, f.color), texture);
+                              colorOf(tri->colourCode(), f.color), texture);
             break;
         }
         case lcQuad:
@@ -251,7 +251,7 @@ private:
 
     void quad(TWalkFrame& f, const TLDQuadLine* q, TTexmapProjection* texture) {
         culling_.quadMet(q);
-        const TLDrawColorRef color = colorOf(q->colour, f.color);
+        const TLDrawColorRef color = colorOf(q->colourCode(), f.color);
         TVec3 p[4];
         switch (q->quadState) {
         case qsDegenerate:
@@ -293,8 +293,8 @@ private:
             return;
         }
         TMatrix m;
-        m.mul(ref->matrix, f.matrix);
-        const TLDrawColorRef color = ref->colorCode == 16 ? f.color : colorOf(uint32_t(ref->colorCode), f.color);
+        m.mul(ref->matrix(), f.matrix);
+        const TLDrawColorRef color = ref->colorCode() == 16 ? f.color : colorOf(uint32_t(ref->colorCode()), f.color);
         enter(target, m, color, texture, f.invert != ref->bfcInvert);
     }
 

@@ -8,6 +8,7 @@
 #include "ldraw/library/TDirListCache.h"
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -118,7 +119,6 @@ TLDSubFile* TLDrawManager::getMissingSubFile(const TString& name, bool report) {
             logMessage(defaultLog(), logLevelWarning, "Could not locate \"%s\".", given.toUtf8().c_str());
         it = missing_.emplace(key, std::make_unique<TLDFile>(given, 4)).first;
     }
-    ldservices::bumpChangeCount();
     return it->second->mainSubFile();
 }
 
@@ -149,7 +149,6 @@ TLDSubFile* TLDrawManager::addToRegistry(std::unique_ptr<TLDFile> file) {
     if (!path.isEmpty())
         fileByPath_.emplace(path, Registered{raw, main});
     files_.push_back(std::move(file));
-    ldservices::bumpChangeCount();
     return main;
 }
 
@@ -467,6 +466,14 @@ bool TLDrawManager::closeFiles(const std::vector<TLDFile*>& closing) {
         current.swap(next);
     }
 
+    // Render lists let go of every line and mesh of the closing files before they go.
+    for (TLDSubFile* s : closingSubFiles) {
+        TLDChange change;
+        change.kind = ckSubFileGone;
+        change.file = s->file();
+        change.subFile = s;
+        ldservices::tellRender(change);
+    }
     for (auto& file : taken) {
         logIf(&log, logLevelProgress, "Closing \"%s\".",
               ldlib::shownPath(file->path() + file->name()).c_str());
@@ -475,7 +482,6 @@ bool TLDrawManager::closeFiles(const std::vector<TLDFile*>& closing) {
     logIf(&log, logLevelProgress, "Schedule reloading of file(s) still used by %i dependencies...", int(users.size()));
     for (TLDSubFile* s : users)
         s->updateRefs(&log, false);
-    ldservices::bumpChangeCount();
     return true;
 }
 
@@ -531,10 +537,12 @@ void TLDrawManager::updateFileWatch(TLDFile* file, bool add) {
 }
 
 void TLDrawManager::deleteAllFiles() {
+    TLDChange change;
+    change.kind = ckAllGone;
+    ldservices::tellRender(change);  // render lists let go of every line and mesh first
     RegistryGuard lock(registryLock_);
     reloadSet_.clear();
     fileByPath_.clear();
     files_.clear();
     missing_.clear();
-    ldservices::bumpChangeCount();  // render lists holding their lines rebuild before they are read
 }

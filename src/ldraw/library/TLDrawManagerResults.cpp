@@ -3,7 +3,9 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 void TLDrawManager::postResult(TLDSubFile* subFile, TLDResultKind kind, int value) {
@@ -60,6 +62,14 @@ bool TLDrawManager::processResults() {
     bool headersDone = false;
     bool groupsDone = false;
     std::vector<TLDFile*> announce;
+    // Render lists that met a subfile of a result build what it reaches again.
+    auto tellTaken = [](TLDSubFile* s) {
+        TLDChange change;
+        change.kind = ckResultTaken;
+        change.file = s ? s->file() : nullptr;
+        change.subFile = s;
+        ldservices::tellRender(change);
+    };
     for (const TLDResult& r : taken) {
         switch (r.kind) {
         case rkFileLoaded: {
@@ -67,6 +77,8 @@ bool TLDrawManager::processResults() {
             if (!file)
                 break;
             file->markChanged();
+            for (TLDSubFile* s : file->subFiles())
+                tellTaken(s);
             if (!file->noSessionOnLoad())
                 announce.push_back(file);
             progressed = true;
@@ -74,13 +86,16 @@ bool TLDrawManager::processResults() {
         }
         case rkPrepRequest:
             if (r.subFile && r.subFile->startPrep()) {
+                tellTaken(r.subFile);
                 pool_.queuePrep(r.subFile);
                 progressed = true;
             }
             break;
         case rkPrepared:
-            if (r.subFile)
+            if (r.subFile) {
                 r.subFile->setPrepResult(r.value != 0);
+                tellTaken(r.subFile);
+            }
             progressed = true;
             break;
         case rkColorsChanged:
@@ -100,8 +115,8 @@ bool TLDrawManager::processResults() {
             break;
         }
     }
-    if (!taken.empty())
-        ldservices::bumpChangeCount();
+    if (colorsChanged)
+        tellTaken(nullptr);  // colours of every list may have changed
     if (colorsChanged && links_.bins)
         links_.bins->refreshColorGroups();
     if (groupsDone && links_.bins)

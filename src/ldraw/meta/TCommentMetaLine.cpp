@@ -1,6 +1,6 @@
 #include "ldraw/meta/TCommentMetaLine.h"
-
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -59,6 +59,7 @@ bool TCommentMetaLine::showPropsDialog(TEditManagerSession* session) {
 }
 
 bool TCommentMetaLine::setText(const TString& text, bool newStyle) {
+    TLDLineWrite write(*this, ckHeader);
     if (newStyle == isNewStyle && text == metaText)
         return false;
     isNewStyle = newStyle;

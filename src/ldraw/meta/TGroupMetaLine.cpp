@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 
 #include "foundation/TLogManager.h"
@@ -77,6 +78,7 @@ void TGroupDefMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log,
 }
 
 bool TGroupDefMetaLine::setLocalId(int id, bool notify) {
+    TLDLineWrite write(*this, ckContent);
     if (id == localId)
         return false;
     localId = id;
@@ -86,6 +88,7 @@ bool TGroupDefMetaLine::setLocalId(int id, bool notify) {
 }
 
 void TGroupDefMetaLine::bindGroupSet(TLDGroupSet* group, bool quiet) {
+    TLDLineWrite write(*this, ckContent);
     boundGroup = group;
     if (!group)
         return;
@@ -126,6 +129,7 @@ void TGroupRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* 
 }
 
 void TGroupRefMetaLineBase::addGroup(int id, int nr) {
+    TLDLineWrite write(*this, ckContent);
     if (ids.indexOf(id) >= 0)
         return;
     ids.add(id);
@@ -134,6 +138,7 @@ void TGroupRefMetaLineBase::addGroup(int id, int nr) {
 }
 
 void TGroupRefMetaLineBase::removeGroup(int id) {
+    TLDLineWrite write(*this, ckContent);
     const int at = ids.indexOf(id);
     if (at < 0)
         return;
@@ -144,6 +149,7 @@ void TGroupRefMetaLineBase::removeGroup(int id) {
 }
 
 bool TGroupRefMetaLineBase::remapIds(const TDynArray<int>& oldIds, const TDynArray<int>& newIds, bool notify) {
+    TLDLineWrite write(*this, ckContent);
     bool changed = false;
     for (int& id : ids) {
         const int at = oldIds.indexOf(id);

@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 
 #include <iterator>
@@ -270,6 +271,7 @@ void TLDFileTypeMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 void TLDFileTypeMetaLine::assignTypeInfo(const TLDFileTypeInfo& info) {
+    TLDLineWrite write(*this, ckHeader);
     typeInfo.assign(info);
     markChanged();
 }

@@ -1,7 +1,7 @@
 #include "ldraw/meta/TLDHintsMetaLine.h"
-
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDVocabulary.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -46,6 +46,7 @@ void TLDHintsMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, 
 }
 
 void TLDHintsMetaLine::setHints(const TPartHints& record) {
+    TLDLineWrite write(*this, ckHeader);
     if (record.fakeSeam == hints.fakeSeam && record.binOri.equalsRounded(hints.binOri, 0))
         return;
     hints.fakeSeam = record.fakeSeam;

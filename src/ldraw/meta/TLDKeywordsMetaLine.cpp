@@ -1,6 +1,6 @@
-#include "ldraw/meta/TLDKeywordsMetaLine.h"
-
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/meta/TLDKeywordsMetaLine.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -58,6 +58,7 @@ bool TLDKeywordsMetaLine::showPropsDialog(TEditManagerSession* session) {
 }
 
 void TLDKeywordsMetaLine::setKeywords(const TString& text) {
+    TLDLineWrite write(*this, ckHeader);
     keywords.split(asSingleLine(text), TString(","), true);
     keywordsCopy.assignFrom(keywords);
     markChanged();

@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
 
 #include "foundation/TLogManager.h"
@@ -97,6 +98,7 @@ void TLDMPDMetaLine::getDescription(TString& out) const {
 }
 
 void TLDMPDMetaLine::setFileName(const TString& name, bool notify) {
+    TLDLineWrite write(*this, ckHeader);
     if (metaID != metaFile)
         return;
     const TString single = asSingleLine(name);
@@ -141,6 +143,7 @@ void TLDNameMetaLine::setName(const TString& name, bool suppressIfEmpty) {
 }
 
 bool TLDNameMetaLine::useColonForm() {
+    TLDLineWrite write(*this, ckHeader);
     if (colonForm)
         return false;
     colonForm = true;

@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
 
 #include "foundation/TLogManager.h"
@@ -36,6 +37,7 @@ void TLDTextMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 void TLDTextMetaLine::setText(const TString& text) { setMetaText(text, false, false); }
 
 void TLDTextMetaLine::setMetaText(const TString& text, bool suppressIfEmpty, bool trim) {
+    TLDLineWrite write(*this, ckHeader);
     TString candidate = trim ? text.trimmed() : text;
     candidate = asSingleLine(candidate);
     if (candidate != metaText) {

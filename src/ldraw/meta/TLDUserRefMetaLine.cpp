@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 
 #include <algorithm>
@@ -114,6 +115,7 @@ bool TLDAuthorMetaLine::showPropsDialog(TEditManagerSession* session) {
 }
 
 void TLDAuthorMetaLine::setAuthor(const TString& author, const TString& user, bool isLDraw, bool regenerate) {
+    TLDLineWrite write(*this, ckHeader);
     if (isLDraw == userIsLDraw && author == authorName && user == userName)
         return;
     authorName = asSingleLine(author);
@@ -129,6 +131,7 @@ void TLDAuthorMetaLine::setAuthor(const TString& author, const TString& user, bo
 }
 
 bool TLDAuthorMetaLine::useOfficialKeyword() {
+    TLDLineWrite write(*this, ckHeader);
     if (officialKeyword)
         return false;
     officialKeyword = true;
@@ -227,6 +230,7 @@ bool TLDHistoryMetaLine::showPropsDialog(TEditManagerSession* session) {
 }
 
 void TLDHistoryMetaLine::setFrom(const THistoryRecord& record) {
+    TLDLineWrite write(*this, ckHeader);
     userIsLDraw = record.userIsLDraw;
     bool changed = false;
     auto take = [&changed](const TString& value, TString& field) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -191,6 +192,7 @@ bool TMarkerMetaLine::isAllowedInSubFile(const TLDSubFile* s, TString* error) co
 }
 
 void TMarkerMetaLine::setMatrix(const TMatrix& matrix) {
+    TLDLineWrite write(*this, ckMatrix);
     posOri = matrix;
     markChanged();
     boundsDirty = true;
@@ -232,6 +234,7 @@ void TMarkerMetaLine::lengthsChanged() {
 }
 
 bool TMarkerMetaLine::setLength(int direction, int value) {
+    TLDLineWrite write(*this, ckContent);
     if (direction < 0 || direction > 5)
         return false;
     value = std::max(value, minDragLength);

@@ -118,7 +118,7 @@ public:
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     bool isSubFileRef() const override { return true; }
     bool hasMatrix() const override { return true; }
-    TMatrix* getMatrix() override { return &posOri; }
+    const TMatrix* getMatrix() const override { return &posOri; }
     void setMatrix(const TMatrix& matrix) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     void resetRenderData() override { listDirty = true; }
@@ -142,7 +142,6 @@ public:
 
     TString name;
     bool isTemp = false;
-    TMatrix posOri;
     int lengths[6] = {30, 30, 30, 30, 30, 30};
     int hotHandle = -1;
     int outlineMode = 99;
@@ -153,8 +152,13 @@ public:
     bool listDirty = true;
     bool boundsDirty = true;
 
+protected:
+    TMatrix* matrixField() override { return &posOri; }
+
 private:
     void lengthsChanged();
+
+    TMatrix posOri;
     int mouseDistance(TMarkerDragView& view, const TMatrix& absolute, int direction) const;
 
     TMarkerMesh mesh_;

@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TMirrorInfoMetaLine.h"
 
 #include <iterator>
@@ -99,6 +100,7 @@ std::unique_ptr<TLDAssignPartChange> TMirrorInfoMetaLine::makeAssignPartChange(T
 }
 
 void TMirrorInfoMetaLine::assign(const TMirrorInfo& record) {
+    TLDLineWrite write(*this, ckContent);
     mirrorInfo = record;
     markChanged();
 }

@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TOtherEditorMetaLine.h"
 
 #include "foundation/TLogManager.h"
@@ -18,6 +19,7 @@ std::unique_ptr<TLDLineBase> TOtherEditorMetaLine::newDefault(bool plain, TLDFil
 }
 
 void TOtherEditorMetaLine::setText(const TString& text) {
+    TLDLineWrite write(*this, ckContent);
     const TString candidate = asSingleLine(text.trimmed());
     if (candidate != metaText) {
         metaText = candidate;

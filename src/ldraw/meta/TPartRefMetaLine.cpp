@@ -1,6 +1,7 @@
 #include "ldraw/meta/TPartRefMetaLine.h"
 
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -60,6 +61,7 @@ bool TPlacedPartRefMetaLineBase::getBounds(const TBoundBox*& out) {
 }
 
 void TPlacedPartRefMetaLineBase::setMatrix(const TMatrix& matrix) {
+    TLDLineWrite write(*this, ckMatrix);
     posOri = matrix;
     markChanged();
     boundsStale = true;
@@ -67,16 +69,17 @@ void TPlacedPartRefMetaLineBase::setMatrix(const TMatrix& matrix) {
 }
 
 TLDrawColor* TPlacedPartRefMetaLineBase::getColor() const {
-    if (colorCode != 16)
-        return color;
+    if (colorCode_ != 16)
+        return color_;
     TLDLibraryLink* lib = ldservices::library();
     return lib ? lib->getCurMainColor() : nullptr;
 }
 
 void TPlacedPartRefMetaLineBase::setColor(TLDrawColor* newColor, bool quiet) {
+    TLDLineWrite write(*this, ckColor, quiet);
     TLDLibraryLink* lib = ldservices::library();
-    colorCode = newColor && lib ? lib->colorCode(newColor) : 16;
-    color = colorCode == 16 ? nullptr : newColor;
+    colorCode_ = newColor && lib ? lib->colorCode(newColor) : 16;
+    color_ = colorCode_ == 16 ? nullptr : newColor;
     if (!quiet)
         markChanged();
 }
@@ -84,12 +87,12 @@ void TPlacedPartRefMetaLineBase::setColor(TLDrawColor* newColor, bool quiet) {
 void TPlacedPartRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     if (reading) {
         if (store.hasKey(TString("color"))) {
-            store.ioColor(true, TString("color"), colorCode, colorCode);
+            store.ioColor(true, TString("color"), colorCode_, colorCode_);
             TLDLibraryLink* lib = ldservices::library();
-            color = colorCode == 16 || !lib ? nullptr : lib->getColor(colorCode);
+            color_ = colorCode_ == 16 || !lib ? nullptr : lib->getColor(colorCode_);
         }
     } else {
-        store.ioColor(false, TString("color"), colorCode, 16);
+        store.ioColor(false, TString("color"), colorCode_, 16);
     }
     store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, 3);
     if (reading)

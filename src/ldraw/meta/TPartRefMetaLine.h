@@ -52,7 +52,7 @@ public:
     bool getBounds(const TBoundBox*& out) override;
     bool isObject() const override { return true; }
     bool hasMatrix() const override { return true; }
-    TMatrix* getMatrix() override { return &posOri; }
+    const TMatrix* getMatrix() const override { return &posOri; }
     void setMatrix(const TMatrix& matrix) override;
     bool hasColor() const override { return true; }
     // For code 16 the library's current main colour.
@@ -69,9 +69,15 @@ public:
         notifyChanged(false);
     }
 
-    TMatrix posOri;
-    int colorCode = 16;
-    TLDrawColor* color = nullptr;  // not owned; none for 16
+    int colorCode() const { return colorCode_; }
     TBoundBox bounds;
     bool boundsStale = true;
+
+protected:
+    TMatrix* matrixField() override { return &posOri; }
+
+private:
+    TMatrix posOri;
+    int colorCode_ = 16;
+    TLDrawColor* color_ = nullptr;  // not owned; none for 16
 };

@@ -1,3 +1,4 @@
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 
 #include <atomic>
@@ -53,6 +54,7 @@ void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, b
 }
 
 bool TScriptMetaLine::setSource(const TString& path, bool force) {
+    TLDLineWrite write(*this, ckHeader);
     if (!force && path.equals(source, true))
         return true;
     if (path.findFirstOf(u"]\r\n") >= 0) {

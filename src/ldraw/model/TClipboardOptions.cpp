@@ -24,7 +24,7 @@ void TClipboardOptions::evalPaste(const TLDLineBase* anchor, const TMatrix& work
     bool hasPos = false;
     bool hasRot = false;
     if (anchor) {
-        if (const TMatrix* m = const_cast<TLDLineBase*>(anchor)->getMatrix())
+        if (const TMatrix* m = anchor->getMatrix())
             m->getDeviation(hasPos, hasRot, true, 0.0001);
     }
     entries[cePasteIgnoreWrkOri].applies = (hasPos || hasRot) && !workMatrix.nearIdentity(true, 0.0001);

@@ -124,15 +124,23 @@ void TLDFile::insertAt(int index, std::unique_ptr<TLDLineBase> owned, bool raw) 
     }
     index = std::clamp(index, 0, lineCount());
     TLDLineBase* line = owned.get();
+    TLDChange change;
+    change.kind = ckInserted;
+    change.file = this;
+    change.subFile = raw ? nullptr : line->subFile;
+    change.line = line;
+    if (change.subFile)
+        change.from = change.to = change.subFile->firstIndex() < 0 ? 0 : index - change.subFile->firstIndex();
+    tellBefore(change);
     lines_.insert(lines_.begin() + index, std::move(owned));
     if (raw) {
         line->textState = tsParsed;
         line->changeState = csChanged;
     } else {
         placeInWindow(index, line);
+        change.from = change.to = line->index;
     }
-    if (changeHook_)
-        changeHook_->lineInserted(*line);
+    tellAfter(change);
 }
 
 void TLDFile::placeInWindow(int index, TLDLineBase* line) {
@@ -192,7 +200,6 @@ int TLDFile::insertLine(std::unique_ptr<TLDLineBase> owned, int pos, bool discar
     insertAt(base + pos, std::move(owned), false);
     if (discardText)
         line->clearText();
-    ldservices::bumpChangeCount();
     return pos;
 }
 
@@ -234,6 +241,13 @@ std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFi
     to = std::min(to, subFile->lineCount_ - 1);
     if (to < from)
         return detached;
+    TLDChange change;
+    change.kind = ckDetached;
+    change.file = this;
+    change.subFile = subFile;
+    change.from = from;
+    change.to = to;
+    tellBefore(change);
     const int c = subFile->firstIndex_ + from;
     const int n = to - from + 1;
     const auto first = lines_.begin() + c;
@@ -260,10 +274,9 @@ std::vector<std::unique_ptr<TLDLineBase>> TLDFile::detachLines(TLDSubFile* subFi
     };
     shift(subFiles_);
     shift(removedSubFiles_);
-    // Render lists hold line pointers: the counter makes them rebuild before they are walked.
-    ldservices::bumpChangeCount();
-    if (changeHook_)
-        changeHook_->linesDetached(*subFile, from, detached);
+    // Render lists hold line pointers: the render hook has them let go before they are walked.
+    change.detached = &detached;
+    tellAfter(change);
     return detached;
 }
 
@@ -322,8 +335,13 @@ void TLDFile::lineChanged(TLDLineBase* line) {
         return;
     }
     mainChanged_ = true;
-    if (changeHook_)
-        changeHook_->lineChanged(nullptr);
+    if (openWrites_ == 0) {
+        TLDChange change;
+        change.kind = ckFileState;
+        change.file = this;
+        tellBefore(change);
+        tellAfter(change);
+    }
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
@@ -336,9 +354,75 @@ bool TLDFile::lineChangedCore(TLDLineBase* line) {
         shadowChanged_ = true;
     else
         mainChanged_ = true;
-    if (changeHook_)
-        changeHook_->lineChanged(line);
+    // A write no setter announced: the hooks hear it now, both calls after the write.
+    if (openWrites_ == 0 && line->subFile && line->index >= 0) {
+        TLDChange change;
+        change.kind = ckContent;
+        change.file = this;
+        change.subFile = line->subFile;
+        change.line = line;
+        change.from = change.to = line->index;
+        tellBefore(change);
+        tellAfter(change);
+    }
     return shadow;
+}
+
+void TLDFile::tellBefore(const TLDChange& change) {
+    if (change.kind < ckRenderReset && !change.preview && groupDepth_ == 0 && ldservices::changeGroupCheck() &&
+        hasSession())
+        logShouldNotHappen("TLDFile: a write to a file with an edit session outside a change group");
+    if (changeHook_ && applyDepth_ == 0)
+        changeHook_->beforeChange(change);
+    if (ready_)
+        if (TLDChangeHook* render = ldservices::renderHook())
+            render->beforeChange(change);
+}
+
+void TLDFile::tellAfter(const TLDChange& change) {
+    if (changeHook_ && applyDepth_ == 0)
+        changeHook_->afterChange(change);
+    if (ready_)
+        if (TLDChangeHook* render = ldservices::renderHook())
+            render->afterChange(change);
+}
+
+// ---------------------------------------------------------------- write scopes
+
+TLDLineWrite::TLDLineWrite(TLDLineBase& line, TLDChangeKind kind, bool preview) {
+    TLDFile* file = line.getFile();
+    TLDSubFile* subFile = line.getSubFile();
+    if (!file || !subFile || line.getIndex() < 0)
+        return;
+    change_.kind = kind;
+    change_.file = file;
+    change_.subFile = subFile;
+    change_.line = &line;
+    change_.from = change_.to = line.getIndex();
+    change_.preview = preview;
+    file->tellBefore(change_);
+    ++file->openWrites_;
+    told_ = true;
+}
+
+TLDLineWrite::~TLDLineWrite() {
+    if (!told_)
+        return;
+    --change_.file->openWrites_;
+    change_.file->tellAfter(change_);
+}
+
+TLDChangeGroupScope::TLDChangeGroupScope(TLDFile& file) : file_(file) { ++file_.groupDepth_; }
+TLDChangeGroupScope::~TLDChangeGroupScope() { --file_.groupDepth_; }
+
+TLDChangeApplyScope::TLDChangeApplyScope(TLDFile& file) : file_(file) {
+    ++file_.groupDepth_;
+    ++file_.applyDepth_;
+}
+
+TLDChangeApplyScope::~TLDChangeApplyScope() {
+    --file_.applyDepth_;
+    --file_.groupDepth_;
 }
 
 bool TLDFile::isShadowLine(const TLDLineBase* line) const {
@@ -463,7 +547,6 @@ void TLDFile::retryMissingRefs() {
             continue;
         if (first) {
             markSubFilesChanged(true);
-            ldservices::bumpChangeCount();
             first = false;
         }
         TString written;

@@ -3,8 +3,8 @@
 // subfiles that are windows into it; every insertion, removal or move of a line
 // goes through the file, which keeps all windows consistent. Lines come in as
 // std::unique_ptr (insertLine and its forms) and leave only through detachLines,
-// which hands them back; every content change, insertion and detach is reported to
-// the change hook when one is installed (TLDChangeHook.h).
+// which hands them back; every write (insertion, detach, a line's matrix, colour, points,
+// reference, text or content) is told to the change hooks before and after (TLDChangeHook.h).
 //
 // Threads. A file belongs to one thread at a time:
 // - One thread makes and reads it (load): a worker of the library manager's loading pool or
@@ -16,7 +16,7 @@
 // - Of other files a worker reads only those that are ready and that nobody edits meanwhile
 //   (library parts already read, missing-file placeholders), such as the target a reference
 //   binds to. A change also marks the subfiles that use the changed one: those count as edited.
-// - Shared by every thread: the global change counter (atomic); the settings snapshot
+// - Shared by every thread: the settings snapshot
 //   (immutable, see takeDocSettings); the string pools and the log (locked); the keyword
 //   tables (constant); the library link, whose implementation answers workers' calls
 //   thread-safely. Dialogs and the document UI belong to the GUI thread.
@@ -31,6 +31,7 @@
 #include "ldraw/model/TLDNameIndex.h"
 
 class TLDChangeHook;
+struct TLDChange;
 class TLDSubFile;
 enum TLDLoadState : int32_t;  // see TLDSubFile.h
 class TLDLineBase;
@@ -239,11 +240,23 @@ public:
     void setNoSessionOnLoad(bool noSession) { noSessionOnLoad_ = noSession; }
     // Appends a shadow marker behind every line read so far (reading, before the split).
     TLDLineBase* appendShadowMarker();
-    // Installs the hook told of every content change (null: none, the default); not owned.
+    // Installs the hook told before and after every write (null: none, the default); not owned.
     void setChangeHook(TLDChangeHook* hook) { changeHook_ = hook; }
     TLDChangeHook* changeHook() const { return changeHook_; }
 
+    // ---- the hooks (TLDChangeHook.h) ----
+    // Tell the file's hook (unless a change group applies) and, for a ready file, the render
+    // hook. tellBefore also runs the change-group check.
+    void tellBefore(const TLDChange& change);
+    void tellAfter(const TLDChange& change);
+    bool changeGroupOpen() const { return groupDepth_ > 0; }
+    bool applyingChanges() const { return applyDepth_ > 0; }
+
 private:
+    friend class TLDLineWrite;
+    friend class TLDChangeGroupScope;
+    friend class TLDChangeApplyScope;
+
     void createMainSubFile(int docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
@@ -280,6 +293,9 @@ private:
     std::vector<std::unique_ptr<TLDSubFile>> removedSubFiles_;
     TLDLineBase* shadowMarker_ = nullptr;  // also an element of lines_
     TLDChangeHook* changeHook_ = nullptr;  // not owned
+    int32_t groupDepth_ = 0;   // open change groups (TLDChangeGroupScope, TLDChangeApplyScope)
+    int32_t applyDepth_ = 0;   // change groups applying or reverting: the file's hook hears nothing
+    int32_t openWrites_ = 0;   // TLDLineWrite scopes open on this file
     TLDNameIndex nameIndex_;  // the subfiles of the list by name
     std::shared_ptr<const TLDDocSettings> settings_;  // never null
 };

@@ -68,7 +68,7 @@ int TLDSubFile::resolveAliasRefs(bool movedTo, bool aliases, bool qualified) {
         if (target == t)
             continue;
         if (!folded.isIdentity(false)) {
-            if (TMatrix* m = line->getMatrix()) {
+            if (const TMatrix* m = line->getMatrix()) {
                 TMatrix placed;
                 placed.mul(folded, *m);
                 line->setMatrix(placed);

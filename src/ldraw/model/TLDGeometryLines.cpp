@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -250,6 +251,7 @@ void TLDPointLine::getPointCaption(TString& out, int index) const {
 }
 
 void TLDPointLine::setPoints(uint32_t newColour, const TVec3* newPoints) {
+    TLDLineWrite write(*this, ckPoints);
     colour = newColour;
     for (int i = 0; i < pointCount; ++i)
         points[i] = newPoints[i];

@@ -46,17 +46,20 @@ public:
     virtual void getTypeCaption(TString& out) const = 0;
     virtual void getPointCaption(TString& out, int index) const;
 
-    // Replaces colour and points, marks the line and its subfile changed.
+    // Replaces colour and points (the hooks hear it), marks the line and its subfile changed.
     void setPoints(uint32_t colour, const TVec3* points);
     // "[x y z] [x y z] ..." with the file decimals, for messages.
     TString pointsText(const TVec3* points, int count) const;
+    const TVec3& point(int i) const { return points[i]; }
+    uint32_t colourCode() const { return colour; }
 
     int32_t pointCount;
     int32_t lineType;
+
+protected:
     TVec3 points[4];
     uint32_t colour = 16;
 
-protected:
     // Reads colour and points; false, with a message, when a coordinate is beyond the float
     // range (it is stored as 0 and the line must keep its text).
     bool readPoints(const TString& text, TLogSink* log);

@@ -3,6 +3,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDAssignPartChange.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -25,7 +26,7 @@ std::unique_ptr<TLDLineBase> TLDLineBase::clone(const TMatrix* matrix, TLDrawCol
     if (!copy)
         return nullptr;
     if (matrix) {
-        if (TMatrix* m = copy->getMatrix())
+        if (TMatrix* m = copy->matrixField())
             *m = *matrix;
     }
     if (color && copy->hasColor())
@@ -151,6 +152,7 @@ void TLDLineBase::setSuppressed(bool suppress, bool notify, bool force) {
         newState = tsSuppressed;
     if (newState == textState)
         return;
+    TLDLineWrite write(*this, ckContent);
     textState = newState;
     if (subFile) {
         markChanged();
@@ -189,6 +191,7 @@ std::unique_ptr<TLDLineBase> TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSu
 }
 
 void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log) {
+    TLDLineWrite write(*this, ckText);
     changeState = csUnchanged;
     parseLine(text, log);
     if (clearStored)
@@ -209,7 +212,7 @@ std::unique_ptr<TLDLineBase> TLDLineBase::duplicate(const TMatrix* matrix, TLDSu
             copy = reparseCopy(targetFile, target);
         if (copy) {
             if (matrix) {
-                if (TMatrix* m = copy->getMatrix())
+                if (TMatrix* m = copy->matrixField())
                     *m = *matrix;
             }
             if (color)
@@ -231,7 +234,7 @@ void TLDLineBase::storeSavedText() {
 bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
     if (!tracker)
         tracker = newPlacementTracker();
-    TMatrix* own = getMatrix();
+    TMatrix* own = matrixField();
     if (!own)
         return false;
     if (!tracker->matrixSaved) {
@@ -239,7 +242,11 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
         tracker->currentMatrix = *own;
         tracker->matrixSaved = true;
     }
-    *own = matrix;
+    {
+        TLDLineWrite write(*this, ckMatrix, true);
+        *own = matrix;
+        invalidateBounds();
+    }
     // With a content generator only a real move counts; it makes the content be generated again.
     TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
     if (!generator)
@@ -276,8 +283,11 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
     if (!tracker)
         return;
     if (tracker->matrixSaved) {
-        if (TMatrix* own = getMatrix())
+        if (TMatrix* own = matrixField()) {
+            TLDLineWrite write(*this, ckMatrix, true);
             *own = tracker->savedMatrix;
+            invalidateBounds();
+        }
         tracker->matrixSaved = false;
     }
     if (!keepColor && tracker->colorSaved) {

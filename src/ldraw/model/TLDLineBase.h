@@ -16,8 +16,8 @@
 //   one (canAssignPart).
 // - Where a line calls out (dialogs, notifications, change records) it calls a small
 //   interface that the document declares and the upper layer implements (TLDDocUi,
-//   TTextRunWriter in TLDServices.h; its changes reach the file's TLDChangeHook
-//   through TLDFile::lineChanged). Notifications come in as a kind code, dispatched
+//   TTextRunWriter in TLDServices.h; its writes reach the file's TLDChangeHook before and
+//   after through TLDLineWrite). Notifications come in as a kind code, dispatched
 //   by the shell.
 // - Upper-layer classes appear here only as forward-declared opaque pointers that the
 //   document stores and hands back (a subfile's edit session); it never calls or
@@ -127,10 +127,13 @@ public:
     virtual bool hasMatrix() const { return false; }
     virtual bool isMovable() const { return hasMatrix(); }
     virtual bool isRotatable() const { return isMovable(); }
-    virtual TMatrix* getMatrix() { return nullptr; }
+    // The placement (null without one); it changes only through setMatrix and the tracking calls.
+    virtual const TMatrix* getMatrix() const { return nullptr; }
+    // Writes the placement, telling the hooks before and after (TLDChangeHook.h).
     virtual void setMatrix(const TMatrix& matrix) { (void)matrix; }
     virtual bool hasColor() const { return false; }
     virtual TLDrawColor* getColor() const { return nullptr; }
+    // Writes the colour, telling the hooks; quiet: the line is not marked changed (a preview).
     virtual void setColor(TLDrawColor* color, bool quiet) { (void)color; (void)quiet; }
     virtual std::unique_ptr<TLinePlacementTracker> newPlacementTracker();
 
@@ -263,6 +266,11 @@ public:
     // The line parser marks a line read with the "0 !: " prefix and hands over the text it read.
     void setTexMapOnly(bool on) { texMapOnly = on; }
     void takeRawText(TString&& text) { rawText = std::move(text); }
+
+protected:
+    // The placement field itself, for the writes of this class that tell the hooks on their own
+    // (tracking) or that fill a copy not yet placed. Null without a placement.
+    virtual TMatrix* matrixField() { return nullptr; }
 
     // The fields every pass over a file's lines reads come first, within one cache line.
 private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -82,26 +83,26 @@ TLDRefLine::TLDRefLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
 void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsMalformed;
     TLDTokenReader reader(text);
-    colorCode = reader.readInt(16);
+    colorCode_ = reader.readInt(16);
     double v[12];
     reader.readDoubles(v, 12, 0);
     if (!std::all_of(v, v + 12, [](double d) { return std::isfinite(d); })) {
         // A number beyond the double range: nothing of the line is used, its text stays.
-        matrix = TMatrix();
+        matrix_ = TMatrix();
         const TString name(TString::trimmed(reader.rest()));
         setNameOnly(&name);
         boundsDirty = true;
         logIf(log, logLevelError, "Number out of range detected, line will not be used.");
         return;
     }
-    matrix.set(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+    matrix_.set(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
 
-    if (matrix.rotDeterminant() == 0) {  // a NaN is not zero and passes
-        const TMatrix before = matrix;
-        const TMatrixRepair repair = repairSingular(matrix);
+    if (matrix_.rotDeterminant() == 0) {  // a NaN is not zero and passes
+        const TMatrix before = matrix_;
+        const TMatrixRepair repair = repairSingular(matrix_);
         if (repair != mrFailed)
             touch(false);
-        logRepair(log, repair, before, matrix, getDecimals(true));
+        logRepair(log, repair, before, matrix_, getDecimals(true));
     }
 
     TString name(TString::trimmed(reader.rest()));
@@ -113,8 +114,8 @@ void TLDRefLine::parseLine(const TString& text, TLogSink* log) {
         logIf(log, logLevelWarning, "Reference uses wrong separator(s), corrected.");
     }
     setNameOnly(&name);
-    if (colorCode == 24) {
-        colorCode = 16;
+    if (colorCode_ == 24) {
+        colorCode_ = 16;
         touch(false);
         logIf(log, logLevelWarning, "Type 1 line is using color #24, it will be used as if it was #16.");
     }
@@ -129,16 +130,16 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
     if (changeState == csUnchanged || textState != tsParsed)
         return;
     const int decimals = getDecimals(true);
-    const TMatrix rounded = asWritten(matrix, decimals);
+    const TMatrix rounded = asWritten(matrix_, decimals);
     if (rounded.rotDeterminant() != 0)
         return;
-    // Rounded, the matrix the line is saved with would be repaired again: repair that one.
+    // Rounded, the matrix_ the line is saved with would be repaired again: repair that one.
     TMatrix repaired = rounded;
     const TMatrixRepair repair = repairSingular(repaired);
     if (repair != mrFailed && asWritten(repaired, decimals).rotDeterminant() != 0) {
-        matrix = repaired;
+        matrix_ = repaired;
         boundsDirty = true;
-        logRepair(log, repair, rounded, matrix, decimals);
+        logRepair(log, repair, rounded, matrix_, decimals);
         return;
     }
     keepReadText(log, decimals);
@@ -146,9 +147,9 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
 
 void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out = TString("1 ");
-    out.appendInt(colorCode);
+    out.appendInt(colorCode_);
     out += u' ';
-    out += ldrawMatrixText(matrix, getDecimals(forFile));
+    out += ldrawMatrixText(matrix_, getDecimals(forFile));
     out += u' ';
     out += nameToWrite();
 }
@@ -165,13 +166,13 @@ std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* co
     }
     TLDLibraryLink* lib = ldservices::library();
     if (color) {
-        copy->colorObj = color;
-        copy->colorCode = lib ? lib->colorCode(color) : colorCode;
+        copy->colorObj_ = color;
+        copy->colorCode_ = lib ? lib->colorCode(color) : colorCode_;
     } else {
-        copy->colorObj = colorObj;
-        copy->colorCode = colorCode;
+        copy->colorObj_ = colorObj_;
+        copy->colorCode_ = colorCode_;
     }
-    copy->matrix = m ? *m : matrix;
+    copy->matrix_ = m ? *m : matrix_;
     copy->texMapOnly = texMapOnly;
     copy->boundsDirty = true;
     copy->rawText.clear();
@@ -210,7 +211,8 @@ void TLDRefLine::refreshRef() { reresolveRef(nullLogSink()); }
 void TLDRefLine::setRefName(const TString& name) { setName(name, nullLogSink(), false); }
 
 void TLDRefLine::setMatrix(const TMatrix& m) {
-    matrix = m;
+    TLDLineWrite write(*this, ckMatrix);
+    matrix_ = m;
     markChanged();
     boundsDirty = true;
     if (TLDSubFile* own = getSubFile())
@@ -223,15 +225,17 @@ bool TLDRefLine::showPropsDialog(TEditManagerSession* session) {
 }
 
 void TLDRefLine::setRefData(int code, const TMatrix& m, TLDSubFile* target) {
-    colorCode = code;
-    matrix = m;
+    TLDLineWrite write(*this, ckContent);
+    colorCode_ = code;
+    matrix_ = m;
     setBound(target);
     setWritten(nameToWrite());
 }
 
 void TLDRefLine::setRefDataByName(int code, const TMatrix& m, const TString& name) {
-    colorCode = code;
-    matrix = m;
+    TLDLineWrite write(*this, ckContent);
+    colorCode_ = code;
+    matrix_ = m;
     setNameOnly(&name);
 }
 
@@ -239,35 +243,40 @@ void TLDRefLine::setColorObj(TLDrawColor* color, bool quiet) {
     TLDLibraryLink* lib = ldservices::library();
     if (!color && lib)
         color = lib->getCurMainColor();
-    colorObj = color;
-    colorCode = (color && lib) ? lib->colorCode(color) : 16;
-    if (!quiet) {
+    TLDLineWrite write(*this, ckColor, quiet);
+    colorObj_ = color;
+    colorCode_ = (color && lib) ? lib->colorCode(color) : 16;
+    if (!quiet)
         markChanged();
-        ldservices::bumpChangeCount();
-    }
+}
+
+void TLDRefLine::setRefColor(TLDrawColor* color) {
+    TLDLineWrite write(*this, ckColor);
+    colorObj_ = color;
+    syncColor(false);
 }
 
 void TLDRefLine::syncColor(bool fromCode) {
     TLDLibraryLink* lib = ldservices::library();
     if (fromCode) {
-        TLDrawColorRef ref(colorCode);
+        TLDrawColorRef ref(colorCode_);
         ref.resolve();  // 16 and 24 inherit: no colour object
-        colorObj = ref.color;
+        colorObj_ = ref.color;
     } else {
-        colorCode = (colorObj && lib) ? lib->colorCode(colorObj) : 16;
+        colorCode_ = (colorObj_ && lib) ? lib->colorCode(colorObj_) : 16;
     }
 }
 
 void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
     if (!writer.addRun(TString("1"), "LDrawHL_lineType") || !writer.advance(1))
         return;
-    if (!writer.addRun(TString(long(colorCode)), "LDrawHL_colNr") || !writer.advance(2))
+    if (!writer.addRun(TString(long(colorCode_)), "LDrawHL_colNr") || !writer.advance(2))
         return;
     if (mode != 1) {
         int decimals = fileDecimals();
-        if (!writer.addRun(ldrawMatrixText(matrix, decimals, mtPosition), "LDrawHL_pos") || !writer.advance(2))
+        if (!writer.addRun(ldrawMatrixText(matrix_, decimals, mtPosition), "LDrawHL_pos") || !writer.advance(2))
             return;
-        if (!writer.addRun(ldrawMatrixText(matrix, decimals, mtRotation), "LDrawHL_default") ||
+        if (!writer.addRun(ldrawMatrixText(matrix_, decimals, mtRotation), "LDrawHL_default") ||
             !writer.advance(1))
             return;
     }

@@ -44,25 +44,41 @@ public:
     void setRefName(const TString& name) override;
     void refreshRef() override;
     bool hasMatrix() const override { return true; }
-    TMatrix* getMatrix() override { return &matrix; }
+    const TMatrix* getMatrix() const override { return &matrix_; }
     void setMatrix(const TMatrix& m) override;
     bool hasColor() const override { return true; }
-    TLDrawColor* getColor() const override { return colorObj; }
+    TLDrawColor* getColor() const override { return colorObj_; }
     void setColor(TLDrawColor* color, bool quiet) override { setColorObj(color, quiet); }
     bool isTexMapContent() const override { return true; }
     bool isTexMapNextTarget() const override { return true; }
     bool showPropsDialog(TEditManagerSession* session) override;
 
+    // Fill a line not yet placed (no hooks told): colour code, matrix and the bound subfile or name.
     void setRefData(int code, const TMatrix& m, TLDSubFile* subFile);
     void setRefDataByName(int code, const TMatrix& m, const TString& name);
+    // Writes the colour (null: the current main colour), telling the hooks; quiet: a preview
+    // that leaves the line unchanged.
     void setColorObj(TLDrawColor* color, bool quiet);
+    // Takes the colour object as it is (null: code 16) and the code that goes with it.
+    void setRefColor(TLDrawColor* color);
     void syncColor(bool fromCode);
     void writeSourceText(TTextRunWriter& writer, int mode) const;
     void onRefChanged() override { boundsDirty = true; }
 
-    int colorCode = 16;
-    TLDrawColor* colorObj = nullptr;  // not owned
-    TMatrix matrix;
+    const TMatrix& matrix() const { return matrix_; }
+    int colorCode() const { return colorCode_; }
+    TLDrawColor* colorObj() const { return colorObj_; }
+
+protected:
+    TMatrix* matrixField() override { return &matrix_; }
+
+private:
+    int colorCode_ = 16;
+    TLDrawColor* colorObj_ = nullptr;  // not owned
+    TMatrix matrix_;
+
+public:
+    // Set by the BFC pass of the subfile analysis (derived, not written to the file).
     bool bfcInvert = false;
     bool bfcCCW = true;
     bool boundsDirty = true;

@@ -3,6 +3,9 @@
 #include "ldraw/model/TLDFile.h"
 
 #include <mutex>
+#include <thread>
+
+#include "ldraw/model/TLDChangeHook.h"
 
 namespace {
 
@@ -12,7 +15,9 @@ std::atomic<TLDNotifier*> docNotifier{nullptr};
 std::atomic<TLDGeneratorFactory*> generatorFactory{nullptr};
 std::mutex settingsMutex;
 std::shared_ptr<const TLDDocSettings> publishedSettings;  // null: the defaults
-std::atomic<uint32_t> changeCounter{0};
+TLDChangeHook* renderChangeHook = nullptr;  // GUI thread
+std::atomic<std::thread::id> renderHookThread{};
+std::atomic<bool> groupCheck{false};
 
 }  // namespace
 
@@ -73,7 +78,24 @@ void setDocSettings(std::shared_ptr<const TLDDocSettings> settings) {
     publishedSettings = std::move(settings);
 }
 
-uint32_t changeCount() { return changeCounter.load(std::memory_order_relaxed); }
-void bumpChangeCount() { changeCounter.fetch_add(1, std::memory_order_relaxed); }
+void setRenderHook(TLDChangeHook* hook) {
+    renderChangeHook = hook;
+    renderHookThread.store(hook ? std::this_thread::get_id() : std::thread::id(), std::memory_order_release);
+}
+
+TLDChangeHook* renderHook() {
+    // Workers never see it: only the installing thread reads the pointer.
+    if (renderHookThread.load(std::memory_order_acquire) != std::this_thread::get_id())
+        return nullptr;
+    return renderChangeHook;
+}
+
+void tellRender(const TLDChange& change) {
+    if (TLDChangeHook* hook = renderHook())
+        hook->afterChange(change);
+}
+
+void setChangeGroupCheck(bool on) { groupCheck.store(on, std::memory_order_relaxed); }
+bool changeGroupCheck() { return groupCheck.load(std::memory_order_relaxed); }
 
 }  // namespace ldservices

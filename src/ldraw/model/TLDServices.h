@@ -229,6 +229,9 @@ struct TLDDocSettings {
     TLDEditSettings edit;
 };
 
+class TLDChangeHook;
+struct TLDChange;
+
 namespace ldservices {
 
 TLDLibraryLink* library();            // null until installed
@@ -250,8 +253,15 @@ void setGenerators(TLDGeneratorFactory* factory);
 std::shared_ptr<const TLDDocSettings> docSettings();
 void setDocSettings(std::shared_ptr<const TLDDocSettings> settings);
 
-// The global change counter: bumped on every content change; render code compares it.
-uint32_t changeCount();
-void bumpChangeCount();
+// The render hook (TLDChangeHook.h): told of every write to a ready file and of the library's
+// events, on the thread that installed it only (the GUI thread); null: none. Not owned.
+void setRenderHook(TLDChangeHook* hook);
+TLDChangeHook* renderHook();
+// Tells the render hook of an event (after only) when one is installed and this is its thread.
+void tellRender(const TLDChange& change);
+// Whether a write to a file with an edit session outside an open change group is reported as
+// "Should not happen" (on in the test programs).
+void setChangeGroupCheck(bool on);
+bool changeGroupCheck();
 
 }  // namespace ldservices

@@ -8,6 +8,7 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -92,19 +93,20 @@ int TLDSubFile::getEditableCount() const {
 // ---------------------------------------------------------------- state
 
 void TLDSubFile::changed(bool countGlobally, bool resetRender) {
-    (void)resetRender;  // render data is kept by the render layer, not here
+    // An edited subfile drawn from its own mesh lets the mesh go, so that it is prepared again.
     if (boundsStale_) {
-        if (countGlobally)
-            ldservices::bumpChangeCount();
+        if (resetRender && renderData_ && loadState_ != lsNeedsPrep)
+            resetRenderState();
         return;
     }
     boundsStale_ = true;
+    if (resetRender && renderData_)
+        resetRenderState();
     if (countGlobally)
         propagateChange();
 }
 
 void TLDSubFile::propagateChange() {
-    ldservices::bumpChangeCount();
     if (TLDLibraryLink* lib = ldservices::library()) {
         lib->collectDependents(
             this, [](TLDSubFile* dependent, void*) { dependent->changed(false, true); }, nullptr);
@@ -144,8 +146,12 @@ void TLDSubFile::resetRenderState() {
     if (loadState_ != lsReady && loadState_ != lsPrepFailed)
         return;
     loadState_ = lsNeedsPrep;
-    // Render lists point into the render data: the counter has them rebuilt before their next walk.
-    ldservices::bumpChangeCount();
+    // Render lists point into the render data: the render hook has them let go of it first.
+    TLDChange change;
+    change.kind = ckRenderReset;
+    change.file = file_;
+    change.subFile = this;
+    ldservices::tellRender(change);
     renderData_.reset();
     if (generator_)
         generator_->resetRenderData();
@@ -255,8 +261,7 @@ TLDRefLine* TLDSubFile::addRef(TLDSubFile* target, const TMatrix* matrix, TLDraw
     auto owned = std::make_unique<TLDRefLine>(file_, TString(), this);
     TLDRefLine* ref = owned.get();
     ref->setRefData(16, matrix ? *matrix : TMatrix(), target);
-    ref->colorObj = color;
-    ref->syncColor(false);
+    ref->setRefColor(color);
     int used = append ? addLine(std::move(owned), pos.first, true) : insLine(pos.first, std::move(owned), true);
     return used < 0 ? nullptr : ref;
 }

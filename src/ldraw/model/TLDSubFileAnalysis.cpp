@@ -45,7 +45,7 @@ bool isSpringMeta(TLDMetaID id) { return id >= metaSpringPoint && id <= metaSpri
 
 // A reference whose rotation part mirrors or scales.
 bool scalesOrMirrors(const TLDRefLine* ref) {
-    const double d = ref->matrix.rotDeterminant();
+    const double d = ref->matrix().rotDeterminant();
     return d < 0 || std::fabs(d - 1.0) > 0.1;
 }
 

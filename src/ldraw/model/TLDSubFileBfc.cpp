@@ -313,6 +313,6 @@ void TLDCullingWalk::walk(const Visit& visit) {
         TLDSubFile* target = ref->getRefSubFile();
         if (!target || target->loadState() == lsMissing || target->loadState() <= lsLoading || onPath.count(target) > 0)
             continue;
-        enter(target, ref->matrix * f.m, f.invert != ref->bfcInvert);
+        enter(target, ref->matrix() * f.m, f.invert != ref->bfcInvert);
     }
 }

@@ -165,11 +165,11 @@ bool TLDSubFile::getAliasTarget(TLDSubFile*& subOut, TMatrix& matrixOut, TLDrawC
     const TLDRefLine* ref = nullptr;
     for (int i = 0; i < getEditableCount() && !ref; ++i)
         ref = asValidRef(lineAt(i));
-    if (!ref || !ref->getRefSubFile() || ref->matrix.validity() != 0)
+    if (!ref || !ref->getRefSubFile() || ref->matrix().validity() != 0)
         return false;
     TLDLibraryLink* lib = ldservices::library();
     subOut = ref->getRefSubFile();
-    matrixOut = ref->matrix;
+    matrixOut = ref->matrix();
     colorOut = ref->getColor() ? ref->getColor() : (lib ? lib->getCurMainColor() : nullptr);
     if (recursive && subOut != this) {
         TLDSubFile* inner = nullptr;
@@ -207,7 +207,7 @@ const TLDLineBase* TLDSubFile::findMirrorInfoLine() const {
             auto* line = dynamic_cast<const TMirrorInfoMetaLine*>(ownHeaderMeta(s, metaMirrorInfo));
             return line && line->mirrorInfo.inheritable ? line : nullptr;
         },
-        [](const TLDRefLine* ref) { return ref->matrix.validity() == 0; });
+        [](const TLDRefLine* ref) { return ref->matrix().validity() == 0; });
 }
 
 const TLDHintsRecord& TLDSubFile::getHintsSource() {

@@ -71,7 +71,7 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
             bool corOri = options.isOn(cePasteCorOri);
             if (ignoreWorkOri)
                 *ignoreWorkOri = options.isOn(cePasteIgnoreWrkOri);
-            TMatrix* anchorMatrix = anchor->getMatrix();
+            const TMatrix* anchorMatrix = anchor->getMatrix();
             if (!anchorMatrix)
                 corPos = corOri = false;
             // The transform of the other lines (row vectors: the left factor applies first).
@@ -116,7 +116,7 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
                 refsChecked_ = false;
                 for (TLDLineBase* line : added) {
                     line->markChanged();
-                    TMatrix* m = line->getMatrix();
+                    const TMatrix* m = line->getMatrix();
                     if (!m)
                         continue;
                     TMatrix placed = *m;

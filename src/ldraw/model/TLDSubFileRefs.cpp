@@ -12,6 +12,7 @@
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TLDTextMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -517,7 +518,14 @@ void TLDSubFile::restoreTrackedLines() {
             TLDSubFile* r = line->getRefSubFile();
             return r && seen.insert(r).second ? r : nullptr;
         },
-        [](TLDSubFile*) { ldservices::bumpChangeCount(); });
+        [](TLDSubFile* s) {
+            // Lines shown again in animation mode: the subfile's lists are built anew.
+            TLDChange change;
+            change.kind = ckContent;
+            change.file = s->file();
+            change.subFile = s;
+            ldservices::tellRender(change);
+        });
 }
 
 void TLDSubFile::requestPrepDeep(bool wait) {

@@ -80,7 +80,7 @@ const TBoundBox& contentBounds(const TLDSubFile* subFile, std::unordered_map<con
                 // A conditional line's control points are not drawn.
                 const int n = line->getCategory() == lcCondLine ? 2 : std::min(4, int(points->pointCount));
                 for (int k = 0; k < n; ++k)
-                    result.addPoint(points->points[k]);
+                    result.addPoint(points->point(k));
             }
         }
     }

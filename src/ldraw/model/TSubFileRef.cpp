@@ -1,6 +1,7 @@
 #include "ldraw/model/TSubFileRef.h"
 
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -13,6 +14,7 @@ bool isPlaceholder(const TLDSubFile* s) { return s->file() && s->file()->placeho
 }  // namespace
 
 void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
+    TLDLineWrite write(*owner_, ckRefName);
     writtenName_ = name;
     TLDLibraryLink* lib = ldservices::library();
     if (!lib)
@@ -56,17 +58,20 @@ void TSubFileRef::updateName() {
     TString name = nameToWrite();
     if (name == writtenName_)
         return;
+    TLDLineWrite write(*owner_, ckRefName);
     writtenName_ = name;
     owner_->markChanged();
 }
 
 void TSubFileRef::setNameOnly(const TString* name) {
+    TLDLineWrite write(*owner_, ckRefName);
     bound_ = nullptr;
     if (name && name != &writtenName_)
         writtenName_ = *name;
 }
 
 void TSubFileRef::setSubFile(TLDSubFile* subFile, bool quiet) {
+    TLDLineWrite write(*owner_, ckRefName);
     bound_ = subFile;
     updateName();
     if (!quiet)
