@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "ldraw/library/TLDrawColor.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THitTester.h"
+#include "render/TRenderInvalidation.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileDrawWalk.h"
 #include "render/TSubFilePickWalk.h"
@@ -73,9 +76,13 @@ TLDSubFileRenderHelper::TLDSubFileRenderHelper(TLDSubFile* subFile, Flags flags)
     : subFile_(subFile), flags_(flags) {
     reserveLists();
     updateOptions();
+    TRenderInvalidation::attach(this);
 }
 
-TLDSubFileRenderHelper::~TLDSubFileRenderHelper() { clearAll(); }
+TLDSubFileRenderHelper::~TLDSubFileRenderHelper() {
+    TRenderInvalidation::detach(this);
+    clearAll();
+}
 
 void TLDSubFileRenderHelper::setSubFile(TLDSubFile* subFile) {
     if (subFile_ == subFile)
@@ -187,7 +194,10 @@ const TLDrawColor* TLDSubFileRenderHelper::colorFor16() const {
 }
 
 void TLDSubFileRenderHelper::invalidate() {
-    ++listGenerationCounter;
+    generation_ = ++listGenerationCounter;
+    dirtyRoots_.clear();
+    reachedBy_.clear();
+    walkRoot_ = nullptr;
     depthSorter_.clear();
     itemsUsed_ = 0;
     transparentItems_.clear();
@@ -214,18 +224,16 @@ void TLDSubFileRenderHelper::clearAll() {
 }
 
 bool TLDSubFileRenderHelper::refresh() {
-    const int64_t g = int64_t(ldservices::changeCount());
     const TLDrawColor* color = colorFor16();
-    if (g != lastGeneration_) {
-        lastGeneration_ = g;
-        ++rebuildTally_;
-        stale_ = true;
-    } else if (color != builtColor_) {
+    if (color != builtColor_ || (!stale_ && !complete_)) {
+        // Another colour for 16, or content still arriving: everything is walked again.
         ++rebuildTally_;
         stale_ = true;
     }
     if (stale_)
         rebuild(color);
+    else if (!dirtyRoots_.empty())
+        rebuildMarked(color);
     return complete_;
 }
 
@@ -234,19 +242,139 @@ void TLDSubFileRenderHelper::rebuild(const TLDrawColor* color) {
     updateOptions();
     invalidate();
     complete_ = true;
+    groupsRebuilt_ = -1;
     if (subFile_)
         complete_ = drawSubFileContent(*subFile_, *this, nullptr, color);
     // The walk path is balanced again; what the walk left of it is no longer valid.
     walkPath_.clear();
     pinnedLine_ = nullptr;
     currentLine_ = nullptr;
-    if (complete_) {
-        stale_ = false;
-    } else {
-        // Content still arriving: rebuild at every refresh until it is complete.
-        lastGeneration_ = -1;
-        stale_ = false;
+    walkRoot_ = nullptr;
+    // Content still arriving is walked again at every refresh until it is complete.
+    stale_ = false;
+}
+
+void TLDSubFileRenderHelper::rebuildMarked(const TLDrawColor* color) {
+    std::unordered_set<const TLDLineBase*> marked(dirtyRoots_.begin(), dirtyRoots_.end());
+    std::vector<TLDLineBase*> lines;
+    lines.swap(dirtyRoots_);
+    touchedGroups_.clear();
+    auto dropped = [&marked](const TRenderListItem* item) { return marked.count(item->rootLine) != 0; };
+    // The groups that held dropped items; a group left empty goes (the last one takes its place).
+    for (int kind = 0; kind < kRenderListKinds; ++kind) {
+        auto& list = groups_[kind];
+        for (int g = 0; g < groupsUsed_[kind];) {
+            auto& items = list[size_t(g)]->items;
+            const auto end = std::remove_if(items.begin(), items.end(), dropped);
+            if (end != items.end()) {
+                touchGroup(list[size_t(g)].get());
+                items.erase(end, items.end());
+            }
+            if (items.empty()) {
+                --groupsUsed_[kind];
+                std::swap(list[size_t(g)], list[size_t(groupsUsed_[kind])]);
+                continue;
+            }
+            ++g;
+        }
     }
+    for (auto* items : {&transparentItems_, &placeholderItems_, &metaItems_})
+        items->erase(std::remove_if(items->begin(), items->end(), dropped), items->end());
+    highlightRefs_.erase(std::remove_if(highlightRefs_.begin(), highlightRefs_.end(),
+                                        [&marked](const THighlightRef& h) { return marked.count(h.rootLine) != 0; }),
+                         highlightRefs_.end());
+    // The records of dropped items go behind the used ones, to be reused.
+    const auto used = itemPool_.begin() + itemsUsed_;
+    const auto kept = std::stable_partition(itemPool_.begin(), used, [&dropped](const auto& item) {
+        return !dropped(item.get());
+    });
+    itemsUsed_ = int32_t(kept - itemPool_.begin());
+    depthSorter_.clear();
+    needSort_ = true;
+    needTransform_ = true;
+
+    updateOptions();
+    walkPath_.clear();
+    pinnedLine_ = nullptr;
+    currentLine_ = nullptr;
+    partialWalk_ = true;
+    const bool ok = subFile_ ? drawSubFileLines(*subFile_, *this, color, marked) : true;
+    partialWalk_ = false;
+    walkPath_.clear();
+    pinnedLine_ = nullptr;
+    currentLine_ = nullptr;
+    walkRoot_ = nullptr;
+    complete_ = complete_ && ok;
+    groupsRebuilt_ = int32_t(touchedGroups_.size());
+}
+
+void TLDSubFileRenderHelper::touchGroup(TRenderListGroup* group) {
+    if (std::find(touchedGroups_.begin(), touchedGroups_.end(), group) == touchedGroups_.end())
+        touchedGroups_.push_back(group);
+}
+
+void TLDSubFileRenderHelper::markStale() {
+    if (stale_)
+        return;
+    ++rebuildTally_;
+    stale_ = true;
+    dirtyRoots_.clear();
+}
+
+void TLDSubFileRenderHelper::markLine(TLDLineBase* line) {
+    if (line && std::find(dirtyRoots_.begin(), dirtyRoots_.end(), line) == dirtyRoots_.end())
+        dirtyRoots_.push_back(line);
+}
+
+void TLDSubFileRenderHelper::noteReached(const TLDSubFile* subFile) {
+    if (!walkRoot_)
+        return;
+    std::vector<TLDLineBase*>& roots = reachedBy_[subFile];
+    if (std::find(roots.begin(), roots.end(), walkRoot_) == roots.end())
+        roots.push_back(walkRoot_);
+}
+
+void TLDSubFileRenderHelper::takeChange(const TLDChange& change) {
+    if (stale_ || !subFile_)
+        return;  // everything is walked anyway
+    if (change.kind == ckAllGone || !change.subFile) {
+        markStale();
+        return;
+    }
+    if (change.subFile == subFile_) {
+        // A write to one of its own lines walks that line again, unless the line may start or
+        // end a step that the step limit counts, or the subfile is drawn as one mesh.
+        bool lineWrite = false;
+        switch (change.kind) {
+        case ckMatrix:
+        case ckColor:
+        case ckPoints:
+        case ckRefName:
+            lineWrite = true;
+            break;
+        case ckContent:
+        case ckText:
+        case ckHeader:
+            lineWrite = stepLimit_ <= 0;
+            break;
+        default:
+            break;
+        }
+        if (lineWrite && change.line && !subFile_->isMeshLevel() && !subFile_->generator() && !options_.collectMode)
+            markLine(change.line);
+        else
+            markStale();
+        return;
+    }
+    const auto it = reachedBy_.find(change.subFile);
+    if (it == reachedBy_.end())
+        return;
+    if (options_.collectMode) {
+        markStale();
+        return;
+    }
+    for (TLDLineBase* root : it->second)
+        markLine(root);
 }
 
 // ---------------------------------------------------------------- notifications
@@ -374,6 +502,7 @@ TRenderListItem* TLDSubFileRenderHelper::newItem(const TMatrix* matrix) {
     if (matrix)
         item->matrix = *matrix;
     item->topLine = walkPath_.empty() ? nullptr : walkPath_.back();
+    item->rootLine = walkRoot_;
     item->line = currentLine_;
     item->edgesVisible = true;
     return item;
@@ -381,9 +510,24 @@ TRenderListItem* TLDSubFileRenderHelper::newItem(const TMatrix* matrix) {
 
 void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* item) {
     TRenderMesh* mesh = item->mesh;
-    const int32_t generation = listGenerationCounter;
+    const int32_t generation = generation_;
     int32_t slot = mesh->listGroupSlot[kind];
-    if (mesh->listGeneration[kind] != generation || slot < 0 || slot >= groupsUsed_[kind]) {
+    bool known = mesh->listGeneration[kind] == generation && slot >= 0 && slot < groupsUsed_[kind];
+    if (partialWalk_) {
+        // Groups moved when others emptied, and other helpers share the mesh's slot cache:
+        // the slot is checked, else the mesh's group is looked for.
+        auto& list = groups_[kind];
+        known = known && list[size_t(slot)]->items.front()->mesh == mesh;
+        for (int g = 0; !known && g < groupsUsed_[kind]; ++g) {
+            if (list[size_t(g)]->items.front()->mesh == mesh) {
+                slot = g;
+                known = true;
+                mesh->listGroupSlot[kind] = slot;
+                mesh->listGeneration[kind] = generation;
+            }
+        }
+    }
+    if (!known) {
         slot = groupsUsed_[kind];
         auto& list = groups_[kind];
         if (size_t(slot) < list.size())
@@ -395,6 +539,8 @@ void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* i
         ++groupsUsed_[kind];
     }
     groups_[kind][size_t(slot)]->items.push_back(item);
+    if (partialWalk_)
+        touchGroup(groups_[kind][size_t(slot)].get());
 }
 
 TRenderListItem* TLDSubFileRenderHelper::addMesh(TRenderMesh* mesh, const TMatrix* matrix,
@@ -458,6 +604,7 @@ TRenderListItem* TLDSubFileRenderHelper::addMetaItem(TLDLineBase* metaLine, cons
 void TLDSubFileRenderHelper::addHighlightRef(TLDLineBase* line, const TMatrix* matrix) {
     THighlightRef ref;
     ref.line = line;
+    ref.rootLine = walkRoot_;
     if (matrix)
         ref.matrix = *matrix;
     highlightRefs_.push_back(ref);

@@ -17,17 +17,22 @@
 // brought up to date by updateInstances() when needTransform() is set. Faces of an untextured
 // or textured polygon group whose colour is 16 take the item's color.
 //
-// Items point at lines and meshes of the document. Both may go away: every content change,
-// line deletion and result the library takes in moves the global change counter
-// (ldservices::changeCount), and refresh() rebuilds the lists whenever it moved, so lists are
-// never walked with a line or mesh that left. Call refresh() before walking the lists in a
-// frame (the drawing code's render does it first).
+// Items point at lines and meshes of the document. Both may go away, so every helper hears the
+// document's writes and the library's events through the render hook (TRenderInvalidation.h)
+// and marks what they touch: a write to a line of its own subfile marks that line, a write to
+// (or a mesh reset, result, close of) a subfile its walk met marks the lines of its own subfile
+// whose walk met it. refresh() drops the items of the marked lines and walks those lines again,
+// touching only the groups that held or get their items; structural changes of its own subfile
+// (lines placed or taken out), the colour of 16, options and notifications rebuild everything.
+// So lists are never walked with a line or mesh that left. Call refresh() before walking the
+// lists in a frame (the drawing code's render does it first).
 //
-// GUI thread only.
+// GUI thread only (the thread that made the first helper).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
@@ -36,6 +41,7 @@
 
 class TLDLineBase;
 class TLDSubFile;
+struct TLDChange;
 class TLDrawColor;
 class THitTester;
 class TRenderMesh;
@@ -78,6 +84,7 @@ struct TRenderListItem {
     TMatrix matrix;                  // absolute, in the subfile's space
     const TLDrawColor* color = nullptr;  // stands for colour 16 in this instance
     TLDLineBase* topLine = nullptr;  // innermost entry of the walk path: the selectable reference
+    TLDLineBase* rootLine = nullptr; // the line of the helper's own subfile whose walk added it
     TMatrix finalMatrix;             // matrix x (selection move) x baseMatrix, by updateInstances
     bool edgesVisible = true;
     bool visible = true;
@@ -97,6 +104,7 @@ struct TRenderListGroup {
 struct THighlightRef {
     TLDLineBase* line = nullptr;
     TMatrix matrix;
+    TLDLineBase* rootLine = nullptr;  // as TRenderListItem::rootLine
 };
 
 // The session's state as the lists need it, handed in as plain values by the owner (an
@@ -178,9 +186,16 @@ public:
     // ---- staleness and rebuild ----
     // The colour that stands for 16 under the current state.
     const TLDrawColor* colorFor16() const;
-    // Rebuilds the lists when they are stale, the change counter moved or the colour of 16
-    // changed; answers whether the lists are complete.
+    // Rebuilds the lists when they are stale or the colour of 16 changed, else walks again the
+    // lines that changes marked; answers whether the lists are complete.
     bool refresh();
+    // A change heard through the render hook: marks what it touches (see the top).
+    void takeChange(const TLDChange& change);
+    // Lines marked for the next refresh.
+    int markedLineCount() const { return int(dirtyRoots_.size()); }
+    // Of the last refresh that only walked marked lines: the groups whose items changed
+    // (-1 after a whole rebuild).
+    int32_t groupsRebuilt() const { return groupsRebuilt_; }
     // Makes the lists stale (and empties them; every mesh's cached group slot goes stale).
     void invalidate();
     // invalidate, then frees the pooled records and groups.
@@ -207,6 +222,10 @@ public:
     TRenderListItem* addMetaItem(TLDLineBase* metaLine, const TMatrix* matrix);
     void addHighlightRef(TLDLineBase* line, const TMatrix* matrix);
     void pushCollectId(int32_t id);
+    // The walk tells which line of the root subfile it walks (null between them) and every
+    // other subfile it meets, so that changes there mark that line.
+    void setWalkRoot(TLDLineBase* line) { walkRoot_ = line; }
+    void noteReached(const TLDSubFile* subFile);
     void setGhost(bool on) { ghost_ = on; }
     bool ghost() const { return ghost_; }
 
@@ -267,6 +286,11 @@ private:
     void addToGroup(TRenderListKind kind, TRenderListItem* item);
     void reserveLists();
     void rebuild(const TLDrawColor* color);
+    // Drops the items of the marked lines and walks those lines again.
+    void rebuildMarked(const TLDrawColor* color);
+    void markLine(TLDLineBase* line);
+    void markStale();
+    void touchGroup(TRenderListGroup* group);
     void updateItem(TRenderListItem& item);
 
     TLDSubFile* subFile_;
@@ -289,7 +313,14 @@ private:
     bool ghost_ = false;
     bool stale_ = true;
     bool complete_ = false;
-    int64_t lastGeneration_ = -1;  // change counter at the last rebuild; -1 forces one
+    int32_t generation_ = -1;  // list generation of this helper's groups (mesh slot caches)
+    bool partialWalk_ = false; // rebuildMarked runs: groups of a mesh may exist already
+    TLDLineBase* walkRoot_ = nullptr;
+    // Subfiles met by the walk -> the root lines whose walk met them (never dereferenced).
+    std::unordered_map<const TLDSubFile*, std::vector<TLDLineBase*>> reachedBy_;
+    std::vector<TLDLineBase*> dirtyRoots_;
+    std::vector<TRenderListGroup*> touchedGroups_;
+    int32_t groupsRebuilt_ = -1;
     int32_t selBoundsCount_ = 0;
     const TLDrawColor* builtColor_ = nullptr;
     float selBounds_[4] = {0, 0, 0, 0};  // minX, maxX, minY, maxY

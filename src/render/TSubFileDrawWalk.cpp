@@ -1,6 +1,7 @@
 #include "render/TSubFileDrawWalk.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
@@ -62,8 +63,10 @@ bool skipLine(const TLDLineBase& line, const TLDSubFileRenderHelper& helper, boo
 
 bool isOverlayItem(const TLDLineBase& line) { return line.hasMarker(); }
 
+// only: at the root subfile, the lines to walk (null: all).
+using TLineSet = std::unordered_set<const TLDLineBase*>;
 bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* matrix, const TLDrawColor* color,
-                 WalkPath& path);
+                 WalkPath& path, const TLineSet* only = nullptr);
 
 bool drawOverlay(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* matrix, const TLDrawColor* color,
                  WalkPath& path) {
@@ -95,7 +98,10 @@ bool drawOverlay(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
 }
 
 bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* matrix, const TLDrawColor* color,
-                 WalkPath& path) {
+                 WalkPath& path, const TLineSet* only) {
+    const bool root = &s == helper.subFile();
+    if (!root)
+        helper.noteReached(&s);
     const TLDLoadState state = s.loadState();
     if (state <= lsLoading) {
         // The file belongs to its loading worker: only its placeholder is drawn.
@@ -125,19 +131,22 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
     if (!path.enter(&s))
         return true;
     bool ok = true;
-    const bool root = &s == helper.subFile();
     const int limit = root ? helper.stepLimit() : 0;
     int step = 1;
     for (int i = 0; i < s.lineCount(); ++i) {
         TLDLineBase* line = s.lineAt(i);
         if (limit > 0 && line->getTextState() == tsParsed && line->endsStep() && ++step > limit)
             break;
+        if (root && only && only->count(line) == 0)
+            continue;
         if (skipLine(*line, helper, root))
             continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
         const bool overlay = isOverlayItem(*line) && helper.editorView();
         if (!target && !overlay)
             continue;
+        if (root)
+            helper.setWalkRoot(line);
         helper.enterLine(line, true);
         if (target) {
             const TMatrix placed = placedMatrix(*line, matrix);
@@ -226,6 +235,12 @@ bool drawSubFileContent(TLDSubFile& subFile, TLDSubFileRenderHelper& helper, con
                         const TLDrawColor* color) {
     WalkPath path;
     return drawContent(subFile, helper, matrix, color, path);
+}
+
+bool drawSubFileLines(TLDSubFile& subFile, TLDSubFileRenderHelper& helper, const TLDrawColor* color,
+                      const std::unordered_set<const TLDLineBase*>& lines) {
+    WalkPath path;
+    return drawContent(subFile, helper, nullptr, color, path, &lines);
 }
 
 bool drawSubFileOverlay(TLDSubFile& subFile, TLDSubFileRenderHelper& helper, const TMatrix* matrix,

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 class TBoundBox;
 class TLDLineBase;
@@ -25,6 +26,11 @@ class TMatrix;
 // colour standing for 16. False when a part of the content is not drawable yet.
 bool drawSubFileContent(TLDSubFile& subFile, TLDSubFileRenderHelper& helper, const TMatrix* matrix,
                         const TLDrawColor* color);
+
+// The same for the listed lines of the subfile only (the helper's own subfile, at the root),
+// with the step limit and skip rules of the whole walk.
+bool drawSubFileLines(TLDSubFile& subFile, TLDSubFileRenderHelper& helper, const TLDrawColor* color,
+                      const std::unordered_set<const TLDLineBase*>& lines);
 
 // The overlay items (markers) of the content, the last line first, through references.
 // False when an overlay item could not be reached (content still loading).

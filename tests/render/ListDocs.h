@@ -8,6 +8,7 @@
 
 #include "ldraw/library/TLDrawColor.h"
 #include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -68,7 +69,11 @@ public:
         data->mesh = std::move(mesh);
         s->setRenderData(std::move(data));
         s->setPrepResult(true);
-        ldservices::bumpChangeCount();
+        TLDChange change;
+        change.kind = ckResultTaken;
+        change.file = s->file();
+        change.subFile = s;
+        ldservices::tellRender(change);
     }
 
 private:

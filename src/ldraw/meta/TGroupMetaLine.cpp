@@ -88,7 +88,7 @@ bool TGroupDefMetaLine::setLocalId(int id, bool notify) {
 }
 
 void TGroupDefMetaLine::bindGroupSet(TLDGroupSet* group, bool quiet) {
-    TLDLineWrite write(*this, ckContent);
+    TLDLineWrite write(*this, ckContent, quiet);
     boundGroup = group;
     if (!group)
         return;

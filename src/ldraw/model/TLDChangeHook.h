@@ -51,7 +51,9 @@ struct TLDChange {
     TLDLineBase* line = nullptr;    // null for a write not tied to one line
     int from = -1;                  // subfile indexes of an insertion or detach
     int to = -1;
-    bool preview = false;           // a tracked (interactive, not yet committed) placement
+    // Not an edit to undo: a tracked (interactive, not yet committed) placement, or a quiet
+    // write that leaves the line unchanged for saving (a binding cached).
+    bool preview = false;
     // After a detach: the lines taken out, in file order; they may be deleted right after.
     const std::vector<std::unique_ptr<TLDLineBase>>* detached = nullptr;
 };

@@ -17,7 +17,11 @@ std::mutex settingsMutex;
 std::shared_ptr<const TLDDocSettings> publishedSettings;  // null: the defaults
 TLDChangeHook* renderChangeHook = nullptr;  // GUI thread
 std::atomic<std::thread::id> renderHookThread{};
+#ifdef ZARVO_CHANGE_CHECKS
+std::atomic<bool> groupCheck{true};
+#else
 std::atomic<bool> groupCheck{false};
+#endif
 
 }  // namespace
 

@@ -260,7 +260,7 @@ TLDChangeHook* renderHook();
 // Tells the render hook of an event (after only) when one is installed and this is its thread.
 void tellRender(const TLDChange& change);
 // Whether a write to a file with an edit session outside an open change group is reported as
-// "Should not happen" (on in the test programs).
+// "Should not happen" (on when built with ZARVO_CHANGE_CHECKS, as the test builds are).
 void setChangeGroupCheck(bool on);
 bool changeGroupCheck();
 

@@ -209,6 +209,7 @@ TEST(TGroupNxtMetaLine, BelongsToTheHeaderOnlyWithAGroupableLine) {
 
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/GroupFakes.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 
 namespace {
@@ -335,7 +336,10 @@ TEST(TGroupObjMetaLine, FindsItsSpecialGroupThroughTheSession) {
     EXPECT_TRUE(log.hasWarning(notFound)) << log.dump();
 
     // The written name follows the bound group.
-    end->markChanged();
+    {
+        TLDChangeGroupScope group(*s->file());  // as the session's change group
+        end->markChanged();
+    }
     EXPECT_EQ(written(*end), "0 !ZARVO GROUP_OBJ [ids=0] [nrs=1] [refName=pathEnd]");
 }
 

@@ -67,7 +67,7 @@ TEST(TMarkerMetaLine, ReadsAndRewritesItsProperties) {
         EXPECT_EQ(description(*m), c.isTemp ? "Zarvo temporary marker meta." : "Zarvo permanent marker meta.");
         EXPECT_EQ(u8(m->name), c.name);
         EXPECT_EQ(lengthsOf(*m), c.lengths);
-        EXPECT_DOUBLE_EQ(m->posOri.pos().x, c.x);
+        EXPECT_DOUBLE_EQ(m->getMatrix()->pos().x, c.x);
         if (*c.warning) {
             EXPECT_EQ(log.count(), 1) << log.dump();
             EXPECT_TRUE(log.hasWarning(c.warning)) << log.dump();
@@ -99,7 +99,7 @@ TEST(TMarkerMetaLine, ClassAnswers) {
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->isTemp);
     EXPECT_EQ(u8(c->name), "x");
-    EXPECT_EQ(c->posOri.pos(), TPoint3(1, 2, 3));
+    EXPECT_EQ(c->getMatrix()->pos(), TPoint3(1, 2, 3));
     EXPECT_EQ(written(*c), "0 !ZARVO MARKER [posOri=1 2 3 1 0 0 0 1 0 0 0 1] [lengths=30 30 30 30 30 30] "
                           "[isTemp=true] [name=x]");
 

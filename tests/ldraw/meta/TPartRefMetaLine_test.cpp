@@ -26,7 +26,7 @@ TEST(TPlacedPartRefMetaLine, ReadsColourMatrixAndPartName) {
     PlacedPartMeta meta;
     meta.parseLine(TString("[color=4] [posOri=1 2 3 0 0 1 0 1 0 -1 0 0] [part=3001.dat] [extra=x]"), nullptr);
     EXPECT_EQ(meta.getTextState(), tsParsed);
-    EXPECT_EQ(meta.colorCode, 4);
+    EXPECT_EQ(meta.colorCode(), 4);
     EXPECT_TRUE(meta.refersToSubFile());
     TString name;
     meta.getRefName(name);
@@ -39,7 +39,7 @@ TEST(TPlacedPartRefMetaLine, ReadsColourMatrixAndPartName) {
     // Missing keys keep what the line holds.
     PlacedPartMeta bare;
     bare.parseLine(TString("[part=a.dat]"), nullptr);
-    EXPECT_EQ(bare.colorCode, 16);
+    EXPECT_EQ(bare.colorCode(), 16);
     EXPECT_EQ(bare.getColor(), nullptr);
     EXPECT_EQ(rebuilt(bare), "0 !ZARVO PATH_CAP [color=16] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [part=a.dat]");
 }
@@ -57,7 +57,7 @@ TEST(TPlacedPartRefMetaLine, SetMatrixAndColourMarkChanged) {
     PlacedPartMeta quiet;
     quiet.parseLine(TString("[color=2] [part=a.dat]"), nullptr);
     quiet.setColor(nullptr, true);  // no colour is code 16
-    EXPECT_EQ(quiet.colorCode, 16);
+    EXPECT_EQ(quiet.colorCode(), 16);
     EXPECT_EQ(quiet.getChangeState(), csUnchanged);
     quiet.setRefNameQuiet(TString("b.dat"));
     TString name;

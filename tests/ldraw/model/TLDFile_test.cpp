@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -106,21 +107,29 @@ protected:
     int next = 0;
 };
 
-// Writes down what a file reports to its change hook.
+// Writes down what a file tells its change hook: "before"/"after", the kind, the line's text
+// (and index after an insertion), and the detached lines.
 class RecordingHook : public TLDChangeHook {
 public:
-    void lineChanged(TLDLineBase* line) override { calls.push_back("changed " + textOf(line)); }
-    void lineInserted(TLDLineBase& line) override {
-        calls.push_back("inserted " + textOf(&line) + " at " + std::to_string(line.getIndex()));
+    void beforeChange(const TLDChange& c) override { calls.push_back("before " + describe(c, false)); }
+    void afterChange(const TLDChange& c) override { calls.push_back("after " + describe(c, true)); }
+    static std::string describe(const TLDChange& c, bool after) {
+        static const std::map<TLDChangeKind, std::string> names{
+            {ckInserted, "inserted"}, {ckDetached, "detached"}, {ckContent, "content"}, {ckFileState, "file"}};
+        std::string text = names.count(c.kind) ? names.at(c.kind) : std::to_string(int(c.kind));
+        if (c.kind == ckDetached) {
+            text += " " + c.subFile->subFileName().toUtf8() + " " + std::to_string(c.from) + ".." + std::to_string(c.to);
+            if (after && c.detached)
+                for (const auto& line : *c.detached)
+                    text += " " + line->text().toUtf8();
+            return text;
+        }
+        if (c.line)
+            text += " " + c.line->text().toUtf8();
+        if (c.kind == ckInserted && after)
+            text += " at " + std::to_string(c.line->getIndex());
+        return text;
     }
-    void linesDetached(TLDSubFile& subFile, int from,
-                       const std::vector<std::unique_ptr<TLDLineBase>>& lines) override {
-        std::string call = "detached from " + subFile.subFileName().toUtf8() + " at " + std::to_string(from) + ":";
-        for (const auto& line : lines)
-            call += " " + textOf(line.get());
-        calls.push_back(call);
-    }
-    static std::string textOf(const TLDLineBase* line) { return line ? line->text().toUtf8() : "(file)"; }
 
     std::vector<std::string> calls;
 };
@@ -321,9 +330,12 @@ TEST(TLDFile, ChangeTrackingAndShadowContent) {
     EXPECT_FALSE(file.mainChanged());
     own->markChanged();
     EXPECT_TRUE(file.mainChanged());
-    uint32_t before = ldservices::changeCount();
+    // The render hook hears the insertion into the ready file.
+    RecordingHook render;
+    ldservices::setRenderHook(&render);
     file.insertLine(std::make_unique<TLDTriangleLine>(&file, TString("3 16 0 0 0 1 0 0 0 1 0"), s), -1, false);
-    EXPECT_NE(ldservices::changeCount(), before);
+    ldservices::setRenderHook(nullptr);
+    EXPECT_EQ(render.calls.size(), 2u);
     EXPECT_TRUE(file.hasShadowContent());
 }
 
@@ -368,13 +380,17 @@ TEST(TLDFile, ChangeHookHearsChangesInsertionsAndDetaches) {
     TLDInsertPos pos;
     TLDLineBase* a = s->addNewLine(TString("0 a"), pos, true);
     s->addNewLine(TString("0 b"), pos, true);
-    EXPECT_EQ(hook.calls, (Calls{"inserted 0 a at 0", "changed 0 a", "inserted 0 b at 1", "changed 0 b"}));
+    EXPECT_EQ(hook.calls, (Calls{"before inserted 0 a", "after inserted 0 a at 0", "before content 0 a",
+                                 "after content 0 a", "before inserted 0 b", "after inserted 0 b at 1",
+                                 "before content 0 b", "after content 0 b"}));
 
     hook.calls.clear();
     a->markChanged();
     file.lineChanged(nullptr);
     s->delLine(0, true);
-    EXPECT_EQ(hook.calls, (Calls{"changed 0 a", "changed (file)", "changed 0 a", "detached from m.ldr at 0: 0 a"}));
+    EXPECT_EQ(hook.calls, (Calls{"before content 0 a", "after content 0 a", "before file", "after file",
+                                 "before content 0 a", "after content 0 a", "before detached m.ldr 0..0",
+                                 "after detached m.ldr 0..0 0 a"}));
 
     // A line kept by whoever detached it goes back as it was.
     hook.calls.clear();
@@ -384,10 +400,18 @@ TEST(TLDFile, ChangeHookHearsChangesInsertionsAndDetaches) {
     EXPECT_EQ(s->lineCount(), 0);
     file.insertLineAt(s, 0, std::move(kept[0]));
     EXPECT_EQ(s->lineAt(0), b);
-    EXPECT_EQ(hook.calls, (Calls{"detached from m.ldr at 0: 0 b", "inserted 0 b at 0"}));
+    EXPECT_EQ(hook.calls, (Calls{"before detached m.ldr 0..0", "after detached m.ldr 0..0 0 b",
+                                 "before inserted 0 b", "after inserted 0 b at 0"}));
+
+    // While a change group applies or reverts, the file's hook hears nothing.
+    hook.calls.clear();
+    {
+        TLDChangeApplyScope applying(file);
+        b->markChanged();
+    }
+    EXPECT_TRUE(hook.calls.empty());
 
     // Without the hook the file goes on alone.
-    hook.calls.clear();
     file.setChangeHook(nullptr);
     b->markChanged();
     s->delLine(0, true);

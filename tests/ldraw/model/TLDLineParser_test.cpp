@@ -120,8 +120,8 @@ TEST(TLDLineParser, NumbersOfGeometryAndReferenceLines) {
         std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(c.text), rest));
         line->parseLine(rest, nullptr);
         auto& tri = static_cast<TLDTriangleLine&>(*line);
-        EXPECT_EQ(tri.colour, c.colour);
-        EXPECT_EQ(tri.points[0].x, c.firstX);
+        EXPECT_EQ(tri.colourCode(), c.colour);
+        EXPECT_EQ(tri.point(0).x, c.firstX);
     }
     // Direct colours come back in decimal.
     TString rest;
@@ -255,8 +255,7 @@ TEST(TLDLineParser, RebuiltTextsHoldNoInfinityOrNaN) {
         std::unique_ptr<TLDLineBase> line(newLDLine(TLDLineKind(kind), s));
         auto* points = static_cast<TLDPointLine*>(line.get());
         const TVec3 set[4] = {{inf, 0, 0}, {1, -inf, 0}, {1, 1, nan}, {0, 2, 0}};
-        for (int i = 0; i < points->pointCount; ++i)
-            points->points[i] = set[i];
+        points->setPoints(16, set);
         for (bool forFile : {true, false}) {
             TString built;
             line->buildLineText(built, forFile);
@@ -270,9 +269,10 @@ TEST(TLDLineParser, RebuiltTextsHoldNoInfinityOrNaN) {
     std::unique_ptr<TLDLineBase> ref(
         parseLDLine(&file, s, TString("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
     ref->parseLine(rest, nullptr);
-    TMatrix* m = ref->getMatrix();
-    m->m[3][0] = std::numeric_limits<double>::infinity();
-    m->m[1][1] = std::numeric_limits<double>::quiet_NaN();
+    TMatrix m = *ref->getMatrix();
+    m.m[3][0] = std::numeric_limits<double>::infinity();
+    m.m[1][1] = std::numeric_limits<double>::quiet_NaN();
+    ref->setMatrix(m);
     TString built;
     ref->getText(built, true, true);
     EXPECT_EQ(built.toUtf8(), "1 16 0 0 0 1 0 0 0 0 0 0 0 1 3001.dat");

@@ -63,7 +63,7 @@ TEST(TLDRefLine, RepairsWhileReading) {
         EXPECT_EQ(log.messages(logLevelWarning), c.warnings) << log.dump();
         EXPECT_EQ(log.count(), int(c.warnings.size())) << log.dump();
         EXPECT_EQ(ref->text().toUtf8(), c.written);
-        EXPECT_NE(ref->colorCode, 24);
+        EXPECT_NE(ref->colorCode(), 24);
     }
 }
 

@@ -108,7 +108,7 @@ TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
     found->markChanged();
     EXPECT_EQ(found->text().toUtf8(), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
     found->setColorObj(nullptr, false);  // none: the main colour
-    EXPECT_EQ(found->colorCode, 16);
+    EXPECT_EQ(found->colorCode(), 16);
 
     found->detachRef();
     EXPECT_TRUE(found->hasMissingRef());

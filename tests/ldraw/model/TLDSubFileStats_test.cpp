@@ -7,6 +7,7 @@
 
 #include "DocFixture.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -226,12 +227,22 @@ TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparatio
     makeReady(brick);
     NoticeCounter notices;
     std::vector<TLDSubFile*> affected;
-    const uint32_t counted = ldservices::changeCount();
+    // Render lists holding its mesh hear of the reset before the mesh goes.
+    struct ResetHook : TLDChangeHook {
+        void beforeChange(const TLDChange&) override {}
+        void afterChange(const TLDChange& c) override {
+            if (c.kind == ckRenderReset)
+                reset.push_back(c.subFile);
+        }
+        std::vector<TLDSubFile*> reset;
+    } render;
+    ldservices::setRenderHook(&render);
     brick->onDepsChanged({}, {stud}, affected, false);
+    ldservices::setRenderHook(nullptr);
     EXPECT_EQ(affected, std::vector<TLDSubFile*>{brick});
     EXPECT_EQ(brick->loadState(), lsNeedsPrep);
     EXPECT_EQ(brick->renderData(), nullptr);
-    EXPECT_NE(ldservices::changeCount(), counted);  // render lists holding its mesh rebuild first
+    EXPECT_EQ(render.reset, std::vector<TLDSubFile*>{brick});
     EXPECT_EQ(notices.resets, std::vector<TLDSubFile*>{brick});
     EXPECT_EQ(brick->lineAt(1)->getRefSubFile(), stud);  // bindings stay
 

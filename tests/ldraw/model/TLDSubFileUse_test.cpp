@@ -7,6 +7,7 @@
 
 #include "DocFixture.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -207,7 +208,11 @@ TEST(TLDSubFileUse, WhoPlacesTheUseGeneratorSnapIncludeOrReference) {
     TLDSubFile* part = docs.load("\\p\\mine.dat", "0 My part\n3 16 0 0 0 1 0 0 0 1 0\n", {0, true})->mainSubFile();
     int dummySession = 0;
     part->setSession(reinterpret_cast<TEditManagerSession*>(&dummySession), 1);
-    UseResult r = use(part, brick, docs.getColor(4), &moved);
+    UseResult r;
+    {
+        TLDChangeGroupScope group(*part->file());  // as the session's change group
+        r = use(part, brick, docs.getColor(4), &moved);
+    }
     EXPECT_TRUE(r.ok);
     EXPECT_FALSE(r.refMade);
     ASSERT_EQ(r.added.size(), 1u);

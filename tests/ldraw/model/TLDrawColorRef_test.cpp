@@ -87,7 +87,7 @@ TEST(TLDrawColorRef, ReferenceLinesInheritCodes16And24) {
         std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(c.line), rest));
         line->parseLine(rest, nullptr);
         auto* ref = static_cast<TLDRefLine*>(line.get());
-        EXPECT_EQ(ref->colorCode, c.code) << c.line;
+        EXPECT_EQ(ref->colorCode(), c.code) << c.line;
         EXPECT_EQ(ref->getColor(), c.hasObject ? docs.getColor(c.code) : nullptr) << c.line;
     }
 }
