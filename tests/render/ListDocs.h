@@ -2,6 +2,7 @@
 // code opaque) and parts whose render data is a small fake mesh.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,10 +38,27 @@ public:
     TLDrawColor* getCurMainColor() override { return getColor(7); }
     int colorCode(const TLDrawColor* color) override { return color ? int(color->code()) : 16; }
 
+    // The subfiles whose content reaches the subfile through references, as the library
+    // answers it.
+    void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) override {
+        std::vector<TLDSubFile*> found{subFile};
+        for (size_t next = 0; next < found.size(); ++next)
+            for (const auto& f : files)
+                for (TLDSubFile* s : f->subFiles())
+                    for (int i = 0; i < s->lineCount(); ++i)
+                        if (s->lineAt(i)->getRefSubFile() == found[next] &&
+                            std::find(found.begin(), found.end(), s) == found.end())
+                            found.push_back(s);
+        for (size_t i = 1; i < found.size(); ++i)
+            add(found[i], context);
+    }
+
     // A part file whose render data is a fake mesh: one triangle in faceCode (16: none of its
-    // own) and one edge line, spanning -1..1 on every axis.
-    TLDSubFile* part(const std::string& name, int faceCode) {
-        TLDFile* f = load("\\lib\\parts\\" + name, "0 fake part\n3 16 -1 -1 -1 1 -1 -1 1 1 1\n", {1, true});
+    // own) and one edge line, spanning -1..1 on every axis. content: the part's lines (the mesh
+    // stays the fake one).
+    TLDSubFile* part(const std::string& name, int faceCode,
+                     const std::string& content = "3 16 -1 -1 -1 1 -1 -1 1 1 1\n") {
+        TLDFile* f = load("\\lib\\parts\\" + name, "0 fake part\n" + content, {1, true});
         TLDSubFile* s = f->mainSubFile();
         s->setLevel(2, true);
         s->settleLoadState();

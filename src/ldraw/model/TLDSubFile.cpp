@@ -95,8 +95,13 @@ int TLDSubFile::getEditableCount() const {
 void TLDSubFile::changed(bool countGlobally, bool resetRender) {
     // An edited subfile drawn from its own mesh lets the mesh go, so that it is prepared again.
     if (boundsStale_) {
-        if (resetRender && renderData_ && loadState_ != lsNeedsPrep)
+        if (resetRender && renderData_ && loadState_ != lsNeedsPrep) {
             resetRenderState();
+            // The meshes of its users hold its content too: they go as well, even when the
+            // bounds (and so the first propagation) were never brought up to date.
+            if (countGlobally && !renderData_)
+                propagateChange();
+        }
         return;
     }
     boundsStale_ = true;
