@@ -1,8 +1,11 @@
 // Render lists and picking on the Millennium Falcon (5,266 part placements): a whole rebuild of
-// the lists, the per-frame instance update and transparency sort, and one pick through the
-// content walk at a point on the model and at a point beside it.
+// the lists, the per-frame instance update and transparency sort, one pick through the
+// content walk at a point on the model and at a point beside it, and the update of the lists
+// after one part of the model moved.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +24,20 @@
 
 namespace {
 
+// The preparer, counting the meshes it prepares.
+class CountingPrep : public TRenderPrepLink {
+public:
+    bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) override {
+        ++prepared;
+        return TRenderPrepLink::prepData(subFile, settings);
+    }
+    std::atomic<int> prepared{0};
+};
+
 // The Falcon loaded once with every mesh prepared, a helper with complete lists and a view from
 // above that shows the whole model on a 900 x 900 viewport.
 struct Falcon {
-    TRenderPrepLink preparer;
+    CountingPrep preparer;
     TLDrawManager manager;
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> helper;
@@ -117,8 +130,50 @@ void BM_FalconPick(benchmark::State& state) {
     state.SetLabel(hit ? "hit" : "no hit");
 }
 
+// One part placed in the model's own subfile moves, and the lists are brought up to date, as at
+// every step of a drag: groups_rebuilt counts the groups whose items changed per update,
+// meshes_prepared the meshes prepared again over the whole run (none expected).
+void BM_FalconMoveOneRef(benchmark::State& state) {
+    Falcon* f = falcon(state);
+    if (!f)
+        return;
+    TLDLineBase* line = nullptr;
+    for (int i = 0; i < f->top->lineCount() && !line; ++i) {
+        TLDLineBase* l = f->top->lineAt(i);
+        if (l->getLineKind() == lkSubFile && l->getRefSubFile() && l->getRefSubFile()->isPartLevel())
+            line = l;
+    }
+    if (!line) {
+        state.SkipWithError("the Falcon's own subfile places no part");
+        return;
+    }
+    const TMatrix home = *line->getMatrix();
+    const int preparedBefore = f->preparer.prepared;
+    const int tallyBefore = f->helper->rebuildTally();
+    int64_t groups = 0, updates = 0;
+    for (auto _ : state) {
+        TMatrix moved = home;
+        moved.setPos(TPoint3(home.pos().x + double(updates % 40), home.pos().y, home.pos().z));
+        line->setMatrix(moved);
+        benchmark::DoNotOptimize(f->helper->refresh());
+        groups += std::max(0, f->helper->groupsRebuilt());
+        ++updates;
+    }
+    line->setMatrix(home);
+    f->helper->refresh();
+    // Whatever the updates asked to prepare is prepared now and counted.
+    f->manager.waitIdle();
+    f->manager.processResults();
+    f->manager.waitIdle();
+    f->helper->refresh();
+    state.counters["groups_rebuilt"] = updates ? double(groups) / double(updates) : 0;
+    state.counters["meshes_prepared"] = f->preparer.prepared - preparedBefore;
+    state.SetLabel(f->helper->rebuildTally() == tallyBefore ? "no whole rebuild" : "whole rebuilds");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FalconListRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FalconFrameUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FalconPick)->Args({450, 450})->Args({20, 20})->ArgNames({"x", "y"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalconMoveOneRef)->Unit(benchmark::kMillisecond)->UseRealTime();
