@@ -112,7 +112,11 @@ public:
     int getEditableCount() const;
 
     // ---- state and change propagation ----
+    // The content changed: the bounds go stale; with resetRender a mesh of its own goes (to be
+    // prepared again); countGlobally (propagate) marks the subfiles that use it changed, the
+    // first time, and whenever its mesh went (their meshes hold its content too).
     void changed(bool countGlobally, bool resetRender);
+    // Every subfile that uses this one gets changed (no propagation, reset flag set).
     void propagateChange();
     void touch();
     // A line of this subfile changed; suppressed: the change took it out of use (tsSuppressed).
