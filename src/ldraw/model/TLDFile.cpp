@@ -369,8 +369,10 @@ bool TLDFile::lineChangedCore(TLDLineBase* line) {
 }
 
 void TLDFile::tellBefore(const TLDChange& change) {
+    // Sessions edit subfiles: the written subfile's is asked, the whole file only for a write of
+    // the file itself.
     if (change.kind < ckRenderReset && !change.preview && groupDepth_ == 0 && ldservices::changeGroupCheck() &&
-        hasSession())
+        (change.subFile ? change.subFile->session() != nullptr : hasSession()))
         logShouldNotHappen("TLDFile: a write to a file with an edit session outside a change group");
     if (changeHook_ && applyDepth_ == 0)
         changeHook_->beforeChange(change);

@@ -119,8 +119,15 @@ void TLDSubFile::propagateChange() {
 }
 
 void TLDSubFile::touch() {
-    if (loadState_ != lsNeedsPrep)
-        changed(true, true);
+    if (loadState_ == lsNeedsPrep)
+        return;
+    changed(true, true);
+    // Not tied to one line: whatever shows the subfile walks it again.
+    TLDChange change;
+    change.kind = ckContent;
+    change.file = file_;
+    change.subFile = this;
+    ldservices::tellRender(change);
 }
 
 void TLDSubFile::lineChanged(TLDLineBase* line, bool suppressed) {
