@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (!renderer.initPlatform())
         return fail("the OpenGL driver offers too little for the renderer");
     TFrameBuffer fbo;
-    if (!renderer.fboSupported || !fbo.init(width, height, 0))
+    if (!renderer.caps().fboSupported || !fbo.init(width, height, 0))
         return fail("no frame buffer object of that size");
     const double glMs = msSince(start);
 

@@ -40,7 +40,7 @@ GLenum allocateStorage(bool multisampled, int samples, GLenum format, int width,
 bool TFrameBuffer::init(int w, int h, int samples) {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Frame Buffer Object init");
     const TGLRenderer* r = glRenderer();
-    if (!r || !r->fboSupported) {
+    if (!r || !r->caps().fboSupported) {
         logIf(&log, logLevelError, "Frame Buffer Objects are not supported, related features will not be used.");
         return false;
     }
@@ -66,7 +66,7 @@ bool TFrameBuffer::init(int w, int h, int samples) {
         return false;
     }
 
-    const bool multisampled = samples > 0 && r->fboSupported && r->maxSamples > 0;
+    const bool multisampled = samples > 0 && r->caps().fboSupported && r->caps().maxSamples > 0;
     bool ok = true;
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
     err = allocateStorage(multisampled, samples, GL_DEPTH_COMPONENT24, w, h);
