@@ -90,7 +90,7 @@ TString internal(const std::string& nativePath) { return TString(zplat::fromNati
 
 // A light at the eye, shining along the view, and the frame cleared to white.
 void beginFrame(const TFrameBuffer& fbo, int width, int height, const TViewFit& fit) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
     glViewport(0, 0, width, height);
     glScissor(0, 0, width, height);
     glClearColor(1, 1, 1, 1);

@@ -27,7 +27,7 @@ void TGLRenderer::presentFrame(int width, int height) {
         glFlush();
     } else {
         const int samples = links_.library ? links_.library->frameSampleCount() : 0;
-        bool ready = frameBuffer.exists() && frameBuffer.width == width && frameBuffer.height == height;
+        bool ready = frameBuffer.exists() && frameBuffer.width() == width && frameBuffer.height() == height;
         if (!ready)
             ready = frameBuffer.init(width, height, samples);
         if (!ready) {
@@ -38,11 +38,11 @@ void TGLRenderer::presentFrame(int width, int height) {
             drawWindows();
             glFlush();
         } else {
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer.framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer.framebuffer());
             drawWindows();
             glFlush();
             glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.framebuffer);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.framebuffer());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glEnable(GL_SCISSOR_TEST);

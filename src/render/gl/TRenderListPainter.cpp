@@ -240,11 +240,8 @@ void TRenderListPainter::drawPlaceholders(L& list) {
         auto& object = placeholders_[drawlists::placeholderKind(*item)];
         if (!object)
             object = std::make_unique<TPlaceholderObject>(drawlists::placeholderKind(*item));
-        if (object->listDirty || object->displayList == 0)
-            object->buildList();
         loadMatrix(item->finalMatrix);
-        object->applyColor(drawlists::highlight(list, *item));
-        glCallList(object->displayList);
+        object->draw(drawlists::highlight(list, *item));
     }
 }
 

@@ -276,13 +276,13 @@ TEST_F(GLCanvasTest, FramesArePresentedWithAndWithoutTheFrameBufferObject) {
         if (c.method == frameFBO) {
             ASSERT_TRUE(r().frameBufferObject().exists());
             GLint samples = -1;
-            glBindRenderbuffer(GL_RENDERBUFFER, r().frameBufferObject().colorBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, r().frameBufferObject().colorBuffer());
             glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
             EXPECT_EQ(samples, r().caps().maxSamples >= c.samples ? c.samples : 0);
             // The next frame of the same size keeps the object.
-            const unsigned name = r().frameBufferObject().framebuffer;
+            const unsigned name = r().frameBufferObject().framebuffer();
             r().presentFrame(kWidth, kHeight);
-            EXPECT_EQ(r().frameBufferObject().framebuffer, name);
+            EXPECT_EQ(r().frameBufferObject().framebuffer(), name);
         } else {
             EXPECT_FALSE(r().frameBufferObject().exists());
         }
@@ -291,7 +291,7 @@ TEST_F(GLCanvasTest, FramesArePresentedWithAndWithoutTheFrameBufferObject) {
 
     // A smaller canvas: the object is made again at the new size.
     r().presentFrame(kWidth / 2, kHeight / 2);
-    EXPECT_EQ(r().frameBufferObject().width, kWidth / 2);
+    EXPECT_EQ(r().frameBufferObject().width(), kWidth / 2);
     EXPECT_EQ(r().settings().frameRenderMethod, frameFBO);
 
     // A frame with no area is skipped: nothing is drawn, nothing fails.
@@ -634,12 +634,12 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     FixedColors colors;
     setRenderColorSource(&colors);
     TPlaceholderObject missing(phMissing);
-    EXPECT_FLOAT_EQ(missing.color[0], 1);
-    EXPECT_FLOAT_EQ(missing.color[1], 0);
-    EXPECT_EQ(missing.bounds.extMax().x, 4);
+    EXPECT_FLOAT_EQ(missing.color()[0], 1);
+    EXPECT_FLOAT_EQ(missing.color()[1], 0);
+    EXPECT_EQ(missing.bounds().extMax().x, 4);
     TPlaceholderObject odd(9);
-    EXPECT_FLOAT_EQ(odd.color[0], 0);
-    EXPECT_FLOAT_EQ(odd.color[3], 1);
+    EXPECT_FLOAT_EQ(odd.color()[0], 0);
+    EXPECT_FLOAT_EQ(odd.color()[3], 1);
 
     // The list draws the axis lines in the colour applied before it.
     glViewport(0, 0, kWidth, kHeight);
@@ -652,11 +652,10 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     glOrtho(-10, 10, -6, 6, -10, 10);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    missing.buildList();
-    ASSERT_NE(missing.displayList, 0u);
-    EXPECT_FALSE(missing.listDirty);
-    missing.applyColor(0);
-    glCallList(missing.displayList);
+    EXPECT_TRUE(missing.listDirty());
+    missing.draw(0);  // builds the list first
+    ASSERT_NE(missing.displayList(), 0u);
+    EXPECT_FALSE(missing.listDirty());
     std::vector<unsigned char> px = readBack(kWidth, kHeight);
     EXPECT_EQ(at(px, 100 + 20, 60)[0], 255);  // on the x axis, 2 units right of the centre
     EXPECT_EQ(at(px, 100 + 20, 60)[2], 255);
@@ -670,15 +669,15 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
 
     TBevelFrameList frame;
     frame.build(50, 40);
-    const unsigned list = frame.list;
+    const unsigned list = frame.list();
     EXPECT_NE(list, 0u);
     EXPECT_FALSE(frame.needsBuild(50, 40));
     EXPECT_TRUE(frame.needsBuild(51, 40));
     frame.build(51, 40);
-    EXPECT_EQ(frame.list, list);
+    EXPECT_EQ(frame.list(), list);
     frame.reset();
-    EXPECT_EQ(frame.list, 0u);
-    EXPECT_TRUE(frame.dirty);
+    EXPECT_EQ(frame.list(), 0u);
+    EXPECT_TRUE(frame.dirty());
 
     // Arrowheads that start at the tip collapse onto it; the pick rectangles have no width.
     std::vector<TQuad3> quads;

@@ -31,7 +31,7 @@ GLEnv& glEnv() {
 void GLDrawTest::SetUp() {
     if (!glEnv().ready)
         GTEST_SKIP() << glEnv().skipReason;
-    glBindFramebuffer(GL_FRAMEBUFFER, glEnv().fbo.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, glEnv().fbo.framebuffer());
     glViewport(0, 0, kSize, kSize);
     glScissor(0, 0, kSize, kSize);
     // The state the renderer's cache records, whatever the last test left.
