@@ -108,11 +108,21 @@ private:
         ready2D_ = true;
     }
 
+    // An uploaded texture with nothing new goes through the cache; otherwise the upload binds.
     bool bindTextureOf(const TDrawTexture& t) {
         if (t.glyphPage) {
+            const unsigned name = t.glyphPage->texture().glName();
+            if (name != 0 && t.glyphPage->dirtyArea().isEmpty()) {
+                r_.bindTexture2D(name);
+                return true;
+            }
             if (!bindGlyphPage(*t.glyphPage))
                 return false;
             r_.noteTextureBound(t.glyphPage->texture().glName());
+            return true;
+        }
+        if (t.picture->glName() != 0) {
+            r_.bindTexture2D(t.picture->glName());
             return true;
         }
         if (!bindTexture(*t.picture, true))

@@ -1,12 +1,17 @@
 // The GUI draw list played back by the GL backend into an off-screen frame buffer.
 #include "GLDrawFixture.h"
 
+#include <algorithm>
+
 #include "foundation/TString.h"
+#include "foundation/image/TImageData.h"
 #include "render/TDrawList.h"
 #include "render/font/TFontTexture.h"
 #include "render/font/TGlyphAtlas.h"
 #include "render/gl/TDrawListGL.h"
+#include "render/gl/TGLTexture.h"
 #include "render/gl/TGlyphDraw.h"
+#include "render/texture/TTexture.h"
 
 namespace gldraw {
 namespace {
@@ -43,6 +48,14 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
     TDynArray<int32_t> slots;
     face.toGlyphs(TString("X"), slots);
     BluePainter painter(r());
+    // A picture of two columns: yellow on the left, cyan on the right.
+    TImageData picture;
+    ASSERT_TRUE(picture.create(2, 1, true));
+    const uint8_t rgba[8] = {255, 255, 0, 255, 0, 255, 255, 255};
+    std::copy(rgba, rgba + 8, picture.pixels());
+    TTexture texture(&picture, false, false);
+    TDrawTexture pictureTexture;
+    pictureTexture.picture = &texture;
 
     for (TDrawIndexWidth width : {TDrawIndexWidth::bits16, TDrawIndexWidth::bits32}) {
         SCOPED_TRACE(width == TDrawIndexWidth::bits16 ? "16-bit indices" : "32-bit indices");
@@ -56,6 +69,7 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
         list.addText(face, slots, 100, 8, TDrawColor{0, 255, 0, 255});
         list.paint3D(TRect(0, 96, 32, 32), painter, 3);
         list.addRect(TRect(40, 100, 8, 8), TDrawColor{255, 255, 255, 255});
+        list.addTexturedQuad(TRect(40, 40, 16, 8), 0, 0, 1, 1, pictureTexture);
         list.setViewport(TRect(96, 0, 32, 32));
         list.clear(TDrawColor{50, 50, 50, 255}, true, false);
 
@@ -75,6 +89,8 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
         EXPECT_EQ(painter.viewId, 3);
         EXPECT_EQ(pixel(16, 16), (Px{0, 0, 255}));
         EXPECT_EQ(pixel(44, 24), (Px{255, 255, 255}));  // drawn after the painter, unlit
+        EXPECT_EQ(pixel(42, 84), (Px{255, 255, 0}));    // the picture's left column
+        EXPECT_EQ(pixel(53, 84), (Px{0, 255, 255}));    // and its right one
         EXPECT_EQ(pixel(110, 10), (Px{50, 50, 50}));    // the second viewport's clear
         EXPECT_EQ(pixel(90, 10), (Px{0, 0, 0}));
 
@@ -87,6 +103,7 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
         EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
         r().setCap(TGLCap::lighting, false);
     }
+    releaseTextureGL(texture);
     for (int i = 0; i < face.pageCount(); ++i)
         releaseGlyphTexture(face.page(i)->texture());
 }
