@@ -73,7 +73,8 @@ private:
     int lookup(const TString& fullName, bool ignoreCase) const;
     // First entry whose folded name is not below key.
     size_t lowerBound(const std::u16string& key) const;
-    bool findRoot(const TString& prefix, TString& result) const;
+    // The library root: the folder in front of the first "parts" or "p" folder.
+    bool findRoot(TString& result) const;
 
     TString archivePath_;
     int64_t archiveTime_ = 0;

@@ -21,6 +21,7 @@
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "support/LogCapture.h"
+#include "support/MemoryCap.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -152,6 +153,43 @@ TEST(TLDColorTable, StartsWithTheInheritedMainColour) {
     EXPECT_EQ(table.curColorIndex(), -1);
     EXPECT_EQ(table.getCurMainColor(), nullptr);
     EXPECT_EQ(table.colorCount(), 0);
+}
+
+TEST(TLDColorTable, ManyDefinitionsInDescendingOrderLoadInOrderAndStayFindable) {
+    // 300,000 codes from the highest down: every one lands in front of all the others.
+    constexpr int count = 300000;
+    std::string text;
+    text.reserve(size_t(count) * 60);
+    for (int i = count; i >= 1; --i)
+        text += "0 !COLOUR C" + std::to_string(i) + " CODE " + std::to_string(100000 + i) +
+                " VALUE #102030 EDGE #333333\r\n";
+    EXPECT_UNDER_MEMORY_CAP([&] {
+        FakeHost host;
+        host.files = {{"auto->LDConfig.ldr", text.c_str()}};
+        host.dithered = host.transparent = false;
+        TLDColorTable table(&host);
+        TableLink link(table);
+        zarvo_test::LogCapture log;
+        table.loadColorDefs(log.sink());
+        EXPECT_TRUE(log.has(logLevelProgress, "Added 300000 colors, updated 0.")) << log.dump();
+        EXPECT_EQ(table.colorCount(), count + 1);
+        EXPECT_TRUE(sortedAndUnique(table));
+        for (int i : {1, 2, count / 2, count})
+            EXPECT_EQ(u8(table.getColor(uint32_t(100000 + i), false)->name()), "C" + std::to_string(i));
+        EXPECT_EQ(table.curColorIndex(), 0);
+        EXPECT_EQ(table.getCurMainColor()->code(), 16u);
+        EXPECT_EQ(host.posted, 0);
+    });
+    // A second colour of a code goes in front of the first and is the one found.
+    TLDColorTable table(nullptr);
+    std::lock_guard<std::mutex> lock(table.colorLock());
+    TLDrawColor* made[2];
+    for (TLDrawColor*& m : made) {
+        auto color = std::make_unique<TLDrawColor>();
+        color->setCode(7);
+        m = table.insertColor(std::move(color));
+    }
+    EXPECT_EQ(table.findColor(7, false), made[1]);
 }
 
 TEST(TLDColorTable, LookupsOfDefinedCalculatedDirectAndMissingCodes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "foundation/TStringList.h"
 #include "LibraryFixture.h"
 #include "support/LogCapture.h"
+#include "support/MemoryCap.h"
 #include "support/StringListItems.h"
 
 using libtest::ZipItem;
@@ -38,7 +41,204 @@ std::vector<std::string> listed(const TLDZipLibrary& zip, const char* folder, bo
     return out;
 }
 
+// A raw deflate stream of size zero bytes, made piecewise.
+std::string deflatedZeros(size_t size) {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (size_t done = 0; done <= size;) {
+        const size_t piece = std::min(zeros.size(), size - done);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(piece);
+        done += piece;
+        const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+std::string localHeader(const std::string& name, unsigned method, unsigned long crc, size_t stored, size_t size) {
+    std::string h;
+    libtest::put32(h, 0x04034b50);
+    libtest::put16(h, 20);
+    libtest::put16(h, 0);
+    libtest::put16(h, method);
+    libtest::put32(h, 0);
+    libtest::put32(h, crc);
+    libtest::put32(h, static_cast<unsigned long>(stored));
+    libtest::put32(h, static_cast<unsigned long>(size));
+    libtest::put16(h, static_cast<unsigned>(name.size()));
+    libtest::put16(h, 0);
+    return h + name;
+}
+
+std::string centralRecord(const std::string& name, unsigned method, unsigned long crc, size_t stored, size_t size,
+                          size_t localOffset) {
+    std::string c;
+    libtest::put32(c, 0x02014b50);
+    libtest::put16(c, 20);
+    libtest::put16(c, 20);
+    libtest::put16(c, 0);
+    libtest::put16(c, method);
+    libtest::put32(c, 0);
+    libtest::put32(c, crc);
+    libtest::put32(c, static_cast<unsigned long>(stored));
+    libtest::put32(c, static_cast<unsigned long>(size));
+    libtest::put16(c, static_cast<unsigned>(name.size()));
+    for (int i = 0; i < 4; ++i)
+        libtest::put16(c, 0);
+    libtest::put32(c, 0);
+    libtest::put32(c, static_cast<unsigned long>(localOffset));
+    return c + name;
+}
+
+std::string endRecord(unsigned count, size_t directorySize, size_t directoryOffset) {
+    std::string e;
+    libtest::put32(e, 0x06054b50);
+    libtest::put32(e, 0);
+    libtest::put16(e, count);
+    libtest::put16(e, count);
+    libtest::put32(e, static_cast<unsigned long>(directorySize));
+    libtest::put32(e, static_cast<unsigned long>(directoryOffset));
+    libtest::put16(e, 0);
+    return e;
+}
+
 }  // namespace
+
+TEST(TLDZipLibrary, MembersUnderTensOfThousandsOfFoldersOpenWithoutDeepRecursion) {
+    std::string deep;
+    for (int i = 0; i < 25000; ++i)
+        deep += "a/";
+    std::string deepRoot;
+    for (int i = 0; i < 25000; ++i)
+        deepRoot += "a\\";
+    struct Case {
+        const char* what;
+        std::vector<ZipItem> items;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"a deep member beside the library", {{deep + "x.dat", "x"}, {"ldraw/parts/3001.dat", "x"}}, "ldraw\\"},
+        {"the library at the bottom", {{deep + "parts/3001.dat", "x"}, {deep + "p/", ""}}, deepRoot},
+    };
+    for (const Case& c : cases) {
+        ZipFile file(c.items);
+        EXPECT_UNDER_MEMORY_CAP([&] {
+            LogCapture log;
+            TLDZipLibrary zip(file.path, log.sink());
+            ASSERT_TRUE(zip.isOpen()) << c.what;
+            EXPECT_TRUE(zip.rootFound()) << c.what;
+            EXPECT_EQ(zip.internalRoot().toUtf8(), c.root) << c.what;
+            std::string bytes;
+            EXPECT_TRUE(zip.readMemberBytes(TString(c.items[0].name), bytes, false, nullptr, log.sink(), true))
+                << c.what;
+            EXPECT_EQ(bytes, "x") << c.what;
+            EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+        });
+    }
+    // the deep folder is listed level by level like any other
+    ZipFile file(std::vector<ZipItem>{{deep + "x.dat", "x"}});
+    TLDZipLibrary zip(file.path, nullptr);
+    EXPECT_EQ(listed(zip, "", false, true), std::vector<std::string>{"a"});
+    EXPECT_EQ(listed(zip, (deepRoot.substr(0, 20000)).c_str(), true, true), std::vector<std::string>{"a"});
+    EXPECT_EQ(listed(zip, deepRoot.c_str(), true, true), std::vector<std::string>{"x.dat"});
+}
+
+TEST(TLDZipLibrary, MembersWhoseDataOverlapAreLeftOutWhenTheDirectoryIsRead) {
+    // Eight directory records name the one local header of a 256 MiB deflate stream; a ninth
+    // member is sound. Reading the eight would decompress 2 GiB from a quarter megabyte.
+    const unsigned long size = 256ul << 20;
+    const std::string stream = deflatedZeros(size);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const std::string mib(1 << 20, '\0');
+    for (int i = 0; i < 256; ++i)
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(mib.data()), static_cast<uInt>(mib.size()));
+    const std::string ok = "0 ok\r\n";
+    const unsigned long okCrc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(ok.data()), 6);
+
+    std::string bytes = localHeader("parts/bomb.dat", 8, crc, stream.size(), size) + stream;
+    const size_t okHeader = bytes.size();
+    bytes += localHeader("parts/ok.dat", 0, okCrc, ok.size(), ok.size()) + ok;
+    std::string central;
+    for (int i = 1; i <= 8; ++i)
+        central += centralRecord("parts/bomb" + std::to_string(i) + ".dat", 8, crc, stream.size(), size, 0);
+    central += centralRecord("parts/ok.dat", 0, okCrc, ok.size(), ok.size(), okHeader);
+    bytes += central + endRecord(9, central.size(), bytes.size());
+
+    ZipFile file(bytes);
+    EXPECT_UNDER_MEMORY_CAP([&] {
+        LogCapture log;
+        TLDZipLibrary zip(file.path, log.sink());
+        ASSERT_TRUE(zip.isOpen());
+        EXPECT_EQ(zip.entryCount(), 1);
+        EXPECT_TRUE(log.hasWarning("Compressed file \"" + file.shown() +
+                                   "\" is damaged: 8 members share their stored data with another member or the "
+                                   "directory and are left out, the first is \"parts/bomb1.dat\"."))
+            << log.dump();
+        std::string read;
+        EXPECT_TRUE(zip.readMemberBytes(TString("parts\\ok.dat"), read, true, nullptr, log.sink(), true));
+        EXPECT_EQ(read, ok);
+        EXPECT_FALSE(zip.readMemberBytes(TString("parts\\bomb1.dat"), read, true, nullptr, log.sink(), false));
+        EXPECT_TRUE(read.empty());
+    });
+}
+
+TEST(TLDZipLibrary, DataRunningIntoTheNextMemberAreRefused) {
+    const libtest::ZipBytes good =
+        libtest::buildZip({{"parts/a.dat", std::string(300, 'a'), false}, {"parts/b.dat", "0 b\r\n", false}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int entries;          // left after the directory was read
+        bool warned;          // the overlap warning
+        bool aReads, bReads;  // each member's read
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sound", good.bytes, 2, false, true, true});
+    {
+        // a's recorded stored size covers b's local header and data
+        std::string b = good.bytes;
+        libtest::set32(b, good.central[0] + libtest::kCentralCompressedSize, 300 + 30 + 11 + 5);
+        cases.push_back({"a covers b", b, 0, true, false, false});
+    }
+    {
+        // b's stored bytes reach into the directory
+        std::string b = good.bytes;
+        libtest::set32(b, good.central[1] + libtest::kCentralCompressedSize, 5 + 20);
+        cases.push_back({"b runs into the directory", b, 1, true, true, false});
+    }
+    {
+        // a's local header claims an extra field: the data it then names run into b
+        std::string b = good.bytes;
+        b[28] = 10;
+        cases.push_back({"a's local extra field", b, 2, false, false, true});
+    }
+    for (const Case& c : cases) {
+        ZipFile file(c.bytes);
+        LogCapture log;
+        TLDZipLibrary zip(file.path, log.sink());
+        ASSERT_TRUE(zip.isOpen()) << c.what;
+        EXPECT_EQ(zip.entryCount(), c.entries) << c.what;
+        EXPECT_EQ(log.contains("share their stored data"), c.warned) << c.what << log.dump();
+        std::string bytes;
+        EXPECT_EQ(zip.readMemberBytes(TString("parts\\a.dat"), bytes, true, nullptr, nullptr, true), c.aReads)
+            << c.what;
+        EXPECT_EQ(zip.readMemberBytes(TString("parts\\b.dat"), bytes, true, nullptr, nullptr, true), c.bReads)
+            << c.what;
+    }
+}
 
 TEST(TLDZipLibrary, FindsTheLibraryRootDepthFirstInIndexOrder) {
     struct Case {
