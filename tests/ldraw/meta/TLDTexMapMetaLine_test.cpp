@@ -88,6 +88,34 @@ TEST(TLDTexMapMetaLine, ReadsEveryVariantAndWritesItBack) {
     EXPECT_EQ(sph->angle2, -180);
 }
 
+TEST(TLDTexMapMetaLine, TextureNamesReadBackExactlyAfterARewrite) {
+    // name as written in the file, the name read
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\"[b].png", "a\"[b].png"},   // a quote and brackets: quoting would cut it at the quote
+        {"we\"ird.png", "we\"ird.png"},
+        {"\"tab\tinside.png\"", "tab\tinside.png"},  // white space other than a blank is quoted too
+        {"\"[x] y.png\"", "[x] y.png"},
+    };
+    for (const auto& c : cases) {
+        for (const char* gloss : {"", " GLOSSMAP "}) {
+            std::string text = std::string("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 ") + c.first;
+            if (*gloss)
+                text += gloss + std::string(c.first);
+            SCOPED_TRACE(text);
+            auto line = parse(text.c_str(), nullptr);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(u8(line->textureName), c.second);
+            TString rebuilt;
+            line->getText(rebuilt, true, true);
+            auto again = parse(rebuilt.toUtf8().c_str(), nullptr);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(u8(again->textureName), c.second) << u8(rebuilt);
+            EXPECT_EQ(u8(again->glossName), *gloss ? c.second : "") << u8(rebuilt);
+            EXPECT_TRUE(again->extraText.isEmpty()) << u8(rebuilt);
+        }
+    }
+}
+
 TEST(TLDTexMapMetaLine, PartsOnlyRunsAndDefaults) {
     TLDFile model(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
     TLDFile part(TString("\\tmp\\part.dat"), TString(), 0, 1, true, false);
