@@ -69,7 +69,7 @@ struct TChunkScan {
 bool scanChunks(const unsigned char* bytes, size_t size, TChunkScan& scan, std::string& reason) {
     size_t pos = 8;
     for (;;) {
-        if (size - pos < 12) {
+        if (size - pos < 8) {
             reason = "the data end too early";
             return false;
         }
@@ -80,7 +80,7 @@ bool scanChunks(const unsigned char* bytes, size_t size, TChunkScan& scan, std::
             type[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? char(c) : '?';
         }
         type[4] = '\0';
-        if (length > 0x7FFFFFFFu || length > size - pos - 12) {
+        if (length > 0x7FFFFFFFu || size - pos < 12 || length > size - pos - 12) {
             reason = std::string("chunk \"") + type + "\" announces " + std::to_string(length) +
                      " bytes, more than the file holds";
             return false;

@@ -35,10 +35,10 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
                    static_cast<unsigned long long>(zip_.announcedCount()));
     if (!zip_.overlapping().empty())
         logIf(log, logLevelWarning,
-              "Compressed file \"%s\" is damaged: %i members share their stored data with another member or the "
+              "Compressed file \"%s\" is damaged: %i %s stored data with another member or the "
               "directory and are left out, the first is \"%s\".",
               ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.overlapping().size()),
-              printableName(zip_.overlapping().front()).c_str());
+              zip_.overlapping().size() == 1 ? "member shares its" : "members share their", printableName(zip_.overlapping().front()).c_str());
 
     const std::vector<TZipMember>& members = zip_.members();
     entries_.reserve(members.size());

@@ -253,16 +253,17 @@ TEST(TPngDecoder, HostileSizesAreRefusedBeforeMemoryIsTaken) {
 }
 
 TEST(TPngDecoder, InterlacedAndSplitDataDecode) {
-    // Two pixels: the first in the first pass, the second in the sixth; the data in three chunks.
+    // Two pixels: the first in the first pass, the second in the sixth; the data in three chunks
+    // behind a text.
     std::string png = pngtest::rawPng(2, 1, 8, 2, {std::string("\x01\x02\x03", 3), std::string("\x04\x05\x06", 3)});
     const size_t ihdr = pngtest::findChunk(png, "IHDR");
     png[ihdr + 8 + 12] = 1;
     pngtest::fixCrc(png, ihdr);
     const size_t idat = pngtest::findChunk(png, "IDAT");
     const std::string data = png.substr(idat + 8, pngtest::get32(png, idat));
-    const std::string split = png.substr(0, idat) + chunk("IDAT", data.substr(0, 3)) + chunk("tEXt", std::string("Comment\0x", 9)) +
-                              chunk("IDAT", data.substr(3, 4)) + chunk("IDAT", data.substr(7)) +
-                              chunk("IEND", std::string());
+    const std::string split = png.substr(0, idat) + chunk("tEXt", std::string("Comment\0x", 9)) +
+                              chunk("IDAT", data.substr(0, 3)) + chunk("IDAT", data.substr(3, 4)) +
+                              chunk("IDAT", data.substr(7)) + chunk("IEND", std::string());
     TImageData image;
     std::string reason;
     ASSERT_TRUE(decodePng(split.data(), split.size(), image, reason)) << reason;

@@ -168,7 +168,7 @@ TEST(TLDZipLibrary, MembersWhoseDataOverlapAreLeftOutWhenTheDirectoryIsRead) {
     const std::string ok = "0 ok\r\n";
     const unsigned long okCrc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(ok.data()), 6);
 
-    std::string bytes = localHeader("parts/bomb.dat", 8, crc, stream.size(), size) + stream;
+    std::string bytes = localHeader("parts/bomb0.dat", 8, crc, stream.size(), size) + stream;
     const size_t okHeader = bytes.size();
     bytes += localHeader("parts/ok.dat", 0, okCrc, ok.size(), ok.size()) + ok;
     std::string central;
@@ -214,7 +214,7 @@ TEST(TLDZipLibrary, DataRunningIntoTheNextMemberAreRefused) {
         cases.push_back({"a covers b", b, 0, true, false, false});
     }
     {
-        // b's stored bytes reach into the directory
+        // b's stored bytes reach into the directory (one member left out: the singular)
         std::string b = good.bytes;
         libtest::set32(b, good.central[1] + libtest::kCentralCompressedSize, 5 + 20);
         cases.push_back({"b runs into the directory", b, 1, true, true, false});
@@ -231,7 +231,10 @@ TEST(TLDZipLibrary, DataRunningIntoTheNextMemberAreRefused) {
         TLDZipLibrary zip(file.path, log.sink());
         ASSERT_TRUE(zip.isOpen()) << c.what;
         EXPECT_EQ(zip.entryCount(), c.entries) << c.what;
-        EXPECT_EQ(log.contains("share their stored data"), c.warned) << c.what << log.dump();
+        EXPECT_EQ(log.contains("stored data with another member"), c.warned) << c.what << log.dump();
+        if (c.entries == 1) {
+            EXPECT_TRUE(log.contains("damaged: 1 member shares its")) << log.dump();
+        }
         std::string bytes;
         EXPECT_EQ(zip.readMemberBytes(TString("parts\\a.dat"), bytes, true, nullptr, nullptr, true), c.aReads)
             << c.what;
@@ -411,6 +414,7 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         std::string bytes;
         bool opens;
         const char* member;  // read and expected to fail
+        bool leftOut = false;  // already left out when the directory was read
     };
     std::vector<Case> cases;
     cases.push_back({"not a zip", "0 just text\r\n", false, nullptr});
@@ -429,7 +433,7 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         std::string b = good.bytes;  // stored bytes claimed beyond the end of the archive
         libtest::set32(b, good.central[0] + libtest::kCentralCompressedSize, 0x7FFF0000);
         libtest::set32(b, good.central[0] + libtest::kCentralSize, 0x7FFF0000);
-        cases.push_back({"size beyond the archive", b, true, "parts\\a.dat"});
+        cases.push_back({"size beyond the archive", b, true, "parts\\a.dat", true});
     }
     {
         std::string b = good.bytes;  // a huge size from a few stored bytes
@@ -461,7 +465,14 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         std::string bytes;
         EXPECT_FALSE(zip.readMemberBytes(TString(c.member), bytes, true, nullptr, log.sink(), true)) << c.what;
         EXPECT_TRUE(bytes.empty()) << c.what;
-        EXPECT_TRUE(log.hasError("Could not decompress data from file \"" + file.shown() + "\".")) << c.what;
+        if (c.leftOut) {
+            EXPECT_TRUE(log.hasWarning("Compressed file \"" + file.shown() +
+                                       "\" is damaged: 2 members share their stored data with another member or the "
+                                       "directory and are left out, the first is \"parts/a.dat\"."))
+                << c.what << log.dump();
+        } else {
+            EXPECT_TRUE(log.hasError("Could not decompress data from file \"" + file.shown() + "\".")) << c.what;
+        }
     }
 }
 
