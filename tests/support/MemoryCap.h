@@ -22,8 +22,8 @@ bool sanitizerBuild();
 
 }  // namespace zarvo_test
 
-#define EXPECT_UNDER_MEMORY_CAP(...)                                               \
-    do {                                                                           \
+#define EXPECT_UNDER_MEMORY_CAP(...)                                                  \
+    do {                                                                              \
         const std::string cappedOutcome = zarvo_test::runUnderMemoryCap(__VA_ARGS__); \
-        EXPECT_EQ(cappedOutcome, std::string());                                   \
+        EXPECT_EQ(cappedOutcome, std::string());                                      \
     } while (0)

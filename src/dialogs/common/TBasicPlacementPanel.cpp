@@ -125,8 +125,8 @@ bool TBasicPlacementPanel::checkValues(TString& reason, wxWindow*& field) {
     if (useCenter_->IsEnabled() && useCenter_->GetValue())
         for (int i = 0; i < 3; ++i)
             if (!transfertext::readDecimal(textOf(center_[i]), mark, v, &why)) {
-                reason = refusal((std::string("The ") + kAxisNames[i] + " of the centre").c_str(), textOf(center_[i]),
-                                 why);
+                reason =
+                    refusal((std::string("The ") + kAxisNames[i] + " of the centre").c_str(), textOf(center_[i]), why);
                 field = center_[i];
                 return false;
             }

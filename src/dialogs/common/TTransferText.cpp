@@ -155,8 +155,8 @@ bool readVector(const TString& text, char16_t userMark, TPoint3& value, std::str
 }
 
 TString writeVector(const TPoint3& value, int decimals) {
-    return writeDecimal(value.x, decimals, u'.') + TString(" ") + writeDecimal(value.y, decimals, u'.') +
-           TString(" ") + writeDecimal(value.z, decimals, u'.');
+    return writeDecimal(value.x, decimals, u'.') + TString(" ") + writeDecimal(value.y, decimals, u'.') + TString(" ") +
+           writeDecimal(value.z, decimals, u'.');
 }
 
 bool readMatrix(const TString& text, char16_t userMark, TMatrix& value, std::string* why) {

@@ -107,12 +107,12 @@ bool scanChunks(const unsigned char* bytes, size_t size, TChunkScan& scan, std::
 uint64_t filteredBytes(const TChunkScan& scan) {
     int samples = 0;
     switch (scan.colorType) {
-        case 0: samples = 1; break;
-        case 2: samples = 3; break;
-        case 3: samples = 1; break;
-        case 4: samples = 2; break;
-        case 6: samples = 4; break;
-        default: return 0;
+    case 0: samples = 1; break;
+    case 2: samples = 3; break;
+    case 3: samples = 1; break;
+    case 4: samples = 2; break;
+    case 6: samples = 4; break;
+    default: return 0;
     }
     const uint64_t bits = uint64_t(samples) * uint64_t(scan.bitDepth);
     auto rows = [bits](uint64_t width, uint64_t height) {
@@ -243,7 +243,8 @@ bool decodePng(const void* data, size_t size, TImageData& out, std::string& reas
     if (!scanChunks(bytes, size, scan, reason))
         return false;
     if (scan.haveHeader && scan.width > 0 && scan.height > 0 && scan.width <= uint32_t(pngMaxSide) &&
-        scan.height <= uint32_t(pngMaxSide) && filteredBytes(scan) > scan.idatBytes * kMaxInflateRatio + kInflateSlack) {
+        scan.height <= uint32_t(pngMaxSide) &&
+        filteredBytes(scan) > scan.idatBytes * kMaxInflateRatio + kInflateSlack) {
         reason = "the pixel data are too short for a picture of " + std::to_string(scan.width) + " x " +
                  std::to_string(scan.height);
         return false;
@@ -290,8 +291,8 @@ bool decodePng(const void* data, size_t size, TImageData& out, std::string& reas
         reason = "the picture is too large";
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    if (ok && !out.adopt(static_cast<int>(header.width), static_cast<int>(header.height), header.alpha,
-                         std::move(pixels))) {
+    if (ok &&
+        !out.adopt(static_cast<int>(header.width), static_cast<int>(header.height), header.alpha, std::move(pixels))) {
         ok = false;
         reason = "the picture is too large";
     }

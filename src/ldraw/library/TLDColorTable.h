@@ -101,7 +101,7 @@ private:
     bool sorted_ = true;
     uint64_t nextSerial_ = 0;
     std::unordered_map<uint32_t, TLDrawColor*> byCode_;  // the newest colour of each code
-    TLDrawColor* current_ = nullptr;  // the current main colour
+    TLDrawColor* current_ = nullptr;                     // the current main colour
     // Bookkeeping of the definition file being loaded.
     int addedCount_ = 0;
     int updatedCount_ = 0;

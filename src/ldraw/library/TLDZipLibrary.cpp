@@ -29,16 +29,16 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
     }
     open_ = true;
     if (zip_.damaged())
-        logIf(log, logLevelWarning,
-                   "Compressed file \"%s\" is damaged, using the first %i of its %llu members.",
-                   ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.members().size()),
-                   static_cast<unsigned long long>(zip_.announcedCount()));
+        logIf(log, logLevelWarning, "Compressed file \"%s\" is damaged, using the first %i of its %llu members.",
+              ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.members().size()),
+              static_cast<unsigned long long>(zip_.announcedCount()));
     if (!zip_.overlapping().empty())
         logIf(log, logLevelWarning,
               "Compressed file \"%s\" is damaged: %i %s stored data with another member or the "
               "directory and are left out, the first is \"%s\".",
               ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.overlapping().size()),
-              zip_.overlapping().size() == 1 ? "member shares its" : "members share their", printableName(zip_.overlapping().front()).c_str());
+              zip_.overlapping().size() == 1 ? "member shares its" : "members share their",
+              printableName(zip_.overlapping().front()).c_str());
 
     const std::vector<TZipMember>& members = zip_.members();
     entries_.reserve(members.size());
@@ -63,12 +63,12 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
     if (!internalRoot_.isEmpty()) {
         rootPath_ += internalRoot_;
         logIf(log, logLevelInfo, "Compressed library file \"%s\" is not absolute, will use \"%s\" as internal root.",
-                   ldlib::shownPath(archivePath).c_str(), ldlib::shownPath(rootPath_).c_str());
+              ldlib::shownPath(archivePath).c_str(), ldlib::shownPath(rootPath_).c_str());
     } else if (!rootFound_) {
         logIf(log, logLevelInfo,
-                   "Could not find \"p\" or \"parts\" folders in compressed library file \"%s\". Will assume the root "
-                   "folder is 'parts', it might be unusable though.",
-                   ldlib::shownPath(archivePath).c_str());
+              "Could not find \"p\" or \"parts\" folders in compressed library file \"%s\". Will assume the root "
+              "folder is 'parts', it might be unusable though.",
+              ldlib::shownPath(archivePath).c_str());
     }
 }
 
@@ -171,7 +171,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
     if (index < 0) {
         if (reportMissing)
             logIf(log, logLevelError, "Could not locate \"%s\" in \"%s\".", ldlib::shownPath(wanted).c_str(),
-                       ldlib::shownPath(archivePath_).c_str());
+                  ldlib::shownPath(archivePath_).c_str());
         return false;
     }
     const Entry& entry = entries_[static_cast<size_t>(index)];
@@ -186,7 +186,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
     if (!ok) {
         bytes.clear();
         logIf(log, logLevelError, "Could not decompress data from file \"%s\".",
-                   ldlib::shownPath(archivePath_).c_str());
+              ldlib::shownPath(archivePath_).c_str());
         return false;
     }
     if (outPath)

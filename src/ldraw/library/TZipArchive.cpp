@@ -182,8 +182,7 @@ bool TZipArchive::readDirectory() {
             }
             e += 4 + len;
         }
-        if (m.headerOffset > std::numeric_limits<uint64_t>::max() - bias_ ||
-            m.headerOffset + bias_ >= actualStart) {
+        if (m.headerOffset > std::numeric_limits<uint64_t>::max() - bias_ || m.headerOffset + bias_ >= actualStart) {
             damaged_ = true;
             break;
         }

@@ -29,9 +29,9 @@ struct TZipMember {
 class TZipArchive {
 public:
     enum TOpenResult {
-        zoOpened,      // the directory was read (damaged() tells whether all of it)
-        zoNoFile,      // the file cannot be opened for reading
-        zoNotZip       // no valid end of the central directory, or it points outside the file
+        zoOpened,  // the directory was read (damaged() tells whether all of it)
+        zoNoFile,  // the file cannot be opened for reading
+        zoNotZip   // no valid end of the central directory, or it points outside the file
     };
 
     // Larger members are refused (the text readers take int lengths).

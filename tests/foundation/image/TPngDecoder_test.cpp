@@ -222,8 +222,8 @@ TEST(TPngDecoder, HostileSizesAreRefusedBeforeMemoryIsTaken) {
     };
     std::string bigText = signature() + header(16, 16, 8, 2, 0);
     bigText += std::string("\x80\x00\x00\x00tEXt", 8);  // 2 GiB of text announced, none there
-    std::string tiny = signature() + header(16384, 16384, 8, 6, 0) + chunk("IDAT", std::string("\x78\x9c\x03\x00\x00", 5)) +
-                       chunk("IEND", std::string());
+    std::string tiny = signature() + header(16384, 16384, 8, 6, 0) +
+                       chunk("IDAT", std::string("\x78\x9c\x03\x00\x00", 5)) + chunk("IEND", std::string());
     // 800 kB of data that are no deflate stream: enough, by their size, for 16k x 16k RGB
     const std::string junk = noise(800000);
     const Case cases[] = {
@@ -234,8 +234,8 @@ TEST(TPngDecoder, HostileSizesAreRefusedBeforeMemoryIsTaken) {
         {"16k x 16k interlaced junk",
          signature() + header(16384, 16384, 8, 2, 1) + chunk("IDAT", junk) + chunk("IEND", ""),
          "end before the picture's last pass"},
-        {"a chunk longer than the rest", signature() + header(4, 4, 8, 2, 0) + std::string("\x00\x00\x10\x00IDAT", 8) +
-                                             std::string(100, 'x'),
+        {"a chunk longer than the rest",
+         signature() + header(4, 4, 8, 2, 0) + std::string("\x00\x00\x10\x00IDAT", 8) + std::string(100, 'x'),
          "chunk \"IDAT\" announces 4096 bytes, more than the file holds"},
     };
     EXPECT_EQ(cases[0].bytes.size(), 41u);

@@ -14,8 +14,8 @@
 #include "foundation/TStringList.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDZipLibrary.h"
-#include "ldraw/library/TZipArchive.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "ldraw/library/TZipArchive.h"
 #include "ldraw/meta/TColorDefMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -100,9 +100,9 @@ public:
 
 // Colours 0 to 15, as a small definition file.
 std::string basicColours() {
-    static const char* const names[] = {"Black",  "Blue",   "Green",  "Dark_Turquoise", "Red",   "Dark_Pink",
-                                        "Brown",  "Light_Grey", "Dark_Grey", "Light_Blue", "Bright_Green",
-                                        "Light_Turquoise", "Salmon", "Pink", "Yellow", "White"};
+    static const char* const names[] = {
+        "Black",     "Blue",       "Green",        "Dark_Turquoise",  "Red",    "Dark_Pink", "Brown",  "Light_Grey",
+        "Dark_Grey", "Light_Blue", "Bright_Green", "Light_Turquoise", "Salmon", "Pink",      "Yellow", "White"};
     std::string text = "0 LDraw colours\r\n";
     for (int i = 0; i < 16; ++i) {
         char line[160];
@@ -200,11 +200,11 @@ TEST(TLDColorTable, LookupsOfDefinedCalculatedDirectAndMissingCodes) {
     TLDColorTable table(&host);
     TableLink link(table);
     table.loadColorDefs(log.sink());
-    EXPECT_EQ(log.messages(logLevelProgress),
-              (std::vector<std::string>{"Loading color definition files.", "Added 16 colors, updated 0.",
-                                        "Added 256 calculated dithered colors.",
-                                        "Added 17 calculated transparent colors.",
-                                        "Done loading color definition files, there are now 290 colors available."}));
+    EXPECT_EQ(
+        log.messages(logLevelProgress),
+        (std::vector<std::string>{"Loading color definition files.", "Added 16 colors, updated 0.",
+                                  "Added 256 calculated dithered colors.", "Added 17 calculated transparent colors.",
+                                  "Done loading color definition files, there are now 290 colors available."}));
     EXPECT_EQ(host.posted, 0);
 
     struct Case {
@@ -272,12 +272,12 @@ TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
     EXPECT_EQ(host.opened, (std::vector<std::string>{"auto->LDConfig.ldr", "\\nowhere\\missing.ldr", "\\my\\more.ldr",
                                                      "\\my\\trans.ldr"}));
     // The placeholder of 4 counts as updated; the missing file logs no count.
-    EXPECT_EQ(log.messages(logLevelProgress),
-              (std::vector<std::string>{"Loading color definition files.", "Added 15 colors, updated 1.",
-                                        "Added 0 colors, updated 1.", "Added 1 colors, updated 0.",
-                                        "Added 256 calculated dithered colors.",
-                                        "Added 16 calculated transparent colors.",
-                                        "Done loading color definition files, there are now 290 colors available."}));
+    EXPECT_EQ(
+        log.messages(logLevelProgress),
+        (std::vector<std::string>{"Loading color definition files.", "Added 15 colors, updated 1.",
+                                  "Added 0 colors, updated 1.", "Added 1 colors, updated 0.",
+                                  "Added 256 calculated dithered colors.", "Added 16 calculated transparent colors.",
+                                  "Done loading color definition files, there are now 290 colors available."}));
     EXPECT_EQ(table.getColor(4, false), early4);
     EXPECT_EQ(u8(early4->name()), "Better Red");
     EXPECT_EQ(early37, table.getColor(37, false));
@@ -296,9 +296,9 @@ TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
     TString rest;
     auto line = parseLDLine(nullptr, nullptr, TString("0 !COLOUR Other_Red CODE 4 VALUE #00FF00 EDGE #333333"), rest);
     line->parseLine(rest, log.sink());
-    EXPECT_EQ(log.messages(logLevelWarning),
-              std::vector<std::string>{
-                  "LDraw manager | material for code 4 already registered, ignoring redefinition."});
+    EXPECT_EQ(
+        log.messages(logLevelWarning),
+        std::vector<std::string>{"LDraw manager | material for code 4 already registered, ignoring redefinition."});
     EXPECT_EQ(table.registerMaterial(*dynamic_cast<TColorDefMetaLine*>(line.get()), registered, nullptr), early4);
     EXPECT_FALSE(registered);
     EXPECT_TRUE(link.reports.empty());

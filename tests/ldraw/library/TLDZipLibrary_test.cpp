@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/TStringList.h"
 #include "LibraryFixture.h"
+#include "foundation/TStringList.h"
 #include "support/LogCapture.h"
 #include "support/MemoryCap.h"
 #include "support/StringListItems.h"
@@ -304,12 +304,9 @@ TEST(TLDZipLibrary, FindsEntriesIgnoringCasePreferringTheExactSpelling) {
         const char* found;  // nullptr: not found
     };
     const Case cases[] = {
-        {"PARTS\\3001.DAT", true, "parts\\3001.dat"},
-        {"parts/s/3001S01.dat", true, "parts\\s\\3001s01.dat"},
-        {"PARTS\\3001.DAT", false, nullptr},
-        {"parts\\3001.dat", false, "parts\\3001.dat"},
-        {"parts\\twin.dat", true, "parts\\twin.dat"},
-        {"parts\\Twin.dat", true, "parts\\Twin.dat"},
+        {"PARTS\\3001.DAT", true, "parts\\3001.dat"}, {"parts/s/3001S01.dat", true, "parts\\s\\3001s01.dat"},
+        {"PARTS\\3001.DAT", false, nullptr},          {"parts\\3001.dat", false, "parts\\3001.dat"},
+        {"parts\\twin.dat", true, "parts\\twin.dat"}, {"parts\\Twin.dat", true, "parts\\Twin.dat"},
         {"PARTS\\TWIN.DAT", true, "parts\\Twin.dat"},  // first in order: "T" sorts before "t"
         {"parts\\3002.dat", true, nullptr},
     };
@@ -413,7 +410,7 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         const char* what;
         std::string bytes;
         bool opens;
-        const char* member;  // read and expected to fail
+        const char* member;    // read and expected to fail
         bool leftOut = false;  // already left out when the directory was read
     };
     std::vector<Case> cases;
@@ -508,8 +505,8 @@ TEST(TLDZipLibrary, MissingArchiveStaysClosedAndUsable) {
 TEST(TLDZipLibrary, ConcurrentReadersGetEveryMemberWhole) {
     std::vector<ZipItem> items;
     for (int i = 0; i < 40; ++i)
-        items.push_back({"ldraw/parts/" + std::to_string(i) + ".dat", std::string(500 + i * 97, char('a' + i % 26)),
-                         i % 3 != 0});
+        items.push_back(
+            {"ldraw/parts/" + std::to_string(i) + ".dat", std::string(500 + i * 97, char('a' + i % 26)), i % 3 != 0});
     ZipFile file(items);
     TLDZipLibrary zip(file.path, nullptr);
     std::vector<int> bad(8, 0);
