@@ -3,9 +3,9 @@
 namespace {
 
 constexpr bool comboHas[3][8] = {
-    {false, true, false, false, true, true, false, true},   // CTRL
-    {false, false, true, false, false, true, true, true},   // ALT
-    {false, false, false, true, true, false, true, true},   // SHIFT
+    {false, true, false, false, true, true, false, true},  // CTRL
+    {false, false, true, false, false, true, true, true},  // ALT
+    {false, false, false, true, true, false, true, true},  // SHIFT
 };
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -21,11 +21,11 @@ int rawKeyCode(int code, bool ctrl) {
     if (code >= guiKeyNumpad0 && code <= guiKeyNumpad9)
         return '0' + (code - guiKeyNumpad0);
     switch (code) {
-        case guiKeyNumpadMultiply: return '*';
-        case guiKeyNumpadAdd: return '+';
-        case guiKeyNumpadSubtract: return '-';
-        case guiKeyNumpadDivide: return '/';
-        default: return 0;
+    case guiKeyNumpadMultiply: return '*';
+    case guiKeyNumpadAdd: return '+';
+    case guiKeyNumpadSubtract: return '-';
+    case guiKeyNumpadDivide: return '/';
+    default: return 0;
     }
 }
 
@@ -55,8 +55,8 @@ bool hotKeyHasAlt(int code) { return code >= 0 && comboHas[1][code % 8]; }
 bool hotKeyHasShift(int code) { return code >= 0 && comboHas[2][code % 8]; }
 
 int keyNameIndexOfKeyCode(int keyCode) {
-    static constexpr int named[17] = {guiKeyUp,   guiKeyDown,     guiKeyLeft,   guiKeyRight,  guiKeyPageUp,
-                                      guiKeyPageDown, guiKeyHome, guiKeyEnd,    guiKeyInsert, guiKeyDelete,
+    static constexpr int named[17] = {guiKeyUp,       guiKeyDown,   guiKeyLeft,  guiKeyRight,  guiKeyPageUp,
+                                      guiKeyPageDown, guiKeyHome,   guiKeyEnd,   guiKeyInsert, guiKeyDelete,
                                       guiKeySnapshot, guiKeyScroll, guiKeyPause, guiKeyReturn, guiKeyEscape,
                                       guiKeySpace,    guiKeyBack};
     for (int i = 0; i < 17; ++i)

@@ -39,7 +39,7 @@ struct TGuiMouseEvent {
     int wheel = 0;  // -1, 0 or 1
     // Answers of the widget.
     int cursor = 0;  // the main window's cursor kind; 0 none
-    TString hint;     // status-bar text
+    TString hint;    // status-bar text
     TString tooltip;
     TString gridPosText;  // the relative grid position the status bar shows
     // Kept by the window manager: the widget under the pointer and the one before it.

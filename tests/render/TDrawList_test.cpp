@@ -27,25 +27,29 @@ std::string describe(const TDrawList& list) {
     std::ostringstream out;
     for (const TDrawCommand& c : list.commands()) {
         const TRect& r = c.rect;
-        const std::string rect = std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
-                                 std::to_string(r.h);
+        const std::string rect =
+            std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h);
         switch (c.op) {
-            case TDrawOp::viewport: out << "viewport " << rect; break;
-            case TDrawOp::clear: out << "clear " << (c.clearColorBuffer ? "c" : "") << (c.clearDepthBuffer ? "d" : ""); break;
-            case TDrawOp::copyFront: out << "front " << rect; break;
-            case TDrawOp::paint3D: out << "3d " << rect << " view " << c.viewId; break;
-            case TDrawOp::triangles:
-            case TDrawOp::lines: {
-                float l = 1e9f, t = 1e9f, rr = -1e9f, b = -1e9f;
-                for (int i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
-                    const TDrawVertex& v = list.vertices()[size_t(c.baseVertex) + list.index(i)];
-                    l = std::min(l, v.x), t = std::min(t, v.y), rr = std::max(rr, v.x), b = std::max(b, v.y);
-                }
-                out << (c.op == TDrawOp::lines ? "lines" : "tri") << " clip " << rect
-                    << (c.texture.glyphPage ? " glyph" : c.texture.picture ? " picture" : "") << " n" << c.indexCount
-                    << " box " << l << "," << t << "-" << rr << "," << b;
-                break;
+        case TDrawOp::viewport: out << "viewport " << rect; break;
+        case TDrawOp::clear:
+            out << "clear " << (c.clearColorBuffer ? "c" : "") << (c.clearDepthBuffer ? "d" : "");
+            break;
+        case TDrawOp::copyFront: out << "front " << rect; break;
+        case TDrawOp::paint3D: out << "3d " << rect << " view " << c.viewId; break;
+        case TDrawOp::triangles:
+        case TDrawOp::lines: {
+            float l = 1e9f, t = 1e9f, rr = -1e9f, b = -1e9f;
+            for (int i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+                const TDrawVertex& v = list.vertices()[size_t(c.baseVertex) + list.index(i)];
+                l = std::min(l, v.x), t = std::min(t, v.y), rr = std::max(rr, v.x), b = std::max(b, v.y);
             }
+            out << (c.op == TDrawOp::lines ? "lines" : "tri") << " clip " << rect
+                << (c.texture.glyphPage ? " glyph"
+                    : c.texture.picture ? " picture"
+                                        : "")
+                << " n" << c.indexCount << " box " << l << "," << t << "-" << rr << "," << b;
+            break;
+        }
         }
         out << "\n";
     }
@@ -165,8 +169,9 @@ TEST(TDrawList, TextRunOneCommandPerGlyphPage) {
     list.setViewport(TRect(0, 0, 100, 50));
     EXPECT_EQ(list.addText(face, slots, 5, 20, green), 3);
     // Both A quads share their page's command; the pen moves 12 pixels per glyph.
-    EXPECT_EQ(describe(list), "viewport 0,0,100,50\ntri clip 0,0,100,50 glyph n12 box 5,20-39,30\n"
-                              "tri clip 0,0,100,50 glyph n6 box 17,20-27,30\n");
+    EXPECT_EQ(describe(list),
+              "viewport 0,0,100,50\ntri clip 0,0,100,50 glyph n12 box 5,20-39,30\n"
+              "tri clip 0,0,100,50 glyph n6 box 17,20-27,30\n");
     const TDrawCommand& a = list.commands()[1];
     const TDrawVertex& first = list.vertices()[size_t(a.baseVertex) + list.index(a.firstIndex)];
     EXPECT_EQ(first.color, green);

@@ -109,8 +109,8 @@ TEST(TGuiInputEvent, KeyAdapterSequences) {
         {"the character belongs to the key pressed last",
          {{'d', 306, false}, {'d', '1', false}, {'c', 0, false}, {'u', '1', false}, {'u', 306, true}}},
         {"a key-up without its key-down passes", {{'u', '1', true}}},
-        {"the next press starts afresh", {{'d', '1', false}, {'c', 0, false}, {'u', '1', false}, {'d', '1', false},
-                                          {'u', '1', true}}},
+        {"the next press starts afresh",
+         {{'d', '1', false}, {'c', 0, false}, {'u', '1', false}, {'d', '1', false}, {'u', '1', true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,27 +31,27 @@ public:
         glPushMatrix();
         for (const TDrawCommand& c : list_.commands()) {
             switch (c.op) {
-                case TDrawOp::viewport:
-                    viewport_ = c.rect;
-                    ready2D_ = false;
+            case TDrawOp::viewport:
+                viewport_ = c.rect;
+                ready2D_ = false;
+                setViewport(c.rect);
+                break;
+            case TDrawOp::clear: clear(c); break;
+            case TDrawOp::copyFront:
+                r_.copyFromFrontBuffer(c.rect);
+                ready2D_ = false;
+                break;
+            case TDrawOp::paint3D:
+                if (c.painter) {
                     setViewport(c.rect);
-                    break;
-                case TDrawOp::clear: clear(c); break;
-                case TDrawOp::copyFront:
-                    r_.copyFromFrontBuffer(c.rect);
+                    c.painter->paint3D(c.rect, c.viewId);
+                    r_.forgetColor();
+                    r_.forgetTextureBinding();
                     ready2D_ = false;
-                    break;
-                case TDrawOp::paint3D:
-                    if (c.painter) {
-                        setViewport(c.rect);
-                        c.painter->paint3D(c.rect, c.viewId);
-                        r_.forgetColor();
-                        r_.forgetTextureBinding();
-                        ready2D_ = false;
-                    }
-                    break;
-                case TDrawOp::triangles:
-                case TDrawOp::lines: drawPrimitives(c); break;
+                }
+                break;
+            case TDrawOp::triangles:
+            case TDrawOp::lines: drawPrimitives(c); break;
             }
         }
         r_.setClientArray(TGLClientArray::color, false);

@@ -60,7 +60,9 @@ TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, con
 int TGLColorTarget::currentMaterial() const { return renderer_.currentMaterial(); }
 void TGLColorTarget::applyMaterial(int glMaterial) { renderer_.applyMaterial(glMaterial); }
 float TGLColorTarget::colorMultiplier(int glMaterial) const {
-    return glMaterial >= 0 && glMaterial < materialKindCount ? renderer_.settings().materials[glMaterial].colorMul : 1.0f;
+    if (glMaterial < 0 || glMaterial >= materialKindCount)
+        return 1.0f;
+    return renderer_.settings().materials[glMaterial].colorMul;
 }
 void TGLColorTarget::setColor3(float red, float green, float blue) { glColor3f(red, green, blue); }
 void TGLColorTarget::setColor4(float red, float green, float blue, float alpha) { glColor4f(red, green, blue, alpha); }

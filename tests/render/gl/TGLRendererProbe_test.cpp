@@ -136,7 +136,8 @@ TEST(TGLRendererProbe, CapabilityTable) {
         EXPECT_EQ(r.caps().vboAvailable, c.vbo);
         EXPECT_EQ(r.settings().msaaSampleCnt, c.samplesAfter);
         EXPECT_EQ(r.settings().frameRenderMethod, c.method);
-        EXPECT_EQ(r.caps().glslVersion, c.glslVersion) << r.caps().glslVersion.major << "." << r.caps().glslVersion.minor;
+        const TVersionNr glsl = r.caps().glslVersion;
+        EXPECT_EQ(glsl, c.glslVersion) << glsl.major << "." << glsl.minor;
         EXPECT_EQ(r.caps().glslUsable, c.glslUsable);
         EXPECT_EQ(r.caps().geometryShaderAvailable, c.geometry);
         if (c.ready) {

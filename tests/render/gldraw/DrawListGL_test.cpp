@@ -79,12 +79,12 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
         // Rows of the frame buffer count from the bottom: a list row y is row kSize - 1 - y.
         EXPECT_EQ(pixel(12, 112), (Px{255, 0, 0}));
         EXPECT_EQ(pixel(30, 112), (Px{0, 0, 0}));
-        EXPECT_EQ(pixel(80, 48), (Px{0, 255, 0}));  // inside the window
-        EXPECT_EQ(pixel(100, 48), (Px{0, 0, 0}));   // beside it
-        EXPECT_EQ(pixel(80, 70), (Px{0, 0, 0}));    // above it
+        EXPECT_EQ(pixel(80, 48), (Px{0, 255, 0}));    // inside the window
+        EXPECT_EQ(pixel(100, 48), (Px{0, 0, 0}));     // beside it
+        EXPECT_EQ(pixel(80, 70), (Px{0, 0, 0}));      // above it
         EXPECT_EQ(pixel(100, 119), (Px{0, 255, 0}));  // the glyph's diagonals
         EXPECT_EQ(pixel(101, 118), (Px{0, 255, 0}));
-        EXPECT_EQ(pixel(101, 119), (Px{0, 0, 0}));    // transparent between them
+        EXPECT_EQ(pixel(101, 119), (Px{0, 0, 0}));  // transparent between them
         EXPECT_EQ(painter.rect, TRect(0, 0, 32, 32));
         EXPECT_EQ(painter.viewId, 3);
         EXPECT_EQ(pixel(16, 16), (Px{0, 0, 255}));
