@@ -22,9 +22,9 @@ public:
         static zarvo_test::TempDir dir;
         static const bool written = writeDefinition(dir.file("comma.def"));
         // localedef answers 1 for the categories left undefined; the locale is made all the same.
-        static const int made = written ? std::system(("localedef -i " + dir.file("comma.def") +
-                                                       " -f ANSI_X3.4-1968 " + dir.file("zz_ZZ") +
-                                                       " >/dev/null 2>&1").c_str())
+        static const int made = written ? std::system(("localedef -i " + dir.file("comma.def") + " -f ANSI_X3.4-1968 " +
+                                                       dir.file("zz_ZZ") + " >/dev/null 2>&1")
+                                                          .c_str())
                                         : -1;
         (void)made;
         setenv("LOCPATH", dir.path().c_str(), 1);

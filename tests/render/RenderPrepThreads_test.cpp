@@ -62,14 +62,17 @@ TEST(RenderPrepThreads, WorkersReachOneTexmapLineConcurrently) {
     std::string reason;
     ASSERT_TRUE(zplat::makeDir(dir.file("textures")));
     ASSERT_TRUE(writePngFile(picture, dir.file("textures/tex.png"), reason)) << reason;
-    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("t.dat"), "0 !TEXMAP START PLANAR 0 0 0 10 0 0 0 0 10 tex.png\r\n"
-                                                          "3 16 0 0 0 10 0 0 0 0 10\r\n0 !TEXMAP END\r\n"));
+    ASSERT_TRUE(zarvo_test::writeBytes(dir.file("t.dat"),
+                                       "0 !TEXMAP START PLANAR 0 0 0 10 0 0 0 0 10 tex.png\r\n"
+                                       "3 16 0 0 0 10 0 0 0 0 10\r\n0 !TEXMAP END\r\n"));
     std::string model;
     const int partCount = 12;
     for (int i = 0; i < partCount; ++i) {
         const std::string name = "p" + std::to_string(i) + ".dat";
-        ASSERT_TRUE(zarvo_test::writeBytes(dir.file(name), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 t.dat\r\n"
-                                                           "2 24 0 0 0 1 0 " + std::to_string(i) + "\r\n"));
+        ASSERT_TRUE(zarvo_test::writeBytes(dir.file(name),
+                                           "1 16 0 0 0 1 0 0 0 1 0 0 0 1 t.dat\r\n"
+                                           "2 24 0 0 0 1 0 " +
+                                               std::to_string(i) + "\r\n"));
         model += "1 4 " + std::to_string(i * 20) + " 0 0 1 0 0 0 1 0 0 0 1 " + name + "\r\n";
     }
     ASSERT_TRUE(zarvo_test::writeBytes(dir.file("m.ldr"), model));
@@ -92,7 +95,8 @@ TEST(RenderPrepThreads, WorkersReachOneTexmapLineConcurrently) {
     for (TLDSubFile* part : parts) {
         ASSERT_EQ(part->loadState(), lsReady);
         ASSERT_TRUE(renderMeshOf(part));
-        EXPECT_EQ(renderMeshOf(part)->texCoordCount(), 3) << "the textured triangle of " << part->subFileName().toUtf8();
+        EXPECT_EQ(renderMeshOf(part)->texCoordCount(), 3)
+            << "the textured triangle of " << part->subFileName().toUtf8();
     }
     EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
 }

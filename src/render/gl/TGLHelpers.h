@@ -24,30 +24,41 @@ TVec4 renderColor(const char* key);
 // render/TRenderLists.h.
 class TPlaceholderObject {
 public:
-    int kind = 0;
-    TBoundBox bounds;
-    float color[4] = {0, 0, 0, 1};
-    unsigned displayList = 0;
-    bool listDirty = true;
-
     explicit TPlaceholderObject(int kind);
+
+    int kind() const { return kind_; }
+    const TBoundBox& bounds() const { return bounds_; }
+    const float* color() const { return color_; }  // r, g, b, a
+    unsigned displayList() const { return displayList_; }
+    // No list yet, or released since it was built.
+    bool needsBuild() const { return listDirty_ || displayList_ == 0; }
     // Records the three axis lines (no colour) into the display list.
     void buildList();
     // 0: own colour; above 0: selected; below 0: hot.
     void applyColor(int highlight) const;
     void releaseList();
+
+private:
+    int kind_ = 0;
+    TBoundBox bounds_;
+    float color_[4] = {0, 0, 0, 1};
+    unsigned displayList_ = 0;
+    bool listDirty_ = true;
 };
 
 // A display list of a bevelled frame, rebuilt when the size changes.
-struct TBevelFrameList {
-    unsigned list = 0;
-    int width = 0;
-    int height = 0;
-    bool dirty = true;
-
+class TBevelFrameList {
+public:
+    unsigned list() const { return list_; }
     void build(int width, int height);
-    bool needsBuild(int w, int h) const { return dirty || list == 0 || w != width || h != height; }
+    bool needsBuild(int w, int h) const { return dirty_ || list_ == 0 || w != width_ || h != height_; }
     void reset();
+
+private:
+    unsigned list_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool dirty_ = true;
 };
 
 // Four line strips around a width x height area in "bevel0" to "bevel3".
