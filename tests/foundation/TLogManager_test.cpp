@@ -206,7 +206,7 @@ TEST(Log, NumbersIgnoreTheProcessLocale) {
     TLogWriter section(logLevelProgress, TLogWriter::closeSilent, "S");
     logMessage(&section, logLevelInfo, "%.2f", 0.25);
     std::locale::global(savedGlobal);
-    const std::vector<std::string> messages = log.messages();
+    const std::vector<std::string> messages = log.messages(logLevelInfo);
     ASSERT_EQ(messages.size(), 2u) << log.dump();
     EXPECT_EQ(messages[0], "Scale 0.25, 0.25 of 12345, 1.5e+03");
     EXPECT_EQ(messages[1], "0.25");
