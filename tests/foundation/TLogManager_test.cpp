@@ -200,22 +200,28 @@ TEST(Log, NumbersIgnoreTheProcessLocale) {
         std::string do_grouping() const override { return "\3"; }
     };
     const std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
-    CommaLocale comma;
+    std::string inForce;  // a number printed under the process locale after logging
+    bool cComma = false;
     LogCapture log;
-    logMessage(defaultLog(), logLevelInfo, "Scale %.2f, %g of %i, %.1e", 0.25, 0.25, 12345, 1500.0);
-    TLogWriter section(logLevelProgress, TLogWriter::closeSilent, "S");
-    logMessage(&section, logLevelInfo, "%.2f", 0.25);
-    std::locale::global(savedGlobal);
+    {
+        CommaLocale comma;
+        cComma = comma.active();
+        logMessage(defaultLog(), logLevelInfo, "Scale %.2f, %g of %i, %.1e", 0.25, 0.25, 12345, 1500.0);
+        TLogWriter section(logLevelProgress, TLogWriter::closeSilent, "S");
+        logMessage(&section, logLevelInfo, "%.2f", 0.25);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.2f", 0.25);
+        inForce = buf;
+    }
+    std::locale::global(savedGlobal);  // a named locale: sets the C locale back as well
     const std::vector<std::string> messages = log.messages(logLevelInfo);
     ASSERT_EQ(messages.size(), 2u) << log.dump();
     EXPECT_EQ(messages[0], "Scale 0.25, 0.25 of 12345, 1.5e+03");
     EXPECT_EQ(messages[1], "0.25");
-    if (!comma.active())
+    if (!cComma)
         GTEST_SKIP() << "no C locale with a comma separator could be had (none installed, localedef missing); "
                         "only the C++ global locale was checked";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.2f", 0.25);
-    EXPECT_STREQ(buf, "0,25");  // the locale was in force for this thread, and still is
+    EXPECT_EQ(inForce, "0,25");  // the comma locale was in force for this thread, and still is
 }
 
 TEST(Log, PlainTextIsNeverAFormat) {
