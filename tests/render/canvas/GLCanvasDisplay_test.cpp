@@ -661,7 +661,7 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     EXPECT_EQ(at(px, 100 + 20, 60)[0], 255);  // on the x axis, 2 units right of the centre
     EXPECT_EQ(at(px, 100 + 20, 60)[2], 255);
     missing.releaseList();
-    EXPECT_TRUE(missing.needsBuild());
+    EXPECT_TRUE(missing.listDirty());
 
     EXPECT_EQ(getHighlightColor(0), nullptr);
     EXPECT_FALSE(applyHighlightColor(0));
