@@ -96,7 +96,7 @@ public:
         subscribe(nkFilesClosing);
     }
     void onNotify(TAppNotification* msg) override {
-        switch (msg->kind) {
+        switch (msg->kind()) {
             case nkIdleTick:
                 if (!app_.started_)
                     app_.firstTick();
@@ -108,9 +108,8 @@ public:
                     app_.fileMonitor_->onActivated();
                 break;
             case nkFilesClosing:
-                if (app_.fileMonitor_ && msg->getClassId() == ncLDFile)
-                    if (auto* files = static_cast<const std::vector<TLDFile*>*>(
-                            static_cast<TLDFileNotification*>(msg)->files))
+                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.fileMonitor_)
+                    if (const std::vector<TLDFile*>* files = closing->payload().files)
                         app_.fileMonitor_->onFilesClosing(*files);
                 break;
             default: break;
@@ -225,7 +224,7 @@ void TApp::installManagers() {
             links.standard = stdDialogs_.get();
             links.common = commonDialogs_.get();
             envManager_->setDialogLinks(links);
-            envManager_->shiftKeyDown = [] { return wxGetKeyState(WXK_SHIFT); };
+            envManager_->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
             docUi_ = std::make_unique<TEnvDocUi>(*envManager_);
             libraryQuestions_ = std::make_unique<TEnvLibraryQuestions>(*envManager_);
             ldservices::setUi(docUi_.get());
@@ -391,7 +390,7 @@ void TApp::onActivateApp(wxActivateEvent& event) {
     // Delivered after the activation has been handled.
     if (event.GetActive())
         if (TNotifyHub* hub = notifyHub())
-            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated));
+            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{}));
 }
 
 void TApp::firstTick() {
