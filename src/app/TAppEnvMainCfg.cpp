@@ -106,7 +106,7 @@ void TAppEnv::exchangeMainCfg(bool load) {
         if (!*m.key)
             continue;
         nags.ioBool(load, TString(m.key), nagShow[i], nagShow[i]);
-        if (m.kind == 1)
+        if (m.kind == nagRememberedAnswer)
             nags.ioBool(load, TString(m.key) + TString("Answer"), nagAnswer[i], nagAnswer[i]);
     }
 

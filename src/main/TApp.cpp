@@ -96,7 +96,7 @@ public:
         subscribe(nkFilesClosing);
     }
     void onNotify(TAppNotification* msg) override {
-        switch (msg->kind) {
+        switch (msg->kind()) {
             case nkIdleTick:
                 if (!app_.started_)
                     app_.firstTick();
@@ -108,9 +108,8 @@ public:
                     app_.fileMonitor_->onActivated();
                 break;
             case nkFilesClosing:
-                if (app_.fileMonitor_ && msg->getClassId() == ncLDFile)
-                    if (auto* files = static_cast<const std::vector<TLDFile*>*>(
-                            static_cast<TLDFileNotification*>(msg)->files))
+                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.fileMonitor_)
+                    if (const std::vector<TLDFile*>* files = closing->payload().files)
                         app_.fileMonitor_->onFilesClosing(*files);
                 break;
             default: break;
@@ -225,7 +224,7 @@ void TApp::installManagers() {
             links.standard = stdDialogs_.get();
             links.common = commonDialogs_.get();
             envManager_->setDialogLinks(links);
-            envManager_->shiftKeyDown = [] { return wxGetKeyState(WXK_SHIFT); };
+            envManager_->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
             docUi_ = std::make_unique<TEnvDocUi>(*envManager_);
             libraryQuestions_ = std::make_unique<TEnvLibraryQuestions>(*envManager_);
             ldservices::setUi(docUi_.get());
@@ -321,7 +320,7 @@ void TApp::installManagers() {
             links.questions = libraryQuestions_.get();
             ldraw_->setLinks(links);
             ldrawParty_ = std::make_unique<TLDrawSettingsParty>(*ldraw_, [this] {
-                return renderer_ && renderer_->platformReady;
+                return renderer_ && renderer_->caps().platformReady;
             });
             env.setSettingsParty(ssLDrawManager, ldrawParty_.get());
             ldrawClient_ = std::make_unique<TLibraryHubClient>(*ldraw_);
@@ -391,7 +390,7 @@ void TApp::onActivateApp(wxActivateEvent& event) {
     // Delivered after the activation has been handled.
     if (event.GetActive())
         if (TNotifyHub* hub = notifyHub())
-            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated));
+            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{}));
 }
 
 void TApp::firstTick() {
@@ -445,14 +444,9 @@ bool TApp::handleFiles(const TStringList& names, bool dropped) {
     return true;
 }
 
-void TApp::processInput(TGuiMouseState& state) { (void)state; }
+void TApp::processInput(TGuiMouseEvent& event) { (void)event; }
 
-void TApp::handleKey(wxKeyEvent& event, bool keyUp, int x, int y) {
-    (void)keyUp;
-    (void)x;
-    (void)y;
-    event.Skip();
-}
+void TApp::handleKey(TGuiInputEvent& key) { (void)key; }
 
 void TApp::drawWindows() {
     // The background the OpenGL-drawn windows are laid on.

@@ -15,7 +15,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/wx/WxString.h"
-#include "render/canvas/TGuiMouseState.h"
+#include "render/TGuiMouseEvent.h"
 
 namespace {
 
@@ -107,19 +107,17 @@ public:
         const TEnvironmentManager* env = environmentManager();
         return env && env->modalOpen();
     }
-    void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) override {
+    void handleKey(TGuiInputEvent& key) override {
         if (frame_.host_)
-            frame_.host_->handleKey(event, keyUp, x, y);
-        else
-            event.Skip();
+            frame_.host_->handleKey(key);
     }
     void renderTime(double ms) override { frame_.showRenderTime(ms); }
-    void processInput(TGuiMouseState& state) override {
+    void processInput(TGuiMouseEvent& event) override {
         if (frame_.host_)
-            frame_.host_->processInput(state);
-        frame_.setCursor(state.cursorKind);
+            frame_.host_->processInput(event);
+        frame_.setCursor(event.cursor);
     }
-    void statusUpdate(const TGuiMouseState& state) override { frame_.updateStatusTexts(state); }
+    void statusUpdate(const TGuiMouseEvent& event) override { frame_.updateStatusTexts(event); }
 
     // ---- the modal bracket ----
     void dropInput() override {
@@ -245,9 +243,9 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
 
     canvas_->SetDropTarget(new TMainDropTarget(host_));
 
-    subscribe(60);
-    subscribe(20);
-    subscribe(12);
+    subscribe(nkCurrentSession);
+    subscribe(nkFileRenamed);
+    subscribe(nkEnvOption);
 }
 
 TMainFrame::~TMainFrame() {
@@ -296,9 +294,9 @@ void TMainFrame::onEnvTimer(wxTimerEvent&) {
         host_->pollBackgroundWork();
 }
 
-void TMainFrame::updateStatusTexts(const TGuiMouseState& state) {
-    if (state.statusText != shownHintText_) {
-        shownHintText_ = state.statusText;
+void TMainFrame::updateStatusTexts(const TGuiMouseEvent& state) {
+    if (state.hint != shownHintText_) {
+        shownHintText_ = state.hint;
         hintLabel_->SetLabel(hintLabelText(shownHintText_));
         ++hintSets_;
     }
@@ -340,7 +338,7 @@ void TMainFrame::setCursor(int kind) {
     int stock = 0;
     if (!canvas_ || !cursorOfKind(kind, stock))
         return;
-    canvas_->SetCursor(kind == 0 ? wxNullCursor : wxCursor(static_cast<wxStockCursor>(stock)));
+    canvas_->SetCursor(stock == wxCURSOR_NONE ? wxNullCursor : wxCursor(static_cast<wxStockCursor>(stock)));
 }
 
 void TMainFrame::requestClose() {
@@ -368,11 +366,11 @@ void TMainFrame::onNotifyEvent(wxCommandEvent&) {
 }
 
 void TMainFrame::onNotify(TAppNotification* msg) {
-    switch (msg->kind) {
-        case 60:
-        case 20: updateTitle(); break;
-        case 12:
-            if (msg->getClassId() == ncEnv && static_cast<TEnvNotification*>(msg)->code == 0)
+    switch (msg->kind()) {
+        case nkCurrentSession:
+        case nkFileRenamed: updateTitle(); break;
+        case nkEnvOption:
+            if (auto* env = notificationCast<TEnvNotification>(msg); env && env->payload().code == eoAbsFileNameInTitle)
                 updateTitle();
             break;
         default: break;

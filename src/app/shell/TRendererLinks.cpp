@@ -5,14 +5,14 @@
 
 void TRendererHubPoster::renderSettingsChanged(int what) {
     if (TNotifyHub* hub = notifyHub()) {
-        TRenderNotification msg(16, what);
+        TRenderNotification msg(nkRenderSettings, {what, nullptr});
         hub->post(msg);
     }
 }
 
 void TRendererHubPoster::hotTrackingChanged(int owner) {
     if (TNotifyHub* hub = notifyHub()) {
-        THotTrackingNotification msg(29, owner);
+        THotTrackingNotification msg(nkHotTracking, {owner});
         hub->post(msg);
     }
 }
@@ -24,13 +24,13 @@ void TRendererLibraryLink::dropUnavailableConLineMethod() { manager_.validateCon
 void TRendererLibraryLink::releaseGL() { manager_.releaseTextureGL(); }
 
 bool TLibraryRendererLink::conEdgeMethodAvailable(int method) const {
-    return renderer_.platformReady && renderer_.conLineMethodAvailable(method);
+    return renderer_.caps().platformReady && renderer_.conLineMethodAvailable(method);
 }
 
 int TLibraryRendererLink::msaaSampleCnt() const {
-    if (!renderer_.platformReady || !renderer_.fboSupported || renderer_.maxSamples <= 0)
+    if (!renderer_.caps().platformReady || !renderer_.caps().fboSupported || renderer_.caps().maxSamples <= 0)
         return 0;
-    return normalisedSampleCount(renderer_.msaaSampleCnt, renderer_.maxSamples);
+    return normalisedSampleCount(renderer_.settings().msaaSampleCnt, renderer_.caps().maxSamples);
 }
 
 void TRendererSettingsParty::exchangeSettings(TIniFile& cfg, bool load, bool firstRun) {
@@ -41,6 +41,6 @@ void TRendererSettingsParty::exchangeSettings(TIniFile& cfg, bool load, bool fir
 TRendererHubClient::TRendererHubClient(TGLRenderer& renderer) : renderer_(renderer) { subscribe(nkLDrawOption); }
 
 void TRendererHubClient::onNotify(TAppNotification* msg) {
-    if (msg->kind == nkLDrawOption && msg->getClassId() == ncLDFile)
-        renderer_.libraryOptionChanged(static_cast<TLDFileNotification*>(msg)->secondCode);
+    if (auto* option = notificationCast<TLDFileNotification>(msg); option && msg->kind() == nkLDrawOption)
+        renderer_.libraryOptionChanged(option->payload().secondCode);
 }

@@ -11,7 +11,8 @@
 #include "app/shell/TMainFrame.h"
 #include "dialogs/common/DialogDisplay.h"
 #include "foundation/TStringList.h"
-#include "render/canvas/TGuiMouseState.h"
+#include "render/TGuiInputEvent.h"
+#include "render/TGuiMouseEvent.h"
 #include "render/gl/TGLRenderer.h"
 
 namespace {
@@ -56,8 +57,8 @@ struct Host : TMainFrameHost {
         return true;
     }
     std::vector<std::string> dropNames;
-    void processInput(TGuiMouseState&) override {}
-    void handleKey(wxKeyEvent& e, bool, int, int) override { e.Skip(); }
+    void processInput(TGuiMouseEvent&) override {}
+    void handleKey(TGuiInputEvent&) override {}
     bool allowClose = true;
     int closeAsked = 0, polls = 0, dropCount = 0;
     bool droppedFlag = false;
@@ -111,25 +112,25 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
 
     // The current session's file reaches the title on kind 60; kind 12 only for its payload 0.
     titles.open = true;
-    TSessionNotification switched(60, nullptr);
+    TSessionNotification switched(nkCurrentSession, {});
     hub.post(switched);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "[New file] - Zarvo 1.6d");
     titles.name = "car.mpd";
-    TEnvNotification titleBarOption(12, 3);
+    TEnvNotification titleBarOption(nkEnvOption, {eoHideMainTitleBar});
     hub.post(titleBarOption);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "[New file] - Zarvo 1.6d");
-    TEnvNotification absNames(12, 0);
+    TEnvNotification absNames(nkEnvOption, {eoAbsFileNameInTitle});
     hub.post(absNames);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "car.mpd - Zarvo 1.6d");
 
     // Hint: "?" keeps the placeholder, an ampersand is doubled, a repeat sets nothing.
-    TGuiMouseState s;
-    s.statusText = TString("?");
+    TGuiMouseEvent s;
+    s.hint = TString("?");
     s.gridPosText = TString("?");
     frame->updateStatusTexts(s);
     EXPECT_EQ(frame->hintLabel()->GetLabel().ToStdString(), "Hint");
     EXPECT_EQ(frame->hintSetCount(), 0);
-    s.statusText = TString("Drag & drop");
+    s.hint = TString("Drag & drop");
     s.gridPosText = TString("10.0000; -8.0000; 20.0000");
     frame->updateStatusTexts(s);
     frame->updateStatusTexts(s);
