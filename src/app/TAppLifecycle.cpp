@@ -124,7 +124,7 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
             names.removeAt(i);
     }
 
-    if (env_->useSingleInstance && checkSingleInstance && !checkSingleInstance(names))
+    if (env_->options().useSingleInstance && checkSingleInstance && !checkSingleInstance(names))
         return false;
 
     create(amLogFile);

@@ -78,8 +78,8 @@ bool TEnvironmentManager::notice(int index) {
     const TNagMessage& entry = nagMessages[index];
     TAppEnv* env = appEnv();
     return runModal([&] {
-        if (env && !env->nagShow[index])
-            return entry.kind == 1 ? env->nagAnswer[index] : true;
+        if (env && !env->settings().nagShow[index])
+            return entry.kind == 1 ? env->settings().nagAnswer[index] : true;
         if (!links_.common) {
             noDialog(TString(entry.text));
             return entry.kind == 2;
@@ -88,9 +88,9 @@ bool TEnvironmentManager::notice(int index) {
         const bool answer =
             links_.common->runQuestionDlg(dontAsk, TString(entry.text), TString(), TString("Notice"), entry.kind);
         if (env && dontAsk) {
-            env->nagShow[index] = false;
+            env->settings().nagShow[index] = false;
             if (entry.kind == 1)
-                env->nagAnswer[index] = answer;
+                env->settings().nagAnswer[index] = answer;
         }
         return answer;
     });

@@ -181,7 +181,7 @@ bool TApp::endWithoutOpenGL() {
     // The whole interface is drawn with OpenGL: without it there is nothing to work with.
     logMessage(defaultLog(), logLevelError, "%s", openGLMissing);
     std::fprintf(stderr, "%s See the log in \"%s\" for the cause.\n", openGLMissing,
-                 ldlib::shownPath(appEnv()->logDir).c_str());
+                 ldlib::shownPath(appEnv()->folders().logDir).c_str());
     wxMessageBox(_(openGLMissing), _("Message"), wxOK | wxICON_ERROR, frame_);
     delete frame_;
     frame_ = nullptr;
@@ -270,8 +270,8 @@ void TApp::installManagers() {
         [this] {
             renderer_ = std::make_unique<TGLRenderer>();
             setGlRenderer(renderer_.get());
-            renderer_->setConfigFolder(appEnv()->cfgDir);
-            setResourcesFolder(appEnv()->resourcesDir);
+            renderer_->setConfigFolder(appEnv()->folders().cfgDir);
+            setResourcesFolder(appEnv()->folders().resourcesDir);
             rendererPoster_ = std::make_unique<TRendererHubPoster>();
             fontLink_ = std::make_unique<TFontGLLink>(*fontManager_);
             TGLRendererLinks links;
@@ -302,16 +302,16 @@ void TApp::installManagers() {
             const TString named = libraryFromEnvironment();
             if (!named.isEmpty())
                 defaults.mainLib = named;
-            defaults.setup.libZip = env.defLibZip;
-            defaults.setup.donorsDir = env.donorsDir;
-            defaults.setup.shadowDir = env.shadowDir;
-            defaults.setup.libCSL = env.defLibCSL;
+            defaults.setup.libZip = env.options().defLibZip;
+            defaults.setup.donorsDir = env.folders().donorsDir;
+            defaults.setup.shadowDir = env.folders().shadowDir;
+            defaults.setup.libCSL = env.options().defLibCSL;
             defaults.setup.startFolder = TAppEnv::getCurrentFolder();
             ldraw_ = std::make_unique<TLDrawManager>(defaults);
             ldrawPoster_ = std::make_unique<TLDHubPoster>();
             preparer_ = std::make_unique<TRenderPrepLink>();
             ldrawRendererLink_ = std::make_unique<TLibraryRendererLink>(*renderer_);
-            inventories_ = std::make_unique<TLDInventories>(*ldraw_, env.cfgDir);
+            inventories_ = std::make_unique<TLDInventories>(*ldraw_, env.folders().cfgDir);
             TLDManagerLinks links;
             links.hub = ldrawPoster_.get();
             links.renderer = ldrawRendererLink_.get();
