@@ -26,6 +26,7 @@ namespace {
 struct Falcon {
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> helper;
     TGLProjection view;

@@ -396,6 +396,7 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     env->setConfigFolderOk(true);
     {
         TLDrawManager manager(d);
+        TLibraryInstall managerInstalled{manager};
         EXPECT_FALSE(manager.settings.calcMissingTransMaterial);
         manager.settings.partFileDecCnt = 4;
         TLDrawSettingsParty party(manager, nullptr);
@@ -405,6 +406,7 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     }
     auto again = makeEnv();
     TLDrawManager manager(ldrawEnvDefaults(*again));
+    TLibraryInstall managerInstalled{manager};
     TLDrawSettingsParty party(manager, [] { return false; });
     again->setSettingsParty(ssLDrawManager, &party);
     again->exchangeMainCfg(true);

@@ -16,6 +16,7 @@ TEST(RenderPrepThreads, WorkersPrepareFromThePublishedSettings) {
     zarvo_test::LogCapture log(logLevelError);
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
