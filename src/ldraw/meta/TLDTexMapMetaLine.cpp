@@ -13,10 +13,12 @@
 
 namespace {
 
-// A name in double quotes when it holds a blank or a bracket. Reading takes the text between
-// two quotes as it stands, so nothing inside is doubled.
+// A name in double quotes when it holds white space or a bracket. Reading takes the text
+// between two quotes as it stands (nothing inside is doubled or escaped), so a name holding a
+// quote is written bare: read from a line it never holds white space nor starts with a quote,
+// and bare it reads back whole.
 TString quotedName(const TString& name) {
-    if (name.isEmpty() || name.findFirstOf(u" []") < 0)
+    if (name.isEmpty() || name.findFirstOf(u" \t\r\n[]") < 0 || name.find(u'"') >= 0)
         return name;
     TString out("\"");
     out += name;
