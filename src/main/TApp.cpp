@@ -266,14 +266,9 @@ bool TApp::handleFiles(const TStringList& names, bool dropped) {
     return true;
 }
 
-void TApp::processInput(TGuiMouseState& state) { (void)state; }
+void TApp::processInput(TGuiMouseEvent& event) { (void)event; }
 
-void TApp::handleKey(wxKeyEvent& event, bool keyUp, int x, int y) {
-    (void)keyUp;
-    (void)x;
-    (void)y;
-    event.Skip();
-}
+void TApp::handleKey(TGuiInputEvent& key) { (void)key; }
 
 void TApp::drawWindows() {
     // The background the OpenGL-drawn windows are laid on.

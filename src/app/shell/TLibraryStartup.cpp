@@ -64,7 +64,7 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             links.questions = env.libraryQuestions.get();
             library.manager->setLinks(links);
             library.party = std::make_unique<TLDrawSettingsParty>(*library.manager, [&render] {
-                return render.renderer && render.renderer->platformReady;
+                return render.renderer && render.renderer->caps().platformReady;
             });
             app.setSettingsParty(ssLDrawManager, library.party.get());
             library.client = std::make_unique<TLibraryHubClient>(*library.manager);
