@@ -38,12 +38,12 @@ int log2Floor(int count) {
     return e;
 }
 
-using TRenderingTable = TSettingsTable<TGLRenderer>;
+using TRenderingTable = TSettingsTable<TGLRenderSettings>;
 
 // The "rendering" group in its written order. Missing keys keep the renderer's value.
 const TRenderingTable& renderingTable() {
     using T = TRenderingTable;
-    using R = TGLRenderer;
+    using R = TGLRenderSettings;
     static const T table({
         T::flag("shadingEnabled", &R::shadingEnabled, true),
         T::flag("useVBO", &R::useVBO, true),
@@ -67,7 +67,7 @@ const TRenderingTable& renderingTable() {
 }  // namespace
 
 void TGLRenderer::initDefaults() {
-    renderingTable().setDefaults(*this);
+    renderingTable().setDefaults(editSettings());
     polygonOffsetFactor = 1;
     polygonOffsetUnits = 1;
     for (int k = 0; k < materialKindCount; ++k) {
@@ -84,9 +84,9 @@ void TGLRenderer::configIO(TIniFile& file, bool load) {
     if (!group)
         return;
     if (load)
-        renderingTable().read(group->store, *this);
+        renderingTable().read(group->store, editSettings());
     else
-        renderingTable().write(group->store, *this);
+        renderingTable().write(group->store, editSettings());
 }
 
 bool TGLRenderer::getRequestedVersion(int out[2]) const {

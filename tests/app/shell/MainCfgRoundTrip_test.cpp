@@ -72,9 +72,9 @@ TEST_F(MainCfg, FilesWrittenBeforeReadAndWriteBackByteIdentical) {
     EXPECT_EQ(manager->settings.defThreadCount, 4);
     EXPECT_EQ(manager->settings.vpmPotVCntLimit, 3000);
     EXPECT_EQ(manager->settings.partInvExt.size(), 2u);
-    EXPECT_FALSE(renderer->shadingEnabled);
-    EXPECT_EQ(renderer->frameRenderMethod, frameReUseFront);
-    EXPECT_EQ(renderer->reqVersion, TVersionNr(3, 3));
+    EXPECT_FALSE(renderer->settings().shadingEnabled);
+    EXPECT_EQ(renderer->settings().frameRenderMethod, frameReUseFront);
+    EXPECT_EQ(renderer->settings().reqVersion, TVersionNr(3, 3));
 }
 
 TEST_F(MainCfg, ReadingCorrectsWhatTheGroupsCannotHold) {
@@ -100,9 +100,9 @@ TEST_F(MainCfg, ReadingCorrectsWhatTheGroupsCannotHold) {
          [](MainCfg& t) { return t.manager->configuredLocations().count() == 1; }},
         {"<recentFiles>\r\n\\no\\such\\file.ldr\r\n", "", [](MainCfg& t) { return t.manager->recentFiles().count() == 0; }},
         {"[rendering]\r\nreqVersion=-1.2\r\n", "The requested OpenGL version -1.2 of the rendering settings is invalid, it will be ignored.",
-         [](MainCfg& t) { return t.renderer->reqVersion == TVersionNr(); }},
+         [](MainCfg& t) { return t.renderer->settings().reqVersion == TVersionNr(); }},
         {"[rendering]\r\nframeRenderMethod=fast\r\n", "",
-         [](MainCfg& t) { return t.renderer->frameRenderMethod == frameFBO; }},
+         [](MainCfg& t) { return t.renderer->settings().frameRenderMethod == frameFBO; }},
         {"[log]\r\nlevel=loud\r\n", "", [](MainCfg& t) { return t.env->settings().logLevel == 3; }},
         {"<userFontLocations>\r\n\\fonts/extra\r\n", "",
          [](MainCfg& t) { return t.env->settings().userFontLocations.at(0) == TString("\\fonts\\extra\\"); }},
