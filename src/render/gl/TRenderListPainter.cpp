@@ -48,8 +48,8 @@ TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, con
     o.conLineMethod = renderer.conLineMethodAvailable(s.conEdgesRenderMethod) ? s.conEdgesRenderMethod : conLineAlways;
     o.useLighting = s.useLighting;
     o.useBFC = s.useBFC;
-    o.smoothEdges = s.aaKind == 2 && o.drawEdges;
-    o.msaa = s.aaKind == 1;
+    o.smoothEdges = s.aaKind == aaSmoothEdges && o.drawEdges;
+    o.msaa = s.aaKind == aaMsaa;
     o.useStaticEdgeCol = s.useStaticEdgeCol;
     o.staticEdgeCol = s.staticEdgeCol;
     return o;
@@ -295,8 +295,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 if (vertexShader)
                     for (int a = 0; a < 4; ++a)
                         if (vertexShader->attribLocation[a] >= 0)
-                            glVertexAttribPointer(GLuint(vertexShader->attribLocation[a]), 3, GL_FLOAT, GL_FALSE, 0,
-                                                  lineVertexPointer(mesh, a + 1));
+                            lineVertexAttribPointer(mesh, unsigned(vertexShader->attribLocation[a]), a + 1);
                 bound = true;
             }
             loadMatrix(item->finalMatrix);

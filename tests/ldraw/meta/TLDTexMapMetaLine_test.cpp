@@ -291,10 +291,11 @@ TEST(TLDTexMapMetaLine, CreatesProjectionsWithTheirTextures) {
     EXPECT_NE(dynamic_cast<TTexmapPlanarProjection*>(p.get()), nullptr);
     EXPECT_EQ(p->texture(), reinterpret_cast<TLDTexture*>(&link.slot));
     expectUv(coords(*p, {{105, 0, 5}})[0], 0.5, 0.5);  // the points were placed by the matrix
-    EXPECT_EQ(u8(planar->texturePath), "\\lib\\parts\\a.png");
-    EXPECT_EQ(u8(planar->glossPath), "\\lib\\parts\\g.png");
-    EXPECT_EQ(link.located, (std::vector<std::string>{"\\lib\\parts\\|a.png", "\\lib\\parts\\|g.png"}));
+    EXPECT_EQ(link.located, std::vector<std::string>{"\\lib\\parts\\|a.png"});
     EXPECT_EQ(link.asked, std::vector<std::string>{"\\lib\\parts\\a.png"});
+    const TLDTexMapMetaLine::TLocatedFiles files = planar->locateFiles();
+    EXPECT_EQ(u8(files.texture), "\\lib\\parts\\a.png");
+    EXPECT_EQ(u8(files.gloss), "\\lib\\parts\\g.png");
 
     link.asked.clear();
     auto cyl = parse("0 !TEXMAP NEXT CYLINDRICAL 0 0 0 0 -10 0 5 0 0 360 b.png", nullptr, &part);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -476,9 +477,9 @@ TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArray
     };
 
     TGLBuffer uploaded;
-    ASSERT_TRUE(uploaded.upload(false, sizeof quadXY, quadXY, true));
-    EXPECT_NE(uploaded.name, 0u);
-    EXPECT_EQ(uploaded.target, unsigned(GL_ARRAY_BUFFER));
+    ASSERT_TRUE(uploaded.upload(false, quadXY, std::size(quadXY), true));
+    EXPECT_NE(uploaded.name(), 0u);
+    EXPECT_EQ(uploaded.target(), unsigned(GL_ARRAY_BUFFER));
     GLint bound = -1;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);  // unbound after the upload
@@ -487,24 +488,24 @@ TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArray
     EXPECT_EQ(at(px, 100, 60), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(at(px, 20, 60), (std::vector<int>{0, 0, 0}));
     uploaded.release();
-    EXPECT_EQ(uploaded.name, 0u);
+    EXPECT_EQ(uploaded.name(), 0u);
 
     TGLBuffer elements;
     const GLuint indices[4] = {0, 1, 2, 3};
-    ASSERT_TRUE(elements.upload(true, sizeof indices, indices, false));
-    EXPECT_EQ(elements.target, unsigned(GL_ELEMENT_ARRAY_BUFFER));
+    ASSERT_TRUE(elements.upload(true, indices, std::size(indices), false));
+    EXPECT_EQ(elements.target(), unsigned(GL_ELEMENT_ARRAY_BUFFER));
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
-    EXPECT_EQ(GLuint(bound), elements.name);  // left bound
+    EXPECT_EQ(GLuint(bound), elements.name());  // left bound
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     elements.release();
 
     realBufferData = __glewBufferData;
     __glewBufferData = refusingBufferData;
     TGLBuffer refused;
-    const bool ok = refused.upload(false, sizeof quadXY, quadXY, true);
+    const bool ok = refused.upload(false, quadXY, std::size(quadXY), true);
     __glewBufferData = realBufferData;
     EXPECT_FALSE(ok);
-    EXPECT_EQ(refused.name, 0u);
+    EXPECT_EQ(refused.name(), 0u);
     drawFrom(refused, 0, 1);
     px = readBack(kWidth, kHeight);
     EXPECT_EQ(at(px, 100, 60), (std::vector<int>{0, 255, 0}));
@@ -660,6 +661,7 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     EXPECT_EQ(at(px, 100 + 20, 60)[0], 255);  // on the x axis, 2 units right of the centre
     EXPECT_EQ(at(px, 100 + 20, 60)[2], 255);
     missing.releaseList();
+    EXPECT_TRUE(missing.listDirty());
 
     EXPECT_EQ(getHighlightColor(0), nullptr);
     EXPECT_FALSE(applyHighlightColor(0));
