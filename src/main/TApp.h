@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/TAppLifecycle.h"
-#include "app/TFontStartup.h"
+#include "app/shell/TFontStartup.h"
 #include "app/shell/TEnvironmentStartup.h"
 #include "app/shell/TLibraryStartup.h"
 #include "app/shell/TRendererStartup.h"

@@ -2,7 +2,7 @@
 
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycle.h"
-#include "app/TFontStartup.h"
+#include "app/shell/TFontStartup.h"
 #include "app/shell/TGlobalSlots.h"
 #include "app/shell/TRendererLinks.h"
 #include "render/font/TFontManager.h"

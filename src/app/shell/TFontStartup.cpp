@@ -1,4 +1,4 @@
-#include "app/TFontStartup.h"
+#include "app/shell/TFontStartup.h"
 
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycle.h"
