@@ -96,7 +96,7 @@ std::string sourceOf(int which) {
 }
 
 std::unique_ptr<TLDFile> readFile(const std::string& path) {
-    auto file = std::make_unique<TLDFile>(internalPath(path), TString(), 0, 4, false, false);
+    auto file = std::make_unique<TLDFile>(internalPath(path), TString(), lkPlain, dkUnknown, false, false);
     file->load();
     return file;
 }

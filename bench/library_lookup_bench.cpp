@@ -84,7 +84,7 @@ struct Library {
             TString name(n);
             TString folder;
             TLDSubFile* sub = nullptr;
-            int kind = 0;
+            TLDLocationKind kind = lkPlain;
             TDirListCache* node = nullptr;
             if (list.locate(nullptr, TString(), folder, name, sub, kind, node)) {
                 ++hits;

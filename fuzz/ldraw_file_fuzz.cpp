@@ -14,7 +14,7 @@ namespace {
 
 // Reads the file at path and writes all of its content back over it.
 std::string loadAndSave(const std::string& path, bool regenerate) {
-    TLDFile file(fuzz::internal(path), TString(), 0, 4, false, false);
+    TLDFile file(fuzz::internal(path), TString(), lkPlain, dkUnknown, false, false);
     file.load();
     if (regenerate) {
         for (TLDLineBase* line : file.lines())

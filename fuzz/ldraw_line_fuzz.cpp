@@ -29,7 +29,7 @@ void exercise(TLDFile* file, TLDSubFile* subFile, const TString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    TLDFile file(TString("\\tmp\\fuzz.mpd"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\fuzz.mpd"), TString(), lkPlain, dkModel, true, false);
     size_t start = 0;
     while (start <= bytes.size()) {
         size_t end = bytes.find('\n', start);

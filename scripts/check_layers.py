@@ -28,7 +28,7 @@ NEEDS = {
     "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/image"],
     "render/texture": ["ldraw/library", "foundation/image", "foundation"],
     "render/font": ["render/texture", "foundation/image", "foundation"],   # FreeType, fontconfig
-    "render": ["render/texture", "ldraw/library", "ldraw/model", "ldraw/meta", "foundation"],
+    "render": ["render/font", "render/texture", "ldraw/library", "ldraw/model", "ldraw/meta", "foundation"],
     "render/gl": ["render", "render/font", "render/texture", "foundation/gl", "foundation"],  # GLEW
     "render/canvas": ["render/gl", "foundation/wx"],          # the wx OpenGL canvas (wx GUI and gl)
     "app": ["render", "ldraw/library", "foundation"],         # the shell's core: no window, no OpenGL

@@ -90,10 +90,14 @@ public:
     virtual void appendFontFolders(TStringList& list) const = 0;
 };
 
+// What a silenced message answers: a question goes ahead, a remembered answer repeats itself,
+// a notice has nothing to answer.
+enum TNagKind : int { nagQuestion = 0, nagRememberedAnswer = 1, nagNotice = 2 };
+
 // One of the sixteen messages the user may silence.
 struct TNagMessage {
     const char* key;  // "" when not stored
-    int kind;         // 0 question (silenced: go ahead), 1 remembered answer, 2 notice
+    int kind;         // TNagKind
     const char* text;
 };
 inline constexpr int nagMessageCount = 16;

@@ -55,7 +55,7 @@ TMainTable makeNagTable() {
             continue;
         table.add(TMainTable::custom(m.key, [i](TIniValueIO& io, const TString& key, TMainSettings& s, bool load) {
             io.ioBool(load, key, s.nagShow[i], s.nagShow[i]);
-            if (nagMessages[i].kind == 1)
+            if (nagMessages[i].kind == nagRememberedAnswer)
                 io.ioBool(load, key + TString("Answer"), s.nagAnswer[i], s.nagAnswer[i]);
         }));
     }

@@ -9,22 +9,22 @@ TLibraryHubClient::TLibraryHubClient(TLDrawManager& manager) : manager_(manager)
 }
 
 void TLibraryHubClient::onNotify(TAppNotification* msg) {
-    if (msg->kind == nkIdleTick) {
+    if (msg->kind() == nkIdleTick) {
         manager_.onIdle();
         return;
     }
-    if (msg->kind != nkFileChanged || msg->getClassId() != ncFileChange)
+    auto* change = notificationCast<TFileChangeNotification>(msg);
+    if (!change || msg->kind() != nkFileChanged)
         return;
-    auto* change = static_cast<TFileChangeNotification*>(msg);
-    const int before = change->reactions.count();
-    manager_.onFileChanged(change->path, change->reactions);
-    if (change->reactions.count() > before)
-        change->handled = true;  // a file of the library: nobody else reloads it
+    const int before = change->reactions().count();
+    manager_.onFileChanged(change->path(), change->reactions());
+    if (change->reactions().count() > before)
+        change->setHandled();  // a file of the library: nobody else reloads it
 }
 
 TWinStateClient::TWinStateClient(TWinState& state) : state_(state) { subscribe(nkIdleTick); }
 
-void TWinStateClient::onNotify(TAppNotification* msg) { state_.onNotify(msg->kind); }
+void TWinStateClient::onNotify(TAppNotification* msg) { state_.onNotify(msg->kind()); }
 
 THubFileMonitorHost::THubFileMonitorHost(std::function<bool()> mainWindowExists, WatcherFactory makeWatcher,
                                          std::function<void()> processReloads)
@@ -37,19 +37,17 @@ void THubFileMonitorHost::consultClients(const TString& path, TFileChangeType ty
     TNotifyHub* hub = notifyHub();
     if (!hub)
         return;
-    TFileChangeNotification change(nkFileChanged, static_cast<int>(type), path);
-    change.isFolder = isFolder;
+    TFileChangeNotification change(nkFileChanged, static_cast<int>(type), path, isFolder);
     hub->post(change);
     // The monitor takes the reactions over; each is announced with the reaction riding along.
     std::vector<TFileChangeReaction*> taken;
-    for (int i = 0; i < change.reactions.count(); ++i)
-        taken.push_back(change.reactions.at(i));
-    change.reactions.clear();
+    for (int i = 0; i < change.reactions().count(); ++i)
+        taken.push_back(change.reactions().at(i));
+    change.reactions().clear();
     for (TFileChangeReaction* r : taken)
         reactions.add(r);
     for (TFileChangeReaction* r : taken) {
-        TFileChangeNotification scheduled(nkFileChangeScheduled, TFileChangeNotification::fcScheduled, TString());
-        scheduled.scheduled = r;
+        TFileChangeNotification scheduled(nkFileChangeScheduled, r);
         hub->post(scheduled);
     }
 }
@@ -63,9 +61,7 @@ void THubFileMonitorHost::processScheduledReloads() {
         processReloads_();
 }
 
-void TDocHubNotifier::postSubFileNotice(int kind, TLDSubFile* subFile) {
-    if (TNotifyHub* hub = notifyHub()) {
-        TSubFileNotification msg(kind, subFile);
+void TDocHubNotifier::post(TAppNotification& msg) {
+    if (TNotifyHub* hub = notifyHub())
         hub->post(msg);
-    }
 }

@@ -60,8 +60,9 @@ private:
     std::function<void()> processReloads_;
 };
 
-// The document's plain notifications (kind 8: line flags of a subfile changed), delivered at once.
+// The document's notifications (kind 8: line flags of a subfile changed; kind 26: a subfile
+// let go of its render data), delivered at once.
 class TDocHubNotifier : public TLDNotifier {
 public:
-    void postSubFileNotice(int kind, TLDSubFile* subFile) override;
+    void post(TAppNotification& msg) override;
 };

@@ -51,15 +51,15 @@ bool TEnvLibraryDialogs::run(const Runner& runner, const char* what, Args&... ar
 }
 
 bool TEnvLibraryDialogs::runLDrawPathsDlg(TLDSearchPathEntryList& locations) {
-    return run(ldrawPathsRunner, "LDraw search paths", locations);
+    return run(runners_.ldrawPaths, "LDraw search paths", locations);
 }
 
 bool TEnvLibraryDialogs::runConfigFilesDlg(TStringList& specs) {
-    return run(configFilesRunner, "colour configuration files", specs);
+    return run(runners_.configFiles, "colour configuration files", specs);
 }
 
 bool TEnvLibraryDialogs::runTemplateLocationsDlg(TStringList& folders) {
-    return run(templateLocationsRunner, "template locations", folders);
+    return run(runners_.templateLocations, "template locations", folders);
 }
 
-bool TEnvLibraryDialogs::runCopyPasteDefaultsDlg() { return run(copyPasteDefaultsRunner, "copy and paste options"); }
+bool TEnvLibraryDialogs::runCopyPasteDefaultsDlg() { return run(runners_.copyPasteDefaults, "copy and paste options"); }

@@ -47,6 +47,14 @@ private:
     std::function<bool(TFileReloadList&)> reload_;
 };
 
+// The library's settings dialogs as the subsystem that builds them runs them.
+struct TLibraryDialogRunners {
+    std::function<bool(TLDSearchPathEntryList&)> ldrawPaths;
+    std::function<bool(TStringList&)> configFiles;
+    std::function<bool(TStringList&)> templateLocations;
+    std::function<bool()> copyPasteDefaults;
+};
+
 // The library's settings dialogs, run inside the modal bracket. The dialogs are built above the
 // shell and installed here at start-up; one that is not installed is logged and answers false,
 // so the library keeps its settings.
@@ -54,10 +62,7 @@ class TEnvLibraryDialogs : public TLibraryDialogs {
 public:
     explicit TEnvLibraryDialogs(TEnvironmentManager& env) : env_(env) {}
 
-    std::function<bool(TLDSearchPathEntryList&)> ldrawPathsRunner;
-    std::function<bool(TStringList&)> configFilesRunner;
-    std::function<bool(TStringList&)> templateLocationsRunner;
-    std::function<bool()> copyPasteDefaultsRunner;
+    void setRunners(TLibraryDialogRunners runners) { runners_ = std::move(runners); }
 
     bool runLDrawPathsDlg(TLDSearchPathEntryList& locations) override;
     bool runConfigFilesDlg(TStringList& specs) override;
@@ -69,4 +74,5 @@ private:
     bool run(const Runner& runner, const char* what, Args&... args);
 
     TEnvironmentManager& env_;
+    TLibraryDialogRunners runners_;
 };

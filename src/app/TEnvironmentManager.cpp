@@ -55,8 +55,8 @@ TQuestionAnswer TEnvironmentManager::confirm(const TString& caption, const TStri
     }
     const TQuestionAnswer answer =
         runModal([&] { return links_.standard->runQuestionBox(orDefault(caption, "Confirm"), text, withCancel); });
-    if (shiftHeld && shiftKeyDown)
-        *shiftHeld = shiftKeyDown();
+    if (shiftHeld && shiftKeyDown_)
+        *shiftHeld = shiftKeyDown_();
     return answer;
 }
 
@@ -79,17 +79,17 @@ bool TEnvironmentManager::notice(int index) {
     TAppEnv* env = appEnv();
     return runModal([&] {
         if (env && !env->settings().nagShow[index])
-            return entry.kind == 1 ? env->settings().nagAnswer[index] : true;
+            return entry.kind == nagRememberedAnswer ? env->settings().nagAnswer[index] : true;
         if (!links_.common) {
             noDialog(TString(entry.text));
-            return entry.kind == 2;
+            return entry.kind == nagNotice;
         }
         bool dontAsk = false;
         const bool answer =
             links_.common->runQuestionDlg(dontAsk, TString(entry.text), TString(), TString("Notice"), entry.kind);
         if (env && dontAsk) {
             env->settings().nagShow[index] = false;
-            if (entry.kind == 1)
+            if (entry.kind == nagRememberedAnswer)
                 env->settings().nagAnswer[index] = answer;
         }
         return answer;

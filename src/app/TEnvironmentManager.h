@@ -60,9 +60,10 @@ public:
     bool selectFolder(const TString& startFolder, const TString& caption, TString& folder);
 
     // Reads the Shift key when an answer returns; the shell installs the toolkit's.
-    std::function<bool()> shiftKeyDown;
+    void setShiftKeyQuery(std::function<bool()> shiftKeyDown) { shiftKeyDown_ = std::move(shiftKeyDown); }
 
 private:
+    std::function<bool()> shiftKeyDown_;
     class ModalScope {
     public:
         explicit ModalScope(TEnvironmentManager& m) : m_(m) { m_.beginModal(); }

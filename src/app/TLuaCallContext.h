@@ -7,8 +7,11 @@ struct lua_State;
 
 class TLuaCallContext {
 public:
-    explicit TLuaCallContext(lua_State* state) : state(state) {}
+    explicit TLuaCallContext(lua_State* state) : state_(state) {}
     virtual ~TLuaCallContext() = default;
 
-    lua_State* state;  // the call's Lua state, not owned
+    lua_State* state() const { return state_; }  // the call's Lua state, not owned
+
+private:
+    lua_State* state_;
 };

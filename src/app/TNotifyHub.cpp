@@ -1,5 +1,6 @@
 #include "app/TNotifyHub.h"
 
+#include <string>
 #include <utility>
 
 #include "foundation/TLogManager.h"
@@ -22,42 +23,25 @@ private:
     int& depth_;
 };
 
+constexpr std::array<uint8_t, nkKindCount> groupsOfKinds() {
+    std::array<uint8_t, nkKindCount> groups{};
+    for (int kind = 0; kind < nkKindCount; ++kind)
+        groups[static_cast<size_t>(kind)] = notifyKinds[kind].group;
+    return groups;
+}
+
+// The table lists the kinds in order, so a kind's entry is found by its code.
+constexpr bool kindsInOrder() {
+    for (int kind = 0; kind < nkKindCount; ++kind)
+        if (notifyKinds[kind].kind != kind)
+            return false;
+    return true;
+}
+static_assert(kindsInOrder());
+
 }  // namespace
 
-// clang-format off
-const uint8_t kindGroupTable[nkKindCount] = {
-    0, 0,                                     // 0, 1
-    1, 1, 1, 1,                               // 2 - 5
-    3, 3,                                     // 6, 7
-    4,                                        // 8
-    26, 26, 26, 26,                           // 9 - 12
-    14, 14, 14,                               // 13 - 15
-    27,                                       // 16
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,          // 17 - 27
-    6,                                        // 28
-    24,                                       // 29
-    25,                                       // 30
-    7, 7, 7, 7, 7, 7, 7,                      // 31 - 37
-    8, 8,                                     // 38, 39
-    9,                                        // 40
-    10, 10, 10, 10,                           // 41 - 44
-    11, 11, 11, 11, 11,                       // 45 - 49
-    12,                                       // 50
-    13,                                       // 51
-    20, 20, 20, 20,                           // 52 - 55
-    15, 15,                                   // 56, 57
-    16, 16, 16, 16, 16, 16, 16, 16, 16, 16,   // 58 - 67
-    16, 16, 16, 16, 16, 16, 16, 16, 16,       // 68 - 76
-    17, 17, 17, 17, 17, 17, 17, 17, 17,       // 77 - 85
-    19, 19, 19, 19, 19, 19, 19, 19, 19, 19,   // 86 - 95
-    19, 19, 19, 19, 19, 19, 19, 19, 19, 19,   // 96 - 105
-    19, 19, 19,                               // 106 - 108
-    23, 23,                                   // 109, 110
-    21, 21, 21, 21, 21, 21, 21, 21,           // 111 - 118
-    22, 22, 22, 22, 22, 22, 22, 22, 22, 22,   // 119 - 128
-    28, 28,                                   // 129, 130
-};
-// clang-format on
+const std::array<uint8_t, nkKindCount> kindGroupTable = groupsOfKinds();
 
 TNotifyHub* notifyHub() { return gHub.load(std::memory_order_acquire); }
 void setNotifyHub(TNotifyHub* hub) { gHub.store(hub, std::memory_order_release); }
@@ -79,7 +63,7 @@ void TNotifyClient::subscribeGroup(int group) {
     if (!hub)
         return;
     for (int kind = 0; kind < nkKindCount; ++kind) {
-        const int g = kind == 0 ? 0 : kindGroupTable[kind];
+        const int g = kindGroupTable[static_cast<size_t>(kind)];
         if (g == group)
             hub->subscribe(this, kind);
     }
@@ -118,43 +102,47 @@ void TNotifyHub::unsubscribe(TNotifyClient* client) {
     needsCompaction_ = true;
 }
 
+bool TNotifyHub::acceptsClass(const TAppNotification& msg) {
+    if (notifyKindTakes(msg.kind(), msg.messageClass()))
+        return true;
+    const std::string what = "TNotifyHub::post (kind " + std::to_string(msg.kind()) + " posted as " +
+                             notifyMessageName(msg.messageClass()) + ", expected " +
+                             notifyMessageName(notifyKindMessage(msg.kind())) + ")";
+    logShouldNotHappen(what.c_str());
+    return false;
+}
+
 void TNotifyHub::deliver(TAppNotification& msg) {
-    if (msg.kind < 2 || msg.kind >= nkKindCount)
+    const int kind = msg.kind();
+    if (kind < nkIdleTick || kind >= nkKindCount)
         return;
     DepthGuard depth(deliveryDepth_);
-    const TDynArray<Entry>& list = lists_[msg.kind];
+    const TDynArray<Entry>& list = lists_[kind];
     // Length and storage are read again after every call: a subscriber may subscribe others.
     for (int i = 0; i < list.count; ++i) {
         if (!list.items[i].alive)
             continue;
         list.items[i].client->onNotify(&msg);
-        if (msg.handled)
+        if (msg.isHandled())
             break;
     }
 }
 
-void TNotifyHub::post(TAppNotification* msg, bool queued, bool crossThread) {
-    if (!msg)
+void TNotifyHub::post(TAppNotification& msg) {
+    if (!isEnabled() || !acceptsClass(msg))
         return;
-    if (queued && crossThread) {
-        postCrossThread(std::unique_ptr<TAppNotification>(msg));
+    deliver(msg);
+}
+
+void TNotifyHub::postQueued(std::unique_ptr<TAppNotification> msg) {
+    if (!msg || !isEnabled() || !acceptsClass(*msg))
         return;
-    }
-    if (!isEnabled()) {
-        if (queued)
-            delete msg;
-        return;
-    }
-    if (queued) {
-        queue_.emplace_back(msg);
-        queuePending_ = true;
-        return;
-    }
-    deliver(*msg);
+    queue_.push_back(std::move(msg));
+    queuePending_ = true;
 }
 
 void TNotifyHub::postCrossThread(std::unique_ptr<TAppNotification> msg) {
-    if (!msg || !isEnabled())
+    if (!msg || !isEnabled() || !acceptsClass(*msg))
         return;
     std::lock_guard<std::mutex> lock(crossMutex_);
     if (!crossOpen_)
@@ -248,5 +236,5 @@ void notifyKind40() {
 
 void onAniTimer() {
     if (TNotifyHub* hub = notifyHub())
-        hub->postCrossThread(std::make_unique<TAnimationNotification>(nkAnimationTick, nullptr, 0));
+        hub->postCrossThread(std::make_unique<TAnimationNotification>(nkAnimationTick, TAnimationNotice{}));
 }

@@ -1,10 +1,13 @@
 // The notification hub: the one channel through which the subsystems announce changes.
 // A subscriber derives from TNotifyClient and subscribes to kind codes; a poster hands a
 // notification to the hub, which delivers it
-//   - at once, before post returns (the caller keeps the notification, usually on its stack);
+//   - at once, before post returns: the caller keeps the notification (usually on its stack)
+//     and may read what the subscribers left in it;
 //   - queued: at the next idle pass (flush), after the idle tick; the hub owns and deletes it;
 //   - cross-thread: from any thread, to the thread that drains the cross-thread queue (the GUI
 //     thread), while a receiver has the queue open; the hub owns and deletes it.
+// Every kind is posted with the one message class the kind table names (TNotifyKinds.h); a
+// notification of another class is logged as a fault and not delivered.
 //
 // Threads. Everything but postCrossThread, crossThreadOpen and the global pointer runs on the
 // GUI thread and takes no lock. The cross-thread queue has its own lock; closing it clears the
@@ -16,6 +19,7 @@
 // shortens a list that an outer delivery is walking.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "app/TAppNotification.h"
+#include "app/TNotifyKinds.h"
 #include "foundation/TDynArray.h"
 
 class TNotifyHub;
@@ -45,8 +50,8 @@ public:
     void subscribeGroup(int group);
 };
 
-// The group of every kind code 0 to 130 (for most kinds the class id of its message).
-extern const uint8_t kindGroupTable[nkKindCount];
+// The group of every kind code 0 to 130, from the kind table.
+extern const std::array<uint8_t, nkKindCount> kindGroupTable;
 
 class TNotifyHub {
 public:
@@ -67,13 +72,15 @@ public:
     void subscribe(TNotifyClient* client, int kind);
     void unsubscribe(TNotifyClient* client);
 
-    // The three modes: queued false delivers now (the caller keeps msg); queued true takes msg
-    // over, for the next idle pass or, with crossThread, for the draining thread.
-    void post(TAppNotification* msg, bool queued, bool crossThread);
-    void post(TAppNotification& msg) { post(&msg, false, false); }
-    void postQueued(std::unique_ptr<TAppNotification> msg) { post(msg.release(), true, false); }
+    // Delivers now; the caller keeps msg and reads it afterwards.
+    void post(TAppNotification& msg);
+    // For the next idle pass. Deleted at once when the hub is disabled.
+    void postQueued(std::unique_ptr<TAppNotification> msg);
     // Any thread. Deleted at once when the queue is closed or the hub disabled.
     void postCrossThread(std::unique_ptr<TAppNotification> msg);
+
+    // Whether msg's class is the one its kind is posted with; a mismatch is logged.
+    static bool acceptsClass(const TAppNotification& msg);
 
     // The idle pass: the idle tick, then the queued notifications, then (outside every
     // delivery) the removal of dead subscriptions.

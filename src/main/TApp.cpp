@@ -73,7 +73,7 @@ public:
         subscribe(nkFilesClosing);
     }
     void onNotify(TAppNotification* msg) override {
-        switch (msg->kind) {
+        switch (msg->kind()) {
             case nkIdleTick:
                 if (!app_.started_)
                     app_.firstTick();
@@ -85,9 +85,8 @@ public:
                     app_.environment_.fileMonitor->onActivated();
                 break;
             case nkFilesClosing:
-                if (app_.environment_.fileMonitor && msg->getClassId() == ncLDFile)
-                    if (auto* files = static_cast<const std::vector<TLDFile*>*>(
-                            static_cast<TLDFileNotification*>(msg)->files))
+                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.environment_.fileMonitor)
+                    if (const std::vector<TLDFile*>* files = closing->payload().files)
                         app_.environment_.fileMonitor->onFilesClosing(*files);
                 break;
             default: break;
@@ -212,7 +211,7 @@ void TApp::onActivateApp(wxActivateEvent& event) {
     // Delivered after the activation has been handled.
     if (event.GetActive())
         if (TNotifyHub* hub = notifyHub())
-            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated));
+            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{}));
 }
 
 void TApp::firstTick() {

@@ -20,13 +20,13 @@ struct Reaction : TFileChangeReaction {
 struct Client : TNotifyClient {
     Client(std::vector<std::string>& log, std::string name, bool claim) : log(log), name(std::move(name)), claim(claim) {}
     void onNotify(TAppNotification* msg) override {
-        ASSERT_EQ(msg->getClassId(), ncFileChange);
-        auto* change = static_cast<TFileChangeNotification*>(msg);
-        if (msg->kind == nkFileChanged) {
-            log.push_back(name + " sees " + change->path.toUtf8());
+        auto* change = notificationCast<TFileChangeNotification>(msg);
+        ASSERT_NE(change, nullptr);
+        if (msg->kind() == nkFileChanged) {
+            log.push_back(name + " sees " + change->path().toUtf8());
             change->addReaction(new Reaction(TString(name.c_str())), claim);
         } else {
-            log.push_back(name + " scheduled " + (change->scheduled ? change->scheduled->path.toUtf8() : "-"));
+            log.push_back(name + " scheduled " + (change->scheduled() ? change->scheduled()->path.toUtf8() : "-"));
         }
     }
     std::vector<std::string>& log;

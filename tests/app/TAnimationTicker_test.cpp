@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 struct TickCounter : TNotifyClient {
     void onNotify(TAppNotification* msg) override {
-        if (msg->kind == nkAnimationTick && std::this_thread::get_id() == gui)
+        if (msg->kind() == nkAnimationTick && std::this_thread::get_id() == gui)
             ++ticks;
         else
             ++wrong;

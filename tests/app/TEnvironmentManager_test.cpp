@@ -327,17 +327,19 @@ TEST_F(EnvironmentManager, LibrarySettingsDialogsRunInTheBracketOnceInstalled) {
     EXPECT_EQ(fake.drops, 0);  // nothing shown, no bracket opened
     EXPECT_TRUE(log.hasWarning("The colour configuration files dialog can not be shown yet; nothing was changed."));
 
-    dialogs.configFilesRunner = [&](TStringList& shown) {
+    TLibraryDialogRunners runners;
+    runners.configFiles = [&](TStringList& shown) {
         EXPECT_EQ(&shown, &specs);
         EXPECT_EQ(manager.modalCount(), 1);
         shown.add(TString("\\home\\u\\extra.ldr"));
         return true;
     };
-    dialogs.templateLocationsRunner = [&](TStringList&) { return false; };  // cancelled
-    dialogs.copyPasteDefaultsRunner = [&] {
+    runners.templateLocations = [&](TStringList&) { return false; };  // cancelled
+    runners.copyPasteDefaults = [&] {
         EXPECT_EQ(manager.modalCount(), 1);
         return true;
     };
+    dialogs.setRunners(std::move(runners));
     EXPECT_TRUE(dialogs.runConfigFilesDlg(specs));
     EXPECT_EQ(specs.count(), 2);
     EXPECT_FALSE(dialogs.runTemplateLocationsDlg(specs));

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -12,11 +14,13 @@
 
 #include "app/TLDHubPoster.h"
 #include "app/TNotifyHub.h"
+#include "support/LogCapture.h"
 
 namespace {
 
-constexpr int kindA = 60;
-constexpr int kindB = 61;
+// Two kinds posted as plain notifications.
+constexpr int kindA = nkEnvSettingChanged;
+constexpr int kindB = nkGuiTemplateLoaded;
 
 // Installs a fresh global hub for one test.
 class HubTest : public ::testing::Test {
@@ -33,7 +37,7 @@ protected:
 struct Recorder : TNotifyClient {
     Recorder(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
     void onNotify(TAppNotification* msg) override {
-        log.push_back(name + ":" + std::to_string(msg->kind));
+        log.push_back(name + ":" + std::to_string(msg->kind()));
         if (action)
             action(msg);
     }
@@ -43,10 +47,12 @@ struct Recorder : TNotifyClient {
 };
 
 // Counts deletions, so the tests see that every notification the hub took over is freed once.
+// It passes for the class its kind is posted with.
 struct Counted : TAppNotification {
     static std::atomic<int> deleted;
     Counted(int kind, int value, bool valid = true) : TAppNotification(kind), value(value), valid(valid) {}
     ~Counted() override { deleted.fetch_add(1); }
+    TNotifyMessage messageClass() const override { return notifyKindMessage(kind()); }
     bool isValid() override { return valid; }
     int value;
     bool valid;
@@ -61,7 +67,7 @@ TEST_F(HubTest, DuplicateSubscriptionDeliversOnceAndANewClientAtAnOldAddressStar
     first->subscribe(kindA);
     TAppNotification msg(kindA);
     hub.post(msg);
-    EXPECT_EQ(log, std::vector<std::string>{"first:60"});
+    EXPECT_EQ(log, std::vector<std::string>{"first:4"});
 
     first->~Recorder();
     auto* second = new (slot) Recorder(log, "second");  // same address, before any idle pass
@@ -69,7 +75,7 @@ TEST_F(HubTest, DuplicateSubscriptionDeliversOnceAndANewClientAtAnOldAddressStar
     EXPECT_EQ(hub.listLength(kindA), 2);  // the dead entry stays until compaction
     log.clear();
     hub.post(msg);
-    EXPECT_EQ(log, std::vector<std::string>{"second:60"});
+    EXPECT_EQ(log, std::vector<std::string>{"second:4"});
     hub.flush();
     EXPECT_EQ(hub.listLength(kindA), 1);
     second->subscribe(kindA);  // still alive: no duplicate behind the compacted entry
@@ -83,14 +89,17 @@ TEST_F(HubTest, HandledStopsLaterSubscribersAndThePosterSeesIt) {
     a.subscribe(kindA);
     b.subscribe(kindA);
     c.subscribe(kindA);
-    b.action = [](TAppNotification* m) { m->handled = true; };
+    b.action = [](TAppNotification* m) { m->setHandled(); };
     TAppNotification msg(kindA);
     hub.post(msg);
-    EXPECT_TRUE(msg.handled);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:60", "b:60"}));
+    EXPECT_TRUE(msg.isHandled());
+    EXPECT_EQ(log, (std::vector<std::string>{"a:4", "b:4"}));
 }
 
+// Nothing is posted with kinds 0 and 1: such a post is a fault and reaches nobody.
 TEST_F(HubTest, KindsBelowTwoReachNobody) {
+    zarvo_test::LogCapture capture;
+    zarvo_test::ExpectShouldNotHappen expected;
     std::vector<std::string> log;
     Recorder a(log, "a");
     a.subscribe(0);
@@ -99,6 +108,7 @@ TEST_F(HubTest, KindsBelowTwoReachNobody) {
     hub.post(zero);
     hub.post(one);
     EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(capture.contains("kind 0 posted as TAppNotification, expected none")) << capture.dump();
 }
 
 TEST_F(HubTest, SubscriberDeletedDuringDeliveryIsNotCalled) {
@@ -115,7 +125,7 @@ TEST_F(HubTest, SubscriberDeletedDuringDeliveryIsNotCalled) {
     };
     TAppNotification msg(kindA);
     hub.post(msg);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:60", "c:60"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:4", "c:4"}));
     EXPECT_TRUE(hub.needsCompaction());
     hub.flush();
     EXPECT_FALSE(hub.needsCompaction());
@@ -129,7 +139,7 @@ TEST_F(HubTest, SubscriptionAddedDuringDeliveryBehindThePositionIsDeliveredTo) {
     a.action = [&](TAppNotification*) { late.subscribe(kindA); };
     TAppNotification msg(kindA);
     hub.post(msg);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:60", "late:60"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:4", "late:4"}));
 }
 
 // A modal dialog opened inside a delivery runs idle passes; they must not shorten the list
@@ -143,12 +153,12 @@ TEST_F(HubTest, NestedIdlePassDoesNotCompactListsAnOuterDeliveryWalks) {
     after.subscribe(kindA);
     delete gone;  // dead entry in front of the current position
     modal.action = [&](TAppNotification* m) {
-        if (m->kind == kindA)
+        if (m->kind() == kindA)
             hub.flush();  // the dialog's idle pass
     };
     TAppNotification msg(kindA);
     hub.post(msg);
-    EXPECT_EQ(log, (std::vector<std::string>{"modal:60", "after:60"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"modal:4", "after:4"}));
     EXPECT_TRUE(hub.needsCompaction());  // left for the next outer idle pass
     hub.flush();
     EXPECT_FALSE(hub.needsCompaction());
@@ -190,6 +200,130 @@ TEST(KindGroupTable, GroupsMatchTheClassOfEachKindsMessage) {
     EXPECT_EQ(covered, nkKindCount);
 }
 
+// One notification of each payload class, for a kind.
+std::unique_ptr<TAppNotification> makeOfClass(TNotifyMessage message, int kind) {
+    switch (message) {
+        case TNotifyMessage::plain: return std::make_unique<TAppNotification>(kind);
+        case TNotifyMessage::subFile: return std::make_unique<TSubFileNotification>(kind, TSubFileNotice{});
+        case TNotifyMessage::fileChange: return std::make_unique<TFileChangeNotification>(kind, nullptr);
+        case TNotifyMessage::ldFile: return std::make_unique<TLDFileNotification>(kind, TLDFileNotice{});
+        case TNotifyMessage::generator: return std::make_unique<TGeneratorNotification>(kind, TGeneratorNotice{});
+        case TNotifyMessage::selection: return std::make_unique<TSelectionNotification>(kind, TSelectionNotice{});
+        case TNotifyMessage::selectionChange:
+            return std::make_unique<TSelectionChangeNotification>(kind, TSelectionChangeNotice{});
+        case TNotifyMessage::colorBin: return std::make_unique<TColorBinNotification>(kind, TColorBinNotice{});
+        case TNotifyMessage::partBin: return std::make_unique<TPartBinNotification>(kind, TPartBinNotice{});
+        case TNotifyMessage::partBinWindow:
+            return std::make_unique<TPartBinWindowNotification>(kind, TPartBinWindowNotice{});
+        case TNotifyMessage::partBinGroup: return std::make_unique<TPartBinGroupNotification>(kind, TPartBinGroupNotice{});
+        case TNotifyMessage::guiInput: return std::make_unique<TGuiInputNotification>(kind, TGuiInputNotice{});
+        case TNotifyMessage::editOption: return std::make_unique<TEditOptionNotification>(kind, TEditOptionNotice{});
+        case TNotifyMessage::session: return std::make_unique<TSessionNotification>(kind, TSessionNotice{});
+        case TNotifyMessage::view: return std::make_unique<TViewNotification>(kind, TViewNotice{});
+        case TNotifyMessage::change: return std::make_unique<TChangeNotification>(kind, TChangeNotice{});
+        case TNotifyMessage::workPart: return std::make_unique<TWorkPartNotification>(kind, TWorkPartNotice{});
+        case TNotifyMessage::script: return std::make_unique<TScriptNotification>(kind, TScriptNotice{});
+        case TNotifyMessage::animation: return std::make_unique<TAnimationNotification>(kind, TAnimationNotice{});
+        case TNotifyMessage::srcWinSwitch: return std::make_unique<TSrcWinSwitchNotification>(kind, TSrcWinSwitchNotice{});
+        case TNotifyMessage::hotTracking: return std::make_unique<THotTrackingNotification>(kind, THotTrackingNotice{});
+        case TNotifyMessage::optionToggle: return std::make_unique<TOptionToggleNotification>(kind, TOptionToggleNotice{});
+        case TNotifyMessage::env: return std::make_unique<TEnvNotification>(kind, TEnvNotice{});
+        case TNotifyMessage::render: return std::make_unique<TRenderNotification>(kind, TRenderNotice{});
+        case TNotifyMessage::macro: return std::make_unique<TMacroNotification>(kind, TMacroNotice{});
+        case TNotifyMessage::none:
+        case TNotifyMessage::count: break;
+    }
+    return nullptr;
+}
+
+// The kind table walked against the message table written out independently: every kind in
+// its place with a name of its own, posted with its class, each class answering its id.
+TEST(NotifyKindTable, EveryKindIsNamedOnceAndPostedWithItsClass) {
+    struct Range {
+        int first, last;
+        const char* className;
+        int classId;
+    };
+    const Range ranges[] = {
+        {0, 1, "none", 0},                             {2, 5, "TAppNotification", 2},
+        {6, 7, "TFileChangeNotification", 3},          {8, 8, "TSubFileNotification", 2},
+        {9, 12, "TEnvNotification", 26},               {13, 15, "TGuiInputNotification", 14},
+        {16, 16, "TRenderNotification", 27},           {17, 27, "TLDFileNotification", 5},
+        {28, 28, "TGeneratorNotification", 6},         {29, 29, "THotTrackingNotification", 24},
+        {30, 30, "TOptionToggleNotification", 25},     {31, 37, "TSelectionNotification", 7},
+        {38, 39, "TSelectionChangeNotification", 8},   {40, 40, "TAppNotification", 2},
+        {41, 44, "TColorBinNotification", 10},         {45, 49, "TPartBinNotification", 11},
+        {50, 50, "TPartBinWindowNotification", 12},    {51, 51, "TPartBinGroupNotification", 13},
+        {52, 55, "TWorkPartNotification", 20},         {56, 56, "TAppNotification", 2},
+        {57, 57, "TEditOptionNotification", 15},       {58, 76, "TSessionNotification", 16},
+        {77, 85, "TViewNotification", 17},             {86, 108, "TChangeNotification", 19},
+        {109, 110, "TSrcWinSwitchNotification", 23},   {111, 118, "TScriptNotification", 21},
+        {119, 128, "TAnimationNotification", 22},      {129, 130, "TMacroNotification", 28}};
+    std::set<std::string> names;
+    int covered = 0;
+    for (const Range& r : ranges)
+        for (int kind = r.first; kind <= r.last; ++kind, ++covered) {
+            const TNotifyKindInfo& info = notifyKinds[kind];
+            EXPECT_EQ(info.kind, kind);
+            ASSERT_NE(info.name, nullptr) << "kind " << kind;
+            EXPECT_STRNE(info.name, "") << "kind " << kind;
+            EXPECT_TRUE(names.insert(info.name).second) << "kind " << kind << " repeats the name " << info.name;
+            EXPECT_STREQ(notifyMessageName(info.message), r.className) << "kind " << kind;
+            if (info.message == TNotifyMessage::none)
+                continue;
+            const std::unique_ptr<TAppNotification> msg = makeOfClass(info.message, kind);
+            ASSERT_NE(msg, nullptr) << "kind " << kind;
+            EXPECT_EQ(msg->messageClass(), info.message) << "kind " << kind;
+            EXPECT_EQ(msg->getClassId(), r.classId) << "kind " << kind;
+            EXPECT_TRUE(TNotifyHub::acceptsClass(*msg)) << "kind " << kind;
+            // For most kinds the group is the class id of the message.
+            if (info.message != TNotifyMessage::plain && info.message != TNotifyMessage::subFile) {
+                EXPECT_EQ(kindGroupTable[static_cast<size_t>(kind)], r.classId) << "kind " << kind;
+            }
+        }
+    EXPECT_EQ(covered, nkKindCount);
+}
+
+// A kind posted with another class reaches nobody in any mode, is logged as a fault, and what
+// the hub was given is freed; a class that shares the class id (kind 8's) is told apart too.
+TEST_F(HubTest, KindPostedWithTheWrongClassIsRefusedInEveryMode) {
+    zarvo_test::LogCapture capture;
+    zarvo_test::ExpectShouldNotHappen expected;
+    std::vector<std::string> log;
+    Recorder r(log, "r");
+    for (int kind : {nkSubFileFlags, nkCurrentSession, nkRenderSettings, nkAnimationTick})
+        r.subscribe(kind);
+    hub.openCrossThread(nullptr);
+
+    TAppNotification plainForSubFile(nkSubFileFlags);
+    hub.post(plainForSubFile);
+    TSubFileNotification subFileForSession(nkCurrentSession, {});
+    hub.post(subFileForSession);
+    TEnvNotification envForRender(nkRenderSettings, {});
+    hub.post(envForRender);
+    Counted::deleted = 0;
+    struct WrongCounted : Counted {
+        using Counted::Counted;
+        TNotifyMessage messageClass() const override { return TNotifyMessage::plain; }
+    };
+    hub.postQueued(std::make_unique<WrongCounted>(nkCurrentSession, 1));
+    hub.postCrossThread(std::make_unique<WrongCounted>(nkAnimationTick, 2));
+    EXPECT_EQ(Counted::deleted.load(), 2);
+    EXPECT_EQ(hub.queuedCount(), 0);
+    hub.flush();
+    EXPECT_EQ(hub.drainCrossThread(), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(capture.count(logLevelError), 5) << capture.dump();
+    EXPECT_TRUE(capture.contains("kind 8 posted as TAppNotification, expected TSubFileNotification")) << capture.dump();
+
+    // The right classes pass.
+    TSubFileNotification subFile(nkSubFileFlags, {});
+    hub.post(subFile);
+    TRenderNotification render(nkRenderSettings, {rsSampleCount, nullptr});
+    hub.post(render);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:8", "r:16"}));
+}
+
 TEST_F(HubTest, QueuedNotificationsArriveInTheIdlePassesTheyBelongTo) {
     std::vector<std::string> log;
     Recorder ticker(log, "tick"), r(log, "r");
@@ -205,17 +339,17 @@ TEST_F(HubTest, QueuedNotificationsArriveInTheIdlePassesTheyBelongTo) {
     };
     bool queuedFromQueue = false;
     r.action = [&](TAppNotification* m) {
-        if (m->kind == kindA && !queuedFromQueue) {
+        if (m->kind() == kindA && !queuedFromQueue) {
             queuedFromQueue = true;
             hub.postQueued(std::make_unique<TAppNotification>(kindB));
         }
     };
     hub.flush();
-    EXPECT_EQ(log, (std::vector<std::string>{"tick:2", "r:60"}));  // same pass as the tick
+    EXPECT_EQ(log, (std::vector<std::string>{"tick:2", "r:4"}));  // same pass as the tick
     EXPECT_EQ(hub.queuedCount(), 1);
     log.clear();
     hub.flush();
-    EXPECT_EQ(log, (std::vector<std::string>{"tick:2", "r:61"}));  // queued while the queue ran
+    EXPECT_EQ(log, (std::vector<std::string>{"tick:2", "r:5"}));  // queued while the queue ran
     EXPECT_EQ(hub.queuedCount(), 0);
 }
 
@@ -227,7 +361,7 @@ TEST_F(HubTest, InvalidQueuedNotificationIsDroppedAndEveryQueuedOneIsDeleted) {
     hub.postQueued(std::make_unique<Counted>(kindA, 1, false));
     hub.postQueued(std::make_unique<Counted>(kindA, 2, true));
     hub.flush();
-    EXPECT_EQ(log, std::vector<std::string>{"r:60"});
+    EXPECT_EQ(log, std::vector<std::string>{"r:4"});
     EXPECT_EQ(Counted::deleted.load(), 2);
 }
 
@@ -243,9 +377,10 @@ TEST_F(HubTest, DisabledHubPostsAndSubscribesNothingAndFreesWhatItWasGiven) {
     Counted::deleted = 0;
     TAppNotification now(kindA);
     hub.post(now);
-    hub.post(new Counted(kindA, 1), true, false);
-    hub.post(new Counted(kindA, 2), true, true);
-    hub.post(nullptr, false, false);
+    hub.postQueued(std::make_unique<Counted>(kindA, 1));
+    hub.postCrossThread(std::make_unique<Counted>(kindA, 2));
+    hub.postQueued(nullptr);
+    hub.postCrossThread(nullptr);
     hub.flush();
     hub.drainCrossThread();
     EXPECT_TRUE(log.empty());
@@ -362,18 +497,18 @@ TEST_F(HubTest, ClaimedFileChangeReachesNoLaterSubscriberButKeepsItsReactions) {
     claimer.subscribe(nkFileChanged);
     late.subscribe(nkFileChanged);
     watcher.action = [&](TAppNotification* m) {
-        ASSERT_EQ(m->getClassId(), ncFileChange);
-        static_cast<TFileChangeNotification*>(m)->addReaction(&first, false);
+        ASSERT_EQ(m->getClassId(), 3);
+        notificationCast<TFileChangeNotification>(m)->addReaction(&first, false);
     };
-    claimer.action = [&](TAppNotification* m) { static_cast<TFileChangeNotification*>(m)->addReaction(&second, true); };
+    claimer.action = [&](TAppNotification* m) { notificationCast<TFileChangeNotification>(m)->addReaction(&second, true); };
     TFileChangeNotification msg(nkFileChanged, TFileChangeNotification::fcChange, TString("\\no\\such\\a.ldr"));
     hub.post(msg);
     EXPECT_EQ(log, (std::vector<std::string>{"watcher:6", "claimer:6"}));
-    ASSERT_EQ(msg.reactions.count(), 2);
-    EXPECT_EQ(msg.reactions.at(0), &first);
-    EXPECT_EQ(first.list, &msg.reactions);
-    EXPECT_FALSE(msg.isFolder);
-    EXPECT_STREQ(TFileChangeNotification::changeKindName(msg.changeKind), "change");
+    ASSERT_EQ(msg.reactions().count(), 2);
+    EXPECT_EQ(msg.reactions().at(0), &first);
+    EXPECT_EQ(first.list, &msg.reactions());
+    EXPECT_FALSE(msg.isFolder());
+    EXPECT_STREQ(TFileChangeNotification::changeKindName(msg.changeKind()), "change");
 }
 
 TEST_F(HubTest, QueuedSessionNotificationOfAClosedSessionArrivesWithANullSession) {
@@ -391,11 +526,11 @@ TEST_F(HubTest, QueuedSessionNotificationOfAClosedSessionArrivesWithANullSession
     Recorder r(log, "r");
     r.subscribe(nkSessionBusy);
     r.action = [&](TAppNotification* m) {
-        ASSERT_EQ(m->getClassId(), ncSession);
-        got = static_cast<TSessionNotification*>(m)->session;
-        gotOther = static_cast<TSessionNotification*>(m)->other;
+        ASSERT_EQ(m->getClassId(), 16);
+        got = notificationCast<TSessionNotification>(m)->payload().session;
+        gotOther = notificationCast<TSessionNotification>(m)->payload().other;
     };
-    hub.postQueued(std::make_unique<TSessionNotification>(nkSessionBusy, closed, stillOpen));
+    hub.postQueued(std::make_unique<TSessionNotification>(nkSessionBusy, TSessionNotice{closed, stillOpen}));
     hub.flush();
     setOpenSessions(nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"r:58"});
@@ -405,31 +540,28 @@ TEST_F(HubTest, QueuedSessionNotificationOfAClosedSessionArrivesWithANullSession
 
 TEST_F(HubTest, LibraryManagerNoticesArriveAsLDrawFileNotifications) {
     int firstCode = 0, secondCode = 0, classId = 0;
-    const void* files = nullptr;
+    const std::vector<TLDFile*>* files = nullptr;
     std::vector<std::string> log;
     Recorder r(log, "r");
     r.subscribe(nkLDrawOption);
     r.subscribe(nkFilesClosing);
     r.action = [&](TAppNotification* m) {
         classId = m->getClassId();
-        auto* f = static_cast<TLDFileNotification*>(m);
-        firstCode = f->firstCode;
-        secondCode = f->secondCode;
-        files = f->files;
+        const TLDFileNotice& f = notificationCast<TLDFileNotification>(m)->payload();
+        firstCode = f.firstCode;
+        secondCode = f.secondCode;
+        files = f.files;
     };
     TLDHubPoster poster;
-    TLDManagerNotice option;
-    option.kind = mnOptionChanged;
-    option.option = 12;
+    TLDFileNotification option(mnOptionChanged, {});
+    option.payload().secondCode = 12;
     poster.post(option);
-    EXPECT_EQ(classId, ncLDFile);
+    EXPECT_EQ(classId, 5);
     EXPECT_EQ(firstCode, 9);
     EXPECT_EQ(secondCode, 12);
 
     std::vector<TLDFile*> closing;
-    TLDManagerNotice close;
-    close.kind = mnFilesClosing;
-    close.files = &closing;
+    TLDFileNotification close(mnFilesClosing, {nullptr, &closing});
     poster.post(close);
     EXPECT_EQ(files, &closing);
     EXPECT_EQ(secondCode, 16);

@@ -109,8 +109,8 @@ TEST(SubFilePick, PathIsTheChainDownToTheInnermostEditableLevel) {
         {"nested, submodels edited", 2, true, {topRef, midRef, partRef}},
     };
     for (const Case& c : cases) {
-        sub1->setSession(c.sub2Edited ? session : nullptr, 0);
-        sub2->setSession(c.sub2Edited ? session : nullptr, 0);
+        sub1->setSession(c.sub2Edited ? session : nullptr, dkModel);
+        sub2->setSession(c.sub2Edited ? session : nullptr, dkModel);
         TLDSubFileRenderHelper helper(top, editorFlags());
         TRenderSessionState state;
         state.hasSession = true;

@@ -27,7 +27,7 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             links.standard = env.stdDialogs.get();
             links.common = env.commonDialogs.get();
             env.manager->setDialogLinks(links);
-            env.manager->shiftKeyDown = [] { return wxGetKeyState(WXK_SHIFT); };
+            env.manager->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
             env.docUi = std::make_unique<TEnvDocUi>(*env.manager);
             env.libraryQuestions = std::make_unique<TEnvLibraryQuestions>(*env.manager);
             globalslots::docUi(env.docUi.get());

@@ -243,9 +243,9 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
 
     canvas_->SetDropTarget(new TMainDropTarget(host_));
 
-    subscribe(60);
-    subscribe(20);
-    subscribe(12);
+    subscribe(nkCurrentSession);
+    subscribe(nkFileRenamed);
+    subscribe(nkEnvOption);
 }
 
 TMainFrame::~TMainFrame() {
@@ -338,7 +338,7 @@ void TMainFrame::setCursor(int kind) {
     int stock = 0;
     if (!canvas_ || !cursorOfKind(kind, stock))
         return;
-    canvas_->SetCursor(kind == 0 ? wxNullCursor : wxCursor(static_cast<wxStockCursor>(stock)));
+    canvas_->SetCursor(stock == wxCURSOR_NONE ? wxNullCursor : wxCursor(static_cast<wxStockCursor>(stock)));
 }
 
 void TMainFrame::requestClose() {
@@ -366,11 +366,11 @@ void TMainFrame::onNotifyEvent(wxCommandEvent&) {
 }
 
 void TMainFrame::onNotify(TAppNotification* msg) {
-    switch (msg->kind) {
-        case 60:
-        case 20: updateTitle(); break;
-        case 12:
-            if (msg->getClassId() == ncEnv && static_cast<TEnvNotification*>(msg)->code == 0)
+    switch (msg->kind()) {
+        case nkCurrentSession:
+        case nkFileRenamed: updateTitle(); break;
+        case nkEnvOption:
+            if (auto* env = notificationCast<TEnvNotification>(msg); env && env->payload().code == eoAbsFileNameInTitle)
                 updateTitle();
             break;
         default: break;

@@ -5,14 +5,14 @@
 
 void TRendererHubPoster::renderSettingsChanged(int what) {
     if (TNotifyHub* hub = notifyHub()) {
-        TRenderNotification msg(16, what);
+        TRenderNotification msg(nkRenderSettings, {what, nullptr});
         hub->post(msg);
     }
 }
 
 void TRendererHubPoster::hotTrackingChanged(int owner) {
     if (TNotifyHub* hub = notifyHub()) {
-        THotTrackingNotification msg(29, owner);
+        THotTrackingNotification msg(nkHotTracking, {owner});
         hub->post(msg);
     }
 }
@@ -41,6 +41,6 @@ void TRendererSettingsParty::exchangeSettings(TIniFile& cfg, bool load, bool fir
 TRendererHubClient::TRendererHubClient(TGLRenderer& renderer) : renderer_(renderer) { subscribe(nkLDrawOption); }
 
 void TRendererHubClient::onNotify(TAppNotification* msg) {
-    if (msg->kind == nkLDrawOption && msg->getClassId() == ncLDFile)
-        renderer_.libraryOptionChanged(static_cast<TLDFileNotification*>(msg)->secondCode);
+    if (auto* option = notificationCast<TLDFileNotification>(msg); option && msg->kind() == nkLDrawOption)
+        renderer_.libraryOptionChanged(option->payload().secondCode);
 }

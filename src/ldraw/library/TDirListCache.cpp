@@ -24,7 +24,7 @@ int64_t nowNs() {
 
 }  // namespace
 
-TDirListCache::TDirListCache(TLDSearchPathList* owner, int storage, const TString& path, int kind,
+TDirListCache::TDirListCache(TLDSearchPathList* owner, int storage, const TString& path, TLDLocationKind kind,
                              const TString& subPath, int shadowIndex)
     : storage_(storage), owner_(owner), path_(path), kind_(kind), subPath_(subPath), shadowIndex_(shadowIndex) {}
 
@@ -184,7 +184,7 @@ TLDLocationInfo TDirListCache::locationInfo() const {
 
 // ---------------------------------------------------------------------------------------------
 
-TFolderDirListCache::TFolderDirListCache(TLDSearchPathList* owner, const TString& path, int kind,
+TFolderDirListCache::TFolderDirListCache(TLDSearchPathList* owner, const TString& path, TLDLocationKind kind,
                                          const TString& subPath, int shadowIndex)
     : TDirListCache(owner, stFolder, path, kind, subPath, shadowIndex) {}
 

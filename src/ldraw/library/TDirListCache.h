@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "foundation/TString.h"
-#include "ldraw/library/TLDLocationKind.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDServices.h"
 
 class TLDSearchPathList;
@@ -41,7 +41,7 @@ public:
     int storageType() const { return storage_; }
     TLDSearchPathList* owner() const { return owner_; }
     const TString& path() const { return path_; }  // ends with "\"
-    int kind() const { return kind_; }             // TLDLocationKind
+    TLDLocationKind kind() const { return kind_; }
     const TString& subPath() const { return subPath_; }  // "parts\", "p\" or empty
     int shadowIndex() const { return shadowIndex_; }     // -1: no shadow library
 
@@ -80,7 +80,7 @@ public:
     TLDLocationInfo locationInfo() const;
 
 protected:
-    TDirListCache(TLDSearchPathList* owner, int storage, const TString& path, int kind, const TString& subPath,
+    TDirListCache(TLDSearchPathList* owner, int storage, const TString& path, TLDLocationKind kind, const TString& subPath,
                   int shadowIndex);
 
     // True when the listing must be read (again); may update the node's own bookkeeping.
@@ -106,7 +106,7 @@ private:
     const int storage_;
     TLDSearchPathList* const owner_;
     const TString path_;
-    const int kind_;
+    const TLDLocationKind kind_;
     const TString subPath_;
     const int shadowIndex_;
     std::vector<Entry> entries_;
@@ -118,7 +118,7 @@ private:
 // once per check stamp of the search list (TLDSearchPathList::setCheckStamp).
 class TFolderDirListCache : public TDirListCache {
 public:
-    TFolderDirListCache(TLDSearchPathList* owner, const TString& path, int kind, const TString& subPath,
+    TFolderDirListCache(TLDSearchPathList* owner, const TString& path, TLDLocationKind kind, const TString& subPath,
                         int shadowIndex);
 
     bool readFileLines(const TString& name, TStringList& lines, TLogSink* log) const override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/TString.h"
+#include "ldraw/model/TLDNotifications.h"
 
 class TLDFile;
 class TLDSubFile;
@@ -18,20 +19,14 @@ class TLibraryQuestions;
 enum TLDManagerNoticeKind : int {
     mnRecentFilesChanged = 24,
     mnFilesClosing = 25,  // files are about to close: undo histories drop what refers to them
-    mnOptionChanged = 27  // an LDraw option changed; option holds its number
+    mnOptionChanged = 27  // an LDraw option changed; the second code holds its number
 };
 
-struct TLDManagerNotice {
-    int kind = 0;
-    int option = -1;
-    const std::vector<TLDFile*>* files = nullptr;
-};
-
-// The notification hub: delivers before post returns.
+// The notification hub: delivers before post returns; the manager keeps the notification.
 class TLDNotifyPoster {
 public:
     virtual ~TLDNotifyPoster() = default;
-    virtual void post(const TLDManagerNotice& notice) = 0;
+    virtual void post(TLDFileNotification& msg) = 0;
 };
 
 // The editing manager.

@@ -57,8 +57,8 @@ void TLDSearchPathList::addEntry(const TLDSearchPathEntry& entry, TLogSink* log)
     case TLDSearchPathEntry::sptOfficial:
     case TLDSearchPathEntry::sptUnofficial: {
         const bool official = entry.type == TLDSearchPathEntry::sptOfficial;
-        const int partsKind = official ? lkOffParts : lkUnoffParts;
-        const int primsKind = official ? lkOffPrims : lkUnoffPrims;
+        const TLDLocationKind partsKind = official ? lkOffParts : lkUnoffParts;
+        const TLDLocationKind primsKind = official ? lkOffPrims : lkUnoffPrims;
         const int shadow = sources_ ? sources_->getShadowLibrary(entry, entry.hasShadow ? entry.shadow : TString()) : -1;
         if (entry.isArchive) {
             if (!sources_)
@@ -88,7 +88,7 @@ void TLDSearchPathList::addEntry(const TLDSearchPathEntry& entry, TLogSink* log)
 }
 
 TDirListCache* TLDSearchPathList::addLocation(const TLDSearchPathEntry& entry, const TString& subPath,
-                                              int shadowIndex, int kind, TLogSink* log) {
+                                              int shadowIndex, TLDLocationKind kind, TLogSink* log) {
     const TString base = withTrailingSeparator(entry.path);
     TString folder = base + subPath;
     if (!subPath.isEmpty()) {
@@ -103,7 +103,7 @@ TDirListCache* TLDSearchPathList::addLocation(const TLDSearchPathEntry& entry, c
 }
 
 TDirListCache* TLDSearchPathList::addArchiveLocation(TLDZipLibrary* library, const TString& subPath, int shadowIndex,
-                                                     int kind) {
+                                                     TLDLocationKind kind) {
     if (!library)
         return nullptr;
     return insertPrimary(std::make_unique<TZipDirListCache>(this, library, subPath, kind, subPath, shadowIndex));
@@ -155,7 +155,8 @@ TDirListCache* TLDSearchPathList::nodeForFolder(const TString& folder) {
 // Finding
 
 bool TLDSearchPathList::locate(TLDSubFile* referencing, const TString& folder, TString& outFolder, TString& name,
-                               TLDSubFile*& outSubFile, int& outKind, TDirListCache*& outNode) {
+                               TLDSubFile*& outSubFile, TLDLocationKind& outKind,
+                               TDirListCache*& outNode) {
     outFolder.clear();
     outSubFile = nullptr;
     outKind = lkPlain;
@@ -262,7 +263,8 @@ TDirListCache* TLDSearchPathList::findBestMatch(const TString& path, bool& isPri
     return best;
 }
 
-bool TLDSearchPathList::findPrimaryFor(const TString& path, TString* rest, int& kind, TDirListCache** node) const {
+bool TLDSearchPathList::findPrimaryFor(const TString& path, TString* rest, TLDLocationKind& kind,
+                                       TDirListCache** node) const {
     kind = lkPlain;
     for (int i = primaryCount_ - 1; i >= 0; --i) {
         TDirListCache* n = nodes_[static_cast<size_t>(i)].get();
@@ -278,7 +280,7 @@ bool TLDSearchPathList::findPrimaryFor(const TString& path, TString* rest, int& 
     return false;
 }
 
-bool TLDSearchPathList::splitByLocation(const TString& path, TString& folder, TString& name, int& kind,
+bool TLDSearchPathList::splitByLocation(const TString& path, TString& folder, TString& name, TLDLocationKind& kind,
                                         TDirListCache*& node) const {
     node = nullptr;
     if (findPrimaryFor(path, &name, kind, &node)) {
@@ -321,15 +323,14 @@ void TLDSearchPathList::collectPartFiles(TStringList& list) {
     list.clear();
     for (int i = 0; i < primaryCount_; ++i) {
         TDirListCache* n = nodes_[static_cast<size_t>(i)].get();
-        if (n->kind() == lkOffParts || n->kind() == lkUnoffParts || n->kind() == lkDonors)
+        if (isPartsFolderLocation(n->kind()) || n->kind() == lkDonors)
             n->collectPartFiles(list);
     }
 }
 
 TString TLDSearchPathList::getLibraryRoot() const {
     for (const auto& n : nodes_) {
-        const int k = n->kind();
-        if ((k >= lkOffPrims && k <= lkUnoffParts) || k == lkDonors)
+        if (isLibraryLocation(n->kind()))
             return n->path().parentPath(1);
     }
     return TString();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/TString.h"
+#include "ldraw/model/TLDLocationKind.h"
 
 class TDirListCache;
 class TLDLibrarySources;
@@ -47,10 +48,10 @@ public:
     // Adds the primary node(s) of one configured location.
     void addEntry(const TLDSearchPathEntry& entry, TLogSink* log);
     // Inserts a primary folder node for entry path + subPath when that folder exists (else warns).
-    TDirListCache* addLocation(const TLDSearchPathEntry& entry, const TString& subPath, int shadowIndex, int kind,
+    TDirListCache* addLocation(const TLDSearchPathEntry& entry, const TString& subPath, int shadowIndex, TLDLocationKind kind,
                                TLogSink* log);
     // Inserts a primary archive node for the folder subPath of the library; no existence test.
-    TDirListCache* addArchiveLocation(TLDZipLibrary* library, const TString& subPath, int shadowIndex, int kind);
+    TDirListCache* addArchiveLocation(TLDZipLibrary* library, const TString& subPath, int shadowIndex, TLDLocationKind kind);
     // Appends a secondary folder node (kind 0, no shadow); a missing folder is warned about and
     // gets its node all the same.
     TDirListCache* addDir(const TString& folder, TLogSink* log);
@@ -65,7 +66,7 @@ public:
     // the node the file was found in, outFolder its path and name the relative name on disk.
     // Not found: false, and name is ASCII lower-cased.
     bool locate(TLDSubFile* referencing, const TString& folder, TString& outFolder, TString& name,
-                TLDSubFile*& outSubFile, int& outKind, TDirListCache*& outNode);
+                TLDSubFile*& outSubFile, TLDLocationKind& outKind, TDirListCache*& outNode);
     // The node whose path equals path ignoring ASCII case (the exact spelling first), among the
     // primary nodes or all nodes; null when none.
     TDirListCache* findByPath(const TString& path, bool primaryOnly) const;
@@ -74,10 +75,11 @@ public:
     TDirListCache* findBestMatch(const TString& path, bool& isPrimary) const;
     // The last primary node whose path starts path exactly: rest (may be null) gets the rest of
     // the path with "\" separators.
-    bool findPrimaryFor(const TString& path, TString* rest, int& kind, TDirListCache** node) const;
+    bool findPrimaryFor(const TString& path, TString* rest, TLDLocationKind& kind, TDirListCache** node) const;
     // Splits a file path into the folder of its primary location and the name below it, or
     // into its folder and file name (kind 0) when no primary location holds it.
-    bool splitByLocation(const TString& path, TString& folder, TString& name, int& kind, TDirListCache*& node) const;
+    bool splitByLocation(const TString& path, TString& folder, TString& name, TLDLocationKind& kind,
+                         TDirListCache*& node) const;
     // The archive node for a file of the library named relative to its root; name becomes the
     // name below that node. A folder node as the best match gives null.
     TDirListCache* nodeForArchiveFile(TLDZipLibrary* library, TString& name);

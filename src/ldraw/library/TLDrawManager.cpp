@@ -49,8 +49,11 @@ void TLDrawManager::rebuildSearchList(TLogSink* log) {
 
 void TLDrawManager::notifyOptionChanged(int option) {
     applySettings();
-    if (links_.hub)
-        links_.hub->post({mnOptionChanged, option, nullptr});
+    if (links_.hub) {
+        TLDFileNotification msg(mnOptionChanged, {});
+        msg.payload().secondCode = option;  // the first code stays 9
+        links_.hub->post(msg);
+    }
 }
 
 bool TLDrawManager::validateConEdgesMethod() {

@@ -222,11 +222,11 @@ public:
     // Opens a configured file spec ("auto->name" or a path) and waits until it is loaded.
     bool openFile(const TString& spec, TLogSink* log);
     // A new in-memory file of a document kind, registered and ready.
-    TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) override;
+    TLDSubFile* newFile(TLDDocKind docKind, const TTemplateUse* templateUse) override;
     TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override;
     TString locateFullPath(const TString& name, const TString& folder);
-    bool classifyPath(const TString& path, TString& folder, TString& name, int& kind, TDirListCache*& node);
-    void classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) override;
+    bool classifyPath(const TString& path, TString& folder, TString& name, TLDLocationKind& kind, TDirListCache*& node);
+    void classifyPath(const TString& fullPath, TLDLocationKind& locationKind, TString& sourceName) override;
     TLDFile* findFileByPath(const TString& path, bool& isShadow);
     TLDFile* findFileByFullPath(const TString& path);
     // Closes files after the pool went idle; their users resolve those names again.

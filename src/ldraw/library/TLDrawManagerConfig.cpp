@@ -176,12 +176,16 @@ void TLDrawManager::addRecentFile(const TString& fullPath) {
     recentFiles_.insert(0, fullPath);
     while (recentFiles_.count() > kMaxRecentFiles)
         recentFiles_.removeAt(recentFiles_.count() - 1);
-    if (links_.hub)
-        links_.hub->post({mnRecentFilesChanged, -1, nullptr});
+    if (links_.hub) {
+        TLDFileNotification msg(mnRecentFilesChanged, {});
+        links_.hub->post(msg);
+    }
 }
 
 void TLDrawManager::clearRecentFiles() {
     recentFiles_.clear();
-    if (links_.hub)
-        links_.hub->post({mnRecentFilesChanged, -1, nullptr});
+    if (links_.hub) {
+        TLDFileNotification msg(mnRecentFilesChanged, {});
+        links_.hub->post(msg);
+    }
 }

@@ -70,7 +70,7 @@ TLDSubFile* TLDrawManager::getSubFile(const TString& name, const TString& folder
         TString found(name);
         TString location;
         TLDSubFile* own = nullptr;
-        int kind = 0;
+        TLDLocationKind kind = lkPlain;
         TDirListCache* node = nullptr;
         if (searchList_.locate(referencing, folder, location, found, own, kind, node)) {
             if (own) {
@@ -79,7 +79,7 @@ TLDSubFile* TLDrawManager::getSubFile(const TString& name, const TString& folder
                 const TString fullPath = location + found;
                 result = findRegisteredLocked(fullPath);
                 if (!result && !reuseOnly) {
-                    auto file = std::make_unique<TLDFile>(fullPath, found, kind, 4, false, false, nullptr, node);
+                    auto file = std::make_unique<TLDFile>(fullPath, found, kind, dkUnknown, false, false, nullptr, node);
                     newFile = file.get();
                     result = addToRegistry(std::move(file));
                 }
@@ -116,7 +116,7 @@ TLDSubFile* TLDrawManager::getMissingSubFile(const TString& name, bool report) {
     if (it == missing_.end()) {
         if (report && logWanted(defaultLog(), logLevelWarning))
             logMessage(defaultLog(), logLevelWarning, "Could not locate \"%s\".", given.toUtf8().c_str());
-        it = missing_.emplace(key, std::make_unique<TLDFile>(given, 4)).first;
+        it = missing_.emplace(key, std::make_unique<TLDFile>(given, dkUnknown)).first;
     }
     ldservices::bumpChangeCount();
     return it->second->mainSubFile();
@@ -207,17 +207,17 @@ TLDSubFile* TLDrawManager::loadFileByPath(const TString& path, bool internal, TL
             logIf(defaultLog(), logLevelWarning, "Could not find \"%s\".", ldlib::shownPath(path).c_str());
             return nullptr;
         }
-        file = std::make_unique<TLDFile>(node->path() + name, name, node->kind(), 4, false, false, nullptr, node);
+        file = std::make_unique<TLDFile>(node->path() + name, name, node->kind(), dkUnknown, false, false, nullptr, node);
     } else {
         if (!pathExists(path)) {
             logIf(defaultLog(), logLevelWarning, "Could not find \"%s\".", ldlib::shownPath(path).c_str());
             return nullptr;
         }
         TString folder, name;
-        int kind = 0;
+        TLDLocationKind kind = lkPlain;
         TDirListCache* node = nullptr;
         classifyPath(path, folder, name, kind, node);
-        file = std::make_unique<TLDFile>(path, name, kind, 4, false, false, nullptr, node);
+        file = std::make_unique<TLDFile>(path, name, kind, dkUnknown, false, false, nullptr, node);
     }
     file->setNoSessionOnLoad(internal);
     TLDSubFile* main = registerFile(std::move(file), true);
@@ -266,8 +266,8 @@ bool TLDrawManager::openFile(const TString& spec, TLogSink* log) {
     return true;
 }
 
-TLDSubFile* TLDrawManager::newFile(int docKind, const TTemplateUse* templateUse) {
-    return registerFile(std::make_unique<TLDFile>(TString(), TString(), 0, docKind, true, false, templateUse), false);
+TLDSubFile* TLDrawManager::newFile(TLDDocKind docKind, const TTemplateUse* templateUse) {
+    return registerFile(std::make_unique<TLDFile>(TString(), TString(), lkPlain, docKind, true, false, templateUse), false);
 }
 
 TString TLDrawManager::locateFullPath(const TString& name, const TString& folder) {
@@ -275,7 +275,7 @@ TString TLDrawManager::locateFullPath(const TString& name, const TString& folder
     TString found(name);
     TString location;
     TLDSubFile* own = nullptr;
-    int kind = 0;
+    TLDLocationKind kind = lkPlain;
     TDirListCache* node = nullptr;
     if (!searchList_.locate(nullptr, folder, location, found, own, kind, node) || own)
         return TString();
@@ -284,7 +284,7 @@ TString TLDrawManager::locateFullPath(const TString& name, const TString& folder
     return full;
 }
 
-bool TLDrawManager::classifyPath(const TString& path, TString& folder, TString& name, int& kind,
+bool TLDrawManager::classifyPath(const TString& path, TString& folder, TString& name, TLDLocationKind& kind,
                                  TDirListCache*& node) {
     node = nullptr;
     if (!env_.templatesDir.isEmpty() && path.startsWith(env_.templatesDir)) {
@@ -311,12 +311,12 @@ bool TLDrawManager::classifyPath(const TString& path, TString& folder, TString& 
 
 TLDSubFile* TLDrawManager::adoptFile(std::unique_ptr<TLDFile> file) { return registerFile(std::move(file), false); }
 
-void TLDrawManager::classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) {
+void TLDrawManager::classifyPath(const TString& fullPath, TLDLocationKind& locationKind, TString& sourceName) {
     TString folder;
     TDirListCache* node = nullptr;
-    locationKind = 0;
+    locationKind = lkPlain;
     if (!classifyPath(fullPath, folder, sourceName, locationKind, node)) {
-        locationKind = 0;
+        locationKind = lkPlain;
         sourceName.clear();
     }
 }
@@ -411,8 +411,10 @@ bool TLDrawManager::closeFiles(const std::vector<TLDFile*>& closing) {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "File close");
     waitIdle();
     logIf(&log, logLevelProgress, "Preparing to close %i LDraw file(s)...", int(closing.size()));
-    if (links_.hub)
-        links_.hub->post({mnFilesClosing, -1, &closing});
+    if (links_.hub) {
+        TLDFileNotification msg(mnFilesClosing, {nullptr, &closing});
+        links_.hub->post(msg);
+    }
 
     std::vector<std::unique_ptr<TLDFile>> taken;
     std::vector<TLDSubFile*> closingSubFiles;

@@ -19,7 +19,7 @@
 
 #include "foundation/TString.h"
 #include "ldraw/library/TLDJobs.h"
-#include "ldraw/library/TLDLocationKind.h"
+#include "ldraw/model/TLDLocationKind.h"
 
 class TDirListCache;
 class TLDSubFile;
@@ -70,7 +70,7 @@ public:
     // The archive's time for an item of an archive node, else the file's time (0 when missing).
     int32_t getFileTime() const;
     // The node's kind, else the stored kind.
-    int effectiveKind() const;
+    TLDLocationKind effectiveKind() const;
 
     // The record of the cache file, and reading it back; false (position unchanged) when the
     // lines end before the record's text lines or its keyword count is out of range.

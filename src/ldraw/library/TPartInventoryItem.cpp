@@ -47,11 +47,11 @@ void TPartInventoryItem::setKeywords(const std::vector<TString>& words) {
         keywordsLower_.push_back(lowered(w));
 }
 
-int TPartInventoryItem::effectiveKind() const { return node ? node->kind() : kind; }
+TLDLocationKind TPartInventoryItem::effectiveKind() const { return node ? node->kind() : locationKindOf(kind); }
 
 void TPartInventoryItem::loadHeader() {
-    TLDFile file(fullPath, name_, effectiveKind() == lkNoLocation ? 0 : effectiveKind(), 4, false, true, nullptr,
-                 node);
+    TLDFile file(fullPath, name_, effectiveKind() == lkNoLocation ? lkPlain : effectiveKind(), dkUnknown, false, true,
+                 nullptr, node);
     TLDSubFile* main = file.load() ? file.mainSubFile() : nullptr;
     // The header cache of a header-only read may have been built before its lines arrived.
     if (main)
@@ -120,8 +120,8 @@ bool TPartInventoryItem::isUpToDate() {
 void TPartInventoryItem::writeTo(TStringList& lines) const {
     lines.add(fullPath);
     lines.add(TString(long(fileTime)));
-    const int k = effectiveKind();
-    lines.add(k >= 0 && k < lkNoLocation ? TString(libNodeKindKeys[k]) : TString());
+    const TLDLocationKind k = effectiveKind();
+    lines.add(k != lkNoLocation ? TString(libNodeKindKeys[k]) : TString());
     const bool zip = node && node->storageType() == TDirListCache::stArchive;
     lines.add(TString(libSourceKindKeys[zip ? 1 : 0]));
     lines.add(node ? node->getArchivePath() : TString());

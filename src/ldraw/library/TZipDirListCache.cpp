@@ -5,7 +5,7 @@
 #include "ldraw/library/TLDZipLibrary.h"
 
 TZipDirListCache::TZipDirListCache(TLDSearchPathList* owner, TLDZipLibrary* library, const TString& innerPath,
-                                   int kind, const TString& subPath, int shadowIndex)
+                                   TLDLocationKind kind, const TString& subPath, int shadowIndex)
     : TDirListCache(owner, stArchive, library->rootPath() + innerPath, kind, subPath, shadowIndex),
       library_(library),
       innerPath_(innerPath) {}

@@ -10,7 +10,7 @@ class TZipDirListCache : public TDirListCache {
 public:
     // innerPath: the folder inside the archive, relative to the library root, empty or ending
     // with "\". The node's path is the library's root path + innerPath.
-    TZipDirListCache(TLDSearchPathList* owner, TLDZipLibrary* library, const TString& innerPath, int kind,
+    TZipDirListCache(TLDSearchPathList* owner, TLDZipLibrary* library, const TString& innerPath, TLDLocationKind kind,
                      const TString& subPath, int shadowIndex);
 
     TLDZipLibrary* library() const { return library_; }

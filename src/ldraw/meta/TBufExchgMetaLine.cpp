@@ -90,7 +90,7 @@ bool TBufExchgMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* e
     bool allowed = true;
     if (subFile) {
         const TLDFile* file = subFile->file();
-        const bool templateFile = file && (file->locationKind() == 6 || file->locationKind() == 7);
+        const bool templateFile = file && isTemplateLocation(file->locationKind());
         const bool shapeLevel = subFile->level() == 2 || subFile->level() == 3;
         allowed = !subFile->isPartLevel() && subFile->loadState() != lsMissing && !subFile->generator() &&
                   !templateFile && !(shapeLevel && !(file && file->headerOnly()));

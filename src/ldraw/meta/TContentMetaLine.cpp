@@ -31,7 +31,7 @@ bool TContentMetaLine::managesFallBack() const {
     switch (fallBackMode) {
     case 0: {
         const TLDFile* owner = getFile();
-        return !owner || (owner->locationKind() != 6 && owner->locationKind() != 7);
+        return !owner || !isTemplateLocation(owner->locationKind());
     }
     case 2:
     case 3: return true;

@@ -184,7 +184,7 @@ bool TMarkerMetaLine::isAllowedInSubFile(const TLDSubFile* s, TString* error) co
     const TLDFile* f = s->file();
     const bool refused = s->isPartLevel() ||
                          (f && !f->headerOnly() && (s->isPathSubFile() || s->isSpringSubFile())) ||
-                         (f && (f->locationKind() == 6 || f->locationKind() == 7)) || s->loadState() == lsMissing;
+                         (f && isTemplateLocation(f->locationKind())) || s->loadState() == lsMissing;
     if (refused && error)
         *error = TString("This kind of item is only allowed in models.");
     return !refused;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ldraw/model/TLDDocKind.h"
+
 class TLDFile;
 class TLDLineBase;
 class TLDSubFile;
@@ -21,9 +23,9 @@ public:
     TGeneratorBase(const TGeneratorBase&) = delete;
     TGeneratorBase& operator=(const TGeneratorBase&) = delete;
 
-    // Document kind of the generated content: 0 model, 1 part, 2 path, 3 spring, 4 unknown.
-    virtual int getDocKind() const { return 4; }
-    virtual bool isPartLevel() const { return getDocKind() >= 1 && getDocKind() <= 3; }
+    // Document kind of the generated content.
+    virtual TLDDocKind getDocKind() const { return dkUnknown; }
+    virtual bool isPartLevel() const { return isPartDocKind(getDocKind()); }
     // Subfile index of the line that starts the generated block; negative when there is none.
     virtual int getContentStart() const { return -1; }
     // The settings' end index: the lines searched and stepped stop there; -1 for none.

@@ -24,8 +24,8 @@ int commonPrefixLength(const TString& a, const TString& b) {
 
 }  // namespace
 
-TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locationKind, int docKind, bool ready,
-                 bool headerOnly, const TTemplateUse* templateUse, TDirListCache* location)
+TLDFile::TLDFile(const TString& fullName, const TString& sourceName, TLDLocationKind locationKind, TLDDocKind docKind,
+                 bool ready, bool headerOnly, const TTemplateUse* templateUse, TDirListCache* location)
     : locationKind_(locationKind), location_(location), ready_(ready), headerOnly_(headerOnly), mainChanged_(ready),
       settings_(ldservices::docSettings()) {
     mainFileTime_ = shadowFileTime_ = int64_t(std::time(nullptr));
@@ -36,7 +36,7 @@ TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locatio
         info = lib->locationInfo(location);
     locationIsArchive_ = info.isArchive;
     shadowIsFolder_ = info.hasShadow && info.shadowIsFolder;
-    if ((locationKind >= 1 && locationKind <= 8) || info.isArchive)
+    if (isConfiguredLocation(locationKind) || info.isArchive)
         sourceName_ = sourceName;
     if (location && info.hasShadow) {
         TString inner = sourceName_;
@@ -49,7 +49,7 @@ TLDFile::TLDFile(const TString& fullName, const TString& sourceName, int locatio
         mainSubFile()->applyHeaderProps(templateUse, true);
 }
 
-TLDFile::TLDFile(const TString& name, int docKind)
+TLDFile::TLDFile(const TString& name, TLDDocKind docKind)
     : name_(name), ready_(true), placeholder_(true), settings_(ldservices::docSettings()) {
     createMainSubFile(docKind, nullptr);
 }
@@ -87,20 +87,20 @@ void TLDFile::setFileName(const TString& fullName) {
 
 void TLDFile::takeDocSettings() { settings_ = ldservices::docSettings(); }
 
-void TLDFile::createMainSubFile(int docKind, const TTemplateUse* templateUse) {
+void TLDFile::createMainSubFile(TLDDocKind docKind, const TTemplateUse* templateUse) {
     std::unique_ptr<TLDSubFile> s;
     if (placeholder_)
         s = std::make_unique<TLDSubFile>(this, false, lsMissing, docKind, 0, nullptr);
     else if (ready_)
         s = std::make_unique<TLDSubFile>(this, name_.isEmpty(), lsReady, docKind, 1, templateUse);
     else
-        s = std::make_unique<TLDSubFile>(this, name_.isEmpty(), lsLoading, 4, 0, nullptr);
+        s = std::make_unique<TLDSubFile>(this, name_.isEmpty(), lsLoading, dkUnknown, 0, nullptr);
     // Made first, so also first in the name index.
     nameIndex_.add(s.get(), s->subFileName());
     subFiles_.insert(subFiles_.begin(), std::move(s));
 }
 
-TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
+TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, TLDDocKind docKind, int level,
                                    const TTemplateUse* templateUse) {
     subFiles_.push_back(std::make_unique<TLDSubFile>(this, isNew, loadState, docKind, level, templateUse));
     TLDSubFile* s = subFiles_.back().get();

@@ -28,6 +28,8 @@
 
 #include "foundation/TOwnedView.h"
 #include "foundation/TString.h"
+#include "ldraw/model/TLDDocKind.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDNameIndex.h"
 
 class TLDChangeHook;
@@ -54,10 +56,11 @@ enum TLDSaveOutcome : int {
 class TLDFile {
 public:
     // A file found through a library location (or by path), to be read, or made in memory (ready).
-    TLDFile(const TString& fullName, const TString& sourceName, int locationKind, int docKind, bool ready,
+    TLDFile(const TString& fullName, const TString& sourceName, TLDLocationKind locationKind, TLDDocKind docKind,
+            bool ready,
             bool headerOnly, const TTemplateUse* templateUse = nullptr, TDirListCache* location = nullptr);
     // A placeholder made from a name only (a missing file or a scratch document).
-    TLDFile(const TString& name, int docKind);
+    TLDFile(const TString& name, TLDDocKind docKind);
     ~TLDFile();
     TLDFile(const TLDFile&) = delete;
     TLDFile& operator=(const TLDFile&) = delete;
@@ -68,7 +71,7 @@ public:
         return flatIndex >= 0 && flatIndex < lineCount() ? lines_[size_t(flatIndex)].get() : nullptr;
     }
     // Appends a further subfile (multi-part split, new MPD subfile).
-    TLDSubFile* appendSubFile(bool isNew, TLDLoadState loadState, int docKind, int level,
+    TLDSubFile* appendSubFile(bool isNew, TLDLoadState loadState, TLDDocKind docKind, int level,
                               const TTemplateUse* templateUse = nullptr);
 
     // ---- line placement ----
@@ -152,7 +155,7 @@ public:
     void ensureMPD();
     // A new MPD subfile named base + ".dat" (part, docKind 1) or ".ldr", made unique; a part
     // gets a file type line; the header values, when given, are applied. Null unless ready.
-    TLDSubFile* addNewMPDSubFileCore(int docKind, const TString& baseName, bool tryPlainFirst,
+    TLDSubFile* addNewMPDSubFileCore(TLDDocKind docKind, const TString& baseName, bool tryPlainFirst,
                                      const TTemplateUse* templateUse, bool noRefresh);
     // base + ext when tryPlainFirst and free, else base ["-"] n ext for n = 1, 2, ...: the
     // first name no subfile has (ignoring case).
@@ -205,7 +208,7 @@ public:
     const TString& path() const { return path_; }
     const TString& name() const { return name_; }
     const TString& shadowPath() const { return shadowPath_; }  // empty without a shadow library
-    int locationKind() const { return locationKind_; }  // library location kind found in, 0 outside
+    TLDLocationKind locationKind() const { return locationKind_; }  // library location found in
     TDirListCache* location() const { return location_; }
     bool locationIsArchive() const { return locationIsArchive_; }  // a folder inside a zip library
     bool shadowIsFolder() const { return shadowIsFolder_; }        // its shadow library is a plain folder
@@ -244,7 +247,7 @@ public:
     TLDChangeHook* changeHook() const { return changeHook_; }
 
 private:
-    void createMainSubFile(int docKind, const TTemplateUse* templateUse);
+    void createMainSubFile(TLDDocKind docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
     // Lets the windows follow a line put at flat index index.
@@ -259,7 +262,7 @@ private:
     TString path_;
     TString name_;
     TString shadowPath_;
-    int locationKind_ = 0;
+    TLDLocationKind locationKind_ = lkPlain;
     TDirListCache* location_ = nullptr;  // not owned
     bool locationIsArchive_ = false;
     bool shadowIsFolder_ = false;

@@ -105,8 +105,7 @@ bool TLDFile::cleanUp(const TEmbedOptions& options) {
             s->visitLines(used, true, 0, false, 0, false);
         std::vector<TLDSubFile*> sources;
         for (TLDSubFile* u : used) {
-            const int kind = u->file()->locationKind();
-            if (u->file() != this && (kind == 3 || kind == 4) && u->loadState() > lsLoading &&
+            if (u->file() != this && isUnofficialLocation(u->file()->locationKind()) && u->loadState() > lsLoading &&
                 std::find(sources.begin(), sources.end(), u) == sources.end())
                 sources.push_back(u);
         }

@@ -69,22 +69,22 @@ TString TLDFile::makeUniqueName(const TString& base, const TString& ext, bool tr
     }
 }
 
-TLDSubFile* TLDFile::addNewMPDSubFileCore(int docKind, const TString& baseName, bool tryPlainFirst,
+TLDSubFile* TLDFile::addNewMPDSubFileCore(TLDDocKind docKind, const TString& baseName, bool tryPlainFirst,
                                           const TTemplateUse* templateUse, bool noRefresh) {
     if (!ready_ || subFiles_.empty()) {
         logShouldNotHappen("TLDFile::addNewMPDSubFileCore");
         return nullptr;
     }
     ensureMPD();
-    TLDSubFile* s = appendSubFile(true, lsReady, docKind, docKind == 1 ? 3 : 1);
+    TLDSubFile* s = appendSubFile(true, lsReady, docKind, docKind == dkPart ? 3 : 1);
     auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString(), s, false);
     TLDMPDMetaLine* line = fileLine.get();
     insertLine(std::move(fileLine), 0, true);
     s->fileLine_ = line;
-    const TString name = makeUniqueName(baseName, TString(docKind == 1 ? ".dat" : ".ldr"), tryPlainFirst, true);
+    const TString name = makeUniqueName(baseName, TString(docKind == dkPart ? ".dat" : ".ldr"), tryPlainFirst, true);
     line->setFileName(name, true);
     s->updatePathDepsCore();
-    if (docKind == 1) {
+    if (docKind == dkPart) {
         auto type = std::make_unique<TLDFileTypeMetaLine>(this, TString(), s, kwLDrawOrg);
         type->typeInfo.set(5, false, TString(), 2, false, false, false, TString(), 0);
         s->addLine(std::move(type), 0, true);
@@ -202,7 +202,7 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
                 continue;
             }
         }
-        TLDFile copy(TString(), TString(), 0, 4, true, false);
+        TLDFile copy(TString(), TString(), lkPlain, dkUnknown, true, false);
         TLDSubFile* into = copy.mainSubFile();
         into->setLevel(source->level(), source->isPart());
         source->anchorGroupLines();
@@ -296,7 +296,7 @@ TLDSubFile* TLDFile::detachSubFile(TLDSubFile* subFile, const TString& folderIn)
 
 bool TLDFile::embedSubFiles(const std::vector<TLDSubFile*>& sources, std::vector<TLDSubFile*>& added,
                             const TString& prefix) {
-    if (sources.empty() || !ready_ || locationKind_ == 2 || locationKind_ == 4 || locationIsArchive_)
+    if (sources.empty() || !ready_ || isPartsFolderLocation(locationKind_) || locationIsArchive_)
         return false;
     for (const TLDSubFile* s : sources)
         if (!s || s->loadState() <= lsLoading)
@@ -312,7 +312,7 @@ bool TLDFile::embedSubFiles(const std::vector<TLDSubFile*>& sources, std::vector
         const TString unique = makeUniqueName(base, ext, true, true);
         logMessage(&log, logLevelProgress, "Adding \"%s\" as \"%s\"", wanted.toUtf8().c_str(),
                    unique.toUtf8().c_str());
-        TLDSubFile* s = appendSubFile(true, lsReady, 4, source->level());
+        TLDSubFile* s = appendSubFile(true, lsReady, dkUnknown, source->level());
         s->setLevel(source->level(), source->isPart());
         auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString(), s, false);
         TLDMPDMetaLine* line = fileLine.get();

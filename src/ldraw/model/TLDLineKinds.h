@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "ldraw/model/TLDDocKind.h"
+
 class TString;
 
 // What a line object answers from getLineKind.
@@ -37,8 +39,6 @@ static_assert(std::size(lineKindNames) == lkCount, "one name per line kind");
 // The line kind of a name, ignoring ASCII case; lkCount when there is none.
 TLDLineKind lineKindOfName(const TString& name);
 
-// Document kinds of a new (sub)file.
-enum TLDDocKind : int { dkModel = 0, dkPart = 1, dkPath = 2, dkSpring = 3, dkUnknown = 4 };
 inline constexpr std::string_view docKindKeys[] = {"model", "part", "path", "spring"};
 inline constexpr std::string_view docKindCaptions[] = {"Model", "Part", "Path part", "Spring part"};
 inline constexpr std::string_view docKindHints[] = {

@@ -96,7 +96,7 @@ TLDSubFile* TLDFile::makeSubFile(int first, int count, bool& useMain) {
         s = mainSubFile();
         useMain = false;
     } else {
-        s = appendSubFile(name_.isEmpty(), lsLoading, 4, 0);
+        s = appendSubFile(name_.isEmpty(), lsLoading, dkUnknown, 0);
     }
     s->fileLine_ = isFileMeta(lineAt(first)) ? lineAt(first) : nullptr;
     s->firstIndex_ = first;

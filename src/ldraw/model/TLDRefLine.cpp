@@ -190,7 +190,7 @@ std::unique_ptr<TLDLineBase> TLDRefLine::newDefault(bool plain, TLDFile* targetF
 bool TLDRefLine::isAllowedInSubFile(const TLDSubFile* target, TString* error) const {
     if (!target || target->isPart())
         return true;
-    bool templateFile = target->file() && (target->file()->locationKind() == 6 || target->file()->locationKind() == 7);
+    bool templateFile = target->file() && isTemplateLocation(target->file()->locationKind());
     if (target->isMeshLevel() || templateFile || target->loadState() == lsMissing) {
         if (error)
             *error = TString("This kind of item is only allowed in parts and models.");

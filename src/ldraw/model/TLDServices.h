@@ -13,6 +13,9 @@
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
+#include "ldraw/model/TLDDocKind.h"
+#include "ldraw/model/TLDLocationKind.h"
+#include "ldraw/model/TLDNotifications.h"
 
 class TDirListCache;
 class TLDFile;
@@ -126,12 +129,12 @@ public:
     // A document notification (TLDDocNoticeKind) for the rest of the program, delivered at
     // once; by default only the lines of the file concerned hear of it.
     virtual void postDocNotice(const TLDDocNotice& notice);
-    // The library location a path lies in: its kind (0 for none) and its name inside it.
-    virtual void classifyPath(const TString& fullPath, int& locationKind, TString& sourceName) {
-        (void)fullPath; locationKind = 0; sourceName.clear(); }
+    // The library location a path lies in: its kind (lkPlain for none) and its name inside it.
+    virtual void classifyPath(const TString& fullPath, TLDLocationKind& locationKind, TString& sourceName) {
+        (void)fullPath; locationKind = lkPlain; sourceName.clear(); }
     // A new in-memory file of the document kind, registered with the library, made from the
     // header values (may be null); answers its main subfile, null when none can be made.
-    virtual TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) {
+    virtual TLDSubFile* newFile(TLDDocKind docKind, const TTemplateUse* templateUse) {
         (void)docKind; (void)templateUse; return nullptr; }
     // Takes a finished in-memory file over (registered, no load queued); answers its main
     // subfile, null when it was not taken (the file is then deleted).
@@ -174,18 +177,13 @@ public:
     virtual bool runPasteOptionsDlg(TClipboardOptions& options) { (void)options; return true; }
 };
 
-// Plain notifications of the document to the shell's notification hub: a kind code and the
-// subfile concerned.
+// The document's notifications to the shell's notification hub (TLDNotifications.h), delivered
+// before post returns; the poster keeps the notification.
 class TLDNotifier {
 public:
     virtual ~TLDNotifier() = default;
-    virtual void postSubFileNotice(int kind, TLDSubFile* subFile) = 0;
+    virtual void post(TAppNotification& msg) = 0;
 };
-
-// Kind code of the notice that lines of a subfile became visible or hidden.
-inline constexpr int kLDNoticeVisibilityChanged = 8;
-// Kind code of the notice that a subfile let go of its render data and is to be prepared anew.
-inline constexpr int kLDNoticeRenderReset = 26;
 
 // The content generator the analysis wants for a subfile with managed geometry.
 enum TLDGeneratorKind : int {

@@ -34,11 +34,11 @@ bool refuseEdit(const TLDSubFile* s, const char* operation) {
 
 }  // namespace
 
-TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
+TLDSubFile::TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, TLDDocKind docKind, int level,
                        const TTemplateUse* templateUse)
     : loadState_(initialLoadState), file_(file), level_(level), headerInfo_(this) {
     (void)templateUse;
-    isPart_ = hasOtherLines_ = (docKind == 1);
+    isPart_ = hasOtherLines_ = (docKind == dkPart);
     refsChecked_ = initialLoadState > lsInPrep;
     updatePathDepsCore();
     isNew_ = isNew;
@@ -149,8 +149,10 @@ void TLDSubFile::resetRenderState() {
     renderData_.reset();
     if (generator_)
         generator_->resetRenderData();
-    if (TLDNotifier* notifier = ldservices::notifier())
-        notifier->postSubFileNotice(kLDNoticeRenderReset, this);
+    if (TLDNotifier* notifier = ldservices::notifier()) {
+        TLDFileNotification msg(kLDNoticeRenderReset, {file_, nullptr, this});
+        notifier->post(msg);
+    }
 }
 
 void TLDSubFile::settleLoadState() {
@@ -167,10 +169,10 @@ int TLDSubFile::getDecimals(bool forFile) const {
     const TLDNumberSettings& s = file_->docSettings().numbers;
     if (!forFile)
         return s.clipBoardDecCnt;
-    const int kind = generator_ ? generator_->getDocKind() : 4;
-    if (kind == 0)
+    const TLDDocKind docKind = generator_ ? generator_->getDocKind() : dkUnknown;
+    if (docKind == dkModel)
         return s.modelFileDecCnt;
-    if (kind >= 1 && kind <= 3)
+    if (isPartDocKind(docKind))
         return s.partFileDecCnt;
     return isPart_ ? s.partFileDecCnt : s.modelFileDecCnt;
 }
@@ -350,10 +352,10 @@ bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* c
 
 bool TLDSubFile::canAddLines() const {
     if (generator_)
-        return generator_->getDocKind() != 4;
+        return generator_->getDocKind() != dkUnknown;
     if (!isMeshLevel())
         return true;
-    return session_ && getSessionDocKind() == 1;
+    return session_ && getSessionDocKind() == dkPart;
 }
 
 void TLDSubFile::delLine(int index, bool record) {

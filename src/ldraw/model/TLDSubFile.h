@@ -101,7 +101,7 @@ struct TLDInsertPos {
 
 class TLDSubFile {
 public:
-    TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, int docKind, int level,
+    TLDSubFile(TLDFile* file, bool isNew, TLDLoadState initialLoadState, TLDDocKind docKind, int level,
                const TTemplateUse* templateUse);
     ~TLDSubFile();
     TLDSubFile(const TLDSubFile&) = delete;
@@ -185,7 +185,7 @@ public:
     bool isMeshLevel() const;
     bool isPartLevel() const;  // the generator's answer when there is one
     int getDecimals(bool forFile) const;
-    int getSessionDocKind() const { return session_ ? sessionDocKind_ : 4; }
+    TLDDocKind getSessionDocKind() const { return session_ ? sessionDocKind_ : dkUnknown; }
 
     // ---- line editing ----
     // These take the line over; a line they can not add (-1, null, false) is deleted.
@@ -567,7 +567,7 @@ public:
     TLDRenderData* renderData() const { return renderData_.get(); }
     void setRenderData(std::unique_ptr<TLDRenderData> data) { renderData_ = std::move(data); }
     // The edit session that edits this subfile (null: none) and its document kind.
-    void setSession(TEditManagerSession* session, int docKind = 4) {
+    void setSession(TEditManagerSession* session, TLDDocKind docKind = dkUnknown) {
         session_ = session;
         sessionDocKind_ = docKind;
     }
@@ -610,7 +610,7 @@ private:
     std::unique_ptr<TLDRenderData> renderData_;
     TLDHeaderInfo headerInfo_;
     TEditManagerSession* session_ = nullptr;  // not owned
-    int32_t sessionDocKind_ = 4;
+    TLDDocKind sessionDocKind_ = dkUnknown;
     TString subFileName_;
     TLDLineBase* genSettingsLine_ = nullptr;  // not owned
     TLDGeneratorKind wantedGenerator_ = gkNone;

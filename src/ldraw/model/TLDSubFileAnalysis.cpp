@@ -834,8 +834,7 @@ void TLDSubFileAnalysis::decideLevel() {
         break;
     }
     logIf(log, logLevelWarning, "Filetype is unknown, will try to guess it.");
-    const int kind = file->locationKind();
-    const bool libraryFile = (kind >= 1 && kind <= 4) || kind == 8;
+    const bool libraryFile = isLibraryLocation(file->locationKind());
     if (geometry || s.hasTexMap_) {
         s.level_ = 3;
         s.isPart_ = true;
@@ -916,7 +915,8 @@ int TLDSubFile::updateBufExchgVisibility(const TLDLineBase* position, bool respe
     }
     if (changed > 0 && notify) {
         if (TLDNotifier* notifier = ldservices::notifier()) {
-            notifier->postSubFileNotice(kLDNoticeVisibilityChanged, this);
+            TSubFileNotification msg(kLDNoticeVisibilityChanged, {this});
+            notifier->post(msg);
             return 0;
         }
     }

@@ -37,7 +37,6 @@ const TString& shortName(const TLDSubFile* s) {
     return file->mainSubFile() == s && !file->sourceName().isEmpty() ? file->sourceName() : s->subFileName();
 }
 
-bool isTemplateLocation(int kind) { return kind == 6 || kind == 7; }
 
 const TLDRefLine* asValidRef(const TLDLineBase* line) {
     return line && line->getTextState() == tsParsed && line->getCategory() == lcRef
@@ -102,10 +101,10 @@ bool TLDSubFile::isUnofficialPart() const {
             return false;
         return type->partType >= 0 && type->partType <= 14 && partTypeClass[type->partType] == 1;
     }
-    const int kind = file_->locationKind();
-    if (kind == 3 || kind == 4)
+    const TLDLocationKind location = file_->locationKind();
+    if (isUnofficialLocation(location))
         return true;
-    return isPart_ && !((kind >= 1 && kind <= 4) || kind == 8);
+    return isPart_ && !isLibraryLocation(location);
 }
 
 bool TLDSubFile::countsAsPartFor(const TLDFile* file, bool useType, bool useLocation) const {
@@ -115,9 +114,9 @@ bool TLDSubFile::countsAsPartFor(const TLDFile* file, bool useType, bool useLoca
         return true;
     if (!useLocation)
         return false;
-    const int kind = file_->locationKind();
-    return !isPart_ && !isMeshLevel() && !isTemplateLocation(kind) && loadState_ != lsMissing && kind != 1 &&
-           kind != 2;
+    const TLDLocationKind location = file_->locationKind();
+    return !isPart_ && !isMeshLevel() && !isTemplateLocation(location) && loadState_ != lsMissing &&
+           !isOfficialLocation(location);
 }
 
 bool TLDSubFile::isComposite() const {

@@ -4,9 +4,9 @@
 bool TLDSubFile::isExternalTo(const TLDFile* file, bool unofficialParts, bool modelContent) const {
     if (file_ == file)
         return false;
-    const int kind = file_->locationKind();
-    const bool official = kind == 1 || kind == 2;
-    const bool libraryOrTemplate = kind >= 1 && kind <= 8 && kind != 5;
+    const TLDLocationKind location = file_->locationKind();
+    const bool official = isOfficialLocation(location);
+    const bool libraryOrTemplate = isConfiguredLocation(location) && location != lkUserSource;
     if (isPartType())
         return unofficialParts && !official;
     return modelContent && !libraryOrTemplate;

@@ -333,19 +333,19 @@ bool TLDSubFile::isPartLevel() const { return generator_ ? generator_->isPartLev
 bool TLDSubFile::isModelLevel() const {
     if (isPartLevel() || isMeshLevel() || loadState_ == lsMissing)
         return false;
-    const int kind = file_->locationKind();
-    return kind != 1 && kind != 2 && kind != 6 && kind != 7;
+    const TLDLocationKind location = file_->locationKind();
+    return !isOfficialLocation(location) && !isTemplateLocation(location);
 }
 
 bool TLDSubFile::isUserContent() const {
     if (file_->subFiles().count() > 1)
         return true;
-    if (generator_ && generator_->getDocKind() == 4)
+    if (generator_ && generator_->getDocKind() == dkUnknown)
         return false;
-    const int kind = file_->locationKind();
-    if ((isPartLevel() || isMeshLevel() || kind == 6 || kind == 7 || loadState_ == lsMissing) && !generator_)
+    const TLDLocationKind location = file_->locationKind();
+    if ((isPartLevel() || isMeshLevel() || isTemplateLocation(location) || loadState_ == lsMissing) && !generator_)
         return false;
-    return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
+    return !(isLibraryLocation(location) || isTemplateLocation(location));
 }
 
 int TLDSubFile::getStepEnd(bool plusOne) const {
@@ -361,10 +361,10 @@ bool TLDSubFile::isEditable() const {
     if (loadState_ == lsMissing)
         return false;
     if (generator_) {
-        const int kind = generator_->getDocKind();
-        if (kind == 0 || kind == 2 || kind == 3)
+        const TLDDocKind docKind = generator_->getDocKind();
+        if (docKind == dkModel || docKind == dkPath || docKind == dkSpring)
             return true;
-        if (kind != 1)
+        if (docKind != dkPart)
             return false;
     } else if (!isPartLevel()) {
         return true;
@@ -376,8 +376,7 @@ bool TLDSubFile::isPartType() const {
     // The analysis reads the file type line into the part flag; without one the folder decides.
     if (headerInfo_.getLine(hsFileType))
         return isPartLevel();
-    const int kind = file_->locationKind();
-    return (kind >= 1 && kind <= 4) || kind == 8;
+    return isLibraryLocation(file_->locationKind());
 }
 
 bool TLDSubFile::isModelType() const { return loadState_ != lsMissing && !isPartType(); }

@@ -23,7 +23,7 @@ bool isActive(const TLDLineBase* line) { return line && line->getTextState() == 
 
 bool isStepMeta(const TLDLineBase* line) { return line->getCategory() == lcMeta && line->getMetaID() == metaStep; }
 
-bool isTemplateFile(const TLDFile* file) { return file && (file->locationKind() == 6 || file->locationKind() == 7); }
+bool isTemplateFile(const TLDFile* file) { return file && isTemplateLocation(file->locationKind()); }
 
 bool isLooseMain(const TLDSubFile* target) {
     const TLDFile* file = target->file();
@@ -300,9 +300,9 @@ bool TLDSubFile::canReference(const TLDSubFile* target, bool inserting, TString*
     return true;
 }
 
-bool TLDSubFile::isPathSubFile() const { return generator_ && generator_->getDocKind() == 2; }
+bool TLDSubFile::isPathSubFile() const { return generator_ && generator_->getDocKind() == dkPath; }
 
-bool TLDSubFile::isSpringSubFile() const { return generator_ && generator_->getDocKind() == 3; }
+bool TLDSubFile::isSpringSubFile() const { return generator_ && generator_->getDocKind() == dkSpring; }
 
 bool checkPathSubFile(const TLDSubFile* subFile, TString* error) {
     if (subFile && subFile->isPathSubFile())

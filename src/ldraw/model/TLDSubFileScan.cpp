@@ -51,12 +51,12 @@ bool decide(const TLDSubFileScan& scan, TLDLineBase* line, const TLDLineBase* ob
 
 }  // namespace
 
-int TLDSubFileScan::sourceKindOf(int locationKind) {
+int TLDSubFileScan::sourceKindOf(TLDLocationKind locationKind) {
     switch (locationKind) {
-    case 1: case 2: return skOfficial;
-    case 3: case 4: return skUnofficial;
-    case 5: return skUserFolder;
-    case 8: return skDonor;
+    case lkOffPrims: case lkOffParts: return skOfficial;
+    case lkUnoffPrims: case lkUnoffParts: return skUnofficial;
+    case lkUserSource: return skUserFolder;
+    case lkDonors: return skDonor;
     default: return skAny;  // found only by a scan for any source
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ldraw/model/TLDLocationKind.h"
 #include "foundation/TDynArray.h"
 
 class TLDLineBase;
@@ -34,7 +35,7 @@ public:
     // the objects list is tested against.
     bool matches(TLDLineBase* line, const TLDLineBase* object) const;
     // The source kind of a file's library location kind.
-    static int sourceKindOf(int locationKind);
+    static int sourceKindOf(TLDLocationKind locationKind);
 
     TLDSubFile* subFile;                                   // not owned
     const TDynList<TLDLinePredicate*>* predicates = nullptr;  // none, or a list (not owned)

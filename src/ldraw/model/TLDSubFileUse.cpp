@@ -17,8 +17,7 @@
 namespace {
 
 bool inTemplateLocation(const TLDSubFile* s) {
-    const int kind = s->file()->locationKind();
-    return kind == 6 || kind == 7;
+    return isTemplateLocation(s->file()->locationKind());
 }
 
 // Header lines a template's header record supplies to the new subfile: copying them as
@@ -69,13 +68,13 @@ std::unique_ptr<TLDLineBase> TLDSubFile::newSnapInclude(TLDSubFile* used, const 
 bool TLDSubFile::wantsSession() const {
     if (file_->subFiles().count() > 1)
         return true;
-    if (generator_ && generator_->getDocKind() == 4)
+    if (generator_ && generator_->getDocKind() == dkUnknown)
         return false;
     const bool model = !isPart_ && !isMeshLevel() && loadState_ != lsMissing;
     if (!model && !generator_)
         return false;
-    const int kind = file_->locationKind();
-    return !((kind >= 1 && kind <= 4) || kind == 6 || kind == 7 || kind == 8);
+    const TLDLocationKind location = file_->locationKind();
+    return !(isLibraryLocation(location) || isTemplateLocation(location));
 }
 
 void TLDSubFile::collectInlinable(std::vector<TLDLineBase*>& lines) const {
@@ -142,9 +141,9 @@ bool TLDSubFile::addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawCo
         if (choice == 1) {
             TString base = used->fileName().isEmpty() ? used->subFileName() : used->fileName();
             base.replaceChar(u'/', u'\\');
-            made = file_->addNewMPDSubFileCore(4, base.fileBaseName(), true, &header, false);
+            made = file_->addNewMPDSubFileCore(dkUnknown, base.fileBaseName(), true, &header, false);
         } else if (TLDLibraryLink* lib = ldservices::library()) {
-            made = lib->newFile(4, &header);
+            made = lib->newFile(dkUnknown, &header);
         }
         if (!made) {
             logMessage(defaultLog(), logLevelWarning, "Could not create a new subfile from template \"%s\".",
@@ -167,7 +166,7 @@ bool TLDSubFile::addSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawCo
         if (handled)
             return done;
     }
-    if (getSessionDocKind() == 1) {
+    if (getSessionDocKind() == dkPart) {
         // A part being edited takes the used part's snap information, not its geometry.
         std::unique_ptr<TLDLineBase> include = newSnapInclude(used, matrix);
         TLDLineBase* raw = include.get();
@@ -206,10 +205,10 @@ TLDSubFile* TLDSubFile::duplicate(bool asLooseFile, bool initialise, std::unique
     TLDSubFile* target;
     std::unique_ptr<TLDFile> looseFile;
     if (asLooseFile) {
-        looseFile = std::make_unique<TLDFile>(TString(), TString(), 0, 4, true, false);
+        looseFile = std::make_unique<TLDFile>(TString(), TString(), lkPlain, dkUnknown, true, false);
         target = looseFile->mainSubFile();
     } else {
-        target = file_->addNewMPDSubFileCore(4, TString("subModel"), false, nullptr, false);
+        target = file_->addNewMPDSubFileCore(dkUnknown, TString("subModel"), false, nullptr, false);
         if (!target)
             return nullptr;
     }

@@ -112,14 +112,14 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
 
     // The current session's file reaches the title on kind 60; kind 12 only for its payload 0.
     titles.open = true;
-    TSessionNotification switched(60, nullptr);
+    TSessionNotification switched(nkCurrentSession, {});
     hub.post(switched);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "[New file] - Zarvo 1.6d");
     titles.name = "car.mpd";
-    TEnvNotification titleBarOption(12, 3);
+    TEnvNotification titleBarOption(nkEnvOption, {eoHideMainTitleBar});
     hub.post(titleBarOption);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "[New file] - Zarvo 1.6d");
-    TEnvNotification absNames(12, 0);
+    TEnvNotification absNames(nkEnvOption, {eoAbsFileNameInTitle});
     hub.post(absNames);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "car.mpd - Zarvo 1.6d");
 

@@ -19,11 +19,11 @@ struct Windows : TRenderWindowHost {
 
 struct Heard : TNotifyClient {
     void onNotify(TAppNotification* msg) override {
-        kinds.push_back(msg->kind);
-        if (msg->getClassId() == ncRender)
-            values.push_back(static_cast<int>(static_cast<TRenderNotification*>(msg)->codeOrObject));
-        if (msg->getClassId() == ncHotTracking)
-            values.push_back(static_cast<THotTrackingNotification*>(msg)->owner);
+        kinds.push_back(msg->kind());
+        if (auto* render = notificationCast<TRenderNotification>(msg))
+            values.push_back(render->payload().code);
+        if (auto* hot = notificationCast<THotTrackingNotification>(msg))
+            values.push_back(hot->payload().owner);
     }
     std::vector<int> kinds, values;
 };
@@ -45,9 +45,13 @@ TEST_F(RendererLinks, LibraryOptionsReachTheRendererThroughTheHub) {
     renderer.setLinks(links);
     TRendererHubClient client(renderer);
     TLDHubPoster library;
-    library.post({mnOptionChanged, 5, nullptr});
+    TLDFileNotification option5(mnOptionChanged, {});
+    option5.payload().secondCode = 5;
+    library.post(option5);
     EXPECT_TRUE(windows.redraws.empty());
-    library.post({mnOptionChanged, 9, nullptr});
+    TLDFileNotification option9(mnOptionChanged, {});
+    option9.payload().secondCode = 9;
+    library.post(option9);
     EXPECT_EQ(windows.redraws, std::vector<int>{-1});
 }
 
@@ -58,7 +62,7 @@ TEST_F(RendererLinks, RendererNotificationsCarryTheirCodes) {
     heard.subscribe(29);
     TRendererHubPoster poster;
     poster.renderSettingsChanged(2);
-    poster.hotTrackingChanged(THotTrackingNotification::htRenderer);
+    poster.hotTrackingChanged(htRenderer);
     EXPECT_EQ(heard.kinds, (std::vector<int>{16, 29}));
     EXPECT_EQ(heard.values, (std::vector<int>{2, 5}));
 }

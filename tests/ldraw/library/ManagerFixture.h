@@ -37,11 +37,11 @@ public:
 
 class FakeHub : public TLDNotifyPoster {
 public:
-    void post(const TLDManagerNotice& notice) override {
-        kinds.push_back(notice.kind);
-        options.push_back(notice.option);
-        if (notice.files)
-            closing = *notice.files;
+    void post(TLDFileNotification& msg) override {
+        kinds.push_back(msg.kind());
+        options.push_back(msg.payload().secondCode);
+        if (msg.payload().files)
+            closing = *msg.payload().files;
     }
     std::vector<int> kinds;
     std::vector<int> options;

@@ -41,7 +41,7 @@ std::vector<TString> referencedNames(const std::string& nativePath) {
 struct Answer {
     bool found = false;
     std::string name;
-    int kind = -1;
+    TLDLocationKind kind = lkNoLocation;
     std::string relFolder;  // the node's path below the library root
     std::vector<std::string> firstLines;
 

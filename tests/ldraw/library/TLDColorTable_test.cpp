@@ -288,7 +288,7 @@ TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
     // After start-up: a definition of a defined code is ignored with a warning, a new code is added.
     log.clear();
     link.reports.clear();
-    TLDFile model(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     model.parseAndAddLine(nullptr, TString("0 !COLOUR Other_Red CODE 4 VALUE #00FF00 EDGE #333333"), false);
     EXPECT_EQ(u8(early4->name()), "Better Red");
     EXPECT_EQ(log.messages(logLevelWarning), std::vector<std::string>{});  // the load gave no log sink

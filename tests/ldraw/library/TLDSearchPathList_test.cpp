@@ -38,7 +38,7 @@ struct Library {
         bool ok = false;
         std::string folder;  // relative to the tree, "/" separated, or "?" for an MPD subfile
         std::string name;
-        int kind = -1;
+        TLDLocationKind kind = lkNoLocation;
         TDirListCache* node = nullptr;
     };
     Found locate(const TString& name, const TString& folder, TLDSubFile* referencing = nullptr) {
@@ -112,7 +112,7 @@ TEST(TLDSearchPathList, AnMpdSubfileWinsOverEveryFolder) {
     lib.tree.add("work/car.mpd",
                  "0 FILE car.ldr\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 Wheel.dat\r\n0 FILE Wheel.dat\r\n4 16 0 0 0 1 0 0 1 1 0 "
                  "0 1 0\r\n");
-    TLDFile file(lib.tree.file("work/car.mpd"), TString("car.mpd"), 0, 4, false, false);
+    TLDFile file(lib.tree.file("work/car.mpd"), TString("car.mpd"), lkPlain, dkUnknown, false, false);
     ASSERT_TRUE(file.load());
     ASSERT_TRUE(file.isMPD());
     const Library::Found f = lib.locate(TString("WHEEL.DAT"), lib.tree.folder("work"), file.mainSubFile());
@@ -123,7 +123,7 @@ TEST(TLDSearchPathList, AnMpdSubfileWinsOverEveryFolder) {
     EXPECT_EQ(f.node, nullptr);
     TString name("wheel.dat"), folder;
     TLDSubFile* sub = nullptr;
-    int kind = -1;
+    TLDLocationKind kind = lkNoLocation;
     TDirListCache* node = nullptr;
     ASSERT_TRUE(lib.list.locate(file.mainSubFile(), file.path(), folder, name, sub, kind, node));
     EXPECT_EQ(folder, file.path() + file.name() + TString("?"));
@@ -213,7 +213,7 @@ TEST(TLDSearchPathList, ArchiveLibrariesGetArchiveNodes) {
 
     TString name("S/3001S01.DAT"), folder;
     TLDSubFile* sub = nullptr;
-    int kind = -1;
+    TLDLocationKind kind = lkNoLocation;
     TDirListCache* node = nullptr;
     ASSERT_TRUE(list.locate(nullptr, TString(), folder, name, sub, kind, node));
     EXPECT_EQ(folder, root + TString("parts\\"));
@@ -265,7 +265,7 @@ TEST(TLDSearchPathList, ClassifiesPathsByTheirPrimaryLocation) {
     for (const Case& c : cases) {
         TString path = lib.tree.file(c.path);
         TString folder, name;
-        int kind = -1;
+        TLDLocationKind kind = lkNoLocation;
         TDirListCache* node = nullptr;
         EXPECT_EQ(lib.list.splitByLocation(path, folder, name, kind, node), c.primary) << c.path;
         EXPECT_EQ(folder, lib.tree.folder(c.folder)) << c.path;
@@ -314,7 +314,7 @@ TEST(TLDSearchPathList, ConcurrentLoadersResolveUnderTheRegistryLock) {
                 for (const char* n : names) {
                     TString name(n), folder;
                     TLDSubFile* sub = nullptr;
-                    int kind = -1;
+                    TLDLocationKind kind = lkNoLocation;
                     TDirListCache* node = nullptr;
                     bool found;
                     {

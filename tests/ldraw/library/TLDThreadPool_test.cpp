@@ -184,7 +184,7 @@ private:
 };
 
 // Files as job subjects: placeholders, named for the log of the fake owner.
-std::unique_ptr<TLDFile> fileNamed(const char* name) { return std::make_unique<TLDFile>(TString(name), 0); }
+std::unique_ptr<TLDFile> fileNamed(const char* name) { return std::make_unique<TLDFile>(TString(name), dkModel); }
 
 }  // namespace
 

@@ -314,14 +314,14 @@ TEST(TLDrawManager, ResultsAreTakenInOnceEach) {
     ManagedLibrary lib;
     lib.start({}, 1);
     TLDrawManager& m = *lib.manager;
-    TLDFile part(TString("\\lib\\p.dat"), TString(), 0, 4, false, false);
+    TLDFile part(TString("\\lib\\p.dat"), TString(), lkPlain, dkUnknown, false, false);
     part.markChanged();
     TLDSubFile* s = part.mainSubFile();
     // A subfile waiting for render data: two requests give one preparation.
     ASSERT_EQ(s->loadState(), lsReady);
     m.postResult(s, rkPrepRequest, 0);
     EXPECT_FALSE(m.processResults());  // ready: nothing to prepare
-    TLDFile loading(TString("\\lib\\q.dat"), TString(), 0, 4, false, false);
+    TLDFile loading(TString("\\lib\\q.dat"), TString(), lkPlain, dkUnknown, false, false);
     TLDSubFile* q = loading.mainSubFile();
     m.postResult(q, rkPrepRequest, 0);
     m.postResult(q, rkPrepRequest, 0);
@@ -543,7 +543,7 @@ TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
     EXPECT_EQ(hub.kinds, std::vector<int>{mnOptionChanged});
     EXPECT_EQ(hub.options, std::vector<int>{loShadowFiles});
 
-    TLDSubFile* part = manager.newFile(1, nullptr);
+    TLDSubFile* part = manager.newFile(dkPart, nullptr);
     ASSERT_TRUE(part);
     EXPECT_TRUE(part->file()->ready());
     EXPECT_EQ(part->loadState(), lsReady);

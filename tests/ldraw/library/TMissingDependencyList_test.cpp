@@ -14,10 +14,10 @@ std::string refLine(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 
 }  // namespace
 
 TEST(TMissingDependencyList, EachOwnerOnceEachMissingOncePerOwner) {
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
-    TLDFile sub(TString("\\tmp\\s.ldr"), TString(), 0, 0, true, false);
-    TLDFile gone(TString("gone.dat"), 0);
-    TLDFile lost(TString("lost.dat"), 0);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile sub(TString("\\tmp\\s.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile gone(TString("gone.dat"), dkModel);
+    TLDFile lost(TString("lost.dat"), dkModel);
     TLDSubFile* m = model.mainSubFile();
     TLDSubFile* s = sub.mainSubFile();
     TLDSubFile* g = gone.mainSubFile();

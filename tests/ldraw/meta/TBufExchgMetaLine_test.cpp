@@ -84,23 +84,23 @@ TEST(TBufExchgMetaLine, DefaultsRunsAndDescriptions) {
 TEST(TBufExchgMetaLine, RefusedInPartsMissingFilesAndTemplates) {
     const TString refusal(u"Buffer exchange meta's aren\u2019t allowed in this kind of subfile.");
     TBufExchgMetaLine line(nullptr, TString(), nullptr);
-    TLDFile model(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     TString error;
     EXPECT_TRUE(line.isAllowedInSubFile(model.mainSubFile(), &error));
     EXPECT_TRUE(error.isEmpty());
-    TLDFile part(TString("\\tmp\\part.dat"), TString(), 0, 1, true, false);
+    TLDFile part(TString("\\tmp\\part.dat"), TString(), lkPlain, dkPart, true, false);
     part.mainSubFile()->setLevel(3, true);
     EXPECT_FALSE(line.isAllowedInSubFile(part.mainSubFile(), &error));
     EXPECT_EQ(error, refusal);
-    TLDFile missing(TString("gone.ldr"), 0);
+    TLDFile missing(TString("gone.ldr"), dkModel);
     EXPECT_FALSE(line.isAllowedInSubFile(missing.mainSubFile(), nullptr));
-    TLDFile templ(TString("\\tpl\\model.ldr"), TString("model.ldr"), 6, 0, true, false);
+    TLDFile templ(TString("\\tpl\\model.ldr"), TString("model.ldr"), lkDefTemplate, dkModel, true, false);
     EXPECT_FALSE(line.isAllowedInSubFile(templ.mainSubFile(), nullptr));
     // A model that renders as a part (level 2 or 3) refuses it, unless only its header is read.
-    TLDFile shaped(TString("\\tmp\\shaped.ldr"), TString(), 0, 0, true, false);
+    TLDFile shaped(TString("\\tmp\\shaped.ldr"), TString(), lkPlain, dkModel, true, false);
     shaped.mainSubFile()->setLevel(3, false);
     EXPECT_FALSE(line.isAllowedInSubFile(shaped.mainSubFile(), nullptr));
-    TLDFile header(TString("\\tmp\\shaped.ldr"), TString(), 0, 0, true, true);
+    TLDFile header(TString("\\tmp\\shaped.ldr"), TString(), lkPlain, dkModel, true, true);
     header.mainSubFile()->setLevel(2, false);
     EXPECT_TRUE(line.isAllowedInSubFile(header.mainSubFile(), nullptr));
 }

@@ -117,7 +117,7 @@ TEST(TColorDefMetaLine, MalformedLinesDefineNothingAndAreKeptAsRead) {
 }
 
 TEST(TColorDefMetaLine, AnUnknownTokenEndsReadingAndSurvivesRebuilding) {
-    TLDFile file(TString("\\tmp\\colours.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\colours.ldr"), TString(), lkPlain, dkModel, true, false);
     file.parseAndAddLine(nullptr, TString("0 first line"), false);
     zarvo_test::LogCapture log;
     auto def = parse("0 !COLOUR Speckle CODE 7 VALUE #FFFFFF EDGE #000000 CHROME SPARKLE 3 LUMINANCE 5 ALPHA 9",

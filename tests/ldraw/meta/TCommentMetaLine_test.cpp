@@ -99,7 +99,7 @@ TEST(CommentMeta, DescriptionLineCannotBeDeleted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back());
-        TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+        TLDFile file(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
         TLDSubFile* s = file.mainSubFile();
         for (const char* text : c.lines) {
             TLDInsertPos pos;

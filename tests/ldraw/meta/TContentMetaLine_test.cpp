@@ -69,7 +69,7 @@ TEST(TContentMetaLine, ReadsTypeAndFallBackModeWithCase) {
 
 TEST(TContentMetaLine, DefaultModeIsNotManagedInTemplateFiles) {
     for (int kind : {0, 2, 5, 6, 7}) {
-        TLDFile file(TString("\\f\\part.dat"), TString("part.dat"), kind, 0, true, false);
+        TLDFile file(TString("\\f\\part.dat"), TString("part.dat"), locationKindOf(kind), dkModel, true, false);
         auto def = parse("0 !ZARVO CONTENT [type=path] [addFallBack=default]", nullptr, &file);
         auto always = parse("0 !ZARVO CONTENT [type=path] [addFallBack=always]", nullptr, &file);
         EXPECT_EQ(static_cast<TContentMetaLine*>(def.get())->managesFallBack(), kind != 6 && kind != 7) << kind;

@@ -321,7 +321,7 @@ TEST(TGroupObjMetaLine, FindsItsSpecialGroupThroughTheSession) {
     zarvo_test::LogCapture log;
     TLDGroupSet* found = nullptr;
     EXPECT_FALSE(end->getSpecialGroup(found)) << "no edit session";
-    s->setSession(zarvo_test::fakeSession(), 2);
+    s->setSession(zarvo_test::fakeSession(), dkPath);
     EXPECT_TRUE(end->getSpecialGroup(found));
     EXPECT_EQ(found, &pathEnd);
     EXPECT_TRUE(end->getSpecialGroup(found));

@@ -164,8 +164,8 @@ TEST(TLDBFCMetaLine, SourceRunsStyleTheLastWordAsValue) {
 }
 
 TEST(TLDBFCMetaLine, OnlyAllowedInParts) {
-    TLDFile part(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile part(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     std::unique_ptr<TLDLineBase> line = parse("0 BFC CERTIFY CCW", nullptr);
     TString reason;
     EXPECT_TRUE(line->isAllowedInSubFile(part.mainSubFile(), &reason));

@@ -212,7 +212,7 @@ TEST(SimpleMetas, SourceRunsOfKeywordOnlyMetas) {
 namespace {
 
 TEST(SimpleMetas, RenamingTheNameLineEndsTheSubfilesNameSync) {
-    TLDFile file(TString("\\tmp\\p.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\p.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     TLDInsertPos pos;
     auto* name = dynamic_cast<TLDNameMetaLine*>(s->addNewLine(TString("0 Name: p.ldr"), pos, true));

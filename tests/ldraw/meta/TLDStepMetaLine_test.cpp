@@ -96,7 +96,7 @@ TEST(TLDStepMetaLine, NewLines) {
 }
 
 TEST(TLDStepMetaLine, DescriptionNamesTheStepItEnds) {
-    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     std::vector<TLDLineBase*> steps;
     for (const char* text : {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "0 STEP", "0 ROTSTEP 0 90 0 ADD", "0 // x",
@@ -115,7 +115,7 @@ TEST(TLDStepMetaLine, DescriptionNamesTheStepItEnds) {
     TLDStepMetaLine loose(&file, TString(), s, false);
     EXPECT_EQ(description(loose), "Step meta indicating the end of building step 1.");
     // Without subfile, or in a missing file's placeholder.
-    TLDFile missing(TString("gone.ldr"), 0);
+    TLDFile missing(TString("gone.ldr"), dkModel);
     TLDStepMetaLine plain(&missing, TString(), missing.mainSubFile(), false);
     TLDStepMetaLine rot(&missing, TString(), missing.mainSubFile(), true);
     EXPECT_EQ(description(plain), "Building step meta.");
@@ -125,7 +125,7 @@ TEST(TLDStepMetaLine, DescriptionNamesTheStepItEnds) {
 }
 
 TEST(TLDStepMetaLine, RefusedInGeneratedSubFilesOnly) {
-    TLDFile file(TString("\\tmp\\hose.dat"), TString(), 0, 1, true, false);
+    TLDFile file(TString("\\tmp\\hose.dat"), TString(), lkPlain, dkPart, true, false);
     TLDSubFile* s = file.mainSubFile();
     TLDStepMetaLine line(&file, TString(), s, false);
     TString error;
@@ -166,7 +166,7 @@ TEST(TLDStepMetaLine, SourceRunsAndDialog) {
 
 TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
     std::unique_ptr<TLDStepMetaLine> line = parse("0 STEP");
-    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TCommentMetaLine other(&file, TString("0 x"), nullptr);
     TLDLineFilter filter;
     filter.firstOn = filter.secondOn = true;  // hides other metas, not steps

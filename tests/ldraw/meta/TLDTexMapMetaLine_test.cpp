@@ -117,8 +117,8 @@ TEST(TLDTexMapMetaLine, TextureNamesReadBackExactlyAfterARewrite) {
 }
 
 TEST(TLDTexMapMetaLine, PartsOnlyRunsAndDefaults) {
-    TLDFile model(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
-    TLDFile part(TString("\\tmp\\part.dat"), TString(), 0, 1, true, false);
+    TLDFile model(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile part(TString("\\tmp\\part.dat"), TString(), lkPlain, dkPart, true, false);
     part.mainSubFile()->setLevel(3, true);
     auto line = parse("0 !TEXMAP END", nullptr);
     TString error;
@@ -282,7 +282,7 @@ private:
 
 TEST(TLDTexMapMetaLine, CreatesProjectionsWithTheirTextures) {
     TextureLink link;
-    TLDFile part(TString("\\lib\\parts\\x.dat"), TString(), 0, 1, true, false);
+    TLDFile part(TString("\\lib\\parts\\x.dat"), TString(), lkPlain, dkPart, true, false);
     auto planar = parse("0 !TEXMAP START PLANAR 0 0 0 10 0 0 0 0 10 a.png GLOSSMAP g.png", nullptr, &part);
     TMatrix move;
     move.m[3][0] = 100;

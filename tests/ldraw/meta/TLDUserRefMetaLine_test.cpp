@@ -102,7 +102,7 @@ TEST(TLDAuthorMetaLine, ReadsNameAndUserAndWritesThemBack) {
 }
 
 TEST(TLDAuthorMetaLine, OfficialKeywordAndEditing) {
-    TLDFile file(TString("\\tmp\\part.dat"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\part.dat"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     s->addLine(newLDLine(lkComment, s), 0, false);
     TString rest;

@@ -167,7 +167,7 @@ TEST(TMarkerMetaLine, OnlyModelsTakeMarkers) {
         EXPECT_EQ(line->isAllowedInSubFile(s, &error), c.allowed);
         EXPECT_EQ(u8(error), c.allowed ? "" : "This kind of item is only allowed in models.");
     }
-    TLDFile missing(TString("gone.ldr"), 0);
+    TLDFile missing(TString("gone.ldr"), dkModel);
     EXPECT_FALSE(line->isAllowedInSubFile(missing.mainSubFile(), nullptr));
 }
 

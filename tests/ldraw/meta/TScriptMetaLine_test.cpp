@@ -37,9 +37,9 @@ public:
 };
 
 TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
-    TLDFile model(TString("\\models\\car.ldr"), TString(), 0, 0, true, false);
-    TLDFile deep(TString("\\home\\u\\models\\car.ldr"), TString(), 0, 0, true, false);
-    TLDFile unnamed(TString(), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile deep(TString("\\home\\u\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile unnamed(TString(), TString(), lkPlain, dkModel, true, false);
     struct Case {
         TLDFile* file;
         const char* line;
@@ -89,7 +89,7 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
 
 TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
     Notifications notes;
-    TLDFile model(TString("\\models\\car.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
     std::unique_ptr<TLDLineBase> line = parse(&model, "0 !ZARVO SCRIPT");
     TScriptMetaLine* script = asScript(line);
 
@@ -112,7 +112,7 @@ TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
 
 TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
     Notifications notes;
-    TLDFile model(TString("\\models\\car.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
     std::unique_ptr<TLDLineBase> line = parse(&model, "0 !ZARVO SCRIPT [source=a.lua]");
     TScriptMetaLine* script = asScript(line);
     for (const char* path : {"\\models\\x] [source=\\evil.lua", "\\models\\a\nb.lua", "\\models\\a\rb.lua",
@@ -173,7 +173,7 @@ TEST(TShadowOffsetMetaLine, MarksTheSplitAndIsNeverWritten) {
     filetest::OneLocationLibrary lib;
     lib.folder = "/lib/parts/";
     lib.shadowFolder = "/shadow/parts/";
-    TLDFile file(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 5, 1, true, false, nullptr, lib.location());
+    TLDFile file(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), lkUserSource, dkPart, true, false, nullptr, lib.location());
     ASSERT_EQ(file.shadowPath().toUtf8(), "\\shadow\\parts\\3001.dat");
     TShadowOffsetMetaLine marker(&file);
     EXPECT_EQ(marker.getMetaID(), 27);

@@ -44,7 +44,7 @@ DocFixture::~DocFixture() {
 
 TLDFile* DocFixture::load(const std::string& path, const std::string& text, const DocOptions& options) {
     auto owned = std::make_unique<TLDFile>(TString(path, true), TString(options.sourceName, true),
-                                           options.locationKind, 4, false, false);
+                                           locationKindOf(options.locationKind), dkUnknown, false, false);
     TLDFile* file = owned.get();
     files.push_back(std::move(owned));
     TLogContext log("Loading", path);
@@ -102,7 +102,7 @@ TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, T
     key.setCase(-1);
     std::unique_ptr<TLDFile>& placeholder = missing_[key.toUtf8()];
     if (!placeholder)
-        placeholder = std::make_unique<TLDFile>(name, 0);
+        placeholder = std::make_unique<TLDFile>(name, dkModel);
     found = name;
     return placeholder->mainSubFile();
 }
@@ -116,7 +116,7 @@ TLDSubFile* DocFixture::loadFromLibrary(const TString& name) {
     const struct {
         const char* folder;
         int locationKind;
-    } folders[] = {{"/parts/", 2}, {"/p/", 1}};
+    } folders[] = {{"/parts/", lkOffParts}, {"/p/", lkOffPrims}};
     for (const auto& f : folders) {
         std::string path = libraryRoot + f.folder + relative;
         std::error_code error;

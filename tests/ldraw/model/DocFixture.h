@@ -22,7 +22,7 @@ class TLDSubFile;
 namespace zarvo_test {
 
 struct DocOptions {
-    int locationKind = 0;           // library location the file was found in
+    int locationKind = 0;           // library location the file was found in (TLDLocationKind)
     bool part = false;              // every subfile is part content (level 3)
     const char* shadow = nullptr;   // shadow content, appended behind a shadow marker
     const char* sourceName = "";    // name inside the library location (kept for kinds 1 to 8)

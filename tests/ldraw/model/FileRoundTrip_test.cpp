@@ -149,7 +149,7 @@ TEST(FileRoundTrip, RealFilesSaveAsReadExceptLoggedCorrections) {
         SCOPED_TRACE(path.string());
         const std::string input = zarvo_test::readBytes(path.string());
         log.clear();
-        TLDFile file(filetest::internal(path.string()), TString(), 0, 4, false, false);
+        TLDFile file(filetest::internal(path.string()), TString(), lkPlain, dkUnknown, false, false);
         ASSERT_TRUE(file.load());
         for (const TLDLineBase* line : file.lines())
             if (line->getChangeState() != csUnchanged)

@@ -32,7 +32,7 @@ inline std::string joined(const std::vector<std::string>& lines, const std::stri
 inline std::unique_ptr<TLDFile> loadBytes(const zarvo_test::TempDir& dir, const std::string& name,
                                           const std::string& bytes, bool headerOnly = false) {
     zarvo_test::writeBytes(dir.file(name), bytes);
-    auto file = std::make_unique<TLDFile>(internal(dir.file(name)), TString(), 0, 4, false, headerOnly);
+    auto file = std::make_unique<TLDFile>(internal(dir.file(name)), TString(), lkPlain, dkUnknown, false, headerOnly);
     file->load();
     return file;
 }
@@ -122,7 +122,7 @@ public:
 
     // A file of this location (user folder kind 5) read through it.
     std::unique_ptr<TLDFile> load(const std::string& sourceName) {
-        auto file = std::make_unique<TLDFile>(internal(folder + sourceName), TString(sourceName, true), 5, 4, false,
+        auto file = std::make_unique<TLDFile>(internal(folder + sourceName), TString(sourceName, true), lkUserSource, dkUnknown, false,
                                               false, nullptr, location());
         file->load();
         return file;

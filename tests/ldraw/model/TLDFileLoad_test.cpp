@@ -76,7 +76,7 @@ TEST(TLDFileLoad, HeaderModeKeepsTheLeadingHeaderOnly) {
 TEST(TLDFileLoad, MissingFileLoadsAsAnEmptyFailedMainSubFile) {
     zarvo_test::TempDir dir;
     zarvo_test::LogCapture log;
-    TLDFile file(filetest::internal(dir.file("absent.ldr")), TString(), 0, 4, false, false);
+    TLDFile file(filetest::internal(dir.file("absent.ldr")), TString(), lkPlain, dkUnknown, false, false);
     EXPECT_FALSE(file.load());
     EXPECT_FALSE(file.loadOk());
     EXPECT_TRUE(log.hasError("Could not open or read from file.")) << log.dump();
@@ -88,7 +88,7 @@ TEST(TLDFileLoad, MissingFileLoadsAsAnEmptyFailedMainSubFile) {
     EXPECT_EQ(file.mainSubFile()->loadState(), lsLoadFailed);
 
     // A folder in place of the file fails the same way.
-    TLDFile folder(filetest::internal(dir.path()), TString(), 0, 4, false, false);
+    TLDFile folder(filetest::internal(dir.path()), TString(), lkPlain, dkUnknown, false, false);
     EXPECT_FALSE(folder.load());
     EXPECT_EQ(folder.lines().count(), 0);
 }

@@ -128,18 +128,18 @@ TEST(TLDFileMpd, MakeUniqueNameAndCheckSubFileName) {
 }
 
 TEST(TLDFileMpd, NewSubfilesOfASingleFile) {
-    TLDFile file(TString("\\m\\single.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\m\\single.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDInsertPos pos;
     file.mainSubFile()->addNewLine(TString("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), pos, true);
-    TLDSubFile* part = file.addNewMPDSubFileCore(1, TString("door"), true, nullptr, false);
+    TLDSubFile* part = file.addNewMPDSubFileCore(dkPart, TString("door"), true, nullptr, false);
     ASSERT_TRUE(part);
     EXPECT_TRUE(file.isMPD());
     EXPECT_EQ(lineTexts(file.mainSubFile())[0], "0 FILE main.ldr");
     // A new part: ".dat" and an unofficial part type line of the "!LDRAW_ORG" form.
     EXPECT_EQ(lineTexts(part), (std::vector<std::string>{"0 FILE door.dat", "0 !LDRAW_ORG Unofficial_Part"}));
-    TLDSubFile* model = file.addNewMPDSubFileCore(0, TString("door"), true, nullptr, false);
+    TLDSubFile* model = file.addNewMPDSubFileCore(dkModel, TString("door"), true, nullptr, false);
     EXPECT_EQ(model->subFileName().toUtf8(), "door.ldr");
-    EXPECT_EQ(file.addNewMPDSubFileCore(0, TString("door"), true, nullptr, false)->subFileName().toUtf8(),
+    EXPECT_EQ(file.addNewMPDSubFileCore(dkModel, TString("door"), true, nullptr, false)->subFileName().toUtf8(),
               "door-1.ldr");
     expectWindows(file, {0, 2, 4, 5});
 }

@@ -36,7 +36,7 @@ TEST(TLDFileSave, NothingChangedWritesNothing) {
     zarvo_test::writeBytes(dir.file("a.ldr"), bytes);
     ASSERT_TRUE(zplat::setFileTime(dir.file("a.ldr"), 1000000000, 0));
     zarvo_test::LogCapture log;
-    auto file = std::make_unique<TLDFile>(internal(dir.file("a.ldr")), TString(), 0, 4, false, false);
+    auto file = std::make_unique<TLDFile>(internal(dir.file("a.ldr")), TString(), lkPlain, dkUnknown, false, false);
     file->load();
     ASSERT_FALSE(file->mainChanged());
     // Changed outside meanwhile: the save renews the remembered time all the same.
@@ -89,7 +89,7 @@ TEST(TLDFileSave, LeadingMarkBytesSurviveTheNextLoad) {
     for (int round = 0; round < 2; ++round) {
         if (round == 0)
             zarvo_test::writeBytes(dir.file("a.ldr"), "\xEF\r\xBB\xBF" "0 x\n");
-        TLDFile file(internal(dir.file("a.ldr")), TString(), 0, 4, false, false);
+        TLDFile file(internal(dir.file("a.ldr")), TString(), lkPlain, dkUnknown, false, false);
         file.load();
         file.lineAt(0)->markChanged();
         ASSERT_TRUE(file.save(false));

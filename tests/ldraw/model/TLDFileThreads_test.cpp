@@ -52,7 +52,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         std::unique_ptr<TLDFile>& placeholder = missing_[key.toUtf8()];
         if (!placeholder)
-            placeholder = std::make_unique<TLDFile>(name, 0);
+            placeholder = std::make_unique<TLDFile>(name, dkModel);
         found = name;
         return placeholder->mainSubFile();
     }
@@ -158,7 +158,7 @@ struct Document {
 };
 
 std::unique_ptr<TLDFile> read(const std::string& path, bool headerOnly = false) {
-    auto file = std::make_unique<TLDFile>(filetest::internal(path), TString(), 0, 4, false, headerOnly);
+    auto file = std::make_unique<TLDFile>(filetest::internal(path), TString(), lkPlain, dkUnknown, false, headerOnly);
     file->load();
     file->markChanged();  // the hand-over: the owner completes the load
     return file;

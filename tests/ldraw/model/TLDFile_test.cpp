@@ -18,10 +18,10 @@ namespace {
 // A file with three subfiles and, beside it, the content each subfile should hold.
 class ThreeSubFiles : public ::testing::Test {
 protected:
-    ThreeSubFiles() : file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false) {
+    ThreeSubFiles() : file(TString("\\tmp\\doc.mpd"), TString(), lkPlain, dkModel, true, false) {
         subs.push_back(file.mainSubFile());
-        subs.push_back(file.appendSubFile(true, lsReady, 0, 1));
-        subs.push_back(file.appendSubFile(true, lsReady, 0, 1));
+        subs.push_back(file.appendSubFile(true, lsReady, dkModel, 1));
+        subs.push_back(file.appendSubFile(true, lsReady, dkModel, 1));
         expected.resize(3);
     }
 
@@ -216,7 +216,7 @@ TEST_F(ThreeSubFiles, AddLineAfterAndBefore) {
 }
 
 TEST(TLDFile, ConstructionAndNames) {
-    TLDFile read(TString("\\home\\u\\models\\car.ldr"), TString("car.ldr"), 0, 0, false, false);
+    TLDFile read(TString("\\home\\u\\models\\car.ldr"), TString("car.ldr"), lkPlain, dkModel, false, false);
     EXPECT_EQ(read.path().toUtf8(), "\\home\\u\\models\\");
     EXPECT_EQ(read.name().toUtf8(), "car.ldr");
     EXPECT_TRUE(read.sourceName().isEmpty());  // only kept for library locations
@@ -224,26 +224,26 @@ TEST(TLDFile, ConstructionAndNames) {
     EXPECT_EQ(read.mainSubFile()->loadState(), lsLoading);
     EXPECT_EQ(read.mainSubFile()->subFileName().toUtf8(), "car.ldr");
 
-    TLDFile fresh(TString(), TString(), 0, 1, true, false);
+    TLDFile fresh(TString(), TString(), lkPlain, dkPart, true, false);
     EXPECT_TRUE(fresh.mainChanged());
     EXPECT_EQ(fresh.mainSubFile()->loadState(), lsReady);
     EXPECT_TRUE(fresh.mainSubFile()->isNew());
     EXPECT_TRUE(fresh.mainSubFile()->isPart());
 
-    TLDFile missing(TString("parts\\gone.dat"), 0);
+    TLDFile missing(TString("parts\\gone.dat"), dkModel);
     EXPECT_TRUE(missing.placeholder());
     EXPECT_TRUE(missing.path().isEmpty());
     EXPECT_EQ(missing.mainSubFile()->loadState(), lsMissing);
 
-    TLDFile lib(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 0, false, false);
+    TLDFile lib(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), lkOffParts, dkModel, false, false);
     EXPECT_EQ(lib.sourceName().toUtf8(), "3001.dat");
 }
 
 TEST(TLDFile, SubFilesAreFoundByNameIgnoringCaseThroughRenames) {
-    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* main = file.mainSubFile();
-    TLDSubFile* a = file.appendSubFile(true, lsReady, 0, 1);
-    TLDSubFile* b = file.appendSubFile(true, lsReady, 0, 1);
+    TLDSubFile* a = file.appendSubFile(true, lsReady, dkModel, 1);
+    TLDSubFile* b = file.appendSubFile(true, lsReady, dkModel, 1);
     a->setSubFileName(TString("Wheel.ldr"));
     b->setSubFileName(TString("axle.ldr"));
     // The subfile found and the spelling the wanted name takes from it.
@@ -291,9 +291,9 @@ TEST(TLDFile, SuggestNamePrefix) {
         {{"main.ldr", "car - wheel.ldr"}, 0, 3, false, "keep"},
     };
     for (const Case& c : cases) {
-        TLDFile file(TString(c.names[0]), TString(), 0, 0, true, false);
+        TLDFile file(TString(c.names[0]), TString(), lkPlain, dkModel, true, false);
         for (size_t i = 1; i < c.names.size(); ++i)
-            file.appendSubFile(true, lsReady, 0, 1)->setSubFileName(TString(c.names[i]));
+            file.appendSubFile(true, lsReady, dkModel, 1)->setSubFileName(TString(c.names[i]));
         TString text("keep");
         EXPECT_EQ(file.suggestNamePrefix(text, c.minCount, c.minLength), c.answer) << c.names[1];
         EXPECT_EQ(text.toUtf8(), c.text);
@@ -301,7 +301,7 @@ TEST(TLDFile, SuggestNamePrefix) {
 }
 
 TEST(TLDFile, ChangeTrackingAndShadowContent) {
-    TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, false, false);
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, false, false);
     TLDSubFile* s = file.mainSubFile();
     file.parseAndAddLine(nullptr, TString("0 own"), false);
     TLDLineBase* marker = file.appendShadowMarker();
@@ -329,7 +329,7 @@ TEST(TLDFile, ChangeTrackingAndShadowContent) {
 
 TEST(TLDFile, DetachedLinesLeaveNothingPointingAtThem) {
     // Two subfiles; the second holds the shadow marker and the shadow content behind it.
-    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, false, false);
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), lkPlain, dkModel, false, false);
     for (const char* text : {"0 FILE a.ldr", "0 a", "0 FILE b.ldr", "0 b"})
         file.parseAndAddLine(nullptr, TString(text), false);
     TLDLineBase* marker = file.appendShadowMarker();
@@ -361,7 +361,7 @@ TEST(TLDFile, DetachedLinesLeaveNothingPointingAtThem) {
 
 TEST(TLDFile, ChangeHookHearsChangesInsertionsAndDetaches) {
     using Calls = std::vector<std::string>;
-    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     RecordingHook hook;
     file.setChangeHook(&hook);

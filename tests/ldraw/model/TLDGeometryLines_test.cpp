@@ -137,7 +137,7 @@ TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
 // Read into a subfile, a line knows the decimals it is saved with and checks its correction
 // against them at once (a file's lines are checked once the file is read).
 TEST(TLDGeometryLines, CorrectionsAreCheckedAgainstTheSavedDecimals) {
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     struct Case {
         const char* text;
         const char* written;
@@ -159,8 +159,8 @@ TEST(TLDGeometryLines, CorrectionsAreCheckedAgainstTheSavedDecimals) {
 }
 
 TEST(TLDGeometryLines, PartsOnlyAndDecimals) {
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
-    TLDFile part(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile part(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
     auto tri = parseLine("3 16 0.1234567 0 0 1 0 0 0 1 0", nullptr);
     TString error;
     EXPECT_FALSE(tri->isAllowedInSubFile(model.mainSubFile(), &error));

@@ -153,7 +153,7 @@ TEST(TLDHeaderInfo, ShadowContentHeader) {
 
 TEST(TLDHeaderInfo, StaysStaleWhileLoadingAndFollowsEdits) {
     // A subfile still loading in a normally read file answers nothing.
-    TLDFile loading(TString("\\tmp\\l.ldr"), TString(), 0, 4, false, false);
+    TLDFile loading(TString("\\tmp\\l.ldr"), TString(), lkPlain, dkUnknown, false, false);
     TLDSubFile* s = loading.mainSubFile();
     loading.parseAndAddLine(nullptr, TString("0 Model description"), false);
     bool useMain = true;

@@ -70,7 +70,7 @@ TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
     EXPECT_EQ(detached->getDecimals(true), 6);
     EXPECT_EQ(detached->getFileIndex(), -1);
 
-    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     auto owned = zarvo_test::readForced<TCommentMetaLine>(&file, s, "0 // remark");
     auto* line = owned.get();
@@ -96,7 +96,7 @@ TEST(TLDLineBase, StatesWithoutAndWithSubFile) {
 }
 
 TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
-    TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
     TLDSubFile* s = file.mainSubFile();
     std::unique_ptr<TLDLineBase> source(parse(&file, nullptr, "0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0"));
     std::unique_ptr<TLDLineBase> copy(source->duplicate(nullptr, s, nullptr, dmClone));
@@ -125,7 +125,7 @@ TEST(TLDLineBase, CopiesAreRegeneratedAndKeepTheTexMapFlag) {
 }
 
 TEST(TLDLineBase, LinksAndTracking) {
-    TLDFile file(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     TLDLineBase* ref = append(file, parse(&file, s, "1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat"));
     TLDLineBase* meta = append(file, parse(&file, s, "0 !ZARVO GROUP_NXT [ids=1]"));

@@ -101,7 +101,7 @@ const std::set<int> kindsOfContentClasses = {lkPathPointBezier, lkPathPointCircl
 }  // namespace
 
 TEST(TLDLineKinds, EveryKindThroughTheFactoriesAndTheRoleTable) {
-    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     std::set<int> covered;
 

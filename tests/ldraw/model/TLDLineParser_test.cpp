@@ -228,7 +228,7 @@ TEST(TLDLineParser, TokenReaderAgreesWithTheGrammarOnRandomNumbers) {
 }
 
 TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
-    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     for (int kind : {0, 1, 33, 36, -1, 56})
         EXPECT_EQ(newLDLine(TLDLineKind(kind), s), nullptr) << kind;
@@ -248,7 +248,7 @@ TEST(TLDLineParser, FactoryMakesDefaultLinesOfAKind) {
 TEST(TLDLineParser, RebuiltTextsHoldNoInfinityOrNaN) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     for (int kind : {2, 3, 4, 5}) {
         SCOPED_TRACE(kind);

@@ -91,7 +91,7 @@ TEST(TLDRefLine, RegeneratedText) {
 }
 
 TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
-    TLDFile file(TString("\\tmp\\model.ldr"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = file.mainSubFile();
     TString rest;
     std::unique_ptr<TLDLineBase> owned =
@@ -119,11 +119,11 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
 }
 
 TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
-    TLDFile library(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 1, true, false);
-    TLDFile mpd(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
-    TLDSubFile* sub = mpd.appendSubFile(true, lsReady, 0, 1);
+    TLDFile library(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), lkOffParts, dkPart, true, false);
+    TLDFile mpd(TString("\\tmp\\doc.mpd"), TString(), lkPlain, dkModel, true, false);
+    TLDSubFile* sub = mpd.appendSubFile(true, lsReady, dkModel, 1);
     sub->setSubFileName(TString("sub.ldr"));
-    TLDFile target(TString("\\tmp\\other.ldr"), TString(), 0, 0, true, false);
+    TLDFile target(TString("\\tmp\\other.ldr"), TString(), lkPlain, dkModel, true, false);
 
     auto ref = parseRef("1 4 1 2 3 1 0 0 0 1 0 0 0 1 3001.dat", nullptr);
     ref->setRefSubFile(library.mainSubFile());
@@ -143,10 +143,10 @@ TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {
 }
 
 TEST(TLDRefLine, AllowedInPartsAndModelsOnly) {
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
-    TLDFile part(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
-    TLDFile missing(TString("gone.dat"), 0);
-    TLDFile templ(TString("\\tmpl\\t.ldr"), TString("t.ldr"), 6, 0, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile part(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
+    TLDFile missing(TString("gone.dat"), dkModel);
+    TLDFile templ(TString("\\tmpl\\t.ldr"), TString("t.ldr"), lkDefTemplate, dkModel, true, false);
     auto ref = parseRef("1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", nullptr);
     TString error;
     EXPECT_TRUE(ref->isAllowedInSubFile(model.mainSubFile(), &error));
@@ -160,11 +160,11 @@ TEST(TLDRefLine, AllowedInPartsAndModelsOnly) {
 }
 
 TEST(TLDRefLine, RegeneratedNameOfABoundSubfileKeepsItsFolder) {
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     // Found in a library location (kind 1): it keeps its name inside the location.
-    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString("s/sub.dat"), 1, 1, true, false);
-    TLDFile loose(TString("\\tmp\\sub\\x.ldr"), TString(), 0, 0, true, false);
-    TLDFile missing(TString("s\\gone.dat"), 0);
+    TLDFile subPart(TString("\\lib\\parts\\s\\sub.dat"), TString("s/sub.dat"), lkOffPrims, dkPart, true, false);
+    TLDFile loose(TString("\\tmp\\sub\\x.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile missing(TString("s\\gone.dat"), dkModel);
     const struct {
         const char* text;
         TLDSubFile* target;

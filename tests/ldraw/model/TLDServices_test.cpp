@@ -40,7 +40,7 @@ public:
             return nullptr;
         std::unique_ptr<TLDFile>& placeholder = missing[key.toUtf8()];
         if (!placeholder)
-            placeholder = std::make_unique<TLDFile>(name, 0);
+            placeholder = std::make_unique<TLDFile>(name, dkModel);
         found = name;
         return placeholder->mainSubFile();
     }
@@ -74,9 +74,9 @@ public:
 
 TEST(TLDServices, ReferencesResolveThroughTheLibraryLink) {
     FakeLibrary lib;
-    TLDFile part(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 1, true, false);
+    TLDFile part(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), lkOffParts, dkPart, true, false);
     lib.files.push_back(&part);
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = model.mainSubFile();
     for (const char* text : {"0 // header", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.DAT", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 nope.dat"}) {
         TString rest;
@@ -140,9 +140,9 @@ TEST(TLDServices, EachFileWritesWithTheSettingsSnapshotItTook) {
     auto twoDecimals = std::make_shared<TLDDocSettings>();
     twoDecimals->numbers.modelFileDecCnt = 2;
     ldservices::setDocSettings(twoDecimals);
-    TLDFile before(TString("\\tmp\\a.ldr"), TString(), 0, 0, true, false);
+    TLDFile before(TString("\\tmp\\a.ldr"), TString(), lkPlain, dkModel, true, false);
     ldservices::setDocSettings(nullptr);
-    TLDFile after(TString("\\tmp\\b.ldr"), TString(), 0, 0, true, false);
+    TLDFile after(TString("\\tmp\\b.ldr"), TString(), lkPlain, dkModel, true, false);
 
     EXPECT_EQ(written(before), "1 16 0.12 0 0 1 0 0 0 1 0 0 0 1 b.dat");  // publishing again changes nothing taken
     EXPECT_EQ(written(after), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 b.dat");

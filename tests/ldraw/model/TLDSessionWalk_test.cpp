@@ -58,7 +58,7 @@ TEST(TLDSessionWalk, NestedSessionsHiddenLinesAndVisitedOnce) {
     TLDSubFile* main = file->mainSubFile();
     TLDSubFile* sub = file->subFiles()[1];
     int token = 0;
-    sub->setSession(fakeSession(token), 0);
+    sub->setSession(fakeSession(token), dkModel);
 
     TLDSessionWalk w;
     w.subFile = main;

@@ -397,7 +397,7 @@ TEST(TLDSubFileAnalysis, GeneratorsComeFromTheInstalledFactory) {
             lines.push_back(generatedLine);
             struct PathGenerator : TGeneratorBase {
                 using TGeneratorBase::TGeneratorBase;
-                int getDocKind() const override { return 2; }
+                TLDDocKind getDocKind() const override { return dkPath; }
                 void postAnalyse(TLogContext*, bool fileLineNumbers) override { numbered = fileLineNumbers; }
                 bool numbered = false;
             };
@@ -427,7 +427,10 @@ TEST(TLDSubFileAnalysis, GeneratorsComeFromTheInstalledFactory) {
 // RETRIEVE hides what was built since its STORE, in the finished model and at positions after it.
 TEST(TLDSubFileAnalysis, BufferExchangeVisibility) {
     struct Notices : TLDNotifier {
-        void postSubFileNotice(int kind, TLDSubFile* subFile) override { got.push_back({kind, subFile}); }
+        void post(TAppNotification& msg) override {
+            auto* m = notificationCast<TSubFileNotification>(&msg);
+            got.push_back({msg.kind(), m ? m->payload().subFile : nullptr});
+        }
         std::vector<std::pair<int, TLDSubFile*>> got;
     } notices;
     DocFixture docs;

@@ -225,11 +225,11 @@ TEST(TLDSubFileGroups, GroupPathsReachMembersThroughNestedSubfiles) {
     car->collectGroupPaths(&group, paths);
     EXPECT_TRUE(paths.paths.empty()) << "nothing without an edit session";
 
-    car->setSession(zarvo_test::fakeSession(), 0);
+    car->setSession(zarvo_test::fakeSession(), dkModel);
     car->collectGroupPaths(&group, paths);
     EXPECT_EQ(paths.paths, lines({"4: 2", "1: 4"})) << "the submodel has no session: not entered";
 
-    wheel->setSession(zarvo_test::fakeSession(), 0);
+    wheel->setSession(zarvo_test::fakeSession(), dkModel);
     car->lineAt(4)->groupMark = 2;
     car->lineAt(4)->groupSet = car;  // any group object
     paths.layer = 2;

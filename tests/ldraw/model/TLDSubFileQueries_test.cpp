@@ -18,7 +18,7 @@ using zarvo_test::DocFixture;
 class FakeGenerator : public TGeneratorBase {
 public:
     FakeGenerator(TLDSubFile* s, int kind, int end) : TGeneratorBase(s), kind(kind), end(end) {}
-    int getDocKind() const override { return kind; }
+    TLDDocKind getDocKind() const override { return static_cast<TLDDocKind>(kind); }
     int getEndIndex() const override { return end; }
     int kind;
     int end;

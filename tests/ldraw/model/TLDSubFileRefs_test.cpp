@@ -34,10 +34,10 @@ std::vector<std::string> names(const std::vector<TLDSubFile*>& list) {
 }  // namespace
 
 TEST(TLDSubFileRefs, ReferenceNamesFromTheReferencingSubfile) {
-    TLDFile house(TString("\\m\\models\\house.ldr"), TString(), 0, 0, true, false);
-    TLDFile car(TString("\\m\\other\\car.ldr"), TString(), 0, 0, true, false);
-    TLDFile door(TString("\\m\\models\\doors\\door.ldr"), TString(), 0, 0, true, false);
-    TLDFile part(TString("\\lib\\parts\\s\\3001s01.dat"), TString("s/3001s01.dat"), 2, 1, true, false);
+    TLDFile house(TString("\\m\\models\\house.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile car(TString("\\m\\other\\car.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile door(TString("\\m\\models\\doors\\door.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile part(TString("\\lib\\parts\\s\\3001s01.dat"), TString("s/3001s01.dat"), lkOffParts, dkPart, true, false);
     DocFixture docs;
     TLDFile* set = docs.load("\\m\\set.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 cab.ldr\n"
                                              "0 FILE cab.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 main.ldr\n");
@@ -145,7 +145,7 @@ TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
 
 TEST(TLDSubFileRefs, CheckWaitsForSubfilesStillLoading) {
     DocFixture docs;
-    TLDFile loading(TString("\\m\\late.ldr"), TString(), 0, 4, false, false);
+    TLDFile loading(TString("\\m\\late.ldr"), TString(), lkPlain, dkUnknown, false, false);
     TLDFile* model = docs.load("\\m\\m.ldr", ref("late.ldr"));
     TLDSubFile* s = model->mainSubFile();
     refAt(s, 0)->setRefSubFile(loading.mainSubFile());

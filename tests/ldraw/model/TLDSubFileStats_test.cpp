@@ -118,7 +118,7 @@ TEST(TSubFileStats, StepAndSelectionCountsGoThroughSubmodels) {
 }
 
 TEST(TSubFileStats, ASubfileStillLoadingGetsZeroCountsAndSizes) {
-    TLDFile loading(TString("\\m\\late.ldr"), TString(), 0, 4, false, false);
+    TLDFile loading(TString("\\m\\late.ldr"), TString(), lkPlain, dkUnknown, false, false);
     TSubFileStats stats;
     stats.visiblePartRefs = 9;
     loading.mainSubFile()->getModelStats(stats, true, -1, 0);
@@ -127,8 +127,8 @@ TEST(TSubFileStats, ASubfileStillLoadingGetsZeroCountsAndSizes) {
 }
 
 TEST(TLDSubFileCaptions, DisplayNamesOfNewMultiPartAndTemplateFiles) {
-    TLDFile fresh(TString(), TString(), 0, 0, true, false);
-    ASSERT_TRUE(fresh.addNewMPDSubFileCore(0, TString("door"), true, nullptr, false));
+    TLDFile fresh(TString(), TString(), lkPlain, dkModel, true, false);
+    ASSERT_TRUE(fresh.addNewMPDSubFileCore(dkModel, TString("door"), true, nullptr, false));
     EXPECT_EQ(caption(fresh.mainSubFile(), true, false), "[New file]?main.ldr {M}");
     EXPECT_EQ(caption(fresh.subFiles()[1], true, false), "[New file]?door.ldr");
 
@@ -150,7 +150,7 @@ TEST(TLDSubFileCaptions, StatusCaptionsSayWhatIsWrong) {
     TLDSubFile* s = model->mainSubFile();
     EXPECT_EQ(status(s->lineAt(0)->getRefSubFile(), s), "Brick 2 x 4 (3001.dat)");
     EXPECT_EQ(status(s->lineAt(1)->getRefSubFile(), s), "nothere.dat (MISSING)");
-    TLDFile loading(TString("\\m\\late.ldr"), TString(), 0, 4, false, false);
+    TLDFile loading(TString("\\m\\late.ldr"), TString(), lkPlain, dkUnknown, false, false);
     EXPECT_EQ(status(loading.mainSubFile(), s), "File is still loading, please wait...");
     EXPECT_EQ(s->getEditCaption().toUtf8(), "Edit this model");
     EXPECT_EQ(s->lineAt(0)->getRefSubFile()->getEditCaption().toUtf8(), "Edit this part");
@@ -163,9 +163,9 @@ class NoticeCounter : public TLDNotifier {
 public:
     NoticeCounter() { ldservices::setNotifier(this); }
     ~NoticeCounter() override { ldservices::setNotifier(nullptr); }
-    void postSubFileNotice(int kind, TLDSubFile* subFile) override {
-        if (kind == kLDNoticeRenderReset)
-            resets.push_back(subFile);
+    void post(TAppNotification& msg) override {
+        if (auto* m = notificationCast<TLDFileNotification>(&msg); m && m->kind() == kLDNoticeRenderReset)
+            resets.push_back(m->payload().subFile);
     }
     std::vector<TLDSubFile*> resets;
 };
@@ -174,7 +174,7 @@ public:
 class ReactingGenerator : public TGeneratorBase {
 public:
     explicit ReactingGenerator(TLDSubFile* owner) : TGeneratorBase(owner) {}
-    int getDocKind() const override { return 2; }
+    TLDDocKind getDocKind() const override { return dkPath; }
     bool onDepsChanged(const std::vector<TLDFile*>&, const std::vector<TLDSubFile*>&, bool) override {
         ++reactions;
         return reports;
@@ -268,7 +268,7 @@ namespace {
 class SegmentGenerator : public TGeneratorBase {
 public:
     SegmentGenerator(TLDSubFile* owner, int segments) : TGeneratorBase(owner), segments(segments) {}
-    int getDocKind() const override { return 2; }
+    TLDDocKind getDocKind() const override { return dkPath; }
     void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor*) const override {
         stats.visiblePartRefs += segments;
         if (inStep)

@@ -45,8 +45,8 @@ private:
 // A library that makes new loose files as the manager does.
 class NewFileDocs : public DocFixture {
 public:
-    TLDSubFile* newFile(int docKind, const TTemplateUse* templateUse) override {
-        files.push_back(std::make_unique<TLDFile>(TString(), TString(), 0, docKind, true, false, templateUse));
+    TLDSubFile* newFile(TLDDocKind docKind, const TTemplateUse* templateUse) override {
+        files.push_back(std::make_unique<TLDFile>(TString(), TString(), lkPlain, docKind, true, false, templateUse));
         return files.back()->mainSubFile();
     }
 };
@@ -184,7 +184,7 @@ namespace {
 class PlacingGenerator : public TGeneratorBase {
 public:
     PlacingGenerator(TLDSubFile* owner, bool handles) : TGeneratorBase(owner), handles(handles) {}
-    int getDocKind() const override { return 2; }
+    TLDDocKind getDocKind() const override { return dkPath; }
     bool insertSubFileUse(TLDSubFile* used, const TMatrix*, TLDrawColor*, TLDInsertPos&, bool, int&,
                           std::vector<TLDLineBase*>&, bool&, bool&, bool& handled) override {
         placed.push_back(used);
@@ -206,7 +206,7 @@ TEST(TLDSubFileUse, WhoPlacesTheUseGeneratorSnapIncludeOrReference) {
     // A part edited in a session takes the part's snap information, placed, and no reference.
     TLDSubFile* part = docs.load("\\p\\mine.dat", "0 My part\n3 16 0 0 0 1 0 0 0 1 0\n", {0, true})->mainSubFile();
     int dummySession = 0;
-    part->setSession(reinterpret_cast<TEditManagerSession*>(&dummySession), 1);
+    part->setSession(reinterpret_cast<TEditManagerSession*>(&dummySession), dkPart);
     UseResult r = use(part, brick, docs.getColor(4), &moved);
     EXPECT_TRUE(r.ok);
     EXPECT_FALSE(r.refMade);

@@ -38,7 +38,7 @@ TLDLineBase* add(TLDSubFile* s, const char* text) {
 }  // namespace
 
 TEST(TLDSubFile, AddNewLineParsesChecksAndAppends) {
-    TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
     TLDSubFile* s = file.mainSubFile();
     zarvo_test::LogCapture log;
     ASSERT_TRUE(add(s, "0 Name: p.dat"));
@@ -57,7 +57,7 @@ TEST(TLDSubFile, AddNewLineParsesChecksAndAppends) {
         EXPECT_EQ(s->lineAt(i)->getChangeState(), csChanged);
 
     // Geometry is refused in a model.
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     log.clear();
     EXPECT_FALSE(add(model.mainSubFile(), "4 16 0 0 0 1 0 0 1 1 0 0 1 0"));
     EXPECT_TRUE(log.hasError("Line not supported or not allowed in target subfile \"m.ldr\".")) << log.dump();
@@ -65,7 +65,7 @@ TEST(TLDSubFile, AddNewLineParsesChecksAndAppends) {
 }
 
 TEST(TLDSubFile, EditsRefusedWhileLoading) {
-    TLDFile file(TString("\\tmp\\x.ldr"), TString(), 0, 0, false, false);
+    TLDFile file(TString("\\tmp\\x.ldr"), TString(), lkPlain, dkModel, false, false);
     TLDSubFile* s = file.mainSubFile();
     zarvo_test::LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
@@ -81,7 +81,7 @@ TEST(TLDSubFile, EditsRefusedWhileLoading) {
 
 TEST(TLDSubFile, InsertPositionsStepsAndFileLine) {
     // The FILE line is placed by the multi-part split, not added as text.
-    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, false, false);
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), lkPlain, dkModel, false, false);
     file.parseAndAddLine(nullptr, TString("0 FILE doc.ldr"), false);
     file.splitMPD(nullptr);
     file.markChanged();
@@ -114,7 +114,7 @@ TEST(TLDSubFile, InsertPositionsStepsAndFileLine) {
 }
 
 TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
-    TLDFile file(TString("\\tmp\\p.dat"), TString(), 0, 1, true, false);
+    TLDFile file(TString("\\tmp\\p.dat"), TString(), lkPlain, dkPart, true, false);
     TLDSubFile* s = file.mainSubFile();
     for (const char* t : {"0 a", "0 b", "0 c", "0 d"})
         add(s, t);
@@ -123,7 +123,7 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
     EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d"}));
     EXPECT_EQ(s->lineCount(), 2);
     {
-        TLDFile other(TString("\\tmp\\q.dat"), TString(), 0, 1, false, false);
+        TLDFile other(TString("\\tmp\\q.dat"), TString(), lkPlain, dkPart, false, false);
         other.markChanged();
         ASSERT_FALSE(other.mainChanged());
         other.mainSubFile()->delLine(7, true);  // outside the window: only flags the file
@@ -143,8 +143,8 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
 }
 
 TEST(TLDSubFile, AddRefAndMetaLookups) {
-    TLDFile part(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), 2, 1, true, false);
-    TLDFile model(TString("\\tmp\\m.ldr"), TString(), 0, 0, true, false);
+    TLDFile part(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), lkOffParts, dkPart, true, false);
+    TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* s = model.mainSubFile();
     add(s, "0 Name: m.ldr");
     add(s, "0 // comment");
@@ -166,13 +166,13 @@ TEST(TLDSubFile, AddRefAndMetaLookups) {
 TEST(TLDSubFile, CanAddLines) {
     struct PathGenerator : TGeneratorBase {
         using TGeneratorBase::TGeneratorBase;
-        int getDocKind() const override { return 2; }
+        TLDDocKind getDocKind() const override { return dkPath; }
     };
-    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), 0, 0, true, false);
+    TLDFile file(TString("\\tmp\\doc.mpd"), TString(), lkPlain, dkModel, true, false);
     TLDSubFile* model = file.mainSubFile();
-    TLDSubFile* part = file.appendSubFile(true, lsReady, 1, 3);
-    TLDSubFile* path = file.appendSubFile(true, lsReady, 2, 1);
-    TLDSubFile* undecided = file.appendSubFile(true, lsReady, 2, 1);
+    TLDSubFile* part = file.appendSubFile(true, lsReady, dkPart, 3);
+    TLDSubFile* path = file.appendSubFile(true, lsReady, dkPath, 1);
+    TLDSubFile* undecided = file.appendSubFile(true, lsReady, dkPath, 1);
     path->setGenerator(std::make_unique<PathGenerator>(path));
     undecided->setGenerator(std::make_unique<TGeneratorBase>(undecided));  // document kind 4
     EXPECT_TRUE(model->canAddLines());

@@ -1,0 +1,112 @@
+// The base of every notification that travels through the program's notification hub: the
+// kind code, the handled flag and the message class that says which payload it carries.
+// Each subsystem declares the payload classes it posts next to its own code; the hub (in the
+// application layer) holds the table that says which class each kind is posted with.
+//
+// Payload pointers are never owned.
+#pragma once
+
+#include <cstdint>
+
+// Every message class, one per payload type (two classes may answer the same class id).
+enum class TNotifyMessage : uint8_t {
+    none,  // kinds that nobody posts
+    plain,
+    subFile,
+    fileChange,
+    ldFile,
+    generator,
+    selection,
+    selectionChange,
+    colorBin,
+    partBin,
+    partBinWindow,
+    partBinGroup,
+    guiInput,
+    editOption,
+    session,
+    view,
+    change,
+    workPart,
+    script,
+    animation,
+    srcWinSwitch,
+    hotTracking,
+    optionToggle,
+    env,
+    render,
+    macro,
+    count
+};
+
+// The class id a message class answers through getClassId (0 for none).
+constexpr int notifyClassId(TNotifyMessage message) {
+    constexpr int ids[] = {0, 2, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+    static_assert(sizeof(ids) / sizeof(ids[0]) == static_cast<int>(TNotifyMessage::count));
+    return ids[static_cast<int>(message)];
+}
+
+// The class name of a message class, for logs.
+constexpr const char* notifyMessageName(TNotifyMessage message) {
+    constexpr const char* names[] = {"none", "TAppNotification", "TSubFileNotification", "TFileChangeNotification",
+                                     "TLDFileNotification", "TGeneratorNotification", "TSelectionNotification",
+                                     "TSelectionChangeNotification", "TColorBinNotification", "TPartBinNotification",
+                                     "TPartBinWindowNotification", "TPartBinGroupNotification", "TGuiInputNotification",
+                                     "TEditOptionNotification", "TSessionNotification", "TViewNotification",
+                                     "TChangeNotification", "TWorkPartNotification", "TScriptNotification",
+                                     "TAnimationNotification", "TSrcWinSwitchNotification", "THotTrackingNotification",
+                                     "TOptionToggleNotification", "TEnvNotification", "TRenderNotification",
+                                     "TMacroNotification"};
+    static_assert(sizeof(names) / sizeof(names[0]) == static_cast<int>(TNotifyMessage::count));
+    return names[static_cast<int>(message)];
+}
+
+class TAppNotification {
+public:
+    static constexpr TNotifyMessage message = TNotifyMessage::plain;
+
+    explicit TAppNotification(int kind) : kind_(kind) {}
+    virtual ~TAppNotification() = default;
+    TAppNotification(const TAppNotification&) = delete;
+    TAppNotification& operator=(const TAppNotification&) = delete;
+
+    int kind() const { return kind_; }
+    // A subscriber sets it to stop the delivery to the subscribers behind it.
+    bool isHandled() const { return handled_; }
+    void setHandled() { handled_ = true; }
+
+    virtual TNotifyMessage messageClass() const { return message; }
+    int getClassId() const { return notifyClassId(messageClass()); }
+    // Whether a queued notification is still worth delivering when its turn comes.
+    virtual bool isValid() { return true; }
+
+private:
+    int kind_;
+    bool handled_ = false;
+};
+
+// A notification whose payload is a plain record.
+template <TNotifyMessage M, class Payload>
+class TPayloadNotification : public TAppNotification {
+public:
+    static constexpr TNotifyMessage message = M;
+
+    TPayloadNotification(int kind, const Payload& payload) : TAppNotification(kind), payload_(payload) {}
+    TNotifyMessage messageClass() const override { return M; }
+
+    const Payload& payload() const { return payload_; }
+    Payload& payload() { return payload_; }
+
+private:
+    Payload payload_;
+};
+
+// The notification as the class T when it was posted as one, else null.
+template <class T>
+T* notificationCast(TAppNotification* msg) {
+    return msg && msg->messageClass() == T::message ? static_cast<T*>(msg) : nullptr;
+}
+template <class T>
+const T* notificationCast(const TAppNotification* msg) {
+    return msg && msg->messageClass() == T::message ? static_cast<const T*>(msg) : nullptr;
+}
