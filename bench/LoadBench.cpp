@@ -33,6 +33,7 @@ TModelLoad loadModel(const std::string& library, const std::string& model, int w
 
     const auto start = std::chrono::steady_clock::now();
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
     manager.settings.defThreadCount = workers;
     manager.init();

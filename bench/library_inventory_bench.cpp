@@ -17,6 +17,7 @@ namespace {
 struct InventoryLibrary {
     InventoryLibrary(bool fromZip, const std::string& configFolder) {
         manager = std::make_unique<TLDrawManager>();
+        installed = std::make_unique<TLibraryInstall>(*manager);
         const TString location = fromZip ? internalPath(zipPath()) : internalPath(unpackedLibrary()) + TString("\\");
         manager->configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
         inventories = std::make_unique<TLDInventories>(*manager, internalPath(configFolder) + TString("\\"));
@@ -27,6 +28,7 @@ struct InventoryLibrary {
     }
     ~InventoryLibrary() {
         inventories.reset();
+        installed.reset();
         manager.reset();
     }
     // Validates (reading the caches when there are any) and waits until every header is in.
@@ -38,6 +40,7 @@ struct InventoryLibrary {
     }
 
     std::unique_ptr<TLDrawManager> manager;
+    std::unique_ptr<TLibraryInstall> installed;
     std::unique_ptr<TLDInventories> inventories;
 };
 

@@ -39,6 +39,7 @@ public:
 struct Falcon {
     CountingPrep preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> helper;
     TGLProjection view;

@@ -34,6 +34,7 @@ struct PreparingManager {
     }
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
 };
 
 bool dataPresent(benchmark::State& state) {

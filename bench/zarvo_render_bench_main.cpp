@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     TRenderPrepLink preparer;
     links.preparer = &preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.setLinks(links);
     TString location = internal(std::filesystem::absolute(library, ec).string());
     if (folder && location.last() != u'\\')

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "foundation/TDirScanner.h"
+#include "foundation/TSettingsTable.h"
 #include "foundation/platform/SpecialFolders.h"
 
 namespace {
@@ -29,24 +30,24 @@ const char* const defaultRotatePresets[] = {"1,5", "5,3", "15,3", "22.5,2", "30,
 
 // The thirteen folders in the order of expansion, with their keys in "paths" and defaults.
 struct FolderDef {
-    TString TAppEnv::*field;
+    TString TAppFolders::*field;
     const char* key;
     const char* def;
 };
 const FolderDef folderDefs[13] = {
-    {&TAppEnv::logDir, "logDir", "<userStateDir>/logs"},
-    {&TAppEnv::cfgDir, "cfgDir", "<userAppDataDir>/config"},
-    {&TAppEnv::guiDir, "guiDir", "<userDataDir>/gui"},
-    {&TAppEnv::resourcesDir, "resourcesDir", "<appShareDir>/resources"},
-    {&TAppEnv::colorBinDir, "colorBinDir", "<userDataDir>/colorBin"},
-    {&TAppEnv::partBinDir, "partBinDir", "<userDataDir>/partBin"},
-    {&TAppEnv::examplesDir, "examplesDir", "<userDataDir>/examples"},
-    {&TAppEnv::templatesDir, "templatesDir", "<userDataDir>/templates"},
-    {&TAppEnv::donorsDir, "donorsDir", "<userDataDir>/donors"},
-    {&TAppEnv::shadowDir, "shadowDir", "<userDataDir>/shadow"},
-    {&TAppEnv::seedsDir, "seedsDir", "<appShareDir>/seeds"},
-    {&TAppEnv::scriptsDir, "scriptsDir", "<userDataDir>/scripts"},
-    {&TAppEnv::povCfgDir, "povCfgDir", "<userDataDir>/povray"},
+    {&TAppFolders::logDir, "logDir", "<userStateDir>/logs"},
+    {&TAppFolders::cfgDir, "cfgDir", "<userAppDataDir>/config"},
+    {&TAppFolders::guiDir, "guiDir", "<userDataDir>/gui"},
+    {&TAppFolders::resourcesDir, "resourcesDir", "<appShareDir>/resources"},
+    {&TAppFolders::colorBinDir, "colorBinDir", "<userDataDir>/colorBin"},
+    {&TAppFolders::partBinDir, "partBinDir", "<userDataDir>/partBin"},
+    {&TAppFolders::examplesDir, "examplesDir", "<userDataDir>/examples"},
+    {&TAppFolders::templatesDir, "templatesDir", "<userDataDir>/templates"},
+    {&TAppFolders::donorsDir, "donorsDir", "<userDataDir>/donors"},
+    {&TAppFolders::shadowDir, "shadowDir", "<userDataDir>/shadow"},
+    {&TAppFolders::seedsDir, "seedsDir", "<appShareDir>/seeds"},
+    {&TAppFolders::scriptsDir, "scriptsDir", "<userDataDir>/scripts"},
+    {&TAppFolders::povCfgDir, "povCfgDir", "<userDataDir>/povray"},
 };
 
 TString folderWithout(TString folder) {
@@ -59,6 +60,61 @@ TString folderWithout(TString folder) {
 const TStringList* textGroupLines(const TIniFile& file, const char* name) {
     auto* g = static_cast<TIniTextGroup*>(file.findGroup(TString(name), iniTextGroup));
     return g ? &g->lines : nullptr;
+}
+
+using TEnvTable = TSettingsTable<TEnvFileOptions>;
+
+// The "options" group of the environment file.
+const TEnvTable& envOptionsTable() {
+    using T = TEnvTable;
+    using O = TEnvFileOptions;
+    static const O d;
+    static const T table({
+        T::flag("readOnly", &O::readOnly, d.readOnly),
+        T::flag("useSeeds", &O::useSeeds, d.useSeeds),
+        T::flag("useSingleInstance", &O::useSingleInstance, d.useSingleInstance),
+        T::text("titlePostFix", &O::titlePostFix, "").corrected([](O& o, const T::Value&) { o.titlePostFix.trim(); }),
+        T::text("altIconName", &O::altIconName, ""),
+        T::custom("seedDefaults",
+                  [](TIniValueIO& io, const TString&, O& o, bool load) { o.seedDefaults.optionsIO(load, io); }),
+    });
+    return table;
+}
+
+// Paths of the environment file may use either separator.
+void internalSeparators(TEnvFileOptions& o, TString TEnvFileOptions::*field) { (o.*field).replaceChar(u'/', u'\\'); }
+
+// The "defaults" group of the environment file.
+const TEnvTable& envDefaultsTable() {
+    using T = TEnvTable;
+    using O = TEnvFileOptions;
+    static const O d;
+    static const T table({
+        T::text("ipcIDStr", &O::ipcIDStr, "ZarvoIPC"),
+        T::text("defMainLib", &O::defMainLib, "").corrected(
+            [](O& o, const T::Value&) { internalSeparators(o, &O::defMainLib); }),
+        T::text("defConfigLDR", &O::defConfigLDR, "LDConfig.ldr")
+            .corrected([](O& o, const T::Value&) { internalSeparators(o, &O::defConfigLDR); }),
+        T::text("defLibZip", &O::defLibZip, "complete.zip").corrected([](O& o, const T::Value&) {
+            internalSeparators(o, &O::defLibZip);
+        }),
+        T::text("defLibCSL", &O::defLibCSL, "offLib\\offLibShadow.csl").corrected([](O& o, const T::Value&) {
+            internalSeparators(o, &O::defLibCSL);
+        }),
+        // A name outside the table gives "msaa", a missing key keeps the value.
+        T::custom("defLDrawAAKind",
+                  [](TIniValueIO& io, const TString& key, O& o, bool load) {
+                      if (!load || io.hasKey(key))
+                          io.ioEnumName(load, key, o.defLDrawAAKind, aaKindNames, 3, 1);
+                  }),
+        T::flag("defLDrawCalcDither", &O::defLDrawCalcDither, d.defLDrawCalcDither),
+        T::flag("defLDrawCalcTrans", &O::defLDrawCalcTrans, d.defLDrawCalcTrans),
+        T::flag("defEditPartSnap", &O::defEditPartSnap, d.defEditPartSnap),
+        T::flag("defEditAutoGrid", &O::defEditAutoGrid, d.defEditAutoGrid),
+        T::real("defEditHorFOV", &O::defEditHorFOV, d.defEditHorFOV),
+        T::number("defEditSteppingVersion", &O::defEditSteppingVersion, d.defEditSteppingVersion),
+    });
+    return table;
 }
 
 }  // namespace
@@ -137,18 +193,18 @@ TString getSpecialFolder(int kind, bool withDelim) {
     return out;
 }
 
-TAppEnv::TAppEnv(const TString& appFolder) : displayFilterState(std::make_unique<TKeyGroupState>()) {
+TAppEnv::TAppEnv(const TString& appFolder) : displayFilterState_(std::make_unique<TKeyGroupState>()) {
     for (const char* p : defaultMovePresets)
-        moveSteppingPresets.add(TString(p));
+        options_.moveSteppingPresets.add(TString(p));
     for (const char* p : defaultRotatePresets)
-        rotateSteppingPresets.add(TString(p));
+        options_.rotateSteppingPresets.add(TString(p));
     const int slash = std::max(appFolder.findLast(u'\\'), appFolder.findLast(u'/'));
     if (slash >= 0) {
-        appDir = appFolder.mid(0, slash + 1);
-        appDir.toFolderPath(true);
+        folders_.appDir = appFolder.mid(0, slash + 1);
+        folders_.appDir.toFolderPath(true);
     }
     for (const FolderDef& d : folderDefs)
-        expandPathMacros(TString(d.def), this->*d.field);
+        expandPathMacros(TString(d.def), folders_.*d.field);
     resetMainSettings();
 }
 
@@ -156,10 +212,10 @@ TAppEnv::~TAppEnv() = default;
 
 bool TAppEnv::expandPathMacros(const TString& input, TString& output) const {
     output = input.trimmed();
-    TString sub = folderWithout(appDir);
+    TString sub = folderWithout(folders_.appDir);
     sub = sub.mid(sub.findLast(u'\\') + 1);
     output.replace(TString("<appSubDir>"), sub);
-    output.replace(TString("<appDir>"), appDir.isEmpty() ? TString() : folderWithout(appDir));
+    output.replace(TString("<appDir>"), folders_.appDir.isEmpty() ? TString() : folderWithout(folders_.appDir));
     output.replace(TString("<appShareDir>"), folderWithout(appShareDir()));
     output.replace(TString("<userAppDataDir>"), getSpecialFolder(sfAppData, false));
     output.replace(TString("<userDocDir>"), getSpecialFolder(sfDocuments2, false));
@@ -172,30 +228,30 @@ bool TAppEnv::expandPathMacros(const TString& input, TString& output) const {
 }
 
 TString TAppEnv::appShareDir() const {
-    TString dir = folderWithout(appDir);
+    TString dir = folderWithout(folders_.appDir);
     const int cut = dir.findLast(u'\\');
     if (cut >= 0 && dir.mid(cut + 1) == TString("bin")) {
         TString share = dir.mid(0, cut + 1) + TString("share\\") + TString(appFolderName);
         share.toFolderPath(true);
         return share;
     }
-    return appDir;
+    return folders_.appDir;
 }
 
 void TAppEnv::resetWebsites(const TIniFile* file) {
-    websites.split(TString(defaultWebsites, true), TString("\n"), true, 0, false);
-    disclaimers.split(TString(defaultDisclaimers, true), TString("\n"), true, 0, false);
+    options_.websites.split(TString(defaultWebsites, true), TString("\n"), true, 0, false);
+    options_.disclaimers.split(TString(defaultDisclaimers, true), TString("\n"), true, 0, false);
     if (!file)
         return;
     if (const TStringList* lines = textGroupLines(*file, "websites")) {
         for (int i = 0; i < lines->count() && i < 6; ++i)
-            websites.add(lines->at(i));
-        if (websites.count() % 2 != 0)
-            websites.add(websites.at(websites.count() - 1));
+            options_.websites.add(lines->at(i));
+        if (options_.websites.count() % 2 != 0)
+            options_.websites.add(options_.websites.at(options_.websites.count() - 1));
     }
     if (const TStringList* lines = textGroupLines(*file, "disclaimers"))
         for (int i = 0; i < lines->count() && i < 3; ++i)
-            disclaimers.add(lines->at(i));
+            options_.disclaimers.add(lines->at(i));
 }
 
 bool TAppEnv::loadEnvFile(const TString& path) {
@@ -208,46 +264,22 @@ bool TAppEnv::loadEnvFile(const TString& path) {
         if (auto* g = static_cast<TIniKeyGroup*>(file.findGroup(TString("paths"), iniKeyGroup)))
             for (int i = 0; i < 13; ++i)
                 g->store.ioString(true, TString(folderDefs[i].key), values[i], values[i]);
-        if (auto* g = static_cast<TIniKeyGroup*>(file.findGroup(TString("options"), iniKeyGroup))) {
-            TIniValueIO& s = g->store;
-            s.ioBool(true, TString("readOnly"), readOnly, readOnly);
-            s.ioBool(true, TString("useSeeds"), useSeeds, useSeeds);
-            s.ioBool(true, TString("useSingleInstance"), useSingleInstance, useSingleInstance);
-            s.ioString(true, TString("titlePostFix"), titlePostFix, titlePostFix);
-            titlePostFix.trim();
-            s.ioString(true, TString("altIconName"), altIconName, altIconName);
-            seedDefaults.optionsIO(true, s);
-        }
+        if (auto* g = static_cast<TIniKeyGroup*>(file.findGroup(TString("options"), iniKeyGroup)))
+            envOptionsTable().read(g->store, options_);
         resetWebsites(&file);
-        if (auto* g = static_cast<TIniKeyGroup*>(file.findGroup(TString("defaults"), iniKeyGroup))) {
-            TIniValueIO& s = g->store;
-            s.ioString(true, TString("ipcIDStr"), ipcIDStr, ipcIDStr);
-            s.ioString(true, TString("defMainLib"), defMainLib, defMainLib);
-            s.ioString(true, TString("defConfigLDR"), defConfigLDR, defConfigLDR);
-            s.ioString(true, TString("defLibZip"), defLibZip, defLibZip);
-            s.ioString(true, TString("defLibCSL"), defLibCSL, defLibCSL);
-            if (s.hasKey(TString("defLDrawAAKind")))
-                s.ioEnumName(true, TString("defLDrawAAKind"), defLDrawAAKind, aaKindNames, 3, 1);
-            s.ioBool(true, TString("defLDrawCalcDither"), defLDrawCalcDither, defLDrawCalcDither);
-            s.ioBool(true, TString("defLDrawCalcTrans"), defLDrawCalcTrans, defLDrawCalcTrans);
-            s.ioBool(true, TString("defEditPartSnap"), defEditPartSnap, defEditPartSnap);
-            s.ioBool(true, TString("defEditAutoGrid"), defEditAutoGrid, defEditAutoGrid);
-            s.ioDouble(true, TString("defEditHorFOV"), defEditHorFOV, defEditHorFOV);
-            s.ioInt(true, TString("defEditSteppingVersion"), defEditSteppingVersion, defEditSteppingVersion);
-            for (TString* t : {&defConfigLDR, &defMainLib, &defLibZip, &defLibCSL})
-                t->replaceChar(u'/', u'\\');
-        }
+        if (auto* g = static_cast<TIniKeyGroup*>(file.findGroup(TString("defaults"), iniKeyGroup)))
+            envDefaultsTable().read(g->store, options_);
         if (const TStringList* lines = textGroupLines(file, "defEditMoveStepping"); lines && lines->count() > 0)
-            moveSteppingPresets.assignFrom(*lines);
+            options_.moveSteppingPresets.assignFrom(*lines);
         if (const TStringList* lines = textGroupLines(file, "defEditRotateStepping"); lines && lines->count() > 0)
-            rotateSteppingPresets.assignFrom(*lines);
+            options_.rotateSteppingPresets.assignFrom(*lines);
     }
 
     for (int i = 0; i < 13; ++i) {
         TString expanded;
         if (!expandPathMacros(values[i], expanded))
             return false;
-        this->*folderDefs[i].field = expanded;
+        folders_.*folderDefs[i].field = expanded;
     }
     return true;
 }
@@ -269,23 +301,23 @@ TString TAppEnv::getEnvFilePath() const {
 TString TAppEnv::getCurrentFolder() { return TString(zplat::currentFolder(), true); }
 
 TString TAppEnv::getAppIconPath() const {
-    return resourcesDir + (altIconName.isEmpty() ? TString("Zarvo.png") : altIconName);
+    return folders_.resourcesDir + (options_.altIconName.isEmpty() ? TString("Zarvo.png") : options_.altIconName);
 }
 
 TString TAppEnv::getWindowTitle() const {
     TString title;
     TString file;
-    if (titleSource && titleSource->currentFileTitle(file))
+    if (titleSource_ && titleSource_->currentFileTitle(file))
         title = file + TString(" - ");
     title += TString(appTitleName);
-    if (!titlePostFix.isEmpty())
-        title += TString(" ") + titlePostFix;
+    if (!options_.titlePostFix.isEmpty())
+        title += TString(" ") + options_.titlePostFix;
     return title;
 }
 
 TString TAppEnv::getSingleInstanceName() const {
-    if (!ipcIDStr.isEmpty())
-        return ipcIDStr;
+    if (!options_.ipcIDStr.isEmpty())
+        return options_.ipcIDStr;
     TString name = getExePath();
     for (char16_t& u : name.str())
         if (u == u'\\' || u >= 128)
@@ -295,9 +327,9 @@ TString TAppEnv::getSingleInstanceName() const {
 
 void TAppEnv::getFontFolders(TStringList& list) const {
     list.clear();
-    if (fontFolderSource)
-        fontFolderSource->appendFontFolders(list);
-    list.addAll(userFontLocations);
+    if (fontFolderSource_)
+        fontFolderSource_->appendFontFolders(list);
+    list.addAll(settings_.userFontLocations);
     list.add(getSpecialFolder(sfFonts, true));
     for (int i = list.count() - 1; i >= 0; --i)
         if (!folderExists(list.at(i)))
@@ -306,7 +338,7 @@ void TAppEnv::getFontFolders(TStringList& list) const {
 
 int TAppEnv::listPovConfigs(TStringList& list) const {
     list.clear();
-    TDirIterator it(povCfgDir, false, true);
+    TDirIterator it(folders_.povCfgDir, false, true);
     if (it.first())
         for (bool ok = it.valid; ok; ok = it.next())
             list.add(it.name);

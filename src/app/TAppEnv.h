@@ -118,6 +118,52 @@ extern const char* const partInfoFontSizeCaptions[3];
 extern const char* const compassFaceNames[6];
 extern const char* const aaKindNames[3];
 
+// Where the program and its data live: the installation folder and the thirteen configured
+// folders, each an internal path ending in a backslash.
+struct TAppFolders {
+    TString appDir;
+    TString logDir, cfgDir, guiDir, resourcesDir, colorBinDir, partBinDir, examplesDir, templatesDir, donorsDir,
+        shadowDir, seedsDir, scriptsDir, povCfgDir;
+};
+
+// The options and defaults of the environment file beside the executable.
+struct TEnvFileOptions {
+    bool readOnly = false;
+    bool useSeeds = true;
+    bool useSingleInstance = true;
+    TString titlePostFix;
+    TString altIconName;
+    TLibCheckOptions seedDefaults;
+    TString ipcIDStr{"ZarvoIPC"};
+    TString defMainLib;
+    TString defConfigLDR{"LDConfig.ldr"};
+    TString defLibZip{"complete.zip"};
+    TString defLibCSL{"offLib\\offLibShadow.csl"};
+    int defLDrawAAKind = 1;
+    bool defLDrawCalcDither = true;
+    bool defLDrawCalcTrans = true;
+    bool defEditPartSnap = false;
+    bool defEditAutoGrid = true;
+    double defEditHorFOV = 45.0;
+    int defEditSteppingVersion = 1;
+    TStringList moveSteppingPresets;
+    TStringList rotateSteppingPresets;
+    TStringList websites;
+    TStringList disclaimers;
+};
+
+// The environment's own settings of "main.cfg".
+struct TMainSettings {
+    TWinState windowState{true, 800, 600};
+    int logLevel = 3;
+    int keepCount = 3;
+    TString guiTemplateName{"default"};
+    TString nextGuiTemplateName{"default"};
+    TStringList userFontLocations;
+    bool nagShow[nagMessageCount] = {};
+    bool nagAnswer[nagMessageCount] = {};
+};
+
 class TAppEnv {
 public:
     // appFolder: the folder of the executable, with its trailing separator.
@@ -136,7 +182,7 @@ public:
     // Tests and tools name another executable.
     void setExePath(const TString& path) { exePath_ = path; }
     TString getEnvFilePath() const;
-    TString getMainCfgPath() const { return cfgDir + TString("main.cfg"); }
+    TString getMainCfgPath() const { return folders_.cfgDir + TString("main.cfg"); }
     static TString getCurrentFolder();
     TString getAppIconPath() const;
     TString getWindowTitle() const;
@@ -154,7 +200,7 @@ public:
     bool setNextGuiTemplate(const TString& name);
     void setSettingsParty(TSettingsSlot slot, TSettingsParty* party) { parties_[slot] = party; }
     void setDisplayFilterState(std::unique_ptr<TKeyGroupState> state);
-    TKeyGroupState& displayFilter() { return *displayFilterState; }
+    TKeyGroupState& displayFilter() { return *displayFilterState_; }
 
     // ---- folder checks and seeds ----
     bool checkFolders();
@@ -176,47 +222,21 @@ public:
     TString getPartBinFavFile(bool old) const;
     TString getPartBinHisFile(bool old) const;
 
-    TTitleSource* titleSource = nullptr;
-    TFontFolderSource* fontFolderSource = nullptr;
+    void setTitleSource(TTitleSource* source) { titleSource_ = source; }
+    void setFontFolderSource(TFontFolderSource* source) { fontFolderSource_ = source; }
 
-    // ---- fields ----
-    TString appDir;
-    TString logDir, cfgDir, guiDir, resourcesDir, colorBinDir, partBinDir, examplesDir, templatesDir, donorsDir,
-        shadowDir, seedsDir, scriptsDir, povCfgDir;
-    bool readOnly = false;
-    bool useSeeds = true;
-    bool useSingleInstance = true;
-    bool defEditPartSnap = false;
-    bool defEditAutoGrid = true;
-    bool defLDrawCalcDither = true;
-    bool defLDrawCalcTrans = true;
-    TString ipcIDStr{"ZarvoIPC"};
-    TString defLibCSL{"offLib\\offLibShadow.csl"};
-    TString defConfigLDR{"LDConfig.ldr"};
-    TString defLibZip{"complete.zip"};
-    TString defMainLib;
-    TString titlePostFix;
-    TString altIconName;
-    int defLDrawAAKind = 1;
-    double defEditHorFOV = 45.0;
-    int defEditSteppingVersion = 1;
-    TStringList moveSteppingPresets;
-    TStringList rotateSteppingPresets;
-    TStringList websites;
-    TStringList disclaimers;
-    TLibCheckOptions seedDefaults;
-    TSeedSyncState seedStates[seedFolderCount];
-    TIniFile mainCfg;
-    bool configFolderOk = false;
-    TString guiTemplateName{"default"};
-    TString nextGuiTemplateName{"default"};
-    TStringList userFontLocations;
-    int keepCount = 3;
-    int logLevel = 3;
-    TWinState windowState{true, 800, 600};
-    bool nagShow[nagMessageCount];
-    bool nagAnswer[nagMessageCount];
-    std::unique_ptr<TKeyGroupState> displayFilterState;
+    // ---- values ----
+    const TAppFolders& folders() const { return folders_; }
+    TAppFolders& folders() { return folders_; }
+    const TEnvFileOptions& options() const { return options_; }
+    TEnvFileOptions& options() { return options_; }
+    const TMainSettings& settings() const { return settings_; }
+    TMainSettings& settings() { return settings_; }
+    TSeedSyncState& seedState(int index) { return seedStates_[index]; }
+    TIniFile& mainCfg() { return mainCfg_; }
+    // The configuration folder exists and may be written (the folder check found it).
+    bool configFolderOk() const { return configFolderOk_; }
+    void setConfigFolderOk(bool ok) { configFolderOk_ = ok; }
 
 private:
     void resetWebsites(const TIniFile* file);
@@ -224,6 +244,15 @@ private:
 
     mutable TString exePath_;
     TSettingsParty* parties_[ssSlotCount] = {};
+    TTitleSource* titleSource_ = nullptr;
+    TFontFolderSource* fontFolderSource_ = nullptr;
+    TAppFolders folders_;
+    TEnvFileOptions options_;
+    TMainSettings settings_;
+    TSeedSyncState seedStates_[seedFolderCount];
+    TIniFile mainCfg_;
+    bool configFolderOk_ = false;
+    std::unique_ptr<TKeyGroupState> displayFilterState_;
 };
 
 // The global environment; null before start-up builds it and after shutdown deletes it.

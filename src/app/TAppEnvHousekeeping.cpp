@@ -6,40 +6,40 @@
 #include "ldraw/library/LibraryPaths.h"
 
 TString TAppEnv::getColorBinFavFile(bool old) const {
-    return old ? colorBinDir + TString("favorites.inf") : cfgDir + TString("colorBin.fav");
+    return old ? folders_.colorBinDir + TString("favorites.inf") : folders_.cfgDir + TString("colorBin.fav");
 }
 TString TAppEnv::getColorBinHisFile(bool old) const {
-    return old ? colorBinDir + TString("history.inf") : cfgDir + TString("colorBin.his");
+    return old ? folders_.colorBinDir + TString("history.inf") : folders_.cfgDir + TString("colorBin.his");
 }
 TString TAppEnv::getPartsInvFile(bool old) const {
-    return old ? partBinDir + TString("inventory.inf") : cfgDir + TString("parts.inv");
+    return old ? folders_.partBinDir + TString("inventory.inf") : folders_.cfgDir + TString("parts.inv");
 }
 TString TAppEnv::getPartBinGroupsFile(bool old) const {
-    return old ? partBinDir + TString("groups.inf") : cfgDir + TString("partBinGroups.inf");
+    return old ? folders_.partBinDir + TString("groups.inf") : folders_.cfgDir + TString("partBinGroups.inf");
 }
 TString TAppEnv::getPartBinFavFile(bool old) const {
-    return old ? partBinDir + TString("favorites.inf") : cfgDir + TString("partBin.fav");
+    return old ? folders_.partBinDir + TString("favorites.inf") : folders_.cfgDir + TString("partBin.fav");
 }
 TString TAppEnv::getPartBinHisFile(bool old) const {
-    return old ? partBinDir + TString("history.inf") : cfgDir + TString("partBin.his");
+    return old ? folders_.partBinDir + TString("history.inf") : folders_.cfgDir + TString("partBin.his");
 }
 
 void TAppEnv::cleanupLogs() {
-    if (keepCount <= 0)
+    if (settings_.keepCount <= 0)
         return;
     TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, std::string("Old log file cleanup."));
     TStringList logs;
-    TDirIterator it(logDir, true, false);
+    TDirIterator it(folders_.logDir, true, false);
     if (it.first())
         for (bool ok = it.valid; ok; ok = it.next())
             if (it.name.startsWith("logFile-") && it.name.fileExt(0, true) == TString(".txt"))
-                logs.add(logDir + it.name);
+                logs.add(folders_.logDir + it.name);
     if (const TLogManager* lm = logManager())
         if (const int current = logs.indexOf(TString(lm->path(), true)); current >= 0)
             logs.removeAt(current);
     logs.sort();
     int removed = 0;
-    while (logs.count() > 0 && logs.count() >= keepCount) {
+    while (logs.count() > 0 && logs.count() >= settings_.keepCount) {
         if (deleteFile(logs.at(0))) {
             ++removed;
         } else {

@@ -44,37 +44,37 @@ bool writeWhole(const TString& target, const std::string& data) {
 }  // namespace
 
 TString TAppEnv::seedPath(int index) const {
-    return seedsDir + TString(seedFolders[index].seedName) + TString(".sf");
+    return folders_.seedsDir + TString(seedFolders[index].seedName) + TString(".sf");
 }
 
 TString& TAppEnv::seededFolder(int index) {
-    TString* const folders[seedFolderCount] = {&guiDir,       &colorBinDir, &partBinDir, &examplesDir, &templatesDir,
-                                               &donorsDir,    &shadowDir,   &scriptsDir, &povCfgDir};
+    TString* const folders[seedFolderCount] = {&folders_.guiDir,       &folders_.colorBinDir, &folders_.partBinDir, &folders_.examplesDir, &folders_.templatesDir,
+                                               &folders_.donorsDir,    &folders_.shadowDir,   &folders_.scriptsDir, &folders_.povCfgDir};
     return *folders[index];
 }
 
 bool TAppEnv::checkFolders() {
-    if (useSeeds)
+    if (options_.useSeeds)
         exchangeSeedsCfg(true);
-    if (ensureFolder("Logs folder check", logDir, true, TString(), nullptr))
-        startLogFile(logDir);
-    configFolderOk = ensureFolder("Config folder check", cfgDir, true, TString(), nullptr);
+    if (ensureFolder("Logs folder check", folders_.logDir, true, TString(), nullptr))
+        startLogFile(folders_.logDir);
+    configFolderOk_ = ensureFolder("Config folder check", folders_.cfgDir, true, TString(), nullptr);
     const int order[] = {0, -1, 1, 2, 4, 5, 6, 3, 7, 8};  // -1: the resources folder
     for (int index : order) {
         if (index < 0)
-            ensureFolder("Resource folder check", resourcesDir, false, TString(), nullptr);
+            ensureFolder("Resource folder check", folders_.resourcesDir, false, TString(), nullptr);
         else
-            ensureFolder(seedFolders[index].title, seededFolder(index), false, seedPath(index), &seedStates[index]);
+            ensureFolder(seedFolders[index].title, seededFolder(index), false, seedPath(index), &seedStates_[index]);
     }
-    if (useSeeds) {
+    if (options_.useSeeds) {
         bool dirty = false;
-        for (const TSeedSyncState& s : seedStates)
+        for (const TSeedSyncState& s : seedStates_)
             dirty = dirty || s.dirty;
         if (dirty)
             exchangeSeedsCfg(false);
     }
     moveOldFiles();
-    if (readOnly)
+    if (options_.readOnly)
         logMessage(defaultLog(), logLevelWarning, "Readonly mode is not yet completly supported in this version.");
     return true;
 }
@@ -83,7 +83,7 @@ bool TAppEnv::ensureFolder(const char* title, const TString& folder, bool create
                            TSeedSyncState* state) {
     TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, std::string(title));
     const std::string where = shown(folder);
-    if (useSeeds && !seed.isEmpty() && !readOnly && state) {
+    if (options_.useSeeds && !seed.isEmpty() && !options_.readOnly && state) {
         syncToSeed(log, seed, folder, *state);
         return folderExists(folder);
     }
@@ -91,7 +91,7 @@ bool TAppEnv::ensureFolder(const char* title, const TString& folder, bool create
         logIf(&log, logLevelInfo, "Found at \"%s\".", where.c_str());
         return true;
     }
-    if (create && !readOnly) {
+    if (create && !options_.readOnly) {
         if (folder.makeFolders(true)) {
             logIf(&log, logLevelInfo, "Created at \"%s\".", where.c_str());
             return true;
@@ -227,18 +227,18 @@ bool TAppEnv::syncToSeed(TLogWriter& log, const TString& seed, const TString& fo
 }
 
 void TAppEnv::exchangeSeedsCfg(bool load) {
-    if (!load && readOnly)
+    if (!load && options_.readOnly)
         return;
     TLogWriter log(logLevelProgress, TLogWriter::closeWithResult,
                    std::string(load ? "Seed config file load" : "Seed config file save"));
-    const TString path = cfgDir + TString("seeds.cfg");
+    const TString path = folders_.cfgDir + TString("seeds.cfg");
     const std::string where = shown(path);
     logIf(&log, logLevelInfo, "Using file \"%s\".", where.c_str());
     TIniFile file;
     if (load) {
-        for (TSeedSyncState& s : seedStates) {
-            s.alwaysCheckAll = seedDefaults.alwaysCheckAll;
-            s.ignoreExcludes = seedDefaults.ignoreExcludes;
+        for (TSeedSyncState& s : seedStates_) {
+            s.alwaysCheckAll = options_.seedDefaults.alwaysCheckAll;
+            s.ignoreExcludes = options_.seedDefaults.ignoreExcludes;
             s.lastFullUpdate = 0;
             s.seedTime = 0;
             s.fullUpdate = s.dirty = s.syncNeeded = false;
@@ -249,7 +249,7 @@ void TAppEnv::exchangeSeedsCfg(bool load) {
         }
     }
     for (int i = 0; i < seedFolderCount; ++i)
-        seedStates[i].stateIO(load, file.getKeyGroup(TString(seedFolders[i].group))->store);
+        seedStates_[i].stateIO(load, file.getKeyGroup(TString(seedFolders[i].group))->store);
     if (!load && !file.saveToFile(path, "\r\n"))
         logMessage(&log, logLevelError, "Could not open or write to file.");
 }

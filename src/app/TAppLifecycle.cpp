@@ -40,8 +40,14 @@ TAppLifecycle::~TAppLifecycle() {
 }
 
 void TAppLifecycle::setManager(TAppManager id, Step create, Step destroy) {
-    create_[id] = std::move(create);
-    destroy_[id] = std::move(destroy);
+    create_[id].clear();
+    destroy_[id].clear();
+    addToManager(id, std::move(create), std::move(destroy));
+}
+
+void TAppLifecycle::addToManager(TAppManager id, Step create, Step destroy) {
+    create_[id].push_back(std::move(create));
+    destroy_[id].push_back(std::move(destroy));
 }
 
 void TAppLifecycle::create(TAppManager id) {
@@ -61,8 +67,9 @@ void TAppLifecycle::create(TAppManager id) {
         case amAppEnv:  // made with its folder by initApplication
             break;
         default:
-            if (create_[id])
-                create_[id]();
+            for (const Step& step : create_[id])
+                if (step)
+                    step();
             break;
     }
     created_[id] = true;
@@ -90,8 +97,9 @@ void TAppLifecycle::destroy(TAppManager id) {
             env_.reset();
             break;
         default:
-            if (destroy_[id])
-                destroy_[id]();
+            for (auto step = destroy_[id].rbegin(); step != destroy_[id].rend(); ++step)
+                if (*step)
+                    (*step)();
             break;
     }
 }
@@ -124,7 +132,7 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
             names.removeAt(i);
     }
 
-    if (env_->useSingleInstance && checkSingleInstance && !checkSingleInstance(names))
+    if (env_->options().useSingleInstance && checkSingleInstance && !checkSingleInstance(names))
         return false;
 
     create(amLogFile);

@@ -63,6 +63,8 @@ public:
     // A manager of another subsystem: create sets its global pointer, destroy deletes it and
     // clears the pointer. Managers without calls are skipped.
     void setManager(TAppManager id, Step create, Step destroy);
+    // One more pair in a manager's slot: created after the pairs added before, destroyed before them.
+    void addToManager(TAppManager id, Step create, Step destroy);
     // The initialisations after "main.cfg" and the log clean-up, in the order added.
     void addInitStep(Step step) { initSteps_.push_back(std::move(step)); }
     // Shutdown duties before the hub is disabled (scripts, hot keys, bins), in the order added.
@@ -91,8 +93,8 @@ private:
     void create(TAppManager id);
     void destroy(TAppManager id);
 
-    Step create_[amManagerCount];
-    Step destroy_[amManagerCount];
+    std::vector<Step> create_[amManagerCount];
+    std::vector<Step> destroy_[amManagerCount];
     std::vector<Step> initSteps_, saveSteps_, releaseSteps_;
     std::unique_ptr<TLogManager> log_;
     std::unique_ptr<TAppEnv> env_;

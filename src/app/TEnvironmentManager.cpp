@@ -78,8 +78,8 @@ bool TEnvironmentManager::notice(int index) {
     const TNagMessage& entry = nagMessages[index];
     TAppEnv* env = appEnv();
     return runModal([&] {
-        if (env && !env->nagShow[index])
-            return entry.kind == nagRememberedAnswer ? env->nagAnswer[index] : true;
+        if (env && !env->settings().nagShow[index])
+            return entry.kind == nagRememberedAnswer ? env->settings().nagAnswer[index] : true;
         if (!links_.common) {
             noDialog(TString(entry.text));
             return entry.kind == nagNotice;
@@ -88,9 +88,9 @@ bool TEnvironmentManager::notice(int index) {
         const bool answer =
             links_.common->runQuestionDlg(dontAsk, TString(entry.text), TString(), TString("Notice"), entry.kind);
         if (env && dontAsk) {
-            env->nagShow[index] = false;
+            env->settings().nagShow[index] = false;
             if (entry.kind == nagRememberedAnswer)
-                env->nagAnswer[index] = answer;
+                env->settings().nagAnswer[index] = answer;
         }
         return answer;
     });

@@ -2,13 +2,13 @@
 
 TLDrawEnvDefaults ldrawEnvDefaults(const TAppEnv& env) {
     TLDrawEnvDefaults d;
-    d.calcTrans = env.defLDrawCalcTrans;
-    d.calcDither = env.defLDrawCalcDither;
-    d.aaKind = env.defLDrawAAKind;
-    d.horFOV = env.defEditHorFOV;
-    d.mainLib = env.defMainLib;
-    d.configLDR = env.defConfigLDR;
-    d.templatesDir = env.templatesDir;
+    d.calcTrans = env.options().defLDrawCalcTrans;
+    d.calcDither = env.options().defLDrawCalcDither;
+    d.aaKind = env.options().defLDrawAAKind;
+    d.horFOV = env.options().defEditHorFOV;
+    d.mainLib = env.options().defMainLib;
+    d.configLDR = env.options().defConfigLDR;
+    d.templatesDir = env.folders().templatesDir;
     return d;
 }
 

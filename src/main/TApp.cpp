@@ -10,33 +10,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/TAnimationStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
-#include "app/TAppHubClients.h"
-#include "app/TEnvQuestionAdapters.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TLDHubPoster.h"
-#include "app/TLDrawEnv.h"
 #include "app/TNotifyHub.h"
-#include "app/shell/TRendererLinks.h"
+#include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
-#include "app/shell/TStdDialogRunner.h"
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
-#include "foundation/wx/TFileMonitorSink.h"
 #include "foundation/wx/WxString.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TFileMonitor.h"
-#include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
-#include "render/TSubFileRenderPrep.h"
 #include "render/font/TFontManager.h"
 #include "render/gl/TGLRenderer.h"
-#include "render/gl/TGlyphDraw.h"
-#include "render/gl/TShader.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
 
@@ -70,20 +61,6 @@ void logToolkitAssert(const wxString& file, int line, const wxString& func, cons
                msg.utf8_str().data());
 }
 
-// The main library a scripted start names, as an internal path; empty when none is named.
-TString libraryFromEnvironment() {
-    const char* value = std::getenv(libraryEnvVar);
-    if (!value || !*value)
-        return TString();
-    TString path(zplat::fromNativePath(value), true);
-    path.trim();
-    if (!path.makeAbsolute(TAppEnv::getCurrentFolder()))
-        return TString();
-    if (folderExists(path) && path.last() != u'\\')
-        path += u'\\';
-    return path;
-}
-
 }  // namespace
 
 // The shell's own subscriptions: the first idle tick starts the application; the idle tick,
@@ -100,17 +77,17 @@ public:
             case nkIdleTick:
                 if (!app_.started_)
                     app_.firstTick();
-                if (app_.fileMonitor_)
-                    app_.fileMonitor_->onIdle();
+                if (app_.environment_.fileMonitor)
+                    app_.environment_.fileMonitor->onIdle();
                 break;
             case nkAppActivated:
-                if (app_.fileMonitor_)
-                    app_.fileMonitor_->onActivated();
+                if (app_.environment_.fileMonitor)
+                    app_.environment_.fileMonitor->onActivated();
                 break;
             case nkFilesClosing:
-                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.fileMonitor_)
+                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.environment_.fileMonitor)
                     if (const std::vector<TLDFile*>* files = closing->payload().files)
-                        app_.fileMonitor_->onFilesClosing(*files);
+                        app_.environment_.fileMonitor->onFilesClosing(*files);
                 break;
             default: break;
         }
@@ -167,7 +144,7 @@ bool TApp::OnInit() {
                    wxGetenv(wxS("DISPLAY")) ? wxString(wxGetenv(wxS("DISPLAY"))).utf8_str().data() : "");
         return endWithoutOpenGL();
     }
-    frame_ = new TMainFrame(nullptr, wxID_ANY, *renderer_, this);
+    frame_ = new TMainFrame(nullptr, wxID_ANY, *renderer_.renderer, this);
     setFrameIcon(frame_, TString());
     frame_->Show();
     if (!frame_->startOpenGL())
@@ -180,7 +157,7 @@ bool TApp::endWithoutOpenGL() {
     // The whole interface is drawn with OpenGL: without it there is nothing to work with.
     logMessage(defaultLog(), logLevelError, "%s", openGLMissing);
     std::fprintf(stderr, "%s See the log in \"%s\" for the cause.\n", openGLMissing,
-                 ldlib::shownPath(appEnv()->logDir).c_str());
+                 ldlib::shownPath(appEnv()->folders().logDir).c_str());
     wxMessageBox(_(openGLMissing), _("Message"), wxOK | wxICON_ERROR, frame_);
     delete frame_;
     frame_ = nullptr;
@@ -196,187 +173,31 @@ int TApp::OnExit() {
 void TApp::installManagers() {
     TAppLifecycle& life = *lifecycle_;
     life.showStartupError = showStartupError;
-    life.checkSingleInstance = [this](TStringList& names) {
-        singleInstance_ =
-            std::make_unique<TSingleInstance>(TIpcSetup::forUser(appEnv()->getSingleInstanceName()));
-        switch (singleInstance_->checkSingleInstance(names)) {
-            case TInstanceCheck::first: return true;
-            case TInstanceCheck::handedOver: return false;
-            case TInstanceCheck::unreachable: showStartupError(singleInstance_->problem()); return false;
-        }
-        return false;
-    };
-    life.releaseSingleInstance = [this] {
-        if (singleInstance_)
-            singleInstance_->release();
-    };
-
+    installSingleInstance(life, singleInstance_, *this);
     animationTicker_ = std::make_unique<TAnimationTicker>();
 
-    life.setManager(
-        amEnvironmentManager,
-        [this] {
-            envManager_ = std::make_unique<TEnvironmentManager>();
-            setEnvironmentManager(envManager_.get());
-            stdDialogs_ = std::make_unique<TStdDialogRunner>([] { return static_cast<wxWindow*>(mainFrame()); });
-            commonDialogs_ = std::make_unique<TCommonDialogRunner>([] { return static_cast<wxWindow*>(mainFrame()); });
-            TEnvDialogLinks links;
-            links.standard = stdDialogs_.get();
-            links.common = commonDialogs_.get();
-            envManager_->setDialogLinks(links);
-            envManager_->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
-            docUi_ = std::make_unique<TEnvDocUi>(*envManager_);
-            libraryQuestions_ = std::make_unique<TEnvLibraryQuestions>(*envManager_);
-            ldservices::setUi(docUi_.get());
-            docNotifier_ = std::make_unique<TDocHubNotifier>();
-            ldservices::setNotifier(docNotifier_.get());
-            monitorHost_ = std::make_unique<THubFileMonitorHost>(
-                [] { return mainFrame() != nullptr; },
-                [](TFolderChangeReceiver* receiver) -> std::unique_ptr<TFolderWatcher> {
-                    return std::make_unique<TFileMonitorSink>(receiver);
-                },
-                [this] {
-                    if (ldraw_)
-                        ldraw_->processScheduledReloads();
-                });
-            fileMonitor_ = std::make_unique<TFileMonitor>(monitorHost_.get(), libraryQuestions_.get());
-            shellClient_ = std::make_unique<ShellClient>(*this);
-        },
-        [this] {
-            shellClient_.reset();
-            fileMonitor_.reset();
-            monitorHost_.reset();
-            ldservices::setNotifier(nullptr);
-            docNotifier_.reset();
-            ldservices::setUi(nullptr);
-            libraryQuestions_.reset();
-            docUi_.reset();
-            setEnvironmentManager(nullptr);
-            envManager_.reset();
-            commonDialogs_.reset();
-            stdDialogs_.reset();
-        });
+    TEnvironmentHooks envHooks;
+    envHooks.makeCommonDialogs = []() -> std::unique_ptr<TCommonDialogs> {
+        return std::make_unique<TCommonDialogRunner>([] { return static_cast<wxWindow*>(mainFrame()); });
+    };
+    envHooks.processScheduledReloads = [this] {
+        if (library_.manager)
+            library_.manager->processScheduledReloads();
+    };
+    installEnvironment(life, environment_, std::move(envHooks));
+    life.addToManager(
+        amEnvironmentManager, [this] { shellClient_ = std::make_unique<ShellClient>(*this); },
+        [this] { shellClient_.reset(); });
 
     // The GUI template manager (with the GUI colours and fonts) and the resource manager take
     // their slots here, between the environment manager and the font manager.
-
-    life.setManager(
-        amFontManager, [this] { fontManager_ = std::make_unique<TFontManager>(); },
-        [this] { fontManager_.reset(); });
-
-    life.setManager(
-        amGLRenderer,
-        [this] {
-            renderer_ = std::make_unique<TGLRenderer>();
-            setGlRenderer(renderer_.get());
-            renderer_->setConfigFolder(appEnv()->cfgDir);
-            setResourcesFolder(appEnv()->resourcesDir);
-            rendererPoster_ = std::make_unique<TRendererHubPoster>();
-            fontLink_ = std::make_unique<TFontGLLink>(*fontManager_);
-            TGLRendererLinks links;
-            links.windows = this;
-            links.hub = rendererPoster_.get();
-            links.fonts = fontLink_.get();
-            renderer_->setLinks(links);
-            rendererParty_ = std::make_unique<TRendererSettingsParty>(*renderer_);
-            appEnv()->setSettingsParty(ssRenderer, rendererParty_.get());
-            rendererClient_ = std::make_unique<TRendererHubClient>(*renderer_);
-        },
-        [this] {
-            rendererClient_.reset();
-            if (TAppEnv* env = appEnv())
-                env->setSettingsParty(ssRenderer, nullptr);
-            rendererParty_.reset();
-            setGlRenderer(nullptr);
-            renderer_.reset();
-            fontLink_.reset();  // before the font manager
-            rendererPoster_.reset();
-        });
-
-    life.setManager(
-        amLDrawManager,
-        [this] {
-            TAppEnv& env = *appEnv();
-            TLDrawEnvDefaults defaults = ldrawEnvDefaults(env);
-            const TString named = libraryFromEnvironment();
-            if (!named.isEmpty())
-                defaults.mainLib = named;
-            defaults.setup.libZip = env.defLibZip;
-            defaults.setup.donorsDir = env.donorsDir;
-            defaults.setup.shadowDir = env.shadowDir;
-            defaults.setup.libCSL = env.defLibCSL;
-            defaults.setup.startFolder = TAppEnv::getCurrentFolder();
-            ldraw_ = std::make_unique<TLDrawManager>(defaults);
-            ldrawPoster_ = std::make_unique<TLDHubPoster>();
-            preparer_ = std::make_unique<TRenderPrepLink>();
-            ldrawRendererLink_ = std::make_unique<TLibraryRendererLink>(*renderer_);
-            inventories_ = std::make_unique<TLDInventories>(*ldraw_, env.cfgDir);
-            TLDManagerLinks links;
-            links.hub = ldrawPoster_.get();
-            links.renderer = ldrawRendererLink_.get();
-            links.preparer = preparer_.get();
-            links.inventories = inventories_.get();
-            links.watcher = fileMonitor_.get();
-            links.questions = libraryQuestions_.get();
-            ldraw_->setLinks(links);
-            ldrawParty_ = std::make_unique<TLDrawSettingsParty>(*ldraw_, [this] {
-                return renderer_ && renderer_->caps().platformReady;
-            });
-            env.setSettingsParty(ssLDrawManager, ldrawParty_.get());
-            ldrawClient_ = std::make_unique<TLibraryHubClient>(*ldraw_);
-            rendererLibraryLink_ = std::make_unique<TRendererLibraryLink>(*ldraw_);
-            TGLRendererLinks rlinks = renderer_->links();
-            rlinks.library = rendererLibraryLink_.get();
-            renderer_->setLinks(rlinks);
-        },
-        [this] {
-            if (renderer_) {
-                TGLRendererLinks rlinks = renderer_->links();
-                rlinks.library = nullptr;
-                renderer_->setLinks(rlinks);
-            }
-            rendererLibraryLink_.reset();
-            ldrawClient_.reset();
-            if (TAppEnv* env = appEnv())
-                env->setSettingsParty(ssLDrawManager, nullptr);
-            ldrawParty_.reset();
-            // The header jobs end with the inventories, every other job when the manager stops
-            // its pool; only then go the objects the jobs use.
-            inventories_.reset();
-            ldraw_.reset();
-            ldrawRendererLink_.reset();
-            preparer_.reset();
-            ldrawPoster_.reset();
-        });
-
+    installFonts(life, fonts_);
+    installRenderer(life, renderer_, fonts_, *this);
+    installLibrary(life, library_, renderer_, environment_);
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
-
-    // After "main.cfg" and the log clean-up: the GUI template is loaded here once its manager
-    // exists; FreeType starts (on failure only a dummy face draws).
-    // The hand-over's notes go to the now open log; requests wait for the window manager.
-    life.addInitStep([this] {
-        if (singleInstance_) {
-            singleInstance_->logNotes();
-            singleInstance_->setRequestTarget(this);
-        }
-    });
-    life.addInitStep([this] {
-        TStringList folders;
-        appEnv()->getFontFolders(folders);
-        fontManager_->init(folders);
-    });
-    life.addInitStep([this] { ldraw_->init(); });
-    // The bins load their groups here, then the environment manager restores the layouts.
-    // The editing manager and the scripts start here, then the menu bar is built.
-    life.addInitStep([this] { inventories_->validateInventories(true); });
-
-    // Shutdown, before the hub is disabled: the animation clock stops before anything it
-    // posts to goes; scripts, hot keys and bins are saved here once they exist.
-    life.addSaveStep([this] { animationTicker_->stop(); });
-    // After the hub is disabled.
-    life.addReleaseStep([this] { fontManager_->deinit(); });
+    installAnimationClock(life, *animationTicker_);
 }
 
 void TApp::onIdle(wxIdleEvent& event) {
@@ -409,7 +230,7 @@ void TApp::firstTick() {
 }
 
 void TApp::openFiles(const TStringList& names) {
-    if (!ldraw_)
+    if (!library_.manager)
         return;
     for (int i = 0; i < names.count(); ++i) {
         const TString& name = names.at(i);
@@ -424,7 +245,7 @@ void TApp::openFiles(const TStringList& names) {
             continue;
         }
         logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());
-        ldraw_->loadFileByPath(name, false, nullptr);
+        library_.manager->loadFileByPath(name, false, nullptr);
     }
 }
 
@@ -434,7 +255,7 @@ bool TApp::canClose() {
 }
 
 void TApp::pollBackgroundWork() {
-    if (ldraw_ && ldraw_->initialised() && ldraw_->processResults())
+    if (library_.manager && library_.manager->initialised() && library_.manager->processResults())
         requestRedraw(-1);
 }
 
@@ -477,6 +298,6 @@ void TApp::openFileFromIpc(const TString& fileName) {
 }
 
 void TApp::showMessage(const TString& text) {
-    if (envManager_)
-        envManager_->showMessage(text, TString());
+    if (environment_.manager)
+        environment_.manager->showMessage(text, TString());
 }

@@ -2,7 +2,7 @@
 // main window with its OpenGL canvas, drives the idle pass of the hub and takes everything
 // down again when the main window has closed.
 //
-// The managers are created here, each in its slot of the creation order; the window manager
+// Each subsystem installs its managers in their slots of the creation order; the window manager
 // of the OpenGL-drawn interface is represented by what the main window asks of it
 // (TMainFrameHost) and the canvas's empty background until the interface is drawn.
 #pragma once
@@ -12,38 +12,16 @@
 #include <memory>
 
 #include "app/TAppLifecycle.h"
+#include "app/shell/TFontStartup.h"
+#include "app/shell/TEnvironmentStartup.h"
+#include "app/shell/TLibraryStartup.h"
+#include "app/shell/TRendererStartup.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
-class TCommonDialogRunner;
-class TDocHubNotifier;
-class TEnvDocUi;
-class TEnvLibraryQuestions;
-class TEnvironmentManager;
-class TFileMonitor;
-class TFontGLLink;
-class TFontManager;
-class TGLRenderer;
-class THubFileMonitorHost;
-class TLDHubPoster;
-class TLDInventories;
-class TLDrawManager;
-class TLDrawSettingsParty;
-class TLibraryHubClient;
-class TLibraryRendererLink;
-class TRenderPrepLink;
-class TRendererHubClient;
-class TRendererHubPoster;
-class TRendererLibraryLink;
-class TRendererSettingsParty;
-class TStdDialogRunner;
-
-// Where a scripted start names the main library (a folder or an archive); used when no
-// library location is configured yet, in place of the question.
-inline constexpr const char* libraryEnvVar = "ZARVO_LIBRARY";
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -75,6 +53,7 @@ public:
 private:
     class ShellClient;
 
+    // Installs every subsystem in the order of the start-up.
     void installManagers();
     // No OpenGL: says so, saves and ends the start (false).
     bool endWithoutOpenGL();
@@ -88,31 +67,11 @@ private:
     TStringList pendingFiles_;
     bool started_ = false;
 
-    std::unique_ptr<TStdDialogRunner> stdDialogs_;
-    std::unique_ptr<TCommonDialogRunner> commonDialogs_;
-    std::unique_ptr<TEnvironmentManager> envManager_;
-    std::unique_ptr<TEnvDocUi> docUi_;
-    std::unique_ptr<TEnvLibraryQuestions> libraryQuestions_;
-    std::unique_ptr<TDocHubNotifier> docNotifier_;
-    std::unique_ptr<THubFileMonitorHost> monitorHost_;
-    std::unique_ptr<TFileMonitor> fileMonitor_;
+    TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
-
-    std::unique_ptr<TFontManager> fontManager_;
-    std::unique_ptr<TGLRenderer> renderer_;
-    std::unique_ptr<TFontGLLink> fontLink_;
-    std::unique_ptr<TRendererHubPoster> rendererPoster_;
-    std::unique_ptr<TRendererSettingsParty> rendererParty_;
-    std::unique_ptr<TRendererHubClient> rendererClient_;
-    std::unique_ptr<TRendererLibraryLink> rendererLibraryLink_;
-
-    std::unique_ptr<TLDrawManager> ldraw_;
-    std::unique_ptr<TLDHubPoster> ldrawPoster_;
-    std::unique_ptr<TRenderPrepLink> preparer_;
-    std::unique_ptr<TLibraryRendererLink> ldrawRendererLink_;
-    std::unique_ptr<TLDrawSettingsParty> ldrawParty_;
-    std::unique_ptr<TLibraryHubClient> ldrawClient_;
-    std::unique_ptr<TLDInventories> inventories_;
+    TFontParts fonts_;
+    TRendererParts renderer_;
+    TLibraryParts library_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;
     std::unique_ptr<TSingleInstance> singleInstance_;

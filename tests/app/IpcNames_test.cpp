@@ -66,7 +66,7 @@ TEST(IpcNames, FileStemIsASafeBoundedFileName) {
 TEST(IpcNames, IdFromTheExecutablePathWhenTheSettingIsEmpty) {
     TAppEnv env(TString("\\opt\\zarvo\\bin\\"));
     env.setExePath(TString(u"\\opt\\z\u00E4rvo\\bin\\zarvo"));
-    env.ipcIDStr = TString();
+    env.options().ipcIDStr = TString();
     const TString id = env.getSingleInstanceName();
     EXPECT_EQ(id.toUtf8(), "_opt_z_rvo_bin_zarvo");
     env.setExePath(TString("\\other\\bin\\zarvo"));

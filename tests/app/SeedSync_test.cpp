@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         EnvWorld::SetUp();
         env = makeEnv();
-        env->cfgDir.makeFolders(true);
+        env->folders().cfgDir.makeFolders(true);
     }
 
     // Writes the seed archive of a folder with the given modification time.
@@ -29,7 +29,7 @@ protected:
     bool exists(const std::string& rel) const { return zplat::fileInfo(zplat::fromNativePath(inFolder(rel))).exists; }
     bool sync(int index = examples) {
         return env->ensureFolder(seedFolders[index].title, env->seededFolder(index), false, env->seedPath(index),
-                                 &env->seedStates[index]);
+                                 &env->seedState(index));
     }
     bool has(const std::string& piece) const { return log.contains(piece); }
     std::string shownIn(const std::string& rel) const { return "\"" + inFolder(rel) + "\""; }
@@ -49,11 +49,11 @@ TEST_F(SeedWorld, FirstStartRestoresEverythingAndRemembersTheSeedTime) {
     EXPECT_TRUE(has("Done syncing 2 files; restored 2 files, updated 0 files, deleted 0 files, 0 errors."));
     // Folders without a seed: an error in their own section, and they stay missing.
     EXPECT_TRUE(log.hasError("Could not find \"" + native("inst/share/zarvo/seeds/donors.sf") + "\"."));
-    EXPECT_TRUE(env->configFolderOk);
+    EXPECT_TRUE(env->configFolderOk());
     EXPECT_TRUE(zplat::fileInfo(native("state/zarvo/logs")).isDir);
 
     TIniFile seeds;
-    ASSERT_TRUE(seeds.loadFromFile(env->cfgDir + TString("seeds.cfg")));
+    ASSERT_TRUE(seeds.loadFromFile(env->folders().cfgDir + TString("seeds.cfg")));
     ASSERT_EQ(seeds.groupCount(), 9);
     EXPECT_EQ(seeds.groupAt(0)->name, TString("GUI"));
     EXPECT_EQ(seeds.groupAt(8)->name, TString(""));
@@ -70,7 +70,7 @@ TEST_F(SeedWorld, FirstStartRestoresEverythingAndRemembersTheSeedTime) {
     second->checkFolders();
     EXPECT_FALSE(has("Syncing with \"" + native("inst/share/zarvo/seeds/gui.sf")));
     EXPECT_TRUE(has("Found at \"" + native("data/zarvo/gui") + "/\"."));
-    EXPECT_EQ(second->seedStates[0].lastFullUpdate, seedTimeA);
+    EXPECT_EQ(second->seedState(0).lastFullUpdate, seedTimeA);
 }
 
 TEST_F(SeedWorld, UserChangesSurviveAndMissingFilesComeBackOnlyWhenChecked) {
@@ -79,12 +79,12 @@ TEST_F(SeedWorld, UserChangesSurviveAndMissingFilesComeBackOnlyWhenChecked) {
     zarvo_test::writeBytes(inFolder("a.ldr"), "mine");
     zplat::removeFile(zplat::fromNativePath(inFolder("b.ldr")));
 
-    env->seedStates[examples].dirty = false;
+    env->seedState(examples).dirty = false;
     ASSERT_TRUE(sync());  // same seed, folder not empty: not looked at
     EXPECT_FALSE(exists("b.ldr"));
-    EXPECT_FALSE(env->seedStates[examples].dirty);
+    EXPECT_FALSE(env->seedState(examples).dirty);
 
-    env->seedStates[examples].alwaysCheckAll = true;
+    env->seedState(examples).alwaysCheckAll = true;
     log.clear();
     ASSERT_TRUE(sync());
     EXPECT_EQ(read("b.ldr"), "seed b");
@@ -114,13 +114,13 @@ TEST_F(SeedWorld, NewerSeedOverwritesAllButTheExcludedFiles) {
     EXPECT_FALSE(exists("syncOverwriteExcludes.txt"));
     EXPECT_TRUE(has("Updated file " + shownIn("a.ldr") + "."));
     EXPECT_TRUE(has("Done syncing 5 files; restored 1 files, updated 2 files, deleted 0 files, 0 errors."));
-    EXPECT_EQ(env->seedStates[examples].lastFullUpdate, seedTimeB);
-    EXPECT_TRUE(env->seedStates[examples].dirty);
+    EXPECT_EQ(env->seedState(examples).lastFullUpdate, seedTimeB);
+    EXPECT_TRUE(env->seedState(examples).dirty);
 
     // With ignoreExcludes a full update overwrites them too.
     zarvo_test::writeBytes(inFolder("keep.ldr"), "mine");
     writeSeed(examples, v2, seedTimeB + 10);
-    env->seedStates[examples].ignoreExcludes = true;
+    env->seedState(examples).ignoreExcludes = true;
     ASSERT_TRUE(sync());
     EXPECT_EQ(read("keep.ldr"), "v2");
 }
@@ -152,7 +152,7 @@ TEST_F(SeedWorld, UnwantedFilesGoAndTheirEmptiedFoldersWithThem) {
 TEST_F(SeedWorld, EmptyEntryIsCreatedButCountedAsAnError) {
     writeSeed(examples, {{"empty.ldr", ""}, {"a.ldr", "a"}}, seedTimeA);
     EXPECT_FALSE(env->syncToSeed(*std::make_unique<TLogWriter>(logLevelProgress, TLogWriter::closeDone, "t"),
-                                 env->seedPath(examples), env->seededFolder(examples), env->seedStates[examples]));
+                                 env->seedPath(examples), env->seededFolder(examples), env->seedState(examples)));
     EXPECT_TRUE(exists("empty.ldr"));
     EXPECT_EQ(read("empty.ldr"), "");
     EXPECT_TRUE(log.hasError("Could not open or write to file " + shownIn("empty.ldr") + "."));
@@ -231,7 +231,7 @@ TEST_F(SeedWorld, NeedOfASync) {
 
 TEST_F(SeedWorld, WithoutSeedsSeededFoldersAreNotMadeButTheLogFolderIs) {
     writeSeed(0, {{"main.gui", "x"}}, seedTimeA);
-    env->useSeeds = false;
+    env->options().useSeeds = false;
     env->checkFolders();
     EXPECT_TRUE(log.hasWarning("\"" + native("data/zarvo/gui") + "/\" not available."));
     EXPECT_FALSE(zplat::fileInfo(native("data/zarvo/gui")).exists);
@@ -240,23 +240,23 @@ TEST_F(SeedWorld, WithoutSeedsSeededFoldersAreNotMadeButTheLogFolderIs) {
 
     // Read-only: nothing is made at all.
     auto ro = makeEnv();
-    ro->readOnly = true;
-    ro->logDir = folder("state/zarvo/other-logs");
+    ro->options().readOnly = true;
+    ro->folders().logDir = folder("state/zarvo/other-logs");
     ro->checkFolders();
     EXPECT_FALSE(zplat::fileInfo(native("state/zarvo/other-logs")).exists);
     EXPECT_TRUE(log.hasWarning("Readonly mode is not yet completly supported in this version."));
 }
 
 TEST_F(SeedWorld, SeedsConfigDefaultsApplyUntilTheFileExists) {
-    env->seedDefaults.alwaysCheckAll = true;
-    env->seedStates[2].lastFullUpdate = 77;
+    env->options().seedDefaults.alwaysCheckAll = true;
+    env->seedState(2).lastFullUpdate = 77;
     env->exchangeSeedsCfg(true);
     EXPECT_TRUE(log.hasError("Could not open or read from file."));
-    EXPECT_TRUE(env->seedStates[2].alwaysCheckAll);
-    EXPECT_EQ(env->seedStates[2].lastFullUpdate, 0);
+    EXPECT_TRUE(env->seedState(2).alwaysCheckAll);
+    EXPECT_EQ(env->seedState(2).lastFullUpdate, 0);
 
-    env->seedStates[8].lastFullUpdate = 1234;  // the POV-Ray state, under the group "[]"
-    env->seedStates[4].ignoreExcludes = true;
+    env->seedState(8).lastFullUpdate = 1234;  // the POV-Ray state, under the group "[]"
+    env->seedState(4).ignoreExcludes = true;
     env->exchangeSeedsCfg(false);
     const std::string text = zarvo_test::readBytes(native("config/zarvo/config/seeds.cfg"));
     EXPECT_NE(text.find("[]\r\nalwaysCheckAll=true\r\nignoreExcludes=false\r\nlastFullUpdate=1234\r\n"),
@@ -265,9 +265,9 @@ TEST_F(SeedWorld, SeedsConfigDefaultsApplyUntilTheFileExists) {
 
     auto again = makeEnv();  // its own defaults are off: the file decides now
     again->exchangeSeedsCfg(true);
-    EXPECT_EQ(again->seedStates[8].lastFullUpdate, 1234);
-    EXPECT_TRUE(again->seedStates[2].alwaysCheckAll);
-    EXPECT_TRUE(again->seedStates[4].ignoreExcludes);
+    EXPECT_EQ(again->seedState(8).lastFullUpdate, 1234);
+    EXPECT_TRUE(again->seedState(2).alwaysCheckAll);
+    EXPECT_TRUE(again->seedState(4).ignoreExcludes);
 }
 
 }  // namespace
@@ -279,7 +279,7 @@ TEST_F(SeedWorld, ShippedSeedsFillEveryFolder) {
     const std::string built = ZARVO_SEEDS_DIR;
     if (!zplat::fileInfo(built + "/gui.sf").exists)
         GTEST_SKIP() << "the seed archives were not built";
-    env->seedsDir = apptest::internal(built) + TString("\\");
+    env->folders().seedsDir = apptest::internal(built) + TString("\\");
     EXPECT_TRUE(env->checkFolders());
     // The only error of a first start: "seeds.cfg" does not exist yet.
     EXPECT_EQ(log.messages(logLevelError), std::vector<std::string>{"Could not open or read from file."})
@@ -287,7 +287,7 @@ TEST_F(SeedWorld, ShippedSeedsFillEveryFolder) {
     for (int i = 0; i < seedFolderCount; ++i) {
         EXPECT_TRUE(folderExists(env->seededFolder(i))) << seedFolders[i].seedName;
         EXPECT_FALSE(env->seededFolder(i).isEmptyFolder()) << seedFolders[i].seedName;
-        EXPECT_GT(env->seedStates[i].lastFullUpdate, 0) << seedFolders[i].seedName;
+        EXPECT_GT(env->seedState(i).lastFullUpdate, 0) << seedFolders[i].seedName;
     }
     EXPECT_NE(zarvo_test::readBytes(native("data/zarvo/gui/main.gui")).find("[colors]"), std::string::npos);
     EXPECT_TRUE(zplat::fileInfo(native("data/zarvo/colorBin/basic/root.cbg")).isFile);

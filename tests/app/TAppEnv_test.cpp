@@ -14,20 +14,20 @@ using apptest::EnvWorld;
 TEST_F(EnvWorld, FoldersFollowTheXdgBaseFoldersAndTheInstallation) {
     auto env = makeEnv();
     EXPECT_TRUE(envOk);
-    EXPECT_EQ(env->appDir, binFolder());
-    EXPECT_EQ(env->logDir, folder("state/zarvo/logs"));
-    EXPECT_EQ(env->cfgDir, folder("config/zarvo/config"));
-    EXPECT_EQ(env->guiDir, folder("data/zarvo/gui"));
-    EXPECT_EQ(env->povCfgDir, folder("data/zarvo/povray"));
-    EXPECT_EQ(env->seedsDir, folder("inst/share/zarvo/seeds"));
-    EXPECT_EQ(env->resourcesDir, folder("inst/share/zarvo/resources"));
+    EXPECT_EQ(env->folders().appDir, binFolder());
+    EXPECT_EQ(env->folders().logDir, folder("state/zarvo/logs"));
+    EXPECT_EQ(env->folders().cfgDir, folder("config/zarvo/config"));
+    EXPECT_EQ(env->folders().guiDir, folder("data/zarvo/gui"));
+    EXPECT_EQ(env->folders().povCfgDir, folder("data/zarvo/povray"));
+    EXPECT_EQ(env->folders().seedsDir, folder("inst/share/zarvo/seeds"));
+    EXPECT_EQ(env->folders().resourcesDir, folder("inst/share/zarvo/resources"));
     EXPECT_EQ(env->getEnvFilePath(), path("inst/bin/zarvo.cfg"));
     EXPECT_EQ(env->getMainCfgPath(), folder("config/zarvo/config") + TString("main.cfg"));
     // No environment file: the web links and disclaimers stay empty.
-    EXPECT_EQ(env->websites.count(), 0);
-    EXPECT_EQ(env->disclaimers.count(), 0);
-    EXPECT_EQ(env->moveSteppingPresets.count(), 7);
-    EXPECT_EQ(env->rotateSteppingPresets.at(3), TString("22.5,2"));
+    EXPECT_EQ(env->options().websites.count(), 0);
+    EXPECT_EQ(env->options().disclaimers.count(), 0);
+    EXPECT_EQ(env->options().moveSteppingPresets.count(), 7);
+    EXPECT_EQ(env->options().rotateSteppingPresets.at(3), TString("22.5,2"));
 
     // Outside a "bin" folder the installation's data lie in the application folder.
     TAppEnv plain(folder("inst"));
@@ -39,11 +39,11 @@ TEST_F(EnvWorld, EnvironmentFileFolderValues) {
     auto env = makeEnv("[paths]\r\nlogDir=<userDocDir>/myLogs\r\ncfgDir=/data//cfg\r\nguiDir=<appDir>/g\r\n"
                        "donorsDir=<appSubDir>\r\n");
     EXPECT_TRUE(envOk);
-    EXPECT_EQ(env->logDir, folder("home/Documents/myLogs"));
-    EXPECT_EQ(env->cfgDir, TString("\\data\\\\cfg\\"));  // doubled separators are kept
-    EXPECT_EQ(env->guiDir, folder("inst/bin/g"));
-    EXPECT_EQ(env->donorsDir, TString("bin\\"));
-    EXPECT_EQ(env->templatesDir, folder("data/zarvo/templates"));
+    EXPECT_EQ(env->folders().logDir, folder("home/Documents/myLogs"));
+    EXPECT_EQ(env->folders().cfgDir, TString("\\data\\\\cfg\\"));  // doubled separators are kept
+    EXPECT_EQ(env->folders().guiDir, folder("inst/bin/g"));
+    EXPECT_EQ(env->folders().donorsDir, TString("bin\\"));
+    EXPECT_EQ(env->folders().templatesDir, folder("data/zarvo/templates"));
 }
 
 TEST_F(EnvWorld, InvalidFolderValueFailsAndLeavesTheLaterFolders) {
@@ -58,11 +58,11 @@ TEST_F(EnvWorld, InvalidFolderValueFailsAndLeavesTheLaterFolders) {
     for (const Case& c : cases) {
         TAppEnv env(binFolder());
         env.setExePath(exePath());
-        env.povCfgDir = TString("\\before\\");
+        env.folders().povCfgDir = TString("\\before\\");
         zarvo_test::writeBytes(native("inst/bin/zarvo.cfg"), c.text);
         EXPECT_FALSE(env.loadEnvFile(env.getEnvFilePath())) << c.why;
-        EXPECT_EQ(env.shadowDir, folder("data/zarvo/shadow")) << c.why;  // expanded before scripts
-        EXPECT_EQ(env.povCfgDir, TString("\\before\\")) << c.why;        // after scripts: untouched
+        EXPECT_EQ(env.folders().shadowDir, folder("data/zarvo/shadow")) << c.why;  // expanded before scripts
+        EXPECT_EQ(env.folders().povCfgDir, TString("\\before\\")) << c.why;        // after scripts: untouched
     }
 }
 
@@ -74,39 +74,39 @@ TEST_F(EnvWorld, EnvironmentFileOptionsDefaultsAndLists) {
         "<disclaimers>\r\nd1\r\nd2\r\nd3\r\nd4\r\n"
         "<defEditRotateStepping>\r\n45,2\r\n");
     ASSERT_TRUE(envOk);
-    EXPECT_TRUE(env->readOnly);
-    EXPECT_FALSE(env->useSeeds);
-    EXPECT_TRUE(env->seedDefaults.alwaysCheckAll);
-    EXPECT_EQ(env->titlePostFix, TString("beta"));
+    EXPECT_TRUE(env->options().readOnly);
+    EXPECT_FALSE(env->options().useSeeds);
+    EXPECT_TRUE(env->options().seedDefaults.alwaysCheckAll);
+    EXPECT_EQ(env->options().titlePostFix, TString("beta"));
     EXPECT_EQ(env->getWindowTitle(), TString("Zarvo 1.6d beta"));
-    EXPECT_EQ(env->defConfigLDR, TString("cfg\\LDConfig.ldr"));
-    EXPECT_EQ(env->defLDrawAAKind, 1);
-    EXPECT_DOUBLE_EQ(env->defEditHorFOV, 30.5);
+    EXPECT_EQ(env->options().defConfigLDR, TString("cfg\\LDConfig.ldr"));
+    EXPECT_EQ(env->options().defLDrawAAKind, 1);
+    EXPECT_DOUBLE_EQ(env->options().defEditHorFOV, 30.5);
     // 4 default lines + 3, the last repeated so that every address has a caption.
-    ASSERT_EQ(env->websites.count(), 8);
-    EXPECT_EQ(env->websites.at(6), TString("https://b.example/"));
-    EXPECT_EQ(env->websites.at(7), TString("https://b.example/"));
-    EXPECT_EQ(env->disclaimers.count(), 5);
-    EXPECT_EQ(env->rotateSteppingPresets.count(), 1);
-    EXPECT_EQ(env->moveSteppingPresets.count(), 7);
+    ASSERT_EQ(env->options().websites.count(), 8);
+    EXPECT_EQ(env->options().websites.at(6), TString("https://b.example/"));
+    EXPECT_EQ(env->options().websites.at(7), TString("https://b.example/"));
+    EXPECT_EQ(env->options().disclaimers.count(), 5);
+    EXPECT_EQ(env->options().rotateSteppingPresets.count(), 1);
+    EXPECT_EQ(env->options().moveSteppingPresets.count(), 7);
     // An empty instance id: the executable path with separators made harmless.
     const TString name = env->getSingleInstanceName();
     EXPECT_EQ(name.find(u'\\'), -1);
     EXPECT_TRUE(name.endsWith(TString("_inst_bin_zarvo")));
 
     auto many = makeEnv("<websites>\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[defaults]\r\ndefLDrawAAKind=edges\r\n");
-    EXPECT_EQ(many->websites.count(), 10);
-    EXPECT_EQ(many->defLDrawAAKind, 2);
+    EXPECT_EQ(many->options().websites.count(), 10);
+    EXPECT_EQ(many->options().defLDrawAAKind, 2);
 }
 
 TEST_F(EnvWorld, PovConfigsListFoldersAndFindDefault) {
     auto env = makeEnv();
     TStringList list;
     EXPECT_EQ(env->listPovConfigs(list), -1);
-    env->povCfgDir.makeFolders(true);
-    (env->povCfgDir + TString("hq\\")).makeFolders(true);
+    env->folders().povCfgDir.makeFolders(true);
+    (env->folders().povCfgDir + TString("hq\\")).makeFolders(true);
     EXPECT_EQ(env->listPovConfigs(list), -1);
-    (env->povCfgDir + TString("default\\")).makeFolders(true);
+    (env->folders().povCfgDir + TString("default\\")).makeFolders(true);
     zarvo_test::writeBytes(native("data/zarvo/povray/default.ini"), "x");
     EXPECT_GE(env->listPovConfigs(list), 0);
     EXPECT_EQ(list.count(), 2);
@@ -127,8 +127,8 @@ struct RecordingParty : TSettingsParty {
 
 TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
     auto env = makeEnv();
-    env->cfgDir.makeFolders(true);
-    env->configFolderOk = true;
+    env->folders().cfgDir.makeFolders(true);
+    env->setConfigFolderOk(true);
     std::vector<std::string> calls;
     RecordingParty lib(calls, "lib"), edit(calls, "edit");
     env->setSettingsParty(ssEditManager, &edit);
@@ -137,22 +137,22 @@ TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
     env->exchangeMainCfg(true);  // no file yet: a first run, one error, all defaults
     EXPECT_EQ(calls, (std::vector<std::string>{"lib*", "edit*"}));
     EXPECT_TRUE(log.hasError("Could not open or read from file."));
-    EXPECT_EQ(env->logLevel, 3);
-    EXPECT_EQ(env->guiTemplateName, TString("default"));
+    EXPECT_EQ(env->settings().logLevel, 3);
+    EXPECT_EQ(env->settings().guiTemplateName, TString("default"));
 
-    env->logLevel = 1;
-    env->keepCount = 7;
-    env->nextGuiTemplateName = TString("light");
-    env->guiTemplateName = TString("dark");
-    env->userFontLocations.add(TString("\\fonts/extra"));
-    env->userFontLocations.add(TString("   "));
-    env->nagShow[6] = false;
-    env->nagAnswer[6] = true;
-    env->nagShow[8] = false;  // a notice without a key is never stored
-    env->windowState.hasDims = true;
-    env->windowState.x = 5;
-    env->windowState.w = 640;
-    env->windowState.isMax = false;
+    env->settings().logLevel = 1;
+    env->settings().keepCount = 7;
+    env->settings().nextGuiTemplateName = TString("light");
+    env->settings().guiTemplateName = TString("dark");
+    env->settings().userFontLocations.add(TString("\\fonts/extra"));
+    env->settings().userFontLocations.add(TString("   "));
+    env->settings().nagShow[6] = false;
+    env->settings().nagAnswer[6] = true;
+    env->settings().nagShow[8] = false;  // a notice without a key is never stored
+    env->settings().windowState.hasDims = true;
+    env->settings().windowState.x = 5;
+    env->settings().windowState.w = 640;
+    env->settings().windowState.isMax = false;
     env->displayFilter().kept.setValue(TString("showParts"), TString("true"));
     lib.value = 11;
     edit.value = 22;
@@ -184,19 +184,19 @@ TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
     calls.clear();
     again->exchangeMainCfg(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"lib", "edit"}));  // the file exists: no first run
-    EXPECT_EQ(again->logLevel, 1);
+    EXPECT_EQ(again->settings().logLevel, 1);
     EXPECT_EQ(log.manager().level(), 1);
-    EXPECT_EQ(again->keepCount, 7);
-    EXPECT_EQ(again->guiTemplateName, TString("light"));
-    EXPECT_EQ(again->nextGuiTemplateName, TString("light"));
-    ASSERT_EQ(again->userFontLocations.count(), 1);
-    EXPECT_EQ(again->userFontLocations.at(0), TString("\\fonts\\extra\\"));
-    EXPECT_FALSE(again->nagShow[6]);
-    EXPECT_TRUE(again->nagAnswer[6]);
-    EXPECT_TRUE(again->nagShow[8]);
-    EXPECT_TRUE(again->windowState.hasDims);
-    EXPECT_EQ(again->windowState.w, 640);
-    EXPECT_FALSE(again->windowState.isMax);
+    EXPECT_EQ(again->settings().keepCount, 7);
+    EXPECT_EQ(again->settings().guiTemplateName, TString("light"));
+    EXPECT_EQ(again->settings().nextGuiTemplateName, TString("light"));
+    ASSERT_EQ(again->settings().userFontLocations.count(), 1);
+    EXPECT_EQ(again->settings().userFontLocations.at(0), TString("\\fonts\\extra\\"));
+    EXPECT_FALSE(again->settings().nagShow[6]);
+    EXPECT_TRUE(again->settings().nagAnswer[6]);
+    EXPECT_TRUE(again->settings().nagShow[8]);
+    EXPECT_TRUE(again->settings().windowState.hasDims);
+    EXPECT_EQ(again->settings().windowState.w, 640);
+    EXPECT_FALSE(again->settings().windowState.isMax);
     EXPECT_EQ(again->displayFilter().kept.getValue(TString("showParts"), TString()), TString("true"));
     EXPECT_EQ(lib2.value, 11);
     EXPECT_EQ(edit2.value, 22);
@@ -204,7 +204,7 @@ TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
 
 TEST_F(EnvWorld, MainConfigurationLogLevelNamesAndSavingGuards) {
     auto env = makeEnv();
-    env->cfgDir.makeFolders(true);
+    env->folders().cfgDir.makeFolders(true);
     const TString cfg = env->getMainCfgPath();
     const struct {
         const char* line;
@@ -213,16 +213,16 @@ TEST_F(EnvWorld, MainConfigurationLogLevelNamesAndSavingGuards) {
     for (const auto& c : cases) {
         zarvo_test::writeBytes(zplat::toNativePath(cfg.toUtf8()), std::string("[log]\r\n") + c.line + "\r\n");
         env->exchangeMainCfg(true);
-        EXPECT_EQ(env->logLevel, c.level) << c.line;
+        EXPECT_EQ(env->settings().logLevel, c.level) << c.line;
     }
 
     // Not saved while the configuration folder is unavailable, nor in read-only mode.
     zarvo_test::writeBytes(zplat::toNativePath(cfg.toUtf8()), "old");
-    env->configFolderOk = false;
+    env->setConfigFolderOk(false);
     env->exchangeMainCfg(false);
     EXPECT_TRUE(log.hasWarning("Could not write file, its target location is not available."));
-    env->configFolderOk = true;
-    env->readOnly = true;
+    env->setConfigFolderOk(true);
+    env->options().readOnly = true;
     env->exchangeMainCfg(false);
     EXPECT_EQ(zarvo_test::readBytes(zplat::toNativePath(cfg.toUtf8())), "old");
 }
@@ -241,13 +241,13 @@ TEST_F(EnvWorld, SettingChangesPostKindFourOnlyWhenSomethingChanged) {
     env->setLogLevel(2);
     EXPECT_EQ(counter.n, 1);
     EXPECT_EQ(log.manager().level(), 2);
-    env->guiTemplateName = TString("dark");
-    env->nextGuiTemplateName = TString("dark");
+    env->settings().guiTemplateName = TString("dark");
+    env->settings().nextGuiTemplateName = TString("dark");
     EXPECT_TRUE(env->setNextGuiTemplate(TString("light")));
     EXPECT_TRUE(env->setNextGuiTemplate(TString("dark")));
     EXPECT_FALSE(env->setNextGuiTemplate(TString("dark")));
     EXPECT_EQ(counter.n, 3);
-    EXPECT_EQ(env->guiTemplateName, TString("dark"));
+    EXPECT_EQ(env->settings().guiTemplateName, TString("dark"));
     setNotifyHub(nullptr);
 }
 
@@ -270,7 +270,7 @@ TEST_F(EnvWorld, LogCleanupKeepsTheConfiguredNumberOfFiles) {
     };
     for (const auto& c : cases) {
         auto env = makeEnv();
-        env->logDir.makeFolders(true);
+        env->folders().logDir.makeFolders(true);
         const std::string logs = native("state/zarvo/logs/");
         for (const char* n : earlier)
             zarvo_test::writeBytes(logs + n, "x");
@@ -278,7 +278,7 @@ TEST_F(EnvWorld, LogCleanupKeepsTheConfiguredNumberOfFiles) {
             zarvo_test::writeBytes(logs + n, "x");
         ASSERT_TRUE(log.manager().open(zplat::fromNativePath(logs + current)));  // the run's own log
         log.clear();
-        env->keepCount = c.keep;
+        env->settings().keepCount = c.keep;
         env->cleanupLogs();
         log.manager().openForCapture();
 
@@ -302,8 +302,8 @@ TEST_F(EnvWorld, LogCleanupKeepsTheConfiguredNumberOfFiles) {
 
 TEST_F(EnvWorld, OldFilesMoveOnceToTheConfigurationFolder) {
     auto env = makeEnv();
-    env->cfgDir.makeFolders(true);
-    env->partBinDir.makeFolders(true);
+    env->folders().cfgDir.makeFolders(true);
+    env->folders().partBinDir.makeFolders(true);
     const std::string oldFav = native("data/zarvo/partBin/favorites.inf");
     const std::string newFav = native("config/zarvo/config/partBin.fav");
     const std::string oldGroups = native("data/zarvo/partBin/groups.inf");
@@ -351,9 +351,9 @@ TEST_F(EnvWorld, FontFoldersComeInOrderAndOnlyWhenTheyExist) {
     zplat::makeDir(native("home/fontsB"));
     gui.first = folder("home/fontsA");
     auto env = makeEnv();
-    env->fontFolderSource = &gui;
-    env->userFontLocations.add(folder("home/fontsB"));
-    env->userFontLocations.add(folder("home/missing"));
+    env->setFontFolderSource(&gui);
+    env->settings().userFontLocations.add(folder("home/fontsB"));
+    env->settings().userFontLocations.add(folder("home/missing"));
     TStringList list;
     list.add(TString("stale"));
     env->getFontFolders(list);
@@ -363,9 +363,9 @@ TEST_F(EnvWorld, FontFoldersComeInOrderAndOnlyWhenTheyExist) {
     for (int i = 0; i < list.count(); ++i)
         EXPECT_TRUE(folderExists(list.at(i))) << list.at(i).toUtf8();
 
-    EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("Zarvo.png"));
-    env->altIconName = TString("alt.ico");
-    EXPECT_EQ(env->getAppIconPath(), env->resourcesDir + TString("alt.ico"));
+    EXPECT_EQ(env->getAppIconPath(), env->folders().resourcesDir + TString("Zarvo.png"));
+    env->options().altIconName = TString("alt.ico");
+    EXPECT_EQ(env->getAppIconPath(), env->folders().resourcesDir + TString("alt.ico"));
 
     struct Session : TTitleSource {
         bool currentFileTitle(TString& title) const override {
@@ -373,7 +373,7 @@ TEST_F(EnvWorld, FontFoldersComeInOrderAndOnlyWhenTheyExist) {
             return true;
         }
     } session;
-    env->titleSource = &session;
+    env->setTitleSource(&session);
     EXPECT_EQ(env->getWindowTitle(), TString("[New file] - Zarvo 1.6d"));
 }
 
@@ -390,12 +390,13 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     EXPECT_FALSE(d.calcTrans);
     EXPECT_TRUE(d.calcDither);
     EXPECT_EQ(d.configLDR, TString("my\\Colors.ldr"));
-    EXPECT_EQ(d.templatesDir, env->templatesDir);
+    EXPECT_EQ(d.templatesDir, env->folders().templatesDir);
 
-    env->cfgDir.makeFolders(true);
-    env->configFolderOk = true;
+    env->folders().cfgDir.makeFolders(true);
+    env->setConfigFolderOk(true);
     {
         TLDrawManager manager(d);
+        TLibraryInstall managerInstalled{manager};
         EXPECT_FALSE(manager.settings.calcMissingTransMaterial);
         manager.settings.partFileDecCnt = 4;
         TLDrawSettingsParty party(manager, nullptr);
@@ -405,6 +406,7 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     }
     auto again = makeEnv();
     TLDrawManager manager(ldrawEnvDefaults(*again));
+    TLibraryInstall managerInstalled{manager};
     TLDrawSettingsParty party(manager, [] { return false; });
     again->setSettingsParty(ssLDrawManager, &party);
     again->exchangeMainCfg(true);

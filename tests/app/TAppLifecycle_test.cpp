@@ -107,6 +107,9 @@ TEST_F(StartupWorld, ManagersComeAndGoInTheirOrderAroundTheConfiguration) {
             appEnv()->setSettingsParty(ssEditManager, &party);
         },
         [&] { events.push_back("-TEditManager"); });
+    // A second pair in a slot comes after the first and goes before it.
+    app.addToManager(
+        amLDrawManager, [&] { events.push_back("+links"); }, [&] { events.push_back("-links"); });
 
     ASSERT_TRUE(app.initApplication(binFolder(), files));
     ASSERT_EQ(files.count(), 2);
@@ -121,10 +124,10 @@ TEST_F(StartupWorld, ManagersComeAndGoInTheirOrderAroundTheConfiguration) {
     EXPECT_EQ(events,
               (std::vector<std::string>{
                   "single 2", "+TEnvironmentManager", "+TGuiTemplateManager", "+TResourceManager", "+TFontManager",
-                  "+TGLRenderer", "+TLDrawManager", "+TColorBin", "+TPartBin", "+TGroupManager", "+TEditManager",
+                  "+TGLRenderer", "+TLDrawManager", "+links", "+TColorBin", "+TPartBin", "+TGroupManager", "+TEditManager",
                   "+TMenuBarManager", "+TScriptManager", "+TAnimationManager", "+TMacroManager", "cfg load first",
                   "init", "releaseInstance", "cfg save", "save", "release", "-TMenuBarManager", "-TEditManager",
-                  "-TGroupManager", "-TPartBin", "-TColorBin", "-TLDrawManager", "-TResourceManager",
+                  "-TGroupManager", "-TPartBin", "-TColorBin", "-links", "-TLDrawManager", "-TResourceManager",
                   "-TGLRenderer", "-TFontManager", "-TGuiTemplateManager", "-TScriptManager",
                   "-TAnimationManager", "-TMacroManager", "-TEnvironmentManager"}));
     EXPECT_FALSE(hubEnabledAtFirstDeletion);

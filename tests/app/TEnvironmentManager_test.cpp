@@ -83,8 +83,8 @@ protected:
     void SetUp() override {
         EnvWorld::SetUp();
         appEnvObject = makeEnv();
-        appEnvObject->cfgDir.makeFolders(true);
-        appEnvObject->configFolderOk = true;
+        appEnvObject->folders().cfgDir.makeFolders(true);
+        appEnvObject->setConfigFolderOk(true);
         setAppEnv(appEnvObject.get());
         fake.env = &manager;
         TEnvDialogLinks links;
@@ -169,8 +169,8 @@ TEST_F(EnvironmentManager, KindOneRemembersAPositiveAnswerToo) {
     fake.questionAnswers = {{true, true}};
     EXPECT_TRUE(manager.notice(15));
     EXPECT_TRUE(manager.notice(15));
-    EXPECT_FALSE(appEnvObject->nagShow[15]);
-    EXPECT_TRUE(appEnvObject->nagAnswer[15]);
+    EXPECT_FALSE(appEnvObject->settings().nagShow[15]);
+    EXPECT_TRUE(appEnvObject->settings().nagAnswer[15]);
     EXPECT_EQ(fake.calls.size(), 1u);
 }
 

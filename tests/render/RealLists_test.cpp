@@ -66,6 +66,7 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
     zarvo_test::LogCapture log(logLevelError);
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
@@ -153,6 +154,7 @@ TEST(RenderListsThreads, ListsRebuildWhileWorkersPrepareTheParts) {
     zarvo_test::LogCapture log(logLevelError);
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);

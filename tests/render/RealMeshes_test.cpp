@@ -35,6 +35,7 @@ TEST(RealMeshes, ThreadsPrepareEveryPartOfTheFalconAndTheStarDestroyer) {
         SCOPED_TRACE(model);
         TRenderPrepLink preparer;
         TLDrawManager manager;
+        TLibraryInstall managerInstalled{manager};
         TLDManagerLinks links;
         links.preparer = &preparer;
         manager.setLinks(links);
@@ -92,6 +93,7 @@ TEST(RealMeshes, EveryDatFileOfTheLibraryIsPrepared) {
     for (size_t from = 0; from < files.size(); from += batch * stride) {
         TRenderPrepLink preparer;
         TLDrawManager manager;
+        TLibraryInstall managerInstalled{manager};
         TLDManagerLinks links;
         links.preparer = &preparer;
         manager.setLinks(links);

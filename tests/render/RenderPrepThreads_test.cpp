@@ -20,6 +20,7 @@ TEST(RenderPrepThreads, WorkersPrepareFromThePublishedSettings) {
     zarvo_test::LogCapture log(logLevelError);
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
@@ -79,6 +80,7 @@ TEST(RenderPrepThreads, WorkersReachOneTexmapLineConcurrently) {
     zarvo_test::LogCapture log(logLevelError);
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);

@@ -32,7 +32,7 @@ wxFont guiFont(double factor, wxFontStyle style, wxFontWeight weight) {
 TAboutDlg::TAboutDlg(wxWindow* parent) {
     const TAppEnv* env = appEnv();
     const TStringList none;
-    build(parent, env ? env->websites : none, env ? env->disclaimers : none);
+    build(parent, env ? env->options().websites : none, env ? env->options().disclaimers : none);
 }
 
 TAboutDlg::TAboutDlg(wxWindow* parent, const TStringList& websites, const TStringList& disclaimers) {

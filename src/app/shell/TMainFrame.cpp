@@ -221,9 +221,9 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
 
     if (TAppEnv* env = appEnv()) {
         stateWindow_ = std::make_unique<StateWindow>(*this);
-        env->windowState.window = stateWindow_.get();
-        env->windowState.apply(true);
-        stateClient_ = std::make_unique<TWinStateClient>(env->windowState);
+        env->settings().windowState.window = stateWindow_.get();
+        env->settings().windowState.apply(true);
+        stateClient_ = std::make_unique<TWinStateClient>(env->settings().windowState);
     } else {
         SetSize(800, 600);
         Centre(wxBOTH);
@@ -261,8 +261,8 @@ TMainFrame::~TMainFrame() {
         canvas_ = nullptr;
     }
     if (TAppEnv* env = appEnv(); env && stateWindow_) {
-        env->windowState.apply(false);
-        env->windowState.window = nullptr;
+        env->settings().windowState.apply(false);
+        env->settings().windowState.window = nullptr;
     }
     stateClient_.reset();
     if (TEnvironmentManager* env = environmentManager()) {

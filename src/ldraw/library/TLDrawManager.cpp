@@ -9,10 +9,8 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDrawManager::TLDrawManager(const TLDrawEnvDefaults& env)
-    : env_(env), pool_(this), searchList_(this), previousLink_(ldservices::library()),
-      previousSettings_(ldservices::docSettings()) {
+    : env_(env), pool_(this), searchList_(this), previousSettings_(ldservices::docSettings()) {
     setDefaults();
-    ldservices::setLibrary(this);
 }
 
 TLDrawManager::~TLDrawManager() {
@@ -28,8 +26,6 @@ TLDrawManager::~TLDrawManager() {
     searchList_.clear();
     shadowLibraries_.clear();
     zipLibraries_.clear();
-    if (ldservices::library() == this)
-        ldservices::setLibrary(previousLink_);
     ldservices::setDocSettings(previousSettings_);
 }
 
@@ -170,3 +166,9 @@ bool TLDrawManager::prepData(TLDSubFile* subFile) {
         return links_.preparer->prepData(subFile, *settingsSnapshot());
     return links_.renderer ? links_.renderer->prepData(subFile) : true;
 }
+
+TLibraryInstall::TLibraryInstall(TLDLibraryLink& library) : previous_(ldservices::library()) {
+    ldservices::setLibrary(&library);
+}
+
+TLibraryInstall::~TLibraryInstall() { ldservices::setLibrary(previous_); }

@@ -385,7 +385,6 @@ private:
     std::vector<std::unique_ptr<TLDZipLibrary>> zipLibraries_;
     std::mutex textureMutex_;  // the texture list; taken alone
     std::vector<std::unique_ptr<TLDTexture>> textures_;
-    TLDLibraryLink* previousLink_;
     std::shared_ptr<const TLDDocSettings> previousSettings_;
     mutable std::mutex snapshotMutex_;
     std::shared_ptr<const TLDrawSettings> snapshot_;
@@ -403,4 +402,18 @@ public:
 private:
     TLDrawManager* manager_;
     TLDFile* file_;
+};
+
+// The library the documents resolve references through (ldservices::library) for as long as
+// this object lives; the one installed before comes back afterwards. The program's start-up
+// installs its manager this way; tests and tools do the same with theirs.
+class TLibraryInstall {
+public:
+    explicit TLibraryInstall(TLDLibraryLink& library);
+    ~TLibraryInstall();
+    TLibraryInstall(const TLibraryInstall&) = delete;
+    TLibraryInstall& operator=(const TLibraryInstall&) = delete;
+
+private:
+    TLDLibraryLink* previous_;
 };

@@ -1,11 +1,13 @@
 // The manager's groups of the main configuration: the "LDraw" keys, the configured locations,
 // the colour definition specs, the user template locations and the recent files.
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <memory>
 
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TSettingsTable.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TLDVocabulary.h"
 
@@ -17,14 +19,60 @@ const TString kGroupMaterial("LDrawMaterial");
 const TString kGroupUserTemplates("userTemplateLocations");
 const TString kGroupRecent("recentFiles");
 
-template <size_t N>
-void ioEnum(TIniValueIO& io, bool read, const char* key, int& value, const char* const (&words)[N]) {
-    const int def = value;
-    if (io.ioEnumName(read, TString(key), value, words, int(N), def) || !read)
-        return;
-    // A word outside the list: the value stays inside it.
-    logMessage(defaultLog(), logLevelWarning, "Invalid value \"%s\" for \"%s\", \"%s\" will be used.",
-               io.getValue(TString(key), TString()).toUtf8().c_str(), key, words[def]);
+using TLDrawTable = TSettingsTable<TLDrawSettings>;
+
+// The "LDraw" group in its written order. Missing keys keep the value the manager has.
+const TLDrawTable& ldrawTable() {
+    using T = TLDrawTable;
+    using S = TLDrawSettings;
+    static const S d;
+    static const T table({
+        T::number("defThreadCount", &S::defThreadCount, d.defThreadCount).limits(0, TLDrawManager::kMaxThreadCount),
+        T::number("modelFileDecCnt", &S::modelFileDecCnt, d.modelFileDecCnt),
+        T::number("partFileDecCnt", &S::partFileDecCnt, d.partFileDecCnt),
+        T::number("snapMetaDecCnt", &S::snapMetaDecCnt, d.snapMetaDecCnt),
+        T::number("clipBoardDecCnt", &S::clipBoardDecCnt, d.clipBoardDecCnt),
+        T::flag("calcMissingTransMaterial", &S::calcMissingTransMaterial, d.calcMissingTransMaterial),
+        T::flag("calcMissingDitheredMaterial", &S::calcMissingDitheredMaterial, d.calcMissingDitheredMaterial),
+        T::choice("transparencyMethod", &S::transparencyMethod, transparencyMethodKeys, d.transparencyMethod)
+            .warnsOnUnknownName(),
+        T::flag("doTwoSidedTrans", &S::doTwoSidedTrans, d.doTwoSidedTrans),
+        T::choice("drawEdges", &S::drawEdges, edgeDrawModeKeys, d.drawEdges).warnsOnUnknownName(),
+        T::choice("drawConEdges", &S::drawConEdges, edgeDrawModeKeys, d.drawConEdges).warnsOnUnknownName(),
+        T::choice("conEdgesRenderMethod", &S::conEdgesRenderMethod, conEdgeMethodKeys, d.conEdgesRenderMethod)
+            .warnsOnUnknownName(),
+        T::flag("useStaticEdgeCol", &S::useStaticEdgeCol, d.useStaticEdgeCol),
+        T::choice("aaKind", &S::aaKind, antiAliasKeys, d.aaKind).warnsOnUnknownName(),
+        T::colour("staticEdgeCol", &S::staticEdgeCol, d.staticEdgeCol),
+        T::choice("selectionIndicationMethod", &S::selectionIndicationMethod, selectionIndicationKeys,
+                  d.selectionIndicationMethod)
+            .warnsOnUnknownName(),
+        T::flag("useLighting", &S::useLighting, d.useLighting),
+        T::flag("useBFC", &S::useBFC, d.useBFC),
+        T::flag("useTextures", &S::useTextures, d.useTextures),
+        T::real("edgeMaxVisEditScrWidthMul", &S::edgeMaxVisEditScrWidthMul, d.edgeMaxVisEditScrWidthMul),
+        T::real("edgeMaxVisPartBinScrWidthMul", &S::edgeMaxVisPartBinScrWidthMul, d.edgeMaxVisPartBinScrWidthMul),
+        T::flag("reportMissing", &S::reportMissing, d.reportMissing),
+        T::choice("vertexProcessingMode", &S::vertexProcessingMode, vertexProcessingKeys, d.vertexProcessingMode)
+            .warnsOnUnknownName(),
+        T::number("vpmPotVCntWarn", &S::vpmPotVCntWarn, d.vpmPotVCntWarn).limits(0, INT_MAX),
+        T::number("vpmPotVCntAutoDisable", &S::vpmPotVCntAutoDisable, d.vpmPotVCntAutoDisable),
+        // The three counts are checked together once the last one is read.
+        T::number("vpmPotVCntLimit", &S::vpmPotVCntLimit, d.vpmPotVCntLimit)
+            .limits(0, INT_MAX)
+            .corrected([](S& s, const T::Value&) {
+                if (s.vpmPotVCntLimit < s.vpmPotVCntWarn || s.vpmPotVCntAutoDisable > s.vpmPotVCntLimit ||
+                    s.vpmPotVCntLimit == 0) {
+                    const S fresh;
+                    s.vpmPotVCntWarn = fresh.vpmPotVCntWarn;
+                    s.vpmPotVCntAutoDisable = fresh.vpmPotVCntAutoDisable;
+                    s.vpmPotVCntLimit = fresh.vpmPotVCntLimit;
+                }
+            }),
+        T::textList("partInvExt", &S::partInvExt, d.partInvExt),
+        T::flag("useShadowFiles", &S::useShadowFiles, d.useShadowFiles),
+    });
+    return table;
 }
 
 void exchangeList(TIniFile& file, const TString& group, bool read, TStringList& list) {
@@ -72,56 +120,11 @@ void TLDrawManager::configIO(TIniFile& file, bool read, bool rendererKnown) {
 }
 
 void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
-    TIniValueIO& io = file.getKeyGroup(kGroupLDraw)->store;
     TLDrawSettings& s = settings;
-    io.ioInt(true, TString("defThreadCount"), s.defThreadCount, s.defThreadCount);
-    io.ioInt(true, TString("modelFileDecCnt"), s.modelFileDecCnt, s.modelFileDecCnt);
-    io.ioInt(true, TString("partFileDecCnt"), s.partFileDecCnt, s.partFileDecCnt);
-    io.ioInt(true, TString("snapMetaDecCnt"), s.snapMetaDecCnt, s.snapMetaDecCnt);
-    io.ioInt(true, TString("clipBoardDecCnt"), s.clipBoardDecCnt, s.clipBoardDecCnt);
-    s.defThreadCount = std::clamp(s.defThreadCount, 0, kMaxThreadCount);
-    io.ioBool(true, TString("calcMissingTransMaterial"), s.calcMissingTransMaterial, s.calcMissingTransMaterial);
-    io.ioBool(true, TString("calcMissingDitheredMaterial"), s.calcMissingDitheredMaterial,
-              s.calcMissingDitheredMaterial);
-    ioEnum(io, true, "transparencyMethod", s.transparencyMethod, transparencyMethodKeys);
-    io.ioBool(true, TString("doTwoSidedTrans"), s.doTwoSidedTrans, s.doTwoSidedTrans);
-    ioEnum(io, true, "drawEdges", s.drawEdges, edgeDrawModeKeys);
-    ioEnum(io, true, "drawConEdges", s.drawConEdges, edgeDrawModeKeys);
-    ioEnum(io, true, "conEdgesRenderMethod", s.conEdgesRenderMethod, conEdgeMethodKeys);
+    ldrawTable().read(file.getKeyGroup(kGroupLDraw)->store, s);
     if (rendererKnown && !isConLineMethodAvailable(s.conEdgesRenderMethod)) {
         s.drawConEdges = 0;
         s.conEdgesRenderMethod = 0;
-    }
-    io.ioBool(true, TString("useStaticEdgeCol"), s.useStaticEdgeCol, s.useStaticEdgeCol);
-    ioEnum(io, true, "aaKind", s.aaKind, antiAliasKeys);
-    const TVec4 edgeColor = s.staticEdgeCol;
-    io.ioVec4(true, TString("staticEdgeCol"), s.staticEdgeCol, &edgeColor, true);
-    ioEnum(io, true, "selectionIndicationMethod", s.selectionIndicationMethod, selectionIndicationKeys);
-    io.ioBool(true, TString("useLighting"), s.useLighting, s.useLighting);
-    io.ioBool(true, TString("useBFC"), s.useBFC, s.useBFC);
-    io.ioBool(true, TString("useTextures"), s.useTextures, s.useTextures);
-    io.ioDouble(true, TString("edgeMaxVisEditScrWidthMul"), s.edgeMaxVisEditScrWidthMul, s.edgeMaxVisEditScrWidthMul);
-    io.ioDouble(true, TString("edgeMaxVisPartBinScrWidthMul"), s.edgeMaxVisPartBinScrWidthMul,
-                s.edgeMaxVisPartBinScrWidthMul);
-    io.ioBool(true, TString("reportMissing"), s.reportMissing, s.reportMissing);
-    ioEnum(io, true, "vertexProcessingMode", s.vertexProcessingMode, vertexProcessingKeys);
-    io.ioInt(true, TString("vpmPotVCntWarn"), s.vpmPotVCntWarn, s.vpmPotVCntWarn);
-    io.ioInt(true, TString("vpmPotVCntAutoDisable"), s.vpmPotVCntAutoDisable, s.vpmPotVCntAutoDisable);
-    io.ioInt(true, TString("vpmPotVCntLimit"), s.vpmPotVCntLimit, s.vpmPotVCntLimit);
-    TString extensions;
-    io.ioString(true, TString("partInvExt"), extensions, TString("dat"));
-    TStringList items;
-    items.split(extensions, TString(","), true, -1);
-    s.partInvExt.clear();
-    for (int i = 0; i < items.count(); ++i)
-        s.partInvExt.push_back(items[i]);
-    io.ioBool(true, TString("useShadowFiles"), s.useShadowFiles, s.useShadowFiles);
-    s.vpmPotVCntWarn = std::max(s.vpmPotVCntWarn, 0);
-    s.vpmPotVCntLimit = std::max(s.vpmPotVCntLimit, 0);
-    if (s.vpmPotVCntLimit < s.vpmPotVCntWarn || s.vpmPotVCntAutoDisable > s.vpmPotVCntLimit || s.vpmPotVCntLimit == 0) {
-        s.vpmPotVCntWarn = 250000;
-        s.vpmPotVCntAutoDisable = 2500000;
-        s.vpmPotVCntLimit = 5000000;
     }
 
     TStringList lines;
@@ -154,41 +157,7 @@ void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
 }
 
 void TLDrawManager::writeSettings(TIniFile& file) {
-    TIniValueIO& io = file.getKeyGroup(kGroupLDraw)->store;
-    TLDrawSettings& s = settings;
-    const TLDrawSettings d;
-    io.ioInt(false, TString("defThreadCount"), s.defThreadCount, d.defThreadCount);
-    io.ioInt(false, TString("modelFileDecCnt"), s.modelFileDecCnt, d.modelFileDecCnt);
-    io.ioInt(false, TString("partFileDecCnt"), s.partFileDecCnt, d.partFileDecCnt);
-    io.ioInt(false, TString("snapMetaDecCnt"), s.snapMetaDecCnt, d.snapMetaDecCnt);
-    io.ioInt(false, TString("clipBoardDecCnt"), s.clipBoardDecCnt, d.clipBoardDecCnt);
-    io.ioBool(false, TString("calcMissingTransMaterial"), s.calcMissingTransMaterial, env_.calcTrans);
-    io.ioBool(false, TString("calcMissingDitheredMaterial"), s.calcMissingDitheredMaterial, env_.calcDither);
-    ioEnum(io, false, "transparencyMethod", s.transparencyMethod, transparencyMethodKeys);
-    io.ioBool(false, TString("doTwoSidedTrans"), s.doTwoSidedTrans, d.doTwoSidedTrans);
-    ioEnum(io, false, "drawEdges", s.drawEdges, edgeDrawModeKeys);
-    ioEnum(io, false, "drawConEdges", s.drawConEdges, edgeDrawModeKeys);
-    ioEnum(io, false, "conEdgesRenderMethod", s.conEdgesRenderMethod, conEdgeMethodKeys);
-    io.ioBool(false, TString("useStaticEdgeCol"), s.useStaticEdgeCol, d.useStaticEdgeCol);
-    ioEnum(io, false, "aaKind", s.aaKind, antiAliasKeys);
-    io.ioVec4(false, TString("staticEdgeCol"), s.staticEdgeCol, &d.staticEdgeCol, true);
-    ioEnum(io, false, "selectionIndicationMethod", s.selectionIndicationMethod, selectionIndicationKeys);
-    io.ioBool(false, TString("useLighting"), s.useLighting, d.useLighting);
-    io.ioBool(false, TString("useBFC"), s.useBFC, d.useBFC);
-    io.ioBool(false, TString("useTextures"), s.useTextures, d.useTextures);
-    io.ioDouble(false, TString("edgeMaxVisEditScrWidthMul"), s.edgeMaxVisEditScrWidthMul, d.edgeMaxVisEditScrWidthMul);
-    io.ioDouble(false, TString("edgeMaxVisPartBinScrWidthMul"), s.edgeMaxVisPartBinScrWidthMul,
-                d.edgeMaxVisPartBinScrWidthMul);
-    io.ioBool(false, TString("reportMissing"), s.reportMissing, d.reportMissing);
-    ioEnum(io, false, "vertexProcessingMode", s.vertexProcessingMode, vertexProcessingKeys);
-    io.ioInt(false, TString("vpmPotVCntWarn"), s.vpmPotVCntWarn, d.vpmPotVCntWarn);
-    io.ioInt(false, TString("vpmPotVCntAutoDisable"), s.vpmPotVCntAutoDisable, d.vpmPotVCntAutoDisable);
-    io.ioInt(false, TString("vpmPotVCntLimit"), s.vpmPotVCntLimit, d.vpmPotVCntLimit);
-    TString extensions;
-    for (const TString& e : s.partInvExt)
-        extensions.appendPart(e, TString(","));
-    io.ioString(false, TString("partInvExt"), extensions, TString("dat"));
-    io.ioBool(false, TString("useShadowFiles"), s.useShadowFiles, d.useShadowFiles);
+    ldrawTable().write(file.getKeyGroup(kGroupLDraw)->store, settings);
 
     TStringList lines;
     for (int i = 0; i < locations_.count(); ++i)

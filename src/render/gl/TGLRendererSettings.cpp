@@ -7,6 +7,7 @@
 #include "foundation/Conversions.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TSettingsTable.h"
 #include "foundation/platform/FileSys.h"
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLRenderer.h"
@@ -37,17 +38,38 @@ int log2Floor(int count) {
     return e;
 }
 
+using TRenderingTable = TSettingsTable<TGLRenderSettings>;
+
+// The "rendering" group in its written order. Missing keys keep the renderer's value.
+const TRenderingTable& renderingTable() {
+    using T = TRenderingTable;
+    using R = TGLRenderSettings;
+    static const T table({
+        T::flag("shadingEnabled", &R::shadingEnabled, true),
+        T::flag("useVBO", &R::useVBO, true),
+        T::choice("frameRenderMethod", &R::frameRenderMethod, frameRenderMethodNames, frameFBO),
+        T::flag("allowHotTracking", &R::allowHotTracking, true),
+        T::number("msaaSampleCnt", &R::msaaSampleCnt, 4),
+        T::version("reqVersion", &R::reqVersion, TVersionNr())
+            .corrected([](R& r, const T::Value& was) {
+                if (r.reqVersion.major >= 0 && r.reqVersion.minor >= 0)
+                    return;
+                logIf(defaultLog(), logLevelWarning,
+                      "The requested OpenGL version %i.%i of the rendering settings is invalid, it will be ignored.",
+                      r.reqVersion.major, r.reqVersion.minor);
+                const TVersionNr before = std::get<TVersionNr>(was);
+                r.reqVersion = before.major < 0 || before.minor < 0 ? TVersionNr() : before;
+            }),
+    });
+    return table;
+}
+
 }  // namespace
 
 void TGLRenderer::initDefaults() {
-    shadingEnabled = true;
-    useVBO = true;
-    frameRenderMethod = frameFBO;
-    allowHotTracking = true;
+    renderingTable().setDefaults(editSettings());
     polygonOffsetFactor = 1;
     polygonOffsetUnits = 1;
-    msaaSampleCnt = 4;
-    reqVersion = TVersionNr();
     for (int k = 0; k < materialKindCount; ++k) {
         const TMaterialDefault& d = materialDefaults[k];
         materials[k].specular[0] = materials[k].specular[1] = materials[k].specular[2] = d.spec;
@@ -61,21 +83,10 @@ void TGLRenderer::configIO(TIniFile& file, bool load) {
     TIniKeyGroup* group = file.getKeyGroup(TString("rendering"));
     if (!group)
         return;
-    TIniValueIO& io = group->store;
-    io.ioBool(load, TString("shadingEnabled"), shadingEnabled, shadingEnabled);
-    io.ioBool(load, TString("useVBO"), useVBO, useVBO);
-    io.ioEnumName(load, TString("frameRenderMethod"), frameRenderMethod, frameRenderMethodNames, 3,
-                  frameRenderMethod);
-    io.ioBool(load, TString("allowHotTracking"), allowHotTracking, allowHotTracking);
-    io.ioInt(load, TString("msaaSampleCnt"), msaaSampleCnt, msaaSampleCnt);
-    const TVersionNr before = reqVersion;
-    io.ioVersion(load, TString("reqVersion"), reqVersion, reqVersion);
-    if (load && (reqVersion.major < 0 || reqVersion.minor < 0)) {
-        logIf(defaultLog(), logLevelWarning,
-              "The requested OpenGL version %i.%i of the rendering settings is invalid, it will be ignored.",
-              reqVersion.major, reqVersion.minor);
-        reqVersion = before.major < 0 || before.minor < 0 ? TVersionNr() : before;
-    }
+    if (load)
+        renderingTable().read(group->store, editSettings());
+    else
+        renderingTable().write(group->store, editSettings());
 }
 
 bool TGLRenderer::getRequestedVersion(int out[2]) const {

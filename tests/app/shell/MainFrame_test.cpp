@@ -83,7 +83,7 @@ protected:
         setAppEnv(env.get());
         setNotifyHub(&hub);
         setEnvironmentManager(&envManager);
-        env->titleSource = &titles;
+        env->setTitleSource(&titles);
     }
     void TearDown() override {
         if (frame)
@@ -174,8 +174,8 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
 // and is written to "main.cfg" as "windowState", from where the next window takes it.
 TEST_F(MainFrameWorld, WindowStateIsSavedAndRestored) {
     ZARVO_NEED_DISPLAY();
-    env->windowState.isMax = false;
-    env->windowState.defaultMax = false;
+    env->settings().windowState.isMax = false;
+    env->settings().windowState.defaultMax = false;
     frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
     frame->Show();
     dialogtest::pump(100);
@@ -186,21 +186,21 @@ TEST_F(MainFrameWorld, WindowStateIsSavedAndRestored) {
     frame = nullptr;
     EXPECT_EQ(mainFrame(), nullptr);
     EXPECT_FALSE(hub.crossThreadOpen());
-    EXPECT_EQ(env->windowState.window, nullptr);
-    EXPECT_TRUE(env->windowState.hasDims);
-    EXPECT_EQ(env->windowState.w, 700);
-    EXPECT_EQ(env->windowState.h, 500);
+    EXPECT_EQ(env->settings().windowState.window, nullptr);
+    EXPECT_TRUE(env->settings().windowState.hasDims);
+    EXPECT_EQ(env->settings().windowState.w, 700);
+    EXPECT_EQ(env->settings().windowState.h, 500);
 
     zplat::makeDir(native("config/zarvo"));
     zplat::makeDir(native("config/zarvo/config"));
-    env->configFolderOk = true;
+    env->setConfigFolderOk(true);
     env->exchangeMainCfg(false);
     const std::string cfg = zarvo_test::readBytes(native("config/zarvo/config/main.cfg"));
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("700"), std::string::npos) << cfg;
 
     env->exchangeMainCfg(true);
-    EXPECT_EQ(env->windowState.w, 700);
+    EXPECT_EQ(env->settings().windowState.w, 700);
     frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
     int w = 0, h = 0;
     frame->GetSize(&w, &h);

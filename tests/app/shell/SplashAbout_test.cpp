@@ -137,10 +137,10 @@ TEST(AboutDlg, LongDisclaimerWrapsAndTheBoxGrowsInHeight) {
 TEST(AboutDlg, EveryWayOfClosingEndsWithOk) {
     ZARVO_NEED_DISPLAY();
     TAppEnv env(TString("\\opt\\zarvo\\bin\\"));
-    env.websites.split(TString("https://zarvo.org/\nGet the latest official version of Zarvo here.\n"
+    env.options().websites.split(TString("https://zarvo.org/\nGet the latest official version of Zarvo here.\n"
                                "https://library.ldraw.org/\nGet the official LDraw parts library here."),
                        TString("\n"), true, 0, false);
-    env.disclaimers.split(TString("LDraw is a trademark owned and licensed by the Estate of James Jessiman.\n"
+    env.options().disclaimers.split(TString("LDraw is a trademark owned and licensed by the Estate of James Jessiman.\n"
                                   "The brick maker does not sponsor, endorse, or authorize this application."),
                           TString("\n"), true, 0, false);
     TAppEnv* previous = appEnv();

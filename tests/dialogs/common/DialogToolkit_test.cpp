@@ -83,7 +83,7 @@ TEST(DialogIcon, TheProgramsPngIconReachesEveryDialog) {
     setDialogIcon(&bare, TString());
     EXPECT_FALSE(bare.GetIcon().IsOk());
     TAppEnv env(TString("\\nowhere\\bin\\"));
-    env.resourcesDir = internalPath(resources + "/");
+    env.folders().resourcesDir = internalPath(resources + "/");
     setAppEnv(&env);
     TChoiceDlg choice(nullptr, wxID_ANY);
     const wxIconBundle& icons = choice.GetIcons();

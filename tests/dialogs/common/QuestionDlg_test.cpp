@@ -146,8 +146,8 @@ TEST(QuestionDlg, NoticeThroughTheRealDialogRemembersTheTick) {
     });
     EXPECT_FALSE(manager.notice(7));
     EXPECT_EQ(title, "Notice");
-    EXPECT_FALSE(env.nagShow[7]);
-    EXPECT_FALSE(env.nagAnswer[7]);
+    EXPECT_FALSE(env.settings().nagShow[7]);
+    EXPECT_FALSE(env.settings().nagAnswer[7]);
     EXPECT_FALSE(manager.notice(7));  // answered from memory: no dialog comes up
     EXPECT_EQ(manager.modalCount(), 0);
     setAppEnv(nullptr);

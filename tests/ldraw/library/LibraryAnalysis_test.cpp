@@ -85,6 +85,7 @@ TEST(LibraryAnalysis, ThreadsClassifyEveryFileOfTheLibrary) {
     const auto start = std::chrono::steady_clock::now();
     zarvo_test::LogCapture log(logLevelError);
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, libtest::internal(zipPath),
                                                          TString()));
     manager.settings.defThreadCount = 3;

@@ -75,6 +75,7 @@ struct ManagedLibrary {
     // Configures the locations (type, folder below the tree) and starts the manager.
     void start(std::vector<std::pair<int, std::string>> locations, int threads = 3) {
         manager = std::make_unique<TLDrawManager>();
+        installed = std::make_unique<TLibraryInstall>(*manager);
         TLDManagerLinks links;
         links.hub = &hub;
         links.editor = &editor;
@@ -112,6 +113,7 @@ struct ManagedLibrary {
     FakeInventories inventories;
     FakeBins bins;
     std::unique_ptr<TLDrawManager> manager;
+    std::unique_ptr<TLibraryInstall> installed;  // goes before the manager
 };
 
 }  // namespace mantest

@@ -45,6 +45,7 @@ TEST(RealModelStats, FalconPartCountsFollowTheContentNotTheNames) {
     ZARVO_REQUIRE_LDRAW_DATA();
     const std::string model = zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd";
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(
         TLDSearchPathEntry::sptOfficial, libtest::internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
     manager.init();

@@ -43,6 +43,7 @@ struct Loaded {
 Loaded loadWith(const TLDSearchPathEntry& library, const std::string& model) {
     const auto start = std::chrono::steady_clock::now();
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(library);
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(libtest::internal(model), true, nullptr);

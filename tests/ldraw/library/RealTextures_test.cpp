@@ -52,6 +52,7 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
     zarvo_test::LogCapture log(logLevelWarning);
     const TString zipPath = libtest::internal(zarvo_test::ldrawDataDir() + "/library.zip");
     TLDrawManager zipped;
+    TLibraryInstall zippedInstalled{zipped};
     zipped.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, zipPath, TString()));
     zipped.init();
     const TLDTexture* fromZip = textureOfPart(zipped, "19204p01.dat");
@@ -87,6 +88,7 @@ TEST(RealTextures, APartFindsItsPictureInTheFolderAndInTheZip) {
     if (unpacked.empty())
         GTEST_SKIP() << "the library could not be unpacked into the build folder; the folder half is skipped";
     TLDrawManager folder;
+    TLibraryInstall folderInstalled{folder};
     folder.configuredLocations().add(
         TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, libtest::internal(unpacked) + TString("\\"), TString()));
     folder.init();

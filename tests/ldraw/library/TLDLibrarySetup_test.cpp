@@ -137,6 +137,7 @@ TEST(TLDLibrarySetup, ThreadsManagerStartsWithTheChosenLibrary) {
     ScriptedQuestions questions;
     questions.folders.push_back(tree.folder("lib"));
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.questions = &questions;
     manager.setLinks(links);

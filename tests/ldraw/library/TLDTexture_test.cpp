@@ -131,6 +131,7 @@ TEST(TLDTexture, ReadFromAZipLibrary) {
                                                           {"ldraw/p/4-4disc.dat", "0 disc\r\n"}})
                                            .bytes));
     lib.manager = std::make_unique<TLDrawManager>();
+    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
     lib.manager->configuredLocations().add(
         TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, lib.tree.file("lib.zip"), TString()));
     lib.manager->init();

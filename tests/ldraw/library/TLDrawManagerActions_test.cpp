@@ -53,6 +53,7 @@ struct Actions {
         manager.setLinks(links);
     }
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     FakeHub hub;
     FakeRenderer renderer;
     FakeDialogs dialogs;

@@ -18,6 +18,7 @@ std::vector<std::string> items(const TStringList& list) {
 
 TEST(TLDrawManagerRecent, NewestFirstWithoutDuplicatesAtMost25) {
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     FakeHub hub;
     TLDManagerLinks links;
     links.hub = &hub;
@@ -44,12 +45,14 @@ TEST(TLDrawManagerRecent, ReadBackKeepsExistingFilesOnly) {
     libtest::TempTree tree;
     tree.add({"a.ldr", "b.ldr", "c.ldr"});
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     for (const char* name : {"c.ldr", "gone.ldr", "b.ldr", "a.ldr"})
         manager.addRecentFile(tree.file(name));
     TIniFile ini;
     manager.configIO(ini, false, false);
     ini.getTextGroup(TString("recentFiles"))->lines.add(tree.file("b.ldr"));
     TLDrawManager reader;
+    TLibraryInstall readerInstalled{reader};
     reader.configIO(ini, true, false);
     EXPECT_EQ(items(reader.recentFiles()), (std::vector<std::string>{tree.file("a.ldr").toUtf8(),
                                                                       tree.file("b.ldr").toUtf8(),

@@ -105,6 +105,7 @@ TEST(TLDrawManager, BeforeInitFilesLoadOnTheCallingThread) {
     ManagedLibrary lib{"lib/parts/a.dat"};
     lib.tree.add("lib/parts/b.dat", refLine("a.dat"));
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(1, lib.tree.folder("lib"), TString()));
     manager.rebuildSearchList(nullptr);
     TString found;
@@ -123,6 +124,7 @@ TEST(TLDrawManager, BeforeInitFilesLoadOnTheCallingThread) {
 
 TEST(TLDrawManager, MissingNamesShareOnePlaceholderPerName) {
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     LogCapture log;
     TLDSubFile* a = manager.getMissingSubFile(TString("parts/Gone.dat"), true);
     TLDSubFile* b = manager.getMissingSubFile(TString("PARTS\\gone.DAT"), true);
@@ -256,6 +258,7 @@ TEST(TLDrawManager, SettingsAreReadCorrectedAndWrittenBack) {
     TLDrawEnvDefaults env;
     env.mainLib = TString("\\unused\\");
     TLDrawManager manager(env);
+    TLibraryInstall managerInstalled{manager};
     LogCapture log;
     manager.configIO(ini, true, false);
     const TLDrawSettings& s = manager.settings;
@@ -295,6 +298,7 @@ TEST(TLDrawManager, SettingsAreReadCorrectedAndWrittenBack) {
     TIniFile written;
     manager.configIO(written, false, false);
     TLDrawManager reader;
+    TLibraryInstall readerInstalled{reader};
     reader.configIO(written, true, false);
     EXPECT_EQ(reader.settings.conEdgesRenderMethod, 2);
     EXPECT_EQ(reader.settings.staticEdgeCol, TVec4(0.5f, 0.25f, 1, 0.75f));
@@ -333,6 +337,7 @@ TEST(TLDrawManager, ResultsAreTakenInOnceEach) {
     m.processResults();
     EXPECT_EQ(lib.bins.colorRefreshes, 1);
     TLDrawManager fresh;
+    TLibraryInstall freshInstalled{fresh};
     fresh.postSimpleResult(rkColorsChanged);
     EXPECT_FALSE(fresh.processResults());
 
@@ -357,6 +362,7 @@ TEST(TLDrawManager, ResultsAreTakenInOnceEach) {
 
 TEST(TLDrawManager, WaitingForThePoolUnderTheRegistryLockIsRefused) {
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     LogCapture log;
     zarvo_test::ExpectShouldNotHappen expected;
     std::lock_guard<TLDRegistryLock> lock(manager.registryLock());
@@ -369,6 +375,7 @@ TEST(TLDrawManager, WaitingForThePoolUnderTheRegistryLockIsRefused) {
 TEST(TLDrawManager, ThreadsWatchFilesAndTheirShadowFolders) {
     ManagedLibrary lib{"lib/parts/s/sub.dat", "lib/p/", "shadow/parts/s/sub.dat"};
     lib.manager = std::make_unique<TLDrawManager>();
+    lib.installed = std::make_unique<TLibraryInstall>(*lib.manager);
     TLDManagerLinks links;
     links.watcher = &lib.watcher;
     lib.manager->setLinks(links);
@@ -390,6 +397,7 @@ TEST(TLDrawManager, ThreadsWatchFilesAndTheirShadowFolders) {
 
 TEST(TLDrawManager, Queries) {
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     mantest::FakeEditor editor;
     const struct {
         int width;
@@ -521,6 +529,7 @@ TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
     mantest::FakeHub hub;
     mantest::FakeEditor editor;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDManagerLinks links;
     links.hub = &hub;
     links.editor = &editor;

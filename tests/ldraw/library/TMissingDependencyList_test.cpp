@@ -60,6 +60,7 @@ TEST(TMissingDependencyList, CollectedFromAModel) {
     lib.tree.add("lib/parts/a.dat", refLine("gone.dat") + refLine("gone.dat"));
     lib.tree.add("lib/parts/m.ldr", refLine("a.dat") + refLine("gone.dat") + refLine("lost.dat") + refLine("gone.dat"));
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(1, lib.tree.folder("lib"), TString()));
     manager.rebuildSearchList(nullptr);
     zarvo_test::LogCapture log;  // the missing files are reported there

@@ -152,6 +152,7 @@ struct InventoryLibrary {
         TLDrawEnvDefaults env;
         env.templatesDir = tree.folder("templates");
         manager = std::make_unique<TLDrawManager>(env);
+        installed = std::make_unique<TLibraryInstall>(*manager);
         inventories = std::make_unique<TLDInventories>(*manager, tree.folder("cfg"));
         TLDManagerLinks links;
         links.inventories = inventories.get();
@@ -172,6 +173,7 @@ struct InventoryLibrary {
 
     libtest::TempTree tree;
     std::unique_ptr<TLDrawManager> manager;
+    std::unique_ptr<TLibraryInstall> installed;
     std::unique_ptr<TLDInventories> inventories;
 };
 
@@ -293,6 +295,7 @@ TEST(TPartInventory, ThreadsInventoryOfTheRealLibrary) {
     TLDrawEnvDefaults env;
     env.templatesDir = tree.folder("templates");
     TLDrawManager manager(env);
+    TLibraryInstall managerInstalled{manager};
     TLDInventories inventories(manager, tree.folder("cfg"));
     TLDManagerLinks links;
     links.inventories = &inventories;

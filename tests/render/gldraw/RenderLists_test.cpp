@@ -99,6 +99,7 @@ struct FixtureModel {
     zarvo_test::TempDir dir;
     TRenderPrepLink preparer;
     TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> lists;
 

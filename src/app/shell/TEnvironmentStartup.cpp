@@ -1,0 +1,60 @@
+#include "app/shell/TEnvironmentStartup.h"
+
+#include <wx/utils.h>
+
+#include "app/TAppHubClients.h"
+#include "app/TAppLifecycle.h"
+#include "app/TEnvQuestionAdapters.h"
+#include "app/TEnvironmentManager.h"
+#include "app/shell/TGlobalSlots.h"
+#include "app/shell/TMainFrame.h"
+#include "app/shell/TStdDialogRunner.h"
+#include "foundation/wx/TFileMonitorSink.h"
+#include "ldraw/library/TFileMonitor.h"
+
+TEnvironmentParts::TEnvironmentParts() = default;
+TEnvironmentParts::~TEnvironmentParts() = default;
+
+void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmentHooks hooks) {
+    life.setManager(
+        amEnvironmentManager,
+        [&env, hooks] {
+            env.manager = std::make_unique<TEnvironmentManager>();
+            globalslots::environmentManager(env.manager.get());
+            env.stdDialogs = std::make_unique<TStdDialogRunner>([] { return static_cast<wxWindow*>(mainFrame()); });
+            env.commonDialogs = hooks.makeCommonDialogs ? hooks.makeCommonDialogs() : nullptr;
+            TEnvDialogLinks links;
+            links.standard = env.stdDialogs.get();
+            links.common = env.commonDialogs.get();
+            env.manager->setDialogLinks(links);
+            env.manager->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
+            env.docUi = std::make_unique<TEnvDocUi>(*env.manager);
+            env.libraryQuestions = std::make_unique<TEnvLibraryQuestions>(*env.manager);
+            globalslots::docUi(env.docUi.get());
+            env.docNotifier = std::make_unique<TDocHubNotifier>();
+            globalslots::docNotifier(env.docNotifier.get());
+            env.monitorHost = std::make_unique<THubFileMonitorHost>(
+                [] { return mainFrame() != nullptr; },
+                [](TFolderChangeReceiver* receiver) -> std::unique_ptr<TFolderWatcher> {
+                    return std::make_unique<TFileMonitorSink>(receiver);
+                },
+                [hooks] {
+                    if (hooks.processScheduledReloads)
+                        hooks.processScheduledReloads();
+                });
+            env.fileMonitor = std::make_unique<TFileMonitor>(env.monitorHost.get(), env.libraryQuestions.get());
+        },
+        [&env] {
+            env.fileMonitor.reset();
+            env.monitorHost.reset();
+            globalslots::docNotifier(nullptr);
+            env.docNotifier.reset();
+            globalslots::docUi(nullptr);
+            env.libraryQuestions.reset();
+            env.docUi.reset();
+            globalslots::environmentManager(nullptr);
+            env.manager.reset();
+            env.commonDialogs.reset();
+            env.stdDialogs.reset();
+        });
+}

@@ -1,0 +1,39 @@
+// The environment manager in its slot of the start-up, with the dialogs it shows through, the
+// document's and the library's question adapters, the document notices and the file monitor.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class TAppLifecycle;
+class TCommonDialogs;
+class TDocHubNotifier;
+class TEnvDocUi;
+class TEnvLibraryQuestions;
+class TEnvironmentManager;
+class TFileMonitor;
+class THubFileMonitorHost;
+class TStdDialogRunner;
+
+struct TEnvironmentParts {
+    TEnvironmentParts();
+    ~TEnvironmentParts();
+
+    std::unique_ptr<TEnvironmentManager> manager;
+    std::unique_ptr<TStdDialogRunner> stdDialogs;
+    std::unique_ptr<TCommonDialogs> commonDialogs;
+    std::unique_ptr<TEnvDocUi> docUi;
+    std::unique_ptr<TEnvLibraryQuestions> libraryQuestions;
+    std::unique_ptr<TDocHubNotifier> docNotifier;
+    std::unique_ptr<THubFileMonitorHost> monitorHost;
+    std::unique_ptr<TFileMonitor> fileMonitor;
+};
+
+struct TEnvironmentHooks {
+    // Makes the question and choice dialogs (their layer lies above the shell).
+    std::function<std::unique_ptr<TCommonDialogs>()> makeCommonDialogs;
+    // Runs the reloads the file monitor's reactions scheduled.
+    std::function<void()> processScheduledReloads;
+};
+
+void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmentHooks hooks);

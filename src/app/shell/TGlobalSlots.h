@@ -1,0 +1,45 @@
+// Every process-wide pointer of the program ("global slot") in one list, in the order start-up
+// fills them: who fills it, with which setter, and the getter its readers use. Start-up and
+// shutdown fill and clear the slots of the installed subsystems only through the functions
+// below; the lifecycle fills its own four and the windows fill theirs.
+//
+//   slot                  getter                          filled by
+//   log manager           logManager()                    TAppLifecycle (setLogManager)
+//   default log           defaultLog()                    TAppLifecycle (setDefaultLog)
+//   environment           appEnv()                        TAppLifecycle (setAppEnv)
+//   notification hub      notifyHub()                     TAppLifecycle (setNotifyHub)
+//   environment manager   environmentManager()            installEnvironment -> environmentManager
+//   document questions    ldservices::ui()                installEnvironment -> docUi
+//   document notices      ldservices::notifier()          installEnvironment -> docNotifier
+//   renderer              glRenderer()                    installRenderer -> renderer
+//   resources folder      resourcesFolder()               installRenderer -> resourcesFolder
+//   documents' library    ldservices::library()           installLibrary -> library
+//   document settings     ldservices::docSettings()       the library manager publishes its settings
+//   main window           mainFrame()                     TMainFrame while it exists
+//   splash window         splashWindow()                  TSplashDlg while it exists
+//   open sessions         openSessions()                  the editing manager, once it exists
+//   generators            ldservices::generators()        the generated-content layer, once it exists
+//   groups                ldservices::groups()            the group manager, once it exists
+//   part measure          ldservices::partMeasure()       the editing layer, once it exists
+//   GUI colours           renderColor()                   the GUI template, once it exists (setRenderColorSource)
+#pragma once
+
+#include "foundation/TString.h"
+
+class TEnvironmentManager;
+class TGLRenderer;
+class TLDDocUi;
+class TLDLibraryLink;
+class TLDNotifier;
+
+namespace globalslots {
+
+// Null clears a slot.
+void environmentManager(TEnvironmentManager* manager);
+void docUi(TLDDocUi* ui);
+void docNotifier(TLDNotifier* notifier);
+void renderer(TGLRenderer* renderer);
+void resourcesFolder(const TString& folder);
+void library(TLDLibraryLink* library);
+
+}  // namespace globalslots
