@@ -157,8 +157,8 @@ void TLDSubFileRenderHelper::updateOptions() {
         o.drawConEdges = false;
     }
     const int aaKind = optionsOverride_ ? optionsOverride_->aaKind : s.aaKind;
-    o.msaa = aaKind == 1;
-    o.smoothEdges = aaKind == 2 && o.drawEdges;
+    o.msaa = aaKind == aaMsaa;
+    o.smoothEdges = aaKind == aaSmoothEdges && o.drawEdges;
     if (flags_.editorView) {
         const int mode = session_.hasSession ? session_.interactionMode : 0;
         o.nested = session_.hasSession && mode == 2;

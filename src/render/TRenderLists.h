@@ -269,7 +269,7 @@ public:
     // The transparent items (and the nested helper's) by depth, farthest first.
     void sortTransparent(const TLDSubFileRenderHelper* nested);
     int sortedCount() const { return depthSorter_.count(); }
-    TRenderListItem* sortedItem(int i) const { return static_cast<TRenderListItem*>(depthSorter_.valueAt(i)); }
+    TRenderListItem* sortedItem(int i) const { return depthSorter_.valueAt(i); }
     // True when the item is selected under the current stamp.
     bool isSelected(const TRenderListItem& item) const;
     // The pixel rectangle of the projected selection bounds in a w x h viewport
@@ -339,7 +339,7 @@ private:
     std::vector<TRenderListItem*> metaItems_;
     std::vector<std::unique_ptr<TRenderListGroup>> groups_[kRenderListKinds];
     int32_t groupsUsed_[kRenderListKinds] = {0, 0, 0, 0};
-    TSortedKeyMap<float, void*, sortedkeys::Ascending> depthSorter_;
+    TSortedKeyMap<float, TRenderListItem*, sortedkeys::Ascending> depthSorter_;
     std::vector<THighlightRef> highlightRefs_;
     TRenderListOptions options_;
     int32_t edgeMaxVisDepth_ = 0;

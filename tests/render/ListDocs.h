@@ -40,7 +40,7 @@ public:
 
     // The subfiles whose content reaches the subfile through references, as the library
     // answers it.
-    void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) override {
+    void collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) override {
         std::vector<TLDSubFile*> found{subFile};
         for (size_t next = 0; next < found.size(); ++next)
             for (const auto& f : files)
@@ -50,7 +50,7 @@ public:
                             std::find(found.begin(), found.end(), s) == found.end())
                             found.push_back(s);
         for (size_t i = 1; i < found.size(); ++i)
-            add(found[i], context);
+            dependents.push_back(found[i]);
     }
 
     // A part file whose render data is a fake mesh: one triangle in faceCode (16: none of its

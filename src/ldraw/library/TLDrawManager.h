@@ -236,7 +236,7 @@ public:
     void updateFileWatch(TLDFile* file, bool add) override;
     // The reference lines pointing into the subfile and, through their subfiles, further up.
     bool collectDependents(TLDSubFile* subFile, std::vector<TLDLineBase*>& lines, std::vector<TLDSubFile*>& subFiles);
-    void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) override;
+    void collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) override;
     void deleteAllFiles();
     // The editing manager holds it around its own look-ups, opening, closing and reloading.
     TLDRegistryLock& registryLock() { return registryLock_; }

@@ -394,12 +394,9 @@ bool TLDrawManager::collectDependents(TLDSubFile* subFile, std::vector<TLDLineBa
     return any;
 }
 
-void TLDrawManager::collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) {
+void TLDrawManager::collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) {
     std::vector<TLDLineBase*> lines;
-    std::vector<TLDSubFile*> subFiles;
-    collectDependents(subFile, lines, subFiles);
-    for (TLDSubFile* s : subFiles)
-        add(s, context);
+    collectDependents(subFile, lines, dependents);
 }
 
 // ---------------------------------------------------------------- closing and reloading

@@ -67,7 +67,7 @@ TZipArchive::TOpenResult TZipArchive::open(const std::string& path) {
     return zoOpened;
 }
 
-bool TZipArchive::readAt(uint64_t offset, void* buffer, size_t size) const {
+bool TZipArchive::readAt(uint64_t offset, unsigned char* buffer, size_t size) const {
     if (!file_ || offset > static_cast<uint64_t>(fileSize_) || size > static_cast<uint64_t>(fileSize_) - offset)
         return false;
     if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
@@ -261,7 +261,7 @@ bool TZipArchive::readStored(const TZipMember& member, std::string& stored) cons
     if (dataOffset > limit || member.compressedSize > limit - dataOffset || member.compressedSize > maxMemberSize)
         return false;
     stored.resize(static_cast<size_t>(member.compressedSize));
-    if (!stored.empty() && !readAt(dataOffset, &stored[0], stored.size())) {
+    if (!stored.empty() && !readAt(dataOffset, reinterpret_cast<unsigned char*>(&stored[0]), stored.size())) {
         stored.clear();
         return false;
     }

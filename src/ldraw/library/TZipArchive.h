@@ -67,7 +67,7 @@ public:
     static bool unpack(const TZipMember& member, const std::string& stored, std::string& out);
 
 private:
-    bool readAt(uint64_t offset, void* buffer, size_t size) const;
+    bool readAt(uint64_t offset, unsigned char* buffer, size_t size) const;
     bool readDirectory();
     // Sets each member's data limit and moves overlapping members out of members_.
     void dropOverlaps(uint64_t directoryStart, const std::vector<uint16_t>& nameLengths);

@@ -104,7 +104,7 @@ public:
     // A subfile whose content changed in a way other subfiles depend on (buffer exchange).
     virtual void markSubFileChanged(TLDSubFile* subFile) = 0;
     // Every subfile whose content references the given one.
-    virtual void collectDependents(TLDSubFile* subFile, void (*add)(TLDSubFile*, void*), void* context) = 0;
+    virtual void collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) = 0;
     // Start or stop watching a file for outside changes.
     virtual void updateFileWatch(TLDFile* file, bool watch) = 0;
 

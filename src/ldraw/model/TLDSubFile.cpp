@@ -113,8 +113,10 @@ void TLDSubFile::changed(bool countGlobally, bool resetRender) {
 
 void TLDSubFile::propagateChange() {
     if (TLDLibraryLink* lib = ldservices::library()) {
-        lib->collectDependents(
-            this, [](TLDSubFile* dependent, void*) { dependent->changed(false, true); }, nullptr);
+        std::vector<TLDSubFile*> dependents;
+        lib->collectDependents(this, dependents);
+        for (TLDSubFile* dependent : dependents)
+            dependent->changed(false, true);
     }
 }
 

@@ -48,7 +48,7 @@ public:
     }
     void colorsChanged(TLDFile* file) override { reports.push_back(file); }
     void markSubFileChanged(TLDSubFile*) override {}
-    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
     void updateFileWatch(TLDFile*, bool) override {}
 
     std::vector<TLDFile*> reports;

@@ -263,7 +263,7 @@ public:
     TLDrawColor* getCurMainColor() override { return nullptr; }
     int colorCode(const TLDrawColor*) override { return 16; }
     void markSubFileChanged(TLDSubFile*) override {}
-    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
     void updateFileWatch(TLDFile*, bool) override {}
     TString locateTexture(const TString& name, const TString& folder) override {
         located.push_back(u8(folder) + "|" + u8(name));

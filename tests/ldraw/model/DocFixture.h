@@ -52,7 +52,7 @@ public:
     TLDrawColor* getCurMainColor() override;
     int colorCode(const TLDrawColor* color) override;
     void markSubFileChanged(TLDSubFile*) override {}
-    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
     void updateFileWatch(TLDFile*, bool) override {}
 
     std::vector<std::unique_ptr<TLDFile>> files;

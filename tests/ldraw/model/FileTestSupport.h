@@ -117,7 +117,7 @@ public:
     TLDrawColor* getCurMainColor() override { return nullptr; }
     int colorCode(const TLDrawColor*) override { return 16; }
     void markSubFileChanged(TLDSubFile*) override {}
-    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
     void updateFileWatch(TLDFile*, bool) override {}
 
     // A file of this location (user folder kind 5) read through it.

@@ -62,7 +62,7 @@ public:
     TLDrawColor* getCurMainColor() override { return reinterpret_cast<TLDrawColor*>(&colors_[16]); }
     int colorCode(const TLDrawColor* c) override { return c ? int(reinterpret_cast<const char*>(c) - colors_) : 16; }
     void markSubFileChanged(TLDSubFile*) override {}
-    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
     void updateFileWatch(TLDFile*, bool) override {}
 
 private:

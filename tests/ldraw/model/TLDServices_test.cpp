@@ -50,7 +50,7 @@ public:
         return c ? int(reinterpret_cast<const char*>(c) - colors) : 16;
     }
     void markSubFileChanged(TLDSubFile* s) override { changed.push_back(s); }
-    void collectDependents(TLDSubFile*, void (*)(TLDSubFile*, void*), void*) override {}
+    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
     void updateFileWatch(TLDFile*, bool) override {}
 
     std::vector<TLDFile*> files;
