@@ -57,15 +57,17 @@ struct Falcon {
         calcSubFileBounds(*top, box, nullptr, 0, -1, nullptr);
         const TVec3 c = box.extCentre();
         const double half = box.extDiameter() / 2 + 1;
-        view.viewportWidth = view.viewportHeight = 900;
-        view.modelView.translate(-c.x, -c.y, -c.z);
-        view.modelView.rotateGlobal(90, 1, 0, 0, true);
-        view.modelView.translate(0, 0, -2 * half);
-        view.projection.setScale(1 / half, 1 / half, -1 / (2 * half));
-        view.projection.translate(0, 0, -1);
-        view.nearDist = 0;
-        view.farDist = float(4 * half);
-        helper->setBaseMatrix(view.modelView);
+        view.setViewport(0, 0, 900, 900);
+        TMatrix modelView, projection;
+        modelView.translate(-c.x, -c.y, -c.z);
+        modelView.rotateGlobal(90, 1, 0, 0, true);
+        modelView.translate(0, 0, -2 * half);
+        view.setModelView(modelView);
+        projection.setScale(1 / half, 1 / half, -1 / (2 * half));
+        projection.translate(0, 0, -1);
+        view.setProjection(projection);
+        view.setDepthRange(0, float(4 * half));
+        helper->setBaseMatrix(view.modelView());
     }
 };
 
@@ -112,7 +114,7 @@ void BM_FalconPick(benchmark::State& state) {
     for (auto _ : state) {
         THitTester tester(x, y, f->view);
         hit = f->helper->pick(tester, path);
-        benchmark::DoNotOptimize(tester.bestDepth);
+        benchmark::DoNotOptimize(tester.bestDepth());
     }
     state.SetLabel(hit ? "hit" : "no hit");
 }

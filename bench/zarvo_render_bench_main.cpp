@@ -90,7 +90,7 @@ TString internal(const std::string& nativePath) { return TString(zplat::fromNati
 
 // A light at the eye, shining along the view, and the frame cleared to white.
 void beginFrame(const TFrameBuffer& fbo, int width, int height, const TViewFit& fit) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
     glViewport(0, 0, width, height);
     glScissor(0, 0, width, height);
     glClearColor(1, 1, 1, 1);
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (!renderer.initPlatform())
         return fail("the OpenGL driver offers too little for the renderer");
     TFrameBuffer fbo;
-    if (!renderer.fboSupported || !fbo.init(width, height, 0))
+    if (!renderer.caps().fboSupported || !fbo.init(width, height, 0))
         return fail("no frame buffer object of that size");
     const double glMs = msSince(start);
 

@@ -16,33 +16,68 @@ import sys
 import tempfile
 
 # Folder under src/ -> folders it needs directly. A file belongs to the longest folder
-# that prefixes its path (foundation/platform is part of foundation).
+# that prefixes its path (foundation/platform is part of foundation). Where a folder has a
+# library in src/CMakeLists.txt, the closure of its row must equal what that library links.
 NEEDS = {
     "foundation": [],
-    "foundation/gl": ["foundation"],      # OpenGL drawing helpers, linked by render
-    "foundation/wx": ["foundation"],      # wxBase string conversions
+    "foundation/gl": ["foundation"],      # OpenGL drawing helpers, linked by render/gl
+    "foundation/wx": ["foundation"],      # wxBase string conversions and the file watcher
     "foundation/image": ["foundation"],   # pictures in memory, PNG decoding
-    "ldraw/model": ["foundation", "foundation/wx"],
-    "ldraw/meta": ["ldraw/model", "foundation", "foundation/wx"],
-    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/wx", "foundation/image"],
-    "render": ["ldraw/library", "ldraw/model", "ldraw/meta", "foundation", "foundation/gl", "foundation/wx"],
-    "render/gl": ["render", "foundation", "foundation/gl"],   # OpenGL side of the renderer (GLEW)
+    "ldraw/model": ["foundation"],
+    "ldraw/meta": ["ldraw/model", "foundation"],
+    "ldraw/library": ["ldraw/model", "ldraw/meta", "foundation", "foundation/image"],
+    "render/texture": ["ldraw/library", "foundation/image", "foundation"],
+    "render/font": ["render/texture", "foundation/image", "foundation"],   # FreeType, fontconfig
+    "render": ["render/texture", "ldraw/library", "ldraw/model", "ldraw/meta", "foundation"],
+    "render/gl": ["render", "render/font", "render/texture", "foundation/gl", "foundation"],  # GLEW
     "render/canvas": ["render/gl", "foundation/wx"],          # the wx OpenGL canvas (wx GUI and gl)
-    "app": ["render", "render/gl", "render/canvas"],
-    "dialogs/common": ["app"],
-    "actions": ["app", "dialogs/common"],
+    "app": ["render", "ldraw/library", "foundation"],         # the shell's core: no window, no OpenGL
+    "app/shell": ["app", "render/canvas", "render/gl", "foundation/wx"],   # windows, the canvas
+    "dialogs/common": ["app", "foundation/wx"],
+    # The headless subsystems above the shell's core reach windows, dialogs and OpenGL only
+    # through interfaces that app declares and the shell or the dialog layers implement.
+    "actions": ["app"],
     "gui": ["render", "app", "actions"],
     "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app", "actions"],
     "view": ["render", "gui", "edit"],
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render", "edit", "view"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     "script": ["ldraw/model", "ldraw/library", "edit", "view"],
-    "export": ["render", "dialogs/common", "edit", "view"],
+    "export": ["render", "edit", "view"],
     "dialogs/placement": ["dialogs/common", "edit", "view"],
     "dialogs/structure": ["dialogs/common", "edit"],
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit"],
     "dialogs/generated": ["dialogs/common", "edit", "generated"],
-    "main": ["app", "dialogs/common"],    # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common"],   # the program: the application object joins every subsystem
+}
+
+# Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase
+# (WX_BASE_HEADERS). None of them may reach DISPLAY_FOLDERS through the table.
+HEADLESS = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library",
+            "render/texture", "render/font", "render", "app", "actions", "gui", "edit", "view", "generated",
+            "bins", "script", "export"}
+DISPLAY_FOLDERS = {"app/shell", "render/gl", "render/canvas", "foundation/gl"}
+DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
+
+# The wx headers of wxBase (strings, files, streams and archives, the file watcher, threads,
+# time, the event handler and loop, logging). Everything else of wx (core, adv, gl, net, ...)
+# is refused in HEADLESS folders. Add only headers that wxBase itself provides.
+WX_BASE_HEADERS = {
+    "any.h", "anystr.h", "apptrait.h", "archive.h", "arrstr.h", "atomic.h", "base64.h", "buffer.h",
+    "chartype.h", "clntdata.h", "cmdargs.h", "cmdline.h", "confbase.h", "config.h", "convauto.h", "crt.h",
+    "datetime.h", "datstrm.h", "debug.h", "defs.h", "dir.h", "dynarray.h", "dynlib.h", "encconv.h",
+    "event.h", "evtloop.h", "except.h", "ffile.h", "file.h", "fileconf.h", "filefn.h", "filename.h",
+    "filesys.h", "fontenc.h", "fs_arc.h", "fs_filter.h", "fs_mem.h", "fs_zip.h", "fswatcher.h", "hash.h",
+    "hashmap.h", "hashset.h", "init.h", "intl.h", "language.h", "list.h", "log.h", "longlong.h",
+    "lzmastream.h", "math.h", "memory.h", "mimetype.h", "module.h", "msgout.h", "mstream.h",
+    "numformatter.h", "object.h", "platform.h", "platinfo.h", "power.h", "process.h", "regex.h",
+    "scopedarray.h", "scopedptr.h", "scopeguard.h", "sharedptr.h", "snglinst.h", "sstream.h",
+    "stdpaths.h", "stdstream.h", "stopwatch.h", "strconv.h", "stream.h", "string.h", "stringimpl.h",
+    "stringops.h", "strvararg.h", "sysopt.h", "tarstrm.h", "textbuf.h", "textfile.h", "thread.h",
+    "time.h", "timer.h", "tls.h", "tokenzr.h", "translation.h", "txtstrm.h", "types.h", "uilocale.h",
+    "unichar.h", "uri.h", "ustring.h", "utils.h", "variant.h", "vector.h", "version.h", "versioninfo.h",
+    "weakref.h", "wfstream.h", "wxchar.h", "wxcrt.h", "wxcrtbase.h", "wxcrtvararg.h", "wxprec.h",
+    "xlocale.h", "zipstrm.h", "zstream.h",
 }
 
 # The only ldraw/meta headers that ldraw/model may include: the vocabulary and keyword
@@ -74,16 +109,12 @@ MODEL_USES_FROM_META = {
     "ldraw/meta/TScriptMetaLine.h",
 }
 
-# Folders that never need a display: no OpenGL or X11 headers there.
-NO_DISPLAY = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library", "edit",
-              "generated", "script"}
-DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
-
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def allowed_folders():
+def allowed_folders(needs=None):
+    needs = NEEDS if needs is None else needs
     closed = {}
 
     def close(folder, seen):
@@ -92,28 +123,51 @@ def allowed_folders():
         if folder in seen:
             raise SystemExit("check_layers: the layer table has a cycle through " + folder)
         result = {folder}
-        for need in NEEDS[folder]:
+        for need in needs[folder]:
             result |= close(need, seen | {folder})
         closed[folder] = result
         return result
 
-    for folder in NEEDS:
+    for folder in needs:
         close(folder, set())
     return closed
 
 
-def folder_of(rel_path):
+def folder_of(rel_path, needs=None):
     """The layer folder of a path relative to src/, or None."""
     best = None
-    for folder in NEEDS:
+    for folder in NEEDS if needs is None else needs:
         if rel_path == folder or rel_path.startswith(folder + "/"):
             if best is None or len(folder) > len(best):
                 best = folder
     return best
 
 
-def check(src):
-    allowed = allowed_folders()
+def check_table(needs=None, headless=None):
+    """Rows of the table itself that break the display rule: a headless row reaching a display folder."""
+    needs = NEEDS if needs is None else needs
+    headless = HEADLESS if headless is None else headless
+    allowed = allowed_folders(needs)
+    problems = []
+    for folder in sorted(headless):
+        if folder not in needs:
+            problems.append(("scripts/check_layers.py", 0, f"headless folder {folder} has no row in NEEDS"))
+            continue
+        for reached in sorted(allowed[folder] & DISPLAY_FOLDERS):
+            problems.append(("scripts/check_layers.py", 0,
+                             f"the headless row {folder} reaches {reached} (through NEEDS)"))
+    return problems
+
+
+def wx_refused(target):
+    """True for a wx header that is not part of wxBase."""
+    return target.startswith("wx/") and target[3:] not in WX_BASE_HEADERS
+
+
+def check(src, needs=None, headless=None):
+    needs = NEEDS if needs is None else needs
+    headless = HEADLESS if headless is None else headless
+    allowed = allowed_folders(needs)
     problems = []
     for dirpath, dirnames, filenames in os.walk(src):
         dirnames.sort()
@@ -122,7 +176,7 @@ def check(src):
                 continue
             path = os.path.join(dirpath, name)
             rel = os.path.relpath(path, src).replace(os.sep, "/")
-            own = folder_of(rel)
+            own = folder_of(rel, needs)
             if own is None:
                 problems.append((rel, 0, "its folder is not in the layer table of scripts/check_layers.py"))
                 continue
@@ -134,15 +188,18 @@ def check(src):
                     kind, target = m.groups()
                     include = line.strip()
                     if kind == "<":
-                        if own in NO_DISPLAY and DISPLAY_HEADER.search(target):
+                        if own in headless and DISPLAY_HEADER.search(target):
                             problems.append((rel, number, f"{include}: {own} must not need a display "
                                              "(no OpenGL or X11 headers)"))
+                        elif own in headless and wx_refused(target):
+                            problems.append((rel, number, f"{include}: {own} must not need a display "
+                                             "(of wx only the wxBase headers of WX_BASE_HEADERS)"))
                         continue
                     # Project headers are named from src/; a bare name is a neighbour of the file.
                     local = os.path.normpath(os.path.join(os.path.dirname(rel), target)).replace(os.sep, "/")
                     if "/" not in target and os.path.exists(os.path.join(src, local)):
                         target = local
-                    other = folder_of(target)
+                    other = folder_of(target, needs)
                     if other is None or other == own:
                         continue
                     if own == "ldraw/model" and other == "ldraw/meta":
@@ -156,14 +213,100 @@ def check(src):
     return problems
 
 
+CMAKE_CALL = re.compile(r"\b(zarvo_library|add_executable|target_link_libraries)\s*\(([^)]*)\)")
+
+
+def cmake_targets(text):
+    """(target -> its src folders, target -> targets it links) from src/CMakeLists.txt."""
+    text = re.sub(r"#[^\n]*", "", text)
+    folders, links = {}, {}
+    for command, args in CMAKE_CALL.findall(text):
+        words = args.split()
+        if not words:
+            continue
+        target, rest = words[0], words[1:]
+        if command == "zarvo_library":
+            folders[target] = rest
+        elif command == "add_executable":
+            folders[target] = sorted({os.path.dirname(source) for source in rest if "/" in source})
+        else:
+            links.setdefault(target, []).extend(rest)
+    return folders, {target: [w for w in words if w in folders] for target, words in links.items()}
+
+
+def check_cmake(text, needs=None):
+    """The closure of each row with a library equals the closure of what that library links."""
+    needs = NEEDS if needs is None else needs
+    folders, links = cmake_targets(text)
+    allowed = allowed_folders(needs)
+    target_of = {}
+    for target, own in folders.items():
+        for folder in own:
+            target_of[folder] = target
+    where = "src/CMakeLists.txt"
+    problems = []
+    for target, own in sorted(folders.items()):
+        unknown = [folder for folder in own if folder not in needs]
+        if unknown:
+            problems.append((where, 0, f"{target} builds {', '.join(unknown)}, which has no row in the layer table"))
+            continue
+        linked, todo = set(), [target]
+        while todo:
+            t = todo.pop()
+            if t not in linked:
+                linked.add(t)
+                todo.extend(links.get(t, []))
+        table = set()
+        for folder in own:
+            for reached in allowed[folder]:
+                if reached not in target_of:
+                    problems.append((where, 0, f"the layer table lets {folder} use {reached}, which no library builds"))
+                else:
+                    table.add(target_of[reached])
+        for extra in sorted(linked - table):
+            problems.append((where, 0, f"{target} links {extra} ({', '.join(folders[extra])}), "
+                             f"which the layer table does not give {', '.join(own)}"))
+        for missing in sorted(table - linked):
+            problems.append((where, 0, f"the layer table lets {', '.join(own)} use {', '.join(folders[missing])}, "
+                             f"but {target} does not link {missing}"))
+    return problems
+
+
+SELF_TEST_CMAKE = """
+zarvo_library(zarvo_foundation foundation)
+zarvo_library(zarvo_ldraw ldraw/model ldraw/meta)
+target_link_libraries(zarvo_ldraw PUBLIC zarvo_foundation)  # comment (zarvo_render)
+zarvo_library(zarvo_render render)
+target_link_libraries(zarvo_render PUBLIC zarvo_ldraw)
+zarvo_library(zarvo_render_gl render/gl)
+target_link_libraries(zarvo_render_gl PUBLIC zarvo_render GLEW::GLEW)
+zarvo_library(zarvo_app app)
+target_link_libraries(zarvo_app PUBLIC zarvo_render)
+zarvo_library(zarvo_app_shell app/shell)
+target_link_libraries(zarvo_app_shell PUBLIC zarvo_app zarvo_render_gl)
+add_executable(zarvo main/TApp.cpp)
+target_link_libraries(zarvo PRIVATE zarvo_app_shell)
+"""
+SELF_TEST_NEEDS = {
+    "foundation": [], "ldraw/model": ["foundation"], "ldraw/meta": ["ldraw/model"], "render": ["ldraw/meta"],
+    "render/gl": ["render"], "app": ["render"], "app/shell": ["app", "render/gl"], "main": ["app/shell"],
+}
+
+
 def self_test():
     files = {
         "foundation/TGood.h": '#include <vector>\n#include "foundation/TString.h"\n',
         "foundation/platform/Sys.cpp": '#include "foundation/TGood.h"\n',
+        "foundation/wx/WxThing.cpp": "#include <wx/string.h>\n#include <wx/fswatcher.h>\n",
         "ldraw/meta/TMeta.cpp": '#include "ldraw/model/TLDFile.h"\n#include "TMeta.h"\n',
         "ldraw/meta/TMeta.h": "",
         "ldraw/model/TOk.cpp": '#include "ldraw/meta/TLDKeywordTable.h"\n',
-        "render/TDraw.cpp": '#include <GL/gl.h>\n#include "foundation/gl/TGLDrawSink.h"\n',
+        "ldraw/library/TZip.cpp": "#include <wx/zipstrm.h>\n#include <wx/filename.h>\n",
+        "render/gl/TDraw.cpp": '#include <GL/gl.h>\n#include "foundation/gl/TGLDrawSink.h"\n',
+        "app/TOk.cpp": '#include "render/TRenderLists.h"\n#include "ldraw/library/TLDrawManager.h"\n',
+        "app/shell/TFrame.cpp": '#include <wx/frame.h>\n#include "render/gl/TGLRenderer.h"\n'
+                                '#include "render/canvas/TGLCanvas.h"\n',
+        "edit/TEditOk.cpp": '#include <wx/string.h>\n#include "app/TNotifyHub.h"\n',
         # Violations, one per file.
         "foundation/TBad.cpp": '#include "ldraw/model/TLDFile.h"\n',
         "foundation/TGlBad.cpp": '#include "foundation/gl/TGLDrawSink.h"\n',
@@ -172,9 +315,23 @@ def self_test():
         "ldraw/library/TLib.cpp": '#include "render/TRenderer.h"\n',
         "edit/TEdit.cpp": '#include "view/TView.h"\n',
         "misc/TStray.cpp": "",
+        "app/TUsesGL.cpp": '#include "render/gl/TGLRenderer.h"\n',
+        "app/TUsesCanvas.h": '#include "render/canvas/TGLCanvas.h"\n',
+        "app/TUsesShell.cpp": '#include "app/shell/TMainFrame.h"\n',
+        "render/TWindow.cpp": "#include <wx/window.h>\n",
+        "gui/TWidget.cpp": "#include <wx/window.h>\n",
+        "view/TView3D.cpp": "#include <wx/glcanvas.h>\n",
+        "bins/TBin.cpp": "#include <wx/aboutdlg.h>\n",
+        "actions/TAction.cpp": '#include "app/shell/TMainFrame.h"\n',
+        "export/TExport.cpp": '#include "render/gl/TFrameBuffer.h"\n',
+        "script/TScript.cpp": "#include <X11/Xlib.h>\n",
     }
     expected = {"foundation/TBad.cpp:1", "foundation/TGlBad.cpp:1", "ldraw/model/TUp.cpp:2",
-                "ldraw/model/TGl.cpp:1", "ldraw/library/TLib.cpp:1", "edit/TEdit.cpp:1", "misc/TStray.cpp"}
+                "ldraw/model/TGl.cpp:1", "ldraw/library/TLib.cpp:1", "edit/TEdit.cpp:1", "misc/TStray.cpp",
+                "app/TUsesGL.cpp:1", "app/TUsesCanvas.h:1", "app/TUsesShell.cpp:1", "render/TWindow.cpp:1",
+                "gui/TWidget.cpp:1", "view/TView3D.cpp:1", "bins/TBin.cpp:1", "actions/TAction.cpp:1",
+                "export/TExport.cpp:1", "script/TScript.cpp:1"}
+    failed = []
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "src")
         for rel, text in files.items():
@@ -183,9 +340,49 @@ def self_test():
                 f.write(text)
         found = {f"{rel}:{number}" if number else rel for rel, number, _ in check(src)}
     if found != expected:
+        failed.append("includes: expected " + ", ".join(sorted(expected)) + "; reported " + ", ".join(sorted(found)))
+
+    # The table itself: the real one is clean; a headless row that reaches a display folder,
+    # directly or through a row it needs, is reported.
+    if check_table():
+        failed.append("the real layer table breaks the display rule: " + str(check_table()))
+    bad_table = dict(NEEDS, actions=["app", "dialogs/common"], **{"dialogs/common": ["app/shell"]})
+    bad_table["gui"] = ["render", "app", "render/canvas"]
+    bad_table["export"] = ["render", "render/gl"]
+    reached = {text for _, _, text in check_table(bad_table)}
+    want = {"the headless row actions reaches app/shell (through NEEDS)",
+            "the headless row gui reaches render/canvas (through NEEDS)",
+            "the headless row export reaches render/gl (through NEEDS)"}
+    if not want <= reached:
+        failed.append("table: expected " + ", ".join(sorted(want)) + "; reported " + ", ".join(sorted(reached)))
+    bad_headless = {text for _, _, text in check_table(NEEDS, HEADLESS | {"app/shell"})}
+    if not any("headless row app/shell reaches render/canvas" in text for text in bad_headless):
+        failed.append("table: app/shell marked headless was not reported")
+
+    # The link targets: the matching file passes; an extra link, a missing link and a library
+    # of a folder without a row are each reported.
+    if check_cmake(SELF_TEST_CMAKE, SELF_TEST_NEEDS):
+        failed.append("cmake: the matching file was reported: " + str(check_cmake(SELF_TEST_CMAKE, SELF_TEST_NEEDS)))
+    cases = [
+        ("target_link_libraries(zarvo_app PUBLIC zarvo_render)",
+         "target_link_libraries(zarvo_app PUBLIC zarvo_render zarvo_render_gl)",
+         "zarvo_app links zarvo_render_gl (render/gl), which the layer table does not give app"),
+        ("target_link_libraries(zarvo_app PUBLIC zarvo_render)",
+         "target_link_libraries(zarvo_app PUBLIC zarvo_ldraw)",
+         "the layer table lets app use render, but zarvo_app does not link zarvo_render"),
+        ("add_executable(zarvo main/TApp.cpp)",
+         "add_executable(zarvo main/TApp.cpp)\nzarvo_library(zarvo_misc misc)",
+         "zarvo_misc builds misc, which has no row in the layer table"),
+    ]
+    for old, new, message in cases:
+        reported = [text for _, _, text in check_cmake(SELF_TEST_CMAKE.replace(old, new), SELF_TEST_NEEDS)]
+        if message not in reported:
+            failed.append(f"cmake: expected '{message}'; reported {reported}")
+
+    if failed:
         print("check_layers self-test FAILED", file=sys.stderr)
-        print("  expected: " + ", ".join(sorted(expected)), file=sys.stderr)
-        print("  reported: " + ", ".join(sorted(found)), file=sys.stderr)
+        for text in failed:
+            print("  " + text, file=sys.stderr)
         return 1
     print("check_layers self-test passed")
     return 0
@@ -196,14 +393,21 @@ def main(argv):
         return self_test()
     src = os.path.normpath(argv[1] if len(argv) > 1 else
                            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src"))
-    problems = check(src)
+    problems = check_table() + check(src)
+    cmake = os.path.join(src, "CMakeLists.txt")
+    if os.path.exists(cmake):
+        with open(cmake, encoding="utf-8") as f:
+            problems += check_cmake(f.read())
     for rel, number, text in problems:
-        where = os.path.join(os.path.basename(src), rel) + (f":{number}" if number else "")
+        if rel.startswith(("scripts/", "src/")):
+            where = rel
+        else:
+            where = os.path.join(os.path.basename(src), rel) + (f":{number}" if number else "")
         print(f"layer violation: {where}: {text}", file=sys.stderr)
     if problems:
-        print(f"check_layers: {len(problems)} include(s) break the layer table", file=sys.stderr)
+        print(f"check_layers: {len(problems)} problem(s) with the layer table", file=sys.stderr)
         return 1
-    print("check_layers: every include follows the layer table")
+    print("check_layers: every include follows the layer table, and every library links what its row gives")
     return 0
 
 

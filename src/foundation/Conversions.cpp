@@ -69,19 +69,30 @@ locale_t classicLocale() {
 
 }  // namespace
 
+TClassicNumbersScope::TClassicNumbersScope() {
+    if (locale_t loc = classicLocale()) {
+        previous_ = uselocale(loc);
+        switched_ = previous_ != static_cast<locale_t>(0);
+    }
+}
+
+TClassicNumbersScope::~TClassicNumbersScope() {
+    if (switched_)
+        uselocale(previous_);
+}
+
 std::string strFormat(const char* format, ...) {
     if (!format)
         return std::string();
     char buf[1024];
-    // this thread formats in the classic locale for the call, so "1.5" never becomes "1,5"
-    locale_t loc = classicLocale();
-    locale_t old = loc ? uselocale(loc) : static_cast<locale_t>(0);
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    if (loc)
-        uselocale(old);
+    int n = 0;
+    {
+        const TClassicNumbersScope classic;
+        va_list args;
+        va_start(args, format);
+        n = std::vsnprintf(buf, sizeof buf, format, args);
+        va_end(args);
+    }
     if (n < 0)
         return std::string();
     return std::string(buf, static_cast<size_t>(n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));

@@ -2,6 +2,8 @@
 // the line-type token of an LDraw line, and locale-independent printf-style formatting.
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 
 class TString;
@@ -26,6 +28,21 @@ int lineTypeCategory(const TString& line, int& pos);
 // locale whatever the process locale is. The format must be a literal of the program, never
 // user text: pass user text as an argument ("%s").
 std::string strFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While alive, printf-style calls of this thread format numbers in the classic locale ("0.25",
+// never "0,25"), whatever LC_NUMERIC the process has set (the GUI toolkit sets the user's);
+// restores the thread's own locale setting afterwards.
+class TClassicNumbersScope {
+public:
+    TClassicNumbersScope();
+    ~TClassicNumbersScope();
+    TClassicNumbersScope(const TClassicNumbersScope&) = delete;
+    TClassicNumbersScope& operator=(const TClassicNumbersScope&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(0);
+    bool switched_ = false;
+};
 
 // n copies of c; empty when n <= 0.
 std::string repeatChar(char c, int n);

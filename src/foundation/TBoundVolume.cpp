@@ -51,13 +51,13 @@ void TBoundVolume::draw(TDrawSink& sink) const {
     sink.drawIndexedQuads(corners, &kBoxFaces[0][0], 24);
 }
 
-int TBoundVolume::pick(THitTesterBase& tester, int value, void* data, int extra) const {
+int TBoundVolume::pick(THitTesterBase& tester, int value, int extra) const {
     update();
     if (!tester.passesSphere(centre, diameter / 2.0))
         return 0;
     int result = 0;
     for (const auto& f : kBoxFaces) {
-        const int r = tester.testQuad(corners[f[0]], corners[f[1]], corners[f[2]], corners[f[3]], value, data, extra);
+        const int r = tester.testQuad(corners[f[0]], corners[f[1]], corners[f[2]], corners[f[3]], value, extra);
         if (r != 0)
             result = r;
     }

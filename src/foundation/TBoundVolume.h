@@ -63,7 +63,7 @@ public:
     // The six faces as quads of the corner array.
     virtual void draw(TDrawSink& sink) const;
     // Offers every face to the hit tester; the result of the last face that registered a hit, else 0.
-    virtual int pick(THitTesterBase& tester, int value, void* data, int extra) const;
+    virtual int pick(THitTesterBase& tester, int value, int extra) const;
     // True when the tester's current pick line crosses a face.
     virtual bool isHitBy(const THitTesterBase& tester) const;
     // True when the line through p and q passes through the volume; hit and distance (|hit - p|)

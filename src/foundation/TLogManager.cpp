@@ -1,5 +1,6 @@
 #include "foundation/TLogManager.h"
 
+#include "foundation/Conversions.h"
 #include "foundation/TTimeUtils.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/PlatformTag.h"
@@ -54,8 +55,10 @@ size_t utf8CutLength(const char* text, size_t max) {
 }
 
 // vsnprintf into a buffer of logTextMax + 1 bytes, cut on a character boundary; the length.
+// Numbers come out the same whatever locale the process has set.
 size_t formatCut(char* buf, const char* format, va_list args) ZARVO_PRINTF_LIKE(2, 0);
 size_t formatCut(char* buf, const char* format, va_list args) {
+    const TClassicNumbersScope classic;
     int n = std::vsnprintf(buf, logTextMax + 1, format, args);
     if (n < 0) {
         buf[0] = '\0';

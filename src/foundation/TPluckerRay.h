@@ -39,9 +39,8 @@ public:
     virtual ~THitTesterBase() = default;
     virtual const TPluckerRay& currentRay() const = 0;
     virtual bool passesSphere(const TVec3& centre, double radius) const = 0;
-    // Non-zero when the quad registered a hit.
-    virtual int testQuad(const TVec3& c0, const TVec3& c1, const TVec3& c2, const TVec3& c3, int value,
-                         void* data, int extra) = 0;
+    // Non-zero when the quad registered a hit; value and extra are the caller's, passed through.
+    virtual int testQuad(const TVec3& c0, const TVec3& c1, const TVec3& c2, const TVec3& c3, int value, int extra) = 0;
 };
 
 // True when the line o + s d passes within radius of centre.

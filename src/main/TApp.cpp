@@ -321,7 +321,7 @@ void TApp::installManagers() {
             links.questions = libraryQuestions_.get();
             ldraw_->setLinks(links);
             ldrawParty_ = std::make_unique<TLDrawSettingsParty>(*ldraw_, [this] {
-                return renderer_ && renderer_->platformReady;
+                return renderer_ && renderer_->caps().platformReady;
             });
             env.setSettingsParty(ssLDrawManager, ldrawParty_.get());
             ldrawClient_ = std::make_unique<TLibraryHubClient>(*ldraw_);
@@ -445,14 +445,9 @@ bool TApp::handleFiles(const TStringList& names, bool dropped) {
     return true;
 }
 
-void TApp::processInput(TGuiMouseState& state) { (void)state; }
+void TApp::processInput(TGuiMouseEvent& event) { (void)event; }
 
-void TApp::handleKey(wxKeyEvent& event, bool keyUp, int x, int y) {
-    (void)keyUp;
-    (void)x;
-    (void)y;
-    event.Skip();
-}
+void TApp::handleKey(TGuiInputEvent& key) { (void)key; }
 
 void TApp::drawWindows() {
     // The background the OpenGL-drawn windows are laid on.

@@ -59,8 +59,8 @@ public:
     bool canClose() override;
     void pollBackgroundWork() override;
     bool handleFiles(const TStringList& names, bool dropped) override;
-    void processInput(TGuiMouseState& state) override;
-    void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) override;
+    void processInput(TGuiMouseEvent& event) override;
+    void handleKey(TGuiInputEvent& key) override;
 
     // ---- TRenderWindowHost ----
     void drawWindows() override;

@@ -4,15 +4,15 @@
 
 bool TGLProjection::unproject(double x, double y, TPoint3& nearPoint, TPoint3& farPoint, bool withModelView) const {
     nearPoint = farPoint = TPoint3();
-    if (viewportWidth <= 0 || viewportHeight <= 0)
+    if (viewportWidth_ <= 0 || viewportHeight_ <= 0)
         return false;
-    TMatrix inv = withModelView ? modelView * projection : projection;
+    TMatrix inv = withModelView ? modelView_ * projection_ : projection_;
     const double det = inv.determinant();
     if (!std::isfinite(det) || std::fabs(det) < 1e-100)
         return false;
     inv.invert();
-    const double nx = 2.0 * (x - viewportX) / viewportWidth - 1.0;
-    const double ny = 2.0 * (y - viewportY) / viewportHeight - 1.0;
+    const double nx = 2.0 * (x - viewportX_) / viewportWidth_ - 1.0;
+    const double ny = 2.0 * (y - viewportY_) / viewportHeight_ - 1.0;
     nearPoint = TPoint3(nx, ny, -1.0);
     farPoint = TPoint3(nx, ny, 1.0);
     nearPoint.transform(inv);

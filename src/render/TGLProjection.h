@@ -9,11 +9,42 @@
 
 class TGLProjection {
 public:
-    TMatrix projection;
-    TMatrix modelView;
-    int32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;  // y from the bottom
-    float frustumLeft = 0, frustumRight = 0, frustumBottom = 0, frustumTop = 0;
-    float nearDist = 0, farDist = 0;
+    const TMatrix& projection() const { return projection_; }
+    const TMatrix& modelView() const { return modelView_; }
+    void setProjection(const TMatrix& projection) { projection_ = projection; }
+    void setModelView(const TMatrix& modelView) { modelView_ = modelView; }
+
+    // The viewport in window coordinates, y from the bottom.
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+        viewportX_ = x;
+        viewportY_ = y;
+        viewportWidth_ = width;
+        viewportHeight_ = height;
+    }
+    int32_t viewportX() const { return viewportX_; }
+    int32_t viewportY() const { return viewportY_; }
+    int32_t viewportWidth() const { return viewportWidth_; }
+    int32_t viewportHeight() const { return viewportHeight_; }
+
+    // The frustum's sides at the near plane, as the view set them up.
+    void setFrustum(float left, float right, float bottom, float top) {
+        frustumLeft_ = left;
+        frustumRight_ = right;
+        frustumBottom_ = bottom;
+        frustumTop_ = top;
+    }
+    float frustumLeft() const { return frustumLeft_; }
+    float frustumRight() const { return frustumRight_; }
+    float frustumBottom() const { return frustumBottom_; }
+    float frustumTop() const { return frustumTop_; }
+
+    // The distances of the near and far planes from the eye.
+    void setDepthRange(float nearDist, float farDist) {
+        nearDist_ = nearDist;
+        farDist_ = farDist;
+    }
+    float nearDist() const { return nearDist_; }
+    float farDist() const { return farDist_; }
 
     // The near and far points of window position (x, y) (OpenGL window coordinates: y from the
     // bottom). withModelView: in the space the model-view matrix takes in, else in eye space.
@@ -23,4 +54,11 @@ public:
     // The plane through the eye-space pick line of (x, y) and the screen's X axis (useXAxis) or
     // Y axis: a point of it (the near point) and its unit normal.
     void screenPlaneNormal(bool useXAxis, double x, double y, TPoint3& point, TPoint3& normal) const;
+
+private:
+    TMatrix projection_;
+    TMatrix modelView_;
+    int32_t viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
+    float frustumLeft_ = 0, frustumRight_ = 0, frustumBottom_ = 0, frustumTop_ = 0;
+    float nearDist_ = 0, farDist_ = 0;
 };

@@ -56,7 +56,7 @@ bool indicesValid(const Index* indices, size_t from, size_t n, size_t pointCount
 
 template <class Index>
 bool testPolygons(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
-                  size_t count, int corners, int kind, void* object, int sub) {
+                  size_t count, int corners, int kind, TLDLineBase* object, int sub) {
     if (!points || !indices)
         return false;
     bool any = false;
@@ -76,7 +76,7 @@ bool testPolygons(THitTester& t, const TVec3* points, size_t pointCount, const I
 
 template <class Index>
 bool testIndexedLines(THitTester& t, const TVec3* points, size_t pointCount, const Index* indices, size_t start,
-                      size_t count, double maxDist, int kind, void* object, int sub) {
+                      size_t count, double maxDist, int kind, TLDLineBase* object, int sub) {
     if (!points || !indices)
         return false;
     bool any = false;
@@ -96,18 +96,18 @@ THitTester::THitTester(double x, double y, const TGLProjection& projection) {
     matrices_.reserve(16);
     origins_.reserve(16);
     directions_.reserve(16);
-    projection.unproject(x, y, nearPoint, farPoint, true);
-    baseMatrix = currentMatrix = projection.modelView;
-    minDepth = -double(projection.farDist);
-    maxDepth = -double(projection.nearDist);
+    projection.unproject(x, y, nearPoint_, farPoint_, true);
+    baseMatrix_ = currentMatrix_ = projection.modelView();
+    minDepth_ = -double(projection.farDist());
+    maxDepth_ = -double(projection.nearDist());
     pushRay(nullptr);
 }
 
 void THitTester::pushRay(const TMatrix* inverse) {
-    TVec3 n = nearPoint, f = farPoint;
+    TVec3 n = nearPoint_, f = farPoint_;
     if (inverse) {
-        n.setTransformed(nearPoint, *inverse);
-        f.setTransformed(farPoint, *inverse);
+        n.setTransformed(nearPoint_, *inverse);
+        f.setTransformed(farPoint_, *inverse);
     }
     rays_.emplace_back(TPoint3(n), TPoint3(f));
     origins_.push_back(n);
@@ -117,7 +117,7 @@ void THitTester::pushRay(const TMatrix* inverse) {
 void THitTester::pushMatrix(const TMatrix& matrix, bool combine) {
     const TMatrix m = combine && !matrices_.empty() ? matrix * matrices_.back() : matrix;
     matrices_.push_back(m);
-    currentMatrix = m * baseMatrix;
+    currentMatrix_ = m * baseMatrix_;
     TMatrix inverse;
     if (inverseOf(m, inverse)) {
         pushRay(&inverse);
@@ -136,29 +136,29 @@ void THitTester::popMatrix() {
     rays_.pop_back();
     origins_.pop_back();
     directions_.pop_back();
-    currentMatrix = matrices_.empty() ? baseMatrix : matrices_.back() * baseMatrix;
+    currentMatrix_ = matrices_.empty() ? baseMatrix_ : matrices_.back() * baseMatrix_;
 }
 
-bool THitTester::consider(const TVec3& local, int kind, void* object, int sub) {
+bool THitTester::consider(const TVec3& local, int kind, TLDLineBase* object, int sub) {
     TVec3 eye;
-    eye.setTransformed(local, currentMatrix);
+    eye.setTransformed(local, currentMatrix_);
     const double depth = eye.z;
-    lastDepth = depth;
-    if (!std::isfinite(depth) || depth < minDepth || depth > maxDepth)
+    lastDepth_ = depth;
+    if (!std::isfinite(depth) || depth < minDepth_ || depth > maxDepth_)
         return false;
-    if (!noHitYet && depth <= bestDepth)
+    if (!noHitYet_ && depth <= bestDepth_)
         return false;
-    noHitYet = false;
-    bestDepth = depth;
-    newHit = true;
-    hitObject = object;
-    hitKind = kind;
-    hitSub = sub;
-    hitPoint = eye;
+    noHitYet_ = false;
+    bestDepth_ = depth;
+    newHit_ = true;
+    hitObject_ = object;
+    hitKind_ = kind;
+    hitSub_ = sub;
+    hitPoint_ = eye;
     return true;
 }
 
-bool THitTester::testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int kind, void* object, int sub) {
+bool THitTester::testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int kind, TLDLineBase* object, int sub) {
     if (noRay())
         return false;
     TVec3 hit;
@@ -167,7 +167,7 @@ bool THitTester::testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, in
     return consider(hit, kind, object, sub);
 }
 
-int THitTester::testQuad(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, int kind, void* object,
+int THitTester::testQuad(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, int kind, TLDLineBase* object,
                          int sub) {
     if (noRay())
         return 0;
@@ -177,27 +177,38 @@ int THitTester::testQuad(const TVec3& a, const TVec3& b, const TVec3& c, const T
     return consider(hit, kind, object, sub) ? 1 : 0;
 }
 
+bool THitTester::testBox(const TBoundVolume& box, int kind, TLDLineBase* object, int sub) {
+    boxObject_ = object;
+    const int hit = box.pick(*this, kind, sub);
+    boxObject_ = nullptr;
+    return hit != 0;
+}
+
+int THitTester::testQuad(const TVec3& c0, const TVec3& c1, const TVec3& c2, const TVec3& c3, int value, int extra) {
+    return testQuad(c0, c1, c2, c3, value, boxObject_, extra);
+}
+
 bool THitTester::testTriangles(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
-                               size_t triangles, int kind, void* object, int sub) {
+                               size_t triangles, int kind, TLDLineBase* object, int sub) {
     return testPolygons(*this, points, pointCount, indices, start, triangles, 3, kind, object, sub);
 }
 
 bool THitTester::testTrianglesIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
-                                  size_t triangles, int kind, void* object, int sub) {
+                                  size_t triangles, int kind, TLDLineBase* object, int sub) {
     return testPolygons(*this, points, pointCount, indices, start, triangles, 3, kind, object, sub);
 }
 
 bool THitTester::testQuadsBytes(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
-                                size_t quads, int kind, void* object, int sub) {
+                                size_t quads, int kind, TLDLineBase* object, int sub) {
     return testPolygons(*this, points, pointCount, indices, start, quads, 4, kind, object, sub);
 }
 
 bool THitTester::testQuadsIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
-                              size_t quads, int kind, void* object, int sub) {
+                              size_t quads, int kind, TLDLineBase* object, int sub) {
     return testPolygons(*this, points, pointCount, indices, start, quads, 4, kind, object, sub);
 }
 
-bool THitTester::testLine(const TVec3& a, const TVec3& b, double maxDist, int kind, void* object, int sub) {
+bool THitTester::testLine(const TVec3& a, const TVec3& b, double maxDist, int kind, TLDLineBase* object, int sub) {
     if (noRay())
         return false;
     TVec3 point, segVec;
@@ -207,18 +218,18 @@ bool THitTester::testLine(const TVec3& a, const TVec3& b, double maxDist, int ki
     return consider(point, kind, object, sub);
 }
 
-bool THitTester::testLines(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
-                           size_t lines, double maxDist, int kind, void* object, int sub) {
+bool THitTester::testLines(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start, size_t lines,
+                           double maxDist, int kind, TLDLineBase* object, int sub) {
     return testIndexedLines(*this, points, pointCount, indices, start, lines, maxDist, kind, object, sub);
 }
 
 bool THitTester::testLinesIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
-                              size_t lines, double maxDist, int kind, void* object, int sub) {
+                              size_t lines, double maxDist, int kind, TLDLineBase* object, int sub) {
     return testIndexedLines(*this, points, pointCount, indices, start, lines, maxDist, kind, object, sub);
 }
 
 bool THitTester::testLineList(const TVec3* points, size_t pointCount, size_t first, size_t lines, double maxDist,
-                              int kind, void* object, int sub) {
+                              int kind, TLDLineBase* object, int sub) {
     if (!points)
         return false;
     bool any = false;
@@ -231,11 +242,11 @@ bool THitTester::testLineList(const TVec3* points, size_t pointCount, size_t fir
     return any;
 }
 
-bool THitTester::testLinesStrided(const void* base, size_t bytes, size_t stride, size_t first, size_t lines,
-                                  double maxDist, int kind, void* object, int sub) {
+bool THitTester::testLinesStrided(const unsigned char* base, size_t bytes, size_t stride, size_t first, size_t lines,
+                                  double maxDist, int kind, TLDLineBase* object, int sub) {
     if (!base || stride < sizeof(TVec3))
         return false;
-    const auto* p = static_cast<const unsigned char*>(base);
+    const unsigned char* p = base;
     bool any = false;
     for (size_t k = 0; k < lines; ++k) {
         const size_t at = (first + k) * 2 * stride;

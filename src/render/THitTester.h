@@ -5,14 +5,15 @@
 //     tester.pushMatrix(placement, true);     // local -> outer space, combined with the level below
 //     tester.testTriangle(a, b, c, kind, object, sub);
 //     tester.popMatrix();
-//     if (tester.hasHit()) ... tester.hitObject, tester.hitPoint (eye space), tester.bestDepth
+//     if (tester.hasHit()) ... tester.hitObject(), tester.hitPoint() (eye space), tester.bestDepth()
 //
 // Depths are eye-space z values (the eye looks along -z, so a larger depth is nearer). A hit
 // counts only between the near and far planes; a later hit at exactly the same depth does not
 // replace an earlier one. Batch tests go on after a hit, so the nearest primitive of the batch
 // wins. Index arrays are checked against the point count: an index outside it ends the batch.
 //
-// CPU only; lives on the stack for one pick.
+// What a hit records is the line the caller names (the reference line through which a mesh was
+// reached, a marker), its pick kind and a sub index. CPU only; lives on the stack for one pick.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,9 @@
 #include "foundation/TVector.h"
 
 class TBoundBox;
+class TBoundVolume;
 class TGLProjection;
+class TLDLineBase;
 
 class THitTester : public THitTesterBase {
 public:
@@ -40,30 +43,32 @@ public:
     int depth() const { return int(matrices_.size()); }
 
     // ---- tests; each answers whether it recorded a hit ----
-    bool testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int kind, void* object, int sub);
-    // Also the bounding volumes' face test (non-zero: a hit was recorded).
-    int testQuad(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, int kind, void* object,
-                 int sub) override;
-    bool testTriangles(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
-                       size_t triangles, int kind, void* object, int sub);
+    bool testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int kind, TLDLineBase* object, int sub);
+    // Non-zero when a hit was recorded.
+    int testQuad(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, int kind, TLDLineBase* object,
+                 int sub);
+    // The six faces of a bounding volume (after its sphere pre-test); whether one recorded a hit.
+    bool testBox(const TBoundVolume& box, int kind, TLDLineBase* object, int sub);
+    bool testTriangles(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start, size_t triangles,
+                       int kind, TLDLineBase* object, int sub);
     bool testTrianglesIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start,
-                          size_t triangles, int kind, void* object, int sub);
-    bool testQuadsBytes(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start,
-                        size_t quads, int kind, void* object, int sub);
+                          size_t triangles, int kind, TLDLineBase* object, int sub);
+    bool testQuadsBytes(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start, size_t quads,
+                        int kind, TLDLineBase* object, int sub);
     bool testQuadsIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start, size_t quads,
-                      int kind, void* object, int sub);
-    bool testLine(const TVec3& a, const TVec3& b, double maxDist, int kind, void* object, int sub);
+                      int kind, TLDLineBase* object, int sub);
+    bool testLine(const TVec3& a, const TVec3& b, double maxDist, int kind, TLDLineBase* object, int sub);
     bool testLines(const TVec3* points, size_t pointCount, const uint8_t* indices, size_t start, size_t lines,
-                   double maxDist, int kind, void* object, int sub);
+                   double maxDist, int kind, TLDLineBase* object, int sub);
     bool testLinesIdx(const TVec3* points, size_t pointCount, const int32_t* indices, size_t start, size_t lines,
-                      double maxDist, int kind, void* object, int sub);
+                      double maxDist, int kind, TLDLineBase* object, int sub);
     // Line k joins the points 2 (first + k) and 2 (first + k) + 1.
     bool testLineList(const TVec3* points, size_t pointCount, size_t first, size_t lines, double maxDist, int kind,
-                      void* object, int sub);
+                      TLDLineBase* object, int sub);
     // Line k joins the points at byte offsets (first + k) 2 stride and (first + k) 2 stride + stride
     // of base; bytes is the size of the block at base.
-    bool testLinesStrided(const void* base, size_t bytes, size_t stride, size_t first, size_t lines, double maxDist,
-                          int kind, void* object, int sub);
+    bool testLinesStrided(const unsigned char* base, size_t bytes, size_t stride, size_t first, size_t lines,
+                          double maxDist, int kind, TLDLineBase* object, int sub);
 
     // Whether the current ray passes through the box (grown by margin on every side).
     bool rayMeetsBox(const TBoundBox& box, double margin) const;
@@ -71,25 +76,26 @@ public:
     // ---- THitTesterBase ----
     const TPluckerRay& currentRay() const override { return rays_.back(); }
     bool passesSphere(const TVec3& centre, double radius) const override;
+    // A face of the volume testBox offers, recorded for the object testBox was given.
+    int testQuad(const TVec3& c0, const TVec3& c1, const TVec3& c2, const TVec3& c3, int value, int extra) override;
 
     // ---- the result ----
-    bool hasHit() const { return !noHitYet; }
+    bool hasHit() const { return !noHitYet_; }
     const TVec3& origin() const { return origins_.back(); }     // ray start, local
     const TVec3& direction() const { return directions_.back(); }  // far minus near, local
+    TLDLineBase* hitObject() const { return hitObject_; }
+    int hitKind() const { return hitKind_; }
+    int hitSub() const { return hitSub_; }
+    const TVec3& hitPoint() const { return hitPoint_; }  // eye space
+    double bestDepth() const { return bestDepth_; }      // eye-space depth of the hit
+    double lastDepth() const { return lastDepth_; }      // of the last intersection, taken or not
 
-    TVec3 nearPoint, farPoint;  // the screen position's near and far points (model-view input space)
-    TVec3 hitPoint;             // eye space
-    TMatrix baseMatrix;         // the projection's model-view
-    TMatrix currentMatrix;      // local -> eye space
-    double minDepth = 0, maxDepth = 0;
-    double bestDepth = 0;
-    double lastDepth = 0;
-    void* hitObject = nullptr;
-    int hitSub = 0;
-    int hitKind = 0;
-    bool noHitYet = true;
-    bool newHit = false;   // set by every accepted hit; the render helper's path recording consumes it
-    bool pathsOff = false; // suspends the path recording
+    // Every accepted hit is new until the render helper's path recording consumes it.
+    bool newHit() const { return newHit_; }
+    void consumeNewHit() { newHit_ = false; }
+    // Suspends (true) or resumes the path recording.
+    bool pathsOff() const { return pathsOff_; }
+    void setPathsOff(bool off) { pathsOff_ = off; }
 
 private:
     void pushRay(const TMatrix* inverse);
@@ -99,7 +105,22 @@ private:
         return d.x == 0 && d.y == 0 && d.z == 0;
     }
     // Depth test and record of an intersection point given in local coordinates.
-    bool consider(const TVec3& local, int kind, void* object, int sub);
+    bool consider(const TVec3& local, int kind, TLDLineBase* object, int sub);
+
+    TVec3 nearPoint_, farPoint_;  // the screen position's near and far points (model-view input space)
+    TVec3 hitPoint_;
+    TMatrix baseMatrix_;     // the projection's model-view
+    TMatrix currentMatrix_;  // local -> eye space
+    double minDepth_ = 0, maxDepth_ = 0;
+    double bestDepth_ = 0;
+    double lastDepth_ = 0;
+    TLDLineBase* hitObject_ = nullptr;
+    int hitSub_ = 0;
+    int hitKind_ = 0;
+    bool noHitYet_ = true;
+    bool newHit_ = false;
+    bool pathsOff_ = false;
+    TLDLineBase* boxObject_ = nullptr;  // the object of the box testBox offers
 
     std::vector<TPluckerRay> rays_;
     std::vector<TMatrix> matrices_;

@@ -343,13 +343,13 @@ void TLDSubFileRenderHelper::enterLine(TLDLineBase* line, bool collectHighlights
 }
 
 void TLDSubFileRenderHelper::leaveLine(TLDLineBase* line, THitTester* tester) {
-    if (tester && !tester->pathsOff && tester->newHit && pickPath_) {
+    if (tester && !tester->pathsOff() && tester->newHit() && pickPath_) {
         // The innermost level that belongs to an editable model keeps the path: it consumes the
         // hit; levels inside parts and library files copy it and leave it for the outer levels.
         const TLDSubFile* owner = line->getSubFile();
         const bool editable = owner == subFile_ || (owner && owner->session() && !owner->isPartLevel());
         if (editable)
-            tester->newHit = false;
+            tester->consumeNewHit();
         *pickPath_ = walkPath_;
     }
     if (pinnedLine_ && pinnedLine_ != line)

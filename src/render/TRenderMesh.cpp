@@ -1,7 +1,6 @@
 #include "render/TRenderMesh.h"
 
 #include <cmath>
-#include <mutex>
 #include <new>
 
 #include "foundation/TLogManager.h"
@@ -12,10 +11,6 @@
 #include "render/TRenderMeshPrepData.h"
 
 namespace {
-
-// A TEXMAP line finds its texture files on first use and keeps their paths; workers preparing
-// different parts may reach the same line.
-std::mutex texmapLineMutex;
 
 TVec3 faceNormal(const TVec3* p) {
     const double ax = double(p[1].x) - p[0].x, ay = double(p[1].y) - p[0].y, az = double(p[1].z) - p[0].z;
@@ -493,13 +488,10 @@ void TRenderMesh::addPrimitive(const TRenderPrimitive& p) {
     }
 }
 
-TTexmapProjection* TRenderMesh::addTexmapProjection(TLDTexMapMetaLine& line, const TMatrix& matrix) {
-    std::unique_ptr<TTexmapProjection> made;
-    {
-        std::lock_guard<std::mutex> lock(texmapLineMutex);
-        made = line.createProjection(matrix);
-    }
-    return made ? addProjection(std::move(made)) : nullptr;
+TTexmapProjection* TRenderMesh::addTexmapProjection(const TLDTexMapMetaLine& line, const TMatrix& matrix) {
+    // The line only reads itself and asks the library; workers preparing different parts may
+    // reach the same line at once.
+    return addProjection(line.createProjection(matrix));
 }
 
 TTexmapProjection* TRenderMesh::addProjection(std::unique_ptr<TTexmapProjection> projection) {

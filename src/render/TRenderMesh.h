@@ -26,10 +26,12 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDrawColorRef.h"
+#include "render/TRenderGroupKind.h"
 #include "render/TRenderMeshBuffers.h"
 
 class THitTester;
 class TLDSubFile;
+class TLDLineBase;
 class TLDTexMapMetaLine;
 class TLDTexture;
 class TLogSink;
@@ -59,10 +61,6 @@ struct TRenderMeshSettings {
     int32_t vpmPotVCntLimit = 5000000;
     const TRenderTextureInfo* textures = nullptr;  // not owned; null: textures are not padded
 };
-
-// Group kinds and the indices per primitive of each.
-enum TRenderGroupKind : int32_t { rgTriangles = 0, rgQuads = 1, rgLines = 2, rgConLines = 3 };
-inline int indicesPerPrimitive(int32_t kind) { return kind == rgLines ? 2 : kind == rgTriangles ? 3 : 4; }
 
 // One draw batch: primitives of one kind, colour and texture projection (or edge colour flag).
 struct TRenderMeshGroup {
@@ -131,7 +129,7 @@ public:
     void addPrimitive(const TRenderPrimitive& primitive);
     // The projection of a TEXMAP START or NEXT line placed by the matrix, kept by the mesh;
     // null when the line gives none.
-    TTexmapProjection* addTexmapProjection(TLDTexMapMetaLine& line, const TMatrix& matrix);
+    TTexmapProjection* addTexmapProjection(const TLDTexMapMetaLine& line, const TMatrix& matrix);
     // Takes over a projection made elsewhere; answers it.
     TTexmapProjection* addProjection(std::unique_ptr<TTexmapProjection> projection);
     // A prepared mesh merged into this one by finishPrep.
@@ -214,9 +212,9 @@ public:
     // ---- picking (TRenderMeshPick.cpp) ----
     // Every triangle and quad group against the tester's ray (sub 0); the ray must meet the
     // mesh's box first. True when a hit was recorded.
-    bool hitTestPolygons(THitTester& tester, int kind, void* object) const;
+    bool hitTestPolygons(THitTester& tester, int kind, TLDLineBase* object) const;
     // Every edge-line group, lines within 2.0 units of the ray (conditional lines never count).
-    bool hitTestLines(THitTester& tester, int kind, void* object) const;
+    bool hitTestLines(THitTester& tester, int kind, TLDLineBase* object) const;
 
     // The render lists' filing of the mesh, one entry per list kind (the mesh never reads them).
     int32_t listGroupSlot[4];

@@ -11,7 +11,7 @@ constexpr double kLinePickDistance = 2.0;
 
 }  // namespace
 
-bool TRenderMesh::hitTestPolygons(THitTester& tester, int kind, void* object) const {
+bool TRenderMesh::hitTestPolygons(THitTester& tester, int kind, TLDLineBase* object) const {
     if (untexturedPolyGroups_ + texturedPolyGroups_ == 0 || (bounds_.valid && !tester.rayMeetsBox(bounds_, 0)))
         return false;
     const TVec3* points = packed(positions_);
@@ -32,7 +32,7 @@ bool TRenderMesh::hitTestPolygons(THitTester& tester, int kind, void* object) co
     return any;
 }
 
-bool TRenderMesh::hitTestLines(THitTester& tester, int kind, void* object) const {
+bool TRenderMesh::hitTestLines(THitTester& tester, int kind, TLDLineBase* object) const {
     if (lineGroups_ == 0 || (bounds_.valid && !tester.rayMeetsBox(bounds_, kLinePickDistance)))
         return false;
     const TVec3* points = packed(linePositions_);

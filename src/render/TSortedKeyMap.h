@@ -70,16 +70,14 @@ struct Ascending {
     template <class T>
     bool operator()(const T& a, const T& b) const { return a < b; }
 };
-struct PointerAscending {
-    bool operator()(const void* a, const void* b) const { return uintptr_t(a) < uintptr_t(b); }
-};
 struct FloatDescending {
     bool operator()(float a, float b) const { return a > b; }
 };
 }  // namespace sortedkeys
 
-using TSortedPointerKeyMap = TSortedKeyMap<const void*, void*, sortedkeys::PointerAscending>;
-using TSortedFloatKeyMap = TSortedKeyMap<float, void*, sortedkeys::FloatDescending>;
+// Items by depth, the largest first; Value is the item (a pointer to it or its number).
+template <class Value>
+using TSortedFloatKeyMap = TSortedKeyMap<float, Value, sortedkeys::FloatDescending>;
 using TSortedIntKeyMap = TSortedKeyMap<int32_t, int32_t, sortedkeys::Ascending>;
 using TSortedUIntKeyMap = TSortedKeyMap<uint32_t, int32_t, sortedkeys::Ascending>;
 

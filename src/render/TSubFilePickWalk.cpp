@@ -48,11 +48,11 @@ public:
             return false;
         if (!s.refsChecked() && !s.checkCircularRefs())
             return false;
-        void* object = via;
+        TLDLineBase* object = via;
         const int kind = via ? via->getPickKind() : 0;
         if (state != lsReady) {
             const TRenderPlaceholder* placeholder = statePlaceholder(s);
-            return placeholder && placeholder->box.pick(tester_, kind, object, 0) != 0;
+            return placeholder && tester_.testBox(placeholder->box, kind, object, 0);
         }
         const TRenderMesh* mesh = renderMeshOf(&s);
         if (s.isMeshLevel() || (s.generator() && mesh))

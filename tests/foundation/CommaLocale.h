@@ -1,10 +1,12 @@
 // Switches LC_NUMERIC to a locale whose decimal separator is ",", so tests can show that
-// number texts do not depend on the process locale. Uses an installed German locale, or
-// compiles one into a temporary folder with localedef when none is installed.
+// number texts do not depend on the process locale. Uses an installed German or French locale,
+// or compiles a small one (comma decimal separator, the rest copied from POSIX) into a
+// temporary folder with localedef when none is installed.
 #pragma once
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -18,12 +20,15 @@ public:
             if (std::setlocale(LC_NUMERIC, name) && isComma())
                 return;
         static zarvo_test::TempDir dir;
-        static bool built = std::system(("localedef -i de_DE -f UTF-8 " + dir.path() +
-                                         "/de_DE.UTF-8 >/dev/null 2>&1").c_str()) == 0;
-        if (!built)
-            return;
+        static const bool written = writeDefinition(dir.file("comma.def"));
+        // localedef answers 1 for the categories left undefined; the locale is made all the same.
+        static const int made = written ? std::system(("localedef -i " + dir.file("comma.def") + " -f ANSI_X3.4-1968 " +
+                                                       dir.file("zz_ZZ") + " >/dev/null 2>&1")
+                                                          .c_str())
+                                        : -1;
+        (void)made;
         setenv("LOCPATH", dir.path().c_str(), 1);
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || !isComma())
+        if (!std::setlocale(LC_NUMERIC, "zz_ZZ") || !isComma())
             std::setlocale(LC_NUMERIC, saved_.c_str());
     }
     ~CommaLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
@@ -34,6 +39,14 @@ public:
     bool active() const { return isComma(); }
 
 private:
+    static bool writeDefinition(const std::string& path) {
+        std::ofstream out(path);
+        out << "comment_char %\nescape_char /\n";
+        for (const char* category : {"LC_CTYPE", "LC_COLLATE", "LC_TIME", "LC_MONETARY", "LC_MESSAGES"})
+            out << category << "\ncopy \"POSIX\"\nEND " << category << "\n";
+        out << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+        return bool(out);
+    }
     static bool isComma() {
         const struct lconv* lc = std::localeconv();
         return lc && lc->decimal_point && std::string(lc->decimal_point) == ",";

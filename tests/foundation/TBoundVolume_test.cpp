@@ -70,7 +70,7 @@ public:
     FakeTester(TVec3 from, TVec3 to) : o(from), d(to - from) { ray.setLine(from, to); }
     const TPluckerRay& currentRay() const override { return ray; }
     bool passesSphere(const TVec3& c, double r) const override { return linePassesSphere(o, d, c, r); }
-    int testQuad(const TVec3&, const TVec3&, const TVec3&, const TVec3&, int, void*, int) override {
+    int testQuad(const TVec3&, const TVec3&, const TVec3&, const TVec3&, int, int) override {
         const int i = quadsTested++;
         return i < int(answers.size()) ? answers[size_t(i)] : 0;
     }
@@ -230,13 +230,13 @@ TEST(TBoundVolume, PickAndHitTests) {
     FakeTester miss({5, 5, -10}, {5, 5, 10});
     miss.answers = {1, 1, 1, 1, 1, 1};
     EXPECT_FALSE(box.isHitBy(miss));
-    EXPECT_EQ(box.pick(miss, 1, nullptr, 0), 0);
+    EXPECT_EQ(box.pick(miss, 1, 0), 0);
     EXPECT_EQ(miss.quadsTested, 0);  // the sphere test rejects it before any face
 
     FakeTester through({0.2f, 0.1f, -10}, {0.2f, 0.1f, 10});
     EXPECT_TRUE(box.isHitBy(through));
     through.answers = {0, 3, 0, 5, 0, 0};
-    EXPECT_EQ(box.pick(through, 1, nullptr, 0), 5);  // the last face that registered a hit
+    EXPECT_EQ(box.pick(through, 1, 0), 5);          // the last face that registered a hit
     EXPECT_EQ(through.quadsTested, 6);              // every face is offered
 
     // Inside the bounding sphere but outside the box.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <memory>
 #include <regex>
 #include <thread>
+
+#include "CommaLocale.h"
 
 #include "foundation/TTimeUtils.h"
 #include "foundation/platform/FileSys.h"
@@ -186,6 +189,39 @@ TEST(Log, MessagesAreCutAt1023BytesOnACharacterBoundary) {
     std::string exact = std::string(1020, 'a') + "\xE2\x82\xAC";  // exactly 1023 bytes: nothing cut
     logText(defaultLog(), logLevelInfo, exact);
     EXPECT_EQ(log.messages(), std::vector<std::string>{exact});
+}
+
+// The GUI toolkit sets the user's LC_NUMERIC; log lines keep "0.25" whatever it is, and
+// whatever the global C++ locale is.
+TEST(Log, NumbersIgnoreTheProcessLocale) {
+    struct CommaPunct : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    std::string inForce;  // a number printed under the process locale after logging
+    bool cComma = false;
+    LogCapture log;
+    {
+        CommaLocale comma;
+        cComma = comma.active();
+        logMessage(defaultLog(), logLevelInfo, "Scale %.2f, %g of %i, %.1e", 0.25, 0.25, 12345, 1500.0);
+        TLogWriter section(logLevelProgress, TLogWriter::closeSilent, "S");
+        logMessage(&section, logLevelInfo, "%.2f", 0.25);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.2f", 0.25);
+        inForce = buf;
+    }
+    std::locale::global(savedGlobal);  // a named locale: sets the C locale back as well
+    const std::vector<std::string> messages = log.messages(logLevelInfo);
+    ASSERT_EQ(messages.size(), 2u) << log.dump();
+    EXPECT_EQ(messages[0], "Scale 0.25, 0.25 of 12345, 1.5e+03");
+    EXPECT_EQ(messages[1], "0.25");
+    if (!cComma)
+        GTEST_SKIP() << "no C locale with a comma separator could be had (none installed, localedef missing); "
+                        "only the C++ global locale was checked";
+    EXPECT_EQ(inForce, "0,25");  // the comma locale was in force for this thread, and still is
 }
 
 TEST(Log, PlainTextIsNeverAFormat) {

@@ -57,7 +57,7 @@ bool bruteForce(const TLDSubFileRenderHelper& helper, double x, double y, const 
         }
         t.popMatrix();
     }
-    depth = t.bestDepth;
+    depth = t.bestDepth();
     return t.hasHit();
 }
 
@@ -109,15 +109,17 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
     const TVec3 c = box.extCentre();
     const double half = box.extDiameter() / 2 + 1;
     TGLProjection view;
-    view.viewportWidth = view.viewportHeight = 900;
-    view.modelView.translate(-c.x, -c.y, -c.z);
-    view.modelView.rotateGlobal(90, 1, 0, 0, true);
-    view.modelView.translate(0, 0, -2 * half);
+    view.setViewport(0, 0, 900, 900);
+    TMatrix modelView, projection;
+    modelView.translate(-c.x, -c.y, -c.z);
+    modelView.rotateGlobal(90, 1, 0, 0, true);
+    modelView.translate(0, 0, -2 * half);
+    view.setModelView(modelView);
     // Orthographic: eye-space z 0 .. -4 half maps to -1 .. 1.
-    view.projection.setScale(1 / half, 1 / half, -1 / (2 * half));
-    view.projection.translate(0, 0, -1);
-    view.nearDist = 0;
-    view.farDist = float(4 * half);
+    projection.setScale(1 / half, 1 / half, -1 / (2 * half));
+    projection.translate(0, 0, -1);
+    view.setProjection(projection);
+    view.setDepthRange(0, float(4 * half));
     int hits = 0;
     for (int gx = 1; gx <= 6; ++gx) {
         for (int gy = 1; gy <= 6; ++gy) {
@@ -130,7 +132,7 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
             if (!hit)
                 continue;
             ++hits;
-            EXPECT_DOUBLE_EQ(tester.bestDepth, expectedDepth) << x << "," << y;
+            EXPECT_DOUBLE_EQ(tester.bestDepth(), expectedDepth) << x << "," << y;
             ASSERT_FALSE(path.empty());
             EXPECT_EQ(path[0]->getSubFile(), top);
         }

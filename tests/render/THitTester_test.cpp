@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "render/TGLProjection.h"
 #include "render/THitTester.h"
 #include "render/TRenderMesh.h"
@@ -17,12 +19,16 @@ namespace {
 // line (x, y, -1) .. (x, y, 1), and the eye-space depth of a point is its z.
 TGLProjection unitView(float nearDist = -1, float farDist = 1) {
     TGLProjection p;
-    p.viewportWidth = 100;
-    p.viewportHeight = 100;
-    p.nearDist = nearDist;
-    p.farDist = farDist;
+    p.setViewport(0, 0, 100, 100);
+    p.setDepthRange(nearDist, farDist);
     return p;
 }
+
+// Lines that stand for the objects a hit names.
+struct Objects {
+    TCommentMetaLine a{nullptr, TString("0 a"), nullptr}, b{nullptr, TString("0 b"), nullptr};
+    TCommentMetaLine c{nullptr, TString("0 c"), nullptr};
+};
 
 // A square of side 2 around (0, 0) at height z, as a quad.
 struct Square {
@@ -32,8 +38,10 @@ struct Square {
 
 TEST(HitTester, UnprojectsTheViewportIntoTheModelViewSpace) {
     TGLProjection p = unitView();
-    p.viewportX = 10;
-    p.modelView.translate(0, 0, -5);  // the model lies 5 units in front of the eye
+    p.setViewport(10, 0, 100, 100);
+    TMatrix modelView;
+    modelView.translate(0, 0, -5);  // the model lies 5 units in front of the eye
+    p.setModelView(modelView);
     TPoint3 n, f;
     ASSERT_TRUE(p.unproject(60, 75, n, f, true));
     EXPECT_DOUBLE_EQ(n.x, 0);
@@ -51,38 +59,45 @@ TEST(HitTester, UnprojectsTheViewportIntoTheModelViewSpace) {
 }
 
 TEST(HitTester, NearestHitWinsInEitherOrderAndEqualDepthKeepsTheFirst) {
-    int a = 0, b = 0;
+    Objects o;
+    TLDLineBase* const a = &o.a;
+    TLDLineBase* const b = &o.b;
     struct Case {
         float first, second;
-        void* winner;
-    } cases[] = {{-0.5f, 0.25f, &b}, {0.25f, -0.5f, &a}, {0.1f, 0.1f, &a}};
+        TLDLineBase* winner;
+    } cases[] = {{-0.5f, 0.25f, b}, {0.25f, -0.5f, a}, {0.1f, 0.1f, a}};
     for (const Case& c : cases) {
         THitTester t(60, 70, unitView());
-        EXPECT_NE(t.testQuad(Square(c.first).c[0], Square(c.first).c[1], Square(c.first).c[2],
-                             Square(c.first).c[3], 1, &a, 0),
-                  0);
-        t.testQuad(Square(c.second).c[0], Square(c.second).c[1], Square(c.second).c[2], Square(c.second).c[3], 2,
-                   &b, 7);
-        EXPECT_EQ(t.hitObject, c.winner) << c.first << " then " << c.second;
-        EXPECT_EQ(t.hitKind, c.winner == &a ? 1 : 2);
-        EXPECT_DOUBLE_EQ(t.bestDepth, std::max(c.first, c.second));
-        EXPECT_FLOAT_EQ(t.hitPoint.x, 0.2f);
-        EXPECT_TRUE(t.newHit);
+        EXPECT_NE(
+            t.testQuad(Square(c.first).c[0], Square(c.first).c[1], Square(c.first).c[2], Square(c.first).c[3], 1, a, 0),
+            0);
+        t.testQuad(Square(c.second).c[0], Square(c.second).c[1], Square(c.second).c[2], Square(c.second).c[3], 2, b, 7);
+        EXPECT_EQ(t.hitObject(), c.winner) << c.first << " then " << c.second;
+        EXPECT_EQ(t.hitKind(), c.winner == a ? 1 : 2);
+        EXPECT_EQ(t.hitSub(), c.winner == a ? 0 : 7);
+        EXPECT_DOUBLE_EQ(t.bestDepth(), std::max(c.first, c.second));
+        EXPECT_FLOAT_EQ(t.hitPoint().x, 0.2f);
+        EXPECT_TRUE(t.newHit());
+        t.consumeNewHit();
+        EXPECT_FALSE(t.newHit());
     }
 }
 
 TEST(HitTester, HitsOutsideTheNearAndFarPlanesAreIgnoredEvenFirst) {
     // Accepted depths: -farDist .. -nearDist = -0.6 .. 0.4.
     THitTester t(50.5, 52, unitView(-0.4f, 0.6f));
-    int tooNear = 0, tooFar = 0, inside = 0;
+    Objects o;
+    TLDLineBase* const tooNear = &o.a;
+    TLDLineBase* const tooFar = &o.b;
+    TLDLineBase* const inside = &o.c;
     const Square n(0.5f), f(-0.7f), in(-0.2f);
-    EXPECT_EQ(t.testQuad(n.c[0], n.c[1], n.c[2], n.c[3], 0, &tooNear, 0), 0);
-    EXPECT_DOUBLE_EQ(t.lastDepth, 0.5);
+    EXPECT_EQ(t.testQuad(n.c[0], n.c[1], n.c[2], n.c[3], 0, tooNear, 0), 0);
+    EXPECT_DOUBLE_EQ(t.lastDepth(), 0.5);
     EXPECT_FALSE(t.hasHit());
-    EXPECT_EQ(t.testQuad(f.c[0], f.c[1], f.c[2], f.c[3], 0, &tooFar, 0), 0);
+    EXPECT_EQ(t.testQuad(f.c[0], f.c[1], f.c[2], f.c[3], 0, tooFar, 0), 0);
     EXPECT_FALSE(t.hasHit());
-    EXPECT_NE(t.testQuad(in.c[0], in.c[1], in.c[2], in.c[3], 0, &inside, 0), 0);
-    EXPECT_EQ(t.hitObject, &inside);
+    EXPECT_NE(t.testQuad(in.c[0], in.c[1], in.c[2], in.c[3], 0, inside, 0), 0);
+    EXPECT_EQ(t.hitObject(), inside);
 }
 
 TEST(HitTester, TransformLevelsCarryTheRayAndPopBackToTheBase) {
@@ -95,10 +110,10 @@ TEST(HitTester, TransformLevelsCarryTheRayAndPopBackToTheBase) {
     TMatrix inner;
     inner.translate(0.25, 0, 0.5);
     t.pushMatrix(inner, true);  // local x 0 is outer x 0.5
-    int strip = 0;
-    EXPECT_NE(t.testQuad(a, b, c, d, 0, &strip, 0), 0);
-    EXPECT_DOUBLE_EQ(t.bestDepth, 0.5);  // eye space, through both levels
-    EXPECT_FLOAT_EQ(t.hitPoint.x, 0.5f);
+    Objects o;
+    EXPECT_NE(t.testQuad(a, b, c, d, 0, &o.a, 0), 0);
+    EXPECT_DOUBLE_EQ(t.bestDepth(), 0.5);  // eye space, through both levels
+    EXPECT_FLOAT_EQ(t.hitPoint().x, 0.5f);
     EXPECT_EQ(t.depth(), 2);
     t.popMatrix();
     t.popMatrix();
@@ -113,11 +128,11 @@ TEST(HitTester, TransformLevelsCarryTheRayAndPopBackToTheBase) {
     THitTester s(75, 60, unitView());
     s.pushMatrix(skew, false);
     ASSERT_TRUE(s.testTriangle(TVec3(-50, -50, 0), TVec3(50, -50, 0), TVec3(0, 50, 0), 0, nullptr, 0));
-    EXPECT_NEAR(s.hitPoint.x, 0.5, 1e-5);
-    EXPECT_NEAR(s.hitPoint.y, 0.2, 1e-5);
+    EXPECT_NEAR(s.hitPoint().x, 0.5, 1e-5);
+    EXPECT_NEAR(s.hitPoint().y, 0.2, 1e-5);
     TMatrix back = skew;
     back.invert();
-    TPoint3 local(s.hitPoint);
+    TPoint3 local(s.hitPoint());
     local.transform(back);
     EXPECT_NEAR(local.z, 0, 1e-5);
 
@@ -132,20 +147,23 @@ TEST(HitTester, LinesCountWithinTheirDistance) {
     THitTester t(50, 50, unitView());
     const TVec3 points[] = {{1.5f, -1, 0.2f}, {1.5f, 1, 0.2f}, {0.5f, -1, -0.3f}, {0.5f, 1, -0.3f}};
     EXPECT_FALSE(t.testLine(points[0], points[1], 1.0, 0, nullptr, 0));
-    int near = 0;
-    EXPECT_TRUE(t.testLineList(points, 4, 0, 2, 1.0, 3, &near, 1));
-    EXPECT_EQ(t.hitObject, &near);
-    EXPECT_DOUBLE_EQ(t.bestDepth, -0.30000001192092896);
+    Objects o;
+    TLDLineBase* const near = &o.a;
+    EXPECT_TRUE(t.testLineList(points, 4, 0, 2, 1.0, 3, near, 1));
+    EXPECT_EQ(t.hitObject(), near);
+    EXPECT_DOUBLE_EQ(t.bestDepth(), -0.30000001192092896);
     // Strided: the same pairs inside records of 16 bytes.
     struct Rec {
         TVec3 p;
         float pad;
     } recs[4] = {{points[0], 0}, {points[1], 0}, {points[2], 0}, {points[3], 0}};
     THitTester s(50, 50, unitView());
-    EXPECT_TRUE(s.testLinesStrided(recs, sizeof recs, sizeof(Rec), 0, 2, 2.0, 0, &near, 0));
-    EXPECT_DOUBLE_EQ(s.bestDepth, 0.20000000298023224);
+    EXPECT_TRUE(s.testLinesStrided(reinterpret_cast<const unsigned char*>(recs), sizeof recs, sizeof(Rec), 0, 2, 2.0, 0,
+                                   near, 0));
+    EXPECT_DOUBLE_EQ(s.bestDepth(), 0.20000000298023224);
     // Lines past the end of the block are not read.
-    EXPECT_FALSE(s.testLinesStrided(recs, sizeof recs, sizeof(Rec), 2, 5, 2.0, 0, &near, 0));
+    EXPECT_FALSE(s.testLinesStrided(reinterpret_cast<const unsigned char*>(recs), sizeof recs, sizeof(Rec), 2, 5, 2.0,
+                                    0, near, 0));
 }
 
 TEST(HitTester, IndexArraysOutsideThePointsEndTheBatch) {
@@ -185,8 +203,11 @@ std::unique_ptr<TRenderMesh> pickMesh() {
 TEST(HitTester, MeshTestsPolygonsAndEdgeLinesButNeverConditionalLines) {
     const auto mesh = pickMesh();
     TGLProjection view = unitView();
-    view.modelView.setScale(0.2, 0.2, 0.2);  // the mesh spans -0.8 .. 0.8 on screen
-    int object = 0;
+    TMatrix scale;
+    scale.setScale(0.2, 0.2, 0.2);  // the mesh spans -0.8 .. 0.8 on screen
+    view.setModelView(scale);
+    Objects o;
+    TLDLineBase* const object = &o.a;
     struct Case {
         double x, y;
         bool polygons, lines;
@@ -199,14 +220,14 @@ TEST(HitTester, MeshTestsPolygonsAndEdgeLinesButNeverConditionalLines) {
     };
     for (const Case& c : cases) {
         THitTester t(c.x, c.y, view);
-        EXPECT_EQ(mesh->hitTestPolygons(t, 5, &object), c.polygons) << c.x << "," << c.y;
+        EXPECT_EQ(mesh->hitTestPolygons(t, 5, object), c.polygons) << c.x << "," << c.y;
         THitTester l(c.x, c.y, view);
-        EXPECT_EQ(mesh->hitTestLines(l, 6, &object), c.lines) << c.x << "," << c.y;
+        EXPECT_EQ(mesh->hitTestLines(l, 6, object), c.lines) << c.x << "," << c.y;
         if (c.polygons) {
-            EXPECT_EQ(t.hitKind, 5);
+            EXPECT_EQ(t.hitKind(), 5);
         }
         if (c.lines) {
-            EXPECT_EQ(l.hitObject, &object);
+            EXPECT_EQ(l.hitObject(), object);
         }
     }
 }

@@ -48,12 +48,13 @@ TEST(TSortedKeyMap, FindOnEmptyMapsAndUnsortedOrder) {
 }
 
 TEST(TSortedKeyMap, FloatKeysDescendAndPairNumbersFollowFirstAppearance) {
-    TSortedFloatKeyMap depth;
-    int a = 1, b = 2, c = 3;
+    TSortedFloatKeyMap<const int*> depth;
+    const int a = 1, b = 2, c = 3;
     depth.insert(1.5f, &a);
     depth.insert(7.0f, &b);
     depth.insert(-2.0f, &c);
     EXPECT_EQ(depth.keyAt(0), 7.0f);
+    EXPECT_EQ(depth.valueAt(0), &b);
     EXPECT_EQ(depth.keyAt(2), -2.0f);
 
     TSortedPairMap pairs;

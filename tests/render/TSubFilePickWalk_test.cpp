@@ -24,11 +24,13 @@ using rendertest::ref;
 // eye-space depth is z - 100, accepted from -1000 to -1.
 TGLProjection viewAt(double cx, double cy) {
     TGLProjection p;
-    p.viewportWidth = p.viewportHeight = 100;
-    p.modelView.translate(-cx, -cy, -100);
-    p.projection.setScale(0.1, 0.1, 0.001);
-    p.nearDist = 1;
-    p.farDist = 1000;
+    p.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.translate(-cx, -cy, -100);
+    projection.setScale(0.1, 0.1, 0.001);
+    p.setModelView(modelView);
+    p.setProjection(projection);
+    p.setDepthRange(1, 1000);
     return p;
 }
 
@@ -56,8 +58,8 @@ TEST(SubFilePick, NearerPlacementWinsInEitherLineOrder) {
         ASSERT_TRUE(helper.pick(tester, path));
         ASSERT_EQ(path.size(), 1u);
         EXPECT_EQ(path[0], nearLine);
-        EXPECT_EQ(tester.hitObject, nearLine);
-        EXPECT_DOUBLE_EQ(tester.bestDepth, 20 - 0.5 - 100);
+        EXPECT_EQ(tester.hitObject(), nearLine);
+        EXPECT_DOUBLE_EQ(tester.bestDepth(), 20 - 0.5 - 100);
         EXPECT_TRUE(helper.walkPath().empty());
     }
 }
@@ -118,7 +120,7 @@ TEST(SubFilePick, PathIsTheChainDownToTheInnermostEditableLevel) {
         std::vector<TLDLineBase*> path;
         ASSERT_TRUE(helper.pick(tester, path)) << c.name;
         EXPECT_EQ(path, c.path) << c.name;
-        EXPECT_EQ(tester.hitObject, partRef) << c.name;
+        EXPECT_EQ(tester.hitObject(), partRef) << c.name;
     }
     sub1->setSession(nullptr);
     sub2->setSession(nullptr);
@@ -166,10 +168,10 @@ TEST(SubFilePick, MarkersAreHitInEditingViewsWithTheirHandleIds) {
         THitTester tester(50.2, 50.1, viewAt(0, 0));
         std::vector<TLDLineBase*> path;
         ASSERT_TRUE(helper.pick(tester, path)) << c.editor;
-        EXPECT_EQ(tester.hitObject, c.hit) << c.editor;
+        EXPECT_EQ(tester.hitObject(), c.hit) << c.editor;
         EXPECT_EQ(path, std::vector<TLDLineBase*>{c.hit}) << c.editor;
         if (c.editor) {
-            EXPECT_EQ(tester.hitKind, markerFaceHandleId + 5);  // the +Z face handle, nearest the eye
+            EXPECT_EQ(tester.hitKind(), markerFaceHandleId + 5);  // the +Z face handle, nearest the eye
         }
     }
 }

@@ -15,7 +15,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/wx/WxString.h"
-#include "render/canvas/TGuiMouseState.h"
+#include "render/TGuiMouseEvent.h"
 
 namespace {
 
@@ -107,19 +107,17 @@ public:
         const TEnvironmentManager* env = environmentManager();
         return env && env->modalOpen();
     }
-    void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) override {
+    void handleKey(TGuiInputEvent& key) override {
         if (frame_.host_)
-            frame_.host_->handleKey(event, keyUp, x, y);
-        else
-            event.Skip();
+            frame_.host_->handleKey(key);
     }
     void renderTime(double ms) override { frame_.showRenderTime(ms); }
-    void processInput(TGuiMouseState& state) override {
+    void processInput(TGuiMouseEvent& event) override {
         if (frame_.host_)
-            frame_.host_->processInput(state);
-        frame_.setCursor(state.cursorKind);
+            frame_.host_->processInput(event);
+        frame_.setCursor(event.cursor);
     }
-    void statusUpdate(const TGuiMouseState& state) override { frame_.updateStatusTexts(state); }
+    void statusUpdate(const TGuiMouseEvent& event) override { frame_.updateStatusTexts(event); }
 
     // ---- the modal bracket ----
     void dropInput() override {
@@ -296,9 +294,9 @@ void TMainFrame::onEnvTimer(wxTimerEvent&) {
         host_->pollBackgroundWork();
 }
 
-void TMainFrame::updateStatusTexts(const TGuiMouseState& state) {
-    if (state.statusText != shownHintText_) {
-        shownHintText_ = state.statusText;
+void TMainFrame::updateStatusTexts(const TGuiMouseEvent& state) {
+    if (state.hint != shownHintText_) {
+        shownHintText_ = state.hint;
         hintLabel_->SetLabel(hintLabelText(shownHintText_));
         ++hintSets_;
     }

@@ -25,7 +25,8 @@ class wxStaticLine;
 class wxStaticText;
 class TGLRenderer;
 class TStringList;
-struct TGuiMouseState;
+struct TGuiInputEvent;
+struct TGuiMouseEvent;
 
 // What the frame asks of the window manager of the OpenGL-drawn interface.
 class TMainFrameHost {
@@ -38,9 +39,9 @@ public:
     // Files dropped on the canvas, in the order the toolkit reports them.
     virtual bool handleFiles(const TStringList& names, bool dropped) = 0;
     // The input dispatch of the OpenGL-drawn windows; fills the record's texts and cursor.
-    virtual void processInput(TGuiMouseState& state) = 0;
-    // A key on the canvas, with the mouse position relative to its top-left corner.
-    virtual void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) = 0;
+    virtual void processInput(TGuiMouseEvent& event) = 0;
+    // A key on the canvas; sets handled when it was consumed.
+    virtual void handleKey(TGuiInputEvent& key) = 0;
 };
 
 // "<1 ms (>1000 fps)" below one millisecond, else "%i ms (~%i fps)".
@@ -59,7 +60,7 @@ public:
     // always starts. False: no OpenGL (the frame's tool tip says so).
     bool startOpenGL();
 
-    void updateStatusTexts(const TGuiMouseState& state);
+    void updateStatusTexts(const TGuiMouseEvent& event);
     void showRenderTime(double ms);
     void updateTitle();
     void applyTitleBarOption(bool hideTitleBar);

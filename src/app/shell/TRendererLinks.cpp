@@ -24,13 +24,13 @@ void TRendererLibraryLink::dropUnavailableConLineMethod() { manager_.validateCon
 void TRendererLibraryLink::releaseGL() { manager_.releaseTextureGL(); }
 
 bool TLibraryRendererLink::conEdgeMethodAvailable(int method) const {
-    return renderer_.platformReady && renderer_.conLineMethodAvailable(method);
+    return renderer_.caps().platformReady && renderer_.conLineMethodAvailable(method);
 }
 
 int TLibraryRendererLink::msaaSampleCnt() const {
-    if (!renderer_.platformReady || !renderer_.fboSupported || renderer_.maxSamples <= 0)
+    if (!renderer_.caps().platformReady || !renderer_.caps().fboSupported || renderer_.caps().maxSamples <= 0)
         return 0;
-    return normalisedSampleCount(renderer_.msaaSampleCnt, renderer_.maxSamples);
+    return normalisedSampleCount(renderer_.settings().msaaSampleCnt, renderer_.caps().maxSamples);
 }
 
 void TRendererSettingsParty::exchangeSettings(TIniFile& cfg, bool load, bool firstRun) {

@@ -26,8 +26,10 @@ const char* const kAxisNames[3] = {"X", "Y", "Z"};
 TString textOf(const wxTextCtrl* field) { return fromWxString(field->GetValue()); }
 
 // The reason a field's text is refused, naming the text as typed.
-TString refusal(const char* what, const TString& text) {
-    return TString(what) + TString(" \"") + text + TString("\" is not a number.");
+// why: the reader's reason, when it gave one.
+TString refusal(const char* what, const TString& text, const std::string& why) {
+    return TString(what) + TString(" \"") + text +
+           TString(why.empty() ? std::string("\" is not a number.") : "\" is not a number: " + why + ".");
 }
 
 }  // namespace
@@ -101,15 +103,17 @@ void TBasicPlacementPanel::updateCenterState() {
 bool TBasicPlacementPanel::checkValues(TString& reason, wxWindow*& field) {
     const char16_t mark = userDecimalMark();
     double v = 0.0;
+    std::string why;
     for (int i = 0; i < 3; ++i)
-        if (!transfertext::readDecimal(textOf(pos_[i]), mark, v)) {
-            reason = refusal((std::string("The ") + kAxisNames[i] + " position").c_str(), textOf(pos_[i]));
+        if (!transfertext::readDecimal(textOf(pos_[i]), mark, v, &why)) {
+            reason = refusal((std::string("The ") + kAxisNames[i] + " position").c_str(), textOf(pos_[i]), why);
             field = pos_[i];
             return false;
         }
     TMatrix m;
-    if (!transfertext::readMatrix(textOf(ori_), mark, m)) {
-        reason = TString("The orientation \"") + textOf(ori_) + TString("\" is not nine numbers (a b c d e f g h i).");
+    if (!transfertext::readMatrix(textOf(ori_), mark, m, &why)) {
+        reason = TString("The orientation \"") + textOf(ori_) + TString("\" is not nine numbers (a b c d e f g h i)") +
+                 TString(why.empty() ? std::string(".") : ": " + why + ".");
         field = ori_;
         return false;
     }
@@ -120,8 +124,9 @@ bool TBasicPlacementPanel::checkValues(TString& reason, wxWindow*& field) {
     }
     if (useCenter_->IsEnabled() && useCenter_->GetValue())
         for (int i = 0; i < 3; ++i)
-            if (!transfertext::readDecimal(textOf(center_[i]), mark, v)) {
-                reason = refusal((std::string("The ") + kAxisNames[i] + " of the centre").c_str(), textOf(center_[i]));
+            if (!transfertext::readDecimal(textOf(center_[i]), mark, v, &why)) {
+                reason =
+                    refusal((std::string("The ") + kAxisNames[i] + " of the centre").c_str(), textOf(center_[i]), why);
                 field = center_[i];
                 return false;
             }

@@ -20,16 +20,22 @@ TString textOf(const wxTextEntry* control) { return fromWxString(control->GetVal
 
 void setText(wxTextEntry* control, const TString& text) { control->SetValue(toWxString(text)); }
 
-bool refused(const TString& text, const char* what) {
-    logMessage(defaultLog(), logLevelWarning, "\"%s\" is not %s; the previous value was kept.",
-               text.toUtf8().c_str(), what);
+bool refused(const TString& text, const char* what, const std::string& why) {
+    if (why.empty())
+        logMessage(defaultLog(), logLevelWarning, "\"%s\" is not %s; the previous value was kept.",
+                   text.toUtf8().c_str(), what);
+    else
+        logMessage(defaultLog(), logLevelWarning, "\"%s\" is not %s (%s); the previous value was kept.",
+                   text.toUtf8().c_str(), what, why.c_str());
     return false;
 }
 
+// read(text, why) answers whether the text was taken; why may get the reason of a refusal.
 template <class Read>
 bool readOrKeep(const wxTextEntry* control, const char* what, Read read) {
     const TString text = textOf(control);
-    return read(text) || refused(text, what);
+    std::string why;
+    return read(text, &why) || refused(text, what, why);
 }
 
 }  // namespace
@@ -80,7 +86,7 @@ bool transferInt(wxTextCtrl* control, int* value, bool toVariable) {
         setText(control, TString(*value));
         return true;
     }
-    return readOrKeep(control, "a whole number", [value](const TString& text) {
+    return readOrKeep(control, "a whole number", [value](const TString& text, std::string*) {
         uint32_t v = 0;
         if (!transfertext::readInt(text, false, v))
             return false;
@@ -94,7 +100,7 @@ bool transferUInt(wxTextCtrl* control, unsigned* value, bool hex, int width, boo
         setText(control, transfertext::writeUInt(*value, hex, width));
         return true;
     }
-    return readOrKeep(control, "a whole number", [value](const TString& text) {
+    return readOrKeep(control, "a whole number", [value](const TString& text, std::string*) {
         uint32_t v = 0;
         if (!transfertext::readInt(text, false, v))
             return false;
@@ -108,7 +114,7 @@ bool transferComboUInt(wxTextEntry* control, unsigned* value, bool hex, bool toV
         setText(control, transfertext::writeComboUInt(*value, hex));
         return true;
     }
-    return readOrKeep(control, "a whole number", [value, hex](const TString& text) {
+    return readOrKeep(control, "a whole number", [value, hex](const TString& text, std::string*) {
         uint32_t v = 0;
         if (!transfertext::readInt(text, hex, v))
             return false;
@@ -122,8 +128,8 @@ bool transferDouble(wxTextCtrl* control, double* value, int decimals, bool toVar
         setText(control, transfertext::writeDecimal(*value, decimals, userDecimalMark()));
         return true;
     }
-    return readOrKeep(control, "a number", [value](const TString& text) {
-        return transfertext::readDecimal(text, userDecimalMark(), *value);
+    return readOrKeep(control, "a number", [value](const TString& text, std::string* why) {
+        return transfertext::readDecimal(text, userDecimalMark(), *value, why);
     });
 }
 
@@ -147,8 +153,8 @@ bool transferVector(wxTextCtrl* control, TPoint3* value, int decimals, bool toVa
         setText(control, transfertext::writeVector(*value, decimals));
         return true;
     }
-    return readOrKeep(control, "a point of three numbers", [value](const TString& text) {
-        return transfertext::readVector(text, userDecimalMark(), *value);
+    return readOrKeep(control, "a point of three numbers", [value](const TString& text, std::string* why) {
+        return transfertext::readVector(text, userDecimalMark(), *value, why);
     });
 }
 
@@ -157,8 +163,8 @@ bool transferMatrix(wxTextCtrl* control, TMatrix* value, int decimals, bool toVa
         setText(control, transfertext::writeMatrix(*value, decimals));
         return true;
     }
-    return readOrKeep(control, "an orientation of nine numbers", [value](const TString& text) {
-        return transfertext::readMatrix(text, userDecimalMark(), *value);
+    return readOrKeep(control, "an orientation of nine numbers", [value](const TString& text, std::string* why) {
+        return transfertext::readMatrix(text, userDecimalMark(), *value, why);
     });
 }
 
@@ -168,7 +174,9 @@ bool transferLength(wxTextCtrl* control, TUnitValue* value, bool toVariable) {
         return true;
     }
     return readOrKeep(control, "a length (a number, optionally followed by \"mm\" or \"%\")",
-                      [value](const TString& text) { return transfertext::readLength(text, userDecimalMark(), *value); });
+                      [value](const TString& text, std::string* why) {
+                          return transfertext::readLength(text, userDecimalMark(), *value, why);
+                      });
 }
 
 bool transferStringList(wxTextCtrl* control, TStringList* value, bool toVariable) {

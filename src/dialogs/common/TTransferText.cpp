@@ -1,5 +1,6 @@
 #include "dialogs/common/TTransferText.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,37 @@ std::u16string withPointMark(std::u16string_view s, char16_t userMark) {
     return out;
 }
 
-bool readDecimalWord(std::u16string_view word, char16_t userMark, double& value) {
+bool refuse(std::string* why, const char* reason) {
+    if (why)
+        *why = reason;
+    return false;
+}
+
+bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+
+// The shared grammar, checked to the end of the word (the shared reader looks no further than
+// the digits it uses), and a finite value.
+bool readDecimalWord(std::u16string_view word, char16_t userMark, double& value, std::string* why) {
     const std::u16string s = withPointMark(word, userMark);
     if (!hasDigit(s, false))
         return false;
-    return TString::readDecimal(s, value);
+    size_t i = !s.empty() && s[0] == u'-' ? 1 : 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
+    if (i < s.size() && (s[i] == u'.' || s[i] == u',')) {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+        if (i < s.size())
+            return refuse(why, "only digits may follow the decimal mark");
+    }
+    double v = 0.0;
+    if (!TString::readDecimal(s, v))
+        return false;
+    if (!std::isfinite(v))
+        return refuse(why, "the number is too large");
+    value = v;
+    return true;
 }
 
 // Blank-separated words of the trimmed text.
@@ -52,11 +79,13 @@ std::vector<std::u16string_view> words(const TString& text) {
     return out;
 }
 
-bool readNumbers(const TString& text, char16_t userMark, double* values, size_t count) {
+bool readNumbers(const TString& text, char16_t userMark, double* values, size_t count, std::string* why) {
     const std::vector<std::u16string_view> w = words(text);
+    if (w.size() > count)
+        return refuse(why, count == 3 ? "more than three numbers" : "more than nine numbers");
     std::vector<double> read(count, 0.0);
     for (size_t i = 0; i < count && i < w.size(); ++i)
-        if (!readDecimalWord(w[i], userMark, read[i]))
+        if (!readDecimalWord(w[i], userMark, read[i], why))
             return false;
     for (size_t i = 0; i < count; ++i)
         values[i] = read[i];
@@ -89,14 +118,16 @@ TString writeComboUInt(unsigned value, bool hex) {
     return TString(static_cast<unsigned long>(value), hex ? 1 : 0, hex ? 8 : 0);
 }
 
-bool readDecimal(const TString& text, char16_t userMark, double& value) {
+bool readDecimal(const TString& text, char16_t userMark, double& value, std::string* why) {
+    if (why)
+        why->clear();
     const std::u16string_view s = TString::trimmed(text.view());
     if (s.empty()) {
         value = 0.0;
         return true;
     }
     double v = 0.0;
-    if (!readDecimalWord(s, userMark, v))
+    if (!readDecimalWord(s, userMark, v, why))
         return false;
     value = v;
     return true;
@@ -113,27 +144,31 @@ TString writeDecimal(double value, int decimals, char16_t mark) {
     return out;
 }
 
-bool readVector(const TString& text, char16_t userMark, TPoint3& value) {
+bool readVector(const TString& text, char16_t userMark, TPoint3& value, std::string* why) {
+    if (why)
+        why->clear();
     double v[3];
-    if (!readNumbers(text, userMark, v, 3))
+    if (!readNumbers(text, userMark, v, 3, why))
         return false;
     value = TPoint3(v[0], v[1], v[2]);
     return true;
 }
 
 TString writeVector(const TPoint3& value, int decimals) {
-    return writeDecimal(value.x, decimals, u'.') + TString(" ") + writeDecimal(value.y, decimals, u'.') +
-           TString(" ") + writeDecimal(value.z, decimals, u'.');
+    return writeDecimal(value.x, decimals, u'.') + TString(" ") + writeDecimal(value.y, decimals, u'.') + TString(" ") +
+           writeDecimal(value.z, decimals, u'.');
 }
 
-bool readMatrix(const TString& text, char16_t userMark, TMatrix& value) {
+bool readMatrix(const TString& text, char16_t userMark, TMatrix& value, std::string* why) {
+    if (why)
+        why->clear();
     double v[9];
     TMatrix m;
     if (words(text).empty()) {
         value = m;
         return true;
     }
-    if (!readNumbers(text, userMark, v, 9))
+    if (!readNumbers(text, userMark, v, 9, why))
         return false;
     // a b c is the first column of the row-vector matrix, d e f the second, g h i the third.
     for (int c = 0; c < 3; ++c)
@@ -154,7 +189,9 @@ TString writeMatrix(const TMatrix& value, int decimals) {
     return out;
 }
 
-bool readLength(const TString& text, char16_t userMark, TUnitValue& value) {
+bool readLength(const TString& text, char16_t userMark, TUnitValue& value, std::string* why) {
+    if (why)
+        why->clear();
     const TString t = text.trimmed();
     if (t.isEmpty()) {
         value.unit = TUnitValue::checkedUnit(value.unit);
@@ -178,7 +215,7 @@ bool readLength(const TString& text, char16_t userMark, TUnitValue& value) {
         number = t.mid(0, p, 0);
     }
     double v = 0.0;
-    if (!number.isEmpty() && !readDecimalWord(number.view(), userMark, v))
+    if (!number.isEmpty() && !readDecimalWord(number.view(), userMark, v, why))
         return false;
     value.unit = unit;
     value.value = v;

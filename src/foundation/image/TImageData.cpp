@@ -29,6 +29,19 @@ bool TImageData::create(int width, int height, bool alpha) {
     return true;
 }
 
+bool TImageData::adopt(int width, int height, bool alpha, std::vector<uint8_t>&& pixels) {
+    clear();
+    if (width <= 0 || height <= 0 ||
+        pixels.size() / static_cast<size_t>(height) / (alpha ? 4u : 3u) != static_cast<size_t>(width) ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * (alpha ? 4u : 3u))
+        return false;
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    hasAlpha_ = alpha;
+    return true;
+}
+
 void TImageData::clear() {
     std::vector<uint8_t>().swap(pixels_);
     width_ = height_ = 0;

@@ -34,6 +34,9 @@ public:
     // Allocates width x height pixels, all bytes 0; a size that is not positive, or one whose
     // buffer can not be had, gives the empty image (answer false).
     bool create(int width, int height, bool alpha);
+    // Takes pixels decoded elsewhere; false (and the image left empty) unless they hold exactly
+    // width x height pixels of the format.
+    bool adopt(int width, int height, bool alpha, std::vector<uint8_t>&& pixels);
     // Frees the pixels: size 0 x 0, no alpha.
     void clear();
     void fillPattern(int kind);

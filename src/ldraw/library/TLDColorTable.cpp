@@ -11,16 +11,19 @@ TLDColorTable::TLDColorTable(TLDColorTableHost* host) : host_(host) {
     auto inherited = std::make_unique<TLDrawColor>();
     inherited->setCode(16);
     std::lock_guard<std::mutex> lock(mutex_);
-    colors_.push_back(std::move(inherited));
-    curIndex_ = 0;
+    current_ = insertColor(std::move(inherited));
 }
 
 TLDColorTable::~TLDColorTable() { clearColors(); }
 
-size_t TLDColorTable::lowerBound(uint32_t code) const {
-    auto at = std::lower_bound(colors_.begin(), colors_.end(), code,
-                               [](const std::unique_ptr<TLDrawColor>& c, uint32_t k) { return c->code() < k; });
-    return size_t(at - colors_.begin());
+void TLDColorTable::sortColors() {
+    if (sorted_)
+        return;
+    std::sort(colors_.begin(), colors_.end(), [](const Slot& a, const Slot& b) {
+        const uint32_t ca = a.color->code(), cb = b.color->code();
+        return ca < cb || (ca == cb && a.serial > b.serial);
+    });
+    sorted_ = true;
 }
 
 TLDrawColor* TLDColorTable::getColor(uint32_t code, bool create) {
@@ -29,9 +32,9 @@ TLDrawColor* TLDColorTable::getColor(uint32_t code, bool create) {
 }
 
 TLDrawColor* TLDColorTable::findColor(uint32_t code, bool create) {
-    const size_t at = lowerBound(code);
-    if (at < colors_.size() && colors_[at]->code() == code)
-        return colors_[at].get();
+    const auto found = byCode_.find(code);
+    if (found != byCode_.end())
+        return found->second;
     if (!create)
         return nullptr;
     auto made = std::make_unique<TLDrawColor>();
@@ -43,11 +46,12 @@ TLDrawColor* TLDColorTable::findColor(uint32_t code, bool create) {
 }
 
 TLDrawColor* TLDColorTable::insertColor(std::unique_ptr<TLDrawColor> color) {
-    const size_t at = lowerBound(color->code());
-    if (curIndex_ >= 0 && int(at) <= curIndex_)
-        ++curIndex_;
     TLDrawColor* raw = color.get();
-    colors_.insert(colors_.begin() + std::ptrdiff_t(at), std::move(color));
+    const uint32_t code = raw->code();
+    if (!colors_.empty() && colors_.back().color->code() >= code)
+        sorted_ = false;
+    colors_.push_back(Slot{std::move(color), nextSerial_++});
+    byCode_[code] = raw;
     return raw;
 }
 
@@ -168,17 +172,28 @@ int TLDColorTable::addCalculatedTransparent() {
 void TLDColorTable::clearColors() {
     std::lock_guard<std::mutex> lock(mutex_);
     colors_.clear();
-    curIndex_ = -1;
+    byCode_.clear();
+    sorted_ = true;
+    current_ = nullptr;
 }
 
 TLDrawColor* TLDColorTable::getCurMainColor() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return curIndex_ >= 0 && size_t(curIndex_) < colors_.size() ? colors_[size_t(curIndex_)].get() : nullptr;
+    return current_;
 }
 
 int TLDColorTable::curColorIndex() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return curIndex_;
+    if (!current_)
+        return -1;
+    sortColors();
+    const uint32_t code = current_->code();
+    auto at = std::lower_bound(colors_.begin(), colors_.end(), code,
+                               [](const Slot& s, uint32_t k) { return s.color->code() < k; });
+    for (; at != colors_.end() && at->color->code() == code; ++at)
+        if (at->color.get() == current_)
+            return int(at - colors_.begin());
+    return -1;
 }
 
 int TLDColorTable::colorCount() {
@@ -189,7 +204,8 @@ int TLDColorTable::colorCount() {
 void TLDColorTable::collectColors(std::vector<TLDrawColor*>& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     out.clear();
+    sortColors();
     out.reserve(colors_.size());
-    for (const auto& c : colors_)
-        out.push_back(c.get());
+    for (const Slot& c : colors_)
+        out.push_back(c.color.get());
 }

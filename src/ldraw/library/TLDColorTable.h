@@ -1,6 +1,7 @@
 // The one LDraw colour table of the program, owned by the library manager, which forwards its
-// colour operations here. Colours are kept sorted by code; every colour handed out stays valid
-// for the life of the table.
+// colour operations here. Lookups by code go through a hash index; the list in code order is
+// sorted once when it is next asked for after insertions (so a definition file with its codes
+// in any order loads in n log n). Every colour handed out stays valid for the life of the table.
 //
 // Threads. Lookups come from the loading workers (lines resolving their colours, colour
 // definitions registering theirs) and from the GUI thread. Every lookup and registration holds
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -62,8 +64,9 @@ public:
     // The start-up loading: every configured definition file, then the calculated dithered
     // and transparent colours the files leave out. Messages at progress level.
     void loadColorDefs(TLogSink* log);
-    // Sorted insertion in front of the colours of the same or a higher code; the current index
-    // follows the colour it designates. The caller holds the colour lock.
+    // Adds the colour; a colour of a code already present goes in front of it (and is the one
+    // lookups find). The current index follows the colour it designates. The caller holds the
+    // colour lock.
     TLDrawColor* insertColor(std::unique_ptr<TLDrawColor> color);
     // Deletes every colour; the current index becomes -1.
     void clearColors();
@@ -79,8 +82,8 @@ public:
     std::mutex& colorLock() { return mutex_; }
 
 private:
-    // Index of the first colour whose code is not smaller than code (the list's size when none).
-    size_t lowerBound(uint32_t code) const;
+    // Brings colors_ into code order (newest first among equal codes). Under the lock.
+    void sortColors();
     // The calculated colours of loadColorDefs; each answers how many it made or filled.
     int addCalculatedDithered();
     int addCalculatedTransparent();
@@ -90,8 +93,15 @@ private:
 
     TLDColorTableHost* host_;  // not owned
     std::mutex mutex_;
-    std::vector<std::unique_ptr<TLDrawColor>> colors_;  // ascending codes
-    int curIndex_ = -1;
+    struct Slot {
+        std::unique_ptr<TLDrawColor> color;
+        uint64_t serial;  // insertion order
+    };
+    std::vector<Slot> colors_;  // ascending codes once sorted_
+    bool sorted_ = true;
+    uint64_t nextSerial_ = 0;
+    std::unordered_map<uint32_t, TLDrawColor*> byCode_;  // the newest colour of each code
+    TLDrawColor* current_ = nullptr;                     // the current main colour
     // Bookkeeping of the definition file being loaded.
     int addedCount_ = 0;
     int updatedCount_ = 0;

@@ -36,7 +36,9 @@ TPartInventory* TLDInventories::getInventory(int kind) const {
     return kind == ikParts || kind == ikTemplates ? inventories_[kind].get() : nullptr;
 }
 
-TString TLDInventories::cachePath(int kind) const { return configFolder_ + TString(kCacheNames[kind != 0]); }
+TString TLDInventories::cachePath(TKind kind) const {
+    return configFolder_ + TString(kCacheNames[kind == ikTemplates ? 1 : 0]);
+}
 
 bool TLDInventories::validateInventories(bool loadCaches) {
     // Jobs of an earlier check still running fill items that the new check may replace.
@@ -96,7 +98,7 @@ std::vector<TInventoryFile> TLDInventories::collectTemplateFiles() const {
 }
 
 void TLDInventories::saveInventories() {
-    for (int kind = ikParts; kind <= ikTemplates; ++kind) {
+    for (const TKind kind : {ikParts, ikTemplates}) {
         TPartInventory& inventory = *inventories_[kind];
         inventory.finishUpdate();
         if (inventory.dirty())

@@ -27,7 +27,7 @@ public:
 
     // Null for a kind other than 0 and 1.
     TPartInventory* getInventory(int kind) const;
-    TString cachePath(int kind) const;
+    TString cachePath(TKind kind) const;
 
     // Start-up: loads the caches (when asked), compares both inventories with the library and
     // template files and queues the header loads; the batch is closed, so saveInventories runs

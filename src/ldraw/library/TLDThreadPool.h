@@ -1,6 +1,8 @@
 // The library manager's pool of worker threads: file loads, subfile render preparation,
-// inventory header reads and part bin group synchronisation. The only place where the program
-// starts threads of its own.
+// inventory header reads and part bin group synchronisation. The workers start in
+// TLDrawManager::init, with the thread count of the settings then ("defThreadCount"; a later
+// change takes effect at the next start), and end when the manager goes. Besides them only the
+// animation clock (app/TAnimationTicker) runs a thread of its own.
 //
 // Queues are stacks: the job queued last is taken first. Loads go before everything else and
 // hold back the start of preparations; header and group jobs may run beside loads. The pool

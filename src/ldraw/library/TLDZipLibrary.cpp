@@ -7,6 +7,18 @@
 #include "foundation/TStringList.h"
 #include "ldraw/library/LibraryPaths.h"
 
+namespace {
+
+// A member name as stored, for a log line: control characters shown as "?".
+std::string printableName(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return name;
+}
+
+}  // namespace
+
 TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
     : archivePath_(archivePath), archiveTime_(archivePath.fileTime()) {
     const TZipArchive::TOpenResult opened = zip_.open(archivePath.toUtf8());
@@ -17,10 +29,16 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
     }
     open_ = true;
     if (zip_.damaged())
+        logIf(log, logLevelWarning, "Compressed file \"%s\" is damaged, using the first %i of its %llu members.",
+              ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.members().size()),
+              static_cast<unsigned long long>(zip_.announcedCount()));
+    if (!zip_.overlapping().empty())
         logIf(log, logLevelWarning,
-                   "Compressed file \"%s\" is damaged, using the first %i of its %llu members.",
-                   ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.members().size()),
-                   static_cast<unsigned long long>(zip_.announcedCount()));
+              "Compressed file \"%s\" is damaged: %i %s stored data with another member or the "
+              "directory and are left out, the first is \"%s\".",
+              ldlib::shownPath(archivePath).c_str(), static_cast<int>(zip_.overlapping().size()),
+              zip_.overlapping().size() == 1 ? "member shares its" : "members share their",
+              printableName(zip_.overlapping().front()).c_str());
 
     const std::vector<TZipMember>& members = zip_.members();
     entries_.reserve(members.size());
@@ -39,18 +57,18 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
     });
 
     TString root;
-    rootFound_ = findRoot(TString(), root);
+    rootFound_ = open_ && findRoot(root);
     internalRoot_ = rootFound_ ? root : TString();
     rootPath_ = archivePath_ + TString(u"\\");
     if (!internalRoot_.isEmpty()) {
         rootPath_ += internalRoot_;
         logIf(log, logLevelInfo, "Compressed library file \"%s\" is not absolute, will use \"%s\" as internal root.",
-                   ldlib::shownPath(archivePath).c_str(), ldlib::shownPath(rootPath_).c_str());
+              ldlib::shownPath(archivePath).c_str(), ldlib::shownPath(rootPath_).c_str());
     } else if (!rootFound_) {
         logIf(log, logLevelInfo,
-                   "Could not find \"p\" or \"parts\" folders in compressed library file \"%s\". Will assume the root "
-                   "folder is 'parts', it might be unusable though.",
-                   ldlib::shownPath(archivePath).c_str());
+              "Could not find \"p\" or \"parts\" folders in compressed library file \"%s\". Will assume the root "
+              "folder is 'parts', it might be unusable though.",
+              ldlib::shownPath(archivePath).c_str());
     }
 }
 
@@ -93,22 +111,24 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     if (wantFolders)
         for (int i = 0; i < list.count(); ++i)
             folders.insert(list[i].str());
-    // the entries below a folder lie together in the sorted index
+    // the entries below a folder lie together in the sorted index; only the component right
+    // behind the prefix is copied, so a listing costs the size of its entries' names once
+    const size_t skip = key.size();
     for (size_t i = lowerBound(key); i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        if (e.folded.compare(0, key.size(), key) != 0)
+        if (e.folded.compare(0, skip, key) != 0)
             break;
-        TString rest = e.name.mid(prefix.length());
-        const int sep = rest.find(u'\\');
+        const std::u16string& name = e.name.str();
+        const size_t sep = name.find(u'\\', skip);
         bool isFolder = e.isFolder;
-        if (sep >= 0 && sep + 1 < rest.length()) {
-            rest = rest.mid(0, sep);  // a member deeper down names a sub-folder
-            isFolder = true;
-        } else if (sep >= 0) {
-            rest.dropEnd(1);
+        size_t length = name.size() - skip;
+        if (sep != std::u16string::npos) {
+            length = sep - skip;  // a member deeper down names a sub-folder, "x\" names x
+            isFolder = isFolder || sep + 1 < name.size();
         }
-        if (rest.isEmpty())
+        if (length == 0)
             continue;
+        TString rest(std::u16string(name, skip, length));
         if (isFolder) {
             if (wantFolders && folders.insert(rest.str()).second)
                 list.add(rest);
@@ -118,21 +138,24 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     }
 }
 
-bool TLDZipLibrary::findRoot(const TString& prefix, TString& result) const {
-    if (!open_)
-        return false;
-    TStringList folders;
-    listFolder(prefix, folders, false, true);
-    for (int i = 0; i < folders.count(); ++i) {
-        const TString& name = folders[i];
-        if (name.equals(TString("parts"), true) || name.equals(TString("p"), true))
-            return true;
-        if (name.equals(TString("__MACOSX"), true))
-            continue;
-        TString below;
-        if (findRoot(prefix + name + TString(u"\\"), below)) {
-            result = name + TString(u"\\") + below;
-            return true;
+bool TLDZipLibrary::findRoot(TString& result) const {
+    // What a depth-first walk of the folders in listing order meets first, found in one pass:
+    // the folders of an entry appear in the index no later than anything below them, so the
+    // first entry whose path holds a "parts" or "p" folder (not below "__MACOSX") names it, and
+    // its shallowest such folder wins. An empty path component ends the entry's walk, as the
+    // listing skips it.
+    for (const Entry& e : entries_) {
+        const std::u16string& folded = e.folded;
+        size_t start = 0;
+        for (size_t sep = folded.find(u'\\'); sep != std::u16string::npos && sep > start;
+             start = sep + 1, sep = folded.find(u'\\', start)) {
+            const std::u16string_view component(folded.data() + start, sep - start);
+            if (component == u"parts" || component == u"p") {
+                result = TString(std::u16string(e.name.str(), 0, start));
+                return true;
+            }
+            if (component == u"__macosx")
+                break;
         }
     }
     return false;
@@ -148,7 +171,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
     if (index < 0) {
         if (reportMissing)
             logIf(log, logLevelError, "Could not locate \"%s\" in \"%s\".", ldlib::shownPath(wanted).c_str(),
-                       ldlib::shownPath(archivePath_).c_str());
+                  ldlib::shownPath(archivePath_).c_str());
         return false;
     }
     const Entry& entry = entries_[static_cast<size_t>(index)];
@@ -163,7 +186,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
     if (!ok) {
         bytes.clear();
         logIf(log, logLevelError, "Could not decompress data from file \"%s\".",
-                   ldlib::shownPath(archivePath_).c_str());
+              ldlib::shownPath(archivePath_).c_str());
         return false;
     }
     if (outPath)

@@ -58,22 +58,22 @@ public:
     bool readMemberBytes(const TString& name, std::string& bytes, bool applyRoot, TString* outPath, TLogSink* log,
                          bool reportMissing) const;
     // A member behind the library root read as UTF-8 text lines (TStringList::loadFromBuffer).
-    bool readMember(const TString& name, TStringList& lines, TString* outPath, TLogSink* log,
-                    bool reportMissing) const;
+    bool readMember(const TString& name, TStringList& lines, TString* outPath, TLogSink* log, bool reportMissing) const;
 
 private:
     struct Entry {
-        TString name;            // "\" separated
-        std::u16string folded;   // the name ASCII lower-cased: the sort and search key
+        TString name;           // "\" separated
+        std::u16string folded;  // the name ASCII lower-cased: the sort and search key
         bool isFolder = false;
-        size_t member = 0;       // index into the archive's members
+        size_t member = 0;  // index into the archive's members
     };
 
     // Index of the entry for a full name inside the archive, -1 when none.
     int lookup(const TString& fullName, bool ignoreCase) const;
     // First entry whose folded name is not below key.
     size_t lowerBound(const std::u16string& key) const;
-    bool findRoot(const TString& prefix, TString& result) const;
+    // The library root: the folder in front of the first "parts" or "p" folder.
+    bool findRoot(TString& result) const;
 
     TString archivePath_;
     int64_t archiveTime_ = 0;
@@ -82,6 +82,6 @@ private:
     bool rootFound_ = false;
     bool open_ = false;
     std::vector<Entry> entries_;
-    TZipArchive zip_;         // read under lock_
+    TZipArchive zip_;  // read under lock_
     mutable std::mutex lock_;
 };

@@ -55,11 +55,14 @@ class TLDZipLibrary;
 class TLogSink;
 class TTemplateUse;
 
+// The anti-aliasing kinds of the "aaKind" settings (antiAliasKeys).
+enum TAntiAliasKind : int { aaNone = 0, aaMsaa = 1, aaSmoothEdges = 2 };
+
 // Values of the program's environment that the manager's defaults come from.
 struct TLDrawEnvDefaults {
     bool calcTrans = true;                 // "defLDrawCalcTrans"
     bool calcDither = true;                // "defLDrawCalcDither"
-    int aaKind = 1;                        // "defLDrawAAKind": msaa
+    int aaKind = aaMsaa;                   // "defLDrawAAKind"
     double horFOV = 45.0;                  // "defEditHorFOV", while no editing manager answers
     TString mainLib;                       // "defMainLib": the official library of a first start
     TString configLDR{"LDConfig.ldr"};     // "defConfigLDR": the colour definition file
@@ -83,7 +86,7 @@ struct TLDrawSettings {
     int drawConEdges = 1;        // edgeDrawModeKeys
     int conEdgesRenderMethod = 1;  // conEdgeMethodKeys
     bool useStaticEdgeCol = false;
-    int aaKind = 1;              // antiAliasKeys
+    int aaKind = aaMsaa;  // TAntiAliasKind
     TVec4 staticEdgeCol{0.3f, 0.3f, 0.3f, 1.0f};
     int selectionIndicationMethod = 1;  // selectionIndicationKeys
     bool useLighting = true;
@@ -157,7 +160,8 @@ public:
     // The settings as last published (applySettings, init): what a loading worker reads, from
     // any thread; a job keeps the snapshot it took when it started.
     std::shared_ptr<const TLDrawSettings> settingsSnapshot() const;
-    // Starts the pool, builds the search list and marks the manager initialised.
+    // Publishes the settings, starts the pool's workers, locates the main library and builds
+    // the search list, loads the colour definitions and marks the manager initialised.
     void init();
     bool initialised() const { return initialised_.load(std::memory_order_acquire); }
     // Publishes the settings and posts notification kind 27 with the option number.

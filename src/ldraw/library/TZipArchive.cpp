@@ -44,6 +44,7 @@ void TZipArchive::close() {
     announced_ = 0;
     damaged_ = false;
     members_.clear();
+    overlapping_.clear();
 }
 
 TZipArchive::TOpenResult TZipArchive::open(const std::string& path) {
@@ -134,6 +135,8 @@ bool TZipArchive::readDirectory() {
         return false;
     // No more records than fit into the directory.
     members_.reserve(static_cast<size_t>(std::min<uint64_t>(count, dirSize / kCentralSize)));
+    std::vector<uint16_t> nameLengths;
+    nameLengths.reserve(members_.capacity());
     size_t pos = 0;
     for (uint64_t n = 0; n < count; ++n) {
         if (pos + kCentralSize > dir.size() || get32(&dir[pos]) != kCentralSig) {
@@ -179,8 +182,7 @@ bool TZipArchive::readDirectory() {
             }
             e += 4 + len;
         }
-        if (m.headerOffset > std::numeric_limits<uint64_t>::max() - bias_ ||
-            m.headerOffset + bias_ >= actualStart) {
+        if (m.headerOffset > std::numeric_limits<uint64_t>::max() - bias_ || m.headerOffset + bias_ >= actualStart) {
             damaged_ = true;
             break;
         }
@@ -191,9 +193,61 @@ bool TZipArchive::readDirectory() {
             break;
         }
         members_.push_back(std::move(m));
+        nameLengths.push_back(static_cast<uint16_t>(nameLen));
         pos += kCentralSize + nameLen + extraLen + commentLen;
     }
+    dropOverlaps(actualStart, nameLengths);
     return true;
+}
+
+void TZipArchive::dropOverlaps(uint64_t directoryStart, const std::vector<uint16_t>& nameLengths) {
+    // Each member takes at least its local header, its name (the local copy is as long as the
+    // directory's) and its stored bytes; the local extra field, known only when the member is
+    // read, is checked against the data limit then.
+    const size_t n = members_.size();
+    std::vector<uint64_t> ends(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TZipMember& m = members_[i];
+        const uint64_t header = kLocalSize + nameLengths[i];
+        ends[i] = m.compressedSize > std::numeric_limits<uint64_t>::max() - m.headerOffset - header
+                      ? std::numeric_limits<uint64_t>::max()
+                      : m.headerOffset + header + m.compressedSize;
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        return members_[a].headerOffset < members_[b].headerOffset ||
+               (members_[a].headerOffset == members_[b].headerOffset && a < b);
+    });
+    std::vector<char> drop(n, 0);
+    // A run of members whose extents chain into each other is dropped as a whole: which of
+    // them holds the genuine data cannot be told.
+    for (size_t k = 0; k < n;) {
+        size_t run = k + 1;
+        uint64_t reach = ends[order[k]];
+        while (run < n && members_[order[run]].headerOffset < reach) {
+            reach = std::max(reach, ends[order[run]]);
+            ++run;
+        }
+        const bool intoDirectory = reach > directoryStart;
+        if (run - k > 1 || intoDirectory)
+            for (size_t j = k; j < run; ++j)
+                drop[order[j]] = 1;
+        const uint64_t limit = run < n ? members_[order[run]].headerOffset : directoryStart;
+        for (size_t j = k; j < run; ++j)
+            members_[order[j]].dataLimit = limit;
+        k = run;
+    }
+    std::vector<TZipMember> kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (drop[i])
+            overlapping_.push_back(std::move(members_[i].name));
+        else
+            kept.push_back(std::move(members_[i]));
+    }
+    members_.swap(kept);
 }
 
 bool TZipArchive::readStored(const TZipMember& member, std::string& stored) const {
@@ -203,8 +257,8 @@ bool TZipArchive::readStored(const TZipMember& member, std::string& stored) cons
         return false;
     const uint64_t dataOffset = member.headerOffset + kLocalSize + get16(local + 26) + get16(local + 28);
     const uint64_t fileSize = static_cast<uint64_t>(fileSize_);
-    if (dataOffset > fileSize || member.compressedSize > fileSize - dataOffset ||
-        member.compressedSize > maxMemberSize)
+    const uint64_t limit = std::min(fileSize, member.dataLimit);
+    if (dataOffset > limit || member.compressedSize > limit - dataOffset || member.compressedSize > maxMemberSize)
         return false;
     stored.resize(static_cast<size_t>(member.compressedSize));
     if (!stored.empty() && !readAt(dataOffset, &stored[0], stored.size())) {

@@ -20,6 +20,7 @@ struct TZipMember {
     uint64_t compressedSize = 0;
     uint64_t size = 0;
     uint64_t headerOffset = 0;  // of the local header, from the start of the file
+    uint64_t dataLimit = 0;     // where the next member's local header or the directory begins
 
     bool isFolder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
     bool isUtf8() const { return (flags & 0x0800) != 0; }
@@ -28,9 +29,9 @@ struct TZipMember {
 class TZipArchive {
 public:
     enum TOpenResult {
-        zoOpened,      // the directory was read (damaged() tells whether all of it)
-        zoNoFile,      // the file cannot be opened for reading
-        zoNotZip       // no valid end of the central directory, or it points outside the file
+        zoOpened,  // the directory was read (damaged() tells whether all of it)
+        zoNoFile,  // the file cannot be opened for reading
+        zoNotZip   // no valid end of the central directory, or it points outside the file
     };
 
     // Larger members are refused (the text readers take int lengths).
@@ -52,9 +53,13 @@ public:
     bool damaged() const { return damaged_; }
     // The number of members the directory announced.
     uint64_t announcedCount() const { return announced_; }
+    // Members left out because their local header and data overlap those of another member or
+    // the directory (a crafted archive that would make a few stored bytes count many times).
+    const std::vector<std::string>& overlapping() const { return overlapping_; }
 
     // The member's bytes as stored in the archive; false when its local header or its data lie
-    // outside the archive or reading falls short. Nothing is allocated before the check.
+    // outside the archive or run past the member's data limit, or reading falls short. Nothing
+    // is allocated before the check.
     bool readStored(const TZipMember& member, std::string& stored) const;
     // Decompresses stored bytes into out; false for an unsupported method, encryption, a size
     // no deflate stream of that length can give, data that end early or run long, or a wrong
@@ -64,6 +69,8 @@ public:
 private:
     bool readAt(uint64_t offset, void* buffer, size_t size) const;
     bool readDirectory();
+    // Sets each member's data limit and moves overlapping members out of members_.
+    void dropOverlaps(uint64_t directoryStart, const std::vector<uint16_t>& nameLengths);
 
     FILE* file_ = nullptr;
     int64_t fileSize_ = 0;
@@ -71,4 +78,5 @@ private:
     uint64_t announced_ = 0;
     bool damaged_ = false;
     std::vector<TZipMember> members_;
+    std::vector<std::string> overlapping_;
 };

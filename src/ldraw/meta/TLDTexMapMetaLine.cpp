@@ -13,10 +13,12 @@
 
 namespace {
 
-// A name in double quotes when it holds a blank or a bracket. Reading takes the text between
-// two quotes as it stands, so nothing inside is doubled.
+// A name in double quotes when it holds white space or a bracket. Reading takes the text
+// between two quotes as it stands (nothing inside is doubled or escaped), so a name holding a
+// quote is written bare: read from a line it never holds white space nor starts with a quote,
+// and bare it reads back whole.
 TString quotedName(const TString& name) {
-    if (name.isEmpty() || name.findFirstOf(u" []") < 0)
+    if (name.isEmpty() || name.findFirstOf(u" \t\r\n[]") < 0 || name.find(u'"') >= 0)
         return name;
     TString out("\"");
     out += name;
@@ -36,11 +38,8 @@ void TLDTexMapMetaLine::reset() {
     p1 = p2 = p3 = TPoint3();
     angle1 = angle2 = 0;
     textureName.clear();
-    texturePath.clear();
     glossName.clear();
-    glossPath.clear();
     extraText.clear();
-    pathsStale = true;
 }
 
 void TLDTexMapMetaLine::parseLine(const TString& text, TLogSink* log) {
@@ -166,19 +165,25 @@ bool TLDTexMapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* e
     return false;
 }
 
-std::unique_ptr<TTexmapProjection> TLDTexMapMetaLine::createProjection(const TMatrix& matrix) {
+namespace {
+
+TString locateTextureFile(const TLDFile* file, const TString& name) {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib || name.isEmpty())
+        return TString();
+    return lib->locateTexture(name, file ? file->path() : TString());
+}
+
+}  // namespace
+
+TLDTexMapMetaLine::TLocatedFiles TLDTexMapMetaLine::locateFiles() const {
+    return {locateTextureFile(getFile(), textureName), locateTextureFile(getFile(), glossName)};
+}
+
+std::unique_ptr<TTexmapProjection> TLDTexMapMetaLine::createProjection(const TMatrix& matrix) const {
     if ((variant != tvStart && variant != tvNext) || textState != tsParsed)
         return nullptr;
-    if (pathsStale) {
-        texturePath.clear();
-        glossPath.clear();
-        TLDLibraryLink* lib = ldservices::library();
-        const TString folder = getFile() ? getFile()->path() : TString();
-        if (lib && !textureName.isEmpty())
-            texturePath = lib->locateTexture(textureName, folder);
-        if (lib && !glossName.isEmpty())
-            glossPath = lib->locateTexture(glossName, folder);
-    }
+    const TString texturePath = locateTextureFile(getFile(), textureName);
     TPoint3 a = p1, b = p2, c = p3;
     a.transform(matrix);
     b.transform(matrix);

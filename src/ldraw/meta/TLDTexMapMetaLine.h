@@ -32,21 +32,26 @@ public:
     // Only in part level subfiles.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
 
+    // Where the library finds the texture and the gloss map now; empty where not found.
+    struct TLocatedFiles {
+        TString texture;
+        TString gloss;
+    };
+    TLocatedFiles locateFiles() const;
+
     // The projection of a START or NEXT line under the accumulated reference matrix; none for
-    // an unknown projection or when its texture can not be had. Locates the texture files first.
-    std::unique_ptr<TTexmapProjection> createProjection(const TMatrix& matrix);
+    // an unknown projection or when its texture can not be had. Locates the texture file into a
+    // value of its own and writes nothing of the line, so preparation workers may call it.
+    std::unique_ptr<TTexmapProjection> createProjection(const TMatrix& matrix) const;
 
     TVariant variant = tvEnd;
     TMethod projection = tmPlanar;
     TString textureName;  // as written
-    TString texturePath;  // located through the library; empty when not found
     TString glossName;
-    TString glossPath;
     TString extraText;  // unrecognised text behind the texture name, written back
     TPoint3 p1, p2, p3;
     double angle1 = 0;
     double angle2 = 0;
-    bool pathsStale = true;
 
 private:
     void reset();

@@ -2,7 +2,7 @@
 // coalesced until the next render tick, everything else delivered at once.
 #pragma once
 
-#include "render/canvas/TGuiMouseState.h"
+#include "render/TGuiMouseEvent.h"
 
 // One wx mouse event as the canvas reads it.
 struct TCanvasMouseEvent {
@@ -19,15 +19,18 @@ struct TCanvasMouseEvent {
 class TCanvasInputSink {
 public:
     virtual ~TCanvasInputSink() = default;
-    virtual void processInput(TGuiMouseState& state) = 0;
-    virtual void statusUpdate(const TGuiMouseState& state) = 0;
+    virtual void processInput(TGuiMouseEvent& event) = 0;
+    virtual void statusUpdate(const TGuiMouseEvent& event) = 0;
 };
 
 class TCanvasMouse {
 public:
-    TGuiMouseState current;
-    TGuiMouseState queued;
-    bool moveQueued = false;
+    // The record of the latest event, and the move waiting for the next render tick.
+    const TGuiMouseEvent& current() const { return current_; }
+    const TGuiMouseEvent& queued() const { return queued_; }
+    bool moveQueued() const { return moveQueued_; }
+    // Places the pointer without an event (the position the next event moves from).
+    void setPosition(int x, int y);
 
     // Records the event at that canvas height; delivers it or queues it as a move. Returns the kind.
     int handle(const TCanvasMouseEvent& event, int canvasHeight, TCanvasInputSink& sink);
@@ -36,5 +39,10 @@ public:
     // Input stops (modal dialog, focus elsewhere, deactivation): the move is dropped and the
     // buttons count as up.
     void dropInput();
-    void forgetWindow(const TGuiWidget* window);
+    void forgetWidget(const TGuiWidget* widget);
+
+private:
+    TGuiMouseEvent current_;
+    TGuiMouseEvent queued_;
+    bool moveQueued_ = false;
 };

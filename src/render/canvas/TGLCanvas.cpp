@@ -8,6 +8,7 @@
 
 #include "foundation/TLogManager.h"
 #include "foundation/TTimeUtils.h"
+#include "render/canvas/TCanvasKeys.h"
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLRenderer.h"
 
@@ -31,6 +32,7 @@ wxBEGIN_EVENT_TABLE(TGLCanvas, wxGLCanvas)
     EVT_MOTION(TGLCanvas::onMouse)
     EVT_LEFT_DCLICK(TGLCanvas::onMouse)
     EVT_MOUSEWHEEL(TGLCanvas::onMouse)
+    EVT_KEY_DOWN(TGLCanvas::onKeyDown)
     EVT_CHAR(TGLCanvas::onChar)
     EVT_KEY_UP(TGLCanvas::onKeyUp)
 wxEND_EVENT_TABLE()
@@ -124,7 +126,7 @@ bool TGLCanvas::createContext() {
     glReady_ = renderer_.initPlatform();
     if (!glReady_)
         return false;
-    if (forced && (long long)requested[0] * 10000 + requested[1] != renderer_.glVersion.key())
+    if (forced && (long long)requested[0] * 10000 + requested[1] != renderer_.caps().glVersion.key())
         logIf(log, logLevelError, "Could not force OpenGL %i.%i profile.", requested[0], requested[1]);
 
     TGLContextLock::setMakeCurrent([this] { return makeCurrent(); });
@@ -217,7 +219,7 @@ void TGLCanvas::onMouse(wxMouseEvent& event) {
 }
 
 void TGLCanvas::processQueuedMove() {
-    if (!mouse_.moveQueued || inactive_ || !host_ || host_->modalOpen())
+    if (!mouse_.moveQueued() || inactive_ || !host_ || host_->modalOpen())
         return;
     mouse_.deliverQueued(*host_);
 }
@@ -227,6 +229,7 @@ void TGLCanvas::setActive(bool active) {
     if (active)
         SetFocus();
     mouse_.dropInput();
+    keys_.clear();
 }
 
 void TGLCanvas::requestRedraw(int window) {
@@ -235,23 +238,40 @@ void TGLCanvas::requestRedraw(int window) {
     Refresh(false);
 }
 
-void TGLCanvas::forgetWindow(const TGuiWidget* window) { mouse_.forgetWindow(window); }
+void TGLCanvas::forgetWidget(const TGuiWidget* widget) { mouse_.forgetWidget(widget); }
+
+void TGLCanvas::onKeyDown(wxKeyEvent& event) {
+    // Only watched: the character event follows when wx goes on.
+    keys_.keyDown(event.GetKeyCode());
+    event.Skip();
+}
 
 void TGLCanvas::onChar(wxKeyEvent& event) {
+    keys_.charEvent();
     if (!inactive_ && glReady_)
         handleKey(event, false);
 }
 
 void TGLCanvas::onKeyUp(wxKeyEvent& event) {
-    if (!inactive_ && glReady_)
+    const bool passes = keys_.keyUpPasses(event.GetKeyCode());
+    if (inactive_ || !glReady_)
+        return;
+    if (passes)
         handleKey(event, true);
+    else
+        event.Skip();
 }
 
 void TGLCanvas::handleKey(wxKeyEvent& event, bool keyUp) {
-    if (!host_)
-        return;
     // The last position the canvas saw (the screen position is not known on every display
     // server), relative to the top-left corner.
-    const TGuiMouseState& s = mouse_.current;
-    host_->handleKey(event, keyUp, s.x, s.canvasHeight - s.y);
+    const TGuiMouseEvent& s = mouse_.current();
+    TGuiInputEvent key;
+    if (!host_ || !translateKeyEvent(event, keyUp, s.x, s.canvasHeight - s.y, key)) {
+        event.Skip();
+        return;
+    }
+    host_->handleKey(key);
+    if (!key.handled)
+        event.Skip();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "render/TGuiInputEvent.h"
 #include "render/canvas/TCanvasMouse.h"
 
 class TGLRenderer;
@@ -20,8 +21,9 @@ public:
     virtual void requestRedraw(int window) = 0;
     // A modal dialog is open: mouse input stops.
     virtual bool modalOpen() const = 0;
-    // A key event with the mouse position relative to the canvas's top-left corner.
-    virtual void handleKey(wxKeyEvent& event, bool keyUp, int x, int y) = 0;
+    // A key; the record holds the mouse position relative to the canvas's top-left corner.
+    // A receiver that consumes it sets handled; otherwise wx goes on with the event.
+    virtual void handleKey(TGuiInputEvent& key) = 0;
     // Milliseconds the last paint took.
     virtual void renderTime(double ms) = 0;
 };
@@ -42,7 +44,7 @@ public:
     // Asks the host to redraw a window (-1: every window) and repaints the canvas.
     void requestRedraw(int window);
     void setActive(bool active);
-    void forgetWindow(const TGuiWidget* window);
+    void forgetWidget(const TGuiWidget* widget);
     void updateSize();
     // Makes the context current (for TGLContextLock); false without a context.
     bool makeCurrent();
@@ -60,6 +62,7 @@ public:
     void onEraseBackground(wxEraseEvent& event);
     void onSize(wxSizeEvent& event);
     void onMouse(wxMouseEvent& event);
+    void onKeyDown(wxKeyEvent& event);
     void onChar(wxKeyEvent& event);
     void onKeyUp(wxKeyEvent& event);
     void handleKey(wxKeyEvent& event, bool keyUp);
@@ -71,6 +74,7 @@ private:
     bool inactive_ = false;
     bool painting_ = false;
     TCanvasMouse mouse_;
+    TGuiKeyAdapter keys_;
     std::unique_ptr<wxGLContext> context_;
     int width_ = 0;
     int height_ = 0;

@@ -15,13 +15,13 @@ bool TFrameBuffer::isSupported(const TVersionNr& glVersion, bool hasFramebufferE
 }
 
 void TFrameBuffer::release() {
-    if (depthBuffer != 0)
-        glDeleteRenderbuffers(1, &depthBuffer);
-    if (colorBuffer != 0)
-        glDeleteRenderbuffers(1, &colorBuffer);
-    if (framebuffer != 0)
-        glDeleteFramebuffers(1, &framebuffer);
-    depthBuffer = colorBuffer = framebuffer = 0;
+    if (depthBuffer_ != 0)
+        glDeleteRenderbuffers(1, &depthBuffer_);
+    if (colorBuffer_ != 0)
+        glDeleteRenderbuffers(1, &colorBuffer_);
+    if (framebuffer_ != 0)
+        glDeleteFramebuffers(1, &framebuffer_);
+    depthBuffer_ = colorBuffer_ = framebuffer_ = 0;
 }
 
 namespace {
@@ -40,35 +40,35 @@ GLenum allocateStorage(bool multisampled, int samples, GLenum format, int width,
 bool TFrameBuffer::init(int w, int h, int samples) {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Frame Buffer Object init");
     const TGLRenderer* r = glRenderer();
-    if (!r || !r->fboSupported) {
+    if (!r || !r->caps().fboSupported) {
         logIf(&log, logLevelError, "Frame Buffer Objects are not supported, related features will not be used.");
         return false;
     }
     release();
-    width = w;
-    height = h;
+    width_ = w;
+    height_ = h;
 
     while (glGetError() != GL_NO_ERROR) {
     }
-    glGenFramebuffers(1, &framebuffer);
+    glGenFramebuffers(1, &framebuffer_);
     GLenum err = glGetError();
     if (err == GL_NO_ERROR) {
-        glGenRenderbuffers(1, &depthBuffer);
+        glGenRenderbuffers(1, &depthBuffer_);
         err = glGetError();
     }
     if (err == GL_NO_ERROR) {
-        glGenRenderbuffers(1, &colorBuffer);
+        glGenRenderbuffers(1, &colorBuffer_);
         err = glGetError();
     }
-    if (err != GL_NO_ERROR || framebuffer == 0 || depthBuffer == 0 || colorBuffer == 0) {
+    if (err != GL_NO_ERROR || framebuffer_ == 0 || depthBuffer_ == 0 || colorBuffer_ == 0) {
         logIf(&log, logLevelError, "Error #%i in the glGenFramebuffers/glGenRenderbuffers stage.", int(err));
         release();
         return false;
     }
 
-    const bool multisampled = samples > 0 && r->fboSupported && r->maxSamples > 0;
+    const bool multisampled = samples > 0 && r->caps().fboSupported && r->caps().maxSamples > 0;
     bool ok = true;
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
     err = allocateStorage(multisampled, samples, GL_DEPTH_COMPONENT24, w, h);
     if (err != GL_NO_ERROR)
         err = allocateStorage(false, 0, GL_DEPTH_COMPONENT24, w, h);
@@ -78,15 +78,15 @@ bool TFrameBuffer::init(int w, int h, int samples) {
         return false;
     }
 
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
     err = allocateStorage(multisampled, samples, GL_RGBA8, w, h);
     if (err != GL_NO_ERROR) {
         logIf(&log, logLevelError, "Error #%i while setting up the color buffer component.", int(err));
         ok = false;
     } else {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
         const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -8,12 +8,6 @@ class TLogSink;
 
 class TFrameBuffer {
 public:
-    unsigned framebuffer = 0;
-    unsigned depthBuffer = 0;
-    unsigned colorBuffer = 0;
-    int width = 0;
-    int height = 0;
-
     TFrameBuffer() = default;
     TFrameBuffer(const TFrameBuffer&) = delete;
     TFrameBuffer& operator=(const TFrameBuffer&) = delete;
@@ -23,8 +17,21 @@ public:
     bool init(int width, int height, int samples);
     // Deletes the render buffers and the framebuffer; width and height stay.
     void release();
-    bool exists() const { return framebuffer != 0; }
+    bool exists() const { return framebuffer_ != 0; }
+    unsigned framebuffer() const { return framebuffer_; }
+    unsigned depthBuffer() const { return depthBuffer_; }
+    unsigned colorBuffer() const { return colorBuffer_; }
+    // The size of the last init.
+    int width() const { return width_; }
+    int height() const { return height_; }
 
     // OpenGL 3.0 or the framebuffer extension; logged through the sink.
     static bool isSupported(const TVersionNr& glVersion, bool hasFramebufferExtension, TLogSink* log);
+
+private:
+    unsigned framebuffer_ = 0;
+    unsigned depthBuffer_ = 0;
+    unsigned colorBuffer_ = 0;
+    int width_ = 0;
+    int height_ = 0;
 };

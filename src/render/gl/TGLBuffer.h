@@ -2,19 +2,36 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 class TGLBuffer {
 public:
-    unsigned name = 0;
-    unsigned target = 0;  // GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER, set by the last upload
+    unsigned name() const { return name_; }
+    unsigned target() const { return target_; }  // GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER, by the last upload
 
-    // Creates the buffer and fills it (static draw); false, with no buffer left, when the
-    // driver refuses. unbind: the target is bound to 0 afterwards.
-    bool upload(bool elements, size_t byteSize, const void* data, bool unbind);
+    // Creates the buffer and fills it with count values (static draw); false, with no buffer
+    // left, when the driver refuses. unbind: the target is bound to 0 afterwards.
+    template <class T>
+    bool upload(bool elements, const T* values, size_t count, bool unbind) {
+        static_assert(std::is_trivially_copyable<T>::value, "buffer objects hold plain values");
+        return uploadBytes(elements, reinterpret_cast<const unsigned char*>(values), count * sizeof(T), unbind);
+    }
     // Deletes the buffer object when there is one.
     void release();
-    bool exists() const { return name != 0; }
-    // Where a draw call reads the array from: binds the buffer and answers offset 0, or, with no
-    // buffer (never uploaded, or the upload failed), unbinds the target and answers the client array.
-    const void* source(bool elements, const void* clientArray) const;
+    bool exists() const { return name_ != 0; }
+    // Where a draw call reads the array from: binds the buffer and answers offset 0 (null), or,
+    // with no buffer (never uploaded, or the upload failed), unbinds the target and answers the
+    // client array.
+    template <class T>
+    const T* source(bool elements, const T* clientArray) const {
+        return bind(elements) ? nullptr : clientArray;
+    }
+    // Binds the buffer to the target (0 when there is none); whether there is one.
+    bool bind(bool elements) const;
+
+private:
+    bool uploadBytes(bool elements, const unsigned char* bytes, size_t byteSize, bool unbind);
+
+    unsigned name_ = 0;
+    unsigned target_ = 0;
 };

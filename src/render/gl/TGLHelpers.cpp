@@ -19,26 +19,26 @@ TVec4 renderColor(const char* key) {
 
 // ---------------------------------------------------------------- TPlaceholderObject
 
-TPlaceholderObject::TPlaceholderObject(int k) : kind(k) {
-    bounds.setBox(TVec3(-4, -4, -4), TVec3(4, 4, 4));
+TPlaceholderObject::TPlaceholderObject(int k) : kind_(k) {
+    bounds_.setBox(TVec3(-4, -4, -4), TVec3(4, 4, 4));
     static const char* const keys[5] = {"LDraw_altRenObjLoading", "LDraw_altRenObjPrepping",
                                         "LDraw_altRenObjMissing", "LDraw_altRenObjLoadFail",
                                         "LDraw_altRenObjPrepFail"};
-    if (kind >= 0 && kind < 5) {
-        const TVec4 c = renderColor(keys[kind]);
-        color[0] = c.x;
-        color[1] = c.y;
-        color[2] = c.z;
-        color[3] = c.w;
+    if (kind_ >= 0 && kind_ < 5) {
+        const TVec4 c = renderColor(keys[kind_]);
+        color_[0] = c.x;
+        color_[1] = c.y;
+        color_[2] = c.z;
+        color_[3] = c.w;
     }
 }
 
 void TPlaceholderObject::buildList() {
-    if (displayList == 0)
-        displayList = glGenLists(1);
-    if (displayList == 0)
+    if (displayList_ == 0)
+        displayList_ = glGenLists(1);
+    if (displayList_ == 0)
         return;
-    glNewList(displayList, GL_COMPILE);
+    glNewList(displayList_, GL_COMPILE);
     glLineWidth(2);
     glBegin(GL_LINES);
     glVertex3f(4, 0, 0);
@@ -50,21 +50,30 @@ void TPlaceholderObject::buildList() {
     glEnd();
     glLineWidth(1);
     glEndList();
-    listDirty = false;
+    listDirty_ = false;
 }
 
 void TPlaceholderObject::applyColor(int highlight) const {
     if (highlight == 0)
-        glColor3fv(color);
+        glColor3fv(color_);
     else
         glColor3fv(getHighlightColor(highlight));
 }
 
+void TPlaceholderObject::draw(int highlight) {
+    if (listDirty())
+        buildList();
+    if (displayList_ == 0)
+        return;
+    applyColor(highlight);
+    glCallList(displayList_);
+}
+
 void TPlaceholderObject::releaseList() {
-    if (displayList != 0)
-        glDeleteLists(displayList, 1);
-    displayList = 0;
-    listDirty = true;
+    if (displayList_ != 0)
+        glDeleteLists(displayList_, 1);
+    displayList_ = 0;
+    listDirty_ = true;
 }
 
 // ---------------------------------------------------------------- bevelled frame
@@ -92,23 +101,30 @@ void drawBevelFrame(int width, int height) {
 }
 
 void TBevelFrameList::build(int w, int h) {
-    if (list == 0)
-        list = glGenLists(1);
-    if (list == 0)
+    if (list_ == 0)
+        list_ = glGenLists(1);
+    if (list_ == 0)
         return;
-    glNewList(list, GL_COMPILE);
+    glNewList(list_, GL_COMPILE);
     drawBevelFrame(w, h);
     glEndList();
-    width = w;
-    height = h;
-    dirty = false;
+    width_ = w;
+    height_ = h;
+    dirty_ = false;
+}
+
+void TBevelFrameList::draw(int w, int h) {
+    if (needsBuild(w, h))
+        build(w, h);
+    if (list_ != 0)
+        glCallList(list_);
 }
 
 void TBevelFrameList::reset() {
-    if (list != 0)
-        glDeleteLists(list, 1);
-    list = 0;
-    dirty = true;
+    if (list_ != 0)
+        glDeleteLists(list_, 1);
+    list_ = 0;
+    dirty_ = true;
 }
 
 // ---------------------------------------------------------------- highlight colours

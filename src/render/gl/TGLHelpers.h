@@ -24,30 +24,47 @@ TVec4 renderColor(const char* key);
 // render/TRenderLists.h.
 class TPlaceholderObject {
 public:
-    int kind = 0;
-    TBoundBox bounds;
-    float color[4] = {0, 0, 0, 1};
-    unsigned displayList = 0;
-    bool listDirty = true;
-
     explicit TPlaceholderObject(int kind);
+
+    int kind() const { return kind_; }
+    const TBoundBox& bounds() const { return bounds_; }
+    // Red, green, blue and alpha of its kind.
+    const float* color() const { return color_; }
+    unsigned displayList() const { return displayList_; }
+    bool listDirty() const { return listDirty_ || displayList_ == 0; }
+
     // Records the three axis lines (no colour) into the display list.
     void buildList();
     // 0: own colour; above 0: selected; below 0: hot.
     void applyColor(int highlight) const;
+    // Builds the list when needed, applies the colour and calls the list.
+    void draw(int highlight);
     void releaseList();
+
+private:
+    int kind_;
+    TBoundBox bounds_;
+    float color_[4] = {0, 0, 0, 1};
+    unsigned displayList_ = 0;
+    bool listDirty_ = true;
 };
 
 // A display list of a bevelled frame, rebuilt when the size changes.
-struct TBevelFrameList {
-    unsigned list = 0;
-    int width = 0;
-    int height = 0;
-    bool dirty = true;
-
+class TBevelFrameList {
+public:
     void build(int width, int height);
-    bool needsBuild(int w, int h) const { return dirty || list == 0 || w != width || h != height; }
+    bool needsBuild(int w, int h) const { return dirty_ || list_ == 0 || w != width_ || h != height_; }
+    // Builds the list when the size changed or it was reset, then calls it.
+    void draw(int width, int height);
     void reset();
+    unsigned list() const { return list_; }
+    bool dirty() const { return dirty_; }
+
+private:
+    unsigned list_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool dirty_ = true;
 };
 
 // Four line strips around a width x height area in "bevel0" to "bevel3".

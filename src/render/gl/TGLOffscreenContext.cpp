@@ -14,6 +14,13 @@ Display* sharedDisplay() {
 
 }  // namespace
 
+struct TGLOffscreenContext::TNative {
+    Display* display = nullptr;
+    GLXPbuffer pbuffer = 0;
+    GLXContext context = nullptr;
+};
+
+TGLOffscreenContext::TGLOffscreenContext() = default;
 TGLOffscreenContext::~TGLOffscreenContext() { release(); }
 
 bool TGLOffscreenContext::create(std::string& error) {
@@ -37,9 +44,10 @@ bool TGLOffscreenContext::create(std::string& error) {
     const GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pbAttribs);
     const GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
     XFree(configs);
-    display_ = display;
-    pbuffer_ = pbuffer;
-    context_ = context;
+    native_ = std::make_unique<TNative>();
+    native_->display = display;
+    native_->pbuffer = pbuffer;
+    native_->context = context;
     if (!pbuffer || !context || !glXMakeContextCurrent(display, pbuffer, pbuffer, context)) {
         release();
         error = "no OpenGL context on the X display";
@@ -60,16 +68,14 @@ bool TGLOffscreenContext::create(std::string& error) {
 }
 
 void TGLOffscreenContext::release() {
-    Display* display = static_cast<Display*>(display_);
-    if (!display)
-        return;
-    glXMakeContextCurrent(display, None, None, nullptr);
-    if (context_)
-        glXDestroyContext(display, static_cast<GLXContext>(context_));
-    if (pbuffer_)
-        glXDestroyPbuffer(display, pbuffer_);
-    context_ = nullptr;
-    pbuffer_ = 0;
-    display_ = nullptr;
     ready_ = false;
+    if (!native_)
+        return;
+    Display* display = native_->display;
+    glXMakeContextCurrent(display, None, None, nullptr);
+    if (native_->context)
+        glXDestroyContext(display, native_->context);
+    if (native_->pbuffer)
+        glXDestroyPbuffer(display, native_->pbuffer);
+    native_.reset();
 }

@@ -3,11 +3,12 @@
 // goes into a frame buffer object of the wanted size.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class TGLOffscreenContext {
 public:
-    TGLOffscreenContext() = default;
+    TGLOffscreenContext();
     ~TGLOffscreenContext();
     TGLOffscreenContext(const TGLOffscreenContext&) = delete;
     TGLOffscreenContext& operator=(const TGLOffscreenContext&) = delete;
@@ -18,8 +19,7 @@ public:
     void release();
 
 private:
-    void* display_ = nullptr;
-    unsigned long pbuffer_ = 0;
-    void* context_ = nullptr;
+    struct TNative;  // the X display, the pbuffer and the GLX context
+    std::unique_ptr<TNative> native_;
     bool ready_ = false;
 };

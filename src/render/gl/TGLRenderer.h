@@ -3,8 +3,9 @@
 // rendering settings with the material table, the frame buffer object of frame presentation
 // and the conditional-line shader programs. GUI thread only, with the canvas's context current.
 //
-// State cache: drawing code compares the wanted state with a flag, calls OpenGL only when they
-// differ and then sets the flag; every change of those states goes through the flags.
+// State cache: drawing code asks the renderer for a state (setCap, setClientArray, ...); the
+// renderer calls OpenGL only when it differs from the cached one. Every change of those
+// states goes through these methods.
 #pragma once
 
 #include <cstdint>
@@ -38,19 +39,8 @@ enum TFrameRenderMethod : int { frameBasic = 0, frameReUseFront = 1, frameFBO = 
 // "basic", "reUseFront", "FBO"
 extern const char* const frameRenderMethodNames[3];
 
-class TGLRenderer {
-public:
-    TGLRenderer();
-    virtual ~TGLRenderer();
-    TGLRenderer(const TGLRenderer&) = delete;
-    TGLRenderer& operator=(const TGLRenderer&) = delete;
-
-    void setLinks(const TGLRendererLinks& links) { links_ = links; }
-    const TGLRendererLinks& links() const { return links_; }
-    // Folder of "main.cfg" (internal path); "material.cfg" is read from it.
-    void setConfigFolder(const TString& folder) { configFolder_ = folder; }
-
-    // ---- capabilities (valid while platformReady)
+// What the driver offers, probed once a context exists (valid while platformReady).
+struct TGLCapabilities {
     bool platformReady = false;
     TVersionNr glVersion;
     bool vboAvailable = false;
@@ -62,17 +52,16 @@ public:
     int depthBits = 0;
     int maxSamples = 0;
     int maxLights = 0;
-    TFrameBuffer frameBuffer;
     TVersionNr glslVersion;
     bool geometryShaderAvailable = false;
     bool glslUsable = false;
     bool attribArraysUsable = false;
     int maxTextureSize = 0;
     bool npotWorkaround = false;
-    // Textures of named images, at most one per image.
-    std::vector<std::unique_ptr<TTexture>> textures;
+};
 
-    // ---- settings ("rendering" group of "main.cfg")
+// The "rendering" group of "main.cfg" with the material table.
+struct TGLRenderSettings {
     bool shadingEnabled = true;
     bool useVBO = true;
     int frameRenderMethod = frameFBO;
@@ -82,24 +71,75 @@ public:
     int msaaSampleCnt = 4;
     TVersionNr reqVersion;
     TGLMaterial materials[materialKindCount];
+};
 
-    // ---- state cache
-    bool depthTestOn = false;
-    bool lightingOn = false;
-    bool twoSideLightingOn = false;
-    bool stippleOn = false;
-    bool texture2DOn = false;
-    bool vertexArrayOn = false;
-    bool colorArrayOn = false;
-    bool normalArrayOn = false;
-    bool texCoordArrayOn = false;
-    bool blendOn = false;
-    bool wireframeOn = false;
-    int texEnvMode = 0;
-    int currentMaterial = 0;
+// Fixed-function switches the state cache tracks (glEnable / glDisable).
+enum class TGLCap : int { depthTest, lighting, polygonStipple, texture2D, blend };
+constexpr int glCapCount = 5;
+// Client arrays the state cache tracks (glEnableClientState / glDisableClientState).
+enum class TGLClientArray : int { vertex, color, normal, texCoord };
+constexpr int glClientArrayCount = 4;
 
-    std::unique_ptr<TConLineShaderVer> conLineShaderVer;
-    std::unique_ptr<TConLineShaderGeo> conLineShaderGeo;
+// The probe and the settings code fill the two records as members; everyone else reads them
+// through caps() and settings().
+class TGLRenderer : private TGLCapabilities, private TGLRenderSettings {
+public:
+    TGLRenderer();
+    virtual ~TGLRenderer();
+    TGLRenderer(const TGLRenderer&) = delete;
+    TGLRenderer& operator=(const TGLRenderer&) = delete;
+
+    void setLinks(const TGLRendererLinks& links) { links_ = links; }
+    const TGLRendererLinks& links() const { return links_; }
+    // Folder of "main.cfg" (internal path); "material.cfg" is read from it.
+    void setConfigFolder(const TString& folder) { configFolder_ = folder; }
+
+    const TGLCapabilities& caps() const { return *this; }
+    // Plain access to what the probe found: drivers faked by tests.
+    TGLCapabilities& editCaps() { return *this; }
+    const TGLRenderSettings& settings() const { return *this; }
+    // Plain access without the notifications of the setters below: start-up defaults and tests.
+    TGLRenderSettings& editSettings() { return *this; }
+
+    // The frame buffer object of frame presentation.
+    TFrameBuffer& frameBufferObject() { return frameBuffer; }
+    const TFrameBuffer& frameBufferObject() const { return frameBuffer; }
+    // Textures of named images, at most one per image.
+    const std::vector<std::unique_ptr<TTexture>>& namedTextures() const { return textures; }
+    // The conditional-line shaders; null when the driver lacks them.
+    TConLineShaderVer* vertexConLineShader() const { return conLineShaderVer.get(); }
+    TConLineShaderGeo* geometryConLineShader() const { return conLineShaderGeo.get(); }
+
+    // ---- state cache: OpenGL is called only when the wanted state differs from the cached one
+    void setCap(TGLCap cap, bool on);
+    bool capOn(TGLCap cap) const { return capOn_[int(cap)]; }
+    void setClientArray(TGLClientArray array, bool on);
+    bool clientArrayOn(TGLClientArray array) const { return arrayOn_[int(array)]; }
+    // Two-sided lighting with back-face culling off, or one-sided with culling on.
+    void setTwoSideLighting(bool on);
+    bool twoSideLightingOn() const { return twoSideLightingOn_; }
+    // Polygons drawn as outlines (GL_LINE) or filled.
+    void setWireframe(bool on);
+    bool wireframeOn() const { return wireframeOn_; }
+    void setTexEnvMode(int mode);
+    int texEnvMode() const { return texEnvMode_; }
+    int currentMaterial() const { return currentMaterial_; }
+    // The current colour; forgotten whenever a colour array is turned on (drawing with it
+    // leaves the current colour undefined) and by forgetColor.
+    void setColor(float red, float green, float blue, float alpha);
+    // Someone set the colour behind the cache's back.
+    void forgetColor() { colorKnown_ = false; }
+    // The GL_TEXTURE_2D binding; 0 unbinds.
+    void bindTexture2D(unsigned name);
+    unsigned boundTexture2D() const { return boundTexture_; }
+    // Someone bound a texture behind the cache's back (uploads bind what they fill): the next
+    // bindTexture2D calls OpenGL whatever it binds.
+    void forgetTextureBinding() { boundTexture_ = unknownTexture; }
+    // Someone bound this texture behind the cache's back.
+    void noteTextureBound(unsigned name) { boundTexture_ = name; }
+    // Sets the state the cache starts from with OpenGL calls: depth test on, the other
+    // switches and client arrays off, one-sided lighting, filled polygons, GL_MODULATE.
+    void resetStateCache();
 
     // ---- platform
     // The capability probe and fixed-function set-up; the context is current.
@@ -165,6 +205,24 @@ public:
 
 private:
     void setupFixedFunction(TLogSink* log);
+
+    // Names kept from the public record they were: the probe, settings and presentation code
+    // use them as they are.
+    TFrameBuffer frameBuffer;
+    std::vector<std::unique_ptr<TTexture>> textures;
+    std::unique_ptr<TConLineShaderVer> conLineShaderVer;
+    std::unique_ptr<TConLineShaderGeo> conLineShaderGeo;
+
+    bool capOn_[glCapCount] = {};
+    bool arrayOn_[glClientArrayCount] = {};
+    bool twoSideLightingOn_ = false;
+    bool wireframeOn_ = false;
+    int texEnvMode_ = 0;
+    int currentMaterial_ = 0;
+    bool colorKnown_ = false;
+    float color_[4] = {0, 0, 0, 0};
+    static constexpr unsigned unknownTexture = ~0u;
+    unsigned boundTexture_ = unknownTexture;
     void createConLineShaders();
 
     TGLRendererLinks links_;

@@ -27,7 +27,7 @@ void TGLRenderer::presentFrame(int width, int height) {
         glFlush();
     } else {
         const int samples = links_.library ? links_.library->frameSampleCount() : 0;
-        bool ready = frameBuffer.exists() && frameBuffer.width == width && frameBuffer.height == height;
+        bool ready = frameBuffer.exists() && frameBuffer.width() == width && frameBuffer.height() == height;
         if (!ready)
             ready = frameBuffer.init(width, height, samples);
         if (!ready) {
@@ -38,11 +38,11 @@ void TGLRenderer::presentFrame(int width, int height) {
             drawWindows();
             glFlush();
         } else {
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer.framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer.framebuffer());
             drawWindows();
             glFlush();
             glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.framebuffer);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.framebuffer());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glEnable(GL_SCISSOR_TEST);
@@ -137,35 +137,16 @@ void TGLRenderer::copyFromFrontBuffer(const TRect& r) {
     glViewport(r.x, r.y, r.w, r.h);
     glScissor(r.x, r.y, r.w, r.h);
     glClear(GL_DEPTH_BUFFER_BIT);
-    auto off = [](bool& flag, GLenum cap) {
-        if (flag) {
-            glDisable(cap);
-            flag = false;
-        }
-    };
-    auto offArray = [](bool& flag, GLenum array) {
-        if (flag) {
-            glDisableClientState(array);
-            flag = false;
-        }
-    };
-    off(blendOn, GL_BLEND);
-    off(texture2DOn, GL_TEXTURE_2D);
-    offArray(vertexArrayOn, GL_VERTEX_ARRAY);
-    offArray(normalArrayOn, GL_NORMAL_ARRAY);
-    offArray(texCoordArrayOn, GL_TEXTURE_COORD_ARRAY);
-    off(depthTestOn, GL_DEPTH_TEST);
-    off(lightingOn, GL_LIGHTING);
-    if (twoSideLightingOn) {
-        glEnable(GL_CULL_FACE);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
-        twoSideLightingOn = false;
-    }
-    off(stippleOn, GL_POLYGON_STIPPLE);
-    if (wireframeOn) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        wireframeOn = false;
-    }
+    setCap(TGLCap::blend, false);
+    setCap(TGLCap::texture2D, false);
+    setClientArray(TGLClientArray::vertex, false);
+    setClientArray(TGLClientArray::normal, false);
+    setClientArray(TGLClientArray::texCoord, false);
+    setCap(TGLCap::depthTest, false);
+    setCap(TGLCap::lighting, false);
+    setTwoSideLighting(false);
+    setCap(TGLCap::polygonStipple, false);
+    setWireframe(false);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluOrtho2D(0, r.w, 0, r.h);

@@ -245,10 +245,8 @@ void TGLRenderer::createConLineShaders() {
 }
 
 void TGLRenderer::setupFixedFunction(TLogSink* log) {
-    glEnable(GL_DEPTH_TEST);
-    depthTestOn = true;
+    resetStateCache();
     glShadeModel(GL_SMOOTH);
-    vertexArrayOn = colorArrayOn = normalArrayOn = texCoordArrayOn = false;
     materialFileIO();
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -260,7 +258,6 @@ void TGLRenderer::setupFixedFunction(TLogSink* log) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glFrontFace(GL_CCW);
-    lightingOn = twoSideLightingOn = false;
     glEnable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
     // Light 0: a white light with a faint ambient part.
@@ -271,14 +268,9 @@ void TGLRenderer::setupFixedFunction(TLogSink* log) {
     glLightfv(GL_LIGHT0, GL_SPECULAR, white);
     glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180);
     glEnable(GL_LIGHT0);
-    texture2DOn = false;
-    texEnvMode = GL_MODULATE;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    stippleOn = false;
     for (int row = 0; row < 32; ++row)
         stipplePattern[row] = row % 2 == 0 ? 0x55555555u : 0xAAAAAAAAu;
     glPolygonStipple(reinterpret_cast<const GLubyte*>(stipplePattern));
-    wireframeOn = blendOn = false;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     glPolygonOffset(polygonOffsetFactor, polygonOffsetUnits);

@@ -137,7 +137,7 @@ void TGLRenderer::materialFileIO(const TString& path) {
 void TGLRenderer::applyMaterial(int kind) {
     if (kind < 0 || kind >= materialKindCount)
         kind = 0;
-    currentMaterial = kind;
+    currentMaterial_ = kind;
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, materials[kind].shininess);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, materials[kind].specular);
 }

@@ -13,14 +13,15 @@ bool sourceHolds(const TLineSource& s, const std::vector<TLineGroupLayout>& grou
         return false;
     long long edgeIndices = 0, conLines = 0;
     for (const TLineGroupLayout& g : groups) {
-        if (g.first < 0 || g.count < 0 || (long long)g.first + g.count > indexTotal || (g.kind != 2 && g.kind != 3))
+        if (g.first < 0 || g.count < 0 || (long long)g.first + g.count > indexTotal ||
+            (g.kind != rgLines && g.kind != rgConLines))
             return false;
-        if (g.kind == 2 && (g.indexCount < 0 || g.indexCount > g.count))
+        if (g.kind == rgLines && (g.indexCount < 0 || g.indexCount > g.count))
             return false;
-        if (g.kind == 3 && (g.primitiveCount < 0 || (long long)g.primitiveCount * 4 > g.count))
+        if (g.kind == rgConLines && (g.primitiveCount < 0 || (long long)g.primitiveCount * 4 > g.count))
             return false;
-        edgeIndices += g.kind == 2 ? g.count : 0;
-        conLines += g.kind == 3 ? g.count / 4 : 0;
+        edgeIndices += g.kind == rgLines ? g.count : 0;
+        conLines += g.kind == rgConLines ? g.count / 4 : 0;
         for (int i = g.first; i < g.first + g.count; ++i)
             if (s.indices[i] < 0 || s.indices[i] >= s.vertexCount)
                 return false;
@@ -37,7 +38,7 @@ void layoutPlain(const TLineSource& s, std::vector<TLineGroupLayout>& groups, TL
     int offset = 0;
     for (TLineGroupLayout& g : groups) {
         g.bufferFirst = offset;
-        if (g.kind == 3) {
+        if (g.kind == rgConLines) {
             g.bufferCount = g.count / 2;
             for (int k = 0; k + 3 < g.count; k += 4) {
                 out.indexCopy[size_t(offset++)] = s.indices[g.first + k + 1];
@@ -72,7 +73,7 @@ void layoutVertexShader(const TLineSource& s, std::vector<TLineGroupLayout>& gro
             out.vertexCopy[size_t(to) * 3 + size_t(c)] = s.positions[size_t(from) * 3 + size_t(c)];
     };
     for (TLineGroupLayout& g : groups) {
-        if (g.kind != 2)
+        if (g.kind != rgLines)
             continue;
         g.bufferFirst = offset;
         g.bufferCount = g.indexCount;
@@ -87,7 +88,7 @@ void layoutVertexShader(const TLineSource& s, std::vector<TLineGroupLayout>& gro
     }
     out.vertexCopy.resize(size_t(s.conLineCount * 10 + vertices) * 3);
     for (TLineGroupLayout& g : groups) {
-        if (g.kind != 3)
+        if (g.kind != rgConLines)
             continue;
         g.bufferFirst = offset;
         g.bufferCount = g.primitiveCount * 2;

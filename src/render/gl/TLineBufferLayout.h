@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/TRenderGroupKind.h"
+
 class TLogSink;
 
 enum TConLineMethod : int { conLineAlways = 0, conLineVertexShader = 1, conLineGeometryShader = 2 };
 
-// One line group of a mesh: kind 2 edge lines (2 indices each), 3 conditional lines (4 each,
-// stored as control 1, end 1, end 2, control 2); first and count index the mesh's line indices.
+// One line group of a mesh: edge lines (rgLines, 2 indices each) or conditional lines
+// (rgConLines, 4 each, stored as control 1, end 1, end 2, control 2); first and count index the
+// mesh's line indices. Any other kind makes the layout fail.
 struct TLineGroupLayout {
-    int kind = 2;
+    int32_t kind = rgLines;
     int first = 0;
     int count = 0;
     int indexCount = 0;

@@ -16,26 +16,6 @@ namespace {
 
 void loadMatrix(const TMatrix& m) { glLoadMatrixd(&m.m[0][0]); }
 
-void toggle(bool& flag, bool on, GLenum cap) {
-    if (flag == on)
-        return;
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
-    flag = on;
-}
-
-void toggleArray(bool& flag, bool on, GLenum array) {
-    if (flag == on)
-        return;
-    if (on)
-        glEnableClientState(array);
-    else
-        glDisableClientState(array);
-    flag = on;
-}
-
 }  // namespace
 
 // What the passes read of the lists.
@@ -68,8 +48,8 @@ TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, con
     o.conLineMethod = renderer.conLineMethodAvailable(s.conEdgesRenderMethod) ? s.conEdgesRenderMethod : conLineAlways;
     o.useLighting = s.useLighting;
     o.useBFC = s.useBFC;
-    o.smoothEdges = s.aaKind == 2 && o.drawEdges;
-    o.msaa = s.aaKind == 1;
+    o.smoothEdges = s.aaKind == aaSmoothEdges && o.drawEdges;
+    o.msaa = s.aaKind == aaMsaa;
     o.useStaticEdgeCol = s.useStaticEdgeCol;
     o.staticEdgeCol = s.staticEdgeCol;
     return o;
@@ -77,10 +57,12 @@ TRenderPassOptions passOptionsFrom(const TLDrawSettings& s, bool editorView, con
 
 // ---------------------------------------------------------------- colour target
 
-int TGLColorTarget::currentMaterial() const { return renderer_.currentMaterial; }
+int TGLColorTarget::currentMaterial() const { return renderer_.currentMaterial(); }
 void TGLColorTarget::applyMaterial(int glMaterial) { renderer_.applyMaterial(glMaterial); }
 float TGLColorTarget::colorMultiplier(int glMaterial) const {
-    return glMaterial >= 0 && glMaterial < materialKindCount ? renderer_.materials[glMaterial].colorMul : 1.0f;
+    if (glMaterial < 0 || glMaterial >= materialKindCount)
+        return 1.0f;
+    return renderer_.settings().materials[glMaterial].colorMul;
 }
 void TGLColorTarget::setColor3(float red, float green, float blue) { glColor3f(red, green, blue); }
 void TGLColorTarget::setColor4(float red, float green, float blue, float alpha) { glColor4f(red, green, blue, alpha); }
@@ -99,34 +81,18 @@ void TRenderListPainter::releaseGL() {
             p->releaseList();
 }
 
-void TRenderListPainter::setLighting(bool on) { toggle(renderer_.lightingOn, on, GL_LIGHTING); }
-void TRenderListPainter::setStipple(bool on) { toggle(renderer_.stippleOn, on, GL_POLYGON_STIPPLE); }
-void TRenderListPainter::setBlend(bool on) { toggle(renderer_.blendOn, on, GL_BLEND); }
-void TRenderListPainter::setTexture2D(bool on) { toggle(renderer_.texture2DOn, on, GL_TEXTURE_2D); }
-void TRenderListPainter::setVertexArray(bool on) { toggleArray(renderer_.vertexArrayOn, on, GL_VERTEX_ARRAY); }
-void TRenderListPainter::setNormalArray(bool on) { toggleArray(renderer_.normalArrayOn, on, GL_NORMAL_ARRAY); }
-void TRenderListPainter::setColorArray(bool on) { toggleArray(renderer_.colorArrayOn, on, GL_COLOR_ARRAY); }
-void TRenderListPainter::setTexCoordArray(bool on) {
-    toggleArray(renderer_.texCoordArrayOn, on, GL_TEXTURE_COORD_ARRAY);
-}
+void TRenderListPainter::setLighting(bool on) { renderer_.setCap(TGLCap::lighting, on); }
+void TRenderListPainter::setStipple(bool on) { renderer_.setCap(TGLCap::polygonStipple, on); }
+void TRenderListPainter::setBlend(bool on) { renderer_.setCap(TGLCap::blend, on); }
+void TRenderListPainter::setTexture2D(bool on) { renderer_.setCap(TGLCap::texture2D, on); }
+void TRenderListPainter::setVertexArray(bool on) { renderer_.setClientArray(TGLClientArray::vertex, on); }
+void TRenderListPainter::setNormalArray(bool on) { renderer_.setClientArray(TGLClientArray::normal, on); }
+void TRenderListPainter::setColorArray(bool on) { renderer_.setClientArray(TGLClientArray::color, on); }
+void TRenderListPainter::setTexCoordArray(bool on) { renderer_.setClientArray(TGLClientArray::texCoord, on); }
 
-void TRenderListPainter::setTwoSided(bool on) {
-    if (renderer_.twoSideLightingOn == on)
-        return;
-    if (on)
-        glDisable(GL_CULL_FACE);
-    else
-        glEnable(GL_CULL_FACE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? 1 : 0);
-    renderer_.twoSideLightingOn = on;
-}
+void TRenderListPainter::setTwoSided(bool on) { renderer_.setTwoSideLighting(on); }
 
-void TRenderListPainter::setTexEnv(int mode) {
-    if (renderer_.texEnvMode == mode)
-        return;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
-    renderer_.texEnvMode = mode;
-}
+void TRenderListPainter::setTexEnv(int mode) { renderer_.setTexEnvMode(mode); }
 
 bool TRenderListPainter::preparePolygons(TRenderMesh& mesh) {
     if (mesh.glData().polyBufferState != mbsReady)
@@ -155,10 +121,7 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
     deleteOrphanedBuffers();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    if (renderer_.wireframeOn) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        renderer_.wireframeOn = false;
-    }
+    renderer_.setWireframe(false);
     glEnable(GL_POLYGON_OFFSET_FILL);
     // Instance and view matrices may scale: lighting needs unit normals.
     glEnable(GL_NORMALIZE);
@@ -199,7 +162,7 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         glDisable(GL_MULTISAMPLE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (renderer_.currentMaterial != 0)
+    if (renderer_.currentMaterial() != 0)
         renderer_.applyMaterial(0);
     glPopMatrix();
 }
@@ -279,11 +242,8 @@ void TRenderListPainter::drawPlaceholders(L& list) {
         auto& object = placeholders_[drawlists::placeholderKind(*item)];
         if (!object)
             object = std::make_unique<TPlaceholderObject>(drawlists::placeholderKind(*item));
-        if (object->listDirty || object->displayList == 0)
-            object->buildList();
         loadMatrix(item->finalMatrix);
-        object->applyColor(drawlists::highlight(list, *item));
-        glCallList(object->displayList);
+        object->draw(drawlists::highlight(list, *item));
     }
 }
 
@@ -302,14 +262,14 @@ void TRenderListPainter::drawLines(L& list, int kind) {
     GLenum mode = GL_LINES;
     TConLineShaderVer* vertexShader = nullptr;
     TConLineShaderGeo* geometryShader = nullptr;
-    if (kind == rlConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.conLineShaderGeo &&
-        renderer_.conLineShaderGeo->ready) {
-        geometryShader = renderer_.conLineShaderGeo.get();
+    if (kind == rlConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.geometryConLineShader() &&
+        renderer_.geometryConLineShader()->ready) {
+        geometryShader = renderer_.geometryConLineShader();
         geometryShader->use();
         mode = GL_LINES_ADJACENCY;
-    } else if (kind == rlConEdges && options_.conLineMethod == conLineVertexShader && renderer_.conLineShaderVer &&
-               renderer_.conLineShaderVer->ready) {
-        vertexShader = renderer_.conLineShaderVer.get();
+    } else if (kind == rlConEdges && options_.conLineMethod == conLineVertexShader && renderer_.vertexConLineShader() &&
+               renderer_.vertexConLineShader()->ready) {
+        vertexShader = renderer_.vertexConLineShader();
         vertexShader->begin();
     }
     // A method whose program is missing draws the lines as plain segments between their ends.
@@ -335,8 +295,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 if (vertexShader)
                     for (int a = 0; a < 4; ++a)
                         if (vertexShader->attribLocation[a] >= 0)
-                            glVertexAttribPointer(GLuint(vertexShader->attribLocation[a]), 3, GL_FLOAT, GL_FALSE, 0,
-                                                  lineVertexPointer(mesh, a + 1));
+                            lineVertexAttribPointer(mesh, unsigned(vertexShader->attribLocation[a]), a + 1);
                 bound = true;
             }
             loadMatrix(item->finalMatrix);
@@ -444,10 +403,7 @@ void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
     setNormalArray(false);
     setVertexArray(false);  // the box drawing turns its own array on and off
     setTwoSided(true);
-    if (!renderer_.wireframeOn) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        renderer_.wireframeOn = true;
-    }
+    renderer_.setWireframe(true);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const TVec4 selected = renderColor("editor_partSel");

@@ -9,17 +9,19 @@
 #include "ldraw/meta/TTexmapProjection.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TGLBuffer.h"
+#include "render/gl/TGLBufferOffset.h"
 #include "render/gl/TGLTexture.h"
 #include "render/gl/TLineBufferLayout.h"
 #include "render/texture/TTexture.h"
 
 namespace {
 
-// Uploads one array into name; false (name 0) when the driver refuses.
-bool uploadInto(uint32_t& name, bool elements, size_t bytes, const void* data) {
+// Uploads count values into name; false (name 0) when the driver refuses.
+template <class T>
+bool uploadInto(uint32_t& name, bool elements, const T* values, size_t count) {
     TGLBuffer buffer;
-    const bool ok = buffer.upload(elements, bytes, data, true);
-    name = ok ? buffer.name : 0;
+    const bool ok = buffer.upload(elements, values, count, true);
+    name = ok ? buffer.name() : 0;
     return ok;
 }
 
@@ -33,13 +35,15 @@ void deleteName(uint32_t& name) {
 
 // Where a draw call reads indices from: an offset into the bound element buffer (base null) or
 // a pointer into the client array.
-const void* indexAt(const int32_t* base, int32_t first) {
+const GLvoid* indexAt(const int32_t* base, int32_t first) {
     if (!base)
-        return reinterpret_cast<const void*>(uintptr_t(first) * sizeof(int32_t));
+        return bufferOffsetPointer(size_t(first) * sizeof(int32_t));
     return base + first;
 }
 
-const void* arraySource(uint32_t name, const void* clientArray) {
+// Binds the array buffer name (0: none) and answers offset 0 (null) in it or the client array.
+template <class T>
+const T* arraySource(uint32_t name, const T* clientArray) {
     glBindBuffer(GL_ARRAY_BUFFER, name);
     return name != 0 ? nullptr : clientArray;
 }
@@ -76,14 +80,14 @@ void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
     TRenderMeshBuffers& b = mesh.glData();
     recordRanges(mesh, true, nullptr);
     if (useBuffers && mesh.vertexCount() > 0) {
-        const size_t vertexBytes = size_t(mesh.vertexCount()) * 12;
-        const size_t indexBytes = (size_t(mesh.quadCount()) * 4 + size_t(mesh.triangleCount()) * 3) * 4;
-        bool ok = uploadInto(b.positionBuffer, false, vertexBytes, mesh.positions().data()) &&
-                  uploadInto(b.normalBuffer, false, vertexBytes, mesh.normals().data());
+        const size_t vertexFloats = size_t(mesh.vertexCount()) * 3;
+        const size_t indexCount = size_t(mesh.quadCount()) * 4 + size_t(mesh.triangleCount()) * 3;
+        bool ok = uploadInto(b.positionBuffer, false, mesh.positions().data(), vertexFloats) &&
+                  uploadInto(b.normalBuffer, false, mesh.normals().data(), vertexFloats);
         if (ok && mesh.texCoordCount() > 0)
-            ok = uploadInto(b.texCoordBuffer, false, size_t(mesh.texCoordCount()) * 8, mesh.texCoords().data());
-        if (ok && indexBytes > 0)
-            ok = uploadInto(b.polyIndexBuffer, true, indexBytes, mesh.polyIndices().data());
+            ok = uploadInto(b.texCoordBuffer, false, mesh.texCoords().data(), size_t(mesh.texCoordCount()) * 2);
+        if (ok && indexCount > 0)
+            ok = uploadInto(b.polyIndexBuffer, true, mesh.polyIndices().data(), indexCount);
         if (!ok)
             releaseBuffers(mesh);
     }
@@ -140,9 +144,8 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
     if (!upload)
         return true;
     if (b.lineBufferState == mbsClient && b.lineVertexUsed > 0 && b.lineIndexUsed > 0) {
-        const bool ok =
-            uploadInto(b.linePositionBuffer, false, size_t(b.lineVertexUsed) * 12, b.lineVertexData) &&
-            uploadInto(b.lineIndexBuffer, true, size_t(b.lineIndexUsed) * 4, b.lineIndexData);
+        const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineVertexUsed) * 3) &&
+                        uploadInto(b.lineIndexBuffer, true, b.lineIndexData, size_t(b.lineIndexUsed));
         if (ok) {
             b.lineVertexCopy = {};
             b.lineIndexCopy = {};
@@ -206,18 +209,21 @@ const int32_t* bindLineArrays(const TRenderMesh& mesh) {
     return b.lineIndexBuffer != 0 ? nullptr : b.lineIndexData;
 }
 
-const void* lineVertexPointer(const TRenderMesh& mesh, int vertexOffset) {
+void lineVertexAttribPointer(const TRenderMesh& mesh, unsigned location, int vertexOffset) {
     const TRenderMeshBuffers& b = mesh.glData();
     const size_t offset = size_t(vertexOffset) * 3;
+    const GLvoid* pointer = nullptr;
     if (b.linePositionBuffer != 0)
-        return reinterpret_cast<const void*>(offset * sizeof(float));
-    return b.lineVertexData ? b.lineVertexData + offset : nullptr;
+        pointer = bufferOffsetPointer(offset * sizeof(float));
+    else if (b.lineVertexData)
+        pointer = b.lineVertexData + offset;
+    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 0, pointer);
 }
 
 namespace {
 
 // Draws with the group's vertex range when it is known.
-void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const void* indices) {
+void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const GLvoid* indices) {
     const std::vector<int32_t>& ranges = mesh.glData().groupVertexRange;
     if (group * 2 + 1 < ranges.size() && ranges[group * 2 + 1] >= ranges[group * 2]) {
         glDrawRangeElements(mode, GLuint(ranges[group * 2]), GLuint(ranges[group * 2 + 1]), count, GL_UNSIGNED_INT,

@@ -38,9 +38,10 @@ const int32_t* bindPolygonArrays(const TRenderMesh& mesh, bool texCoords);
 // The same for the line data of a mesh whose line state is client or ready; null when the
 // mesh has no line data to draw.
 const int32_t* bindLineArrays(const TRenderMesh& mesh);
-// The vertex pointer of the line data at a whole number of vertices past its start (the four
-// extra attributes of the conditional-line vertex shader), buffer or client array as bound.
-const void* lineVertexPointer(const TRenderMesh& mesh, int vertexOffset);
+// Points the vertex attribute at location to the line data a whole number of vertices past its
+// start (the four extra attributes of the conditional-line vertex shader), buffer or client
+// array as bound.
+void lineVertexAttribPointer(const TRenderMesh& mesh, unsigned location, int vertexOffset);
 
 // Draws the mesh's group of that index: a polygon group (kind 0 or 1) or a line group (kind 2
 // or 3, in the prepared buffer range) from the base bindPolygonArrays or bindLineArrays

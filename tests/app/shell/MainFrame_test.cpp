@@ -11,7 +11,8 @@
 #include "app/shell/TMainFrame.h"
 #include "dialogs/common/DialogDisplay.h"
 #include "foundation/TStringList.h"
-#include "render/canvas/TGuiMouseState.h"
+#include "render/TGuiInputEvent.h"
+#include "render/TGuiMouseEvent.h"
 #include "render/gl/TGLRenderer.h"
 
 namespace {
@@ -56,8 +57,8 @@ struct Host : TMainFrameHost {
         return true;
     }
     std::vector<std::string> dropNames;
-    void processInput(TGuiMouseState&) override {}
-    void handleKey(wxKeyEvent& e, bool, int, int) override { e.Skip(); }
+    void processInput(TGuiMouseEvent&) override {}
+    void handleKey(TGuiInputEvent&) override {}
     bool allowClose = true;
     int closeAsked = 0, polls = 0, dropCount = 0;
     bool droppedFlag = false;
@@ -123,13 +124,13 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     EXPECT_EQ(frame->GetTitle().ToStdString(), "car.mpd - Zarvo 1.6d");
 
     // Hint: "?" keeps the placeholder, an ampersand is doubled, a repeat sets nothing.
-    TGuiMouseState s;
-    s.statusText = TString("?");
+    TGuiMouseEvent s;
+    s.hint = TString("?");
     s.gridPosText = TString("?");
     frame->updateStatusTexts(s);
     EXPECT_EQ(frame->hintLabel()->GetLabel().ToStdString(), "Hint");
     EXPECT_EQ(frame->hintSetCount(), 0);
-    s.statusText = TString("Drag & drop");
+    s.hint = TString("Drag & drop");
     s.gridPosText = TString("10.0000; -8.0000; 20.0000");
     frame->updateStatusTexts(s);
     frame->updateStatusTexts(s);

@@ -70,12 +70,12 @@ TEST_F(RendererLinks, LibraryAsksTheRendererOnlyWhatItProbed) {
     TLibraryRendererLink link(renderer);
     EXPECT_EQ(link.msaaSampleCnt(), 0);
     EXPECT_FALSE(link.conEdgeMethodAvailable(0));
-    renderer.platformReady = true;
-    renderer.fboSupported = true;
-    renderer.maxSamples = 4;
-    renderer.msaaSampleCnt = 16;
+    renderer.editCaps().platformReady = true;
+    renderer.editCaps().fboSupported = true;
+    renderer.editCaps().maxSamples = 4;
+    renderer.editSettings().msaaSampleCnt = 16;
     EXPECT_EQ(link.msaaSampleCnt(), 4);
-    renderer.maxSamples = 0;
+    renderer.editCaps().maxSamples = 0;
     EXPECT_EQ(link.msaaSampleCnt(), 0);
     EXPECT_TRUE(link.conEdgeMethodAvailable(0));
     EXPECT_FALSE(link.conEdgeMethodAvailable(2));

@@ -35,6 +35,7 @@ protected:
             frame->Destroy();
     }
     void type(const char* s) { text->SetValue(wxString::FromUTF8(s)); }
+    void type(const std::string& s) { type(s.c_str()); }
     std::string shown() const { return std::string(text->GetValue().utf8_str()); }
 
     zarvo_test::LogCapture log;
@@ -83,6 +84,19 @@ TEST_F(ControlTransfer, NumbersBothWaysAndRefusedTextsKeepTheVariable) {
     type("");
     EXPECT_TRUE(transferDouble(text, &d, 2, true));
     EXPECT_EQ(d, 0.0);
+    // a refusal with a reason names it
+    type("1" + std::string(400, '0'));
+    EXPECT_FALSE(transferDouble(text, &d, 2, true));
+    EXPECT_EQ(d, 0.0);
+    EXPECT_TRUE(log.hasWarning("\"1" + std::string(400, '0') +
+                               "\" is not a number (the number is too large); the previous value was kept."))
+        << log.dump();
+    TPoint3 p(1, 2, 3);
+    type("4 5 6 7");
+    EXPECT_FALSE(transferVector(text, &p, 3, true));
+    EXPECT_EQ(p, TPoint3(1, 2, 3));
+    EXPECT_TRUE(log.hasWarning(
+        "\"4 5 6 7\" is not a point of three numbers (more than three numbers); the previous value was kept."));
 }
 
 TEST_F(ControlTransfer, DecimalsUseTheUsersMark) {

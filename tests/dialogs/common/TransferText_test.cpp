@@ -27,13 +27,27 @@ struct DecimalCase {
 
 TEST(TransferText, DecimalsReadByTheSharedGrammarWithTheUsersMark) {
     const DecimalCase cases[] = {
-        {"1,5", u'.', true, 1.5},       {"1.5", u'.', true, 1.5},       {" -2.25 ", u'.', true, -2.25},
-        {"", u'.', true, 0.0},          {"   ", u'.', true, 0.0},       {"1.2.3", u'.', false, 0},
-        {"1,2.3", u'.', false, 0},      {"+1", u'.', false, 0},         {"1e3", u'.', false, 0},
-        {"1 000", u'.', false, 0},      {"-", u'.', false, 0},          {".", u'.', false, 0},
-        {"--1", u'.', false, 0},        {"1-", u'.', false, 0},         {"abc", u'.', false, 0},
-        {"3\xd9\xab" "5", u'\u066B', true, 3.5},  // Arabic decimal separator as the user's mark
-        {"3\xd9\xab" "5", u'.', false, 0},
+        {"1,5", u'.', true, 1.5},
+        {"1.5", u'.', true, 1.5},
+        {" -2.25 ", u'.', true, -2.25},
+        {"", u'.', true, 0.0},
+        {"   ", u'.', true, 0.0},
+        {"1.2.3", u'.', false, 0},
+        {"1,2.3", u'.', false, 0},
+        {"+1", u'.', false, 0},
+        {"1e3", u'.', false, 0},
+        {"1 000", u'.', false, 0},
+        {"-", u'.', false, 0},
+        {".", u'.', false, 0},
+        {"--1", u'.', false, 0},
+        {"1-", u'.', false, 0},
+        {"abc", u'.', false, 0},
+        {"3\xd9\xab"
+         "5",
+         u'\u066B', true, 3.5},  // Arabic decimal separator as the user's mark
+        {"3\xd9\xab"
+         "5",
+         u'.', false, 0},
         {"0.1234567890123456789999", u'.', true, 0.1234567890123456789},
     };
     for (const DecimalCase& c : cases) {
@@ -53,9 +67,9 @@ TEST(TransferText, DecimalsWrittenStrippedWithTheGivenMark) {
         char16_t mark;
         const char* text;
     } cases[] = {
-        {2.5, 2, u'.', "2.5"},   {3.0, 2, u'.', "3"},      {-0.001, 2, u'.', "0"},  {-0.0001, 3, u'.', "0"},
-        {1.5, 3, u',', "1,5"},   {1.0 / 3, -1, u'.', "0.333333"}, {-12.5, 0, u'.', "-12"},
-        {NAN, 2, u'.', "0"},
+        {2.5, 2, u'.', "2.5"},   {3.0, 2, u'.', "3"},   {-0.001, 2, u'.', "0"},
+        {-0.0001, 3, u'.', "0"}, {1.5, 3, u',', "1,5"}, {1.0 / 3, -1, u'.', "0.333333"},
+        {-12.5, 0, u'.', "-12"}, {NAN, 2, u'.', "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(writeDecimal(c.value, c.decimals, c.mark).toUtf8(), c.text) << c.value;
@@ -71,11 +85,21 @@ TEST(TransferText, IntegersDecimalAndHexadecimal) {
         bool valid;
         uint32_t value;
     } cases[] = {
-        {" -12 ", false, true, uint32_t(-12)}, {"", false, true, 0},       {"--1", false, false, 0},
-        {"1-", false, false, 0},               {"12a", false, false, 0},   {"0X1F", false, false, 0},
-        {"0x1f", false, true, 31},             {"#1F", false, true, 31},   {"#", false, false, 0},
-        {"0x", false, false, 0},               {"-", false, false, 0},     {"ff", true, true, 255},
-        {"ff", false, false, 0},               {"#ff", false, true, 255},  {"4294967297", false, true, 1},
+        {" -12 ", false, true, uint32_t(-12)},
+        {"", false, true, 0},
+        {"--1", false, false, 0},
+        {"1-", false, false, 0},
+        {"12a", false, false, 0},
+        {"0X1F", false, false, 0},
+        {"0x1f", false, true, 31},
+        {"#1F", false, true, 31},
+        {"#", false, false, 0},
+        {"0x", false, false, 0},
+        {"-", false, false, 0},
+        {"ff", true, true, 255},
+        {"ff", false, false, 0},
+        {"#ff", false, true, 255},
+        {"4294967297", false, true, 1},
         {"1.5", false, false, 0},
     };
     for (const auto& c : cases) {
@@ -126,6 +150,71 @@ TEST(TransferText, VectorsAndMatrices) {
     EXPECT_EQ(writeMatrix(m, 3).toUtf8(), "1 0 0 0 1 0 0 0 1");
     EXPECT_FALSE(readMatrix(T("1 0 0 0 1 0 0 0 1e0"), u'.', m));
     EXPECT_EQ(writeMatrix(m, 3).toUtf8(), "1 0 0 0 1 0 0 0 1");
+}
+
+TEST(TransferText, NumbersThatLookRightButCannotBeTakenAreRefusedWithTheReason) {
+    const std::string huge = "1" + std::string(400, '0');
+    enum Kind { decimal, vector, matrix, length };
+    struct Case {
+        Kind kind;
+        std::string text;
+        const char* why;  // "": refused as no number at all
+    };
+    const Case cases[] = {
+        {decimal, huge, "the number is too large"},
+        {decimal, "-" + huge + ".5", "the number is too large"},
+        {decimal, "0.1234567890123456789x", "only digits may follow the decimal mark"},
+        {decimal, "0.12345678901234567890 1", "only digits may follow the decimal mark"},
+        {decimal, "2.5-", "only digits may follow the decimal mark"},
+        {decimal, "abc", ""},
+        {vector, "1 2 3 4", "more than three numbers"},
+        {vector, "1 " + huge + " 3", "the number is too large"},
+        {matrix, "1 0 0 0 1 0 0 0 1 0", "more than nine numbers"},
+        {matrix, "1 0 0 0 1 0 0 0 1.00000000000000000000001e", "only digits may follow the decimal mark"},
+        {length, huge + "mm", "the number is too large"},
+    };
+    for (const Case& c : cases) {
+        std::string why = "stale";
+        bool read = true;
+        switch (c.kind) {
+        case decimal: {
+            double v = kKept;
+            read = readDecimal(T(c.text.c_str()), u'.', v, &why);
+            EXPECT_EQ(v, kKept) << c.text;
+            break;
+        }
+        case vector: {
+            TPoint3 p(4, 5, 6);
+            read = readVector(T(c.text.c_str()), u'.', p, &why);
+            EXPECT_EQ(p, TPoint3(4, 5, 6)) << c.text;
+            break;
+        }
+        case matrix: {
+            TMatrix m;
+            m.m[0][1] = 3;
+            read = readMatrix(T(c.text.c_str()), u'.', m, &why);
+            EXPECT_EQ(m.m[0][1], 3) << c.text;
+            break;
+        }
+        case length: {
+            TUnitValue l;
+            l.value = kKept;
+            read = readLength(T(c.text.c_str()), u'.', l, &why);
+            EXPECT_EQ(l.value, kKept) << c.text;
+            break;
+        }
+        }
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
+    // a long but finite number and exactly three or nine numbers still read
+    double v = 0;
+    std::string why;
+    EXPECT_TRUE(readDecimal(T(("0." + huge).c_str()), u'.', v, &why)) << why;
+    TPoint3 p;
+    EXPECT_TRUE(readVector(T("1 2 3"), u'.', p, &why));
+    TMatrix m;
+    EXPECT_TRUE(readMatrix(T("1 0 0 0 1 0 0 0 1"), u'.', m, &why));
 }
 
 TEST(TransferText, LengthsWithAndWithoutUnits) {

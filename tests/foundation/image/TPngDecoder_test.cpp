@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/image/TImageData.h"
+#include "support/MemoryCap.h"
 #include "support/PngFixture.h"
 
 namespace {
@@ -180,6 +181,95 @@ TEST(TImageData, FillPatterns) {
     image.fillPattern(TImageData::fillBlack);
     EXPECT_EQ(image.pixelAt(3, 3)[0], 0);
     EXPECT_EQ(image.pixelAt(3, 3)[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+using pngtest::chunk;
+
+std::string signature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
+
+std::string header(uint32_t width, uint32_t height, int bitDepth, int colorType, int interlace) {
+    std::string h(13, '\0');
+    pngtest::set32(h, 0, width);
+    pngtest::set32(h, 4, height);
+    h[8] = static_cast<char>(bitDepth);
+    h[9] = static_cast<char>(colorType);
+    h[12] = static_cast<char>(interlace);
+    return chunk("IHDR", h);
+}
+
+// Bytes no decompressor takes for long (a fixed seed: the same every run).
+std::string noise(size_t size) {
+    std::string out(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return out;
+}
+
+TEST(TPngDecoder, HostileSizesAreRefusedBeforeMemoryIsTaken) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // part of the reason
+    };
+    std::string bigText = signature() + header(16, 16, 8, 2, 0);
+    bigText += std::string("\x80\x00\x00\x00tEXt", 8);  // 2 GiB of text announced, none there
+    std::string tiny = signature() + header(16384, 16384, 8, 6, 0) +
+                       chunk("IDAT", std::string("\x78\x9c\x03\x00\x00", 5)) + chunk("IEND", std::string());
+    // 800 kB of data that are no deflate stream: enough, by their size, for 16k x 16k RGB
+    const std::string junk = noise(800000);
+    const Case cases[] = {
+        {"41 bytes announcing a 2 GiB text", bigText, "chunk \"tEXt\" announces 2147483648 bytes"},
+        {"62 bytes declaring 16k x 16k", tiny, "too short for a picture of 16384 x 16384"},
+        {"16k x 16k of junk", signature() + header(16384, 16384, 8, 2, 0) + chunk("IDAT", junk) + chunk("IEND", ""),
+         ""},
+        {"16k x 16k interlaced junk",
+         signature() + header(16384, 16384, 8, 2, 1) + chunk("IDAT", junk) + chunk("IEND", ""),
+         "end before the picture's last pass"},
+        {"a chunk longer than the rest",
+         signature() + header(4, 4, 8, 2, 0) + std::string("\x00\x00\x10\x00IDAT", 8) + std::string(100, 'x'),
+         "chunk \"IDAT\" announces 4096 bytes, more than the file holds"},
+    };
+    EXPECT_EQ(cases[0].bytes.size(), 41u);
+    EXPECT_EQ(cases[1].bytes.size(), 62u);
+    for (const Case& c : cases) {
+        EXPECT_UNDER_MEMORY_CAP([&] {
+            TImageData image;
+            std::string reason;
+            EXPECT_FALSE(decodePng(c.bytes.data(), c.bytes.size(), image, reason)) << c.name;
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+            EXPECT_FALSE(reason.empty()) << c.name;
+            EXPECT_TRUE(image.isEmpty()) << c.name;
+        });
+    }
+}
+
+TEST(TPngDecoder, InterlacedAndSplitDataDecode) {
+    // Two pixels: the first in the first pass, the second in the sixth; the data in three chunks
+    // behind a text.
+    std::string png = pngtest::rawPng(2, 1, 8, 2, {std::string("\x01\x02\x03", 3), std::string("\x04\x05\x06", 3)});
+    const size_t ihdr = pngtest::findChunk(png, "IHDR");
+    png[ihdr + 8 + 12] = 1;
+    pngtest::fixCrc(png, ihdr);
+    const size_t idat = pngtest::findChunk(png, "IDAT");
+    const std::string data = png.substr(idat + 8, pngtest::get32(png, idat));
+    const std::string split = png.substr(0, idat) + chunk("tEXt", std::string("Comment\0x", 9)) +
+                              chunk("IDAT", data.substr(0, 3)) + chunk("IDAT", data.substr(3, 4)) +
+                              chunk("IDAT", data.substr(7)) + chunk("IEND", std::string());
+    TImageData image;
+    std::string reason;
+    ASSERT_TRUE(decodePng(split.data(), split.size(), image, reason)) << reason;
+    ASSERT_EQ(image.width(), 2);
+    EXPECT_EQ(image.pixelAt(0, 0)[0], 1);
+    EXPECT_EQ(image.pixelAt(1, 0)[2], 6);
 }
 
 }  // namespace

@@ -14,13 +14,14 @@
 #include "foundation/TStringList.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDZipLibrary.h"
-#include "ldraw/library/TZipArchive.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "ldraw/library/TZipArchive.h"
 #include "ldraw/meta/TColorDefMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "support/LogCapture.h"
+#include "support/MemoryCap.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -99,9 +100,9 @@ public:
 
 // Colours 0 to 15, as a small definition file.
 std::string basicColours() {
-    static const char* const names[] = {"Black",  "Blue",   "Green",  "Dark_Turquoise", "Red",   "Dark_Pink",
-                                        "Brown",  "Light_Grey", "Dark_Grey", "Light_Blue", "Bright_Green",
-                                        "Light_Turquoise", "Salmon", "Pink", "Yellow", "White"};
+    static const char* const names[] = {
+        "Black",     "Blue",       "Green",        "Dark_Turquoise",  "Red",    "Dark_Pink", "Brown",  "Light_Grey",
+        "Dark_Grey", "Light_Blue", "Bright_Green", "Light_Turquoise", "Salmon", "Pink",      "Yellow", "White"};
     std::string text = "0 LDraw colours\r\n";
     for (int i = 0; i < 16; ++i) {
         char line[160];
@@ -154,6 +155,43 @@ TEST(TLDColorTable, StartsWithTheInheritedMainColour) {
     EXPECT_EQ(table.colorCount(), 0);
 }
 
+TEST(TLDColorTable, ManyDefinitionsInDescendingOrderLoadInOrderAndStayFindable) {
+    // 300,000 codes from the highest down: every one lands in front of all the others.
+    constexpr int count = 300000;
+    std::string text;
+    text.reserve(size_t(count) * 60);
+    for (int i = count; i >= 1; --i)
+        text += "0 !COLOUR C" + std::to_string(i) + " CODE " + std::to_string(100000 + i) +
+                " VALUE #102030 EDGE #333333\r\n";
+    EXPECT_UNDER_MEMORY_CAP([&] {
+        FakeHost host;
+        host.files = {{"auto->LDConfig.ldr", text.c_str()}};
+        host.dithered = host.transparent = false;
+        TLDColorTable table(&host);
+        TableLink link(table);
+        zarvo_test::LogCapture log;
+        table.loadColorDefs(log.sink());
+        EXPECT_TRUE(log.has(logLevelProgress, "Added 300000 colors, updated 0.")) << log.dump();
+        EXPECT_EQ(table.colorCount(), count + 1);
+        EXPECT_TRUE(sortedAndUnique(table));
+        for (int i : {1, 2, count / 2, count})
+            EXPECT_EQ(u8(table.getColor(uint32_t(100000 + i), false)->name()), "C" + std::to_string(i));
+        EXPECT_EQ(table.curColorIndex(), 0);
+        EXPECT_EQ(table.getCurMainColor()->code(), 16u);
+        EXPECT_EQ(host.posted, 0);
+    });
+    // A second colour of a code goes in front of the first and is the one found.
+    TLDColorTable table(nullptr);
+    std::lock_guard<std::mutex> lock(table.colorLock());
+    TLDrawColor* made[2];
+    for (TLDrawColor*& m : made) {
+        auto color = std::make_unique<TLDrawColor>();
+        color->setCode(7);
+        m = table.insertColor(std::move(color));
+    }
+    EXPECT_EQ(table.findColor(7, false), made[1]);
+}
+
 TEST(TLDColorTable, LookupsOfDefinedCalculatedDirectAndMissingCodes) {
     zarvo_test::LogCapture log;
     FakeHost host;
@@ -162,11 +200,11 @@ TEST(TLDColorTable, LookupsOfDefinedCalculatedDirectAndMissingCodes) {
     TLDColorTable table(&host);
     TableLink link(table);
     table.loadColorDefs(log.sink());
-    EXPECT_EQ(log.messages(logLevelProgress),
-              (std::vector<std::string>{"Loading color definition files.", "Added 16 colors, updated 0.",
-                                        "Added 256 calculated dithered colors.",
-                                        "Added 17 calculated transparent colors.",
-                                        "Done loading color definition files, there are now 290 colors available."}));
+    EXPECT_EQ(
+        log.messages(logLevelProgress),
+        (std::vector<std::string>{"Loading color definition files.", "Added 16 colors, updated 0.",
+                                  "Added 256 calculated dithered colors.", "Added 17 calculated transparent colors.",
+                                  "Done loading color definition files, there are now 290 colors available."}));
     EXPECT_EQ(host.posted, 0);
 
     struct Case {
@@ -234,12 +272,12 @@ TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
     EXPECT_EQ(host.opened, (std::vector<std::string>{"auto->LDConfig.ldr", "\\nowhere\\missing.ldr", "\\my\\more.ldr",
                                                      "\\my\\trans.ldr"}));
     // The placeholder of 4 counts as updated; the missing file logs no count.
-    EXPECT_EQ(log.messages(logLevelProgress),
-              (std::vector<std::string>{"Loading color definition files.", "Added 15 colors, updated 1.",
-                                        "Added 0 colors, updated 1.", "Added 1 colors, updated 0.",
-                                        "Added 256 calculated dithered colors.",
-                                        "Added 16 calculated transparent colors.",
-                                        "Done loading color definition files, there are now 290 colors available."}));
+    EXPECT_EQ(
+        log.messages(logLevelProgress),
+        (std::vector<std::string>{"Loading color definition files.", "Added 15 colors, updated 1.",
+                                  "Added 0 colors, updated 1.", "Added 1 colors, updated 0.",
+                                  "Added 256 calculated dithered colors.", "Added 16 calculated transparent colors.",
+                                  "Done loading color definition files, there are now 290 colors available."}));
     EXPECT_EQ(table.getColor(4, false), early4);
     EXPECT_EQ(u8(early4->name()), "Better Red");
     EXPECT_EQ(early37, table.getColor(37, false));
@@ -258,9 +296,9 @@ TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
     TString rest;
     auto line = parseLDLine(nullptr, nullptr, TString("0 !COLOUR Other_Red CODE 4 VALUE #00FF00 EDGE #333333"), rest);
     line->parseLine(rest, log.sink());
-    EXPECT_EQ(log.messages(logLevelWarning),
-              std::vector<std::string>{
-                  "LDraw manager | material for code 4 already registered, ignoring redefinition."});
+    EXPECT_EQ(
+        log.messages(logLevelWarning),
+        std::vector<std::string>{"LDraw manager | material for code 4 already registered, ignoring redefinition."});
     EXPECT_EQ(table.registerMaterial(*dynamic_cast<TColorDefMetaLine*>(line.get()), registered, nullptr), early4);
     EXPECT_FALSE(registered);
     EXPECT_TRUE(link.reports.empty());

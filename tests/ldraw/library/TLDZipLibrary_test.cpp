@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "foundation/TStringList.h"
 #include "LibraryFixture.h"
+#include "foundation/TStringList.h"
 #include "support/LogCapture.h"
+#include "support/MemoryCap.h"
 #include "support/StringListItems.h"
 
 using libtest::ZipItem;
@@ -38,7 +41,207 @@ std::vector<std::string> listed(const TLDZipLibrary& zip, const char* folder, bo
     return out;
 }
 
+// A raw deflate stream of size zero bytes, made piecewise.
+std::string deflatedZeros(size_t size) {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (size_t done = 0; done <= size;) {
+        const size_t piece = std::min(zeros.size(), size - done);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(piece);
+        done += piece;
+        const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+std::string localHeader(const std::string& name, unsigned method, unsigned long crc, size_t stored, size_t size) {
+    std::string h;
+    libtest::put32(h, 0x04034b50);
+    libtest::put16(h, 20);
+    libtest::put16(h, 0);
+    libtest::put16(h, method);
+    libtest::put32(h, 0);
+    libtest::put32(h, crc);
+    libtest::put32(h, static_cast<unsigned long>(stored));
+    libtest::put32(h, static_cast<unsigned long>(size));
+    libtest::put16(h, static_cast<unsigned>(name.size()));
+    libtest::put16(h, 0);
+    return h + name;
+}
+
+std::string centralRecord(const std::string& name, unsigned method, unsigned long crc, size_t stored, size_t size,
+                          size_t localOffset) {
+    std::string c;
+    libtest::put32(c, 0x02014b50);
+    libtest::put16(c, 20);
+    libtest::put16(c, 20);
+    libtest::put16(c, 0);
+    libtest::put16(c, method);
+    libtest::put32(c, 0);
+    libtest::put32(c, crc);
+    libtest::put32(c, static_cast<unsigned long>(stored));
+    libtest::put32(c, static_cast<unsigned long>(size));
+    libtest::put16(c, static_cast<unsigned>(name.size()));
+    for (int i = 0; i < 4; ++i)
+        libtest::put16(c, 0);
+    libtest::put32(c, 0);
+    libtest::put32(c, static_cast<unsigned long>(localOffset));
+    return c + name;
+}
+
+std::string endRecord(unsigned count, size_t directorySize, size_t directoryOffset) {
+    std::string e;
+    libtest::put32(e, 0x06054b50);
+    libtest::put32(e, 0);
+    libtest::put16(e, count);
+    libtest::put16(e, count);
+    libtest::put32(e, static_cast<unsigned long>(directorySize));
+    libtest::put32(e, static_cast<unsigned long>(directoryOffset));
+    libtest::put16(e, 0);
+    return e;
+}
+
 }  // namespace
+
+TEST(TLDZipLibrary, MembersUnderTensOfThousandsOfFoldersOpenWithoutDeepRecursion) {
+    std::string deep;
+    for (int i = 0; i < 25000; ++i)
+        deep += "a/";
+    std::string deepRoot;
+    for (int i = 0; i < 25000; ++i)
+        deepRoot += "a\\";
+    struct Case {
+        const char* what;
+        std::vector<ZipItem> items;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"a deep member beside the library", {{deep + "x.dat", "x"}, {"ldraw/parts/3001.dat", "x"}}, "ldraw\\"},
+        {"the library at the bottom", {{deep + "parts/3001.dat", "x"}, {deep + "p/", ""}}, deepRoot},
+    };
+    for (const Case& c : cases) {
+        ZipFile file(c.items);
+        EXPECT_UNDER_MEMORY_CAP([&] {
+            LogCapture log;
+            TLDZipLibrary zip(file.path, log.sink());
+            ASSERT_TRUE(zip.isOpen()) << c.what;
+            EXPECT_TRUE(zip.rootFound()) << c.what;
+            EXPECT_EQ(zip.internalRoot().toUtf8(), c.root) << c.what;
+            std::string bytes;
+            EXPECT_TRUE(zip.readMemberBytes(TString(c.items[0].name), bytes, false, nullptr, log.sink(), true))
+                << c.what;
+            EXPECT_EQ(bytes, "x") << c.what;
+            EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+        });
+    }
+    // the deep folder is listed level by level like any other
+    ZipFile file(std::vector<ZipItem>{{deep + "x.dat", "x"}});
+    TLDZipLibrary zip(file.path, nullptr);
+    EXPECT_EQ(listed(zip, "", false, true), std::vector<std::string>{"a"});
+    EXPECT_EQ(listed(zip, (deepRoot.substr(0, 20000)).c_str(), true, true), std::vector<std::string>{"a"});
+    EXPECT_EQ(listed(zip, deepRoot.c_str(), true, true), std::vector<std::string>{"x.dat"});
+}
+
+TEST(TLDZipLibrary, MembersWhoseDataOverlapAreLeftOutWhenTheDirectoryIsRead) {
+    // Eight directory records name the one local header of a 256 MiB deflate stream; a ninth
+    // member is sound. Reading the eight would decompress 2 GiB from a quarter megabyte.
+    const unsigned long size = 256ul << 20;
+    const std::string stream = deflatedZeros(size);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const std::string mib(1 << 20, '\0');
+    for (int i = 0; i < 256; ++i)
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(mib.data()), static_cast<uInt>(mib.size()));
+    const std::string ok = "0 ok\r\n";
+    const unsigned long okCrc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(ok.data()), 6);
+
+    std::string bytes = localHeader("parts/bomb0.dat", 8, crc, stream.size(), size) + stream;
+    const size_t okHeader = bytes.size();
+    bytes += localHeader("parts/ok.dat", 0, okCrc, ok.size(), ok.size()) + ok;
+    std::string central;
+    for (int i = 1; i <= 8; ++i)
+        central += centralRecord("parts/bomb" + std::to_string(i) + ".dat", 8, crc, stream.size(), size, 0);
+    central += centralRecord("parts/ok.dat", 0, okCrc, ok.size(), ok.size(), okHeader);
+    bytes += central + endRecord(9, central.size(), bytes.size());
+
+    ZipFile file(bytes);
+    EXPECT_UNDER_MEMORY_CAP([&] {
+        LogCapture log;
+        TLDZipLibrary zip(file.path, log.sink());
+        ASSERT_TRUE(zip.isOpen());
+        EXPECT_EQ(zip.entryCount(), 1);
+        EXPECT_TRUE(log.hasWarning("Compressed file \"" + file.shown() +
+                                   "\" is damaged: 8 members share their stored data with another member or the "
+                                   "directory and are left out, the first is \"parts/bomb1.dat\"."))
+            << log.dump();
+        std::string read;
+        EXPECT_TRUE(zip.readMemberBytes(TString("parts\\ok.dat"), read, true, nullptr, log.sink(), true));
+        EXPECT_EQ(read, ok);
+        EXPECT_FALSE(zip.readMemberBytes(TString("parts\\bomb1.dat"), read, true, nullptr, log.sink(), false));
+        EXPECT_TRUE(read.empty());
+    });
+}
+
+TEST(TLDZipLibrary, DataRunningIntoTheNextMemberAreRefused) {
+    const libtest::ZipBytes good =
+        libtest::buildZip({{"parts/a.dat", std::string(300, 'a'), false}, {"parts/b.dat", "0 b\r\n", false}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int entries;          // left after the directory was read
+        bool warned;          // the overlap warning
+        bool aReads, bReads;  // each member's read
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sound", good.bytes, 2, false, true, true});
+    {
+        // a's recorded stored size covers b's local header and data
+        std::string b = good.bytes;
+        libtest::set32(b, good.central[0] + libtest::kCentralCompressedSize, 300 + 30 + 11 + 5);
+        cases.push_back({"a covers b", b, 0, true, false, false});
+    }
+    {
+        // b's stored bytes reach into the directory (one member left out: the singular)
+        std::string b = good.bytes;
+        libtest::set32(b, good.central[1] + libtest::kCentralCompressedSize, 5 + 20);
+        cases.push_back({"b runs into the directory", b, 1, true, true, false});
+    }
+    {
+        // a's local header claims an extra field: the data it then names run into b
+        std::string b = good.bytes;
+        b[28] = 10;
+        cases.push_back({"a's local extra field", b, 2, false, false, true});
+    }
+    for (const Case& c : cases) {
+        ZipFile file(c.bytes);
+        LogCapture log;
+        TLDZipLibrary zip(file.path, log.sink());
+        ASSERT_TRUE(zip.isOpen()) << c.what;
+        EXPECT_EQ(zip.entryCount(), c.entries) << c.what;
+        EXPECT_EQ(log.contains("stored data with another member"), c.warned) << c.what << log.dump();
+        if (c.entries == 1) {
+            EXPECT_TRUE(log.contains("damaged: 1 member shares its")) << log.dump();
+        }
+        std::string bytes;
+        EXPECT_EQ(zip.readMemberBytes(TString("parts\\a.dat"), bytes, true, nullptr, nullptr, true), c.aReads)
+            << c.what;
+        EXPECT_EQ(zip.readMemberBytes(TString("parts\\b.dat"), bytes, true, nullptr, nullptr, true), c.bReads)
+            << c.what;
+    }
+}
 
 TEST(TLDZipLibrary, FindsTheLibraryRootDepthFirstInIndexOrder) {
     struct Case {
@@ -101,12 +304,9 @@ TEST(TLDZipLibrary, FindsEntriesIgnoringCasePreferringTheExactSpelling) {
         const char* found;  // nullptr: not found
     };
     const Case cases[] = {
-        {"PARTS\\3001.DAT", true, "parts\\3001.dat"},
-        {"parts/s/3001S01.dat", true, "parts\\s\\3001s01.dat"},
-        {"PARTS\\3001.DAT", false, nullptr},
-        {"parts\\3001.dat", false, "parts\\3001.dat"},
-        {"parts\\twin.dat", true, "parts\\twin.dat"},
-        {"parts\\Twin.dat", true, "parts\\Twin.dat"},
+        {"PARTS\\3001.DAT", true, "parts\\3001.dat"}, {"parts/s/3001S01.dat", true, "parts\\s\\3001s01.dat"},
+        {"PARTS\\3001.DAT", false, nullptr},          {"parts\\3001.dat", false, "parts\\3001.dat"},
+        {"parts\\twin.dat", true, "parts\\twin.dat"}, {"parts\\Twin.dat", true, "parts\\Twin.dat"},
         {"PARTS\\TWIN.DAT", true, "parts\\Twin.dat"},  // first in order: "T" sorts before "t"
         {"parts\\3002.dat", true, nullptr},
     };
@@ -210,7 +410,8 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         const char* what;
         std::string bytes;
         bool opens;
-        const char* member;  // read and expected to fail
+        const char* member;    // read and expected to fail
+        bool leftOut = false;  // already left out when the directory was read
     };
     std::vector<Case> cases;
     cases.push_back({"not a zip", "0 just text\r\n", false, nullptr});
@@ -229,7 +430,7 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         std::string b = good.bytes;  // stored bytes claimed beyond the end of the archive
         libtest::set32(b, good.central[0] + libtest::kCentralCompressedSize, 0x7FFF0000);
         libtest::set32(b, good.central[0] + libtest::kCentralSize, 0x7FFF0000);
-        cases.push_back({"size beyond the archive", b, true, "parts\\a.dat"});
+        cases.push_back({"size beyond the archive", b, true, "parts\\a.dat", true});
     }
     {
         std::string b = good.bytes;  // a huge size from a few stored bytes
@@ -261,7 +462,14 @@ TEST(TLDZipLibrary, DamagedArchivesGiveMessagesNeverGarbage) {
         std::string bytes;
         EXPECT_FALSE(zip.readMemberBytes(TString(c.member), bytes, true, nullptr, log.sink(), true)) << c.what;
         EXPECT_TRUE(bytes.empty()) << c.what;
-        EXPECT_TRUE(log.hasError("Could not decompress data from file \"" + file.shown() + "\".")) << c.what;
+        if (c.leftOut) {
+            EXPECT_TRUE(log.hasWarning("Compressed file \"" + file.shown() +
+                                       "\" is damaged: 2 members share their stored data with another member or the "
+                                       "directory and are left out, the first is \"parts/a.dat\"."))
+                << c.what << log.dump();
+        } else {
+            EXPECT_TRUE(log.hasError("Could not decompress data from file \"" + file.shown() + "\".")) << c.what;
+        }
     }
 }
 
@@ -297,8 +505,8 @@ TEST(TLDZipLibrary, MissingArchiveStaysClosedAndUsable) {
 TEST(TLDZipLibrary, ConcurrentReadersGetEveryMemberWhole) {
     std::vector<ZipItem> items;
     for (int i = 0; i < 40; ++i)
-        items.push_back({"ldraw/parts/" + std::to_string(i) + ".dat", std::string(500 + i * 97, char('a' + i % 26)),
-                         i % 3 != 0});
+        items.push_back(
+            {"ldraw/parts/" + std::to_string(i) + ".dat", std::string(500 + i * 97, char('a' + i % 26)), i % 3 != 0});
     ZipFile file(items);
     TLDZipLibrary zip(file.path, nullptr);
     std::vector<int> bad(8, 0);

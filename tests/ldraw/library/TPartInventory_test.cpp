@@ -309,7 +309,8 @@ TEST(TPartInventory, ThreadsInventoryOfTheRealLibrary) {
     do {
         manager.waitIdle();
         manager.processResults();
-    } while (!pathExists(inventories.cachePath(0)) && std::chrono::steady_clock::now() < deadline);
+    } while (!pathExists(inventories.cachePath(TLDInventories::ikParts)) &&
+             std::chrono::steady_clock::now() < deadline);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     TPartInventory& parts = *inventories.getInventory(0);
     TPartInventory& templates = *inventories.getInventory(1);
@@ -333,7 +334,7 @@ TEST(TPartInventory, ThreadsInventoryOfTheRealLibrary) {
     EXPECT_NE(brick->node, nullptr);
 
     TPartInventory again(&inventories);
-    ASSERT_TRUE(again.loadCache(inventories.cachePath(0)));
+    ASSERT_TRUE(again.loadCache(inventories.cachePath(TLDInventories::ikParts)));
     EXPECT_EQ(again.count(), parts.count());
     EXPECT_EQ(allRecords(again), allRecords(parts));
     EXPECT_EQ(again.find(brick->fullPath)->node, brick->node);

@@ -41,8 +41,8 @@ TEST(TLDTexMapMetaLine, ReadsEveryVariantAndWritesItBack) {
          "0 !TEXMAP START PLANAR -10 0 10 10 0 10 -10 0 -10 logo.png", ""},
         {"0 !texmap next cylindrical 0 0 0 0 -10 0 5 0 0 90.5 \"my logo.png\"", 2, 1, tsParsed, "my logo.png", "", "",
          "0 !TEXMAP NEXT CYLINDRICAL 0 0 0 0 -10 0 5 0 0 90.5 \"my logo.png\"", ""},
-        {"0 !TEXMAP START SPHERICAL 0 0 0 0 0 -10 10 0 0 360 180 globe.png GLOSSMAP shine.png ignored", 0, 2,
-         tsParsed, "globe.png", "shine.png", "",
+        {"0 !TEXMAP START SPHERICAL 0 0 0 0 0 -10 10 0 0 360 180 globe.png GLOSSMAP shine.png ignored", 0, 2, tsParsed,
+         "globe.png", "shine.png", "",
          "0 !TEXMAP START SPHERICAL 0 0 0 0 0 -10 10 0 0 360 180 globe.png GLOSSMAP shine.png", ""},
         {"0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 a.png extra words", 0, 0, tsParsed, "a.png", "", "extra words",
          "0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 a.png extra words", "Unexpected token \"extra\", ignoring."},
@@ -86,6 +86,34 @@ TEST(TLDTexMapMetaLine, ReadsEveryVariantAndWritesItBack) {
     auto sph = parse("0 !TEXMAP START SPHERICAL 0 0 0 0 0 -10 10 0 0 360 -180 globe.png", nullptr);
     EXPECT_EQ(sph->angle1, 360);
     EXPECT_EQ(sph->angle2, -180);
+}
+
+TEST(TLDTexMapMetaLine, TextureNamesReadBackExactlyAfterARewrite) {
+    // name as written in the file, the name read
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\"[b].png", "a\"[b].png"},  // a quote and brackets: quoting would cut it at the quote
+        {"we\"ird.png", "we\"ird.png"},
+        {"\"tab\tinside.png\"", "tab\tinside.png"},  // white space other than a blank is quoted too
+        {"\"[x] y.png\"", "[x] y.png"},
+    };
+    for (const auto& c : cases) {
+        for (const char* gloss : {"", " GLOSSMAP "}) {
+            std::string text = std::string("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 ") + c.first;
+            if (*gloss)
+                text += gloss + std::string(c.first);
+            SCOPED_TRACE(text);
+            auto line = parse(text.c_str(), nullptr);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(u8(line->textureName), c.second);
+            TString rebuilt;
+            line->getText(rebuilt, true, true);
+            auto again = parse(rebuilt.toUtf8().c_str(), nullptr);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(u8(again->textureName), c.second) << u8(rebuilt);
+            EXPECT_EQ(u8(again->glossName), *gloss ? c.second : "") << u8(rebuilt);
+            EXPECT_TRUE(again->extraText.isEmpty()) << u8(rebuilt);
+        }
+    }
 }
 
 TEST(TLDTexMapMetaLine, PartsOnlyRunsAndDefaults) {
@@ -169,7 +197,7 @@ TEST(TTexmapProjection, CylindricalMeasuresEveryVertexFromTheFirst) {
     const std::vector<TVec3> seam = {{float(5 * std::cos(a)), -2, float(-5 * std::sin(a))},
                                      {float(5 * std::cos(a)), -2, float(5 * std::sin(a))}};
     auto uv = coords(p, seam);
-    EXPECT_NEAR(uv[0].u, 0.5 + a / (pi / 2), 1e-4);  // about 2.44
+    EXPECT_NEAR(uv[0].u, 0.5 + a / (pi / 2), 1e-4);          // about 2.44
     EXPECT_NEAR(uv[1].u, 0.5 + (a + 0.2) / (pi / 2), 1e-4);  // about 2.56
     // Alone, the second vertex lies on the other side of the seam.
     EXPECT_NEAR(coords(p, {seam[1]})[0].u, 0.5 - a / (pi / 2), 1e-4);
@@ -263,10 +291,11 @@ TEST(TLDTexMapMetaLine, CreatesProjectionsWithTheirTextures) {
     EXPECT_NE(dynamic_cast<TTexmapPlanarProjection*>(p.get()), nullptr);
     EXPECT_EQ(p->texture(), reinterpret_cast<TLDTexture*>(&link.slot));
     expectUv(coords(*p, {{105, 0, 5}})[0], 0.5, 0.5);  // the points were placed by the matrix
-    EXPECT_EQ(u8(planar->texturePath), "\\lib\\parts\\a.png");
-    EXPECT_EQ(u8(planar->glossPath), "\\lib\\parts\\g.png");
-    EXPECT_EQ(link.located, (std::vector<std::string>{"\\lib\\parts\\|a.png", "\\lib\\parts\\|g.png"}));
+    EXPECT_EQ(link.located, std::vector<std::string>{"\\lib\\parts\\|a.png"});
     EXPECT_EQ(link.asked, std::vector<std::string>{"\\lib\\parts\\a.png"});
+    const TLDTexMapMetaLine::TLocatedFiles files = planar->locateFiles();
+    EXPECT_EQ(u8(files.texture), "\\lib\\parts\\a.png");
+    EXPECT_EQ(u8(files.gloss), "\\lib\\parts\\g.png");
 
     link.asked.clear();
     auto cyl = parse("0 !TEXMAP NEXT CYLINDRICAL 0 0 0 0 -10 0 5 0 0 360 b.png", nullptr, &part);
@@ -274,8 +303,9 @@ TEST(TLDTexMapMetaLine, CreatesProjectionsWithTheirTextures) {
     EXPECT_EQ(link.asked, std::vector<std::string>{"\\lib\\parts\\b.png U"});
 
     // No texture, no projection; END and unsupported lines make none either.
-    EXPECT_EQ(parse("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 missing.png", nullptr, &part)->createProjection(TMatrix()),
-              nullptr);
+    EXPECT_EQ(
+        parse("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 missing.png", nullptr, &part)->createProjection(TMatrix()),
+        nullptr);
     EXPECT_EQ(parse("0 !TEXMAP END", nullptr, &part)->createProjection(TMatrix()), nullptr);
     EXPECT_EQ(parse("0 !TEXMAP START CONICAL", nullptr, &part)->createProjection(TMatrix()), nullptr);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,13 +56,17 @@ public:
     TGLCanvas* canvas = nullptr;
 
     // Canvas host
-    void processInput(TGuiMouseState&) override {}
-    void statusUpdate(const TGuiMouseState&) override {}
+    void processInput(TGuiMouseEvent&) override {}
+    void statusUpdate(const TGuiMouseEvent&) override {}
     void setCanvas(TGLCanvas* c) override { canvas = c; }
     void resize(int, int) override {}
     void requestRedraw(int window) override { redrawAll += window == -1 ? 1 : 0; }
     bool modalOpen() const override { return false; }
-    void handleKey(wxKeyEvent&, bool, int, int) override {}
+    std::vector<TGuiInputEvent> keys;
+    void handleKey(TGuiInputEvent& key) override {
+        keys.push_back(key);
+        key.handled = true;
+    }
     void renderTime(double ms) override { lastRenderTime = ms; }
     // Window host
     void drawWindows() override {
@@ -230,19 +235,19 @@ protected:
 
 TEST_F(GLCanvasTest, ContextIsMadeAndThePlatformIsLogged) {
     EXPECT_TRUE(env().canvas->glReady());
-    EXPECT_TRUE(r().platformReady);
+    EXPECT_TRUE(r().caps().platformReady);
     bool platformLine = false;
     for (const std::string& m : env().log->messages(logLevelInfo))
         platformLine = platformLine || m.rfind("OpenGL platform information: vendor \"", 0) == 0;
     EXPECT_TRUE(platformLine) << env().log->dump();
     EXPECT_EQ(env().host.canvas, env().canvas);
     // Mesa's compatibility context: everything the program uses is there.
-    EXPECT_TRUE(r().vboAvailable);
-    EXPECT_TRUE(r().fboSupported);
-    EXPECT_TRUE(r().blitAvailable);
-    EXPECT_TRUE(r().glslUsable);
-    EXPECT_TRUE(r().attribArraysUsable);
-    EXPECT_TRUE(r().depthTestOn);
+    EXPECT_TRUE(r().caps().vboAvailable);
+    EXPECT_TRUE(r().caps().fboSupported);
+    EXPECT_TRUE(r().caps().blitAvailable);
+    EXPECT_TRUE(r().caps().glslUsable);
+    EXPECT_TRUE(r().caps().attribArraysUsable);
+    EXPECT_TRUE(r().capOn(TGLCap::depthTest));
     GLint tex = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &tex);
     EXPECT_EQ(tex, GL_MODULATE);
@@ -255,53 +260,53 @@ TEST_F(GLCanvasTest, FramesArePresentedWithAndWithoutTheFrameBufferObject) {
     } cases[] = {{frameBasic, 0}, {frameBasic, 4}, {frameFBO, 0}, {frameFBO, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE("method " + std::to_string(c.method) + ", samples " + std::to_string(c.samples));
-        r().frameBuffer.release();
-        r().frameRenderMethod = c.method;
+        r().frameBufferObject().release();
+        r().editSettings().frameRenderMethod = c.method;
         env().host.samples = c.samples;
         env().host.draw = [] { drawScene(kWidth, kHeight); };
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         r().presentFrame(kWidth, kHeight);
-        EXPECT_EQ(r().frameRenderMethod, c.method);
+        EXPECT_EQ(r().settings().frameRenderMethod, c.method);
         EXPECT_FALSE(r().hasPendingNotice());
         const std::vector<unsigned char> px = readBack(kWidth, kHeight);
         EXPECT_EQ(at(px, 50, 60), (std::vector<int>{255, 0, 0}));
         EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
         EXPECT_EQ(at(px, 100, 3), (std::vector<int>{0, 0, 255}));
         if (c.method == frameFBO) {
-            ASSERT_TRUE(r().frameBuffer.exists());
+            ASSERT_TRUE(r().frameBufferObject().exists());
             GLint samples = -1;
-            glBindRenderbuffer(GL_RENDERBUFFER, r().frameBuffer.colorBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, r().frameBufferObject().colorBuffer());
             glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
-            EXPECT_EQ(samples, r().maxSamples >= c.samples ? c.samples : 0);
+            EXPECT_EQ(samples, r().caps().maxSamples >= c.samples ? c.samples : 0);
             // The next frame of the same size keeps the object.
-            const unsigned name = r().frameBuffer.framebuffer;
+            const unsigned name = r().frameBufferObject().framebuffer();
             r().presentFrame(kWidth, kHeight);
-            EXPECT_EQ(r().frameBuffer.framebuffer, name);
+            EXPECT_EQ(r().frameBufferObject().framebuffer(), name);
         } else {
-            EXPECT_FALSE(r().frameBuffer.exists());
+            EXPECT_FALSE(r().frameBufferObject().exists());
         }
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
     // A smaller canvas: the object is made again at the new size.
     r().presentFrame(kWidth / 2, kHeight / 2);
-    EXPECT_EQ(r().frameBuffer.width, kWidth / 2);
-    EXPECT_EQ(r().frameRenderMethod, frameFBO);
+    EXPECT_EQ(r().frameBufferObject().width(), kWidth / 2);
+    EXPECT_EQ(r().settings().frameRenderMethod, frameFBO);
 
     // A frame with no area is skipped: nothing is drawn, nothing fails.
     const int frames = env().host.frames;
     r().presentFrame(0, kHeight);
     r().presentFrame(kWidth, -1);
     EXPECT_EQ(env().host.frames, frames);
-    EXPECT_EQ(r().frameRenderMethod, frameFBO);
+    EXPECT_EQ(r().settings().frameRenderMethod, frameFBO);
     EXPECT_FALSE(r().hasPendingNotice());
 }
 
 TEST_F(GLCanvasTest, FailedFrameBufferFallsBackAndLeavesTheNoticeForLater) {
-    r().frameBuffer.release();
-    r().frameRenderMethod = frameFBO;
+    r().frameBufferObject().release();
+    r().editSettings().frameRenderMethod = frameFBO;
     env().host.samples = 0;
     env().host.draw = [] { drawScene(kWidth, kHeight); };
     // Larger than any render buffer the driver allows: the storage fails.
@@ -309,8 +314,8 @@ TEST_F(GLCanvasTest, FailedFrameBufferFallsBackAndLeavesTheNoticeForLater) {
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     zarvo_test::LogCapture log;
     r().presentFrame(maxSize + 1, 8);
-    EXPECT_EQ(r().frameRenderMethod, frameBasic);
-    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_EQ(r().settings().frameRenderMethod, frameBasic);
+    EXPECT_FALSE(r().frameBufferObject().exists());
     EXPECT_TRUE(env().host.messages.empty());  // not inside the frame
     ASSERT_TRUE(r().hasPendingNotice());
     r().showPendingNotice();
@@ -322,11 +327,11 @@ TEST_F(GLCanvasTest, FailedFrameBufferFallsBackAndLeavesTheNoticeForLater) {
     env().host.messages.clear();
     while (glGetError() != GL_NO_ERROR) {
     }
-    r().frameRenderMethod = frameFBO;
+    r().editSettings().frameRenderMethod = frameFBO;
 }
 
 TEST_F(GLCanvasTest, PaintingSwapsAndReportsTheRenderTime) {
-    r().frameRenderMethod = frameFBO;
+    r().editSettings().frameRenderMethod = frameFBO;
     env().host.draw = [] { drawScene(kWidth, kHeight); };
     env().host.lastRenderTime = -1;
     const int frames = env().host.frames;
@@ -342,9 +347,9 @@ TEST_F(GLCanvasTest, PaintingSwapsAndReportsTheRenderTime) {
 
 TEST_F(GLCanvasTest, TheFailureNoticeComesAfterThePaint) {
     zarvo_test::LogCapture log;
-    r().frameBuffer.release();
-    r().frameRenderMethod = frameFBO;
-    r().fboSupported = false;  // the next frame cannot make its frame buffer object
+    r().frameBufferObject().release();
+    r().editSettings().frameRenderMethod = frameFBO;
+    r().editCaps().fboSupported = false;  // the next frame cannot make its frame buffer object
     env().host.draw = [] { drawScene(kWidth, kHeight); };
     env().host.messages.clear();
     env().canvas->Refresh(false);
@@ -353,22 +358,22 @@ TEST_F(GLCanvasTest, TheFailureNoticeComesAfterThePaint) {
         wxTheApp->Yield(true);
         wxMilliSleep(5);
     }
-    r().fboSupported = true;
-    EXPECT_EQ(r().frameRenderMethod, frameBasic);
+    r().editCaps().fboSupported = true;
+    EXPECT_EQ(r().settings().frameRenderMethod, frameBasic);
     ASSERT_EQ(env().host.messages.size(), 1u) << log.dump();
     EXPECT_FALSE(r().hasPendingNotice());
     EXPECT_TRUE(log.hasError("Frame Buffer Objects are not supported, related features will not be used."));
     env().host.messages.clear();
     ASSERT_TRUE(env().canvas->makeCurrent());
-    r().frameRenderMethod = frameFBO;
+    r().editSettings().frameRenderMethod = frameFBO;
 }
 
 TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
-    ASSERT_NE(r().conLineShaderVer, nullptr) << env().log->dump();
-    ASSERT_NE(r().conLineShaderGeo, nullptr) << env().log->dump();
+    ASSERT_NE(r().vertexConLineShader(), nullptr) << env().log->dump();
+    ASSERT_NE(r().geometryConLineShader(), nullptr) << env().log->dump();
     EXPECT_TRUE(r().conLineMethodAvailable(1));
     EXPECT_TRUE(r().conLineMethodAvailable(2));
-    for (int loc : r().conLineShaderVer->attribLocation)
+    for (int loc : r().vertexConLineShader()->attribLocation)
         EXPECT_GE(loc, 0);
 
     // Ends (20, y) and (180, y); controls both above (visible) or one above, one below (hidden).
@@ -390,7 +395,7 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
 
     // Geometry method: lines with adjacency, control 1, end 1, end 2, control 2.
     drawScene2();
-    r().conLineShaderGeo->use();
+    r().geometryConLineShader()->use();
     glBegin(GL_LINES_ADJACENCY);
     for (const Line& l : lines) {
         glVertex2f(60, l.y + 15);
@@ -399,7 +404,7 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
         glVertex2f(120, l.c2y);
     }
     glEnd();
-    r().conLineShaderGeo->unuse();
+    r().geometryConLineShader()->unuse();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     std::vector<unsigned char> px = readBack(kWidth, kHeight);
     for (const Line& l : lines)
@@ -424,7 +429,7 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     const std::vector<float>& v = layout.vertexCopy;
     const std::vector<int32_t>& idx = layout.indexCopy;
     drawScene2();
-    TConLineShaderVer& ver = *r().conLineShaderVer;
+    TConLineShaderVer& ver = *r().vertexConLineShader();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, v.data());
     for (int i = 0; i < 4; ++i)
@@ -472,9 +477,9 @@ TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArray
     };
 
     TGLBuffer uploaded;
-    ASSERT_TRUE(uploaded.upload(false, sizeof quadXY, quadXY, true));
-    EXPECT_NE(uploaded.name, 0u);
-    EXPECT_EQ(uploaded.target, unsigned(GL_ARRAY_BUFFER));
+    ASSERT_TRUE(uploaded.upload(false, quadXY, std::size(quadXY), true));
+    EXPECT_NE(uploaded.name(), 0u);
+    EXPECT_EQ(uploaded.target(), unsigned(GL_ARRAY_BUFFER));
     GLint bound = -1;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);  // unbound after the upload
@@ -483,24 +488,24 @@ TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArray
     EXPECT_EQ(at(px, 100, 60), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(at(px, 20, 60), (std::vector<int>{0, 0, 0}));
     uploaded.release();
-    EXPECT_EQ(uploaded.name, 0u);
+    EXPECT_EQ(uploaded.name(), 0u);
 
     TGLBuffer elements;
     const GLuint indices[4] = {0, 1, 2, 3};
-    ASSERT_TRUE(elements.upload(true, sizeof indices, indices, false));
-    EXPECT_EQ(elements.target, unsigned(GL_ELEMENT_ARRAY_BUFFER));
+    ASSERT_TRUE(elements.upload(true, indices, std::size(indices), false));
+    EXPECT_EQ(elements.target(), unsigned(GL_ELEMENT_ARRAY_BUFFER));
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
-    EXPECT_EQ(GLuint(bound), elements.name);  // left bound
+    EXPECT_EQ(GLuint(bound), elements.name());  // left bound
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     elements.release();
 
     realBufferData = __glewBufferData;
     __glewBufferData = refusingBufferData;
     TGLBuffer refused;
-    const bool ok = refused.upload(false, sizeof quadXY, quadXY, true);
+    const bool ok = refused.upload(false, quadXY, std::size(quadXY), true);
     __glewBufferData = realBufferData;
     EXPECT_FALSE(ok);
-    EXPECT_EQ(refused.name, 0u);
+    EXPECT_EQ(refused.name(), 0u);
     drawFrom(refused, 0, 1);
     px = readBack(kWidth, kHeight);
     EXPECT_EQ(at(px, 100, 60), (std::vector<int>{0, 255, 0}));
@@ -508,23 +513,23 @@ TEST_F(GLCanvasTest, BufferObjectsAreDrawnAndAFailedUploadFallsBackToClientArray
 }
 
 TEST_F(GLCanvasTest, ScreenshotOfTheTestFrame) {
-    r().frameBuffer.release();
-    r().frameRenderMethod = frameFBO;
+    r().frameBufferObject().release();
+    r().editSettings().frameRenderMethod = frameFBO;
     env().host.samples = 4;
     env().host.draw = [this] {
         drawScene(kWidth, kHeight);
         // A white conditional line across both halves, drawn through the geometry shader.
-        if (r().conLineShaderGeo) {
+        if (r().geometryConLineShader()) {
             glDisable(GL_DEPTH_TEST);
             glColor3f(1, 1, 1);
-            r().conLineShaderGeo->use();
+            r().geometryConLineShader()->use();
             glBegin(GL_LINES_ADJACENCY);
             glVertex2f(60, 100);
             glVertex2f(20, 60.5f);
             glVertex2f(180, 60.5f);
             glVertex2f(120, 90);
             glEnd();
-            r().conLineShaderGeo->unuse();
+            r().geometryConLineShader()->unuse();
             glEnable(GL_DEPTH_TEST);
         }
     };
@@ -545,8 +550,8 @@ TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
     // Method 1 draws only over the last frame: the front buffer must still hold it after a
     // swap. Under a compositor it may not; then the basic method takes over, with a log line.
     zarvo_test::LogCapture log;
-    r().frameBuffer.release();
-    r().frameRenderMethod = frameReUseFront;
+    r().frameBufferObject().release();
+    r().editSettings().frameRenderMethod = frameReUseFront;
     env().host.draw = [] { drawScene(kWidth, kHeight); };
     const int frames = env().host.frames;
     env().canvas->Refresh(false);
@@ -557,7 +562,7 @@ TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
     }
     EXPECT_GT(env().host.frames, frames);
     ASSERT_TRUE(r().frontBufferReuseChecked());
-    if (r().frameRenderMethod == frameReUseFront)
+    if (r().settings().frameRenderMethod == frameReUseFront)
         EXPECT_TRUE(log.has(logLevelInfo, "The front buffer keeps the last frame, it will be re-used.")) << log.dump();
     else
         EXPECT_TRUE(log.hasWarning("The front buffer does not keep the last frame here (compositing), the basic "
@@ -567,19 +572,18 @@ TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
 
     // A window restored from the front buffer: the state cache is switched off on the way, and
     // where the check passed the last frame shows again.
-    const bool frontKept = r().frameRenderMethod == frameReUseFront;
-    r().frameRenderMethod = frameReUseFront;
+    const bool frontKept = r().settings().frameRenderMethod == frameReUseFront;
+    r().editSettings().frameRenderMethod = frameReUseFront;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glClearColor(0, 0, 0, 1);
     glScissor(0, 0, kWidth, kHeight);
     glClear(GL_COLOR_BUFFER_BIT);
-    r().lightingOn = true;
-    glEnable(GL_LIGHTING);
+    r().setCap(TGLCap::lighting, true);
     r().copyFromFrontBuffer(TRect(0, 0, kWidth, kHeight));
-    EXPECT_FALSE(r().lightingOn);
+    EXPECT_FALSE(r().capOn(TGLCap::lighting));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    EXPECT_FALSE(r().depthTestOn);
+    EXPECT_FALSE(r().capOn(TGLCap::depthTest));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     if (frontKept) {
         const std::vector<unsigned char> px = readBack(kWidth, kHeight);
@@ -587,21 +591,20 @@ TEST_F(GLCanvasTest, FrontBufferReuseIsCheckedOnce) {
         EXPECT_EQ(at(px, 150, 60), (std::vector<int>{0, 255, 0}));
     }
     glReadBuffer(GL_BACK);
-    glEnable(GL_DEPTH_TEST);
-    r().depthTestOn = true;
-    r().frameRenderMethod = frameFBO;
+    r().setCap(TGLCap::depthTest, true);
+    r().editSettings().frameRenderMethod = frameFBO;
 }
 
 TEST_F(GLCanvasTest, AntiAliasingChangeReleasesTheFrameBuffer) {
-    r().frameRenderMethod = frameFBO;
+    r().editSettings().frameRenderMethod = frameFBO;
     env().host.draw = [] { drawScene(kWidth, kHeight); };
     r().presentFrame(kWidth, kHeight);
-    ASSERT_TRUE(r().frameBuffer.exists());
+    ASSERT_TRUE(r().frameBufferObject().exists());
     const int redraws = env().host.redrawAll;
     r().libraryOptionChanged(3);
-    EXPECT_TRUE(r().frameBuffer.exists());
+    EXPECT_TRUE(r().frameBufferObject().exists());
     r().libraryOptionChanged(9);
-    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_FALSE(r().frameBufferObject().exists());
     EXPECT_EQ(env().host.redrawAll, redraws + 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -632,12 +635,12 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     FixedColors colors;
     setRenderColorSource(&colors);
     TPlaceholderObject missing(phMissing);
-    EXPECT_FLOAT_EQ(missing.color[0], 1);
-    EXPECT_FLOAT_EQ(missing.color[1], 0);
-    EXPECT_EQ(missing.bounds.extMax().x, 4);
+    EXPECT_FLOAT_EQ(missing.color()[0], 1);
+    EXPECT_FLOAT_EQ(missing.color()[1], 0);
+    EXPECT_EQ(missing.bounds().extMax().x, 4);
     TPlaceholderObject odd(9);
-    EXPECT_FLOAT_EQ(odd.color[0], 0);
-    EXPECT_FLOAT_EQ(odd.color[3], 1);
+    EXPECT_FLOAT_EQ(odd.color()[0], 0);
+    EXPECT_FLOAT_EQ(odd.color()[3], 1);
 
     // The list draws the axis lines in the colour applied before it.
     glViewport(0, 0, kWidth, kHeight);
@@ -650,15 +653,15 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
     glOrtho(-10, 10, -6, 6, -10, 10);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    missing.buildList();
-    ASSERT_NE(missing.displayList, 0u);
-    EXPECT_FALSE(missing.listDirty);
-    missing.applyColor(0);
-    glCallList(missing.displayList);
+    EXPECT_TRUE(missing.listDirty());
+    missing.draw(0);  // builds the list first
+    ASSERT_NE(missing.displayList(), 0u);
+    EXPECT_FALSE(missing.listDirty());
     std::vector<unsigned char> px = readBack(kWidth, kHeight);
     EXPECT_EQ(at(px, 100 + 20, 60)[0], 255);  // on the x axis, 2 units right of the centre
     EXPECT_EQ(at(px, 100 + 20, 60)[2], 255);
     missing.releaseList();
+    EXPECT_TRUE(missing.listDirty());
 
     EXPECT_EQ(getHighlightColor(0), nullptr);
     EXPECT_FALSE(applyHighlightColor(0));
@@ -668,15 +671,15 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
 
     TBevelFrameList frame;
     frame.build(50, 40);
-    const unsigned list = frame.list;
+    const unsigned list = frame.list();
     EXPECT_NE(list, 0u);
     EXPECT_FALSE(frame.needsBuild(50, 40));
     EXPECT_TRUE(frame.needsBuild(51, 40));
     frame.build(51, 40);
-    EXPECT_EQ(frame.list, list);
+    EXPECT_EQ(frame.list(), list);
     frame.reset();
-    EXPECT_EQ(frame.list, 0u);
-    EXPECT_TRUE(frame.dirty);
+    EXPECT_EQ(frame.list(), 0u);
+    EXPECT_TRUE(frame.dirty());
 
     // Arrowheads that start at the tip collapse onto it; the pick rectangles have no width.
     std::vector<TQuad3> quads;
@@ -700,7 +703,7 @@ TEST_F(GLCanvasTest, PlaceholdersFramesHighlightsAndTheAxisCross) {
 TEST_F(GLCanvasTest, ARequestedVersionStillGivesACompatibilityContext) {
     zarvo_test::LogCapture log;
     TGLRenderer second;
-    second.reqVersion = TVersionNr(3, 3);
+    second.editSettings().reqVersion = TVersionNr(3, 3);
     setGlRenderer(&second);
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Zarvo OpenGL version test"));
     auto* canvas = new TGLCanvas(frame, TGLCanvas::defaultDisplayAttributes(), second, nullptr);
@@ -729,7 +732,7 @@ TEST_F(GLCanvasTest, ARequestedVersionStillGivesACompatibilityContext) {
         glDeleteLists(list, 1);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         // A driver that gives a newer version says so; the context is used all the same.
-        if (second.glVersion != TVersionNr(3, 3)) {
+        if (second.caps().glVersion != TVersionNr(3, 3)) {
             EXPECT_TRUE(log.hasError("Could not force OpenGL 3.3 profile."));
         }
     }
@@ -789,8 +792,8 @@ TEST_F(GLCanvasTest, ShaderFailuresAreLoggedAndLeaveNoProgram) {
 }
 
 TEST_F(GLCanvasTest, TextureLimitsArePublishedAndTexturesDeleted) {
-    EXPECT_EQ(textureLimits().maxTextureSize, r().maxTextureSize);
-    EXPECT_EQ(textureLimits().npotWorkaround, r().npotWorkaround);
+    EXPECT_EQ(textureLimits().maxTextureSize, r().caps().maxTextureSize);
+    EXPECT_EQ(textureLimits().npotWorkaround, r().caps().npotWorkaround);
     TImageData image;
     ASSERT_TRUE(image.create(4, 4, true));
     TTexture* t = r().textureFor(&image);
@@ -804,7 +807,7 @@ TEST_F(GLCanvasTest, TextureLimitsArePublishedAndTexturesDeleted) {
     EXPECT_TRUE(glIsTexture(name));
     r().freeTextures();
     EXPECT_FALSE(glIsTexture(name));
-    EXPECT_TRUE(r().textures.empty());
+    EXPECT_TRUE(r().namedTextures().empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -990,16 +993,49 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     fonts.deinit();  // deletes the page textures while the context is current
 }
 
+namespace {
+// Sends a key event of that type to the canvas; answers whether wx was told to go on with it.
+bool sendKey(TGLCanvas& canvas, wxEventType type, int keyCode, bool ctrl) {
+    wxKeyEvent e(type);
+    e.m_keyCode = keyCode;
+    e.SetControlDown(ctrl);
+    e.SetEventObject(&canvas);
+    canvas.GetEventHandler()->ProcessEvent(e);
+    return e.GetSkipped();
+}
+}  // namespace
+
+TEST_F(GLCanvasTest, KeysReachTheHostAsRecordsOncePerPress) {
+    TGLCanvas& canvas = *env().canvas;
+    std::vector<TGuiInputEvent>& keys = env().host.keys;
+    keys.clear();
+    // CTRL+1 with a character event between (as GTK sends it): one record, from the character.
+    sendKey(canvas, wxEVT_KEY_DOWN, '1', true);
+    sendKey(canvas, wxEVT_CHAR, '1', true);
+    sendKey(canvas, wxEVT_KEY_UP, '1', true);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].getHotKey(), 27 * 8 + 1);
+    // Without the character event the key-up brings it.
+    sendKey(canvas, wxEVT_KEY_DOWN, '2', true);
+    EXPECT_FALSE(sendKey(canvas, wxEVT_KEY_UP, '2', true));  // handled: not skipped
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1].getHotKey(), 28 * 8 + 1);
+    // A letter's key-up is no key; wx goes on with it.
+    sendKey(canvas, wxEVT_KEY_DOWN, 'A', false);
+    EXPECT_TRUE(sendKey(canvas, wxEVT_KEY_UP, 'A', false));
+    EXPECT_EQ(keys.size(), 2u);
+}
+
 TEST_F(GLCanvasTest, ZzDeinitReleasesEverythingAndInitWorksAgain) {
     const int releases = env().host.releases;
     r().presentFrame(kWidth, kHeight);
     r().deinitPlatform();
-    EXPECT_FALSE(r().platformReady);
-    EXPECT_EQ(r().conLineShaderVer, nullptr);
-    EXPECT_EQ(r().conLineShaderGeo, nullptr);
-    EXPECT_FALSE(r().frameBuffer.exists());
+    EXPECT_FALSE(r().caps().platformReady);
+    EXPECT_EQ(r().vertexConLineShader(), nullptr);
+    EXPECT_EQ(r().geometryConLineShader(), nullptr);
+    EXPECT_FALSE(r().frameBufferObject().exists());
     EXPECT_EQ(env().host.releases, releases + 3);  // fonts, windows, library
     ASSERT_TRUE(r().initPlatform());
-    EXPECT_NE(r().conLineShaderVer, nullptr);
-    EXPECT_NE(r().conLineShaderGeo, nullptr);
+    EXPECT_NE(r().vertexConLineShader(), nullptr);
+    EXPECT_NE(r().geometryConLineShader(), nullptr);
 }

@@ -13,10 +13,16 @@ namespace {
 
 class RecordingSink : public TCanvasInputSink {
 public:
-    std::vector<TGuiMouseState> delivered;
+    std::vector<TGuiMouseEvent> delivered;
     int statusUpdates = 0;
-    void processInput(TGuiMouseState& s) override { delivered.push_back(s); }
-    void statusUpdate(const TGuiMouseState&) override { ++statusUpdates; }
+    TGuiWidget* hover = nullptr;
+    TGuiWidget* prevHover = nullptr;
+    void processInput(TGuiMouseEvent& s) override {
+        s.hoverWidget = hover;
+        s.prevHoverWidget = prevHover;
+        delivered.push_back(s);
+    }
+    void statusUpdate(const TGuiMouseEvent&) override { ++statusUpdates; }
 };
 
 TCanvasMouseEvent at(int x, int y) {
@@ -56,20 +62,18 @@ TEST(TCanvasMouse, EventKinds) {
         SCOPED_TRACE(c.name);
         TCanvasMouse m;
         RecordingSink sink;
-        m.current.x = 10;
-        m.current.y = 90;  // the same place: only buttons and the wheel make an event
+        m.setPosition(10, 90);  // the same place: only buttons and the wheel make an event
         EXPECT_EQ(m.handle(c.event, 100, sink), c.kind);
-        EXPECT_EQ(m.current.wheelStep, c.wheel);
+        EXPECT_EQ(m.current().wheel, c.wheel);
         EXPECT_EQ(sink.delivered.size(), c.kind == 0 ? 0u : 1u);
-        EXPECT_EQ(m.current.y, 90);  // bottom-up
+        EXPECT_EQ(m.current().y, 90);  // bottom-up
     }
 }
 
 TEST(TCanvasMouse, MovesAreCoalescedUntilTheTick) {
     TCanvasMouse m;
     RecordingSink sink;
-    m.current.x = 5;
-    m.current.y = 95;
+    m.setPosition(5, 95);
     TCanvasMouseEvent a = at(10, 10);
     a.shift = true;
     TCanvasMouseEvent b = at(20, 30);
@@ -79,14 +83,14 @@ TEST(TCanvasMouse, MovesAreCoalescedUntilTheTick) {
     EXPECT_TRUE(sink.delivered.empty());
     ASSERT_TRUE(m.deliverQueued(sink));
     ASSERT_EQ(sink.delivered.size(), 1u);
-    const TGuiMouseState& s = sink.delivered[0];
+    const TGuiMouseEvent& s = sink.delivered[0];
     EXPECT_EQ(s.kind, 7);
     EXPECT_EQ(s.prevX, 5);  // from before the first move
     EXPECT_EQ(s.prevY, 95);
     EXPECT_EQ(s.x, 20);
     EXPECT_EQ(s.y, 70);
-    EXPECT_TRUE(s.shift);
-    EXPECT_TRUE(s.middleDown);
+    EXPECT_TRUE(s.shiftDown);
+    EXPECT_TRUE(s.middleHeld);
     EXPECT_FALSE(m.deliverQueued(sink));
     EXPECT_EQ(sink.statusUpdates, 1);
 
@@ -95,7 +99,7 @@ TEST(TCanvasMouse, MovesAreCoalescedUntilTheTick) {
     TCanvasMouseEvent press = at(41, 41);
     press.leftPressed = press.leftDown = true;
     m.handle(press, 100, sink);
-    EXPECT_FALSE(m.moveQueued);
+    EXPECT_FALSE(m.moveQueued());
     EXPECT_EQ(sink.delivered.back().kind, 1);
     EXPECT_EQ(sink.delivered.back().x, 41);
     EXPECT_FALSE(m.deliverQueued(sink));
@@ -103,21 +107,27 @@ TEST(TCanvasMouse, MovesAreCoalescedUntilTheTick) {
     // Input stopping drops the move and the buttons.
     m.handle(at(50, 50), 100, sink);
     m.dropInput();
-    EXPECT_FALSE(m.moveQueued);
-    EXPECT_FALSE(m.current.leftDown);
+    EXPECT_FALSE(m.moveQueued());
+    EXPECT_FALSE(m.current().leftHeld);
 }
 
-TEST(TCanvasMouse, ForgottenWindowsLeaveBothRecords) {
+TEST(TCanvasMouse, ForgottenWidgetsLeaveBothRecords) {
     TCanvasMouse m;
+    RecordingSink sink;
     auto* w = reinterpret_cast<TGuiWidget*>(0x1000);
     auto* other = reinterpret_cast<TGuiWidget*>(0x2000);
-    m.current.hoverWindow = w;
-    m.queued.prevHoverWindow = w;
-    m.queued.hoverWindow = other;
-    m.forgetWindow(w);
-    EXPECT_EQ(m.current.hoverWindow, nullptr);
-    EXPECT_EQ(m.queued.prevHoverWindow, nullptr);
-    EXPECT_EQ(m.queued.hoverWindow, other);
+    sink.hover = w;
+    sink.prevHover = other;
+    TCanvasMouseEvent press = at(10, 10);
+    press.leftPressed = true;
+    m.handle(press, 100, sink);
+    m.handle(at(12, 12), 100, sink);  // the queued move copies the references
+    ASSERT_TRUE(m.moveQueued());
+    m.forgetWidget(w);
+    EXPECT_EQ(m.current().hoverWidget, nullptr);
+    EXPECT_EQ(m.current().prevHoverWidget, other);
+    EXPECT_EQ(m.queued().hoverWidget, nullptr);
+    EXPECT_EQ(m.queued().prevHoverWidget, other);
 }
 
 TEST(TGLCanvasBackend, X11UnlessTheUserChoseOne) {

@@ -127,21 +127,22 @@ TEST(TGLRendererProbe, CapabilityTable) {
         api.extensions = c.extensions;
         api.ints[GL_MAX_SAMPLES] = c.maxSamples;
         TGLRenderer r;
-        r.shadingEnabled = c.shadingEnabled;
+        r.editSettings().shadingEnabled = c.shadingEnabled;
         EXPECT_EQ(r.probeCapabilities(api, log.sink()), c.ready);
-        EXPECT_EQ(r.platformReady, c.ready);
-        EXPECT_EQ(r.glVersion, c.glVersion) << r.glVersion.major << "." << r.glVersion.minor;
-        EXPECT_EQ(r.fboSupported, c.fbo);
-        EXPECT_EQ(r.blitAvailable, c.blit);
-        EXPECT_EQ(r.vboAvailable, c.vbo);
-        EXPECT_EQ(r.msaaSampleCnt, c.samplesAfter);
-        EXPECT_EQ(r.frameRenderMethod, c.method);
-        EXPECT_EQ(r.glslVersion, c.glslVersion) << r.glslVersion.major << "." << r.glslVersion.minor;
-        EXPECT_EQ(r.glslUsable, c.glslUsable);
-        EXPECT_EQ(r.geometryShaderAvailable, c.geometry);
+        EXPECT_EQ(r.caps().platformReady, c.ready);
+        EXPECT_EQ(r.caps().glVersion, c.glVersion) << r.caps().glVersion.major << "." << r.caps().glVersion.minor;
+        EXPECT_EQ(r.caps().fboSupported, c.fbo);
+        EXPECT_EQ(r.caps().blitAvailable, c.blit);
+        EXPECT_EQ(r.caps().vboAvailable, c.vbo);
+        EXPECT_EQ(r.settings().msaaSampleCnt, c.samplesAfter);
+        EXPECT_EQ(r.settings().frameRenderMethod, c.method);
+        const TVersionNr glsl = r.caps().glslVersion;
+        EXPECT_EQ(glsl, c.glslVersion) << glsl.major << "." << glsl.minor;
+        EXPECT_EQ(r.caps().glslUsable, c.glslUsable);
+        EXPECT_EQ(r.caps().geometryShaderAvailable, c.geometry);
         if (c.ready) {
-            EXPECT_EQ(r.maxSamples, r.glVersion.key() >= 30000 ? c.maxSamples : 0);
-            EXPECT_TRUE(r.doubleBuffered);
+            EXPECT_EQ(r.caps().maxSamples, r.caps().glVersion.key() >= 30000 ? c.maxSamples : 0);
+            EXPECT_TRUE(r.caps().doubleBuffered);
         } else {
             EXPECT_EQ(log.count(), 2) << log.dump();  // the platform line and the error, nothing else
         }
@@ -162,13 +163,13 @@ TEST(TGLRendererProbe, ContextWarningsAndOldEntryPoints) {
     api.missing = {TGLEntry::VertexAttribPointer};
     TGLRenderer r;
     ASSERT_TRUE(r.probeCapabilities(api, log.sink()));
-    EXPECT_FALSE(r.doubleBuffered);
-    EXPECT_TRUE(r.npotWorkaround);
+    EXPECT_FALSE(r.caps().doubleBuffered);
+    EXPECT_TRUE(r.caps().npotWorkaround);
     EXPECT_TRUE(api.arbBuffers);
-    EXPECT_TRUE(r.vboAvailable);
+    EXPECT_TRUE(r.caps().vboAvailable);
     EXPECT_TRUE(api.arbAttribs);
     // The ARB attribute entries were copied over, but the fake still lacks the core one.
-    EXPECT_FALSE(r.attribArraysUsable);
+    EXPECT_FALSE(r.caps().attribArraysUsable);
     EXPECT_TRUE(log.hasWarning("Context has been given 16 bit depth buffer, though 24 bit was requested. Be aware, "
                                "this different value might 'hurt' performance and/or rendering quality."));
     EXPECT_TRUE(log.hasWarning("Context doesn't seem to be double buffered, even while it was requested. Single "
@@ -191,9 +192,9 @@ TEST(TGLRendererProbe, MissingEntryPointsSwitchFeaturesOff) {
     api.missing = {TGLEntry::BufferData, TGLEntry::GetAttribLocation};
     TGLRenderer r;
     ASSERT_TRUE(r.probeCapabilities(api, log.sink()));
-    EXPECT_FALSE(r.vboAvailable);
-    EXPECT_FALSE(r.glslUsable);
-    EXPECT_EQ(r.glslVersion, TVersionNr(0, 0));
+    EXPECT_FALSE(r.caps().vboAvailable);
+    EXPECT_FALSE(r.caps().glslUsable);
+    EXPECT_EQ(r.caps().glslVersion, TVersionNr(0, 0));
     EXPECT_TRUE(log.hasWarning("Invalid (NULL) entry points detected for VBO functions. VBO will not be used. LDraw "
                                "rendering will be relatively slow. Upgrading your drivers might fix this."));
     EXPECT_TRUE(log.hasWarning("Invalid (NULL) entry points detected for shading functions. shading will not be "
@@ -204,7 +205,7 @@ TEST(TGLRendererProbe, MissingEntryPointsSwitchFeaturesOff) {
     TGLRenderer r2;
     log.clear();
     ASSERT_TRUE(r2.probeCapabilities(old, log.sink()));
-    EXPECT_FALSE(r2.vboAvailable);
+    EXPECT_FALSE(r2.caps().vboAvailable);
     EXPECT_TRUE(log.hasWarning("VBO not supported, LDraw rendering will be relatively slow. Upgrading your drivers "
                                "might fix this."));
     EXPECT_TRUE(log.hasWarning("Attribute arrays are not supported. Upgrading your drivers might fix this."));

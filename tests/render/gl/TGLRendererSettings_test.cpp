@@ -58,12 +58,12 @@ TEST(TGLRendererSettings, RenderingGroupRoundTrip) {
     ASSERT_TRUE(loaded.loadFromFile(path));
     TGLRenderer r2;
     r2.configIO(loaded, true);
-    EXPECT_FALSE(r2.shadingEnabled);
-    EXPECT_FALSE(r2.useVBO);
-    EXPECT_EQ(r2.frameRenderMethod, frameReUseFront);
-    EXPECT_FALSE(r2.allowHotTracking);
-    EXPECT_EQ(r2.msaaSampleCnt, 8);
-    EXPECT_EQ(r2.reqVersion, TVersionNr(3, 2));
+    EXPECT_FALSE(r2.settings().shadingEnabled);
+    EXPECT_FALSE(r2.settings().useVBO);
+    EXPECT_EQ(r2.settings().frameRenderMethod, frameReUseFront);
+    EXPECT_FALSE(r2.settings().allowHotTracking);
+    EXPECT_EQ(r2.settings().msaaSampleCnt, 8);
+    EXPECT_EQ(r2.settings().reqVersion, TVersionNr(3, 2));
     int v[2] = {0, 0};
     EXPECT_TRUE(r2.getRequestedVersion(v));
     EXPECT_EQ(v[0], 3);
@@ -89,14 +89,14 @@ TEST(TGLRendererSettings, BadValuesKeepTheCurrentSetting) {
         TIniFile ini;
         ini.getKeyGroup(TString("rendering"))->store.setValue(TString(c.key), TString(c.value));
         TGLRenderer r;
-        r.frameRenderMethod = frameReUseFront;
+        r.editSettings().frameRenderMethod = frameReUseFront;
         r.configIO(ini, true);
-        EXPECT_EQ(r.frameRenderMethod, frameReUseFront);
-        EXPECT_EQ(r.reqVersion, TVersionNr(0, 0));
+        EXPECT_EQ(r.settings().frameRenderMethod, frameReUseFront);
+        EXPECT_EQ(r.settings().reqVersion, TVersionNr(0, 0));
         int v[2];
         EXPECT_FALSE(r.getRequestedVersion(v));
         // Only the exact word "true" is true.
-        EXPECT_EQ(r.shadingEnabled, std::string(c.key) != "shadingEnabled");
+        EXPECT_EQ(r.settings().shadingEnabled, std::string(c.key) != "shadingEnabled");
     }
 }
 
@@ -113,21 +113,21 @@ TEST(TGLRendererSettings, MaterialFile) {
     TGLRenderer r;
     r.setConfigFolder(internalPath(dir.path()));
     r.materialFileIO();
-    const TGLMaterial& plastic = r.materials[1];
+    const TGLMaterial& plastic = r.settings().materials[1];
     EXPECT_FLOAT_EQ(plastic.specular[0], 0.1f);
     EXPECT_FLOAT_EQ(plastic.specular[3], 0.4f);
     EXPECT_FLOAT_EQ(plastic.shininess, 32);
     EXPECT_FLOAT_EQ(plastic.colorMul, 0.8f);
-    EXPECT_FLOAT_EQ(r.materials[2].shininess, 128);  // above 1
-    EXPECT_FLOAT_EQ(r.materials[2].colorMul, 0.5f);  // missing: default kept
-    EXPECT_FLOAT_EQ(r.materials[4].shininess, 0);    // below 0
-    EXPECT_FLOAT_EQ(r.materials[4].colorMul, 1.0f);  // not a number: kept
-    EXPECT_FLOAT_EQ(r.materials[6].specular[0], 1.25f);
-    EXPECT_FLOAT_EQ(r.materials[5].colorMul, 0.9f);  // beyond the float range: kept
+    EXPECT_FLOAT_EQ(r.settings().materials[2].shininess, 128);  // above 1
+    EXPECT_FLOAT_EQ(r.settings().materials[2].colorMul, 0.5f);  // missing: default kept
+    EXPECT_FLOAT_EQ(r.settings().materials[4].shininess, 0);    // below 0
+    EXPECT_FLOAT_EQ(r.settings().materials[4].colorMul, 1.0f);  // not a number: kept
+    EXPECT_FLOAT_EQ(r.settings().materials[6].specular[0], 1.25f);
+    EXPECT_FLOAT_EQ(r.settings().materials[5].colorMul, 0.9f);  // beyond the float range: kept
     // Untouched kinds keep their defaults.
-    EXPECT_FLOAT_EQ(r.materials[3].shininess, 15.36f);
-    EXPECT_FLOAT_EQ(r.materials[3].colorMul, 0.7f);
-    EXPECT_FLOAT_EQ(r.materials[0].specular[0], 0);
+    EXPECT_FLOAT_EQ(r.settings().materials[3].shininess, 15.36f);
+    EXPECT_FLOAT_EQ(r.settings().materials[3].colorMul, 0.7f);
+    EXPECT_FLOAT_EQ(r.settings().materials[0].specular[0], 0);
     EXPECT_NE(log.dump().find("Loading material definition file"), std::string::npos) << log.dump();
 
     // A folder without the file: silent, nothing changes.
@@ -137,7 +137,7 @@ TEST(TGLRendererSettings, MaterialFile) {
     r2.setConfigFolder(internalPath(empty.path()));
     r2.materialFileIO();
     EXPECT_EQ(log.count(), 0);
-    EXPECT_FLOAT_EQ(r2.materials[1].shininess, 64);
+    EXPECT_FLOAT_EQ(r2.settings().materials[1].shininess, 64);
 }
 
 TEST(TGLRendererSettings, SampleCountNormalisation) {
@@ -155,29 +155,29 @@ TEST(TGLRendererSettings, SampleCountStepping) {
     TGLRendererLinks links;
     links.hub = &hub;
     r.setLinks(links);
-    r.fboSupported = true;
-    r.maxSamples = 8;
+    r.editCaps().fboSupported = true;
+    r.editCaps().maxSamples = 8;
     const struct {
         int from, direction, to;
         bool changed;
     } cases[] = {{8, 1, 2, true}, {2, -1, 8, true}, {2, 1, 4, true}, {4, -1, 2, true}, {0, 1, 2, true}};
     for (const auto& c : cases) {
-        r.msaaSampleCnt = c.from;
+        r.editSettings().msaaSampleCnt = c.from;
         EXPECT_EQ(r.stepMsaaSampleCnt(c.direction), c.changed) << c.from << " " << c.direction;
-        EXPECT_EQ(r.msaaSampleCnt, c.to) << c.from << " " << c.direction;
+        EXPECT_EQ(r.settings().msaaSampleCnt, c.to) << c.from << " " << c.direction;
     }
     EXPECT_EQ(hub.settings, std::vector<int>(5, 2));
 
-    r.maxSamples = 0;
-    r.msaaSampleCnt = 4;
+    r.editCaps().maxSamples = 0;
+    r.editSettings().msaaSampleCnt = 4;
     EXPECT_FALSE(r.stepMsaaSampleCnt(1));
     EXPECT_FALSE(r.setMsaaSampleExponent(1));
-    EXPECT_EQ(r.msaaSampleCnt, 4);
-    r.maxSamples = 8;
-    r.msaaSampleCnt = 4;
+    EXPECT_EQ(r.settings().msaaSampleCnt, 4);
+    r.editCaps().maxSamples = 8;
+    r.editSettings().msaaSampleCnt = 4;
     EXPECT_FALSE(r.setMsaaSampleExponent(2));  // same count
     EXPECT_TRUE(r.setMsaaSampleExponent(40));  // clamped to the maximum
-    EXPECT_EQ(r.msaaSampleCnt, 8);
+    EXPECT_EQ(r.settings().msaaSampleCnt, 8);
 }
 
 TEST(TGLRendererSettings, FrameRenderMethodStepping) {
@@ -188,31 +188,31 @@ TEST(TGLRendererSettings, FrameRenderMethodStepping) {
     r.setLinks(links);
 
     // Without blitting, method 2 is skipped.
-    r.fboSupported = true;
-    r.blitAvailable = false;
-    r.frameRenderMethod = frameReUseFront;
+    r.editCaps().fboSupported = true;
+    r.editCaps().blitAvailable = false;
+    r.editSettings().frameRenderMethod = frameReUseFront;
     EXPECT_TRUE(r.stepFrameRenderMethod(1));
-    EXPECT_EQ(r.frameRenderMethod, frameBasic);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameBasic);
     EXPECT_TRUE(r.stepFrameRenderMethod(-1));
-    EXPECT_EQ(r.frameRenderMethod, frameReUseFront);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameReUseFront);
     EXPECT_FALSE(r.setFrameRenderMethod(frameFBO));
     EXPECT_FALSE(r.setFrameRenderMethod(frameReUseFront));  // unchanged
     EXPECT_FALSE(r.setFrameRenderMethod(7));
-    EXPECT_EQ(r.frameRenderMethod, frameReUseFront);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameReUseFront);
 
-    r.blitAvailable = true;
+    r.editCaps().blitAvailable = true;
     EXPECT_TRUE(r.stepFrameRenderMethod(1));
-    EXPECT_EQ(r.frameRenderMethod, frameFBO);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameFBO);
     EXPECT_TRUE(r.stepFrameRenderMethod(1));
-    EXPECT_EQ(r.frameRenderMethod, frameBasic);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameBasic);
     EXPECT_EQ(hub.settings, std::vector<int>(4, 1));
 
     // Nothing to step to.
-    r.fboSupported = false;
-    r.frameRenderMethod = frameBasic;
+    r.editCaps().fboSupported = false;
+    r.editSettings().frameRenderMethod = frameBasic;
     hub.settings.clear();
     EXPECT_TRUE(r.stepFrameRenderMethod(1));
-    EXPECT_EQ(r.frameRenderMethod, frameReUseFront);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameReUseFront);
 }
 
 TEST(TGLRendererSettings, HotTrackingPostsOnlyChanges) {
@@ -224,7 +224,7 @@ TEST(TGLRendererSettings, HotTrackingPostsOnlyChanges) {
     r.setAllowHotTracking(true);
     EXPECT_TRUE(hub.hotTracking.empty());
     r.setAllowHotTracking(false);
-    EXPECT_FALSE(r.allowHotTracking);
+    EXPECT_FALSE(r.settings().allowHotTracking);
     EXPECT_EQ(hub.hotTracking, std::vector<int>{5});
 }
 

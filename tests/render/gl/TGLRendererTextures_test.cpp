@@ -59,13 +59,13 @@ TEST(TGLRendererTextures, OneTexturePerImageAndBlankStandIns) {
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(images.blankRequests.back(), std::make_pair(8, 8));
     EXPECT_EQ(r.getTexture(TString("other"), true, true, 8, 8), blank);  // the same cached blank
-    EXPECT_EQ(r.textures.size(), 2u);
+    EXPECT_EQ(r.namedTextures().size(), 2u);
 
     EXPECT_EQ(r.textureFor(nullptr), nullptr);
-    EXPECT_EQ(r.textures.size(), 2u);
+    EXPECT_EQ(r.namedTextures().size(), 2u);
 
     r.freeTextures();  // none has an OpenGL texture: no OpenGL call is needed
-    EXPECT_TRUE(r.textures.empty());
+    EXPECT_TRUE(r.namedTextures().empty());
 
     TGLRenderer noImages;
     EXPECT_EQ(noImages.getTexture(TString("icon"), true, true, 4, 4), nullptr);

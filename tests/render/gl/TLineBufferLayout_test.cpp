@@ -19,12 +19,12 @@ struct Fixture {
         for (int i = 0; i < 6; ++i)
             positions.insert(positions.end(), {float(10 * i), 0, 0});
         TLineGroupLayout edges;
-        edges.kind = 2;
+        edges.kind = rgLines;
         edges.first = 0;
         edges.count = edges.indexCount = 4;
         edges.primitiveCount = 2;
         TLineGroupLayout cond;
-        cond.kind = 3;
+        cond.kind = rgConLines;
         cond.first = 4;
         cond.count = cond.indexCount = 8;
         cond.primitiveCount = 2;
@@ -87,10 +87,10 @@ TEST(TLineBufferLayout, OneEdgeLineAndOneConditionalLineForTheVertexShader) {
     const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
     const std::vector<int32_t> indices = {0, 1, 2, 0, 1, 3};
     std::vector<TLineGroupLayout> groups(2);
-    groups[0].kind = 2;
+    groups[0].kind = rgLines;
     groups[0].count = groups[0].indexCount = 2;
     groups[0].primitiveCount = 1;
-    groups[1].kind = 3;
+    groups[1].kind = rgConLines;
     groups[1].first = 2;
     groups[1].count = groups[1].indexCount = 4;
     groups[1].primitiveCount = 1;

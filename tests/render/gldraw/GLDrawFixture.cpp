@@ -18,7 +18,7 @@ GLEnv& glEnv() {
             e->skipReason = "the OpenGL driver was refused by the renderer; skipping OpenGL drawing test";
             return e;
         }
-        if (!e->renderer.fboSupported || !e->fbo.init(kSize, kSize, 0)) {
+        if (!e->renderer.caps().fboSupported || !e->fbo.init(kSize, kSize, 0)) {
             e->skipReason = "no frame buffer object; skipping OpenGL drawing test";
             return e;
         }
@@ -31,23 +31,11 @@ GLEnv& glEnv() {
 void GLDrawTest::SetUp() {
     if (!glEnv().ready)
         GTEST_SKIP() << glEnv().skipReason;
-    glBindFramebuffer(GL_FRAMEBUFFER, glEnv().fbo.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, glEnv().fbo.framebuffer());
     glViewport(0, 0, kSize, kSize);
     glScissor(0, 0, kSize, kSize);
     // The state the renderer's cache records, whatever the last test left.
-    TGLRenderer& r = glEnv().renderer;
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
-    r.twoSideLightingOn = false;
-    glDisable(GL_LIGHTING);
-    r.lightingOn = false;
-    glDisable(GL_BLEND);
-    r.blendOn = false;
-    glDisable(GL_POLYGON_STIPPLE);
-    r.stippleOn = false;
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    r.wireframeOn = false;
+    glEnv().renderer.resetStateCache();
     while (glGetError() != GL_NO_ERROR) {
     }
 }

@@ -263,7 +263,7 @@ TEST_F(RenderListsTest, StippleTransparencyDrawsInTheOpaquePassAndSteadyFramesRe
     }
     EXPECT_GT(blueish, 0);
     EXPECT_GT(greenish, 0);
-    EXPECT_FALSE(r().blendOn);  // no transparent pass ran
+    EXPECT_FALSE(r().capOn(TGLCap::blend));  // no transparent pass ran
 
     // The same frame twice gives the same picture (state left by one frame does not leak).
     options.alphaTransparency = true;
@@ -363,6 +363,6 @@ TEST_F(RenderListsTest, TexturedFacesShowTheirPicture) {
     EXPECT_GT(right[2], 200);
     EXPECT_LT(right[0], 60);
     EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
-    EXPECT_FALSE(r().texture2DOn);  // the pass leaves texturing off
+    EXPECT_FALSE(r().capOn(TGLCap::texture2D));  // the pass leaves texturing off
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
