@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/platform/UserIdentity.h"
+#include "support/MemoryCap.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -96,6 +97,8 @@ protected:
         ASSERT_TRUE(server->start(path(), error)) << error;
     }
     std::string path() const { return tmp.file("s.sock"); }
+    // A request past the limit, under a memory cap.
+    void oversized();
 
     zarvo_test::TempDir tmp;
     Recorder recorder;
@@ -161,6 +164,10 @@ TEST_F(FramedServerThread, SilentClientHoldsNobodyUpAndIsDroppedAfterTheTimeLimi
 }
 
 TEST_F(FramedServerThread, OversizedRequestIsRefusedAfterTheLimitAndNothingMoreIsRead) {
+    EXPECT_UNDER_MEMORY_CAP([&] { oversized(); });
+}
+
+void FramedServerThread::oversized() {
     start();
     struct Case {
         const char* what;
@@ -196,7 +203,7 @@ TEST_F(FramedServerThread, OversizedRequestIsRefusedAfterTheLimitAndNothingMoreI
     zplat::FramedClient client;
     std::string error;
     ASSERT_TRUE(client.connect(path(), 2000, error)) << error;
-    EXPECT_EQ(client.send(std::string(4095, 'y')), FramedReply::accepted);
+    ASSERT_EQ(client.send(std::string(4095, 'y')), FramedReply::accepted);
 }
 
 TEST_F(FramedServerThread, PeersOfAnotherUserAndConnectionsBeyondTheLimitAreClosed) {
