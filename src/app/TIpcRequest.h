@@ -1,5 +1,6 @@
 // One request of the single-instance hand-over, as it travels: UTF-8 text ending in a zero
-// byte, either the show command or the absolute native path of a file. The receiving side
+// byte, either the show command or the absolute native path of a file (a connection's first
+// request is the channel's topic). The receiving side
 // reads it with readIpcRequest and acts only on a show command or the name of an existing
 // regular file; everything else comes back refused, with the reason for the log.
 #pragma once
@@ -13,6 +14,12 @@
 inline constexpr size_t ipcMaxRequestBytes = 4096;
 // File names taken from one connection; later ones are refused.
 inline constexpr int ipcMaxNamesPerConnection = 1000;
+// Time a connection has for each request, from its start or the previous request.
+inline constexpr int ipcRequestTimeoutMs = 2000;
+// Connections served at once; more are closed at once.
+inline constexpr size_t ipcMaxConnections = 8;
+// How long a second start waits for each answer of the running instance.
+inline constexpr int ipcClientTimeoutMs = 5000;
 
 enum class TIpcRequestKind { show, openFile, refused };
 

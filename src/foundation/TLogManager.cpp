@@ -3,11 +3,16 @@
 #include "foundation/Conversions.h"
 #include "foundation/TTimeUtils.h"
 #include "foundation/platform/FileSys.h"
+#include "foundation/platform/PlatformTag.h"
 
 const char* const logLevelLabels[4] = {"Error   ", "Warning ", "Progress", "Info    "};
 const char* const logLevelNames[4] = {"error", "warning", "progress", "info"};
 const char* const logLevelCaptions[4] = {"1: >=Error", "2: >=Warning", "3: >=Progress", "4: >=Info"};
-const char* const appVersionBanner = "Zarvo 1.6d (WIN32)";
+
+const char* appVersionBanner() {
+    static const std::string banner = std::string("Zarvo 1.6d (") + zplat::platformTag + ")";
+    return banner.c_str();
+}
 
 namespace {
 
@@ -345,7 +350,7 @@ bool startLogFile(const std::string& logDir) {
     path += "logFile-" + timeToStr(m->now(), timeLayoutLogFile) + ".txt";
     if (!m->open(path))
         return false;
-    m->log(defaultOrPlain(), logLevelProgress, "Starting log for %s.", appVersionBanner);
+    m->log(defaultOrPlain(), logLevelProgress, "Starting log for %s.", appVersionBanner());
     return true;
 }
 
@@ -355,7 +360,7 @@ bool startLogFile(const TString& logDir) { return startLogFile(logDir.toUtf8());
 
 TLogFile::~TLogFile() {
     if (TLogManager* m = logManager())
-        m->log(this, logLevelProgress, "Ending log for %s.", appVersionBanner);
+        m->log(this, logLevelProgress, "Ending log for %s.", appVersionBanner());
 }
 
 void TLogFile::writeLine(TLogManager& log, int level, const char* message) { writePlainLine(log, level, message); }

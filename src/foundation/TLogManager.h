@@ -42,8 +42,9 @@ extern const char* const logLevelLabels[4];
 extern const char* const logLevelNames[4];
 extern const char* const logLevelCaptions[4];
 
-// Program name and version as written at the start and end of every log.
-extern const char* const appVersionBanner;
+// Program name, version and platform tag ("Zarvo 1.6d (Linux)") as written at the start and
+// end of every log.
+const char* appVersionBanner();
 
 // Longest message and formatted line piece, in bytes; longer texts are cut on a character boundary.
 constexpr int logTextMax = 1023;

@@ -90,7 +90,7 @@ TEST_F(FileLog, RunWritesExactLinesFromStartToEnd) {
     shutDown();
 
     std::vector<std::string> expected = {
-        "00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (WIN32).",
+        "00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (Linux).",
         "00002 | 2017-03-02_09:05:08 | Progress | Old log file cleanup. | Starting",
         "00003 | 2017-03-02_09:05:08 | Error    | Old log file cleanup. | Could not delete \"a.txt\".",
         "00004 | 2017-03-02_09:05:08 | Progress | Old log file cleanup. | done (failed).",
@@ -101,7 +101,7 @@ TEST_F(FileLog, RunWritesExactLinesFromStartToEnd) {
         "00009 | 2017-03-02_09:05:08 | Progress | Quiet | Starting",
         "00010 | 2017-03-02_09:05:08 | Progress | Moving file \"%s\" | done.",
         "00011 | 2017-03-02_09:05:08 | Info     | 12 parts.",
-        "00012 | 2017-03-02_09:05:08 | Progress | Ending log for Zarvo 1.6d (WIN32).",
+        "00012 | 2017-03-02_09:05:08 | Progress | Ending log for Zarvo 1.6d (Linux).",
     };
     EXPECT_EQ(fileLines(), expected);
 }
@@ -121,7 +121,7 @@ TEST_F(FileLog, LevelChangesAndSectionsBelowTheLevel) {
         logMessage(&context, logLevelWarning, "Context warning.");
     }
     std::vector<std::string> expected = {
-        "00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (WIN32).",
+        "00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (Linux).",
         "00002 | 2017-03-02_09:05:07 | Progress | Log level changed to \"warning\".",
         "00003 | 2017-03-02_09:05:07 | Error    | Hidden | Still written.",
         "00004 | 2017-03-02_09:05:07 | Warning  | Ctx | Context warning.",
@@ -148,7 +148,7 @@ TEST_F(FileLog, ReopeningEmptiesTheFileAndRestartsNumbering) {
     logMessage(defaultLog(), logLevelInfo, "one");
     ASSERT_TRUE(startLogFile(TString(logDir(), true)));
     EXPECT_EQ(fileLines(),
-              std::vector<std::string>{"00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (WIN32)."});
+              std::vector<std::string>{"00001 | 2017-03-02_09:05:07 | Progress | Starting log for Zarvo 1.6d (Linux)."});
 }
 
 TEST(Log, MessagesAreCutAt1023BytesOnACharacterBoundary) {

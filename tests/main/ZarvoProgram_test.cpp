@@ -351,7 +351,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
 
     const std::string log = readAll(findLog(root + "/state"));
-    EXPECT_NE(log.find("Starting log for Zarvo 1.6d"), std::string::npos);
+    EXPECT_NE(log.find("Starting log for Zarvo 1.6d (Linux)."), std::string::npos);
     EXPECT_NE(log.find("Processing file name command line parameters."), std::string::npos);
     EXPECT_NE(log.find("tower.ldr"), std::string::npos);
     EXPECT_EQ(log.find("Should not happen"), std::string::npos);

@@ -52,7 +52,7 @@ void TAboutDlg::build(wxWindow* parent, const TStringList& websites, const TStri
             label->Wrap(wrapWidth);
         sizer->Add(label, 0, centred, 8);
     };
-    addText(wxString::FromUTF8(appVersionBanner), guiFont(3.0, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD), false);
+    addText(wxString::FromUTF8(appVersionBanner()), guiFont(3.0, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD), false);
     addText(wxString::FromUTF8(appCopyrightLine), guiFont(1.5, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_BOLD), false);
     addText(wxString::FromUTF8(appCreditsText), guiFont(1.0, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_LIGHT), true);
 

@@ -5,7 +5,7 @@
 #include "foundation/TLogManager.h"
 
 std::string appVersionWithTag() {
-    std::string banner(appVersionBanner);
+    std::string banner(appVersionBanner());
     const char* const program = "Zarvo ";
     if (banner.compare(0, std::strlen(program), program) == 0)
         banner.erase(0, std::strlen(program));

@@ -17,6 +17,6 @@ inline constexpr const char* appCreditsText =
     "Zarvo was made with open-source tools, among them the GNU compilers, CMake, Ninja and GoogleTest. Many "
     "thanks to all people involved with these projects.";
 
-// The build's version with its platform tag ("1.6d (WIN32)"): the log banner without the
+// The build's version with its platform tag ("1.6d (Linux)"): the log banner without the
 // program name.
 std::string appVersionWithTag();

@@ -1,10 +1,9 @@
 #include "app/shell/TSingleInstance.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/snglinst.h>
-#include <wx/socket.h>
 
 #include "app/TIpcNames.h"
 #include "foundation/TLogManager.h"
@@ -15,8 +14,9 @@
 
 namespace {
 
-// Requests held while no target is installed.
-constexpr size_t maxHeldRequests = 1000;
+// Requests (and refusals to log) waiting for the GUI thread: room for a full hand-over while
+// another one is still waiting.
+constexpr size_t maxHeldRequests = 2 * ipcMaxNamesPerConnection;
 
 wxString nativeWx(const std::string& native) { return wxString::FromUTF8(native.c_str()); }
 
@@ -27,74 +27,103 @@ std::string unreachableText(const TStringList& names) {
 
 }  // namespace
 
-// ---- connection ----
-
-TIpcConnection::~TIpcConnection() {
-    if (server_) {
-        auto& list = server_->connections_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-}
-
-int TIpcConnection::socketFd() const { return m_sock ? static_cast<int>(m_sock->GetSocket()) : -1; }
-
-bool TIpcConnection::OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) {
-    return server_ && server_->handleRequest(*this, topic, data, size, format);
-}
-
 // ---- server ----
 
-TIpcServer::~TIpcServer() {
-    for (TIpcConnection* c : connections_)
-        c->detachServer();
-}
+TIpcServer::TIpcServer(unsigned allowedUid)
+    : server_(*this, zplat::FramedServer::Options{allowedUid, ipcMaxRequestBytes, ipcRequestTimeoutMs, ipcMaxConnections}) {}
 
-wxConnectionBase* TIpcServer::OnAcceptConnection(const wxString& topic) {
-    if (topic != ipcTopic) {
-        TLogWriter task(logLevelProgress, TLogWriter::closeDone, std::string("IPC request"));
-        logIf(&task, logLevelError, "Unkown service name, ignoring request.");
-        return nullptr;
-    }
-    auto* connection = new TIpcConnection(this);
-    connections_.push_back(connection);
-    return connection;
-}
+TIpcServer::~TIpcServer() { server_.stop(); }
 
-bool TIpcServer::handleRequest(TIpcConnection& connection, const wxString& topic, const void* data, size_t size,
-                               wxIPCFormat format) {
-    TLogWriter task(logLevelProgress, TLogWriter::closeDone, std::string("IPC request"));
-    if (topic != ipcTopic) {
-        logIf(&task, logLevelError, "Unkown service name, ignoring request.");
-        return false;
-    }
-    unsigned peer = 0;
-    if (!zplat::socketPeerUid(connection.socketFd(), peer) || peer != allowedUid_) {
-        logIf(&task, logLevelWarning, "Ignoring a request from a process of another user.");
-        return false;
-    }
-    if (format != wxIPC_TEXT && format != wxIPC_UTF8TEXT) {
-        logIf(&task, logLevelWarning, "Ignoring a request of an unknown format from another Zarvo instance.");
-        return false;
-    }
-    TIpcRequest request = readIpcRequest(data, size);
-    if (request.kind == TIpcRequestKind::refused) {
-        logText(&task, logLevelWarning, request.problem);
-        return false;
-    }
-    if (request.kind == TIpcRequestKind::openFile && ++connection.names_ > ipcMaxNamesPerConnection) {
-        if (connection.names_ == ipcMaxNamesPerConnection + 1)
-            logIf(&task, logLevelWarning, "Ignoring the file names beyond %i of one hand-over.",
-                  ipcMaxNamesPerConnection);
-        return false;
-    }
-    if (!target_) {
-        if (held_.size() >= maxHeldRequests)
+bool TIpcServer::listen(const std::string& path, std::string& error) { return server_.start(path, error); }
+
+bool TIpcServer::pass(Item item) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pending_.size() >= maxHeldRequests)
             return false;
-        held_.push_back(std::move(request));
-        return true;
+        pending_.push_back(std::move(item));
+        wake = !wakeQueued_;
+        wakeQueued_ = true;
     }
-    deliver(request, &task);
+    if (wake)
+        poster_.CallAfter([this] { deliverPending(); });
     return true;
+}
+
+bool TIpcServer::onRequest(zplat::FramedContext& context, const char* data, size_t size) {
+    Item item;
+    if (context.index == 0) {
+        // The topic opens the connection.
+        if (size == std::strlen(ipcTopic) + 1 && std::memcmp(data, ipcTopic, size) == 0)
+            return true;
+        context.drop = true;
+        item.level = logLevelError;
+        item.request.problem = "Unkown service name, ignoring request.";
+        pass(std::move(item));
+        return false;
+    }
+    item.request = readIpcRequest(data, size);
+    item.level = logLevelWarning;
+    if (item.request.kind == TIpcRequestKind::refused) {
+        pass(std::move(item));
+        return false;
+    }
+    if (item.request.kind == TIpcRequestKind::openFile && ++context.count > ipcMaxNamesPerConnection) {
+        if (context.count == ipcMaxNamesPerConnection + 1) {
+            Item note;
+            note.level = logLevelWarning;
+            note.request.problem =
+                "Ignoring the file names beyond " + std::to_string(ipcMaxNamesPerConnection) + " of one hand-over.";
+            pass(std::move(note));
+        }
+        return false;
+    }
+    return pass(std::move(item));
+}
+
+void TIpcServer::onDrop(zplat::FramedDrop why) {
+    Item item;
+    item.level = logLevelWarning;
+    switch (why) {
+    case zplat::FramedDrop::otherUser: item.request.problem = "Ignoring a request from a process of another user."; break;
+    case zplat::FramedDrop::tooLong:
+        item.request.problem = "Ignoring a request of more than " + std::to_string(ipcMaxRequestBytes) +
+                               " bytes from another Zarvo instance: too long.";
+        break;
+    case zplat::FramedDrop::timedOut:
+        item.request.problem = "Closed a connection from another Zarvo instance: no complete request within " +
+                               std::to_string(ipcRequestTimeoutMs / 1000) + " seconds.";
+        break;
+    case zplat::FramedDrop::tooManyConnections:
+        item.request.problem = "Ignoring a connection from another Zarvo instance: too many at once.";
+        break;
+    }
+    pass(std::move(item));
+}
+
+void TIpcServer::deliverPending() {
+    std::deque<Item> items;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wakeQueued_ = false;
+        if (target_) {
+            items.swap(pending_);
+        } else {
+            // Without a target the refusals are logged now and the requests stay, in order.
+            std::deque<Item> keep;
+            for (Item& item : pending_)
+                (item.request.kind == TIpcRequestKind::refused ? items : keep).push_back(std::move(item));
+            pending_.swap(keep);
+        }
+    }
+    for (const Item& item : items) {
+        TLogWriter task(logLevelProgress, TLogWriter::closeDone, std::string("IPC request"));
+        if (item.request.kind == TIpcRequestKind::refused)
+            logText(&task, item.level, item.request.problem);
+        else if (target_)  // a target may take itself away while it acts
+            deliver(item.request, &task);
+    }
 }
 
 void TIpcServer::deliver(const TIpcRequest& request, TLogSink* log) {
@@ -111,29 +140,35 @@ void TIpcServer::deliver(const TIpcRequest& request, TLogSink* log) {
 
 void TIpcServer::setTarget(TIpcRequestTarget* target) {
     target_ = target;
-    if (!target_)
-        return;
-    std::vector<TIpcRequest> held;
-    held.swap(held_);
-    for (const TIpcRequest& request : held)
-        if (target_)  // a target may take itself away while it acts
-            deliver(request, defaultLog());
+    if (target_)
+        deliverPending();
 }
 
 // ---- sending ----
 
-bool sendToRunningInstance(wxClient* client, wxConnectionBase* connection, const TStringList& names,
-                           const TString& baseFolder) {
-    if (!client || !connection)
+bool TIpcClient::connect(const std::string& socketPath) {
+    std::string error;
+    return client_.connect(socketPath, ipcClientTimeoutMs, error) &&
+           client_.send(ipcTopic) == zplat::FramedReply::accepted;
+}
+
+bool sendToRunningInstance(TIpcClient* client, const TStringList& names, const TString& baseFolder,
+                           TStringList* refused) {
+    if (!client || !client->connected())
         return false;
-    const std::string show = ipcShowRequest();
-    connection->Execute(show.data(), show.size(), wxIPC_UTF8TEXT);
+    if (client->send(ipcShowCommand) == zplat::FramedReply::failed)
+        return false;
     for (int i = 0; i < names.count(); ++i) {
         std::string request;
-        if (!ipcRequestForFile(names.at(i), baseFolder, request))
-            continue;
-        if (!connection->Execute(request.data(), request.size(), wxIPC_UTF8TEXT))
+        zplat::FramedReply reply = zplat::FramedReply::refused;
+        if (ipcRequestForFile(names.at(i), baseFolder, request)) {
+            request.pop_back();  // the zero byte goes with the sending
+            reply = client->send(request);
+        }
+        if (reply == zplat::FramedReply::failed)
             return false;
+        if (reply == zplat::FramedReply::refused && refused)
+            refused->add(names.at(i));
     }
     return true;
 }
@@ -208,19 +243,16 @@ bool TSingleInstance::handOver(const TStringList& names) {
     if (socketPath_.empty())
         return false;
     TIpcClient client;
-    std::unique_ptr<wxConnectionBase> connection(
-        client.MakeConnection(wxString("localhost"), nativeWx(socketPath_), wxString(ipcTopic)));
-    if (!connection)
+    if (!client.connect(socketPath_))
         return false;
     const TString base(zplat::currentFolder(), true);
-    const bool sent = sendToRunningInstance(&client, connection.get(), names, base);
-    connection->Disconnect();
-    return sent;
+    return sendToRunningInstance(&client, names, base, &refused_);
 }
 
 TInstanceCheck TSingleInstance::checkSingleInstance(const TStringList& names) {
     release();
     problem_.clear();
+    refused_.clear();
     if (!preparePaths())
         return TInstanceCheck::first;
     bool another = false;
@@ -260,7 +292,7 @@ void TSingleInstance::serve() {
         break;
     case zplat::SocketState::stale:
         note(logLevelInfo, "Replacing the socket \"" + socketPath_ + "\" left by an instance that ended.");
-        break;  // the server's creation removes it
+        break;  // the server's start removes it
     case zplat::SocketState::listening:
         note(logLevelWarning, "Not serving other instances: another process listens on \"" + socketPath_ + "\".");
         return;
@@ -269,8 +301,9 @@ void TSingleInstance::serve() {
         return;
     }
     auto server = std::make_unique<TIpcServer>(setup_.allowedUid);
-    if (!server->Create(nativeWx(socketPath_))) {
-        note(logLevelWarning, "Not serving other instances: could not listen on \"" + socketPath_ + "\".");
+    std::string error;
+    if (!server->listen(socketPath_, error)) {
+        note(logLevelWarning, "Not serving other instances: could not listen on \"" + socketPath_ + "\": " + error + ".");
         return;
     }
     server_ = std::move(server);

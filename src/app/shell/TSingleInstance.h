@@ -1,11 +1,14 @@
-// Single-instance hand-over: one running instance per user serves a Unix-domain socket through
-// the toolkit's IPC classes; a second start sends it "::SHOW::" and its file names and ends.
+// Single-instance hand-over: one running instance per user serves a Unix-domain socket; a second
+// start sends it "::SHOW::" and its file names and ends.
 //
 // The socket and the lock file live in a folder only the user may enter (see
-// zplat::privateRuntimeFolder). The server takes only the topic "Zarvo-IPC-V1", only requests
-// from a peer running as the same user, and only the show command or the absolute name of an
-// existing regular file; it logs and ignores everything else. Requests that arrive before a
-// target is installed are held and delivered, in order, once it is.
+// zplat::privateRuntimeFolder). Every request is text ending in a zero byte, at most
+// ipcMaxRequestBytes, answered with one byte (taken or refused); the first of a connection is
+// the topic "Zarvo-IPC-V1". The server takes connections only from peers running as the same
+// user, drops one whose next request is not complete within ipcRequestTimeoutMs, and takes only
+// the show command or the absolute name of an existing regular file; it logs and ignores
+// everything else. Requests that arrive before a target is installed are held and delivered,
+// in order, once it is.
 //
 // How start-up uses it (GUI thread, wx initialised):
 //     TSingleInstance instance(TIpcSetup::forUser(appEnv()->getSingleInstanceName()));
@@ -20,18 +23,21 @@
 //     ... first step of the shutdown:            instance.release();
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <wx/ipc.h>
+#include <wx/event.h>
 
 #include "app/TIpcRequest.h"
 #include "foundation/TString.h"
+#include "foundation/TStringList.h"
+#include "foundation/platform/FramedSocket.h"
 
 class TLogSink;
-class TStringList;
 class wxSingleInstanceChecker;
 
 // What the running instance does with a hand-over; the environment manager implements it.
@@ -44,57 +50,63 @@ public:
     virtual void openFileFromIpc(const TString& fileName) = 0;
 };
 
-class TIpcServer;
-
-// One connection as the server sees it.
-class TIpcConnection : public wxConnection {
-public:
-    explicit TIpcConnection(TIpcServer* server) : server_(server) {}
-    ~TIpcConnection() override;
-    bool OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format) override;
-    // The server is going: nothing more is delivered.
-    void detachServer() { server_ = nullptr; }
-    // The connected socket, -1 when there is none.
-    int socketFd() const;
-
-private:
-    friend class TIpcServer;
-    TIpcServer* server_;
-    int names_ = 0;
-};
-
-class TIpcServer : public wxServer {
+// The running instance's end of the channel. A thread of its own reads the requests (see
+// zplat::FramedServer) and checks them; the GUI thread gets them through the toolkit's event
+// queue and hands them to the target, or holds them while there is none.
+class TIpcServer : private zplat::FramedServerHandler {
 public:
     // allowedUid: the only user whose requests are taken (the effective user).
-    explicit TIpcServer(unsigned allowedUid) : allowedUid_(allowedUid) {}
+    explicit TIpcServer(unsigned allowedUid);
     ~TIpcServer() override;
+    TIpcServer(const TIpcServer&) = delete;
+    TIpcServer& operator=(const TIpcServer&) = delete;
 
-    wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
-
-    // Installs the target (null: requests are held) and delivers the held requests.
+    // Listens on the socket at path (a stale one there is replaced). False with error set.
+    bool listen(const std::string& path, std::string& error);
+    // Installs the target (null: requests are held) and delivers the held requests. GUI thread.
     void setTarget(TIpcRequestTarget* target);
-    // One request of the connection; false when it was refused.
-    bool handleRequest(TIpcConnection& connection, const wxString& topic, const void* data, size_t size,
-                       wxIPCFormat format);
+    // Delivers (or holds) what the reading thread has passed on so far. GUI thread; the
+    // toolkit's event queue calls it on its own.
+    void deliverPending();
 
 private:
-    friend class TIpcConnection;
+    // A checked request, or a refusal to log.
+    struct Item {
+        TIpcRequest request;
+        int level = 0;
+    };
+    bool onRequest(zplat::FramedContext& context, const char* data, size_t size) override;
+    void onDrop(zplat::FramedDrop why) override;
+    // Queues an item for the GUI thread; false when the queue is full.
+    bool pass(Item item);
     void deliver(const TIpcRequest& request, TLogSink* log);
 
-    unsigned allowedUid_;
-    TIpcRequestTarget* target_ = nullptr;
-    std::vector<TIpcRequest> held_;
-    std::vector<TIpcConnection*> connections_;
+    TIpcRequestTarget* target_ = nullptr;  // GUI thread only
+    std::mutex mutex_;
+    std::deque<Item> pending_;  // under mutex_
+    bool wakeQueued_ = false;   // under mutex_
+    wxEvtHandler poster_;
+    zplat::FramedServer server_;
 };
 
-// The second instance's end of the channel; the toolkit's client as it is.
-class TIpcClient : public wxClient {};
+// The second instance's end: one connection, the topic sent first.
+class TIpcClient {
+public:
+    // False when no instance answers at socketPath or it refuses the topic.
+    bool connect(const std::string& socketPath);
+    zplat::FramedReply send(const std::string& text) { return client_.send(text); }
+    bool connected() const { return client_.connected(); }
+
+private:
+    zplat::FramedClient client_;
+};
 
 // Sends the show command and then every name in order (relative names made absolute against
-// baseFolder, names that cannot be are skipped). False when client or connection is missing
-// (nothing is sent) or a transaction failed (the remaining names are not sent).
-bool sendToRunningInstance(wxClient* client, wxConnectionBase* connection, const TStringList& names,
-                           const TString& baseFolder);
+// baseFolder). Names that cannot be made absolute or that the running instance refuses are
+// added to refused (when given) and the others still sent. False when the client is missing or
+// not connected (nothing is sent) or the connection broke (the remaining names are not sent).
+bool sendToRunningInstance(TIpcClient* client, const TStringList& names, const TString& baseFolder,
+                           TStringList* refused = nullptr);
 
 enum class TInstanceCheck {
     first,       // no other instance: this one holds the lock and serves the hand-over
@@ -132,6 +144,8 @@ public:
     const std::string& lockPath() const { return lockPath_; }
     // Why the running instance could not be reached, for the user.
     const std::string& problem() const { return problem_; }
+    // After a hand-over: the names the running instance did not take.
+    const TStringList& refusedNames() const { return refused_; }
     // Writes what the check noted while the log was not open yet.
     void logNotes();
 
@@ -149,5 +163,6 @@ private:
     std::unique_ptr<TIpcServer> server_;
     TIpcRequestTarget* target_ = nullptr;
     std::string problem_;
+    TStringList refused_;
     std::vector<std::pair<int, std::string>> notes_;
 };

@@ -1,5 +1,6 @@
 // The single-instance hand-over over its real socket: in one process (server and client side
-// by side, the client waiting inside an active event loop) and between two processes.
+// by side) and between two processes. The server answers from its own thread; what it takes
+// reaches the target through the event queue.
 #include "app/shell/TSingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/evtloop.h>
 
 #include "app/TIpcNames.h"
 #include "dialogs/common/DialogDisplay.h"
@@ -51,20 +50,18 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 5000) {
     return true;
 }
 
-// A client connection made while an event loop is active, so that the server in this same
-// process answers the handshake during the client's wait.
-std::unique_ptr<wxConnectionBase> connectTo(const std::string& socketPath, const char* topic) {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    TIpcClient client;
-    return std::unique_ptr<wxConnectionBase>(
-        client.MakeConnection(wxString("localhost"), wxString::FromUTF8(socketPath.c_str()), wxString(topic)));
+// A connection whose topic the server took; null otherwise.
+std::unique_ptr<zplat::FramedClient> connectTo(const std::string& socketPath, const char* topic) {
+    auto client = std::make_unique<zplat::FramedClient>();
+    std::string error;
+    if (!client->connect(socketPath, 5000, error) || client->send(topic) != zplat::FramedReply::accepted)
+        return nullptr;
+    return client;
 }
 
-bool execute(wxConnectionBase& connection, const std::string& text) {
-    const std::string bytes = text + std::string(1, '\0');
-    return connection.Execute(bytes.data(), bytes.size(), wxIPC_UTF8TEXT);
-}
+
+constexpr zplat::FramedReply accepted = zplat::FramedReply::accepted;
+constexpr zplat::FramedReply refused = zplat::FramedReply::refused;
 
 void fillList(TStringList& list, std::initializer_list<std::string> names) {
     for (const std::string& n : names)
@@ -103,17 +100,20 @@ TEST_F(SingleInstance, ServerTakesShowThenFilesInOrderAndIgnoresTheRest) {
     EXPECT_EQ(instance.lockPath(), tmp.file("ipc") + "/ZarvoTest-Test_User.lock");
     instance.setRequestTarget(&target);
 
-    std::unique_ptr<wxConnectionBase> connection = connectTo(instance.socketPath(), ipcTopic);
-    ASSERT_TRUE(connection);
     TIpcClient client;
-    TStringList names;
-    fillList(names, {internal(tmp.file("a.ldr")), "b \xC3\xA4.ldr"});  // the second relative
-    EXPECT_TRUE(sendToRunningInstance(&client, connection.get(), names, TString(internal(tmp.path()), true)));
+    ASSERT_TRUE(client.connect(instance.socketPath()));
+    TStringList names, refusedNames;
+    // The second relative; the third a folder, refused while the others go on.
+    fillList(names, {internal(tmp.file("a.ldr")), "folder", "b \xC3\xA4.ldr"});
+    EXPECT_TRUE(sendToRunningInstance(&client, names, TString(internal(tmp.path()), true), &refusedNames));
+    ASSERT_EQ(refusedNames.count(), 1);
+    EXPECT_EQ(refusedNames.at(0).toUtf8(), "folder");
+    std::unique_ptr<zplat::FramedClient> connection = connectTo(instance.socketPath(), ipcTopic);
+    ASSERT_TRUE(connection);
     // What a foreign or broken sender might send.
-    EXPECT_TRUE(execute(*connection, tmp.file("folder")));
-    EXPECT_TRUE(execute(*connection, tmp.file("missing.ldr")));
-    EXPECT_TRUE(execute(*connection, "a.ldr"));
-    EXPECT_TRUE(execute(*connection, "::SHOW::"));
+    EXPECT_EQ(connection->send(tmp.file("missing.ldr")), refused);
+    EXPECT_EQ(connection->send("a.ldr"), refused);
+    EXPECT_EQ(connection->send("::SHOW::"), accepted);
     connection.reset();
 
     ASSERT_TRUE(waitFor([&] { return target.calls.size() >= 4; })) << log.dump();
@@ -133,11 +133,11 @@ TEST_F(SingleInstance, AnotherTopicIsRefused) {
     ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
     instance.setRequestTarget(&target);
     EXPECT_FALSE(connectTo(instance.socketPath(), "Other-Topic"));
-    EXPECT_TRUE(log.hasError("Unkown service name, ignoring request.")) << log.dump();
+    EXPECT_TRUE(waitFor([&] { return log.hasError("Unkown service name, ignoring request."); })) << log.dump();
     // The server still serves the right topic afterwards.
-    std::unique_ptr<wxConnectionBase> connection = connectTo(instance.socketPath(), ipcTopic);
+    std::unique_ptr<zplat::FramedClient> connection = connectTo(instance.socketPath(), ipcTopic);
     ASSERT_TRUE(connection);
-    EXPECT_TRUE(execute(*connection, "::SHOW::"));
+    EXPECT_EQ(connection->send("::SHOW::"), accepted);
     EXPECT_TRUE(waitFor([&] { return !target.calls.empty(); }));
 }
 
@@ -146,29 +146,22 @@ TEST_F(SingleInstance, RequestsOfAnotherUserAreRefused) {
     TSingleInstance instance(setup(zplat::effectiveUserId() + 1));
     ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
     instance.setRequestTarget(&target);
-    std::unique_ptr<wxConnectionBase> connection = connectTo(instance.socketPath(), ipcTopic);
-    ASSERT_TRUE(connection);
-    EXPECT_TRUE(execute(*connection, "::SHOW::"));
-    EXPECT_TRUE(execute(*connection, tmp.file("a.ldr")));
-    EXPECT_TRUE(waitFor([&] { return log.count(logLevelWarning) >= 2; })) << log.dump();
+    // The connection is closed at once: not even the topic is answered.
+    EXPECT_FALSE(connectTo(instance.socketPath(), ipcTopic));
+    EXPECT_TRUE(waitFor([&] { return log.hasWarning("Ignoring a request from a process of another user."); }))
+        << log.dump();
     EXPECT_TRUE(target.calls.empty());
-    EXPECT_TRUE(log.hasWarning("Ignoring a request from a process of another user."));
 }
 
 TEST_F(SingleInstance, OneConnectionOpensABoundedNumberOfFiles) {
     TSingleInstance instance(setup());
     ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
     instance.setRequestTarget(&target);
-    std::unique_ptr<wxConnectionBase> connection = connectTo(instance.socketPath(), ipcTopic);
+    std::unique_ptr<zplat::FramedClient> connection = connectTo(instance.socketPath(), ipcTopic);
     ASSERT_TRUE(connection);
-    {
-        // Many requests fill the socket: the server of this process reads while the writes wait.
-        wxGUIEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        for (int i = 0; i < ipcMaxNamesPerConnection + 5; ++i)
-            ASSERT_TRUE(execute(*connection, tmp.file("a.ldr")));
-        EXPECT_TRUE(execute(*connection, "::SHOW::"));  // still heard
-    }
+    for (int i = 0; i < ipcMaxNamesPerConnection + 5; ++i)
+        ASSERT_EQ(connection->send(tmp.file("a.ldr")), i < ipcMaxNamesPerConnection ? accepted : refused);
+    EXPECT_EQ(connection->send("::SHOW::"), accepted);  // still heard
     connection.reset();
     ASSERT_TRUE(waitFor([&] { return target.calls.size() >= size_t(ipcMaxNamesPerConnection) + 1; }, 20000));
     dialogtest::pump(100);
@@ -180,15 +173,53 @@ TEST_F(SingleInstance, OneConnectionOpensABoundedNumberOfFiles) {
 TEST_F(SingleInstance, RequestsBeforeTheTargetAreHeldUntilItComes) {
     TSingleInstance instance(setup());
     ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
-    std::unique_ptr<wxConnectionBase> connection = connectTo(instance.socketPath(), ipcTopic);
+    std::unique_ptr<zplat::FramedClient> connection = connectTo(instance.socketPath(), ipcTopic);
     ASSERT_TRUE(connection);
-    EXPECT_TRUE(execute(*connection, "::SHOW::"));
-    EXPECT_TRUE(execute(*connection, tmp.file("a.ldr")));
+    EXPECT_EQ(connection->send("::SHOW::"), accepted);
+    EXPECT_EQ(connection->send(tmp.file("a.ldr")), accepted);
     connection.reset();
     dialogtest::pump(300);
+    EXPECT_TRUE(target.calls.empty());
     instance.setRequestTarget(&target);
     const std::vector<std::string> expected = {"raise", internal(tmp.file("a.ldr"))};
     EXPECT_EQ(target.calls, expected);
+}
+
+TEST_F(SingleInstance, SilentClientDoesNotHoldUpAGoodRequestAndIsDroppedAfterTwoSeconds) {
+    TSingleInstance instance(setup());
+    ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
+    instance.setRequestTarget(&target);
+    const auto began = std::chrono::steady_clock::now();
+    zplat::FramedClient silent;
+    std::string error;
+    ASSERT_TRUE(silent.connect(instance.socketPath(), 5000, error)) << error;
+
+    TIpcClient client;
+    ASSERT_TRUE(client.connect(instance.socketPath()));
+    TStringList names;
+    fillList(names, {internal(tmp.file("a.ldr"))});
+    EXPECT_TRUE(sendToRunningInstance(&client, names, TString()));
+    ASSERT_TRUE(waitFor([&] { return target.calls.size() >= 2; }, 1000)) << log.dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+
+    ASSERT_TRUE(waitFor([&] { return log.contains("no complete request within 2 seconds"); })) << log.dump();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1900));
+    EXPECT_EQ(silent.send("::SHOW::"), zplat::FramedReply::failed);  // the server has closed it
+}
+
+TEST_F(SingleInstance, OversizedRequestIsRefusedAndTheServerGoesOn) {
+    TSingleInstance instance(setup());
+    ASSERT_EQ(instance.checkSingleInstance(TStringList()), TInstanceCheck::first);
+    instance.setRequestTarget(&target);
+    std::unique_ptr<zplat::FramedClient> connection = connectTo(instance.socketPath(), ipcTopic);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->send("/" + std::string(4999, 'x')), refused);
+    EXPECT_TRUE(waitFor([&] { return log.contains("more than 4096 bytes from another Zarvo instance: too long."); }))
+        << log.dump();
+    connection = connectTo(instance.socketPath(), ipcTopic);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->send("::SHOW::"), accepted);
+    EXPECT_TRUE(waitFor([&] { return target.calls.size() == 1; }));
 }
 
 TEST_F(SingleInstance, StaleSocketIsReplacedALiveOneAndOtherFilesAreLeftAlone) {
@@ -218,9 +249,9 @@ TEST_F(SingleInstance, StaleSocketIsReplacedALiveOneAndOtherFilesAreLeftAlone) {
         EXPECT_TRUE(next.serving());
         EXPECT_TRUE(log.contains("left by an instance that ended"));
         next.setRequestTarget(&target);
-        std::unique_ptr<wxConnectionBase> connection = connectTo(socketPath, ipcTopic);
+        std::unique_ptr<zplat::FramedClient> connection = connectTo(socketPath, ipcTopic);
         ASSERT_TRUE(connection);
-        EXPECT_TRUE(execute(*connection, "::SHOW::"));
+        EXPECT_EQ(connection->send("::SHOW::"), accepted);
         EXPECT_TRUE(waitFor([&] { return !target.calls.empty(); }));
     }
 

@@ -50,7 +50,7 @@ TEST(SplashDlg, ShowsTheStartingTextVersionAndIsCentredOnce) {
     EXPECT_EQ(label(splash->FindWindow(TSplashDlg::ID_STATICTEXT2)), appCopyrightLine);
     EXPECT_EQ(label(splash->FindWindow(TSplashDlg::ID_STATICTEXT3)), appWebsiteLine);
     EXPECT_EQ(label(splash->FindWindow(TSplashDlg::ID_STATICTEXT4)), "version " + appVersionWithTag());
-    EXPECT_EQ(appVersionWithTag(), "1.6d (WIN32)");
+    EXPECT_EQ(appVersionWithTag(), "1.6d (Linux)");
     EXPECT_EQ(splash->GetTitle().ToStdString(), appTitleName);
     EXPECT_EQ(starting->GetFont().GetPointSize(), static_cast<int>(defaultPoints() * 3.0));
     EXPECT_EQ(splash->FindWindow(TSplashDlg::ID_STATICTEXT4)->GetFont().GetPointSize(),
@@ -95,7 +95,7 @@ TEST(AboutDlg, LinksAndDisclaimersFollowTheLists) {
     }
     const std::vector<wxStaticText*> texts = childrenOf<wxStaticText>(&dialog);
     ASSERT_EQ(texts.size(), 5u);
-    EXPECT_EQ(label(texts[0]), appVersionBanner);
+    EXPECT_EQ(label(texts[0]), appVersionBanner());
     EXPECT_EQ(label(texts[1]), appCopyrightLine);
     EXPECT_EQ(label(texts[3]), "One notice.");
     EXPECT_EQ(label(texts[4]), "Another notice.");
