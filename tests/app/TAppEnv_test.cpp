@@ -397,8 +397,8 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     {
         TLDrawManager manager(d);
         TLibraryInstall managerInstalled{manager};
-        EXPECT_FALSE(manager.settings.calcMissingTransMaterial);
-        manager.settings.partFileDecCnt = 4;
+        EXPECT_FALSE(manager.settings().calcMissingTransMaterial);
+        manager.editSettings().partFileDecCnt = 4;
         TLDrawSettingsParty party(manager, nullptr);
         env->setSettingsParty(ssLDrawManager, &party);
         env->exchangeMainCfg(false);
@@ -410,7 +410,7 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     TLDrawSettingsParty party(manager, [] { return false; });
     again->setSettingsParty(ssLDrawManager, &party);
     again->exchangeMainCfg(true);
-    EXPECT_EQ(manager.settings.partFileDecCnt, 4);
+    EXPECT_EQ(manager.settings().partFileDecCnt, 4);
 }
 
 }  // namespace

@@ -959,8 +959,7 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     batched.updateText(TString("Batched quads"), fonts.prepFace(small));
     batched.buildQuads(true, builder);
     builder.finishCounting();
-    builder.penX = 10;
-    builder.penY = 80;
+    builder.setPen(10, 80);
     batched.buildQuads(false, builder);
     glColor3f(0.4f, 1, 0.4f);
     drawQuadBatches(builder);
