@@ -79,7 +79,9 @@ public:
             showStartupError_(text);
     }
     // Hands the names to a running instance; false when that instance took them.
-    void setCheckSingleInstance(std::function<bool(TStringList& names)> check) { checkSingleInstance_ = std::move(check); }
+    void setCheckSingleInstance(std::function<bool(TStringList& names)> check) {
+        checkSingleInstance_ = std::move(check);
+    }
     // Ends the single-instance lock and the hand-over server (first step of the shutdown).
     void setReleaseSingleInstance(Step release) { releaseSingleInstance_ = std::move(release); }
     // The executable whose ".cfg" file is the environment file; empty: the running one.

@@ -24,8 +24,9 @@ public:
     void reset();
     bool writing() const { return writing_; }
 
-    int quadCount() const { return quadCount_; }  // quads written
-    const std::vector<TGlyphVertex>& vertices() const { return vertices_; }  // four per quad
+    // Quads written, four vertices each.
+    int quadCount() const { return quadCount_; }
+    const std::vector<TGlyphVertex>& vertices() const { return vertices_; }
     const std::vector<Batch>& batches() const { return batches_; }
     TGlyphAtlas* currentPage() const { return currentPage_; }
     int currentBatch() const { return currentBatch_; }
