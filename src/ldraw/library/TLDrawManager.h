@@ -137,7 +137,6 @@ class TLDrawManager : public TLDLibraryLink,
                       public TLDPoolOwner,
                       private TLDColorTableHost {
 public:
-    static constexpr int kMaxRecentFiles = 25;
     static constexpr int kMaxThreadCount = 25;
 
     explicit TLDrawManager(const TLDrawEnvDefaults& env = TLDrawEnvDefaults());
@@ -331,6 +330,7 @@ public:
     bool prepData(TLDSubFile* subFile) override;
 
 private:
+    static constexpr int kMaxRecentFiles = 25;
     TLDrawSettings settings_;
     TCleanUpTemplates cleanUpTemplates_;
     // Appends a file to the registry (lock held) and indexes its path.
