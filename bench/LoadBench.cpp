@@ -35,7 +35,7 @@ TModelLoad loadModel(const std::string& library, const std::string& model, int w
     TLDrawManager manager;
     TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
-    manager.settings.defThreadCount = workers;
+    manager.editSettings().defThreadCount = workers;
     manager.init();
     if (!manager.loadFileByPath(modelPath, true, nullptr)) {
         result.error = "the model could not be opened";

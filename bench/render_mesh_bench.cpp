@@ -29,7 +29,7 @@ struct PreparingManager {
         manager.setLinks(links);
         manager.configuredLocations().add(
             TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(zipPath()), TString()));
-        manager.settings.defThreadCount = workers;
+        manager.editSettings().defThreadCount = workers;
         manager.init();
     }
     TRenderPrepLink preparer;
@@ -57,7 +57,7 @@ void BM_Baseplate48(benchmark::State& state) {
         return;
     }
     part->setLevel(2, true);
-    const TRenderMeshSettings settings = meshSettingsFrom(m.manager.settings, nullptr);
+    const TRenderMeshSettings settings = meshSettingsFrom(m.manager.settings(), nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(prepSubFileData(part, settings));
     const TRenderMesh* mesh = renderMeshOf(part);
@@ -128,7 +128,7 @@ void BM_FalconMeshes(benchmark::State& state) {
         }
     }
     const bool here = state.range(0) < 0;
-    const TRenderMeshSettings settings = meshSettingsFrom(m.manager.settings, nullptr);
+    const TRenderMeshSettings settings = meshSettingsFrom(m.manager.settings(), nullptr);
     for (auto _ : state) {
         if (here) {
             for (TLDSubFile* p : parts)

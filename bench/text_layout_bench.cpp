@@ -73,13 +73,13 @@ int64_t layoutAll(TFontTexture& face, TGuiQuadBuilder& builder, TDynArray<int32_
         int w = 0, h = 0;
         face.measure(slots, w, h);
         width += w;
-        builder.penX = 0;
+        builder.setPenX(0);
         face.layoutQuads(true, slots, builder);
     }
     builder.finishCounting();
     for (const TString& line : modelLines()) {
         face.toGlyphs(line, slots);
-        builder.penX = 0;
+        builder.setPenX(0);
         face.layoutQuads(false, slots, builder);
     }
     return width;
@@ -111,8 +111,8 @@ void BM_TextFrame(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(layoutAll(*face, builder, slots));
     state.counters["lines"] = double(modelLines().size());
-    state.counters["quads"] = builder.quadCount;
-    state.counters["batches"] = double(builder.batches.size());
+    state.counters["quads"] = builder.quadCount();
+    state.counters["batches"] = double(builder.batches().size());
 }
 BENCHMARK(BM_TextFrame)->Unit(benchmark::kMillisecond);
 

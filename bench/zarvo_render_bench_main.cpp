@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     phase = Clock::now();
     const int parts = prepareModelMeshes(manager, top);
     TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
-    lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings));
+    lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
     lists.setFixedColor(manager.getCurMainColor());
     lists.setRendererHasVbo(renderer.vboInUse());
     const bool complete = lists.refresh();
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     TBoundBox box;
     renderListBounds(lists, box);
     const TViewFit fit = fitView(box, double(width) / height);
-    const TRenderPassOptions options = passOptionsFrom(manager.settings, false, renderer);
+    const TRenderPassOptions options = passOptionsFrom(manager.settings(), false, renderer);
     TRenderListPainter painter(renderer);
     lists.setBaseMatrix(fit.view);
     lists.setView(fit.projection, fit.nearPlane);

@@ -69,11 +69,14 @@ public:
     virtual ~TKeyGroupState() = default;
     virtual void exchange(TIniValueIO& group, bool load) {
         if (load)
-            kept.assignFrom(group);
+            kept_.assignFrom(group);
         else
-            group.assignFrom(kept);
+            group.assignFrom(kept_);
     }
-    TIniValueIO kept;
+    const TIniValueIO& kept() const { return kept_; }
+
+private:
+    TIniValueIO kept_;
 };
 
 // What the environment asks of managers above it; each may be absent.

@@ -69,7 +69,7 @@ bool TAppEnv::checkFolders() {
     if (options_.useSeeds) {
         bool dirty = false;
         for (const TSeedSyncState& s : seedStates_)
-            dirty = dirty || s.dirty;
+            dirty = dirty || s.dirty();
         if (dirty)
             exchangeSeedsCfg(false);
     }
@@ -106,7 +106,7 @@ bool TAppEnv::ensureFolder(const char* title, const TString& folder, bool create
 bool TAppEnv::syncToSeed(TLogWriter& log, const TString& seed, const TString& folder, TSeedSyncState& state) {
     const std::string where = shown(folder), archivePath = shown(seed);
     state.checkNeeded(seed, folder);
-    if (!state.syncNeeded) {
+    if (!state.syncNeeded()) {
         logIf(&log, logLevelInfo, "Found at \"%s\".", where.c_str());
         return true;
     }
@@ -160,7 +160,7 @@ bool TAppEnv::syncToSeed(TLogWriter& log, const TString& seed, const TString& fo
         }
         const TString target = folder + name;
         const bool existed = pathExists(target);
-        if (existed && !(state.fullUpdate && excludes.indexOf(name) < 0))
+        if (existed && !(state.fullUpdate() && excludes.indexOf(name) < 0))
             continue;
         if (!readEntry())
             continue;
@@ -216,10 +216,8 @@ bool TAppEnv::syncToSeed(TLogWriter& log, const TString& seed, const TString& fo
             logMessage(&log, logLevelWarning, "Could not delete folder \"%s\".", p.c_str());
     }
 
-    if (state.fullUpdate) {
-        state.lastFullUpdate = state.seedTime;
-        state.dirty = true;
-    }
+    if (state.fullUpdate())
+        state.markFullUpdateDone();
     logIf(&log, logLevelInfo, "Done syncing %i files; restored %i files, updated %i files, deleted %i files, %i errors.",
           files, restored, updated, deleted, errors);
     log.popName();
@@ -240,8 +238,7 @@ void TAppEnv::exchangeSeedsCfg(bool load) {
             s.alwaysCheckAll = options_.seedDefaults.alwaysCheckAll;
             s.ignoreExcludes = options_.seedDefaults.ignoreExcludes;
             s.lastFullUpdate = 0;
-            s.seedTime = 0;
-            s.fullUpdate = s.dirty = s.syncNeeded = false;
+            s.clearFound();
         }
         if (!file.loadFromFile(path)) {
             logMessage(&log, logLevelError, "Could not open or read from file.");

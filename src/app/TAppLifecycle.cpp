@@ -109,18 +109,18 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
     create(amLogManager);
 
     env_ = std::make_unique<TAppEnv>(appFolder);
-    if (!exePath.isEmpty())
-        env_->setExePath(exePath);
+    if (!exePath_.isEmpty())
+        env_->setExePath(exePath_);
     setAppEnv(env_.get());
     created_[amAppEnv] = true;
 
     const TString envFile = env_->getEnvFilePath();
     if (!env_->loadEnvFile(envFile)) {
-        if (showStartupError) {
+        if (showStartupError_) {
             char text[1200];
             const std::string shown = ldlib::shownPath(envFile);
             std::snprintf(text, sizeof text, fatalInvalidEnvFile, shown.c_str());
-            showStartupError(text);
+            showStartupError_(text);
         }
         return false;
     }
@@ -132,13 +132,13 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
             names.removeAt(i);
     }
 
-    if (env_->options().useSingleInstance && checkSingleInstance && !checkSingleInstance(names))
+    if (env_->options().useSingleInstance && checkSingleInstance_ && !checkSingleInstance_(names))
         return false;
 
     create(amLogFile);
     if (!env_->checkFolders()) {
-        if (showStartupError)
-            showStartupError(fatalNoEnvironment);
+        if (showStartupError_)
+            showStartupError_(fatalNoEnvironment);
         return false;
     }
 
@@ -154,8 +154,8 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
 }
 
 void TAppLifecycle::shutdownApplication() {
-    if (releaseSingleInstance)
-        releaseSingleInstance();
+    if (releaseSingleInstance_)
+        releaseSingleInstance_();
     if (env_)
         env_->exchangeMainCfg(false);
     for (const Step& step : saveSteps_)

@@ -73,13 +73,20 @@ public:
     void addReleaseStep(Step step) { releaseSteps_.push_back(std::move(step)); }
 
     // Shows a start-up error while no window exists.
-    std::function<void(const std::string& text)> showStartupError;
+    void setShowStartupError(std::function<void(const std::string& text)> show) { showStartupError_ = std::move(show); }
+    void showStartupError(const std::string& text) const {
+        if (showStartupError_)
+            showStartupError_(text);
+    }
     // Hands the names to a running instance; false when that instance took them.
-    std::function<bool(TStringList& names)> checkSingleInstance;
+    void setCheckSingleInstance(std::function<bool(TStringList& names)> check) {
+        checkSingleInstance_ = std::move(check);
+    }
     // Ends the single-instance lock and the hand-over server (first step of the shutdown).
-    Step releaseSingleInstance;
+    void setReleaseSingleInstance(Step release) { releaseSingleInstance_ = std::move(release); }
     // The executable whose ".cfg" file is the environment file; empty: the running one.
-    TString exePath;
+    const TString& exePath() const { return exePath_; }
+    void setExePath(const TString& path) { exePath_ = path; }
 
     // appFolder: the executable's folder with its trailing separator. names: the command-line
     // file names, made absolute (names that cannot be are dropped). False: the program ends.
@@ -93,6 +100,10 @@ private:
     void create(TAppManager id);
     void destroy(TAppManager id);
 
+    std::function<void(const std::string& text)> showStartupError_;
+    std::function<bool(TStringList& names)> checkSingleInstance_;
+    Step releaseSingleInstance_;
+    TString exePath_;
     std::vector<Step> create_[amManagerCount];
     std::vector<Step> destroy_[amManagerCount];
     std::vector<Step> initSteps_, saveSteps_, releaseSteps_;

@@ -1,12 +1,12 @@
 #include "app/TSeedSyncState.h"
 
 void TSeedSyncState::checkNeeded(const TString& seedPath, const TString& folder) {
-    seedTime = seedPath.isEmpty() ? 0 : static_cast<int32_t>(seedPath.fileTime());
+    seedTime_ = seedPath.isEmpty() ? 0 : static_cast<int32_t>(seedPath.fileTime());
     if (lastFullUpdate == 0) {
-        fullUpdate = true;
-        syncNeeded = true;
+        fullUpdate_ = true;
+        syncNeeded_ = true;
         return;
     }
-    fullUpdate = seedTime != 0 && lastFullUpdate < seedTime;
-    syncNeeded = fullUpdate || alwaysCheckAll || !folderExists(folder) || folder.isEmptyFolder();
+    fullUpdate_ = seedTime_ != 0 && lastFullUpdate < seedTime_;
+    syncNeeded_ = fullUpdate_ || alwaysCheckAll || !folderExists(folder) || folder.isEmptyFolder();
 }

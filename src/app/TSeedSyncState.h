@@ -16,8 +16,27 @@ public:
     // Sets seedTime, fullUpdate and syncNeeded for this start.
     void checkNeeded(const TString& seedPath, const TString& folder);
 
-    int32_t seedTime = 0;        // seed time found at this start; 0: no seed
-    bool fullUpdate = false;
-    bool dirty = false;          // lastFullUpdate changed: "seeds.cfg" is saved
-    bool syncNeeded = false;
+    // Takes the seed time as the last full update (after a full update).
+    void markFullUpdateDone() {
+        lastFullUpdate = seedTime_;
+        dirty_ = true;
+    }
+    // Forgets what was found (before "seeds.cfg" is read).
+    void clearFound() {
+        seedTime_ = 0;
+        fullUpdate_ = dirty_ = syncNeeded_ = false;
+    }
+
+    int32_t seedTime() const { return seedTime_; }  // seed time found at this start; 0: no seed
+    bool fullUpdate() const { return fullUpdate_; }
+    bool syncNeeded() const { return syncNeeded_; }
+    // lastFullUpdate changed: "seeds.cfg" is saved.
+    bool dirty() const { return dirty_; }
+    void setDirty(bool dirty) { dirty_ = dirty; }
+
+private:
+    int32_t seedTime_ = 0;
+    bool fullUpdate_ = false;
+    bool dirty_ = false;
+    bool syncNeeded_ = false;
 };

@@ -172,7 +172,7 @@ int TApp::OnExit() {
 
 void TApp::installManagers() {
     TAppLifecycle& life = *lifecycle_;
-    life.showStartupError = showStartupError;
+    life.setShowStartupError(showStartupError);
     installSingleInstance(life, singleInstance_, *this);
     animationTicker_ = std::make_unique<TAnimationTicker>();
 

@@ -186,12 +186,12 @@ void TDrawList::addTexturedQuad(const TRect& rect, float u0, float v0, float u1,
 }
 
 void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) {
-    for (const TGuiQuadBuilder::Batch& b : builder.batches) {
+    for (const TGuiQuadBuilder::Batch& b : builder.batches()) {
         if (!b.page)
             continue;
         TDrawTexture texture;
         texture.glyphPage = b.page;
-        const TGlyphVertex* v = builder.vertices.data() + size_t(b.first) * 4;
+        const TGlyphVertex* v = builder.vertices().data() + size_t(b.first) * 4;
         for (int q = 0; q < b.written; ++q, v += 4) {
             TDrawCommand* c = primitiveCommand(TDrawOp::triangles, texture, 4);
             if (!c)
@@ -210,12 +210,10 @@ int TDrawList::addText(TFontTexture& face, const TDynArray<int32_t>& slots, floa
                        TDrawColor color) {
     TGuiQuadBuilder builder;
     builder.reset();
-    builder.penX = x;
-    builder.penY = baselineY;
+    builder.setPen(x, baselineY);
     face.layoutQuads(true, slots, builder);
     builder.finishCounting();
-    builder.penX = x;
-    builder.penY = baselineY;
+    builder.setPen(x, baselineY);
     const int placed = face.layoutQuads(false, slots, builder);
     addGlyphQuads(builder, color);
     return placed;

@@ -5,9 +5,8 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 
-struct TRenderFrustum {
-    float planes[6][4] = {};
-
+class TRenderFrustum {
+public:
     // The frustum of clip matrix m (model-view times projection, row-vector convention:
     // clip = p · m), in the space m takes its points from.
     static TRenderFrustum fromClipMatrix(const TMatrix& m);
@@ -15,4 +14,7 @@ struct TRenderFrustum {
     // False only when the box lies wholly outside one plane (conservative: a box crossing a
     // corner of the frustum counts as inside).
     bool boxMayBeInside(const TVec3& min, const TVec3& max) const;
+
+private:
+    float planes_[6][4] = {};
 };

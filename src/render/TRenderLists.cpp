@@ -511,8 +511,8 @@ TRenderListItem* TLDSubFileRenderHelper::newItem(const TMatrix* matrix) {
 void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* item) {
     TRenderMesh* mesh = item->mesh;
     const int32_t generation = generation_;
-    int32_t slot = mesh->listGroupSlot[kind];
-    bool known = mesh->listGeneration[kind] == generation && slot >= 0 && slot < groupsUsed_[kind];
+    int32_t slot = mesh->listGroupSlot(kind);
+    bool known = mesh->listGeneration(kind) == generation && slot >= 0 && slot < groupsUsed_[kind];
     if (partialWalk_) {
         // Groups moved when others emptied, and other helpers share the mesh's slot cache:
         // the slot is checked, else the mesh's group is looked for.
@@ -522,8 +522,7 @@ void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* i
             if (list[size_t(g)]->items.front()->mesh == mesh) {
                 slot = g;
                 known = true;
-                mesh->listGroupSlot[kind] = slot;
-                mesh->listGeneration[kind] = generation;
+                mesh->setListFiling(kind, slot, generation);
             }
         }
     }
@@ -534,8 +533,7 @@ void TLDSubFileRenderHelper::addToGroup(TRenderListKind kind, TRenderListItem* i
             list[size_t(slot)]->items.clear();
         else
             list.push_back(std::make_unique<TRenderListGroup>());
-        mesh->listGroupSlot[kind] = slot;
-        mesh->listGeneration[kind] = generation;
+        mesh->setListFiling(kind, slot, generation);
         ++groupsUsed_[kind];
     }
     groups_[kind][size_t(slot)]->items.push_back(item);

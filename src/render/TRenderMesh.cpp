@@ -68,8 +68,8 @@ TRenderMesh::TRenderMesh(const TRenderMesh& source, bool cullingAllowed)
       linePositions_(source.linePositions_),
       lineIndices_(source.lineIndices_) {
     for (int i = 0; i < 4; ++i) {
-        listGroupSlot[i] = -1;
-        listGeneration[i] = -1;
+        listGroupSlot_[i] = -1;
+        listGeneration_[i] = -1;
     }
     for (const auto& g : source.groups_) {
         auto copy = std::make_unique<TRenderMeshGroup>();
@@ -122,8 +122,8 @@ void TRenderMesh::reset(TLDSubFile* newOwner) {
     projections_.clear();
     prepData_.reset();
     for (int i = 0; i < 4; ++i) {
-        listGroupSlot[i] = -1;
-        listGeneration[i] = -1;
+        listGroupSlot_[i] = -1;
+        listGeneration_[i] = -1;
     }
     if (newOwner)
         owner_ = newOwner;

@@ -37,7 +37,7 @@ class TLDTexture;
 class TLogSink;
 class TTexmapProjection;
 class TRenderMesh;
-struct TRenderFrustum;
+class TRenderFrustum;
 struct TRenderMeshPrepData;
 
 // What the mesh needs to know of a texture: the part of its image in use when the renderer
@@ -217,10 +217,16 @@ public:
     bool hitTestLines(THitTester& tester, int kind, TLDLineBase* object) const;
 
     // The render lists' filing of the mesh, one entry per list kind (the mesh never reads them).
-    int32_t listGroupSlot[4];
-    int32_t listGeneration[4];
+    int32_t listGroupSlot(int kind) const { return listGroupSlot_[kind]; }
+    int32_t listGeneration(int kind) const { return listGeneration_[kind]; }
+    void setListFiling(int kind, int32_t slot, int32_t generation) {
+        listGroupSlot_[kind] = slot;
+        listGeneration_[kind] = generation;
+    }
 
 private:
+    int32_t listGroupSlot_[4];
+    int32_t listGeneration_[4];
     friend struct TRenderMeshGroup;
     TRenderMeshGroup* findGroup(int32_t kind, const TLDrawColorRef& color, TTexmapProjection* projection,
                                 bool edgeColor);

@@ -26,7 +26,7 @@ struct Client : TNotifyClient {
             log.push_back(name + " sees " + change->path().toUtf8());
             change->addReaction(new Reaction(TString(name.c_str())), claim);
         } else {
-            log.push_back(name + " scheduled " + (change->scheduled() ? change->scheduled()->path.toUtf8() : "-"));
+            log.push_back(name + " scheduled " + (change->scheduled() ? change->scheduled()->path().toUtf8() : "-"));
         }
     }
     std::vector<std::string>& log;
@@ -56,7 +56,7 @@ TEST_F(HubClients, FileMonitorHostConsultsSubscribersAndAnnouncesEachReaction) {
 
     EXPECT_EQ(log, (std::vector<std::string>{"a sees x.ldr", "b sees x.ldr", "w scheduled a", "w scheduled b"}));
     ASSERT_EQ(reactions.count(), 2);
-    EXPECT_EQ(reactions.at(0)->list, &reactions);
+    EXPECT_EQ(reactions.at(0)->list(), &reactions);
     for (int i = 0; i < reactions.count(); ++i)
         delete reactions.at(i);
     EXPECT_EQ(host.createWatcher(nullptr), nullptr);  // no toolkit watcher given
@@ -88,7 +88,7 @@ TEST_F(HubClients, LibraryManagerClaimsChangesOfItsOwnFiles) {
 
     host.consultClients(lib.tree.file("m/other.ldr"), fctCreate, false, reactions);
     ASSERT_EQ(reactions.count(), 1);  // only the later subscriber's
-    EXPECT_EQ(reactions.at(0)->path.toUtf8(), "later");
+    EXPECT_EQ(reactions.at(0)->path().toUtf8(), "later");
     delete reactions.at(0);
 }
 

@@ -79,10 +79,10 @@ TEST_F(SeedWorld, UserChangesSurviveAndMissingFilesComeBackOnlyWhenChecked) {
     zarvo_test::writeBytes(inFolder("a.ldr"), "mine");
     zplat::removeFile(zplat::fromNativePath(inFolder("b.ldr")));
 
-    env->seedState(examples).dirty = false;
+    env->seedState(examples).setDirty(false);
     ASSERT_TRUE(sync());  // same seed, folder not empty: not looked at
     EXPECT_FALSE(exists("b.ldr"));
-    EXPECT_FALSE(env->seedState(examples).dirty);
+    EXPECT_FALSE(env->seedState(examples).dirty());
 
     env->seedState(examples).alwaysCheckAll = true;
     log.clear();
@@ -115,7 +115,7 @@ TEST_F(SeedWorld, NewerSeedOverwritesAllButTheExcludedFiles) {
     EXPECT_TRUE(has("Updated file " + shownIn("a.ldr") + "."));
     EXPECT_TRUE(has("Done syncing 5 files; restored 1 files, updated 2 files, deleted 0 files, 0 errors."));
     EXPECT_EQ(env->seedState(examples).lastFullUpdate, seedTimeB);
-    EXPECT_TRUE(env->seedState(examples).dirty);
+    EXPECT_TRUE(env->seedState(examples).dirty());
 
     // With ignoreExcludes a full update overwrites them too.
     zarvo_test::writeBytes(inFolder("keep.ldr"), "mine");
@@ -218,15 +218,15 @@ TEST_F(SeedWorld, NeedOfASync) {
         s.lastFullUpdate = c.last;
         s.alwaysCheckAll = c.always;
         s.checkNeeded(seed, folderPath);
-        EXPECT_EQ(s.seedTime, seedTimeA);
-        EXPECT_EQ(s.fullUpdate, c.full) << c.last << " " << c.folderState;
-        EXPECT_EQ(s.syncNeeded, c.needed) << c.last << " " << c.folderState;
+        EXPECT_EQ(s.seedTime(), seedTimeA);
+        EXPECT_EQ(s.fullUpdate(), c.full) << c.last << " " << c.folderState;
+        EXPECT_EQ(s.syncNeeded(), c.needed) << c.last << " " << c.folderState;
     }
     TSeedSyncState none;
     none.lastFullUpdate = 5;
     none.checkNeeded(env->seedPath(5), folderPath);
-    EXPECT_EQ(none.seedTime, 0);
-    EXPECT_FALSE(none.fullUpdate);
+    EXPECT_EQ(none.seedTime(), 0);
+    EXPECT_FALSE(none.fullUpdate());
 }
 
 TEST_F(SeedWorld, WithoutSeedsSeededFoldersAreNotMadeButTheLogFolderIs) {

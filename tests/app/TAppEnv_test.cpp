@@ -153,7 +153,9 @@ TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
     env->settings().windowState.x = 5;
     env->settings().windowState.w = 640;
     env->settings().windowState.isMax = false;
-    env->displayFilter().kept.setValue(TString("showParts"), TString("true"));
+    TIniValueIO filter;
+    filter.setValue(TString("showParts"), TString("true"));
+    env->displayFilter().exchange(filter, true);
     lib.value = 11;
     edit.value = 22;
     calls.clear();
@@ -197,7 +199,7 @@ TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
     EXPECT_TRUE(again->settings().windowState.hasDims);
     EXPECT_EQ(again->settings().windowState.w, 640);
     EXPECT_FALSE(again->settings().windowState.isMax);
-    EXPECT_EQ(again->displayFilter().kept.getValue(TString("showParts"), TString()), TString("true"));
+    EXPECT_EQ(again->displayFilter().kept().getValue(TString("showParts"), TString()), TString("true"));
     EXPECT_EQ(lib2.value, 11);
     EXPECT_EQ(edit2.value, 22);
 }
@@ -397,8 +399,8 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     {
         TLDrawManager manager(d);
         TLibraryInstall managerInstalled{manager};
-        EXPECT_FALSE(manager.settings.calcMissingTransMaterial);
-        manager.settings.partFileDecCnt = 4;
+        EXPECT_FALSE(manager.settings().calcMissingTransMaterial);
+        manager.editSettings().partFileDecCnt = 4;
         TLDrawSettingsParty party(manager, nullptr);
         env->setSettingsParty(ssLDrawManager, &party);
         env->exchangeMainCfg(false);
@@ -410,7 +412,7 @@ TEST_F(EnvWorld, LibraryManagerTakesItsDefaultsAndSettingsThroughTheEnvironment)
     TLDrawSettingsParty party(manager, [] { return false; });
     again->setSettingsParty(ssLDrawManager, &party);
     again->exchangeMainCfg(true);
-    EXPECT_EQ(manager.settings.partFileDecCnt, 4);
+    EXPECT_EQ(manager.settings().partFileDecCnt, 4);
 }
 
 }  // namespace

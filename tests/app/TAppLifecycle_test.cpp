@@ -55,13 +55,13 @@ protected:
         app.addInitStep([this] { events.push_back("init"); });
         app.addSaveStep([this] { events.push_back("save"); });
         app.addReleaseStep([this] { events.push_back("release"); });
-        app.checkSingleInstance = [this](TStringList& n) {
+        app.setCheckSingleInstance([this](TStringList& n) {
             events.push_back("single " + std::to_string(n.count()));
             return true;
-        };
-        app.releaseSingleInstance = [this] { events.push_back("releaseInstance"); };
-        app.showStartupError = [this](const std::string& text) { errors.push_back(text); };
-        app.exePath = exePath();
+        });
+        app.setReleaseSingleInstance([this] { events.push_back("releaseInstance"); });
+        app.setShowStartupError([this](const std::string& text) { errors.push_back(text); });
+        app.setExePath(exePath());
     }
 
     std::vector<std::string> events;
@@ -148,10 +148,10 @@ TEST_F(StartupWorld, AnotherInstanceTakesTheNamesBeforeAnyLogOrManager) {
     files.add(TString("\\m\\a.ldr"));
     TAppLifecycle app;
     record(app);
-    app.checkSingleInstance = [this](TStringList&) {
+    app.setCheckSingleInstance([this](TStringList&) {
         events.push_back("handed over");
         return false;
-    };
+    });
     EXPECT_FALSE(app.initApplication(binFolder(), files));
     EXPECT_EQ(events, std::vector<std::string>{"handed over"});
     EXPECT_EQ(notifyHub(), nullptr);

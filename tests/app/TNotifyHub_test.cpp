@@ -506,7 +506,7 @@ TEST_F(HubTest, ClaimedFileChangeReachesNoLaterSubscriberButKeepsItsReactions) {
     EXPECT_EQ(log, (std::vector<std::string>{"watcher:6", "claimer:6"}));
     ASSERT_EQ(msg.reactions().count(), 2);
     EXPECT_EQ(msg.reactions().at(0), &first);
-    EXPECT_EQ(first.list, &msg.reactions());
+    EXPECT_EQ(first.list(), &msg.reactions());
     EXPECT_FALSE(msg.isFolder());
     EXPECT_STREQ(TFileChangeNotification::changeKindName(msg.changeKind()), "change");
 }

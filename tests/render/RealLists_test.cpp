@@ -158,7 +158,7 @@ TEST(RenderListsThreads, ListsRebuildWhileWorkersPrepareTheParts) {
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
-    manager.settings.defThreadCount = 2;
+    manager.editSettings().defThreadCount = 2;
     manager.configuredLocations().add(TLDSearchPathEntry(
         TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
     manager.init();

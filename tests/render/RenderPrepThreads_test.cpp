@@ -24,7 +24,7 @@ TEST(RenderPrepThreads, WorkersPrepareFromThePublishedSettings) {
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
-    manager.settings.defThreadCount = 3;
+    manager.editSettings().defThreadCount = 3;
     manager.init();  // publishes the settings: vertex processing "smooth"
     log.clear();     // no library: the colour definitions are not found
     TLDSubFile* top = manager.loadFileByPath(TString(zplat::fromNativePath(dir.file("m.ldr")), true), true, nullptr);
@@ -35,7 +35,7 @@ TEST(RenderPrepThreads, WorkersPrepareFromThePublishedSettings) {
     TLDSubFile* part = parts[0];
 
     // A change not yet published is not seen by the workers.
-    manager.settings.vertexProcessingMode = vpmNone;
+    manager.editSettings().vertexProcessingMode = vpmNone;
     rendertest::prepareParts(manager, parts);
     ASSERT_EQ(part->loadState(), lsReady);
     ASSERT_TRUE(renderMeshOf(part));
@@ -84,7 +84,7 @@ TEST(RenderPrepThreads, WorkersReachOneTexmapLineConcurrently) {
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
-    manager.settings.defThreadCount = 4;
+    manager.editSettings().defThreadCount = 4;
     manager.init();
     log.clear();  // no library: the colour definitions are not found
     TLDSubFile* top = manager.loadFileByPath(TString(zplat::fromNativePath(dir.file("m.ldr")), true), true, nullptr);

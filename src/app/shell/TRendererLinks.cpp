@@ -17,7 +17,7 @@ void TRendererHubPoster::hotTrackingChanged(int owner) {
     }
 }
 
-int TRendererLibraryLink::frameSampleCount() const { return manager_.getMsaaSampleCnt(manager_.settings.aaKind); }
+int TRendererLibraryLink::frameSampleCount() const { return manager_.getMsaaSampleCnt(manager_.settings().aaKind); }
 
 void TRendererLibraryLink::dropUnavailableConLineMethod() { manager_.validateConEdgesMethod(); }
 

@@ -5,22 +5,21 @@
 #include "app/shell/TSingleInstance.h"
 
 void installSingleInstance(TAppLifecycle& life, std::unique_ptr<TSingleInstance>& instance, TIpcRequestTarget& target) {
-    life.checkSingleInstance = [&life, &instance](TStringList& names) {
+    life.setCheckSingleInstance([&life, &instance](TStringList& names) {
         instance = std::make_unique<TSingleInstance>(TIpcSetup::forUser(appEnv()->getSingleInstanceName()));
         switch (instance->checkSingleInstance(names)) {
             case TInstanceCheck::first: return true;
             case TInstanceCheck::handedOver: return false;
             case TInstanceCheck::unreachable:
-                if (life.showStartupError)
-                    life.showStartupError(instance->problem());
+                life.showStartupError(instance->problem());
                 return false;
         }
         return false;
-    };
-    life.releaseSingleInstance = [&instance] {
+    });
+    life.setReleaseSingleInstance([&instance] {
         if (instance)
             instance->release();
-    };
+    });
     life.addInitStep([&instance, &target] {
         if (instance) {
             instance->logNotes();

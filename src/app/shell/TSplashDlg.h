@@ -19,13 +19,18 @@ public:
     // True once the window has been painted.
     bool wasPainted() const { return painted_; }
 
+    wxStaticText* startingText() const { return startingText_; }
+    wxStaticText* copyrightText() const { return copyrightText_; }
+    wxStaticText* websiteText() const { return websiteText_; }
+    wxStaticText* versionText() const { return versionText_; }
+
+private:
     static const wxWindowID ID_STATICTEXT1;
     static const wxWindowID ID_STATICLINE2;
     static const wxWindowID ID_STATICTEXT2;
     static const wxWindowID ID_STATICTEXT3;
     static const wxWindowID ID_STATICTEXT4;
 
-private:
     wxStaticText* startingText_;
     wxStaticLine* line_;
     wxStaticText* copyrightText_;

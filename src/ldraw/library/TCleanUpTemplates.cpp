@@ -6,9 +6,10 @@ namespace {
 
 const TString kDefaultKey("defFileCleanUpTemplate");
 const TString kLDrawGroup("LDraw");
+constexpr const char* kGroupPrefix = "fileCleanUpTemplate_";
 
 bool isTemplateGroup(const TIniGroup* group) {
-    return group->kind == iniKeyGroup && group->name.startsWith(TCleanUpTemplates::kGroupPrefix, true);
+    return group->kind == iniKeyGroup && group->name.startsWith(kGroupPrefix, true);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ class TIniFile;
 
 class TCleanUpTemplates {
 public:
-    static constexpr const char* kGroupPrefix = "fileCleanUpTemplate_";
-
     int count() const { return static_cast<int>(items_.size()); }
     const TString& nameAt(int index) const { return items_[static_cast<size_t>(index)].name; }
     const TIniValueIO& optionsAt(int index) const { return *items_[static_cast<size_t>(index)].options; }

@@ -13,7 +13,7 @@ TFileChangeList::~TFileChangeList() = default;
 void TFileChangeList::add(TFileChangeReaction* reaction) {
     if (!reaction)
         return;
-    reaction->list = this;
+    reaction->setList(this);
     items_.push_back(reaction);
 }
 
@@ -22,8 +22,8 @@ bool TFileChangeList::remove(TFileChangeReaction* reaction) {
     if (it == items_.end())
         return false;
     items_.erase(it);
-    if (reaction->list == this)
-        reaction->list = nullptr;
+    if (reaction->list() == this)
+        reaction->setList(nullptr);
     return true;
 }
 
@@ -33,12 +33,12 @@ void TFileChangeList::takeFrom(TFileChangeList& other) {
     items_.clear();
     items_.swap(other.items_);
     for (TFileChangeReaction* r : items_)
-        r->list = this;
+        r->setList(this);
 }
 
 int TFileChangeList::findPath(const TString& path) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->path.equals(path, true))
+        if (items_[i]->path().equals(path, true))
             return static_cast<int>(i);
     return -1;
 }

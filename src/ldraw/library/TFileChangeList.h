@@ -17,7 +17,7 @@ class TLogSink;
 // One scheduled reaction to a changed file.
 class TFileChangeReaction {
 public:
-    explicit TFileChangeReaction(const TString& path, bool wanted = true) : wanted(wanted), path(path) {}
+    explicit TFileChangeReaction(const TString& path, bool wanted = true) : wanted_(wanted), path_(path) {}
     virtual ~TFileChangeReaction();
     TFileChangeReaction(const TFileChangeReaction&) = delete;
     TFileChangeReaction& operator=(const TFileChangeReaction&) = delete;
@@ -27,10 +27,23 @@ public:
     // Whether the reaction concerns one of these files, which are about to close.
     virtual bool isFor(const std::vector<TLDFile*>& files) const;
 
-    bool wanted;                     // to be carried out
-    TString path;                    // of the changed file
-    TFileChangeList* list = nullptr; // the list that holds it
-    int id = 0;                      // given by the file monitor when it schedules the reaction
+    // To be carried out.
+    bool wanted() const { return wanted_; }
+    void setWanted(bool wanted) { wanted_ = wanted; }
+    // Of the changed file.
+    const TString& path() const { return path_; }
+    // The list that holds it.
+    TFileChangeList* list() const { return list_; }
+    void setList(TFileChangeList* list) { list_ = list; }
+    // Given by the file monitor when it schedules the reaction.
+    int id() const { return id_; }
+    void setId(int id) { id_ = id; }
+
+private:
+    bool wanted_;
+    TString path_;
+    TFileChangeList* list_ = nullptr;
+    int id_ = 0;
 };
 
 // An ordered list of reactions it does not own: whoever processes them deletes them.

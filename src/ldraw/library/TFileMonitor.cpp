@@ -82,8 +82,8 @@ void TFileMonitor::onFileChange(const TString& path, TFileChangeType type) {
         taken.push_back(added.at(i));
     added.clear();
     for (TFileChangeReaction* r : taken) {
-        r->list = nullptr;
-        r->id = nextId_++;
+        r->setList(nullptr);
+        r->setId(nextId_++);
         pending_.emplace_back(r);
         if (reloadList_)
             reloadList_->reactionScheduled(*r);
@@ -130,11 +130,11 @@ void TFileMonitor::processExternalChanges() {
     work.swap(pending_);
     logMessage(&log, logLevelInfo, "%i files pending", static_cast<int>(work.size()));
     for (const auto& r : work) {
-        if (r->wanted) {
-            logMessage(&log, logLevelInfo, "Processing \"%s\".", ldlib::shownPath(r->path).c_str());
+        if (r->wanted()) {
+            logMessage(&log, logLevelInfo, "Processing \"%s\".", ldlib::shownPath(r->path()).c_str());
             r->execute(&log);
         } else {
-            logMessage(&log, logLevelInfo, "Ignoring \"%s\" per client's request.", ldlib::shownPath(r->path).c_str());
+            logMessage(&log, logLevelInfo, "Ignoring \"%s\" per client's request.", ldlib::shownPath(r->path()).c_str());
         }
     }
     work.clear();
@@ -143,7 +143,7 @@ void TFileMonitor::processExternalChanges() {
 }
 
 void TFileMonitor::erasePending(size_t index) {
-    const int id = pending_[index]->id;
+    const int id = pending_[index]->id();
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
     if (reloadList_)
         reloadList_->reactionDropped(id);
@@ -151,21 +151,21 @@ void TFileMonitor::erasePending(size_t index) {
 
 int TFileMonitor::dropPendingFor(const TString& path) {
     for (size_t i = pending_.size(); i-- > 0;)
-        if (pending_[i]->path.equals(path, true))
+        if (pending_[i]->path().equals(path, true))
             erasePending(i);
     return pendingCount();
 }
 
 int TFileMonitor::findPending(const TString& path) const {
     for (size_t i = 0; i < pending_.size(); ++i)
-        if (pending_[i]->path.equals(path, true))
+        if (pending_[i]->path().equals(path, true))
             return static_cast<int>(i);
     return -1;
 }
 
 TFileChangeReaction* TFileMonitor::findPendingById(int id) const {
     for (const auto& r : pending_)
-        if (r->id == id)
+        if (r->id() == id)
             return r.get();
     return nullptr;
 }

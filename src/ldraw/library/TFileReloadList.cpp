@@ -26,7 +26,7 @@ TString TFileReloadList::describe(const TString& path) {
 }
 
 TFileReloadList::Row TFileReloadList::makeRow(const TFileChangeReaction& reaction) {
-    return Row{reaction.id, describe(reaction.path), reaction.wanted};
+    return Row{reaction.id(), describe(reaction.path()), reaction.wanted()};
 }
 
 void TFileReloadList::setTicked(int row, bool ticked) {
@@ -49,7 +49,7 @@ bool TFileReloadList::accept() {
         return false;
     for (const Row& row : rows_)
         if (TFileChangeReaction* r = monitor_.findPendingById(row.reactionId))
-            r->wanted = row.ticked;
+            r->setWanted(row.ticked);
     return true;
 }
 
@@ -59,6 +59,6 @@ bool TFileReloadList::discard() {
         return false;
     for (const Row& row : rows_)
         if (TFileChangeReaction* r = monitor_.findPendingById(row.reactionId))
-            r->wanted = false;
+            r->setWanted(false);
     return true;
 }

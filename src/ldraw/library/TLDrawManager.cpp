@@ -32,7 +32,7 @@ TLDrawManager::~TLDrawManager() {
 void TLDrawManager::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "LDraw manager initialization");
     publishSnapshot();
-    pool_.start(settings.defThreadCount);
+    pool_.start(settings_.defThreadCount);
     locateMainLibrary(&log);
     searchList_.logOrder(&log);
     colors_.loadColorDefs(&log);
@@ -57,10 +57,10 @@ void TLDrawManager::notifyOptionChanged(int option) {
 }
 
 bool TLDrawManager::validateConEdgesMethod() {
-    if (isConLineMethodAvailable(settings.conEdgesRenderMethod))
+    if (isConLineMethodAvailable(settings_.conEdgesRenderMethod))
         return true;
-    settings.drawConEdges = 0;
-    settings.conEdgesRenderMethod = 0;
+    settings_.drawConEdges = 0;
+    settings_.conEdgesRenderMethod = 0;
     return false;
 }
 

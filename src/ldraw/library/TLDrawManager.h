@@ -137,7 +137,6 @@ class TLDrawManager : public TLDLibraryLink,
                       public TLDPoolOwner,
                       private TLDColorTableHost {
 public:
-    static constexpr int kMaxRecentFiles = 25;
     static constexpr int kMaxThreadCount = 25;
 
     explicit TLDrawManager(const TLDrawEnvDefaults& env = TLDrawEnvDefaults());
@@ -150,7 +149,9 @@ public:
     const TLDrawEnvDefaults& env() const { return env_; }
 
     // ---- configuration and start-up ----
-    TLDrawSettings settings;
+    // The GUI thread's settings; editSettings changes them, applySettings publishes them.
+    const TLDrawSettings& settings() const { return settings_; }
+    TLDrawSettings& editSettings() { return settings_; }
     void setDefaults();
     // Reads or writes the manager's groups of the main configuration; rendererKnown: the
     // renderer has probed its capabilities (the conditional-edge method is checked).
@@ -194,7 +195,7 @@ public:
     bool editTemplateLocations();
     bool editCopyPasteDefaults();
     // The file clean-up templates, stored with the settings.
-    TCleanUpTemplates cleanUpTemplates;
+    const TCleanUpTemplates& cleanUpTemplates() const { return cleanUpTemplates_; }
 
     // ---- notifications the hub hands in ----
     void onIdle();                                   // kind 2: scheduled reloads
@@ -329,6 +330,9 @@ public:
     bool prepData(TLDSubFile* subFile) override;
 
 private:
+    static constexpr int kMaxRecentFiles = 25;
+    TLDrawSettings settings_;
+    TCleanUpTemplates cleanUpTemplates_;
     // Appends a file to the registry (lock held) and indexes its path.
     TLDSubFile* addToRegistry(std::unique_ptr<TLDFile> file);
     TLDSubFile* findRegisteredLocked(const TString& path);
@@ -349,8 +353,8 @@ private:
     // What the colour table asks of its owner.
     void getColorDefSpecs(TStringList& out) override;
     bool openColorDefFile(const TString& spec, TLogSink* log) override { return openFile(spec, log); }
-    bool calcMissingDitheredMaterial() override { return settings.calcMissingDitheredMaterial; }
-    bool calcMissingTransMaterial() override { return settings.calcMissingTransMaterial; }
+    bool calcMissingDitheredMaterial() override { return settings_.calcMissingDitheredMaterial; }
+    bool calcMissingTransMaterial() override { return settings_.calcMissingTransMaterial; }
     void postColorsChanged() override { postSimpleResult(rkColorsChanged); }
 
     TLDrawEnvDefaults env_;

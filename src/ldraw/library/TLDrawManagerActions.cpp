@@ -61,7 +61,7 @@ bool TLDrawManager::editTemplateLocations() {
 bool TLDrawManager::editCopyPasteDefaults() { return links_.dialogs && links_.dialogs->runCopyPasteDefaultsDlg(); }
 
 bool TLDrawManager::runAction(int index, int direction) {
-    TLDrawSettings& s = settings;
+    TLDrawSettings& s = settings_;
     auto any = [](int) { return true; };
     auto flip = [&](bool& value, int option) {
         value = !value;

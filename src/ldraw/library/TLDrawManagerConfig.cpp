@@ -82,25 +82,25 @@ void exchangeList(TIniFile& file, const TString& group, bool read, TStringList& 
 }  // namespace
 
 void TLDrawManager::setDefaults() {
-    settings = TLDrawSettings();
-    settings.calcMissingTransMaterial = env_.calcTrans;
-    settings.calcMissingDitheredMaterial = env_.calcDither;
-    settings.aaKind = env_.aaKind;
+    settings_ = TLDrawSettings();
+    settings_.calcMissingTransMaterial = env_.calcTrans;
+    settings_.calcMissingDitheredMaterial = env_.calcDither;
+    settings_.aaKind = env_.aaKind;
     applySettings();
 }
 
 void TLDrawManager::applySettings() {
-    shadowFilesInUse_.store(settings.useShadowFiles, std::memory_order_relaxed);
+    shadowFilesInUse_.store(settings_.useShadowFiles, std::memory_order_relaxed);
     publishSnapshot();
     auto published = std::make_shared<TLDDocSettings>(*ldservices::docSettings());
-    published->numbers.modelFileDecCnt = settings.modelFileDecCnt;
-    published->numbers.partFileDecCnt = settings.partFileDecCnt;
-    published->numbers.clipBoardDecCnt = settings.clipBoardDecCnt;
+    published->numbers.modelFileDecCnt = settings_.modelFileDecCnt;
+    published->numbers.partFileDecCnt = settings_.partFileDecCnt;
+    published->numbers.clipBoardDecCnt = settings_.clipBoardDecCnt;
     ldservices::setDocSettings(published);
 }
 
 void TLDrawManager::publishSnapshot() {
-    auto copy = std::make_shared<const TLDrawSettings>(settings);
+    auto copy = std::make_shared<const TLDrawSettings>(settings_);
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshot_ = std::move(copy);
 }
@@ -120,7 +120,7 @@ void TLDrawManager::configIO(TIniFile& file, bool read, bool rendererKnown) {
 }
 
 void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
-    TLDrawSettings& s = settings;
+    TLDrawSettings& s = settings_;
     ldrawTable().read(file.getKeyGroup(kGroupLDraw)->store, s);
     if (rendererKnown && !isConLineMethodAvailable(s.conEdgesRenderMethod)) {
         s.drawConEdges = 0;
@@ -153,11 +153,11 @@ void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
     for (int i = 0; i < lines.count() && recentFiles_.count() < kMaxRecentFiles; ++i)
         if (pathExists(lines[i]) && recentFiles_.indexOf(lines[i]) < 0)
             recentFiles_.add(lines[i]);
-    cleanUpTemplates.configIO(file, true);
+    cleanUpTemplates_.configIO(file, true);
 }
 
 void TLDrawManager::writeSettings(TIniFile& file) {
-    ldrawTable().write(file.getKeyGroup(kGroupLDraw)->store, settings);
+    ldrawTable().write(file.getKeyGroup(kGroupLDraw)->store, settings_);
 
     TStringList lines;
     for (int i = 0; i < locations_.count(); ++i)
@@ -166,7 +166,7 @@ void TLDrawManager::writeSettings(TIniFile& file) {
     exchangeList(file, kGroupMaterial, false, colorDefSpecs_);
     exchangeList(file, kGroupUserTemplates, false, userTemplateLocations_);
     exchangeList(file, kGroupRecent, false, recentFiles_);
-    cleanUpTemplates.configIO(file, false);
+    cleanUpTemplates_.configIO(file, false);
 }
 
 void TLDrawManager::addRecentFile(const TString& fullPath) {

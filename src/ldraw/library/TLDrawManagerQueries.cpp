@@ -54,7 +54,7 @@ bool TLDrawManager::isInventoryFile(const TString& path) const {
         return false;
     TString ext = name.mid(dot + 1);
     ext.setCase(-1);
-    for (const TString& e : settings.partInvExt)
+    for (const TString& e : settings_.partInvExt)
         if (e == ext)
             return true;
     return false;
@@ -102,7 +102,7 @@ bool TLDrawManager::isConLineMethodAvailable(int method) const {
 }
 
 int TLDrawManager::getEdgeMaxVisDist(int width, bool partBin) const {
-    const double m = partBin ? settings.edgeMaxVisPartBinScrWidthMul : settings.edgeMaxVisEditScrWidthMul;
+    const double m = partBin ? settings_.edgeMaxVisPartBinScrWidthMul : settings_.edgeMaxVisEditScrWidthMul;
     const double fov = links_.editor ? links_.editor->horFOV() : env_.horFOV;
     const double t = std::tan(fov * 0.5 * M_PI / 180.0);
     return -int(std::trunc(width * m * 0.5 / t));

@@ -112,8 +112,9 @@ private:
 };
 
 class TPartInventory {
-public:
     static constexpr int kVersion = 11;
+
+public:
     static const char* cacheTitle() {
         return "<This is a cache file DO NOT EDIT, if deleted it will be regenerated>";
     }

@@ -27,15 +27,15 @@ struct TZipMember {
 };
 
 class TZipArchive {
+    // Larger members are refused (the text readers take int lengths).
+    static constexpr uint64_t maxMemberSize = 0x7FFFFFF0u;
+
 public:
     enum TOpenResult {
         zoOpened,  // the directory was read (damaged() tells whether all of it)
         zoNoFile,  // the file cannot be opened for reading
         zoNotZip   // no valid end of the central directory, or it points outside the file
     };
-
-    // Larger members are refused (the text readers take int lengths).
-    static constexpr uint64_t maxMemberSize = 0x7FFFFFF0u;
 
     TZipArchive() = default;
     ~TZipArchive();

@@ -22,8 +22,6 @@ struct FT_LibraryRec_;
 
 class TFontManager : public TFontFaceSource {
 public:
-    // Tried after a record's own families.
-    static const char* const defaultFamily;
 
     TFontManager();
     ~TFontManager() override;
@@ -63,6 +61,9 @@ public:
     int diskLookups() const { return diskLookups_; }
 
 private:
+    // Tried after a record's own families.
+    static const char* const defaultFamily;
+
     bool searchFolderIn(const TString& folder, const TString& family, TString& path, bool recurse,
                         std::vector<std::pair<uint64_t, uint64_t>>& above);
     TFontTexture* adopt(std::unique_ptr<TFontTexture> face);

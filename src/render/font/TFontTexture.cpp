@@ -228,23 +228,23 @@ int TFontTexture::layoutQuads(bool countOnly, const TDynArray<int32_t>& slots, T
         if (!page)
             continue;
         const float a = float(page->metrics(cell).advance);
-        if (builder.rightLimit >= 0 && builder.penX + a >= builder.rightLimit)
+        if (builder.rightLimit() >= 0 && builder.penX() + a >= builder.rightLimit())
             break;
-        if (builder.penX < 0 || !page->hasBitmap(cell)) {
-            builder.penX += a;
+        if (builder.penX() < 0 || !page->hasBitmap(cell)) {
+            builder.advancePen(a);
             continue;
         }
-        if (page != builder.currentPage || builder.currentBatch < 0)
+        if (page != builder.currentPage() || builder.currentBatch() < 0)
             builder.startBatch(page);
         if (countOnly) {
             builder.countQuad();
         } else if (TGlyphVertex* quad = builder.nextQuad()) {
-            page->glyphQuad(cell, quad, builder.penX, builder.penY);
+            page->glyphQuad(cell, quad, builder.penX(), builder.penY());
         } else {
-            builder.penX += a;
+            builder.advancePen(a);
             continue;
         }
-        builder.penX += a;
+        builder.advancePen(a);
         ++placed;
     }
     return placed;

@@ -30,9 +30,6 @@ using TGlyphTextureReleaser = std::function<void(TTexture&)>;
 
 class TFontTexture {
 public:
-    static constexpr int maxGridSide = 8;
-    // Maximum texture size assumed while the renderer has not published its own.
-    static constexpr int assumedMaxTextureSize = 1024;
 
     // library: not owned, may be null (only the dummy face then works). An empty path makes
     // the dummy face.
@@ -87,6 +84,10 @@ public:
     const TGlyphAtlas* pageOfSlot(int slot, int& cell) const;
 
 private:
+    static constexpr int maxGridSide = 8;
+    // Maximum texture size assumed while the renderer has not published its own.
+    static constexpr int assumedMaxTextureSize = 1024;
+
     bool renderChar(int32_t character, int& error);
     void closeFreeTypeFace();
 

@@ -39,8 +39,6 @@ struct TPixelArea {
 
 class TGlyphAtlas {
 public:
-    // The first texture coordinate of a slot without a bitmap (space): never drawn.
-    static constexpr float noBitmapMark = 99.0f;
 
     // cols x rows cells of cellW x cellH pixels; a blank picture and its texture (linear
     // filtering, no mipmaps, the published texture limits).
@@ -81,6 +79,9 @@ public:
     TPixelArea takeDirtyArea();
 
 private:
+    // The first texture coordinate of a slot without a bitmap (space): never drawn.
+    static constexpr float noBitmapMark = 99.0f;
+
     void markDirty(int left, int top, int right, int bottom);
 
     int cols_;

@@ -20,18 +20,29 @@ public:
         int written = 0;  // quads written so far
     };
 
-    int quadCount = 0;  // quads written
-    std::vector<TGlyphVertex> vertices;  // four per quad
-    float penX = 0;
-    float penY = 0;
-    float rightLimit = -1;  // -1: none
-    TGlyphAtlas* currentPage = nullptr;
-    int currentBatch = -1;
-    std::vector<Batch> batches;
-
     // Forgets everything: back to counting.
     void reset();
     bool writing() const { return writing_; }
+
+    // Quads written, four vertices each.
+    int quadCount() const { return quadCount_; }
+    const std::vector<TGlyphVertex>& vertices() const { return vertices_; }
+    const std::vector<Batch>& batches() const { return batches_; }
+    TGlyphAtlas* currentPage() const { return currentPage_; }
+    int currentBatch() const { return currentBatch_; }
+
+    float penX() const { return penX_; }
+    float penY() const { return penY_; }
+    void setPen(float x, float y) {
+        penX_ = x;
+        penY_ = y;
+    }
+    void setPenX(float x) { penX_ = x; }
+    void setPenY(float y) { penY_ = y; }
+    void advancePen(float dx) { penX_ += dx; }
+    float rightLimit() const { return rightLimit_; }  // -1: none
+    void setRightLimit(float limit) { rightLimit_ = limit; }
+
     // Makes the page current: its batch is found, or started while counting.
     void startBatch(TGlyphAtlas* page);
     // Counting: one more quad in the current batch.
@@ -43,5 +54,13 @@ public:
     void finishCounting();
 
 private:
+    int quadCount_ = 0;
+    std::vector<TGlyphVertex> vertices_;
+    float penX_ = 0;
+    float penY_ = 0;
+    float rightLimit_ = -1;
+    TGlyphAtlas* currentPage_ = nullptr;
+    int currentBatch_ = -1;
+    std::vector<Batch> batches_;
     bool writing_ = false;
 };

@@ -231,15 +231,15 @@ void TGLRenderer::createConLineShaders() {
         return;
     const bool core = glVersion.key() >= v2_0;
     auto ver = std::make_unique<TConLineShaderVer>(core);
-    if (ver->program != 0)
-        ver->ready = ver->init();
-    if (ver->program != 0 && ver->ready)
+    if (ver->program() != 0)
+        ver->setReady(ver->init());
+    if (ver->program() != 0 && ver->ready())
         conLineShaderVer = std::move(ver);
     if (geometryShaderAvailable) {
         auto geo = std::make_unique<TConLineShaderGeo>(core);
-        if (geo->program != 0)
-            geo->ready = geo->init();
-        if (geo->program != 0 && geo->ready)
+        if (geo->program() != 0)
+            geo->setReady(geo->init());
+        if (geo->program() != 0 && geo->ready())
             conLineShaderGeo = std::move(geo);
     }
 }

@@ -125,9 +125,9 @@ bool TGLText::buildQuads(bool countOnly, TGuiQuadBuilder& builder) {
         refreshGlyphs();
     if (countOnly)
         return font_->layoutQuads(true, glyphs_, builder) > 0;
-    const float penY = builder.penY;
-    builder.penY += float(font_->baseline());
+    const float penY = builder.penY();
+    builder.setPenY(penY + float(font_->baseline()));
     const int written = font_->layoutQuads(false, glyphs_, builder);
-    builder.penY = penY;
+    builder.setPenY(penY);
     return written > 0;
 }

@@ -143,11 +143,11 @@ int drawGlyphs(TFontTexture& face, const TDynArray<int32_t>& slots, int first, i
 }
 
 void drawQuadBatches(const TGuiQuadBuilder& builder) {
-    for (const TGuiQuadBuilder::Batch& b : builder.batches) {
+    for (const TGuiQuadBuilder::Batch& b : builder.batches()) {
         if (!b.page || b.written <= 0 || !bindGlyphPage(*b.page))
             continue;
         glBegin(GL_QUADS);
-        const TGlyphVertex* v = builder.vertices.data() + size_t(b.first) * 4;
+        const TGlyphVertex* v = builder.vertices().data() + size_t(b.first) * 4;
         for (int i = 0; i < b.written * 4; ++i) {
             glTexCoord2f(v[i].u, v[i].v);
             glVertex2f(v[i].x, v[i].y);

@@ -263,12 +263,12 @@ void TRenderListPainter::drawLines(L& list, int kind) {
     TConLineShaderVer* vertexShader = nullptr;
     TConLineShaderGeo* geometryShader = nullptr;
     if (kind == rlConEdges && options_.conLineMethod == conLineGeometryShader && renderer_.geometryConLineShader() &&
-        renderer_.geometryConLineShader()->ready) {
+        renderer_.geometryConLineShader()->ready()) {
         geometryShader = renderer_.geometryConLineShader();
         geometryShader->use();
         mode = GL_LINES_ADJACENCY;
     } else if (kind == rlConEdges && options_.conLineMethod == conLineVertexShader && renderer_.vertexConLineShader() &&
-               renderer_.vertexConLineShader()->ready) {
+               renderer_.vertexConLineShader()->ready()) {
         vertexShader = renderer_.vertexConLineShader();
         vertexShader->begin();
     }
@@ -294,8 +294,8 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                     break;
                 if (vertexShader)
                     for (int a = 0; a < 4; ++a)
-                        if (vertexShader->attribLocation[a] >= 0)
-                            lineVertexAttribPointer(mesh, unsigned(vertexShader->attribLocation[a]), a + 1);
+                        if (vertexShader->attribLocations()[a] >= 0)
+                            lineVertexAttribPointer(mesh, unsigned(vertexShader->attribLocations()[a]), a + 1);
                 bound = true;
             }
             loadMatrix(item->finalMatrix);

@@ -87,15 +87,15 @@ GLenum shaderType(int kind) {
 
 void TShader::create(bool coreEntries, int kind) {
     release();
-    core = coreEntries;
+    core_ = coreEntries;
     const GLenum type = shaderType(kind);
     if (type == 0)
         return;
-    shader = core ? glCreateShader(type) : glCreateShaderObjectARB(type);
+    shader_ = core_ ? glCreateShader(type) : glCreateShaderObjectARB(type);
 }
 
 bool TShader::loadFile(const TString& fileName, TLogSink* log) {
-    if (shader == 0)
+    if (shader_ == 0)
         return false;
     TString path = resourcesFolder();
     path += fileName;
@@ -113,32 +113,32 @@ bool TShader::loadFile(const TString& fileName, TLogSink* log) {
     pointers.reserve(source.size());
     for (const std::string& s : source)
         pointers.push_back(s.c_str());
-    if (core)
-        glShaderSource(shader, GLsizei(pointers.size()), pointers.data(), nullptr);
+    if (core_)
+        glShaderSource(shader_, GLsizei(pointers.size()), pointers.data(), nullptr);
     else
-        glShaderSourceARB(shader, GLsizei(pointers.size()), pointers.data(), nullptr);
+        glShaderSourceARB(shader_, GLsizei(pointers.size()), pointers.data(), nullptr);
     return true;
 }
 
 bool TShader::compile(TLogSink* log, const char* label) {
-    if (shader == 0)
+    if (shader_ == 0)
         return false;
     GLint status = 0;
-    if (core) {
-        glCompileShader(shader);
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (core_) {
+        glCompileShader(shader_);
+        glGetShaderiv(shader_, GL_COMPILE_STATUS, &status);
     } else {
-        glCompileShaderARB(shader);
-        glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &status);
+        glCompileShaderARB(shader_);
+        glGetObjectParameterivARB(shader_, GL_OBJECT_COMPILE_STATUS_ARB, &status);
     }
     if (status)
         return true;
     char buffer[1024] = {};
     GLsizei length = 0;
-    if (core)
-        glGetShaderInfoLog(shader, sizeof buffer - 1, &length, buffer);
+    if (core_)
+        glGetShaderInfoLog(shader_, sizeof buffer - 1, &length, buffer);
     else
-        glGetInfoLogARB(shader, sizeof buffer - 1, &length, buffer);
+        glGetInfoLogARB(shader_, sizeof buffer - 1, &length, buffer);
     buffer[sizeof buffer - 1] = '\0';
     logIf(log, logLevelError, "Compiling of shader \"%s\" failed, driver reports: %s", label,
           boundedInfoLog(buffer, length).c_str());
@@ -146,58 +146,58 @@ bool TShader::compile(TLogSink* log, const char* label) {
 }
 
 void TShader::attachTo(unsigned program) {
-    if (shader == 0 || program == 0)
+    if (shader_ == 0 || program == 0)
         return;
-    if (core)
-        glAttachShader(program, shader);
+    if (core_)
+        glAttachShader(program, shader_);
     else
-        glAttachObjectARB(program, shader);
+        glAttachObjectARB(program, shader_);
 }
 
 void TShader::release() {
-    if (shader == 0)
+    if (shader_ == 0)
         return;
-    if (core)
-        glDeleteShader(shader);
+    if (core_)
+        glDeleteShader(shader_);
     else
-        glDeleteObjectARB(shader);
-    shader = 0;
+        glDeleteObjectARB(shader_);
+    shader_ = 0;
 }
 
 // ---------------------------------------------------------------- TGLProgram
 
-TGLProgram::TGLProgram(bool coreEntries) : core(coreEntries) {
-    program = core ? glCreateProgram() : glCreateProgramObjectARB();
+TGLProgram::TGLProgram(bool coreEntries) : core_(coreEntries) {
+    program_ = core_ ? glCreateProgram() : glCreateProgramObjectARB();
 }
 
 TGLProgram::~TGLProgram() {
-    if (program == 0)
+    if (program_ == 0)
         return;
-    if (core)
-        glDeleteProgram(program);
+    if (core_)
+        glDeleteProgram(program_);
     else
-        glDeleteObjectARB(program);
+        glDeleteObjectARB(program_);
 }
 
 bool TGLProgram::link(TLogSink* log) {
-    if (program == 0)
+    if (program_ == 0)
         return false;
     GLint status = 0;
-    if (core) {
-        glLinkProgram(program);
-        glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (core_) {
+        glLinkProgram(program_);
+        glGetProgramiv(program_, GL_LINK_STATUS, &status);
     } else {
-        glLinkProgramARB(program);
-        glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &status);
+        glLinkProgramARB(program_);
+        glGetObjectParameterivARB(program_, GL_OBJECT_LINK_STATUS_ARB, &status);
     }
     if (status)
         return true;
     char buffer[1024] = {};
     GLsizei length = 0;
-    if (core)
-        glGetProgramInfoLog(program, sizeof buffer - 1, &length, buffer);
+    if (core_)
+        glGetProgramInfoLog(program_, sizeof buffer - 1, &length, buffer);
     else
-        glGetInfoLogARB(program, sizeof buffer - 1, &length, buffer);
+        glGetInfoLogARB(program_, sizeof buffer - 1, &length, buffer);
     buffer[sizeof buffer - 1] = '\0';
     logIf(log, logLevelError, "Linking of shader program failed, driver reports: %s",
           boundedInfoLog(buffer, length).c_str());
@@ -205,14 +205,14 @@ bool TGLProgram::link(TLogSink* log) {
 }
 
 void TGLProgram::use() {
-    if (core)
-        glUseProgram(program);
+    if (core_)
+        glUseProgram(program_);
     else
-        glUseProgramObjectARB(program);
+        glUseProgramObjectARB(program_);
 }
 
 void TGLProgram::unuse() {
-    if (core)
+    if (core_)
         glUseProgram(0);
     else
         glUseProgramObjectARB(0);
@@ -225,14 +225,14 @@ bool TConLineShaderGeo::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeWithResult,
                    "Initialization of conditional line geometry shader program");
     bool ok = true;
-    if (program == 0) {
+    if (program() == 0) {
         logIf(&log, logLevelError, "Creation of program failed.");
         ok = false;
     } else {
         TShader vs, gs;
-        vs.create(core, shaderVertex);
-        gs.create(core, shaderGeometry);
-        if (vs.shader == 0 || gs.shader == 0) {
+        vs.create(core(), shaderVertex);
+        gs.create(core(), shaderGeometry);
+        if (vs.shader() == 0 || gs.shader() == 0) {
             logIf(&log, logLevelError, "Creation of (one of) the shader(s) failed.");
             ok = false;
         } else {
@@ -240,8 +240,8 @@ bool TConLineShaderGeo::init() {
                  gs.loadFile(TString("conLine_geoMethod.gsl"), &log) && vs.compile(&log, "geoVS") &&
                  gs.compile(&log, "geoGS");
             if (ok) {
-                vs.attachTo(program);
-                gs.attachTo(program);
+                vs.attachTo(program());
+                gs.attachTo(program());
                 ok = link(&log);
             }
         }
@@ -257,31 +257,31 @@ bool TConLineShaderVer::init() {
     TLogWriter log(logLevelProgress, TLogWriter::closeWithResult,
                    "Initialization of conditional line vertex shader program");
     bool ok = true;
-    if (program == 0) {
+    if (program() == 0) {
         logIf(&log, logLevelError, "Creation of program failed.");
         ok = false;
     } else {
         TShader vs;
-        vs.create(core, shaderVertex);
-        if (vs.shader == 0) {
+        vs.create(core(), shaderVertex);
+        if (vs.shader() == 0) {
             logIf(&log, logLevelError, "Creation of shader failed.");
             ok = false;
         } else {
             ok = vs.loadFile(TString("conLine_verMethod.vsl"), &log) && vs.compile(&log, "verVS");
             if (ok) {
-                vs.attachTo(program);
+                vs.attachTo(program());
                 ok = link(&log);
             }
             if (ok) {
                 static const char* const names[4] = {"in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"};
                 for (int i = 0; i < 4; ++i) {
-                    attribLocation[i] =
-                        core ? glGetAttribLocation(program, names[i]) : glGetAttribLocationARB(program, names[i]);
-                    if (attribLocation[i] == -1) {
+                    attribLocations_[i] =
+                        core() ? glGetAttribLocation(program(), names[i]) : glGetAttribLocationARB(program(), names[i]);
+                    if (attribLocations_[i] == -1) {
                         logIf(&log, logLevelError, "Invalid attrib index returned by driver for \"%s\".", names[i]);
                         ok = false;
                     } else if (TGLRenderer* r = glRenderer()) {
-                        r->reserveAttribFlag(attribLocation[i]);
+                        r->reserveAttribFlag(attribLocations_[i]);
                     }
                 }
             }
@@ -296,7 +296,7 @@ bool TConLineShaderVer::init() {
 
 void TConLineShaderVer::begin() {
     TGLRenderer* r = glRenderer();
-    for (int location : attribLocation) {
+    for (int location : attribLocations_) {
         if (location < 0)
             continue;
         if (r && r->attribArrayFlag(location))
@@ -311,7 +311,7 @@ void TConLineShaderVer::begin() {
 void TConLineShaderVer::end() {
     unuse();
     TGLRenderer* r = glRenderer();
-    for (int location : attribLocation) {
+    for (int location : attribLocations_) {
         if (location < 0 || !r || !r->attribArrayFlag(location))
             continue;
         glDisableVertexAttribArray(GLuint(location));

@@ -2,6 +2,7 @@
 // the ARB shader-object ones, and the two programs that draw conditional lines.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,6 @@ enum TShaderKind : int { shaderVertex = 0, shaderGeometry = 1, shaderFragment = 
 
 class TShader {
 public:
-    bool core = true;
-    unsigned shader = 0;
-
     TShader() = default;
     ~TShader() { release(); }
     TShader(const TShader&) = delete;
@@ -29,6 +27,13 @@ public:
     bool compile(TLogSink* log, const char* label);
     void attachTo(unsigned program);
     void release();
+
+    bool core() const { return core_; }
+    unsigned shader() const { return shader_; }  // 0: none
+
+private:
+    bool core_ = true;
+    unsigned shader_ = 0;
 };
 
 // The source lines as they go to the driver: trimmed of blanks, tabs, CR and LF, every
@@ -43,10 +48,6 @@ void setResourcesFolder(const TString& folder);
 
 class TGLProgram {
 public:
-    bool core = true;
-    bool ready = false;
-    unsigned program = 0;
-
     explicit TGLProgram(bool core);
     virtual ~TGLProgram();
     TGLProgram(const TGLProgram&) = delete;
@@ -56,6 +57,17 @@ public:
     bool link(TLogSink* log);
     void use();
     void unuse();
+
+    bool core() const { return core_; }
+    unsigned program() const { return program_; }  // 0: the driver gave none
+    // Initialised and usable.
+    bool ready() const { return ready_; }
+    void setReady(bool ready) { ready_ = ready; }
+
+private:
+    bool core_ = true;
+    bool ready_ = false;
+    unsigned program_ = 0;
 };
 
 // Vertex and geometry shader; conditional lines arrive as lines with adjacency.
@@ -68,12 +80,16 @@ public:
 // Vertex shader alone; the four points of a conditional line arrive as attributes.
 class TConLineShaderVer : public TGLProgram {
 public:
-    int attribLocation[4] = {-1, -1, -1, -1};  // "in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"
-
     using TGLProgram::TGLProgram;
     bool init() override;
     void begin();
     void end();
+
+    // Of "in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"; -1: unknown.
+    const std::array<int, 4>& attribLocations() const { return attribLocations_; }
+
+private:
+    std::array<int, 4> attribLocations_{{-1, -1, -1, -1}};
 };
 
 // The driver's info log read into a bounded, terminated buffer (at most 1023 bytes of text).

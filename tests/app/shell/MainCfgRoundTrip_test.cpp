@@ -69,9 +69,9 @@ TEST_F(MainCfg, FilesWrittenBeforeReadAndWriteBackByteIdentical) {
     EXPECT_EQ(env->settings().logLevel, 1);
     EXPECT_EQ(env->settings().keepCount, 5);
     EXPECT_EQ(env->settings().guiTemplateName, TString("dark"));
-    EXPECT_EQ(manager->settings.defThreadCount, 4);
-    EXPECT_EQ(manager->settings.vpmPotVCntLimit, 3000);
-    EXPECT_EQ(manager->settings.partInvExt.size(), 2u);
+    EXPECT_EQ(manager->settings().defThreadCount, 4);
+    EXPECT_EQ(manager->settings().vpmPotVCntLimit, 3000);
+    EXPECT_EQ(manager->settings().partInvExt.size(), 2u);
     EXPECT_FALSE(renderer->settings().shadingEnabled);
     EXPECT_EQ(renderer->settings().frameRenderMethod, frameReUseFront);
     EXPECT_EQ(renderer->settings().reqVersion, TVersionNr(3, 3));
@@ -84,18 +84,18 @@ TEST_F(MainCfg, ReadingCorrectsWhatTheGroupsCannotHold) {
         std::function<bool(MainCfg&)> check;
     };
     const Case cases[] = {
-        {"[LDraw]\r\ndefThreadCount=99\r\n", "", [](MainCfg& t) { return t.manager->settings.defThreadCount == 25; }},
-        {"[LDraw]\r\ndefThreadCount=-4\r\n", "", [](MainCfg& t) { return t.manager->settings.defThreadCount == 0; }},
+        {"[LDraw]\r\ndefThreadCount=99\r\n", "", [](MainCfg& t) { return t.manager->settings().defThreadCount == 25; }},
+        {"[LDraw]\r\ndefThreadCount=-4\r\n", "", [](MainCfg& t) { return t.manager->settings().defThreadCount == 0; }},
         {"[LDraw]\r\nvpmPotVCntWarn=10\r\nvpmPotVCntAutoDisable=50\r\nvpmPotVCntLimit=20\r\n", "",
          [](MainCfg& t) {
-             const TLDrawSettings& s = t.manager->settings;
+             const TLDrawSettings& s = t.manager->settings();
              return s.vpmPotVCntWarn == 250000 && s.vpmPotVCntAutoDisable == 2500000 && s.vpmPotVCntLimit == 5000000;
          }},
         {"[LDraw]\r\nvpmPotVCntWarn=-10\r\nvpmPotVCntAutoDisable=5\r\nvpmPotVCntLimit=20\r\n", "",
-         [](MainCfg& t) { return t.manager->settings.vpmPotVCntWarn == 0 && t.manager->settings.vpmPotVCntLimit == 20; }},
+         [](MainCfg& t) { return t.manager->settings().vpmPotVCntWarn == 0 && t.manager->settings().vpmPotVCntLimit == 20; }},
         {"[LDraw]\r\ntransparencyMethod=glass\r\n", "Invalid value \"glass\" for \"transparencyMethod\", \"alpha\" will be used.",
-         [](MainCfg& t) { return t.manager->settings.transparencyMethod == 1; }},
-        {"[LDraw]\r\npartInvExt=\r\n", "", [](MainCfg& t) { return t.manager->settings.partInvExt.empty(); }},
+         [](MainCfg& t) { return t.manager->settings().transparencyMethod == 1; }},
+        {"[LDraw]\r\npartInvExt=\r\n", "", [](MainCfg& t) { return t.manager->settings().partInvExt.empty(); }},
         {"<LDrawPaths>\r\noff->\\lib\\->\r\noff->\\lib\\->\r\n", "",
          [](MainCfg& t) { return t.manager->configuredLocations().count() == 1; }},
         {"<recentFiles>\r\n\\no\\such\\file.ldr\r\n", "", [](MainCfg& t) { return t.manager->recentFiles().count() == 0; }},

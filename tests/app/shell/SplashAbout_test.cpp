@@ -45,24 +45,25 @@ TEST(SplashDlg, ShowsTheStartingTextVersionAndIsCentredOnce) {
     EXPECT_EQ(splashWindow(), splash);  // a second call shows no second window
     dialogtest::pump(200);
 
-    wxWindow* starting = splash->FindWindow(TSplashDlg::ID_STATICTEXT1);
+    wxWindow* starting = splash->startingText();
     EXPECT_EQ(label(starting), "Starting Zarvo please wait...");
-    EXPECT_EQ(label(splash->FindWindow(TSplashDlg::ID_STATICTEXT2)), appCopyrightLine);
-    EXPECT_EQ(label(splash->FindWindow(TSplashDlg::ID_STATICTEXT3)), appWebsiteLine);
-    EXPECT_EQ(label(splash->FindWindow(TSplashDlg::ID_STATICTEXT4)), "version " + appVersionWithTag());
+    EXPECT_EQ(label(splash->copyrightText()), appCopyrightLine);
+    EXPECT_EQ(label(splash->websiteText()), appWebsiteLine);
+    EXPECT_EQ(label(splash->versionText()), "version " + appVersionWithTag());
     EXPECT_EQ(appVersionWithTag(), "1.6d (Linux)");
     EXPECT_EQ(splash->GetTitle().ToStdString(), appTitleName);
     EXPECT_EQ(starting->GetFont().GetPointSize(), static_cast<int>(defaultPoints() * 3.0));
-    EXPECT_EQ(splash->FindWindow(TSplashDlg::ID_STATICTEXT4)->GetFont().GetPointSize(),
+    EXPECT_EQ(splash->versionText()->GetFont().GetPointSize(),
               static_cast<int>(defaultPoints() * 1.25));
 
     // Sized to its content: every text fits inside, and the window sits in the screen's middle.
     const wxRect inside = splash->GetClientRect();
-    for (wxWindowID id : {TSplashDlg::ID_STATICTEXT1, TSplashDlg::ID_STATICTEXT2, TSplashDlg::ID_STATICTEXT3,
-                          TSplashDlg::ID_STATICTEXT4}) {
-        const wxRect r = splash->FindWindow(id)->GetRect();
-        EXPECT_TRUE(inside.Contains(r)) << label(splash->FindWindow(id));
-        EXPECT_GE(r.width, splash->FindWindow(id)->GetBestSize().x) << label(splash->FindWindow(id));
+    for (wxWindow* text : std::vector<wxWindow*>{splash->startingText(), splash->copyrightText(), splash->websiteText(),
+                                                 splash->versionText()}) {
+        ASSERT_EQ(text->GetParent(), splash);
+        const wxRect r = text->GetRect();
+        EXPECT_TRUE(inside.Contains(r)) << label(text);
+        EXPECT_GE(r.width, text->GetBestSize().x) << label(text);
     }
     const wxRect screen = wxDisplay(splash).GetGeometry();
     const wxRect frame = splash->GetScreenRect();

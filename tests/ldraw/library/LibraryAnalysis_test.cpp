@@ -88,7 +88,7 @@ TEST(LibraryAnalysis, ThreadsClassifyEveryFileOfTheLibrary) {
     TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, libtest::internal(zipPath),
                                                          TString()));
-    manager.settings.defThreadCount = 3;
+    manager.editSettings().defThreadCount = 3;
     manager.init();
 
     std::map<std::string, int> perClass;

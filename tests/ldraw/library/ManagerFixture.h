@@ -85,7 +85,7 @@ struct ManagedLibrary {
         manager->setLinks(links);
         for (const auto& l : locations)
             manager->configuredLocations().add(TLDSearchPathEntry(l.first, tree.folder(l.second), TString()));
-        manager->settings.defThreadCount = threads;
+        manager->editSettings().defThreadCount = threads;
         manager->init();
     }
     // Opens a file of the tree and waits until it and everything it uses is loaded.

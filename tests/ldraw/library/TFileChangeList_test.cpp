@@ -23,16 +23,16 @@ TEST(TFileChangeList, TakesEveryReactionOverInOrder) {
     ASSERT_EQ(work.count(), 2);
     EXPECT_EQ(work.at(0), &a);
     EXPECT_EQ(work.at(1), &b);
-    EXPECT_EQ(a.list, &work);
-    EXPECT_EQ(b.list, &work);
+    EXPECT_EQ(a.list(), &work);
+    EXPECT_EQ(b.list(), &work);
     EXPECT_EQ(pending.count(), 0);
     // new events collect in the emptied list meanwhile
     pending.add(&c);
-    EXPECT_EQ(c.list, &pending);
+    EXPECT_EQ(c.list(), &pending);
     EXPECT_EQ(work.findPath(TString("\\M\\B.LDR")), 1);
     EXPECT_EQ(work.findPath(TString("\\m\\c.ldr")), -1);
     EXPECT_TRUE(work.remove(&a));
-    EXPECT_EQ(a.list, nullptr);
+    EXPECT_EQ(a.list(), nullptr);
     EXPECT_FALSE(work.remove(&a));
     EXPECT_FALSE(a.isFor({}));
 }

@@ -37,7 +37,7 @@ public:
     Reaction(const TString& path, std::vector<std::string>* executed, TLDFile* file = nullptr, bool wanted = true)
         : TFileChangeReaction(path, wanted), executed_(executed), file_(file) {}
     bool execute(TLogSink*) override {
-        executed_->push_back(path.toUtf8());
+        executed_->push_back(path().toUtf8());
         return true;
     }
     bool isFor(const std::vector<TLDFile*>& files) const override {

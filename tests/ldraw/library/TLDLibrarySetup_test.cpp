@@ -141,7 +141,7 @@ TEST(TLDLibrarySetup, ThreadsManagerStartsWithTheChosenLibrary) {
     TLDManagerLinks links;
     links.questions = &questions;
     manager.setLinks(links);
-    manager.settings.defThreadCount = 1;
+    manager.editSettings().defThreadCount = 1;
     manager.init();
     ASSERT_EQ(manager.configuredLocations().count(), 1);
     EXPECT_EQ(manager.searchList().primaryCount(), 2);  // its parts and p folders

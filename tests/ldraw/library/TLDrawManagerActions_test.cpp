@@ -100,7 +100,7 @@ TEST(TLDrawManagerActions, OptionsFlipAndStepCyclically) {
     };
     for (const Case& c : cases) {
         Actions a;
-        TLDrawSettings& s = a.manager.settings;
+        TLDrawSettings& s = a.manager.editSettings();
         s.vertexProcessingMode = s.drawEdges = 0;
         s.vertexProcessingMode = c.index == 5 && c.direction > 0 ? 2 : s.vertexProcessingMode;
         s.drawConEdges = 3;
@@ -117,15 +117,15 @@ TEST(TLDrawManagerActions, OptionsFlipAndStepCyclically) {
 TEST(TLDrawManagerActions, StepsWithoutAnotherValueChangeNothing) {
     Actions a;
     a.renderer.vertex = false;  // only "always" is available
-    a.manager.settings.conEdgesRenderMethod = 0;
+    a.manager.editSettings().conEdgesRenderMethod = 0;
     EXPECT_FALSE(a.manager.runAction(12, 1));
-    EXPECT_EQ(a.manager.settings.conEdgesRenderMethod, 0);
+    EXPECT_EQ(a.manager.settings().conEdgesRenderMethod, 0);
     EXPECT_TRUE(a.hub.kinds.empty());
     // with multisampling the anti-alias step reaches "msaa"
     a.renderer.samples = 4;
-    a.manager.settings.aaKind = 0;
+    a.manager.editSettings().aaKind = 0;
     EXPECT_TRUE(a.manager.runAction(14, 1));
-    EXPECT_EQ(a.manager.settings.aaKind, 1);
+    EXPECT_EQ(a.manager.settings().aaKind, 1);
 }
 
 TEST(TLDrawManagerActions, DialogsTakeTheirCopyOverOnlyOnOk) {

@@ -261,7 +261,7 @@ TEST(TLDrawManager, SettingsAreReadCorrectedAndWrittenBack) {
     TLibraryInstall managerInstalled{manager};
     LogCapture log;
     manager.configIO(ini, true, false);
-    const TLDrawSettings& s = manager.settings;
+    const TLDrawSettings& s = manager.settings();
     EXPECT_EQ(s.defThreadCount, 25);
     EXPECT_EQ(s.vpmPotVCntWarn, 250000);
     EXPECT_EQ(s.vpmPotVCntAutoDisable, 2500000);
@@ -293,21 +293,21 @@ TEST(TLDrawManager, SettingsAreReadCorrectedAndWrittenBack) {
     EXPECT_EQ(manager.configuredLocations().at(0).type, TLDSearchPathEntry::sptOfficial);
 
     // What is written reads back the same.
-    manager.settings.conEdgesRenderMethod = 2;
-    manager.settings.staticEdgeCol = TVec4(0.5f, 0.25f, 1, 0.75f);
+    manager.editSettings().conEdgesRenderMethod = 2;
+    manager.editSettings().staticEdgeCol = TVec4(0.5f, 0.25f, 1, 0.75f);
     TIniFile written;
     manager.configIO(written, false, false);
     TLDrawManager reader;
     TLibraryInstall readerInstalled{reader};
     reader.configIO(written, true, false);
-    EXPECT_EQ(reader.settings.conEdgesRenderMethod, 2);
-    EXPECT_EQ(reader.settings.staticEdgeCol, TVec4(0.5f, 0.25f, 1, 0.75f));
-    EXPECT_EQ(reader.settings.vpmPotVCntLimit, 100);
+    EXPECT_EQ(reader.settings().conEdgesRenderMethod, 2);
+    EXPECT_EQ(reader.settings().staticEdgeCol, TVec4(0.5f, 0.25f, 1, 0.75f));
+    EXPECT_EQ(reader.settings().vpmPotVCntLimit, 100);
     EXPECT_EQ(reader.configuredLocations().at(0).getConfigLine(), manager.configuredLocations().at(0).getConfigLine());
     // The renderer known: a method it lacks switches conditional edges off.
     reader.configIO(written, true, true);
-    EXPECT_EQ(reader.settings.conEdgesRenderMethod, 0);
-    EXPECT_EQ(reader.settings.drawConEdges, 0);
+    EXPECT_EQ(reader.settings().conEdgesRenderMethod, 0);
+    EXPECT_EQ(reader.settings().drawConEdges, 0);
 }
 
 TEST(TLDrawManager, ResultsAreTakenInOnceEach) {
@@ -424,7 +424,7 @@ TEST(TLDrawManager, Queries) {
     EXPECT_TRUE(manager.isConLineMethodAvailable(0));
     EXPECT_FALSE(manager.isConLineMethodAvailable(1));
     EXPECT_FALSE(manager.validateConEdgesMethod());  // the default needs a renderer
-    EXPECT_EQ(manager.settings.drawConEdges, 0);
+    EXPECT_EQ(manager.settings().drawConEdges, 0);
 
     libtest::TempTree tree;
     tree.add({"root/PARTS/", "root/p/", "half/parts/"});
@@ -535,8 +535,8 @@ TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
     links.editor = &editor;
     manager.setLinks(links);
     EXPECT_TRUE(manager.useShadowFiles());
-    manager.settings.useShadowFiles = false;
-    manager.settings.partFileDecCnt = 4;
+    manager.editSettings().useShadowFiles = false;
+    manager.editSettings().partFileDecCnt = 4;
     manager.notifyOptionChanged(loShadowFiles);
     EXPECT_FALSE(manager.useShadowFiles());
     EXPECT_EQ(ldservices::docSettings()->numbers.partFileDecCnt, 4);

@@ -158,7 +158,7 @@ struct InventoryLibrary {
         links.inventories = inventories.get();
         manager->setLinks(links);
         manager->configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, tree.folder("lib"), TString()));
-        manager->settings.defThreadCount = 2;
+        manager->editSettings().defThreadCount = 2;
         manager->init();
     }
     // Validates and waits until the header batch is taken in (and the caches saved).
@@ -302,7 +302,7 @@ TEST(TPartInventory, ThreadsInventoryOfTheRealLibrary) {
     manager.setLinks(links);
     manager.configuredLocations().add(TLDSearchPathEntry(
         TLDSearchPathEntry::sptOfficial, libtest::internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
-    manager.settings.defThreadCount = 3;
+    manager.editSettings().defThreadCount = 3;
     manager.init();
     const auto start = std::chrono::steady_clock::now();
     inventories.validateInventories(true);

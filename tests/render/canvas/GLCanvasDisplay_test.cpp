@@ -373,7 +373,7 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     ASSERT_NE(r().geometryConLineShader(), nullptr) << env().log->dump();
     EXPECT_TRUE(r().conLineMethodAvailable(1));
     EXPECT_TRUE(r().conLineMethodAvailable(2));
-    for (int loc : r().vertexConLineShader()->attribLocation)
+    for (int loc : r().vertexConLineShader()->attribLocations())
         EXPECT_GE(loc, 0);
 
     // Ends (20, y) and (180, y); controls both above (visible) or one above, one below (hidden).
@@ -433,15 +433,15 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, v.data());
     for (int i = 0; i < 4; ++i)
-        glVertexAttribPointer(GLuint(ver.attribLocation[i]), 3, GL_FLOAT, GL_FALSE, 0, v.data() + 3 * (i + 1));
+        glVertexAttribPointer(GLuint(ver.attribLocations()[i]), 3, GL_FLOAT, GL_FALSE, 0, v.data() + 3 * (i + 1));
     ver.begin();
     ver.begin();  // enabled once
-    for (int loc : ver.attribLocation)
+    for (int loc : ver.attribLocations())
         EXPECT_TRUE(r().attribArrayFlag(loc));
     glDrawElements(GL_LINES, GLsizei(groups[0].bufferCount), GL_UNSIGNED_INT, idx.data() + groups[0].bufferFirst);
     ver.end();
     glDisableClientState(GL_VERTEX_ARRAY);
-    for (int loc : ver.attribLocation)
+    for (int loc : ver.attribLocations())
         EXPECT_FALSE(r().attribArrayFlag(loc));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     px = readBack(kWidth, kHeight);
@@ -760,7 +760,7 @@ TEST_F(GLCanvasTest, ShaderFailuresAreLoggedAndLeaveNoProgram) {
 
     TShader blank;
     blank.create(true, shaderVertex);
-    ASSERT_NE(blank.shader, 0u);
+    ASSERT_NE(blank.shader(), 0u);
     EXPECT_FALSE(blank.loadFile(TString("blank.vsl"), log.sink()));
     EXPECT_TRUE(log.hasError("Shader file\"" + shown + "blank.vsl\" seems to be empty.")) << log.dump();
     EXPECT_FALSE(blank.loadFile(TString("none.vsl"), log.sink()));
@@ -774,12 +774,12 @@ TEST_F(GLCanvasTest, ShaderFailuresAreLoggedAndLeaveNoProgram) {
 
     TShader none;
     none.create(true, 7);
-    EXPECT_EQ(none.shader, 0u);
+    EXPECT_EQ(none.shader(), 0u);
     EXPECT_FALSE(none.compile(log.sink(), "none"));
 
     // The shipped files are missing here: the program is not usable and says so.
     TConLineShaderVer ver(true);
-    ASSERT_NE(ver.program, 0u);
+    ASSERT_NE(ver.program(), 0u);
     EXPECT_FALSE(ver.init());
     EXPECT_TRUE(log.has(logLevelProgress,
                         "Conditional line rendering using the vertex shader(VS) method, will not be available."));
@@ -959,8 +959,7 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     batched.updateText(TString("Batched quads"), fonts.prepFace(small));
     batched.buildQuads(true, builder);
     builder.finishCounting();
-    builder.penX = 10;
-    builder.penY = 80;
+    builder.setPen(10, 80);
     batched.buildQuads(false, builder);
     glColor3f(0.4f, 1, 0.4f);
     drawQuadBatches(builder);

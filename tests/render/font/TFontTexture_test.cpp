@@ -202,26 +202,25 @@ TEST_F(FaceTest, SpacesAdvanceWithoutQuadsAndQuadsAreBatchedPerPage) {
 
     TGuiQuadBuilder builder;
     EXPECT_EQ(face.layoutQuads(true, slots, builder), 3);
-    ASSERT_EQ(builder.batches.size(), 2u);
-    EXPECT_EQ(builder.batches[0].count, 2);  // both A, one batch
-    EXPECT_EQ(builder.batches[1].count, 1);
-    const float countedPen = builder.penX;
+    ASSERT_EQ(builder.batches().size(), 2u);
+    EXPECT_EQ(builder.batches()[0].count, 2);  // both A, one batch
+    EXPECT_EQ(builder.batches()[1].count, 1);
+    const float countedPen = builder.penX();
     builder.finishCounting();
-    builder.penX = 0;
-    builder.penY = 10;
+    builder.setPen(0, 10);
     EXPECT_EQ(face.layoutQuads(false, slots, builder), 3);
-    EXPECT_FLOAT_EQ(builder.penX, countedPen);
-    EXPECT_EQ(builder.quadCount, 3);
+    EXPECT_FLOAT_EQ(builder.penX(), countedPen);
+    EXPECT_EQ(builder.quadCount(), 3);
     // The second A is written after the first, in page 0's batch.
-    const TGlyphVertex* secondA = builder.vertices.data() + 4;
-    EXPECT_GT(secondA[0].x, builder.vertices[0].x + float(face.spaceAdvance()));
+    const TGlyphVertex* secondA = builder.vertices().data() + 4;
+    EXPECT_GT(secondA[0].x, builder.vertices()[0].x + float(face.spaceAdvance()));
 
     // A right limit stops at the first glyph that reaches it; a negative pen skips glyphs.
     TGuiQuadBuilder limited;
-    limited.rightLimit = 12;
+    limited.setRightLimit(12);
     EXPECT_EQ(face.layoutQuads(true, slots, limited), 1);
     TGuiQuadBuilder scrolled;
-    scrolled.penX = -1;
+    scrolled.setPenX(-1);
     EXPECT_EQ(face.layoutQuads(true, slots, scrolled), 2);
 }
 

@@ -146,16 +146,15 @@ TEST_F(TextTest, QuadsAreCountedThenWrittenBelowTheBaseline) {
     b.updateText(TString("   "), face_);
     TGuiQuadBuilder builder;
     EXPECT_TRUE(a.buildQuads(true, builder));
-    builder.penX = 0;
+    builder.setPenX(0);
     EXPECT_FALSE(b.buildQuads(true, builder));  // spaces make no quads
     builder.finishCounting();
-    builder.penX = 5;
-    builder.penY = 100;
+    builder.setPen(5, 100);
     EXPECT_TRUE(a.buildQuads(false, builder));
-    EXPECT_FLOAT_EQ(builder.penY, 100);  // restored after the pass
-    EXPECT_EQ(builder.quadCount, 7);
+    EXPECT_FLOAT_EQ(builder.penY(), 100);  // restored after the pass
+    EXPECT_EQ(builder.quadCount(), 7);
     // The H stands on the baseline: its bottom edge is at penY + baseline.
-    EXPECT_FLOAT_EQ(builder.vertices[1].y, 100.0f + float(face_->baseline()));
+    EXPECT_FLOAT_EQ(builder.vertices()[1].y, 100.0f + float(face_->baseline()));
 
     TGLText none;
     none.setText(TString("x"));

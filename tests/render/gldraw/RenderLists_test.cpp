@@ -121,13 +121,13 @@ struct FixtureModel {
         manager.setLinks(links);
         manager.configuredLocations().add(
             TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(dir.file("lib") + "/"), TString()));
-        manager.settings.defThreadCount = 1;
+        manager.editSettings().defThreadCount = 1;
         manager.init();
         top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
         manager.waitLoadsIdle();
         prepareModelMeshes(manager, top);
         lists = std::make_unique<TLDSubFileRenderHelper>(top, TLDSubFileRenderHelper::Flags());
-        lists->setSettings(std::make_shared<TLDrawSettings>(manager.settings));
+        lists->setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
         lists->setFixedColor(manager.getCurMainColor());
     }
 };
@@ -318,7 +318,7 @@ TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewShowByBoxesOrByEdges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FixtureModel m;
-        TLDrawSettings settings = m.manager.settings;
+        TLDrawSettings settings = m.manager.settings();
         settings.selectionIndicationMethod = c.method;
         TLDSubFileRenderHelper::Flags flags;
         flags.editorView = true;
