@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -407,8 +408,11 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
             _exit(127);
         }
         close(fds[1]);
+        // A server that neither names its display nor ends (it may wait for a display lock
+        // under load) is given up after a while, not waited for.
         char number[32] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        pollfd ready{fds[0], POLLIN, 0};
+        const ssize_t got = poll(&ready, 1, 20000) == 1 ? read(fds[0], number, sizeof number - 1) : -1;
         close(fds[0]);
         if (got <= 0)
             continue;
