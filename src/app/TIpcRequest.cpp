@@ -27,12 +27,12 @@ TIpcRequest refusedName(const std::string& name, const char* why) {
 
 }  // namespace
 
-TIpcRequest readIpcRequest(const void* data, size_t size) {
+TIpcRequest readIpcRequest(const char* data, size_t size) {
     if (!data || size == 0)
         return refused("Ignoring an empty request from another Zarvo instance.");
     if (size > ipcMaxRequestBytes)
         return refused("Ignoring a request of " + std::to_string(size) + " bytes from another Zarvo instance: too long.");
-    const char* bytes = static_cast<const char*>(data);
+    const char* bytes = data;
     if (bytes[size - 1] != '\0' || std::memchr(bytes, '\0', size - 1) != nullptr)
         return refused("Ignoring a malformed request from another Zarvo instance.");
     const std::string text(bytes, size - 1);

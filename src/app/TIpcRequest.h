@@ -30,7 +30,7 @@ struct TIpcRequest {
 };
 
 // Reads one request as it arrived.
-TIpcRequest readIpcRequest(const void* data, size_t size);
+TIpcRequest readIpcRequest(const char* data, size_t size);
 
 // The bytes to send for a file name (an internal path): its absolute native form, a relative
 // name made absolute against baseFolder, then a zero byte. False, with out empty, when the
