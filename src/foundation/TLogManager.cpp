@@ -10,8 +10,9 @@ const char* const logLevelNames[4] = {"error", "warning", "progress", "info"};
 const char* const logLevelCaptions[4] = {"1: >=Error", "2: >=Warning", "3: >=Progress", "4: >=Info"};
 
 const char* appVersionBanner() {
-    static const std::string banner = std::string("Zarvo 1.6d (") + zplat::platformTag + ")";
-    return banner.c_str();
+    // Never destroyed: logs written from exit handlers (a log file closed last) still name it.
+    static const std::string* const banner = new std::string(std::string("Zarvo 1.6d (") + zplat::platformTag + ")");
+    return banner->c_str();
 }
 
 namespace {
