@@ -298,12 +298,13 @@ void TEnvironmentManager::ensureEditWindows(TViewLayout* node) {
 TViewLayout* TEnvironmentManager::activeLayout() const { return editAreaZoomed_ ? editArea_ : mainLayout_.get(); }
 
 void TEnvironmentManager::resize(int width, int height, bool scale) {
+    // The size counts for window placement even before the layout exists.
+    clientWidth_ = std::max(width, 0);
+    clientHeight_ = std::max(height, 0);
     if (!mainLayout_)
         return;
     if (frameRenderMethod() != frameMethodBasic)
         flagRedraw(-1);
-    clientWidth_ = std::max(width, 0);
-    clientHeight_ = std::max(height, 0);
     const TRect area(0, 0, clientWidth_, clientHeight_);
     if (TViewLayout* layout = activeLayout())
         layout->setRect(area, clientHeight_, true, false, scale);

@@ -171,7 +171,10 @@ TString TViewLayout::toText(bool withWindows, const TViewLayout* excluded) const
 
 void TViewLayout::fromText(const TString& text, bool quadAllowed, bool withWindows, TViewLayout** anchor,
                            TViewLayoutOwner* owner) {
+    // The edit-area anchor stays the anchor when the edit layout is read into it.
+    const bool wasAnchor = isAnchor_;
     reset();
+    isAnchor_ = wasAnchor;
     owner_ = owner;
     std::string body;
     if (bracketBody(text.toUtf8(), body))
