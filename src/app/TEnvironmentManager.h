@@ -142,14 +142,23 @@ public:
     bool handleFiles(const TStringList& names, bool dropped);
     // The main window's close request.
     bool canClose();
+    // The idle pass: closed windows go (no dialog open) and queued redraws are applied.
+    void onIdle();
     const TString& mainLayoutText() const { return mainLayoutText_; }
     const TString& editLayoutText() const { return editLayoutText_; }
     void setLayoutTexts(const TString& mainText, const TString& editText) {
         mainLayoutText_ = mainText;
         editLayoutText_ = editText;
     }
+    // The switches; each change is announced (kind 12, the source window's with kind 29).
     bool lockDocking() const { return lockDocking_; }
     void setLockDocking(bool lock);
+    bool useAbsFileNameInTitleBar() const { return useAbsFileNameInTitleBar_; }
+    void setUseAbsFileNameInTitleBar(bool use);
+    bool hideMainTitleBar() const { return hideMainTitleBar_; }
+    void setHideMainTitleBar(bool hide);
+    bool srcWinHotTracking() const { return srcWinHotTracking_; }
+    void setSrcWinHotTracking(bool track);
     int srcWinDefHorWidth() const { return srcWinDefHorWidth_; }
     bool useFileMon() const { return useFileMon_; }
 

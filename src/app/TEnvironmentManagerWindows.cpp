@@ -328,6 +328,24 @@ void TEnvironmentManager::setLockDocking(bool lock) {
     postEnv(nkEnvOption, eoLockDocking);
 }
 
+void TEnvironmentManager::setUseAbsFileNameInTitleBar(bool use) {
+    useAbsFileNameInTitleBar_ = use;
+    postEnv(nkEnvOption, eoAbsFileNameInTitle);
+}
+
+void TEnvironmentManager::setHideMainTitleBar(bool hide) {
+    hideMainTitleBar_ = hide;
+    postEnv(nkEnvOption, eoHideMainTitleBar);
+}
+
+void TEnvironmentManager::setSrcWinHotTracking(bool track) {
+    srcWinHotTracking_ = track;
+    if (TNotifyHub* hub = notifyHub()) {
+        THotTrackingNotification msg(nkHotTracking, THotTrackingNotice{htEnvManager});
+        hub->post(msg);
+    }
+}
+
 void TEnvironmentManager::undockWindow(TGuiWidget* window) {
     if (!mainLayout_)
         return;
@@ -477,6 +495,13 @@ bool TEnvironmentManager::handleFiles(const TStringList& names, bool dropped) {
     for (int i = 0; i < ldrawNames.count(); ++i)
         editing->openFile(ldrawNames.at(i), 4);
     return true;
+}
+
+void TEnvironmentManager::onIdle() {
+    if (modalCount_ == 0 && !closedWindows_.isEmpty())
+        deleteClosedWindows();
+    for (TGuiWidget* w : redrawQueue_.takeAll())
+        w->invalidate();
 }
 
 bool TEnvironmentManager::canClose() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/TDragOp.h"
 #include "app/TEnvironmentManager.h"
 #include "render/TGLContextLock.h"
 
@@ -17,15 +16,6 @@ int dockKindOfName(const TString& name) {
         if (name.equals(TString(dockKindNames[i]), true))
             return i;
     return dockKindNone;
-}
-
-void TDragOp::setTarget(TGuiWidget* widget) {
-    if (widget == target_)
-        return;
-    target_ = widget;
-    if (widget)
-        if (TEnvironmentManager* env = environmentManager())
-            env->setCaptureWindow(widget);
 }
 
 void TGuiWidget::constrainBounds(TRect& r) const {

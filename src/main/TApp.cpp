@@ -82,6 +82,8 @@ public:
                     app_.firstTick();
                 if (app_.environment_.fileMonitor)
                     app_.environment_.fileMonitor->onIdle();
+                if (app_.environment_.manager)
+                    app_.environment_.manager->onIdle();
                 break;
             case nkAppActivated:
                 if (app_.environment_.fileMonitor)

@@ -277,3 +277,32 @@ TEST_F(EnvWindows, IncomingFilesReachTheEditingManager) {
                                  "message:Nothing to do."}));
     EXPECT_TRUE(editing.calls.empty());
 }
+
+TEST_F(EnvWindows, TheIdlePassAppliesQueuedRedrawsAndDeletesClosedWindows) {
+    FakeWindow* a = add("a", layerFloating, TRect(0, 0, 50, 50));
+    FakeWindow* b = add("b", layerFloating, TRect(100, 0, 50, 50));
+    TDrawList list;
+    env.drawWindows(list);
+    a->invalidateOnIdle();
+    a->invalidateOnIdle();  // queued once
+    EXPECT_FALSE(a->redrawPending());
+    b->close();
+    take();
+    env.onIdle();
+    EXPECT_TRUE(a->redrawPending());
+    EXPECT_EQ(take(), std::vector<std::string>{"b:deleted"});
+    EXPECT_TRUE(env.closedWindows().isEmpty());
+}
+
+TEST(EnvTables, KindNamesLookUpIgnoringCase) {
+    EXPECT_EQ(dockKindOfName(TString("COLBIN")), dockKindColBin);
+    EXPECT_EQ(dockKindOfName(TString("srcwin")), dockKindSrcWin);
+    EXPECT_EQ(dockKindOfName(TString("win")), dockKindNone);
+    EXPECT_EQ(dockKindOfName(TString("")), dockKindNone);
+    for (int k = dockKindEditArea; k < dockKindCount; ++k)
+        EXPECT_EQ(dockKindOfName(TString(dockKindName(k))), k);
+    for (int k = layoutLeaf; k <= layoutQuad; ++k)
+        EXPECT_EQ(layoutKindOfWord(layoutKindName(k)), k);
+    EXPECT_EQ(layoutKindOfWord("Quad"), layoutQuad);
+    EXPECT_EQ(layoutKindOfWord("quads"), -1);
+}
