@@ -28,6 +28,9 @@ enum TGlobalKeySlot : int {
     gksCount
 };
 
+// The main hot-key file, in the configuration folder.
+inline constexpr const char* mainHotKeyFileName = "main.hkc";
+
 class TActionRegistry {
 public:
     TActionRegistry() = default;
