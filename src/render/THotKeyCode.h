@@ -4,6 +4,9 @@
 // ('CTRL+SHIFT+S'). Display form: the same in lower case inside brackets ('[ctrl+shift+s]').
 // The parser reads the file form in any case and any modifier order; it does not read the
 // display form.
+//
+// "PRTSCR" and "SCRLCK" can be bound like any key, but desktops often take these two keys
+// before the program sees them.
 #pragma once
 
 #include "foundation/TString.h"
