@@ -68,6 +68,11 @@ TAction* TActionRegistry::findActionById(int id) const {
 }
 
 void TActionRegistry::collectActionsOfKind(int kind, THotKeyGroup& out) const {
+    // A registered group would take over actions that their own groups own.
+    if (out.isRegistered()) {
+        logMessage(defaultLog(), logLevelError, "Actions are collected only into an unregistered list.");
+        return;
+    }
     out.clear();
     struct Row {
         TString category;

@@ -49,7 +49,8 @@ public:
     // The first action of the registered groups, in their order, with that id; null when none.
     TAction* findActionById(int id) const;
     // Empties out (an unregistered list) and fills it with every action of the registered
-    // groups of that kind, by category text, then group order, then order in the group.
+    // groups of that kind, by category text, then group order, then order in the group. A
+    // registered group is refused (logged).
     void collectActionsOfKind(int kind, THotKeyGroup& out) const;
     // Every action of every registered group gets its default hot key.
     void resetToDefaults();

@@ -188,6 +188,11 @@ TEST(TActionRegistry, CollectsTheActionsOfOneKindByCategoryThenPlace) {
     for (int i = 0; i < out.count(); ++i)
         names.push_back(out.at(i)->name().toUtf8());
     EXPECT_EQ(names, (std::vector<std::string>{"c1", "c3", "c2", "m1", "m2"}));
+
+    LogCapture log;
+    reg.collectActionsOfKind(hkcGlobal, g2);  // would own them twice
+    EXPECT_EQ(g2.count(), 1);
+    EXPECT_TRUE(log.hasError("Actions are collected only into an unregistered list."));
 }
 
 TEST(TActionRegistry, MacroIdsStartAbove100000) {
