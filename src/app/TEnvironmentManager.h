@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
 #include "app/TEnvDialogLinks.h"
 #include "app/TEnvWindowLinks.h"
@@ -58,7 +59,8 @@ public:
 
     void setWindowLinks(const TEnvWindowLinks& links) { windowLinks_ = links; }
     const TEnvWindowLinks& windowLinks() const { return windowLinks_; }
-    // The keys no window took go here (the hot-key contexts); it sets handled when one took it.
+    // The keys no window took go here; by default the action registry's global chain. Answers
+    // true when one took it.
     void setGlobalKeyChain(std::function<bool(TGuiInputEvent&)> chain) { globalKeyChain_ = std::move(chain); }
 
     // ---- windows and layers (owned; deleted when removed)
@@ -207,6 +209,9 @@ public:
     // Reads the Shift key when an answer returns; the shell installs the toolkit's.
     void setShiftKeyQuery(std::function<bool()> shiftKeyDown) { shiftKeyDown_ = std::move(shiftKeyDown); }
 
+    // The registered hot-key groups, the actions by id and the global key chain.
+    TActionRegistry& actionRegistry() { return actionRegistry_; }
+
 private:
     void insertByLayer(TGuiWidget* window);
     void windowRemoved(TGuiWidget* window);
@@ -275,6 +280,7 @@ private:
 
     TEnvDialogLinks links_;
     int modalCount_ = 0;
+    TActionRegistry actionRegistry_;
 };
 
 // Accepts a new file at once and an existing one when the user answers Yes to

@@ -17,7 +17,9 @@ bool overlaps(const TRect& a, const TRect& b) { return a.intersects(b); }
 
 }  // namespace
 
-TEnvironmentManager::TEnvironmentManager() = default;
+// Keys no window took go through the registry's global chain unless another one is installed.
+TEnvironmentManager::TEnvironmentManager()
+    : globalKeyChain_([this](TGuiInputEvent& key) { return actionRegistry_.dispatchGlobalKey(key); }) {}
 
 TEnvironmentManager::~TEnvironmentManager() {
     dragOperation_.reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EnvWindowsFixture.h"
+#include "FakeAction.h"
 
 using envtest::EnvWindows;
 using envtest::FakeWindow;
@@ -254,4 +255,29 @@ TEST_F(Input, KeysGoToTheWindowUnderTheMouseThenTheGlobalChain) {
     });
     EXPECT_TRUE(chain.empty());
     EXPECT_EQ(take(), std::vector<std::string>{"w:key"});
+}
+
+TEST_F(Input, WithoutAnInstalledChainKeysReachTheRegistrysGroups) {
+    TEnvironmentManager fresh;
+    setEnvironmentManager(&fresh);
+    TEnvDialogLinks links;
+    links.canvas = &canvas;
+    fresh.setDialogLinks(links);
+    fresh.resize(800, 600, false);
+    std::vector<std::string> runs;
+    {
+        acttest::KindGroup group(fresh.actionRegistry(), 0);
+        acttest::FakeAction& action = acttest::add(group, "envMan_test", 10099);
+        action.runs = &runs;
+        action.setHotKey(0);  // "A" without modifiers
+        fresh.actionRegistry().setGlobalChainGroup(gksEnvironment, &group);
+        TGuiInputEvent key;
+        key.kind = TGuiInputEvent::keyInput;
+        key.keyChar = 'a';
+        key.keyCharUpper = 'A';
+        fresh.handleKey(key);
+        EXPECT_TRUE(key.handled);
+    }
+    EXPECT_EQ(runs, std::vector<std::string>{"envMan_test"});
+    setEnvironmentManager(&env);
 }
