@@ -328,7 +328,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while (!pixelIs(width / 2 + 100, height / 2, 34, 36, 42) && std::chrono::steady_clock::now() < paintDeadline);
+    } while ((!pixelIs(width / 2 + 100, height / 2, 34, 36, 42) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+             std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
     EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 34, 36, 42)) << "no editing area right of the middle";
@@ -340,6 +341,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
     EXPECT_FALSE(low[0] == mid[0] && low[1] == mid[1] && low[2] == mid[2]) << "no status panel below the canvas";
+    EXPECT_FALSE(pixelIs(width / 2, height - 5, 0, 0, 0)) << "the status panel is not painted";
 
     requestClose(dpy, win);
     XCloseDisplay(dpy);
