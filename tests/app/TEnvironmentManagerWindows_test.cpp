@@ -306,3 +306,25 @@ TEST(EnvTables, KindNamesLookUpIgnoringCase) {
     EXPECT_EQ(layoutKindOfWord("Quad"), layoutQuad);
     EXPECT_EQ(layoutKindOfWord("quads"), -1);
 }
+
+TEST_F(EnvWindows, AZoomedEditAreaFillsTheCanvasUntilTheProgramCloses) {
+    env.initLayouts();
+    env.resize(1000, 700, false);
+    TGuiWidget* editing = env.editArea()->window();
+    ASSERT_NE(editing, nullptr);
+    env.setEditAreaZoomed(true, true);
+    EXPECT_EQ(editing->bounds(), TRect(0, 0, 1000, 700));
+    // Docked windows are neither hit nor drawn while zoomed.
+    EXPECT_EQ(env.windowAt(100, 600, false), editing);
+    TDrawList list;
+    env.drawWindows(list);
+    int viewports = 0;
+    for (const TDrawCommand& c : list.commands())
+        viewports += c.op == TDrawOp::viewport;
+    EXPECT_EQ(viewports, 1);
+    // Closing lays the unzoomed layout out again, so that it is the one stored.
+    EXPECT_TRUE(env.canClose());
+    EXPECT_FALSE(env.editAreaZoomed());
+    EXPECT_EQ(editing->bounds(), TRect(275, 0, 725, 700));
+    EXPECT_EQ(savedText(env, "mainLayout").toUtf8(), defaultMainLayout);
+}
