@@ -12,7 +12,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 constexpr int maxMatrixDecimals = 9;
 
-// A token without a digit ("-", ".") reads as a number but is written as one.
+// A token without a digit ("-", ".") reads as a number; its value is written instead of it.
 bool hasDigit(std::u16string_view token) {
     for (char16_t u : token)
         if (u >= u'0' && u <= u'9')
