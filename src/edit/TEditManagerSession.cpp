@@ -9,6 +9,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -48,9 +49,92 @@ void TEditManagerSession::flushChanged() {
     // The library manager re-evaluates the subfiles marked changed on its own idle pass.
 }
 
-void TEditManagerSession::setCurStep(int step, bool byUser) {
-    (void)byUser;
-    curStep_ = std::max(0, step);
+// ---------------------------------------------------------------- steps
+
+int TEditManagerSession::getStepCount() const { return subFile_ ? subFile_->stepCount() + 1 : 0; }
+
+int TEditManagerSession::getCurStep() {
+    if (curStep_ <= 0)
+        curStep_ = getStepCount();
+    return curStep_;
+}
+
+bool TEditManagerSession::setCurStep(int step, bool byUser) {
+    const int next = std::clamp(step, 1, std::max(getStepCount(), 1));
+    const int old = getCurStep();
+    if (next == old)
+        return false;
+    curStep_ = next;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = this;
+        notice.values[0] = next;
+        notice.values[1] = old;
+        notice.flag = byUser;
+        TSessionNotification msg(nkCurStep, notice);
+        hub->post(msg);
+    }
+    // Lines of the session's subfile after the new step leave the selection.
+    const int end = subFile_->stepList().stepEndIndex(next);
+    if (end >= 0) {
+        std::vector<TLDLineBase*> lines;
+        selection_->collectLines(lines);
+        bool dropped = false;
+        for (TLDLineBase* l : lines)
+            if (l->getSubFile() == subFile_ && l->getIndex() > end)
+                dropped = selection_->removeLine(l, false) || dropped;
+        if (dropped) {
+            selection_->markDirty();
+            selection_->afterChange(nullptr, srStepChange, true);
+        }
+    }
+    return true;
+}
+
+bool TEditManagerSession::gotoStep(int step, bool relative, bool byUser) {
+    if (toolMode_ != 0)
+        return false;
+    if (relative)
+        step += getCurStep();
+    else if (step == -1)
+        step = getStepCount();
+    return setCurStep(step, byUser);
+}
+
+bool TEditManagerSession::insertStep(bool atCurrent) {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    TLDLineBase* line = nullptr;
+    {
+        TLDChangeApplyScope quiet(*subFile_->file());
+        const int index = atCurrent ? subFile_->getStepInsertIndex(getCurStep()) : subFile_->lineCount();
+        line = subFile_->addStepCore(index, true);
+        if (line)
+            line->setSuppressed(true, true, true);
+    }
+    if (!line)
+        return false;
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    commitChange(std::move(group));
+    if (!atCurrent)
+        gotoStep(-1, false, true);
+    return true;
+}
+
+bool TEditManagerSession::deleteStep() {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
+    if (!line) {
+        showMessage("You can not delete the last (or only) step.");
+        return false;
+    }
+    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
+    commitChange(std::move(group));
+    setCurStep(curStep_, false);
+    return true;
 }
 
 // ---------------------------------------------------------------- the history
@@ -93,7 +177,7 @@ bool TEditManagerSession::undo() {
     }
     if (!changed)
         return false;
-    setCurStep(curStep_, false);
+    setCurStep(getCurStep(), false);
     flushChanged();
     return true;
 }

@@ -34,8 +34,18 @@ public:
     int intMode() const { return intMode_; }
     void setIntMode(int mode) { intMode_ = mode; }
     int toolMode() const { return toolMode_; }
-    int curStep() const { return curStep_; }
-    void setCurStep(int step, bool byUser);
+    // ---- steps: step n holds the lines after the line ending step n - 1 up to the line ending
+    // step n; the last step has no ending line. The current step starts at the last one.
+    int getStepCount() const;
+    int getCurStep();
+    // Clamped to 1 .. the step count; false when it stays. Posts kind 64 and drops the
+    // selected lines after the step.
+    bool setCurStep(int step, bool byUser);
+    // relative: step is added to the current one; else -1 is the last step.
+    bool gotoStep(int step, bool relative, bool byUser);
+    // A new step line where the current step ends (atCurrent) or at the end; one entry.
+    bool insertStep(bool atCurrent);
+    bool deleteStep();
     // Degrees of one rotation step (the selected rotation stepping preset).
     double rotateStep() const { return rotateStep_; }
     void setRotateStep(double degrees) { rotateStep_ = degrees; }

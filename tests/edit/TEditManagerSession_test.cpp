@@ -225,3 +225,59 @@ TEST(TChangeItems, MoveItemsStayCompact) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kStepped =
+    "0 Steps\r\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 STEP\r\n"
+    "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 STEP\r\n"
+    "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+
+TEST(TEditManagerSessionSteps, NavigationClampsAndPostsOnlyOnChange) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(s->getCurStep(), 3);  // opens at the last step
+    EXPECT_FALSE(s->gotoStep(1, true, true));
+    EXPECT_TRUE(s->setCurStep(-5, true));
+    EXPECT_EQ(s->getCurStep(), 1);
+    EXPECT_FALSE(s->gotoStep(-1, true, true));
+    EXPECT_TRUE(s->setCurStep(99, true));
+    EXPECT_EQ(s->getCurStep(), 3);
+    EXPECT_TRUE(s->gotoStep(-1, true, true));
+    EXPECT_EQ(s->getCurStep(), 2);
+    // Moving back drops the selected lines after the step.
+    s->selection()->selectLines(EditFixture::placed(s), false, 0);
+    EXPECT_EQ(s->selection()->totalLines(), 3);
+    s->gotoStep(1, false, true);
+    EXPECT_EQ(s->selection()->totalLines(), 1);
+}
+
+TEST(TEditManagerSessionSteps, InsertAndDeleteStepsAreEntriesWithTheirMessages) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);
+    const std::string original = savedText(s->subFile()->file());
+    EXPECT_FALSE(s->deleteStep());
+    EXPECT_EQ(s->lastMessage().toUtf8(), "You can not delete the last (or only) step.");
+    EXPECT_EQ(s->historyCount(), 0);
+    s->gotoStep(2, false, true);
+    EXPECT_TRUE(s->insertStep(false));
+    EXPECT_EQ(s->getStepCount(), 4);
+    EXPECT_EQ(s->getCurStep(), 4);
+    EXPECT_TRUE(s->historyAt(0)->touchesSteps());
+    s->undo();
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(s->getCurStep(), 3);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    s->gotoStep(1, false, true);
+    EXPECT_TRUE(s->deleteStep());
+    EXPECT_EQ(s->getStepCount(), 2);
+    s->undo();
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+}
+
+}  // namespace
