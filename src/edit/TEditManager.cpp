@@ -7,7 +7,15 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
+namespace {
+TEditManager* theManager = nullptr;
+}
+
+TEditManager* editManager() { return theManager; }
+
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
+    if (!theManager)
+        theManager = this;
     settings_.setDefaults();
     for (int kind : {18, 25})
         subscribe(kind);
@@ -15,6 +23,8 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
 }
 
 TEditManager::~TEditManager() {
+    if (theManager == this)
+        theManager = nullptr;
     if (openSessions() == this)
         setOpenSessions(nullptr);
     current_ = previous_ = nullptr;

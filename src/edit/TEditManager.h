@@ -17,6 +17,10 @@ class TLDFile;
 class TLDSubFile;
 class TLDrawColor;
 
+class TEditManager;
+// The editing manager of the program; null while there is none (sessions then work alone).
+TEditManager* editManager();
+
 // What the manager asks of the library to open documents.
 class TEditDocSource {
 public:
@@ -68,6 +72,7 @@ public:
     void setWorkColorLocked(bool on) { workColorLocked_ = on; }
 
     TEditSettings& settings() { return settings_; }
+    bool workColorLocked() const { return workColorLocked_; }
 
     void onNotify(TAppNotification* msg) override;
 

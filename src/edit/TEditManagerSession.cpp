@@ -5,6 +5,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "edit/TChangeItems.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
@@ -210,8 +211,29 @@ size_t TEditManagerSession::historyBytes() const {
     return bytes;
 }
 
+double TEditManagerSession::rotateStep() const {
+    if (TEditManager* manager = editManager()) {
+        const auto& presets = manager->settings().rotatePresets.presets;
+        if (!presets.empty())
+            return presets[size_t(std::clamp(stepRotateIndex_, 0, int(presets.size()) - 1))].step;
+    }
+    return rotateStep_;
+}
+
+bool TEditManagerSession::setStepRotateIndex(int index) {
+    TEditManager* manager = editManager();
+    const int count = manager ? manager->settings().rotatePresets.count() : 0;
+    stepRotateIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = this;
+        TSessionNotification msg(nkSessionNotice69, notice);
+        hub->post(msg);
+    }
+    return true;
+}
+
 void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
-    (void)pickWorkPart;
     TEditSelection* sel = selection_.get();
     if (sel->totalLines() == 0)
         return;
@@ -228,7 +250,17 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
         mainLineSubFile_ = line->getSubFile();
     } else {
         mainLineSubFile_ = nullptr;
+        return;
     }
+    TWorkPart candidate;
+    candidate.setLine(main->line());
+    TEditManager* manager = editManager();
+    if (candidate.isEmpty() || !pickWorkPart || !manager)
+        return;
+    TLDrawColor* color = main->line()->getColor();
+    if (color && !manager->workColorLocked() && color != manager->workColor())
+        manager->setWorkColorCore(color);
+    manager->assignWorkPart(candidate, true);
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
@@ -300,7 +332,7 @@ bool TEditManagerSession::rotateSelection(int axis, int direction) {
         return false;
     if (!checkEditAllowed(true, true, true))
         return false;
-    const double angle = direction * rotateStep_;
+    const double angle = direction * rotateStep();
     TPoint3 centre;
     getSelectionCenter(centre);
     TMatrix m;

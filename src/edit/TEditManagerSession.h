@@ -46,9 +46,13 @@ public:
     // A new step line where the current step ends (atCurrent) or at the end; one entry.
     bool insertStep(bool atCurrent);
     bool deleteStep();
-    // Degrees of one rotation step (the selected rotation stepping preset).
-    double rotateStep() const { return rotateStep_; }
+    // Degrees of one rotation step: the selected rotation stepping preset of the editing
+    // manager, else the step set here.
+    double rotateStep() const;
     void setRotateStep(double degrees) { rotateStep_ = degrees; }
+    int stepRotateIndex() const { return stepRotateIndex_; }
+    // Clamped to the manager's rotation presets; posts kind 69.
+    bool setStepRotateIndex(int index);
 
     // ---- the history
     int historyCount() const { return int(history_.size()); }
@@ -110,6 +114,7 @@ private:
     int toolMode_ = 0;
     int curStep_ = 0;
     double rotateStep_ = 15;
+    int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;
     TString lastMessage_;
 };

@@ -2,6 +2,7 @@
 
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
+#include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
 #include <map>
 
@@ -164,6 +165,45 @@ TEST(TEditManager, WaitingForTheCurrentFileNeverHangsOnAFailedLoad) {
         manager.setCurrentSession(s, true);
         EXPECT_EQ(source.waits, 1);
         EXPECT_EQ(manager.currentSession(), s);
+    }
+    setNotifyHub(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TEditManager, InsertingPicksTheWorkingPartAndColourFromTheNewLine) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        TEditManager manager;
+        TLDFile* file = docs.load("\\m\\one.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+        TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+        Kinds kinds;
+        TMatrix at;
+        at.translate(0, -24, 0);
+        std::vector<std::unique_ptr<TLDLineBase>> lines;
+        lines.push_back(file->mainSubFile()->lineAt(0)->duplicate(&at, nullptr, docs.getColor(2), dmClone));
+        auto placed = s->insertLines(std::move(lines), -1);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(manager.workPart().subFile(), placed[0]->getRefSubFile());
+        EXPECT_EQ(manager.workColor(), docs.getColor(2));
+        EXPECT_EQ(kinds.count(52), 1);
+        EXPECT_EQ(kinds.count(53), 1);
+        // A move keeps both.
+        TMatrix m;
+        m.translate(0, 8, 0);
+        s->transformSelection(m, false);
+        EXPECT_EQ(kinds.count(52), 1);
+        // Rotation steps come from the manager's presets, the index clamped to them.
+        manager.settings().rotatePresets.clear();
+        manager.settings().rotatePresets.addFromText(TString("15,3"));
+        manager.settings().rotatePresets.addFromText(TString("90,1"));
+        s->setStepRotateIndex(99);
+        EXPECT_EQ(s->stepRotateIndex(), 1);
+        EXPECT_EQ(s->rotateStep(), 90);
     }
     setNotifyHub(nullptr);
 }
