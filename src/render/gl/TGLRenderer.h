@@ -14,6 +14,7 @@
 
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
+#include "render/TRenderColors.h"
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TGLRendererLinks.h"
 #include "render/gl/TShader.h"
@@ -91,6 +92,8 @@ public:
 
     void setLinks(const TGLRendererLinks& links) { links_ = links; }
     const TGLRendererLinks& links() const { return links_; }
+    // The GUI colours the drawing code paints with; the GUI colour table plugs in as its source.
+    TRenderColors& colors() { return renderColors(); }
     // Folder of "main.cfg" (internal path); "material.cfg" is read from it.
     void setConfigFolder(const TString& folder) { configFolder_ = folder; }
 
