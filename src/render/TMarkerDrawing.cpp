@@ -7,9 +7,13 @@ namespace {
 
 TVec3 rgb(const TVec4& c) { return TVec3(c.x, c.y, c.z); }
 
+// Wound so that its normal points out of its front: two-sided lighting then lights either side.
 void addTriangle(TMarkerDrawing& out, const TMarkerTri& t, const TVec3& color) {
-    for (const TVec3& p : t.p) {
-        out.positions.push_back(p);
+    const TVec3 winding = (t.p[1] - t.p[0]).cross(t.p[2] - t.p[0]);
+    const bool flip = winding.dot(t.normal) < 0;
+    const TVec3* order[3] = {&t.p[0], flip ? &t.p[2] : &t.p[1], flip ? &t.p[1] : &t.p[2]};
+    for (const TVec3* p : order) {
+        out.positions.push_back(*p);
         out.normals.push_back(t.normal);
         out.colors.push_back(color);
     }
