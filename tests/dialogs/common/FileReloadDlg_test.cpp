@@ -167,7 +167,7 @@ TEST(FileReloadDlg, AFileChangedOnDiskIsOfferedAndReloaded) {
     mantest::ManagedLibrary lib;
     lib.tree.add("m/wheel.ldr", "0 Old wheel\r\n");
     lib.tree.add("m/car.ldr", "0 Car\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n");
-    lib.start({}, 1);
+    lib.start({}, 0);  // no worker threads: loads run while waiting for them
     TLDSubFile* car = lib.open("m/car.ldr");
     ASSERT_NE(car, nullptr);
     auto usedWheel = [&]() -> TLDSubFile* {
