@@ -330,6 +330,8 @@ TEST_F(EnvironmentManager, DocumentAndLibraryQuestionsGoThroughTheBracket) {
     EXPECT_EQ(fake.calls.back(), "choice:Choice:2@1");
     TClipboardOptions options;
     EXPECT_FALSE(docUi.runPasteOptionsDlg(options));
+    docUi.showNotice(ntZippedBoth);  // an information notice of the notice table
+    EXPECT_EQ(fake.calls.back(), "question:Notice:2::Do note; bot@1");
     EXPECT_TRUE(log.hasWarning("The paste options can not be asked yet; nothing was pasted."));
     EXPECT_EQ(manager.modalCount(), 0);
 }
