@@ -172,3 +172,10 @@ bool TOverwriteValidator::acceptFileName(const TString& path) {
         return true;
     return env_.confirm(TString("Confirm"), TString("File exists, overwrite?"), 0) == qaYes;
 }
+
+bool TEnvironmentManager::isClipboardTextAvailable() { return links_.clipboard && links_.clipboard->hasText(); }
+
+void TEnvironmentManager::copyToClipboard(const TString& text) {
+    if (links_.clipboard && !links_.clipboard->setText(text))
+        logMessage(defaultLog(), logLevelWarning, "The clipboard could not be opened, nothing was copied.");
+}

@@ -206,6 +206,10 @@ public:
                         TFileNameValidator* validator = nullptr);
     bool selectFolder(const TString& startFolder, const TString& caption, TString& folder);
 
+    // ---- the system clipboard (no bracket; false or nothing when it can not be opened) ----
+    bool isClipboardTextAvailable();
+    void copyToClipboard(const TString& text);
+
     // Reads the Shift key when an answer returns; the shell installs the toolkit's.
     void setShiftKeyQuery(std::function<bool()> shiftKeyDown) { shiftKeyDown_ = std::move(shiftKeyDown); }
 

@@ -215,6 +215,7 @@ struct ScriptedDialogs : TStdDialogs, TCommonDialogs {
         asked.push_back("choice:" + caption.toUtf8() + ":" + std::to_string(items.count()));
         return choice;
     }
+    bool runFileReloadDlg(TFileReloadList&) override { return false; }
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TScriptHubNotifier.h"
 #include "app/shell/TGlobalSlots.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TStdDialogRunner.h"
+#include "app/shell/TSystemClipboard.h"
 #include "foundation/wx/TFileMonitorSink.h"
 #include "ldraw/library/TFileMonitor.h"
 
@@ -26,6 +28,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             TEnvDialogLinks links;
             links.standard = env.stdDialogs.get();
             links.common = env.commonDialogs.get();
+            env.clipboard = std::make_unique<TWxClipboard>();
+            links.clipboard = env.clipboard.get();
             env.manager->setDialogLinks(links);
             env.manager->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
             env.docUi = std::make_unique<TEnvDocUi>(*env.manager);
@@ -33,6 +37,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             globalslots::docUi(env.docUi.get());
             env.docNotifier = std::make_unique<TDocHubNotifier>();
             globalslots::docNotifier(env.docNotifier.get());
+            env.scriptNotifier = std::make_unique<TScriptHubNotifier>();
+            globalslots::scriptNotifier(env.scriptNotifier.get());
             env.monitorHost = std::make_unique<THubFileMonitorHost>(
                 [] { return mainFrame() != nullptr; },
                 [](TFolderChangeReceiver* receiver) -> std::unique_ptr<TFolderWatcher> {
@@ -47,6 +53,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
         [&env] {
             env.fileMonitor.reset();
             env.monitorHost.reset();
+            globalslots::scriptNotifier(nullptr);
+            env.scriptNotifier.reset();
             globalslots::docNotifier(nullptr);
             env.docNotifier.reset();
             globalslots::docUi(nullptr);
@@ -55,6 +63,7 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             globalslots::environmentManager(nullptr);
             env.manager.reset();
             env.commonDialogs.reset();
+            env.clipboard.reset();
             env.stdDialogs.reset();
         });
 }

@@ -75,11 +75,18 @@ public:
 };
 
 // The part and template inventories.
+class TPartInventoryItem;
+
 class TLDInventoryLink {
 public:
     virtual ~TLDInventoryLink() = default;
     // A header batch finished: the inventories are brought up to date and saved.
     virtual void saveInventories() = 0;
+    // The templates inventory's item of a lower-case name; null when there is none.
+    virtual TPartInventoryItem* findTemplate(const TString& nameLower) {
+        (void)nameLower;
+        return nullptr;
+    }
 };
 
 // The file monitor: folders watched for outside changes, counted per request.

@@ -53,6 +53,7 @@ class TLDLineBase;
 class TLDShadowLibrary;
 class TLDZipLibrary;
 class TLogSink;
+class TPartInventoryItem;
 class TTemplateUse;
 
 // The anti-aliasing kinds of the "aaKind" settings (antiAliasKeys).
@@ -231,6 +232,12 @@ public:
     // A new in-memory file of a document kind, registered and ready.
     TLDSubFile* newFile(TLDDocKind docKind, const TTemplateUse* templateUse) override;
     TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override;
+    // A template by name (letter case ignored) from the templates inventory, opened like any
+    // inventory item; a name the inventory lacks gets a missing placeholder.
+    TLDSubFile* getTemplateSubFile(const TString& name);
+    // The file of an inventory item: the registered one, else a new file queued on the pool
+    // (also before init). Null for no item.
+    TLDSubFile* openInventoryItem(const TPartInventoryItem* item);
     TString locateFullPath(const TString& name, const TString& folder);
     bool classifyPath(const TString& path, TString& folder, TString& name, TLDLocationKind& kind, TDirListCache*& node);
     void classifyPath(const TString& fullPath, TLDLocationKind& locationKind, TString& sourceName) override;
