@@ -7,14 +7,17 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
+#include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
@@ -102,15 +105,55 @@ TApp::TApp() : lifecycle_(std::make_unique<TAppLifecycle>()) {}
 // An ended start-up: the lifecycle deletes what was made, unsaved, while every member exists.
 TApp::~TApp() { lifecycle_.reset(); }
 
+int TApp::earlyExitStatus_ = -1;
+
 void TApp::OnInitCmdLine(wxCmdLineParser& parser) {
-    parser.AddParam(_("Input file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
     parser.SetSwitchChars(wxS("-"));
+    parser.AddSwitch(wxS("h"), wxS("help"), _("Shows this help and ends."), wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch(wxEmptyString, wxS("version"), _("Shows the version and ends."));
+    parser.AddOption(wxEmptyString, wxS("library"),
+                     _("The official LDraw library for this start: a zip archive or a folder holding "
+                       "parts/ and p/. Stored with the settings when it can be opened."),
+                     wxCMD_LINE_VAL_STRING);
+    parser.AddParam(_("Input file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+    parser.AddUsageText(wxString::Format(
+        _("Environment: %s names the official LDraw library like --library (the option wins)."),
+        wxString::FromUTF8(libraryEnvVar)));
 }
 
 bool TApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (parser.Found(wxS("version"))) {
+        std::printf("%s\n", appTitleName);
+        earlyExitStatus_ = 0;
+        return false;
+    }
+    wxString library;
+    if (parser.Found(wxS("library"), &library)) {
+        const std::string native = fromWxString(library).toUtf8();
+        if (nativeNameHasBackslash(native)) {
+            std::fprintf(stderr, "%s\n", backslashNameProblem(native).c_str());
+            earlyExitStatus_ = 2;
+            return false;
+        }
+        library_.namedLibrary = libraryFromNative(native);
+    }
     for (size_t i = 0; i < parser.GetParamCount(); ++i)
         cmdLineFiles_->add(fromWxString(parser.GetParam(i)));
     return true;
+}
+
+bool TApp::OnCmdLineHelp(wxCmdLineParser& parser) {
+    std::printf("%s\n", parser.GetUsageString().utf8_str().data());
+    earlyExitStatus_ = 0;
+    return false;
+}
+
+bool TApp::OnCmdLineError(wxCmdLineParser& parser) {
+    (void)parser;
+    // The toolkit has written what it refused; the usage follows on the error stream.
+    std::fprintf(stderr, "%s\n", parser.GetUsageString().utf8_str().data());
+    earlyExitStatus_ = 2;
+    return false;
 }
 
 bool TApp::OnInit() {
@@ -129,12 +172,30 @@ bool TApp::OnInit() {
     appFolder = appFolder.mid(0, appFolder.findLast(u'\\') + 1);
     installManagers();
     const bool ok = lifecycle_->initApplication(appFolder, *cmdLineFiles_);
-    if (ok)
+    for (const std::string& problem : lifecycle_->inputProblems())
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (ok) {
+        // Names handed over by other starts during the start-up follow the command line's.
+        TStringList handed;
+        handed.assignFrom(pendingFiles_);
         pendingFiles_.assignFrom(*cmdLineFiles_);
+        for (int i = 0; i < handed.count(); ++i)
+            pendingFiles_.add(handed.at(i));
+    }
     cmdLineFiles_.reset();
-    if (!ok)
+    if (!ok) {
+        reportEndedStart();
         return false;  // the splash goes with the process
+    }
     closeSplash();
+
+    signalWatcher_ = std::make_unique<TSignalWatcher>([this](int signal) { onTerminateSignal(signal); });
+    std::string signalError;
+    if (!signalWatcher_->install(signalError)) {
+        logMessage(defaultLog(), logLevelWarning, "Ctrl+C and SIGTERM end the program at once: %s.",
+                   signalError.c_str());
+        signalWatcher_.reset();
+    }
 
     Bind(wxEVT_ACTIVATE_APP, &TApp::onActivateApp, this);
     Bind(wxEVT_IDLE, &TApp::onIdle, this);
@@ -167,7 +228,43 @@ bool TApp::endWithoutOpenGL() {
 
 int TApp::OnExit() {
     lifecycle_->shutdownApplication();
+    signalWatcher_.reset();
     return wxApp::OnExit();
+}
+
+void TApp::reportEndedStart() {
+    if (!singleInstance_ || singleInstance_->lastCheck() == TInstanceCheck::first) {
+        earlyExitStatus_ = 1;  // the cause has been shown already
+        return;
+    }
+    if (singleInstance_->lastCheck() == TInstanceCheck::unreachable) {
+        earlyExitStatus_ = 1;
+        return;
+    }
+    const TStringList& refused = singleInstance_->refusedNames();
+    for (int i = 0; i < refused.count(); ++i)
+        std::fprintf(stderr, "The running Zarvo did not take \"%s\".\n", ldlib::shownPath(refused.at(i)).c_str());
+    std::printf("Zarvo is already running: handed the start over to it.\n");
+    earlyExitStatus_ = 0;
+}
+
+void TApp::onTerminateSignal(int signal) {
+    if (closingBySignal_)
+        return;
+    closingBySignal_ = true;
+    logMessage(defaultLog(), logLevelProgress, "Ending on signal %i (%s).", signal,
+               signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "other");
+    if (frame_ && mainFrame())
+        frame_->Close(true);  // cannot be refused: nothing is asked
+    else
+        ExitMainLoop();
+}
+
+void TApp::reportFailure(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    logText(defaultLog(), logLevelWarning, text);
+    if (environment_.manager)
+        environment_.manager->showMessage(TString(text, true), TString());
 }
 
 void TApp::installManagers() {
@@ -220,6 +317,11 @@ void TApp::firstTick() {
         TAppNotification startedMsg(nkAppStarted);
         hub->post(startedMsg);
     }
+    std::string refused;
+    for (const std::string& problem : lifecycle_->inputProblems())
+        refused += (refused.empty() ? "" : "\n") + problem;
+    if (!refused.empty() && environment_.manager)
+        environment_.manager->showMessage(TString(refused, true), TString());
     if (pendingFiles_.count() == 0)
         return;
     logMessage(defaultLog(), logLevelProgress, "Processing file name command line parameters.");
@@ -235,13 +337,8 @@ void TApp::openFiles(const TStringList& names) {
     for (int i = 0; i < names.count(); ++i) {
         const TString& name = names.at(i);
         const std::string shown = ldlib::shownPath(name);
-        TString ext;
-        if (!TLDrawManager::isLDrawFileName(name, ext)) {
-            logMessage(defaultLog(), logLevelWarning, "\"%s\" is not an LDraw file, skipping it.", shown.c_str());
-            continue;
-        }
-        if (!pathExists(name)) {
-            logMessage(defaultLog(), logLevelWarning, "Could not find \"%s\", skipping it.", shown.c_str());
+        if (const std::string problem = fileOpenProblem(name); !problem.empty()) {
+            reportFailure(problem);  // a folder or a missing file never reaches the recent files
             continue;
         }
         logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());

@@ -17,5 +17,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TGLCanvas::preferX11Backend();
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // A start that ended early (help, version, hand-over) says itself how it ended.
+    return TApp::earlyExitStatus() >= 0 ? TApp::earlyExitStatus() : status;
 }

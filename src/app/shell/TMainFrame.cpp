@@ -8,9 +8,11 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include "app/TAppEnv.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TEnvironmentManager.h"
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
@@ -40,9 +42,20 @@ public:
         if (!host_)
             return false;
         TStringList list;
-        for (const wxString& n : names)  // native paths come in; the program's use "\\"
-            list.add(TString(zplat::fromNativePath(fromWxString(n).toUtf8()), true));
-        return host_->handleFiles(list, true);
+        std::string refused;
+        for (const wxString& n : names) {  // native paths come in; the program's use "\\"
+            const std::string native = fromWxString(n).toUtf8();
+            if (nativeNameHasBackslash(native))
+                refused += (refused.empty() ? "" : "\n") + backslashNameProblem(native);
+            else
+                list.add(TString(zplat::fromNativePath(native), true));
+        }
+        if (!refused.empty()) {
+            std::fprintf(stderr, "%s\n", refused.c_str());
+            if (TEnvironmentManager* env = environmentManager())
+                env->showMessage(TString(refused, true), TString());
+        }
+        return list.count() > 0 && host_->handleFiles(list, true);
     }
 
 private:
