@@ -1,5 +1,6 @@
 #include "app/shell/TEnvironmentStartup.h"
 
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include "app/TAppHubClients.h"
@@ -34,7 +35,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             env.docNotifier = std::make_unique<TDocHubNotifier>();
             globalslots::docNotifier(env.docNotifier.get());
             env.monitorHost = std::make_unique<THubFileMonitorHost>(
-                [] { return mainFrame() != nullptr; },
+                // The toolkit's folder watcher needs the running event loop.
+                [] { return mainFrame() != nullptr && wxEventLoopBase::GetActive() != nullptr; },
                 [](TFolderChangeReceiver* receiver) -> std::unique_ptr<TFolderWatcher> {
                     return std::make_unique<TFileMonitorSink>(receiver);
                 },
