@@ -153,17 +153,28 @@ public:
     explicit StateWindow(wxFrame& frame) : frame_(frame) {}
     void getPosition(int& x, int& y) const override { frame_.GetPosition(&x, &y); }
     void getSize(int& w, int& h) const override { frame_.GetSize(&w, &h); }
-    bool isMaximized() const override { return frame_.IsMaximized(); }
+    // A restored maximised window counts as maximised until the window manager has done it:
+    // the geometry of the moments in between (the normal size with the decorations being
+    // added) is not the user's and must not replace the remembered one.
+    bool isMaximized() const override {
+        if (frame_.IsMaximized())
+            maximizePending_ = false;
+        return frame_.IsMaximized() || maximizePending_;
+    }
     void setSize(int w, int h) override {
         frame_.SetSize(w, h);
         frame_.Layout();
     }
     void setPosition(int x, int y) override { frame_.Move(x, y); }
     void centre() override { frame_.Centre(wxBOTH); }
-    void maximize() override { frame_.Maximize(true); }
+    void maximize() override {
+        maximizePending_ = true;
+        frame_.Maximize(true);
+    }
 
 private:
     wxFrame& frame_;
+    mutable bool maximizePending_ = false;
 };
 
 TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, TMainFrameHost* host)
