@@ -6,6 +6,7 @@
 #include <wx/cmdline.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/msgout.h>
 
 #include <csignal>
 #include <cstdio>
@@ -107,7 +108,7 @@ TApp::~TApp() { lifecycle_.reset(); }
 
 int TApp::earlyExitStatus_ = -1;
 
-void TApp::OnInitCmdLine(wxCmdLineParser& parser) {
+void TApp::declareCommandLine(wxCmdLineParser& parser) {
     parser.SetSwitchChars(wxS("-"));
     parser.AddSwitch(wxS("h"), wxS("help"), _("Shows this help and ends."), wxCMD_LINE_OPTION_HELP);
     parser.AddSwitch(wxEmptyString, wxS("version"), _("Shows the version and ends."));
@@ -120,6 +121,36 @@ void TApp::OnInitCmdLine(wxCmdLineParser& parser) {
         _("Environment: %s names the official LDraw library like --library (the option wins)."),
         wxString::FromUTF8(libraryEnvVar)));
 }
+
+int TApp::runInfoOptions(int argc, char** argv) {
+    bool asked = false;
+    for (int i = 1; i < argc && !asked; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        asked = arg == "-h" || arg == "--help" || arg == "--version";
+    }
+    if (!asked)
+        return -1;
+    wxCmdLineParser parser(argc, argv);
+    declareCommandLine(parser);
+    // The parser writes what it refuses on the error stream.
+    wxMessageOutput* previous = wxMessageOutput::Set(new wxMessageOutputStderr);
+    const int parsed = parser.Parse(false);
+    delete wxMessageOutput::Set(previous);
+    if (parsed == 0 && parser.Found(wxS("version"))) {
+        std::printf("%s\n", appTitleName);
+        return 0;
+    }
+    if (parsed < 0) {
+        std::printf("%s", parser.GetUsageString().utf8_str().data());
+        return 0;
+    }
+    std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
+    return 2;
+}
+
+void TApp::OnInitCmdLine(wxCmdLineParser& parser) { declareCommandLine(parser); }
 
 bool TApp::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (parser.Found(wxS("version"))) {
@@ -143,7 +174,7 @@ bool TApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 }
 
 bool TApp::OnCmdLineHelp(wxCmdLineParser& parser) {
-    std::printf("%s\n", parser.GetUsageString().utf8_str().data());
+    std::printf("%s", parser.GetUsageString().utf8_str().data());
     earlyExitStatus_ = 0;
     return false;
 }
@@ -151,7 +182,7 @@ bool TApp::OnCmdLineHelp(wxCmdLineParser& parser) {
 bool TApp::OnCmdLineError(wxCmdLineParser& parser) {
     (void)parser;
     // The toolkit has written what it refused; the usage follows on the error stream.
-    std::fprintf(stderr, "%s\n", parser.GetUsageString().utf8_str().data());
+    std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
     earlyExitStatus_ = 2;
     return false;
 }

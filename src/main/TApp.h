@@ -36,6 +36,12 @@ public:
     bool OnCmdLineHelp(wxCmdLineParser& parser) override;
     bool OnCmdLineError(wxCmdLineParser& parser) override;
 
+    // The options, the file parameter and the usage text.
+    static void declareCommandLine(wxCmdLineParser& parser);
+    // "--help" or "--version" anywhere before "--": prints the usage or the version on the
+    // standard output and answers the exit status; -1 when neither is asked. Needs no display.
+    static int runInfoOptions(int argc, char** argv);
+
     // The exit status of a start that ended in OnInit (the help, the version, a hand-over, a
     // refused command line); -1 when the program ran.
     static int earlyExitStatus() { return earlyExitStatus_; }

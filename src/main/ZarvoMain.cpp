@@ -9,6 +9,8 @@
 #include "render/canvas/TGLCanvas.h"
 
 int main(int argc, char** argv) {
+    if (const int info = TApp::runInfoOptions(argc, argv); info >= 0)
+        return info;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::fprintf(stderr,
