@@ -199,7 +199,8 @@ struct Child {
 
 // Runs the program with the user folders inside root; stderr goes to a file there.
 void start(Child& child, const std::string& root, const std::vector<std::string>& args,
-           const std::string& library, bool withDisplay, const std::string& display = std::string()) {
+           const std::string& library, bool withDisplay, const std::string& display = std::string(),
+           const std::string& tag = std::string()) {
     child.pid = fork();
     if (child.pid != 0)
         return;
@@ -218,8 +219,10 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
         unsetenv("DISPLAY");
     else if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
-    if (FILE* err = std::freopen((root + "/stderr.txt").c_str(), "w", stderr))
+    if (FILE* err = std::freopen((root + "/stderr" + tag + ".txt").c_str(), "w", stderr))
         (void)err;
+    if (FILE* out = std::freopen((root + "/stdout" + tag + ".txt").c_str(), "w", stdout))
+        (void)out;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(ZARVO_EXE));
     for (const std::string& a : args)
@@ -357,6 +360,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(log.find("tower.ldr"), std::string::npos);
     EXPECT_EQ(log.find("Should not happen"), std::string::npos);
     EXPECT_EQ(log.find("FATAL"), std::string::npos);
+    EXPECT_EQ(log.find("| Error "), std::string::npos) << "a first start logs no error:\n" << log;
     std::istringstream lines(log);
     std::string line, last;
     while (std::getline(lines, line))
@@ -461,6 +465,245 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     EXPECT_NE(log.find("offers no OpenGL"), std::string::npos);
     EXPECT_NE(log.find("Ending log for Zarvo 1.6d"), std::string::npos);
     kill(server.pid, SIGTERM);
+}
+
+// ---- the start-up's options, failures, hand-over and signals ----
+
+// How "main.cfg" names the library folder as the official library.
+std::string officialLine(std::string folder) {
+    for (char& c : folder)
+        c = c == '/' ? '\\' : c;
+    return "off->" + folder + "\\->";
+}
+
+// A fresh set of user folders inside the temporary folder.
+std::string freshRoot(zarvo_test::TempDir& tmp) {
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    return root;
+}
+
+// The display of the test run, or null (the caller skips).
+Display* openTestDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    Display* dpy = name && *name ? XOpenDisplay(name) : nullptr;
+    if (dpy)
+        XSetErrorHandler(ignoreXErrors);
+    return dpy;
+}
+
+// Polls until found() answers a window, the program ends (0) or the time is up (0).
+template <class Find>
+Window waitFor(Child& child, Find found, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            return 0;
+        }
+        if (Window w = found())
+            return w;
+        std::this_thread::sleep_for(100ms);
+    }
+    return 0;
+}
+
+Window mainWindowOf(Display* dpy) {
+    Window w = findWindow(dpy, "Zarvo");
+    return w && hasIcon(dpy, w) ? w : 0;
+}
+
+// Closes the main window and expects a clean end.
+void closeAndExpectCleanEnd(Display* dpy, Child& child, Window win, const std::string& root,
+                            const std::string& tag = std::string()) {
+    requestClose(dpy, win);
+    XFlush(dpy);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after the close request";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << readAll(root + "/stderr" + tag + ".txt");
+}
+
+// Whether the text appears in the log within the time.
+bool logShows(const std::string& root, const std::string& text, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        if (readAll(findLog(root + "/state")).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+TEST(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string file, text;
+    } cases[] = {
+        {{"--help"}, 0, "stdout", "--library"},
+        {{"-h"}, 0, "stdout", "ZARVO_LIBRARY"},
+        {{"--version"}, 0, "stdout", "Zarvo 1.6d\n"},
+        {{"--bogus", "--help"}, 2, "stderr", "Unknown long option 'bogus'"},
+    };
+    for (const Case& c : cases) {
+        Child child;
+        start(child, root, c.args, std::string(), false);  // no display needed
+        ASSERT_TRUE(child.wait(60s));
+        child.pid = -1;
+        ASSERT_TRUE(WIFEXITED(child.status)) << c.args[0];
+        EXPECT_EQ(WEXITSTATUS(child.status), c.status) << c.args[0];
+        EXPECT_NE(readAll(root + "/" + c.file + ".txt").find(c.text), std::string::npos)
+            << c.args[0] << ": " << readAll(root + "/" + c.file + ".txt");
+    }
+}
+
+// SIGTERM ends the program like a close that asks nothing: settings and window state saved,
+// the log closed, the hand-over socket and lock removed, status 0. A first start with a valid
+// unpacked library logs no error and watches the library's root folder.
+TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    Child child;
+    start(child, root, {}, lib, true);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy); }, 120s), 0u) << readAll(root + "/stderr.txt");
+    ASSERT_TRUE(logShows(root, "Adding \"" + lib + "/\" to file change watch list. | done (succes).", 60s));
+    std::this_thread::sleep_for(500ms);
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end on SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
+    EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find(officialLine(lib)), std::string::npos) << cfg;
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("Ending on signal 15 (SIGTERM)."), std::string::npos);
+    EXPECT_NE(log.find("Ending log for Zarvo 1.6d"), std::string::npos);
+    EXPECT_EQ(log.find("| Error "), std::string::npos) << log;
+    // Nothing of the hand-over is left behind.
+    std::vector<std::string> left;
+    if (DIR* d = opendir((root + "/run/zarvo").c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                left.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// A missing model and a folder given as a model are each shown in a message and said on the
+// error stream; the folder never enters the recent files.
+TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string folder = root + "/models.ldr";
+    mkdir(folder.c_str(), 0777);
+    Child child;
+    start(child, root, {root + "/gone.ldr", folder}, makeTinyLibrary(root), true);
+    ASSERT_GT(child.pid, 0);
+    Window box = waitFor(child, [&] { return findMessageBox(dpy); }, 120s);
+    ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
+    std::this_thread::sleep_for(700ms);  // let it draw
+    int w = 0, h = 0;
+    photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
+    requestClose(dpy, box);
+    std::this_thread::sleep_for(500ms);
+    Window second = waitFor(child, [&] { return findMessageBox(dpy); }, 60s);
+    ASSERT_NE(second, 0u) << "no message for the folder";
+    requestClose(dpy, second);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 60s);
+    ASSERT_NE(win, 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    const std::string err = readAll(root + "/stderr.txt");
+    EXPECT_NE(err.find("Could not find \"" + root + "/gone.ldr\"."), std::string::npos) << err;
+    EXPECT_NE(err.find("\"" + folder + "\" is a folder, not an LDraw file."), std::string::npos) << err;
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/main.cfg").find("models.ldr"), std::string::npos);
+}
+
+// A cancelled first-start question leaves no official library: the next start says so and
+// asks again, and the library option then sets it and stores it.
+TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    for (int run = 0; run < 2; ++run) {
+        const std::string tag = std::to_string(run);
+        Child child;
+        start(child, root, {}, std::string(), true, std::string(), tag);
+        ASSERT_GT(child.pid, 0);
+        const int dialogs = run == 0 ? 1 : 2;  // the question; then the message and the question
+        for (int i = 0; i < dialogs; ++i) {
+            Window box = waitFor(child, [&] { return findMessageBox(dpy); }, 120s);
+            ASSERT_NE(box, 0u) << "run " << run << ", dialog " << i << ": " << readAll(root + "/stderr" + tag + ".txt");
+            std::this_thread::sleep_for(500ms);
+            requestClose(dpy, box);
+            std::this_thread::sleep_for(700ms);
+        }
+        Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 60s);
+        ASSERT_NE(win, 0u);
+        closeAndExpectCleanEnd(dpy, child, win, root, tag);
+    }
+    EXPECT_NE(readAll(root + "/stderr1.txt").find("No official LDraw library is set up. Please locate it."),
+              std::string::npos);
+    Child child;
+    start(child, root, {"--library", lib}, std::string(), true, std::string(), "2");
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr2.txt");
+    EXPECT_EQ(findMessageBox(dpy), 0u) << "nothing is asked with the option";
+    closeAndExpectCleanEnd(dpy, child, win, root, "2");
+    XCloseDisplay(dpy);
+    EXPECT_NE(readAll(root + "/config/zarvo/config/main.cfg").find(officialLine(lib)), std::string::npos)
+        << readAll(root + "/config/zarvo/config/main.cfg");
+}
+
+// A second start hands its model to the running one, says so and ends with status 0; the
+// running one, still asking for its library, opens the model once the question is over.
+TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/tower.ldr";
+    zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child first;
+    start(first, root, {}, std::string(), true, std::string(), "a");
+    Window question = waitFor(first, [&] { return findMessageBox(dpy); }, 120s);
+    ASSERT_NE(question, 0u) << readAll(root + "/stderra.txt");
+
+    Child second;
+    start(second, root, {model}, std::string(), true, std::string(), "b");
+    ASSERT_TRUE(second.wait(60s)) << "the second start did not end";
+    second.pid = -1;
+    ASSERT_TRUE(WIFEXITED(second.status));
+    EXPECT_EQ(WEXITSTATUS(second.status), 0) << readAll(root + "/stderrb.txt");
+    EXPECT_EQ(readAll(root + "/stdoutb.txt"), "Zarvo is already running: handed the start over to it.\n");
+    ASSERT_TRUE(logShows(root, "Another Zarvo instance wants us to open", 30s));
+    EXPECT_FALSE(logShows(root, "Loading \"" + model + "\".", 1s)) << "opened while the question was open";
+
+    requestClose(dpy, question);
+    Window win = waitFor(first, [&] { return mainWindowOf(dpy); }, 60s);
+    ASSERT_NE(win, 0u);
+    EXPECT_TRUE(logShows(root, "Loading \"" + model + "\".", 30s));
+    closeAndExpectCleanEnd(dpy, first, win, root, "a");
+    XCloseDisplay(dpy);
 }
 
 }  // namespace
