@@ -8,6 +8,8 @@
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +201,12 @@ bool TApp::OnInit() {
         return false;
     }
 
+    // From here on Ctrl+C and SIGTERM end the program the orderly way.
+    std::string signalProblem;
+    signalWatcher_ = std::make_unique<TSignalWatcher>([this](int signal) { onTerminateSignal(signal); });
+    if (!signalWatcher_->install(signalProblem))
+        signalWatcher_.reset();
+
     TString appFolder(zplat::executablePath(), true);
     appFolder = appFolder.mid(0, appFolder.findLast(u'\\') + 1);
     installManagers();
@@ -219,14 +227,9 @@ bool TApp::OnInit() {
         return false;  // the splash goes with the process
     }
     closeSplash();
-
-    signalWatcher_ = std::make_unique<TSignalWatcher>([this](int signal) { onTerminateSignal(signal); });
-    std::string signalError;
-    if (!signalWatcher_->install(signalError)) {
+    if (!signalProblem.empty())
         logMessage(defaultLog(), logLevelWarning, "Ctrl+C and SIGTERM end the program at once: %s.",
-                   signalError.c_str());
-        signalWatcher_.reset();
-    }
+                   signalProblem.c_str());
 
     Bind(wxEVT_ACTIVATE_APP, &TApp::onActivateApp, this);
     Bind(wxEVT_IDLE, &TApp::onIdle, this);
@@ -241,6 +244,11 @@ bool TApp::OnInit() {
     frame_->Show();
     if (!frame_->startOpenGL())
         return endWithoutOpenGL();
+    if (closingBySignal_)  // asked to end while starting
+        CallAfter([this] {
+            if (frame_ && mainFrame())
+                frame_->Close(true);
+        });
     // The start page is shown here once the OpenGL-drawn interface exists.
     return true;
 }
@@ -285,10 +293,18 @@ void TApp::onTerminateSignal(int signal) {
     closingBySignal_ = true;
     logMessage(defaultLog(), logLevelProgress, "Ending on signal %i (%s).", signal,
                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "other");
+    if (environment_.manager && environment_.manager->modalOpen()) {
+        // A dialog's own loop holds the event loop, so a close would wait for the user: the
+        // shutdown runs from here and the process ends without returning into the dialog.
+        logMessage(defaultLog(), logLevelProgress, "A dialog is open: ending without waiting for it.");
+        lifecycle_->shutdownApplication();
+        signalWatcher_.reset();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    // Without the main window yet the close follows as soon as it exists.
     if (frame_ && mainFrame())
         frame_->Close(true);  // cannot be refused: nothing is asked
-    else
-        ExitMainLoop();
 }
 
 void TApp::reportFailure(const std::string& text) {

@@ -525,11 +525,24 @@ void closeAndExpectCleanEnd(Display* dpy, Child& child, Window win, const std::s
     EXPECT_EQ(WEXITSTATUS(child.status), 0) << readAll(root + "/stderr" + tag + ".txt");
 }
 
-// Whether the text appears in the log within the time.
+// Every log file of the runs, one after the other.
+std::string allLogs(const std::string& stateHome) {
+    const std::string dir = stateHome + "/zarvo/logs";
+    std::string text;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind("logFile-", 0) == 0)
+                text += readAll(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    return text;
+}
+
+// Whether the text appears in a log within the time.
 bool logShows(const std::string& root, const std::string& text, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
-        if (readAll(findLog(root + "/state")).find(text) != std::string::npos)
+        if (allLogs(root + "/state").find(text) != std::string::npos)
             return true;
         std::this_thread::sleep_for(200ms);
     } while (std::chrono::steady_clock::now() < deadline);
@@ -599,6 +612,20 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
         closedir(d);
     }
     EXPECT_TRUE(left.empty()) << left.front();
+
+    // With a message open the dialog's loop holds the event loop: the end does not wait for it.
+    Display* again = openTestDisplay();
+    ASSERT_NE(again, nullptr);
+    Child second;
+    start(second, root, {root + "/gone.ldr"}, std::string(), true, std::string(), "2");
+    ASSERT_NE(waitFor(second, [&] { return findMessageBox(again); }, 120s), 0u) << readAll(root + "/stderr2.txt");
+    kill(second.pid, SIGTERM);
+    ASSERT_TRUE(second.wait(60s)) << "SIGTERM did not end the program while its message was open";
+    second.pid = -1;
+    XCloseDisplay(again);
+    ASSERT_TRUE(WIFEXITED(second.status));
+    EXPECT_EQ(WEXITSTATUS(second.status), 0);
+    EXPECT_TRUE(logShows(root, "A dialog is open: ending without waiting for it.", 1s));
 }
 
 // A missing model and a folder given as a model are each shown in a message and said on the
@@ -689,12 +716,13 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
     ASSERT_NE(question, 0u) << readAll(root + "/stderra.txt");
 
     Child second;
-    start(second, root, {model}, std::string(), true, std::string(), "b");
+    start(second, root, {model, root + "/gone.ldr"}, std::string(), true, std::string(), "b");
     ASSERT_TRUE(second.wait(60s)) << "the second start did not end";
     second.pid = -1;
     ASSERT_TRUE(WIFEXITED(second.status));
     EXPECT_EQ(WEXITSTATUS(second.status), 0) << readAll(root + "/stderrb.txt");
     EXPECT_EQ(readAll(root + "/stdoutb.txt"), "Zarvo is already running: handed the start over to it.\n");
+    EXPECT_EQ(readAll(root + "/stderrb.txt"), "The running Zarvo did not take \"" + root + "/gone.ldr\".\n");
     ASSERT_TRUE(logShows(root, "Another Zarvo instance wants us to open", 30s));
     EXPECT_FALSE(logShows(root, "Loading \"" + model + "\".", 1s)) << "opened while the question was open";
 
@@ -704,6 +732,38 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
     EXPECT_TRUE(logShows(root, "Loading \"" + model + "\".", 30s));
     closeAndExpectCleanEnd(dpy, first, win, root, "a");
     XCloseDisplay(dpy);
+}
+
+// A library named by the environment that cannot be opened is shown, not stored, and the
+// first-start question still comes.
+TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string zip = root + "/complete.zip";
+    zarvo_test::writeBytes(zip, "PK\x03\x04 not an archive at all");
+    Child child;
+    start(child, root, {}, zip, true);
+    for (int i = 0; i < 2; ++i) {  // the message, then the question
+        Window box = waitFor(child, [&] { return findMessageBox(dpy); }, 120s);
+        ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
+        std::this_thread::sleep_for(500ms);
+        requestClose(dpy, box);
+        std::this_thread::sleep_for(700ms);
+    }
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 60s);
+    ASSERT_NE(win, 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_NE(readAll(root + "/stderr.txt")
+                  .find("The LDraw library \"" + zip +
+                        "\" cannot be opened: it is not a zip archive or it is damaged. It was named by "
+                        "ZARVO_LIBRARY and is not used."),
+              std::string::npos)
+        << readAll(root + "/stderr.txt");
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/main.cfg").find("complete.zip"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/TAppEnv.h"
 #include "app/TAppHubClients.h"
 #include "app/TAppLifecycle.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TAppLifecycleLibrary.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TEnvQuestionAdapters.h"
@@ -104,7 +105,15 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
         TMainLibraryStart start;
         start.named = library.namedLibrary;
         start.namedBy = "--library";
-        if (start.named.isEmpty()) {
+        const char* fromEnv = std::getenv(libraryEnvVar);
+        if (start.named.isEmpty() && fromEnv && nativeNameHasBackslash(fromEnv)) {
+            const std::string text =
+                backslashNameProblem(fromEnv) + " It was named by " + libraryEnvVar + " and is not used.";
+            logText(defaultLog(), logLevelWarning, text);
+            std::fprintf(stderr, "%s\n", text.c_str());
+            if (env.manager)
+                env.manager->showMessage(TString(text, true), TString());
+        } else if (start.named.isEmpty()) {
             start.named = libraryFromEnvironment();
             start.namedBy = libraryEnvVar;
         }
