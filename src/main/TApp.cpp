@@ -182,7 +182,6 @@ bool TApp::OnCmdLineHelp(wxCmdLineParser& parser) {
 }
 
 bool TApp::OnCmdLineError(wxCmdLineParser& parser) {
-    (void)parser;
     // The toolkit has written what it refused; the usage follows on the error stream.
     std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
     earlyExitStatus_ = 2;
@@ -272,12 +271,8 @@ int TApp::OnExit() {
 }
 
 void TApp::reportEndedStart() {
-    if (!singleInstance_ || singleInstance_->lastCheck() == TInstanceCheck::first) {
+    if (!singleInstance_ || singleInstance_->lastCheck() != TInstanceCheck::handedOver) {
         earlyExitStatus_ = 1;  // the cause has been shown already
-        return;
-    }
-    if (singleInstance_->lastCheck() == TInstanceCheck::unreachable) {
-        earlyExitStatus_ = 1;
         return;
     }
     const TStringList& refused = singleInstance_->refusedNames();

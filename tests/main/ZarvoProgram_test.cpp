@@ -104,8 +104,28 @@ bool hasIcon(Display* dpy, Window win) {
     return items >= 2u + 32u * 32u;
 }
 
+// The process that made the window (its _NET_WM_PID), or 0.
+long windowPid(Display* dpy, Window win) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success && data) {
+        if (items == 1)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// Whether the window belongs to the process (any process when pid is 0): tests running side
+// by side on one display do not take each other's windows.
+bool ownedBy(Display* dpy, Window win, pid_t pid) { return pid <= 0 || windowPid(dpy, win) == pid; }
+
 // A shown top-level window (not a dialog) whose title starts with the text, or 0.
-Window findWindow(Display* dpy, const std::string& titleStart) {
+Window findWindow(Display* dpy, const std::string& titleStart, pid_t pid = 0) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -116,7 +136,7 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
         if (XFetchName(dpy, children[i], &name) && name) {
             XWindowAttributes a;
             if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
-                a.map_state == IsViewable && !isDialog(dpy, children[i]))
+                a.map_state == IsViewable && !isDialog(dpy, children[i]) && ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(name);
         }
@@ -127,7 +147,7 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
 }
 
 // A shown message box of the program (its class "zarvo", no title of the program), or 0.
-Window findMessageBox(Display* dpy) {
+Window findMessageBox(Display* dpy, pid_t pid = 0) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -143,7 +163,8 @@ Window findMessageBox(Display* dpy) {
             if (name)
                 XFree(name);
             if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
-                a.map_state == IsViewable && a.width > 50 && a.height > 30 && !programTitle)
+                a.map_state == IsViewable && a.width > 50 && a.height > 30 && !programTitle &&
+                ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(hint.res_name);
             XFree(hint.res_class);
@@ -294,7 +315,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
             child.pid = -1;
             FAIL() << "the program ended before its window appeared; stderr:\n" << readAll(root + "/stderr.txt");
         }
-        win = findWindow(dpy, "Zarvo");
+        win = findWindow(dpy, "Zarvo", child.pid);
         if (win && !hasIcon(dpy, win))
             win = 0;  // the splash window, or the main window before its icon is set
         if (!win)
@@ -444,7 +465,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
             child.pid = -1;
             FAIL() << "the program ended without its message; stderr:\n" << readAll(root + "/stderr.txt");
         }
-        box = findMessageBox(dpy);
+        box = findMessageBox(dpy, child.pid);
         if (!box)
             std::this_thread::sleep_for(100ms);
     }
@@ -452,7 +473,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     std::this_thread::sleep_for(500ms);  // let it draw
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_no_opengl_message.png", w, h);
-    EXPECT_EQ(findWindow(dpy, "Zarvo"), 0u);  // no main window without OpenGL
+    EXPECT_EQ(findWindow(dpy, "Zarvo", child.pid), 0u);  // no main window without OpenGL
     requestClose(dpy, box);
     XCloseDisplay(dpy);
     ASSERT_TRUE(child.wait(60s)) << "the program did not end after its message";
@@ -509,8 +530,8 @@ Window waitFor(Child& child, Find found, std::chrono::seconds limit) {
     return 0;
 }
 
-Window mainWindowOf(Display* dpy) {
-    Window w = findWindow(dpy, "Zarvo");
+Window mainWindowOf(Display* dpy, pid_t pid) {
+    Window w = findWindow(dpy, "Zarvo", pid);
     return w && hasIcon(dpy, w) ? w : 0;
 }
 
@@ -587,7 +608,7 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     Child child;
     start(child, root, {}, lib, true);
     ASSERT_GT(child.pid, 0);
-    ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy); }, 120s), 0u) << readAll(root + "/stderr.txt");
+    ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
     ASSERT_TRUE(logShows(root, "Adding \"" + lib + "/\" to file change watch list. | done (succes).", 60s));
     std::this_thread::sleep_for(500ms);
     kill(child.pid, SIGTERM);
@@ -618,7 +639,7 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     ASSERT_NE(again, nullptr);
     Child second;
     start(second, root, {root + "/gone.ldr"}, std::string(), true, std::string(), "2");
-    ASSERT_NE(waitFor(second, [&] { return findMessageBox(again); }, 120s), 0u) << readAll(root + "/stderr2.txt");
+    ASSERT_NE(waitFor(second, [&] { return findMessageBox(again, second.pid); }, 120s), 0u) << readAll(root + "/stderr2.txt");
     kill(second.pid, SIGTERM);
     ASSERT_TRUE(second.wait(60s)) << "SIGTERM did not end the program while its message was open";
     second.pid = -1;
@@ -641,17 +662,17 @@ TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
     Child child;
     start(child, root, {root + "/gone.ldr", folder}, makeTinyLibrary(root), true);
     ASSERT_GT(child.pid, 0);
-    Window box = waitFor(child, [&] { return findMessageBox(dpy); }, 120s);
+    Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
     ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
     std::this_thread::sleep_for(700ms);  // let it draw
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
     requestClose(dpy, box);
     std::this_thread::sleep_for(500ms);
-    Window second = waitFor(child, [&] { return findMessageBox(dpy); }, 60s);
+    Window second = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 60s);
     ASSERT_NE(second, 0u) << "no message for the folder";
     requestClose(dpy, second);
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 60s);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
@@ -677,13 +698,13 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
         ASSERT_GT(child.pid, 0);
         const int dialogs = run == 0 ? 1 : 2;  // the question; then the message and the question
         for (int i = 0; i < dialogs; ++i) {
-            Window box = waitFor(child, [&] { return findMessageBox(dpy); }, 120s);
+            Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
             ASSERT_NE(box, 0u) << "run " << run << ", dialog " << i << ": " << readAll(root + "/stderr" + tag + ".txt");
             std::this_thread::sleep_for(500ms);
             requestClose(dpy, box);
             std::this_thread::sleep_for(700ms);
         }
-        Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 60s);
+        Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
         ASSERT_NE(win, 0u);
         closeAndExpectCleanEnd(dpy, child, win, root, tag);
     }
@@ -691,9 +712,9 @@ TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
               std::string::npos);
     Child child;
     start(child, root, {"--library", lib}, std::string(), true, std::string(), "2");
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 120s);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr2.txt");
-    EXPECT_EQ(findMessageBox(dpy), 0u) << "nothing is asked with the option";
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u) << "nothing is asked with the option";
     closeAndExpectCleanEnd(dpy, child, win, root, "2");
     XCloseDisplay(dpy);
     EXPECT_NE(readAll(root + "/config/zarvo/config/main.cfg").find(officialLine(lib)), std::string::npos)
@@ -712,7 +733,7 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
     zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     Child first;
     start(first, root, {}, std::string(), true, std::string(), "a");
-    Window question = waitFor(first, [&] { return findMessageBox(dpy); }, 120s);
+    Window question = waitFor(first, [&] { return findMessageBox(dpy, first.pid); }, 120s);
     ASSERT_NE(question, 0u) << readAll(root + "/stderra.txt");
 
     Child second;
@@ -727,7 +748,7 @@ TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
     EXPECT_FALSE(logShows(root, "Loading \"" + model + "\".", 1s)) << "opened while the question was open";
 
     requestClose(dpy, question);
-    Window win = waitFor(first, [&] { return mainWindowOf(dpy); }, 60s);
+    Window win = waitFor(first, [&] { return mainWindowOf(dpy, first.pid); }, 60s);
     ASSERT_NE(win, 0u);
     EXPECT_TRUE(logShows(root, "Loading \"" + model + "\".", 30s));
     closeAndExpectCleanEnd(dpy, first, win, root, "a");
@@ -747,13 +768,13 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
     Child child;
     start(child, root, {}, zip, true);
     for (int i = 0; i < 2; ++i) {  // the message, then the question
-        Window box = waitFor(child, [&] { return findMessageBox(dpy); }, 120s);
+        Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
         ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
         std::this_thread::sleep_for(500ms);
         requestClose(dpy, box);
         std::this_thread::sleep_for(700ms);
     }
-    Window win = waitFor(child, [&] { return mainWindowOf(dpy); }, 60s);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
     ASSERT_NE(win, 0u);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
