@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/TActionRegistry.h"
 #include "app/TEnvDialogLinks.h"
 #include "foundation/TString.h"
 
@@ -62,6 +63,9 @@ public:
     // Reads the Shift key when an answer returns; the shell installs the toolkit's.
     void setShiftKeyQuery(std::function<bool()> shiftKeyDown) { shiftKeyDown_ = std::move(shiftKeyDown); }
 
+    // The registered hot-key groups, the actions by id and the global key chain.
+    TActionRegistry& actionRegistry() { return actionRegistry_; }
+
 private:
     std::function<bool()> shiftKeyDown_;
     class ModalScope {
@@ -79,6 +83,7 @@ private:
 
     TEnvDialogLinks links_;
     int modalCount_ = 0;
+    TActionRegistry actionRegistry_;
 };
 
 // Accepts a new file at once and an existing one when the user answers Yes to

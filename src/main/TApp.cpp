@@ -337,6 +337,11 @@ void TApp::installManagers() {
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
     installAnimationClock(life, *animationTicker_);
+    // Written at shutdown only when it went missing; the hot-key dialog writes every change.
+    life.addSaveStep([] {
+        if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
+            env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
+    });
 }
 
 void TApp::onIdle(wxIdleEvent& event) {
@@ -355,6 +360,9 @@ void TApp::onActivateApp(wxActivateEvent& event) {
 
 void TApp::firstTick() {
     started_ = true;
+    // Every manager has registered its hot-key groups by now.
+    if (TEnvironmentManager* env = environmentManager(); env && appEnv())
+        env->actionRegistry().loadHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
     if (TNotifyHub* hub = notifyHub()) {
         TAppNotification startedMsg(nkAppStarted);
         hub->post(startedMsg);

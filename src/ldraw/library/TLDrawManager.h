@@ -19,7 +19,7 @@
 // The colour table is the manager's (TLDColorTable); the manager forwards its operations.
 //
 // Left to other parts of the program: the inventories (TLDInventories, installed as a link);
-// the action objects around runAction; the render objects drawn in place of subfiles without
+// the action objects bound to its command table (TLDrawManagerActions.h); the render objects drawn in place of subfiles without
 // render data; the copy and paste defaults (the editing layer's record).
 #pragma once
 
@@ -184,11 +184,7 @@ public:
     void addRecentFile(const TString& fullPath) override;
     // Empties the recent files and announces it.
     void clearRecentFiles();
-    // ---- the manager's actions (TLDrawManagerActions.cpp) ----
-    // Runs the action at an index of ldrawActionIds; a positive direction steps an option
-    // forward. False for an index outside the table, and for the steps of the conditional-edge
-    // method and the anti-alias kind when no other value is available.
-    bool runAction(int index, int direction);
+    // ---- the commands (the table of TLDrawManagerActions.h) ----
     // The settings dialogs: each edits a copy, taken over only on OK (true).
     bool editSearchPaths();
     bool editConfigFiles();
