@@ -380,7 +380,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(log.find("Processing file name command line parameters."), std::string::npos);
     EXPECT_NE(log.find("tower.ldr"), std::string::npos);
     // The first tick found no hot-key file and wrote one with the defaults.
-    EXPECT_NE(log.find("Loading hot key file \"" + root + "/config/zarvo/config/main.hkc\"."), std::string::npos);
+    EXPECT_NE(log.find("Saving hot key file \"" + root + "/config/zarvo/config/main.hkc\"."), std::string::npos);
     EXPECT_EQ(access((root + "/config/zarvo/config/main.hkc").c_str(), F_OK), 0);
     EXPECT_EQ(log.find("Should not happen"), std::string::npos);
     EXPECT_EQ(log.find("FATAL"), std::string::npos);
