@@ -200,6 +200,16 @@ public:
     // Kind 6: a watched file changed on disk; a reload reaction goes to the list when one of
     // the registered files is concerned.
     void onFileChanged(const TString& path, TFileChangeList& reactions);
+    // Kind 16: a rendering setting changed. Without a subject, and with buffer objects in use,
+    // the GL data are released (nothing is prepared again) and every window redrawn.
+    void onRenderSettings(bool hasSubject);
+    // Kind 27: options 0, 1 and 13 release the GL data and drop the prepared render data of
+    // every subfile of every registered file (prepared again as they are drawn); 6 and 7 only
+    // release the GL data; then every window is redrawn. Other options: nothing.
+    void onOptionChanged(int option);
+    // The GL data of every registered file and the textures (through the GL link; without one
+    // only the textures, the context being current); answers the meshes released.
+    int releaseGLData();
 
     // ---- reference resolution and the file registry ----
     TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& foundName,
