@@ -6,16 +6,22 @@
 #include <wx/cmdline.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/msgout.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
+#include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
@@ -127,15 +133,84 @@ TApp::TApp() : lifecycle_(std::make_unique<TAppLifecycle>()) {}
 // An ended start-up: the lifecycle deletes what was made, unsaved, while every member exists.
 TApp::~TApp() { lifecycle_.reset(); }
 
-void TApp::OnInitCmdLine(wxCmdLineParser& parser) {
-    parser.AddParam(_("Input file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+int TApp::earlyExitStatus_ = -1;
+
+void TApp::declareCommandLine(wxCmdLineParser& parser) {
     parser.SetSwitchChars(wxS("-"));
+    parser.AddSwitch(wxS("h"), wxS("help"), _("Shows this help and ends."), wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch(wxEmptyString, wxS("version"), _("Shows the version and ends."));
+    parser.AddOption(wxEmptyString, wxS("library"),
+                     _("The official LDraw library for this start: a zip archive or a folder holding "
+                       "parts/ and p/. Stored with the settings when it can be opened."),
+                     wxCMD_LINE_VAL_STRING);
+    parser.AddParam(_("Input file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+    parser.AddUsageText(wxString::Format(
+        _("Environment: %s names the official LDraw library like --library (the option wins)."),
+        wxString::FromUTF8(libraryEnvVar)));
 }
 
+int TApp::runInfoOptions(int argc, char** argv) {
+    bool asked = false;
+    for (int i = 1; i < argc && !asked; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        asked = arg == "-h" || arg == "--help" || arg == "--version";
+    }
+    if (!asked)
+        return -1;
+    wxCmdLineParser parser(argc, argv);
+    declareCommandLine(parser);
+    // The parser writes what it refuses on the error stream.
+    wxMessageOutput* previous = wxMessageOutput::Set(new wxMessageOutputStderr);
+    const int parsed = parser.Parse(false);
+    delete wxMessageOutput::Set(previous);
+    if (parsed == 0 && parser.Found(wxS("version"))) {
+        std::printf("%s\n", appTitleName);
+        return 0;
+    }
+    if (parsed < 0) {
+        std::printf("%s", parser.GetUsageString().utf8_str().data());
+        return 0;
+    }
+    std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
+    return 2;
+}
+
+void TApp::OnInitCmdLine(wxCmdLineParser& parser) { declareCommandLine(parser); }
+
 bool TApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (parser.Found(wxS("version"))) {
+        std::printf("%s\n", appTitleName);
+        earlyExitStatus_ = 0;
+        return false;
+    }
+    wxString library;
+    if (parser.Found(wxS("library"), &library)) {
+        const std::string native = fromWxString(library).toUtf8();
+        if (nativeNameHasBackslash(native)) {
+            std::fprintf(stderr, "%s\n", backslashNameProblem(native).c_str());
+            earlyExitStatus_ = 2;
+            return false;
+        }
+        library_.namedLibrary = libraryFromNative(native);
+    }
     for (size_t i = 0; i < parser.GetParamCount(); ++i)
         cmdLineFiles_->add(fromWxString(parser.GetParam(i)));
     return true;
+}
+
+bool TApp::OnCmdLineHelp(wxCmdLineParser& parser) {
+    std::printf("%s", parser.GetUsageString().utf8_str().data());
+    earlyExitStatus_ = 0;
+    return false;
+}
+
+bool TApp::OnCmdLineError(wxCmdLineParser& parser) {
+    // The toolkit has written what it refused; the usage follows on the error stream.
+    std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
+    earlyExitStatus_ = 2;
+    return false;
 }
 
 bool TApp::OnInit() {
@@ -150,16 +225,35 @@ bool TApp::OnInit() {
         return false;
     }
 
+    // From here on Ctrl+C and SIGTERM end the program the orderly way.
+    std::string signalProblem;
+    signalWatcher_ = std::make_unique<TSignalWatcher>([this](int signal) { onTerminateSignal(signal); });
+    if (!signalWatcher_->install(signalProblem))
+        signalWatcher_.reset();
+
     TString appFolder(zplat::executablePath(), true);
     appFolder = appFolder.mid(0, appFolder.findLast(u'\\') + 1);
     installManagers();
     const bool ok = lifecycle_->initApplication(appFolder, *cmdLineFiles_);
-    if (ok)
+    for (const std::string& problem : lifecycle_->inputProblems())
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (ok) {
+        // Names handed over by other starts during the start-up follow the command line's.
+        TStringList handed;
+        handed.assignFrom(pendingFiles_);
         pendingFiles_.assignFrom(*cmdLineFiles_);
+        for (int i = 0; i < handed.count(); ++i)
+            pendingFiles_.add(handed.at(i));
+    }
     cmdLineFiles_.reset();
-    if (!ok)
+    if (!ok) {
+        reportEndedStart();
         return false;  // the splash goes with the process
+    }
     closeSplash();
+    if (!signalProblem.empty())
+        logMessage(defaultLog(), logLevelWarning, "Ctrl+C and SIGTERM end the program at once: %s.",
+                   signalProblem.c_str());
 
     Bind(wxEVT_ACTIVATE_APP, &TApp::onActivateApp, this);
     Bind(wxEVT_IDLE, &TApp::onIdle, this);
@@ -174,6 +268,11 @@ bool TApp::OnInit() {
     frame_->Show();
     if (!frame_->startOpenGL())
         return endWithoutOpenGL();
+    if (closingBySignal_)  // asked to end while starting
+        CallAfter([this] {
+            if (frame_ && mainFrame())
+                frame_->Close(true);
+        });
     // The start page is shown here once the OpenGL-drawn interface exists.
     return true;
 }
@@ -192,7 +291,47 @@ bool TApp::endWithoutOpenGL() {
 
 int TApp::OnExit() {
     lifecycle_->shutdownApplication();
+    signalWatcher_.reset();
     return wxApp::OnExit();
+}
+
+void TApp::reportEndedStart() {
+    if (!singleInstance_ || singleInstance_->lastCheck() != TInstanceCheck::handedOver) {
+        earlyExitStatus_ = 1;  // the cause has been shown already
+        return;
+    }
+    const TStringList& refused = singleInstance_->refusedNames();
+    for (int i = 0; i < refused.count(); ++i)
+        std::fprintf(stderr, "The running Zarvo did not take \"%s\".\n", ldlib::shownPath(refused.at(i)).c_str());
+    std::printf("Zarvo is already running: handed the start over to it.\n");
+    earlyExitStatus_ = 0;
+}
+
+void TApp::onTerminateSignal(int signal) {
+    if (closingBySignal_)
+        return;
+    closingBySignal_ = true;
+    logMessage(defaultLog(), logLevelProgress, "Ending on signal %i (%s).", signal,
+               signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "other");
+    if (environment_.manager && environment_.manager->modalOpen()) {
+        // A dialog's own loop holds the event loop, so a close would wait for the user: the
+        // shutdown runs from here and the process ends without returning into the dialog.
+        logMessage(defaultLog(), logLevelProgress, "A dialog is open: ending without waiting for it.");
+        lifecycle_->shutdownApplication();
+        signalWatcher_.reset();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    // Without the main window yet the close follows as soon as it exists.
+    if (frame_ && mainFrame())
+        frame_->Close(true);  // cannot be refused: nothing is asked
+}
+
+void TApp::reportFailure(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    logText(defaultLog(), logLevelWarning, text);
+    if (environment_.manager)
+        environment_.manager->showMessage(TString(text, true), TString());
 }
 
 void TApp::installManagers() {
@@ -283,6 +422,11 @@ void TApp::firstTick() {
         TAppNotification startedMsg(nkAppStarted);
         hub->post(startedMsg);
     }
+    std::string refused;
+    for (const std::string& problem : lifecycle_->inputProblems())
+        refused += (refused.empty() ? "" : "\n") + problem;
+    if (!refused.empty() && environment_.manager)
+        environment_.manager->showMessage(TString(refused, true), TString());
     if (pendingFiles_.count() == 0)
         return;
     logMessage(defaultLog(), logLevelProgress, "Processing file name command line parameters.");
@@ -298,13 +442,8 @@ void TApp::openFiles(const TStringList& names) {
     for (int i = 0; i < names.count(); ++i) {
         const TString& name = names.at(i);
         const std::string shown = ldlib::shownPath(name);
-        TString ext;
-        if (!TLDrawManager::isLDrawFileName(name, ext)) {
-            logMessage(defaultLog(), logLevelWarning, "\"%s\" is not an LDraw file, skipping it.", shown.c_str());
-            continue;
-        }
-        if (!pathExists(name)) {
-            logMessage(defaultLog(), logLevelWarning, "Could not find \"%s\", skipping it.", shown.c_str());
+        if (const std::string problem = fileOpenProblem(name); !problem.empty()) {
+            reportFailure(problem);  // a folder or a missing file never reaches the recent files
             continue;
         }
         logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());

@@ -1,5 +1,6 @@
 #include "app/shell/TEnvironmentStartup.h"
 
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include "app/TAppHubClients.h"
@@ -40,7 +41,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             env.scriptNotifier = std::make_unique<TScriptHubNotifier>();
             globalslots::scriptNotifier(env.scriptNotifier.get());
             env.monitorHost = std::make_unique<THubFileMonitorHost>(
-                [] { return mainFrame() != nullptr; },
+                // The toolkit's folder watcher needs the running event loop.
+                [] { return mainFrame() != nullptr && wxEventLoopBase::GetActive() != nullptr; },
                 [](TFolderChangeReceiver* receiver) -> std::unique_ptr<TFolderWatcher> {
                     return std::make_unique<TFileMonitorSink>(receiver);
                 },

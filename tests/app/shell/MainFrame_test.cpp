@@ -209,6 +209,29 @@ TEST_F(MainFrameWorld, WindowStateIsSavedAndRestored) {
     EXPECT_EQ(h, 500);
 }
 
+// A maximised window is restored with its normal geometry kept: the size it has while
+// maximised is never taken as the normal one, so restarts do not make it grow.
+TEST_F(MainFrameWorld, MaximisedRestartKeepsTheNormalGeometry) {
+    ZARVO_NEED_DISPLAY();
+    TWinState& state = env->settings().windowState;
+    state.isMax = true;
+    state.hasDims = true;
+    state.x = 40, state.y = 30, state.w = 640, state.h = 480;
+    for (int start = 0; start < 2; ++start) {
+        frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+        frame->Show();
+        dialogtest::pump(100);
+        frame->SetSize(frame->GetSize().GetWidth() + 25, frame->GetSize().GetHeight() + 25);  // decorations
+        dialogtest::pump(100);
+        hub.flush();
+        delete frame;
+        frame = nullptr;
+        EXPECT_TRUE(state.isMax) << start;
+        EXPECT_EQ(state.w, 640) << start;
+        EXPECT_EQ(state.h, 480) << start;
+    }
+}
+
 // A vetoable close asks the window manager and is refused when it says no; a close that
 // cannot be vetoed asks nothing.
 TEST_F(MainFrameWorld, CloseRequestsAskTheWindowManagerOnlyWhenVetoable) {
