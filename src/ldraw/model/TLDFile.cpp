@@ -382,6 +382,7 @@ void TLDFile::tellBefore(const TLDChange& change) {
 }
 
 void TLDFile::tellAfter(const TLDChange& change) {
+    TLDSubFile::noteBoundsWrite(change);
     if (changeHook_ && applyDepth_ == 0)
         changeHook_->afterChange(change);
     if (ready_)
