@@ -345,6 +345,8 @@ void TLDFile::lineChanged(TLDLineBase* line) {
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
+    if (line->subFile)
+        line->subFile->clearLookupCaches();
     if (line->getMetaID() == metaBufExchg && line->subFile) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->markSubFileChanged(line->subFile);

@@ -176,6 +176,11 @@ public:
     virtual bool canDuplicate() const { return true; }
     virtual bool canEmbed() const { return true; }
     virtual bool canMirror(const TLDMirrorParams& params) const;
+    // The placement matrix mirrored as the params ask (in place) and the part that stands for
+    // the mirrored copy (null: keep the own one); false, nothing changed, when canMirror refuses.
+    // centre: the point mirrored about (null: the placement's own position stays).
+    bool mirror(const TLDMirrorParams& params, TMatrix& matrix, TLDSubFile*& counterpart,
+                const TPoint3* centre) const;
     virtual bool canDelete() const { return true; }
     virtual bool canAssignPart(TLDSubFile* part) const { (void)part; return false; }
     // The change that assigning the part would make; none when the line takes no part (the

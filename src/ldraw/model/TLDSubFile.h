@@ -85,6 +85,7 @@ struct TLDMirrorRecord {
     const TLDSubFile* last = nullptr;
     TLDSubFile* movedTo = nullptr;
     bool mirrored = false;
+    uint32_t epoch = 0;  // the lookup epoch it was found in (0: not found yet)
 };
 
 // Where a subfile's hints come from.
@@ -182,6 +183,12 @@ public:
     void getMirrorPosCor(TPoint3& out);
     TMirrorInfo getMirrorInfo(const TLDSubFile* referencing);
     void clearLookupCaches();
+    // Writes that can change what the lookups through references find (a MIRROR_INFO line, a
+    // reference taken out or rebound) renew the cached lookups of every subfile.
+    static void renewLookups();
+    // A MIRROR_INFO line of this subfile became (or stopped being) inheritable: the subfiles
+    // that use it find their mirror information again.
+    void renewMirrorUsers() { renewLookups(); }
 
     // The generator the last analysis asked for (one is installed even when the factory
     // made none: a static one).
@@ -604,6 +611,8 @@ public:
 private:
     friend class TLDFile;  // places lines and builds the windows
     friend class TLDSubFileAnalysis;  // the analysis pass sets what it decides
+
+    TLDMirrorRecord findMirrorSource();
 
     // The window, kept right by the owning file.
     void growWindow(int flatIndex, TLDLineBase* line);

@@ -124,6 +124,13 @@ bool TLDSubFile::addPlacedBounds(TBoundBox& box, const TMatrix& m) {
 }
 
 void TLDSubFile::noteBoundsWrite(const TLDChange& change) {
+    // What the lookups through references find changes with the references and their mirror
+    // and hints lines.
+    const TLDMetaID meta = change.line ? change.line->getMetaID() : metaUnknown;
+    if (!change.preview && (change.kind == ckInserted || change.kind == ckDetached || change.kind == ckRefName ||
+                            change.kind == ckText || change.kind == ckMatrix || meta == metaMirrorInfo ||
+                            meta == metaHints))
+        renewLookups();
     switch (change.kind) {
     case ckInserted:
     case ckContent:
