@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/TBoundVolume.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
