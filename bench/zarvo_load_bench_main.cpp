@@ -1,11 +1,12 @@
 // zarvo_load_bench --library <folder or .zip> [--workers N] <model file>
 // Loads the model with every file it references and prints, on its last line,
-// "files <n> unresolved <n> ms <t>".
+// "files <n> unresolved <n> ms <t>", after "peak-rss-mb <n>" and "minor-faults <n>".
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "LoadBench.h"
+#include "ResourceUsage.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarvo_load_bench: %s\n", load.error.c_str());
         return 1;
     }
-    std::printf("model %s\nlibrary %s\n%s\n", model.c_str(), library.c_str(), summaryLine(load).c_str());
+    std::printf("model %s\nlibrary %s\n", model.c_str(), library.c_str());
+    printResourceLines(TResourceUsage::now());
+    std::printf("%s\n", summaryLine(load).c_str());
     return 0;
 }

@@ -1,7 +1,9 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] <model file>
 // Loads the model with its parts, prepares their meshes, draws one frame off screen with the
 // camera looking at the whole model from the default three-quarter angle, writes it as a PNG
-// and prints the time of each phase; the last line is "total ms <t>" from start to written PNG.
+// and prints the time of each phase, the page faults of each phase, "steady-allocs <n>",
+// "peak-rss-mb <n>" and "minor-faults <n>"; the last line is "total ms <t>" from start to
+// written PNG.
 // Needs an X display (run it under xvfb-run on a machine without one).
 #include <GL/glew.h>
 
@@ -33,6 +35,8 @@
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/gl/TShader.h"
+
+#include "ResourceUsage.h"
 
 // Heap allocations of this program's code, counted to show that steady frames make none.
 namespace {
@@ -145,6 +149,7 @@ int main(int argc, char** argv) {
         setResourcesFolder(TString(ZARVO_SOURCE_RESOURCES, true));
 
     const Clock::time_point start = Clock::now();
+    const long faultsAtStart = TResourceUsage::now().minorFaults;
     TGLOffscreenContext context;
     std::string error;
     if (!context.create(error))
@@ -157,6 +162,7 @@ int main(int argc, char** argv) {
     if (!renderer.caps().fboSupported || !fbo.init(width, height, 0))
         return fail("no frame buffer object of that size");
     const double glMs = msSince(start);
+    const long faultsAfterGl = TResourceUsage::now().minorFaults;
 
     // Load.
     Clock::time_point phase = Clock::now();
@@ -176,6 +182,7 @@ int main(int argc, char** argv) {
         return fail("the model could not be opened");
     manager.waitLoadsIdle();
     const double loadMs = msSince(phase);
+    const long faultsAfterLoad = TResourceUsage::now().minorFaults;
 
     // Prepare the meshes on the loading workers.
     phase = Clock::now();
@@ -186,6 +193,7 @@ int main(int argc, char** argv) {
     lists.setRendererHasVbo(renderer.vboInUse());
     const bool complete = lists.refresh();
     const double prepMs = msSince(phase);
+    const long faultsAfterPrep = TResourceUsage::now().minorFaults;
 
     // First frame: buffers uploaded on first use.
     phase = Clock::now();
@@ -200,6 +208,7 @@ int main(int argc, char** argv) {
     painter.render(lists, options);
     glFinish();
     const double firstMs = msSince(phase);
+    const long faultsAfterFirst = TResourceUsage::now().minorFaults;
 
     // The picture.
     TImageData image;
@@ -260,7 +269,10 @@ int main(int argc, char** argv) {
     static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
     std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");
     std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nfirst frame ms %.1f\n", glMs, loadMs, prepMs, firstMs);
-    std::printf("steady frames %d median ms %.2f heap allocations %lld\n", frames, median, steadyAllocations);
+    std::printf("minor faults: gl %ld load %ld prepare %ld first frame %ld\n", faultsAfterGl - faultsAtStart,
+                faultsAfterLoad - faultsAfterGl, faultsAfterPrep - faultsAfterLoad, faultsAfterFirst - faultsAfterPrep);
+    std::printf("steady frames %d median ms %.2f\nsteady-allocs %lld\n", frames, median, steadyAllocations);
+    printResourceLines(TResourceUsage::now());
     std::printf("total ms %.1f\n", totalMs);
     return 0;
 }

@@ -27,6 +27,9 @@ TEnvironmentManager* environmentManager() { return gEnvironmentManager; }
 void setEnvironmentManager(TEnvironmentManager* manager) { gEnvironmentManager = manager; }
 
 void TEnvironmentManager::beginModal() {
+    mouseMode_ = mouseIdle;
+    captureWindow_ = nullptr;
+    releaseCode_ = 0;
     if (links_.canvas)
         links_.canvas->dropInput();
     ++modalCount_;

@@ -14,6 +14,7 @@
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
@@ -27,6 +28,8 @@
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/font/TFontManager.h"
+#include "render/TDrawList.h"
+#include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
@@ -79,6 +82,8 @@ public:
                     app_.firstTick();
                 if (app_.environment_.fileMonitor)
                     app_.environment_.fileMonitor->onIdle();
+                if (app_.environment_.manager)
+                    app_.environment_.manager->onIdle();
                 break;
             case nkAppActivated:
                 if (app_.environment_.fileMonitor)
@@ -91,6 +96,26 @@ public:
                 break;
             default: break;
         }
+    }
+
+private:
+    TApp& app_;
+};
+
+// The files that arrive (command line, drop, a second start) go through the window manager to
+// here; until edit sessions exist, opening a file loads it into the library.
+class TApp::ShellEditing : public TEnvEditing {
+public:
+    explicit ShellEditing(TApp& app) : app_(app) {}
+    int sessionCount() const override { return 0; }
+    bool currentHasSubfile() const override { return false; }
+    void setScriptFile(const TString&) override {}
+    void useByReference(const TStringList&) override {}
+    bool openFile(const TString& name, int) override {
+        TStringList names;
+        names.add(name);
+        app_.openFiles(names);
+        return true;
     }
 
 private:
@@ -186,8 +211,38 @@ void TApp::installManagers() {
     };
     installEnvironment(life, environment_, std::move(envHooks));
     life.addToManager(
-        amEnvironmentManager, [this] { shellClient_ = std::make_unique<ShellClient>(*this); },
-        [this] { shellClient_.reset(); });
+        amEnvironmentManager,
+        [this] {
+            shellClient_ = std::make_unique<ShellClient>(*this);
+            shellEditing_ = std::make_unique<ShellEditing>(*this);
+            drawList_ = std::make_unique<TDrawList>(TDrawIndexWidth::bits32);
+            TEnvironmentManager& env = *environment_.manager;
+            TEnvWindowLinks links;
+            links.editing = shellEditing_.get();
+            links.frameRenderMethod = [this] {
+                return renderer_.renderer ? renderer_.renderer->settings().frameRenderMethod : frameMethodBasic;
+            };
+            links.makeGLCurrent = [] {
+                TMainFrame* frame = mainFrame();
+                return frame && frame->canvas() && frame->canvas()->makeCurrent();
+            };
+            links.forgetWidget = [](const TGuiWidget* widget) {
+                if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
+                    frame->canvas()->forgetWidget(widget);
+            };
+            env.setWindowLinks(links);
+            appEnv()->setSettingsParty(ssEnvironmentManager, &env);
+        },
+        [this] {
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssEnvironmentManager, nullptr);
+            shellClient_.reset();
+        });
+    // After "main.cfg": the layouts with their windows, then the floating windows.
+    life.addInitStep([this] {
+        environment_.manager->initLayouts();
+        environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
+    });
 
     // The GUI template manager (with the GUI colours and fonts) and the resource manager take
     // their slots here, between the environment manager and the font manager.
@@ -198,6 +253,11 @@ void TApp::installManagers() {
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
     installAnimationClock(life, *animationTicker_);
+    // Written at shutdown only when it went missing; the hot-key dialog writes every change.
+    life.addSaveStep([] {
+        if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
+            env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
+    });
 }
 
 void TApp::onIdle(wxIdleEvent& event) {
@@ -216,6 +276,9 @@ void TApp::onActivateApp(wxActivateEvent& event) {
 
 void TApp::firstTick() {
     started_ = true;
+    // Every manager has registered its hot-key groups by now.
+    if (TEnvironmentManager* env = environmentManager(); env && appEnv())
+        env->actionRegistry().loadHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
     if (TNotifyHub* hub = notifyHub()) {
         TAppNotification startedMsg(nkAppStarted);
         hub->post(startedMsg);
@@ -226,7 +289,7 @@ void TApp::firstTick() {
     TStringList names;
     names.assignFrom(pendingFiles_);
     pendingFiles_.clear();
-    openFiles(names);
+    handleFiles(names, false);
 }
 
 void TApp::openFiles(const TStringList& names) {
@@ -249,10 +312,7 @@ void TApp::openFiles(const TStringList& names) {
     }
 }
 
-bool TApp::canClose() {
-    // No file is open for editing yet, so nothing is left unsaved.
-    return true;
-}
+bool TApp::canClose() { return !environment_.manager || environment_.manager->canClose(); }
 
 void TApp::pollBackgroundWork() {
     if (library_.manager && library_.manager->initialised() && library_.manager->processResults())
@@ -260,25 +320,43 @@ void TApp::pollBackgroundWork() {
 }
 
 bool TApp::handleFiles(const TStringList& names, bool dropped) {
-    (void)dropped;
-    openFiles(names);
-    return true;
+    return environment_.manager && environment_.manager->handleFiles(names, dropped);
 }
 
-void TApp::processInput(TGuiMouseEvent& event) { (void)event; }
+void TApp::processInput(TGuiMouseEvent& event) {
+    if (environment_.manager)
+        environment_.manager->processInput(event);
+}
 
-void TApp::handleKey(TGuiInputEvent& key) { (void)key; }
+void TApp::handleKey(TGuiInputEvent& key) {
+    if (environment_.manager)
+        environment_.manager->handleKey(key);
+}
 
 void TApp::drawWindows() {
-    // The background the OpenGL-drawn windows are laid on.
-    glClearColor(0.27f, 0.29f, 0.33f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    TEnvironmentManager* env = environment_.manager.get();
+    if (!env || env->frameRenderMethod() == frameMethodBasic) {
+        // The background the OpenGL-drawn windows are laid on; kept frames keep theirs.
+        glClearColor(0.27f, 0.29f, 0.33f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!env || !drawList_ || !renderer_.renderer)
+        return;
+    drawList_->reset();
+    env->drawWindows(*drawList_);
+    drawDrawList(*renderer_.renderer, *drawList_);
 }
 
 void TApp::requestRedraw(int window) {
-    (void)window;
-    if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
+    if (environment_.manager)
+        environment_.manager->requestRedraw(window);
+    else if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
         frame->canvas()->Refresh(false);
+}
+
+void TApp::resetAllDisplayLists() {
+    if (environment_.manager)
+        environment_.manager->resetAllDisplayLists();
 }
 
 void TApp::raiseMainWindow() {

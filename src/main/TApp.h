@@ -22,6 +22,7 @@
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
+class TDrawList;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -44,7 +45,7 @@ public:
     void drawWindows() override;
     void requestRedraw(int window) override;
     void showMessage(const TString& text) override;
-    void resetAllDisplayLists() override {}
+    void resetAllDisplayLists() override;
 
     // ---- TIpcRequestTarget: a second start handed its names over ----
     void raiseMainWindow() override;
@@ -52,6 +53,7 @@ public:
 
 private:
     class ShellClient;
+    class ShellEditing;
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -69,6 +71,8 @@ private:
 
     TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
+    std::unique_ptr<ShellEditing> shellEditing_;
+    std::unique_ptr<TDrawList> drawList_;
     TFontParts fonts_;
     TRendererParts renderer_;
     TLibraryParts library_;

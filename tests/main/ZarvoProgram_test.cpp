@@ -313,29 +313,35 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     if (icon)
         XFree(icon);
 
-    // Photographed once the canvas has painted its background and the splash window has gone
-    // from in front of it (a sanitizer build takes its time).
+    // Photographed once the canvas has painted its windows and the splash window has gone from
+    // in front of it (a sanitizer build takes its time). The default layout: a left column 275
+    // pixels wide split at 250 pixels into the colour bin and the part bin, the editing area on
+    // the right; windows that do not exist yet are placeholders drawn through the draw list.
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
-    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
-    auto middleIsCanvas = [&] {
-        const unsigned char* p = &rgb[(size_t(height / 2) * width + width / 2) * 3];
-        return std::abs(p[0] - 69) <= 3 && std::abs(p[1] - 74) <= 3 && std::abs(p[2] - 84) <= 3;
+    auto pixelIs = [&](int x, int y, int r, int g, int b) {
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
     };
+    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while (!middleIsCanvas() && std::chrono::steady_clock::now() < paintDeadline);
-    EXPECT_GE(width, 300);
-    EXPECT_GE(height, 200);
-    // The canvas fills the middle with its background; the status panel lies below it.
+    } while ((!pixelIs(width / 2 + 100, height / 2, 34, 36, 42) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+             std::chrono::steady_clock::now() < paintDeadline);
+    ASSERT_GE(width, 500);
+    ASSERT_GE(height, 400);
+    EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 34, 36, 42)) << "no editing area right of the middle";
+    EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
+    EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
+    EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
+    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 34, 36, 42))
+        << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
-    EXPECT_NEAR(mid[0], 69, 3);
-    EXPECT_NEAR(mid[1], 74, 3);
-    EXPECT_NEAR(mid[2], 84, 3);
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
     EXPECT_FALSE(low[0] == mid[0] && low[1] == mid[1] && low[2] == mid[2]) << "no status panel below the canvas";
+    EXPECT_FALSE(pixelIs(width / 2, height - 5, 0, 0, 0)) << "the status panel is not painted";
 
     requestClose(dpy, win);
     XCloseDisplay(dpy);
@@ -349,12 +355,16 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
 
     const std::string log = readAll(findLog(root + "/state"));
     EXPECT_NE(log.find("Starting log for Zarvo 1.6d (Linux)."), std::string::npos);
     EXPECT_NE(log.find("Processing file name command line parameters."), std::string::npos);
     EXPECT_NE(log.find("tower.ldr"), std::string::npos);
+    // The first tick found no hot-key file and wrote one with the defaults.
+    EXPECT_NE(log.find("Loading hot key file \"" + root + "/config/zarvo/config/main.hkc\"."), std::string::npos);
+    EXPECT_EQ(access((root + "/config/zarvo/config/main.hkc").c_str(), F_OK), 0);
     EXPECT_EQ(log.find("Should not happen"), std::string::npos);
     EXPECT_EQ(log.find("FATAL"), std::string::npos);
     std::istringstream lines(log);

@@ -62,6 +62,7 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             links.inventories = library.inventories.get();
             links.watcher = env.fileMonitor.get();
             links.questions = env.libraryQuestions.get();
+            links.glData = &render.renderer->libraryGLData();
             library.manager->setLinks(links);
             library.party = std::make_unique<TLDrawSettingsParty>(*library.manager, [&render] {
                 return render.renderer && render.renderer->caps().platformReady;

@@ -98,7 +98,11 @@ public:
             env->setDialogLinks(links);
         }
     }
-    void resize(int, int) override { requestRedraw(-1); }
+    void resize(int width, int height) override {
+        if (TEnvironmentManager* env = environmentManager())
+            env->resize(width, height, true);
+        requestRedraw(-1);
+    }
     void requestRedraw(int) override {
         if (canvas_)
             canvas_->Refresh(false);

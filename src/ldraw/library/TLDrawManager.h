@@ -19,7 +19,7 @@
 // The colour table is the manager's (TLDColorTable); the manager forwards its operations.
 //
 // Left to other parts of the program: the inventories (TLDInventories, installed as a link);
-// the action objects around runAction; the render objects drawn in place of subfiles without
+// the action objects bound to its command table (TLDrawManagerActions.h); the render objects drawn in place of subfiles without
 // render data; the copy and paste defaults (the editing layer's record).
 #pragma once
 
@@ -184,11 +184,7 @@ public:
     void addRecentFile(const TString& fullPath) override;
     // Empties the recent files and announces it.
     void clearRecentFiles();
-    // ---- the manager's actions (TLDrawManagerActions.cpp) ----
-    // Runs the action at an index of ldrawActionIds; a positive direction steps an option
-    // forward. False for an index outside the table, and for the steps of the conditional-edge
-    // method and the anti-alias kind when no other value is available.
-    bool runAction(int index, int direction);
+    // ---- the commands (the table of TLDrawManagerActions.h) ----
     // The settings dialogs: each edits a copy, taken over only on OK (true).
     bool editSearchPaths();
     bool editConfigFiles();
@@ -211,6 +207,16 @@ public:
     // Kind 6: a watched file changed on disk; a reload reaction goes to the list when one of
     // the registered files is concerned.
     void onFileChanged(const TString& path, TFileChangeList& reactions);
+    // Kind 16: a rendering setting changed. Without a subject, and with buffer objects in use,
+    // the GL data are released (nothing is prepared again) and every window redrawn.
+    void onRenderSettings(bool hasSubject);
+    // Kind 27: options 0, 1 and 13 release the GL data and drop the prepared render data of
+    // every subfile of every registered file (prepared again as they are drawn); 6 and 7 only
+    // release the GL data; then every window is redrawn. Other options: nothing.
+    void onOptionChanged(int option);
+    // The GL data of every registered file and the textures (through the GL link; without one
+    // only the textures, the context being current); answers the meshes released.
+    int releaseGLData();
 
     // ---- reference resolution and the file registry ----
     TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& foundName,

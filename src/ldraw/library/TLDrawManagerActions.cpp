@@ -1,4 +1,4 @@
-// The manager's actions: the settings dialogs, clearing the recent files and the switches and
+// The manager's commands: the settings dialogs, clearing the recent files and the switches and
 // steps of the "LDraw" options.
 #include "ldraw/library/TLDrawManagerActions.h"
 
@@ -60,44 +60,137 @@ bool TLDrawManager::editTemplateLocations() {
 
 bool TLDrawManager::editCopyPasteDefaults() { return links_.dialogs && links_.dialogs->runCopyPasteDefaultsDlg(); }
 
-bool TLDrawManager::runAction(int index, int direction) {
-    TLDrawSettings& s = settings_;
-    auto any = [](int) { return true; };
-    auto flip = [&](bool& value, int option) {
-        value = !value;
-        notifyOptionChanged(option);
-        return true;
-    };
-    // A step that finds no other value changes and posts nothing.
-    auto step = [&](int& value, int count, int option, const std::function<bool(int)>& allowed) {
-        if (!stepValue(value, count, direction, allowed))
-            return false;
-        notifyOptionChanged(option);
-        return true;
-    };
-    switch (index) {
-    case 0: editConfigFiles(); return true;
-    case 1: editTemplateLocations(); return true;
-    case 2: editSearchPaths(); return true;
-    case 3: clearRecentFiles(); return true;
-    case 4: editCopyPasteDefaults(); return true;
-    case 5: step(s.vertexProcessingMode, 3, loVertexProcessing, any); return true;
-    case 6: return flip(s.useShadowFiles, loShadowFiles);
-    case 7: return flip(s.calcMissingTransMaterial, loCalcTrans);
-    case 8: return flip(s.calcMissingDitheredMaterial, loCalcDither);
-    case 9: step(s.transparencyMethod, 2, loTransparency, any); return true;
-    case 10: step(s.drawEdges, 4, loEdges, any); return true;
-    case 11: step(s.drawConEdges, 4, loConEdges, any); return true;
-    case 12:
-        return step(s.conEdgesRenderMethod, 3, loConEdgeMethod, [&](int m) { return isConLineMethodAvailable(m); });
-    case 13: return flip(s.useStaticEdgeCol, loStaticEdgeColor);
-    case 14: return step(s.aaKind, 3, loAntiAlias, [&](int k) { return k != 1 || msaaAvailable(); });
-    case 15: step(s.selectionIndicationMethod, 2, loSelection, any); return true;
-    case 16: return flip(s.useLighting, loLighting);
-    case 17: return flip(s.useBFC, loBFC);
-    case 18: return flip(s.useTextures, loTextures);
-    case 19: return flip(s.reportMissing, loReportMissing);
-    case 20: return flip(s.doTwoSidedTrans, loTwoSidedTrans);
-    default: return false;
-    }
+namespace {
+
+using Flag = bool TLDrawSettings::*;
+using Value = int TLDrawSettings::*;
+
+template <Flag F, int Option>
+bool flip(TLDrawManager& m, int) {
+    bool& value = m.editSettings().*F;
+    value = !value;
+    m.notifyOptionChanged(Option);
+    return true;
 }
+
+// Every value is usable: the step always changes the setting.
+template <Value V, int Count, int Option>
+bool step(TLDrawManager& m, int direction) {
+    if (stepValue(m.editSettings().*V, Count, direction, [](int) { return true; }))
+        m.notifyOptionChanged(Option);
+    return true;
+}
+
+// Skips the methods the renderer cannot draw; false when no other one is left.
+bool stepConEdgeMethod(TLDrawManager& m, int direction) {
+    if (!stepValue(m.editSettings().conEdgesRenderMethod, 3, direction,
+                   [&](int method) { return m.isConLineMethodAvailable(method); }))
+        return false;
+    m.notifyOptionChanged(loConEdgeMethod);
+    return true;
+}
+
+// "MSAA" only with multisampling.
+bool stepAntiAlias(TLDrawManager& m, int direction) {
+    if (!stepValue(m.editSettings().aaKind, 3, direction, [&](int kind) { return kind != 1 || m.msaaAvailable(); }))
+        return false;
+    m.notifyOptionChanged(loAntiAlias);
+    return true;
+}
+
+bool configFiles(TLDrawManager& m, int) { m.editConfigFiles(); return true; }
+bool templateLocations(TLDrawManager& m, int) { m.editTemplateLocations(); return true; }
+bool searchPaths(TLDrawManager& m, int) { m.editSearchPaths(); return true; }
+bool clearRecent(TLDrawManager& m, int) { m.clearRecentFiles(); return true; }
+bool copyPasteDefaults(TLDrawManager& m, int) { m.editCopyPasteDefaults(); return true; }
+
+template <Flag F>
+void enabledState(const TLDrawManager& m, TString& out) {
+    out = TString(m.settings().*F ? "Enabled" : "Disabled");
+}
+
+template <Flag F>
+void yesNoState(const TLDrawManager& m, TString& out) {
+    out = TString(m.settings().*F ? "Yes" : "No");
+}
+
+// A value outside the names reads "?".
+template <Value V, const char* const* Names, int Count>
+void namedState(const TLDrawManager& m, TString& out) {
+    const int v = m.settings().*V;
+    out = TString(v >= 0 && v < Count ? Names[v] : "?");
+}
+
+constexpr const char* vertexModes[] = {"None", "Minimal", "Smoothing"};
+constexpr const char* transMethods[] = {"Stipple", "Alpha blending"};
+constexpr const char* edgeModes[] = {"Disabled", "All views", "Part bin only", "Editors only"};
+constexpr const char* conEdgeMethods[] = {"Always visible", "Vertex shader", "Geometry shader"};
+constexpr const char* aaKinds[] = {"None", "MSAA", "Edges only"};
+constexpr const char* selectionMethods[] = {"Bounding box", "Edges"};
+
+using S = TLDrawSettings;
+
+}  // namespace
+
+const char* const ldrawActionCategories[kLDrawActionCategoryCount] = {"Config", "Files", "Mesh", "Colors",
+                                                                      "Rendering"};
+
+const TLDrawActionRow ldrawActions[kLDrawActionCount] = {
+    {"ldraw_configFilesDlg", "Configuration files ..", "Manage LDraw configuration (color definition) files.",
+     ldcConfig, configFiles, nullptr},
+    {"ldraw_templateLocsDlg", "User templates ..", "Manage user template locations.", ldcConfig, templateLocations,
+     nullptr},
+    {"ldraw_searchLocsDlg", "Search (library) paths ..", "Manage LDraw library/search location(s).", ldcConfig,
+     searchPaths, nullptr},
+    {"file_clearRecent", "Clear list", "Clear the recent file list.", ldcFiles, clearRecent, nullptr},
+    {"edit_copyPasteCfgDlg", "Copy paste defaults ..", "Manage the default copy paste behavior.", ldcConfig,
+     copyPasteDefaults, nullptr},
+    {"ldraw_toggleVertexProcessingMode", "Vertex processing",
+     "Toggle vertex processing options, this controls the amount of work done on the raw LDraw file information "
+     "before rendering.",
+     ldcMesh, step<&S::vertexProcessingMode, 3, loVertexProcessing>,
+     namedState<&S::vertexProcessingMode, vertexModes, 3>},
+    {"ldraw_flipIseShadowFiles", "Shadow files",
+     "Enable/disable loading of library shadow files, only applied on newly loaded files.", ldcMesh,
+     flip<&S::useShadowFiles, loShadowFiles>, enabledState<&S::useShadowFiles>},
+    {"ldraw_flipCalcTrans", "Calculate missing transparent",
+     "Enable/disable calculating missing transparent color number values, based on the solid version of those "
+     "numbers (only applied at start up).",
+     ldcColors, flip<&S::calcMissingTransMaterial, loCalcTrans>, enabledState<&S::calcMissingTransMaterial>},
+    {"ldraw_flipCalcDither", "Calculate missing dithered",
+     "Enable/disable calculating missing dithered color number values, based on mixtures of the first 16 colors "
+     "(only applied at start up).",
+     ldcColors, flip<&S::calcMissingDitheredMaterial, loCalcDither>, enabledState<&S::calcMissingDitheredMaterial>},
+    {"ldraw_toggleTransMethod", "Transparency method",
+     "Toggle LDraw transparency method. Alpha blending should give the best result but it could be slow on large "
+     "models.",
+     ldcRendering, step<&S::transparencyMethod, 2, loTransparency>, namedState<&S::transparencyMethod, transMethods, 2>},
+    {"ldraw_toggleEdges", "Draw edges", "Enable/disable the drawing of edges.", ldcRendering,
+     step<&S::drawEdges, 4, loEdges>, namedState<&S::drawEdges, edgeModes, 4>},
+    {"ldraw_toggleConEdges", "Draw conditional edges",
+     "Enable/disable the drawing of conditional edges. (normal edges need to be enabled too for it to show).",
+     ldcRendering, step<&S::drawConEdges, 4, loConEdges>, namedState<&S::drawConEdges, edgeModes, 4>},
+    {"ldraw_toggleConEdgesMethod", "Conditional edges method", "Toggle LDraw edge line rendering method.",
+     ldcRendering, stepConEdgeMethod, namedState<&S::conEdgesRenderMethod, conEdgeMethods, 3>},
+    {"ldraw_flipUseStaticEdgeCol", "Static edge color", "Enable/disable the use of a static color for all edges.",
+     ldcRendering, flip<&S::useStaticEdgeCol, loStaticEdgeColor>, enabledState<&S::useStaticEdgeCol>},
+    {"ldraw_toggleAAKind", "Anti-alias", "Enable/disable anti-aliasing of all LDraw renderings.", ldcRendering,
+     stepAntiAlias, namedState<&S::aaKind, aaKinds, 3>},
+    {"ldraw_toggleSelIndicationMethod", "Selection indication", "Toggle the selected parts indication method..",
+     ldcRendering, step<&S::selectionIndicationMethod, 2, loSelection>,
+     namedState<&S::selectionIndicationMethod, selectionMethods, 2>},
+    {"ldraw_flipLighting", "Lighting", "Enable/disable lighting.", ldcRendering, flip<&S::useLighting, loLighting>,
+     enabledState<&S::useLighting>},
+    {"ldraw_flipBFC", "Use BFC info if available",
+     "Enable/disable the use of 'back face culling' information in LDraw files.", ldcMesh, flip<&S::useBFC, loBFC>,
+     enabledState<&S::useBFC>},
+    {"ldraw_flipUseTextures", "Textures",
+     "Enable/disable the use of TEXMAP meta information in LDraw files (only applied when vertex mode is >none).",
+     ldcMesh, flip<&S::useTextures, loTextures>, enabledState<&S::useTextures>},
+    {"ldraw_flipReportMissing", "Report missing files",
+     "Enable/disable reporting of missing LDraw files (if any) after loading is done.", ldcFiles,
+     flip<&S::reportMissing, loReportMissing>, yesNoState<&S::reportMissing>},
+    {"ldraw_flipDoTwoSidedTrans", "Two sided transparency",
+     "Enable/disable dual sided rendering of transparent polygons.", ldcRendering,
+     flip<&S::doTwoSidedTrans, loTwoSidedTrans>, enabledState<&S::doTwoSidedTrans>},
+};

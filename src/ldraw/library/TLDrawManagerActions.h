@@ -1,27 +1,34 @@
-// The ids of the library manager's 21 actions, by action index (TLDrawManager::runAction).
+// The library manager's 21 commands as a table: each row has its id text, caption, hint and
+// category, the handler that carries it out and, for the option rows, the query of its state
+// text. The action layer binds the rows to actions (numeric id = aidLDrawManager + row).
 #pragma once
 
-inline constexpr int kLDrawActionCount = 21;
-inline constexpr const char* ldrawActionIds[kLDrawActionCount] = {
-    "ldraw_configFilesDlg",
-    "ldraw_templateLocsDlg",
-    "ldraw_searchLocsDlg",
-    "file_clearRecent",
-    "edit_copyPasteCfgDlg",
-    "ldraw_toggleVertexProcessingMode",
-    "ldraw_flipIseShadowFiles",
-    "ldraw_flipCalcTrans",
-    "ldraw_flipCalcDither",
-    "ldraw_toggleTransMethod",
-    "ldraw_toggleEdges",
-    "ldraw_toggleConEdges",
-    "ldraw_toggleConEdgesMethod",
-    "ldraw_flipUseStaticEdgeCol",
-    "ldraw_toggleAAKind",
-    "ldraw_toggleSelIndicationMethod",
-    "ldraw_flipLighting",
-    "ldraw_flipBFC",
-    "ldraw_flipUseTextures",
-    "ldraw_flipReportMissing",
-    "ldraw_flipDoTwoSidedTrans",
+#include "foundation/TString.h"
+
+class TLDrawManager;
+
+enum TLDrawActionCategory : int {
+    ldcConfig = 0,
+    ldcFiles = 1,
+    ldcMesh = 2,
+    ldcColors = 3,
+    ldcRendering = 4,
 };
+inline constexpr int kLDrawActionCategoryCount = 5;
+extern const char* const ldrawActionCategories[kLDrawActionCategoryCount];
+
+struct TLDrawActionRow {
+    const char* id;
+    const char* caption;
+    const char* hint;
+    TLDrawActionCategory category;
+    // A positive direction steps an option forward, any other backward. True when done; the
+    // steps of the conditional-edge method and the anti-alias kind answer false when no other
+    // value is usable.
+    bool (*run)(TLDrawManager& manager, int direction);
+    // The current value of the row's setting as text; null for the rows without a state.
+    void (*stateText)(const TLDrawManager& manager, TString& out);
+};
+
+inline constexpr int kLDrawActionCount = 21;
+extern const TLDrawActionRow ldrawActions[kLDrawActionCount];

@@ -7,6 +7,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDReadNumbers.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -49,8 +50,8 @@ void appendVec(TString& out, const TVec3& p, int decimals) {
     appendCoord(out, p.z, decimals);
 }
 
-// A point as a save writes it and the next load reads it back.
-TVec3 asWritten(const TVec3& p, int decimals) {
+// A point rounded as a save writes it and the next load reads it back.
+TVec3 asRounded(const TVec3& p, int decimals) {
     const float in[3] = {p.x, p.y, p.z};
     float out[3];
     for (int i = 0; i < 3; ++i) {
@@ -61,6 +62,17 @@ TVec3 asWritten(const TVec3& p, int decimals) {
         out[i] = float(value);
     }
     return TVec3(out[0], out[1], out[2]);
+}
+
+// A point as a save writes it (read as it was when not edited) and the next load reads it back.
+TVec3 asWritten(const TVec3& p, const TLDReadNumbers& read, int decimals) {
+    return read.findPoint(p, -1) >= 0 ? p : asRounded(p, decimals);
+}
+
+// The colour as read when it was not edited, else in decimal.
+void appendColour(TString& out, const TLDReadNumbers& read, uint32_t colour) {
+    if (!read.appendColour(out, colour))
+        out += TString(static_cast<unsigned long>(colour));
 }
 
 bool hasDuplicates(const TVec3* points, int count) {
@@ -199,16 +211,17 @@ TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
 }
 
 void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int decimals) const {
+    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
     for (int i = 0; i < count; ++i) {
         out += u' ';
-        appendVec(out, pts[i], decimals);
+        read.appendPoint(out, pts[i], i, decimals, appendCoord);
     }
 }
 
 void TLDPointLine::buildLineText(TString& out, bool forFile) const {
     out = TString(long(lineType));
     out += u' ';
-    out += TString(static_cast<unsigned long>(colour));
+    appendColour(out, TLDReadNumbers(getRawText(), lineType, 0), colour);
     appendPoints(out, points, pointCount, getDecimals(forFile));
 }
 
@@ -332,7 +345,8 @@ void TCondEdgeLine::settleCorrections(TLogSink* log) {
         return;
     // Written as an edge line, whose points must stay apart once rounded.
     const int decimals = getDecimals(true);
-    if (!same(asWritten(points[0], decimals), asWritten(points[1], decimals)))
+    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
+    if (!same(asWritten(points[0], read, decimals), asWritten(points[1], read, decimals)))
         return;
     keepReadText(log, decimals);
 }
@@ -343,7 +357,7 @@ void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
         return;
     }
     out = TString("2 ");
-    out += TString(static_cast<unsigned long>(colour));
+    appendColour(out, TLDReadNumbers(getRawText(), lineType, 0), colour);
     appendPoints(out, points, 2, getDecimals(forFile));
 }
 
@@ -483,9 +497,10 @@ void TLDQuadLine::logCorrection(TLogSink* log) const {
 }
 
 bool TLDQuadLine::readsBackAsWritten(int decimals) const {
+    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
     TVec3 p[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = asWritten(points[i], decimals);
+        p[i] = asWritten(points[i], read, decimals);
     switch (quadState) {
     case qsDegenerate: {
         TVec3 tri[3];
@@ -520,8 +535,9 @@ void TLDQuadLine::settleCorrections(TLogSink* log) {
         keptPoints[i] = points[i];
     const TLDQuadState keptState = quadState;
     const int keptRemoved = removedPoint;
+    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
     for (TVec3& p : points)
-        p = asWritten(p, decimals);
+        p = asWritten(p, read, decimals);
     const TQuadForm form = classifyQuad(points);
     if (form.state != qsUnusable) {
         applyForm(form.state, form.removed, form.order);
@@ -542,7 +558,8 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
         return;
     }
     int decimals = getDecimals(forFile);
-    TString colourText(static_cast<unsigned long>(colour));
+    TString colourText;
+    appendColour(colourText, TLDReadNumbers(getRawText(), lineType, 0), colour);
     // Written in the stored order: the winding stamp only tells the render walk how to hand
     // the points over, a saved file keeps its own winding.
     TVec3 tri[3];

@@ -7,6 +7,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDReadNumbers.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDrawColorRef.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -66,13 +67,27 @@ void logRepair(TLogSink* log, TMatrixRepair repair, const TMatrix& before, const
     }
 }
 
-// The matrix as a save writes it and the next load reads it back.
-TMatrix asWritten(const TMatrix& m, int decimals) {
-    TMatrix out = m;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            out.m[r][c] = TString::writtenValue(m.m[r][c], decimals);
-    return out;
+// The matrix as a save writes it (numbers not edited as read) and the next load reads it back.
+TMatrix asWritten(const TMatrix& m, const TString& readText, int decimals) {
+    return writtenMatrix(m, TLDReadNumbers(readText, 1, 12), decimals);
+}
+
+// Text of the colour and the twelve matrix numbers: those not edited as read, the others with
+// decimals, the rotation with more where rounding would make it singular.
+void appendRefNumbers(TString& out, int colorCode, const TMatrix& m, const TString& readText, int decimals) {
+    const TLDReadNumbers read(readText, 1, 12);
+    if (!read.appendColour(out, uint32_t(colorCode)))
+        out.appendInt(colorCode);
+    for (int c = 0; c < 3; ++c) {
+        out += u' ';
+        read.appendNumber(out, c, m.m[3][c], decimals);
+    }
+    const int rotation = rotationDecimals(m, read, decimals);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            out += u' ';
+            read.appendNumber(out, 3 + 3 * c + r, m.m[r][c], rotation);
+        }
 }
 
 }  // namespace
@@ -130,13 +145,14 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
     if (changeState == csUnchanged || textState != tsParsed)
         return;
     const int decimals = getDecimals(true);
-    const TMatrix rounded = asWritten(matrix_, decimals);
-    if (rounded.rotDeterminant() != 0)
+    const TMatrix rounded = asWritten(matrix_, getRawText(), decimals);
+    // A matrix singular as it stands reads back as it is: no new correction.
+    if (rounded.rotDeterminant() != 0 || matrix_.rotDeterminant() == 0)
         return;
     // Rounded, the matrix_ the line is saved with would be repaired again: repair that one.
     TMatrix repaired = rounded;
     const TMatrixRepair repair = repairSingular(repaired);
-    if (repair != mrFailed && asWritten(repaired, decimals).rotDeterminant() != 0) {
+    if (repair != mrFailed && asWritten(repaired, getRawText(), decimals).rotDeterminant() != 0) {
         matrix_ = repaired;
         boundsDirty = true;
         logRepair(log, repair, rounded, matrix_, decimals);
@@ -147,9 +163,7 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
 
 void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out = TString("1 ");
-    out.appendInt(colorCode_);
-    out += u' ';
-    out += ldrawMatrixText(matrix_, getDecimals(forFile));
+    appendRefNumbers(out, colorCode_, matrix_, getRawText(), getDecimals(forFile));
     out += u' ';
     out += nameToWrite();
 }

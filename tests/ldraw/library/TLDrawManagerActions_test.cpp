@@ -61,14 +61,50 @@ struct Actions {
 
 }  // namespace
 
-TEST(TLDrawManagerActions, IdsAreUniqueAndFollowTheIndexTable) {
-    std::set<std::string> ids(std::begin(ldrawActionIds), std::end(ldrawActionIds));
+namespace {
+
+bool run(Actions& a, int row, int direction) { return ldrawActions[row].run(a.manager, direction); }
+
+TString stateText(const Actions& a, int row) {
+    TString out;
+    ldrawActions[row].stateText(a.manager, out);
+    return out;
+}
+
+}  // namespace
+
+TEST(TLDrawManagerActions, TableRowsAreCompleteAndUnique) {
+    std::set<std::string> ids;
+    for (int row = 0; row < kLDrawActionCount; ++row) {
+        const TLDrawActionRow& r = ldrawActions[row];
+        SCOPED_TRACE(r.id);
+        ids.insert(r.id);
+        EXPECT_TRUE(*r.caption && *r.hint);
+        EXPECT_TRUE(r.category >= 0 && r.category < kLDrawActionCategoryCount);
+        EXPECT_NE(r.run, nullptr);
+        EXPECT_EQ(r.stateText != nullptr, row > 4);  // the option rows have a state
+    }
     EXPECT_EQ(ids.size(), size_t(kLDrawActionCount));
-    EXPECT_STREQ(ldrawActionIds[3], "file_clearRecent");
-    EXPECT_STREQ(ldrawActionIds[20], "ldraw_flipDoTwoSidedTrans");
+    EXPECT_STREQ(ldrawActions[3].id, "file_clearRecent");
+    EXPECT_STREQ(ldrawActions[6].id, "ldraw_flipIseShadowFiles");  // as the hot-key files store it
+    EXPECT_STREQ(ldrawActions[20].id, "ldraw_flipDoTwoSidedTrans");
+}
+
+TEST(TLDrawManagerActions, StateTextsFollowTheSettings) {
     Actions a;
-    EXPECT_FALSE(a.manager.runAction(21, 1));
-    EXPECT_FALSE(a.manager.runAction(-1, 1));
+    TLDrawSettings& s = a.manager.editSettings();
+    s.reportMissing = true;
+    s.useLighting = false;
+    s.drawEdges = 3;
+    s.aaKind = 7;  // out of range from a hand-edited file
+    EXPECT_EQ(stateText(a, 19), TString("Yes"));  // the one yes/no switch
+    EXPECT_EQ(stateText(a, 16), TString("Disabled"));
+    EXPECT_EQ(stateText(a, 10), TString("Editors only"));
+    EXPECT_EQ(stateText(a, 14), TString("?"));
+    EXPECT_TRUE(run(a, 10, 1));
+    EXPECT_EQ(stateText(a, 10), TString("Disabled"));
+    EXPECT_TRUE(run(a, 19, 1));
+    EXPECT_EQ(stateText(a, 19), TString("No"));
 }
 
 TEST(TLDrawManagerActions, OptionsFlipAndStepCyclically) {
@@ -106,11 +142,11 @@ TEST(TLDrawManagerActions, OptionsFlipAndStepCyclically) {
         s.drawConEdges = 3;
         s.calcMissingTransMaterial = false;
         s.aaKind = 0;
-        ASSERT_EQ(c.value(s), c.before) << ldrawActionIds[c.index];
-        EXPECT_TRUE(a.manager.runAction(c.index, c.direction)) << ldrawActionIds[c.index];
-        EXPECT_EQ(c.value(s), c.after) << ldrawActionIds[c.index];
-        EXPECT_EQ(a.hub.kinds, std::vector<int>{mnOptionChanged}) << ldrawActionIds[c.index];
-        EXPECT_EQ(a.hub.options, std::vector<int>{c.option}) << ldrawActionIds[c.index];
+        ASSERT_EQ(c.value(s), c.before) << ldrawActions[c.index].id;
+        EXPECT_TRUE(run(a, c.index, c.direction)) << ldrawActions[c.index].id;
+        EXPECT_EQ(c.value(s), c.after) << ldrawActions[c.index].id;
+        EXPECT_EQ(a.hub.kinds, std::vector<int>{mnOptionChanged}) << ldrawActions[c.index].id;
+        EXPECT_EQ(a.hub.options, std::vector<int>{c.option}) << ldrawActions[c.index].id;
     }
 }
 
@@ -118,13 +154,13 @@ TEST(TLDrawManagerActions, StepsWithoutAnotherValueChangeNothing) {
     Actions a;
     a.renderer.vertex = false;  // only "always" is available
     a.manager.editSettings().conEdgesRenderMethod = 0;
-    EXPECT_FALSE(a.manager.runAction(12, 1));
+    EXPECT_FALSE(run(a, 12, 1));
     EXPECT_EQ(a.manager.settings().conEdgesRenderMethod, 0);
     EXPECT_TRUE(a.hub.kinds.empty());
     // with multisampling the anti-alias step reaches "msaa"
     a.renderer.samples = 4;
     a.manager.editSettings().aaKind = 0;
-    EXPECT_TRUE(a.manager.runAction(14, 1));
+    EXPECT_TRUE(run(a, 14, 1));
     EXPECT_EQ(a.manager.settings().aaKind, 1);
 }
 
@@ -134,14 +170,14 @@ TEST(TLDrawManagerActions, DialogsTakeTheirCopyOverOnlyOnOk) {
     for (bool ok : {false, true}) {
         a.dialogs.ok = ok;
         for (int index : {0, 1, 2, 4})
-            EXPECT_TRUE(a.manager.runAction(index, 1));
+            EXPECT_TRUE(run(a, index, 1));
         EXPECT_EQ(a.manager.configuredLocations().count(), ok ? 1 : 0);
         EXPECT_EQ(a.manager.colorDefSpecs().indexOf(TString("\\edited.ldr")) >= 0, ok);
         EXPECT_EQ(a.manager.userTemplateLocations().count(), ok ? 1 : 0);
     }
     EXPECT_EQ(a.dialogs.copyPaste, 2);
     a.hub.kinds.clear();
-    EXPECT_TRUE(a.manager.runAction(3, 1));
+    EXPECT_TRUE(run(a, 3, 1));
     EXPECT_TRUE(a.manager.recentFiles().isEmpty());
     EXPECT_EQ(a.hub.kinds, std::vector<int>{mnRecentFilesChanged});
 }

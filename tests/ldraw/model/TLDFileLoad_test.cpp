@@ -125,34 +125,30 @@ static int problemCount(const zarvo_test::LogCapture& log) {
     return n;
 }
 
-// A line the reading corrects is saved with the decimals of its file (3 for models, 6 for
-// parts), and must read back from that without a new correction: load, save, load and save
-// give the same file. A correction that no rounded text keeps leaves the line as read.
+// A line the reading corrects is saved with the numbers it was read with, in models (3
+// decimals) as in parts (6), so no rounding undoes the correction: it reads back without a new
+// one, and load, save, load and save give the same file.
 TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
     struct Case {
         const char* title;
         const char* line;
-        const char* savedInModel;  // "" when kept as read
-        const char* savedInPart;
+        const char* saved;
     } cases[] = {
         {"singular once rounded", "1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s/3001s01.dat",
-         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat", "1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s\\3001s01.dat"},
+         "1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s\\3001s01.dat"},
         {"singular once rounded in parts too", "1 16 0 0 0 1 0 0 0 0.0000001 0 0 0 1 s/3001s01.dat",
-         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat"},
-        {"near-degenerate quad", "4 16 0 0.0003 -0.0004 0 0 -0.0004 1 1 0 1 0 -0.0002", "3 16 0 0 0 1 0 0 1 1 0",
+         "1 16 0 0 0 1 0 0 0 0.0000001 0 0 0 1 s\\3001s01.dat"},
+        {"near-degenerate quad", "4 16 0 0.0003 -0.0004 0 0 -0.0004 1 1 0 1 0 -0.0002",
          "4 16 0 0.0003 -0.0004 0 0 -0.0004 1 0 -0.0002 1 1 0"},
         {"twisted quad", "4 16 0.9997 0 0 1 1 0 0 0.0008 0 -0.0021 -0.0007 0",
-         "4 16 1 0 0 1 1 0 0 0.001 0 -0.002 -0.001 0", "4 16 0.9997 0 0 0 0.0008 0 1 1 0 -0.0021 -0.0007 0"},
+         "4 16 0.9997 0 0 0 0.0008 0 1 1 0 -0.0021 -0.0007 0"},
         {"slightly non-flat quad", "4 16 0 0 0 1 1 0 1 0 0 0 1 0.0387585",
-         "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.039",
-         "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.038759"},
+         "4 16 0 0 0 1 0 0 1 1 0 0 1 0.0387585"},
         {"non-flat quad with a thin triangle", "4 16 0.0003 0.0004 0 1 1 0 -0.0003 0.0001 0 0.9997 0 0",
-         "3 16 1 1 0 0 0 0 1 0 0",
          "3 16 0.0003 0.0004 0 1 1 0 -0.0003 0.0001 0\r\n3 16 0.0003 0.0004 0 -0.0003 0.0001 0 0.9997 0 0"},
-        {"thin twisted quad", "4 16 0 0 0 1 0.0004 0 1 0 0 0 0.0004 0", "",
-         "4 16 0 0 0 1 0 0 1 0.0004 0 0 0.0004 0"},
-        {"static conditional line", "5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1", "", "2 24 0 0 0 0.0004 0 0"},
-        {"unrepairable once rounded", "1 16 0 0 0 0.0001 0 0 0 0.0001 0 0 0 1 s/x.dat", "",
+        {"thin twisted quad", "4 16 0 0 0 1 0.0004 0 1 0 0 0 0.0004 0", "4 16 0 0 0 1 0 0 1 0.0004 0 0 0.0004 0"},
+        {"static conditional line", "5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1", "2 24 0 0 0 0.0004 0 0"},
+        {"unrepairable once rounded", "1 16 0 0 0 0.0001 0 0 0 0.0001 0 0 0 1 s/x.dat",
          "1 16 0 0 0 0.0001 0 0 0 0.0001 0 0 0 1 s\\x.dat"},
     };
     for (const Case& c : cases) {
@@ -179,23 +175,17 @@ TEST(TLDFileLoad, CorrectedLinesReadBackWithoutNewCorrections) {
             };
             zarvo_test::LogCapture log;
             TLDFile* first = load();
-            const std::vector<std::string> firstLog = log.messages();
             const bool kept = log.contains("it will be saved as read");
             EXPECT_TRUE(first->mainChanged());
             ASSERT_TRUE(first->save(false));
             const std::string saved = zarvo_test::readBytes(dir.file(name));
-            const char* expected = part ? c.savedInPart : c.savedInModel;
-            EXPECT_EQ(kept, *expected == 0) << log.dump();
+            EXPECT_FALSE(kept) << log.dump();
             std::vector<std::string> expectedLines = head;
-            expectedLines.push_back(expected);
-            EXPECT_EQ(saved, kept ? input : joined(expectedLines));
+            expectedLines.push_back(c.saved);
+            EXPECT_EQ(saved, joined(expectedLines));
 
             log.clear();
             TLDFile* second = load();
-            if (kept) {  // read as before, corrected as before
-                EXPECT_EQ(log.messages(), firstLog);
-                continue;
-            }
             EXPECT_EQ(problemCount(log), 0) << log.dump();
             EXPECT_FALSE(second->mainChanged());
             // Regenerated from what it read, the second save writes the first one's text.

@@ -61,7 +61,7 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
                               "\n" + paddedRef + "\n0 drop me\n0 NOFILE\n\n0 after\n");
     ASSERT_EQ(file->mainSubFile()->lineCount(), 5);
     TLDSubFile* s = file->mainSubFile();
-    s->lineAt(3)->markChanged();                     // rebuilt from its fields
+    s->lineAt(3)->clearText();                       // rebuilt from its fields
     s->lineAt(4)->setSuppressed(true, false, true);  // never written
     ASSERT_TRUE(file->mainChanged());
 
@@ -197,10 +197,11 @@ protected:
         zarvo_test::writeBytes(dir.file("shadow/part.dat"), joined(shadow));
         return lib.load("part.dat");
     }
-    // Marks the main or the shadow content changed through one of its lines.
+    // Marks the main or the shadow content changed through one of its lines, rebuilt from its
+    // fields.
     static void change(TLDFile& file, bool shadow) {
         int markerAt = file.shadowMarker()->getFileIndex();
-        file.lineAt(shadow ? markerAt + 1 : markerAt - 1)->markChanged();
+        file.lineAt(shadow ? markerAt + 1 : markerAt - 1)->clearText();
     }
 
     zarvo_test::TempDir dir;

@@ -134,18 +134,18 @@ TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
     EXPECT_EQ(caption.toUtf8(), "Control point 2");
 }
 
-// Read into a subfile, a line knows the decimals it is saved with and checks its correction
-// against them at once (a file's lines are checked once the file is read).
-TEST(TLDGeometryLines, CorrectionsAreCheckedAgainstTheSavedDecimals) {
+// A corrected line is written with its points as read, so no rounding to the file's decimals
+// undoes the correction.
+TEST(TLDGeometryLines, CorrectionsKeepThePointsAsRead) {
     TLDFile model(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     struct Case {
         const char* text;
         const char* written;
     } cases[] = {
-        // Twisted; rounded to 3 decimals no longer flat.
-        {"4 16 0 0 0 1 1 0 1 0 0 0 1 0.0387585", "3 16 0 0 0 1 0 0 1 1 0\r\n3 16 0 0 0 1 1 0 0 1 0.039"},
-        // Its static line would lose its length: kept as read.
-        {"5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1", "5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1"},
+        // Twisted: reordered. Rounded to 3 decimals, the reordered quad would not be flat.
+        {"4 16 0 0 0 1 1 0 1 0 0 0 1 0.0387585", "4 16 0 0 0 1 0 0 1 1 0 0 1 0.0387585"},
+        // Rounded to 3 decimals its static line would have no length.
+        {"5 24 0 0 0 0.0004 0 0 0 0 0 1 1 1", "2 24 0 0 0 0.0004 0 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -153,7 +153,7 @@ TEST(TLDGeometryLines, CorrectionsAreCheckedAgainstTheSavedDecimals) {
         std::unique_ptr<TLDLineBase> line(parseLDLine(&model, model.mainSubFile(), TString(c.text), rest));
         zarvo_test::LogCapture log;
         line->parseLine(rest, log.sink());
-        EXPECT_EQ(log.count(logLevelWarning), 2) << log.dump();
+        EXPECT_EQ(log.count(logLevelWarning), 1) << log.dump();
         EXPECT_EQ(line->text().toUtf8(), c.written);
     }
 }
@@ -167,14 +167,17 @@ TEST(TLDGeometryLines, PartsOnlyAndDecimals) {
     EXPECT_EQ(error.toUtf8(), "This kind of item is only allowed in parts.");
     EXPECT_TRUE(tri->isAllowedInSubFile(part.mainSubFile(), nullptr));
 
-    // Without a subfile numbers are written with 6 decimals; colours always in decimal.
-    tri->markChanged();
+    // Without a subfile numbers without a text read are written with 6 decimals, colours in
+    // decimal.
+    tri->clearText();
     EXPECT_EQ(tri->text().toUtf8(), "3 16 0.123457 0 0 1 0 0 0 1 0");
     // Points are single precision: no float noise is written (24.2, not 24.200001).
     auto noisy = parseLine("3 16 24.2 -22.8 1000.1 1 0 0 0 1 0", nullptr);
-    noisy->markChanged();
+    noisy->clearText();
     EXPECT_EQ(noisy->text().toUtf8(), "3 16 24.2 -22.8 1000.1 1 0 0 0 1 0");
     auto direct = parseLine("2 0x2FF0000 0 0 0 1 0 0", nullptr);
     direct->markChanged();
+    EXPECT_EQ(direct->text().toUtf8(), "2 0x2FF0000 0 0 0 1 0 0");
+    direct->clearText();
     EXPECT_EQ(direct->text().toUtf8(), "2 50266112 0 0 0 1 0 0");
 }

@@ -49,13 +49,14 @@ TEST(TLDLineBase, TextIsWrittenAsReadUnlessChanged) {
         const char* written;
     };
     const Case cases[] = {
-        {"3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csUnchanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
-        {"3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csTouched, "3 16 0.5 0 0 1 0 0 0 1 0"},
-        {"3 16 0.50 0 0 1 0 0 0 1 0", tsRefused, csChanged, "3 16 0.5 0 0 1 0 0 0 1 0"},
-        {"3 16 0.50 0 0 1 0 0 0 1 0", tsUnsupported, csChanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
-        {"3 16 0.50 0 0 1 0 0 0 1 0", tsMalformed, csChanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
+        // Rebuilt, the numbers keep their text as read; the blanks between them do not.
+        {"3  16 0.50 0 0 1 0 0 0 1 0", tsParsed, csUnchanged, "3  16 0.50 0 0 1 0 0 0 1 0"},
+        {"3  16 0.50 0 0 1 0 0 0 1 0", tsParsed, csTouched, "3 16 0.50 0 0 1 0 0 0 1 0"},
+        {"3  16 0.50 0 0 1 0 0 0 1 0", tsRefused, csChanged, "3 16 0.50 0 0 1 0 0 0 1 0"},
+        {"3  16 0.50 0 0 1 0 0 0 1 0", tsUnsupported, csChanged, "3  16 0.50 0 0 1 0 0 0 1 0"},
+        {"3  16 0.50 0 0 1 0 0 0 1 0", tsMalformed, csChanged, "3  16 0.50 0 0 1 0 0 0 1 0"},
         {"0 !:  3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csUnchanged, "0 !:  3 16 0.50 0 0 1 0 0 0 1 0"},
-        {"0 !:  3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csChanged, "0 !: 3 16 0.5 0 0 1 0 0 0 1 0"},
+        {"0 !:  3 16 0.50 0 0 1 0 0 0 1 0", tsParsed, csChanged, "0 !: 3 16 0.50 0 0 1 0 0 0 1 0"},
     };
     for (const Case& c : cases) {
         auto line = zarvo_test::readForced<TLDTriangleLine>(nullptr, nullptr, c.text);

@@ -99,6 +99,8 @@ TEST(TLDLineParser, NameFormAndTexMapOnlyRegeneration) {
     std::unique_ptr<TLDLineBase> tri(parseLDLine(nullptr, nullptr, TString("0 !: 3 16 0 0 0 1.50 0 0 0 1 0"), rest));
     tri->parseLine(rest, nullptr);
     tri->markChanged();
+    EXPECT_EQ(tri->text().toUtf8(), "0 !: 3 16 0 0 0 1.50 0 0 0 1 0");
+    tri->clearText();  // no text read: every number from its value
     EXPECT_EQ(tri->text().toUtf8(), "0 !: 3 16 0 0 0 1.5 0 0 0 1 0");
 }
 
@@ -123,14 +125,16 @@ TEST(TLDLineParser, NumbersOfGeometryAndReferenceLines) {
         EXPECT_EQ(tri.colourCode(), c.colour);
         EXPECT_EQ(tri.point(0).x, c.firstX);
     }
-    // Direct colours come back in decimal.
+    // Direct colours are rebuilt as read; without the text read, in decimal.
     TString rest;
     std::unique_ptr<TLDLineBase> ref(
         parseLDLine(nullptr, nullptr, TString("1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
     ref->parseLine(rest, nullptr);
     TString t;
     ref->getText(t, true, true);
-    EXPECT_EQ(t.toUtf8(), "1 50266112 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(t.toUtf8(), "1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    ref->clearText();
+    EXPECT_EQ(ref->text().toUtf8(), "1 50266112 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
 }
 
 // The reader takes the common number forms on the way and hands every other token to the

@@ -82,11 +82,11 @@ TEST(TLDRefLine, RegeneratedText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto ref = parseRef(c.text, nullptr);
-        TString t;
-        ref->getText(t, true, true);
-        EXPECT_EQ(t.toUtf8(), c.regenerated);
         // Unchanged lines are written as read.
         EXPECT_EQ(ref->text().toUtf8(), c.text);
+        // Without the text read (a new line) every number is written from its value.
+        ref->clearText();
+        EXPECT_EQ(ref->text().toUtf8(), c.regenerated);
     }
 }
 
@@ -100,22 +100,20 @@ TEST(TLDRefLine, DecimalsFollowTheOwningSubfile) {
     line->parseLine(rest, nullptr);
     TLDInsertPos pos;
     ASSERT_EQ(s->addOrInsLine(pos, std::move(owned), true, false), 0);
-    line->markChanged();
+    line->markChanged();  // numbers not edited are written as read
+    EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");
+    line->clearText();  // numbers without a text read: the subfile's decimals
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123 0 0 1 0 0 0 1 0 0 0 1 a.dat");   // model files: 3
     EXPECT_EQ(line->text(false).toUtf8(), "1 16 0.12345678 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // clipboard: 8
     s->setLevel(s->level(), true);
     EXPECT_EQ(line->text(true).toUtf8(), "1 16 0.123457 0 0 1 0 0 0 1 0 0 0 1 a.dat");  // parts: 6
     s->setLevel(s->level(), false);
 
-    // A corrected line is checked against them: rounded to 3 decimals this matrix is singular.
-    zarvo_test::LogCapture log;
-    const TString singular("1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 s/a.dat");
-    std::unique_ptr<TLDLineBase> fixed(parseLDLine(&file, s, singular, rest));
-    fixed->parseLine(rest, log.sink());
-    EXPECT_EQ(fixed->text(true).toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\a.dat");
-    EXPECT_TRUE(log.hasWarning("Invalid matrix detected, corrected from \"[1 0 0] [0 0 0] [0 0 1]\" to "
-                               "\"[1 0 0] [0 1 0] [0 0 1]\""))
-        << log.dump();
+    // A rotation rounding to a singular one gets the decimals it needs.
+    TMatrix thin;
+    thin.set(0, 0, 0, 1, 0, 0, 0, 0.0001, 0, 0, 0, 1);
+    line->setMatrix(thin);
+    EXPECT_EQ(line->text(true).toUtf8(), "1 16 0 0 0 1 0 0 0 0.0001 0 0 0 1 a.dat");
 }
 
 TEST(TLDRefLine, CloneKeepsOrDropsTheBinding) {

@@ -1,0 +1,22 @@
+// Peak resident memory and minor page faults of this process, as getrusage reports them.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+struct TResourceUsage {
+    long peakRssKb = 0;
+    long minorFaults = 0;
+
+    static TResourceUsage now() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return {u.ru_maxrss, u.ru_minflt};
+    }
+};
+
+// The two lines both benchmark programs print before their last line.
+inline void printResourceLines(const TResourceUsage& u) {
+    std::printf("peak-rss-mb %.1f\nminor-faults %ld\n", double(u.peakRssKb) / 1024.0, u.minorFaults);
+}
