@@ -21,7 +21,7 @@
 //   open sessions         openSessions()                  the editing manager, once it exists
 //   generators            ldservices::generators()        the generated-content layer, once it exists
 //   groups                ldservices::groups()            the group manager, once it exists
-//   part measure          ldservices::partMeasure()       the editing layer, once it exists
+//   part measure          ldservices::partMeasure()       installRenderer -> TSubFileMeasure
 //   GUI colours           renderColor()                   the GUI template, once it exists (setRenderColorSource)
 #pragma once
 

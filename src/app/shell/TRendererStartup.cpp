@@ -8,6 +8,14 @@
 #include "render/font/TFontManager.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TGlyphDraw.h"
+#include "ldraw/model/TLDPartMeasure.h"
+#include "render/TSubFileMeasure.h"
+
+namespace {
+
+TSubFileMeasure partMeasure;  // the bounds of meshes and placeholders for the document
+
+}  // namespace
 
 TRendererParts::TRendererParts() = default;
 TRendererParts::~TRendererParts() = default;
@@ -30,8 +38,10 @@ void installRenderer(TAppLifecycle& life, TRendererParts& render, TFontParts& fo
             render.party = std::make_unique<TRendererSettingsParty>(*render.renderer);
             appEnv()->setSettingsParty(ssRenderer, render.party.get());
             render.client = std::make_unique<TRendererHubClient>(*render.renderer);
+            ldservices::setPartMeasure(&partMeasure);
         },
         [&render] {
+            ldservices::setPartMeasure(nullptr);
             render.client.reset();
             if (TAppEnv* env = appEnv())
                 env->setSettingsParty(ssRenderer, nullptr);

@@ -80,6 +80,11 @@ void TLDrawManager::colorsChanged(TLDFile* file) {
     postSimpleResult(rkColorsChanged);
 }
 
+void TLDrawManager::requestLibraryTask() {
+    if (pool_.isRunning())
+        postSimpleResult(rkColorsChanged);  // posted once until taken in
+}
+
 void TLDrawManager::getColorDefSpecs(TStringList& out) {
     out.assignFrom(colorDefSpecs_);
     if (out.isEmpty())

@@ -193,6 +193,13 @@ public:
     bool editCopyPasteDefaults();
     // The file clean-up templates, stored with the settings.
     const TCleanUpTemplates& cleanUpTemplates() const { return cleanUpTemplates_; }
+    TCleanUpTemplates& cleanUpTemplates() { return cleanUpTemplates_; }
+    // The name of the clean-up template whose options these are; empty for none or options no
+    // template holds.
+    TString getCleanupTemplateName(const TIniValueIO* options) const;
+    // Appends every template name in order, with its options (not owned by the list) when
+    // asked and the list keeps objects.
+    void listCleanupTemplates(TStringList& list, bool withOptions) const;
 
     // ---- notifications the hub hands in ----
     void onIdle();                                   // kind 2: scheduled reloads
@@ -322,6 +329,7 @@ public:
         return colors_.registerMaterial(line, registered, log);
     }
     void colorsChanged(TLDFile* file) override;
+    void requestLibraryTask() override;
 
     // ---- TEXMAP textures ----
     // The full path of a TEXMAP image: name in a "textures" folder of the search, else name

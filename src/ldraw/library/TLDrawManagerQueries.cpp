@@ -107,3 +107,24 @@ int TLDrawManager::getEdgeMaxVisDist(int width, bool partBin) const {
     const double t = std::tan(fov * 0.5 * M_PI / 180.0);
     return -int(std::trunc(width * m * 0.5 / t));
 }
+
+// ---------------------------------------------------------------- clean-up templates
+
+TString TLDrawManager::getCleanupTemplateName(const TIniValueIO* options) const {
+    if (!options)
+        return TString();
+    for (int i = 0; i < cleanUpTemplates_.count(); ++i)
+        if (&cleanUpTemplates_.optionsAt(i) == options)
+            return cleanUpTemplates_.nameAt(i);
+    return TString();
+}
+
+void TLDrawManager::listCleanupTemplates(TStringList& list, bool withOptions) const {
+    for (int i = 0; i < cleanUpTemplates_.count(); ++i) {
+        // The list only points at the options; they stay the manager's.
+        void* object = withOptions && list.hasObjects
+                           ? const_cast<TIniValueIO*>(&cleanUpTemplates_.optionsAt(i))
+                           : nullptr;
+        list.add(cleanUpTemplates_.nameAt(i), 0, object);
+    }
+}

@@ -195,6 +195,13 @@ void TPartInventory::collectCategories(TStringList* list, TStringList* lowered, 
         collectDistinct(list, lowered, seen, entry.second->category(), entry.second->categoryLower());
 }
 
+void TPartInventory::collectNames(TStringList& list, bool clearFirst) const {
+    if (clearFirst)
+        list.clear();
+    for (const auto& entry : items_)
+        list.add(entry.second->name());
+}
+
 void TPartInventory::collectKeywords(TStringList* list, TStringList* lowered, bool clearFirst) const {
     if (clearFirst)
         clearBoth(list, lowered);

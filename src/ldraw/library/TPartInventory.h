@@ -142,6 +142,8 @@ public:
     // lowered gets the lower-cased copy of each one added.
     void collectCategories(TStringList* list, TStringList* lowered, bool clearFirst) const;
     void collectKeywords(TStringList* list, TStringList* lowered, bool clearFirst) const;
+    // Every item's relative name, in item order (no duplicate test).
+    void collectNames(TStringList& list, bool clearFirst) const;
 
     int count() const { return static_cast<int>(items_.size()); }
     // Items in the order of their full paths.

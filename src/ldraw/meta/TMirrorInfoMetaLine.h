@@ -5,6 +5,7 @@
 #include "foundation/TMatrix.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 #include "ldraw/model/TLDAssignPartChange.h"
+#include "ldraw/model/TLDServices.h"
 
 class TMirrorInfoMetaLine;
 
@@ -13,6 +14,18 @@ struct TMirrorInfo {
     explicit TMirrorInfo(TLDSubFile* owner) : owner(owner) {}
     // A copy of a meta's record, owned by the subfile given, else by the meta's own subfile.
     TMirrorInfo(const TMirrorInfoMetaLine& meta, TLDSubFile* owner);
+
+    // Mirrors a placement along the params' axis (1 X, 2 Y, 3 Z) in place, each step only when
+    // its switch (rotate, position, substitute) is set: the orientation through the base flip
+    // and the correction, keeping posCor where it was placed; the position reflected about the
+    // centre's plane (none without a centre); the counterpart found from the subfile. False,
+    // nothing changed, for another axis or when no step is asked.
+    bool apply(const TLDMirrorParams& params, TMatrix& matrix, TLDSubFile* from, TLDSubFile*& counterpart,
+               const TPoint3* centre) const;
+    // The part standing for the mirrored copy: "self" none; "auto" the owner's name with "left"
+    // and "right" swapped (when exactly one occurs), resolved; "static" counterPartName resolved
+    // from the subfile (a missing placeholder allowed).
+    TLDSubFile* findCounterpart(TLDSubFile* from) const;
 
     // "baseFlip", "counterPart", "posCor", "oriCor", "inheritable"; never fails.
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, int decimals);

@@ -50,6 +50,7 @@ public:
     void invalidateBounds() override { boundsStale = true; }
     // Brought up to date when stale; answers whether they are valid (a missing part has none).
     bool getBounds(const TBoundBox*& out) override;
+    bool boundsPending() const override { return boundsStale; }
     bool isObject() const override { return true; }
     bool hasMatrix() const override { return true; }
     const TMatrix* getMatrix() const override { return &posOri; }

@@ -345,6 +345,8 @@ void TLDFile::lineChanged(TLDLineBase* line) {
 }
 
 bool TLDFile::lineChangedCore(TLDLineBase* line) {
+    if (line->subFile)
+        line->subFile->clearLookupCaches();
     if (line->getMetaID() == metaBufExchg && line->subFile) {
         if (TLDLibraryLink* lib = ldservices::library())
             lib->markSubFileChanged(line->subFile);
@@ -382,6 +384,7 @@ void TLDFile::tellBefore(const TLDChange& change) {
 }
 
 void TLDFile::tellAfter(const TLDChange& change) {
+    TLDSubFile::noteBoundsWrite(change);
     if (changeHook_ && applyDepth_ == 0)
         changeHook_->afterChange(change);
     if (ready_)

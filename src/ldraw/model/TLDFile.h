@@ -149,6 +149,16 @@ public:
     void retryMissingRefs();
     void collectRefsTo(const std::vector<TLDSubFile*>& targets, std::vector<TLDLineBase*>& out) const;
     void markSubFilesChanged(bool countGlobally);
+    // Every subfile lets go of its render data and is prepared again when next drawn
+    // (TLDSubFile::resetRenderState).
+    void resetSubFiles();
+    // Every subfile's render resources are released (the metas' textures, the generators'
+    // data; those who hold GL data of the meshes are told with kLDNoticeRenderReset); the
+    // prepared meshes stay and are uploaded again when next drawn.
+    void dropMeshes();
+    // Asks the library to take a changed colour table in (once until done, only while its
+    // workers run): used when a colour definition line changes.
+    static void requestLibraryTask();
     bool suggestNamePrefix(TString& text, int minCount, int minLength) const;
 
     // ---- subfile structure (TLDFileMpd.cpp); GUI thread, on a ready file ----

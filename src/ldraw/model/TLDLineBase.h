@@ -41,6 +41,7 @@ class TLDAssignPartChange;  // see TLDAssignPartChange.h
 class TLDrawColor;        // a colour table entry (library)
 class TLogSink;           // log sink (foundation)
 class TBoundBox;          // bounding box (foundation)
+class TPoint3;            // point (foundation)
 class TTextRunWriter;     // styled runs of the source window, see TLDServices.h
 class TEditManagerSession;     // edit session (editing): opaque, handed through to TLDDocUi
 struct TLDLineFilter;     // display filter switches, see TLDServices.h
@@ -147,6 +148,15 @@ public:
     virtual void reresolveRef(TLogSink* log) { (void)log; }
     virtual void setRefName(const TString& name) { (void)name; }
     virtual void refreshRef() {}
+    // A reference that ends the walk down: its subfile is part level or missing.
+    virtual bool isRefLeaf() const { return false; }
+    // A reference to a redirected part (an alias standing for the subfile it references).
+    virtual bool isRefAlias() const { return false; }
+    // The line takes part in back-face culling, with a winding of its own.
+    virtual bool isBFCRelevant() const { return false; }
+    virtual bool hasWinding() const { return false; }
+    // What a pick through the line may do with what it hits: 0 nothing, 2 edit the placement.
+    virtual int getEditCaps() const { return 0; }
 
     // ---- bounds ----
     virtual bool hasBounds() const { return false; }
@@ -154,6 +164,8 @@ public:
     virtual bool getBounds(const TBoundBox*& out) { out = nullptr; return true; }
     virtual bool getTransformedBounds(TBoundBox& out, const TMatrix* matrix);
     virtual void addToBounds(TBoundBox& box, const TMatrix* matrix, bool fast);
+    // The bounds handed out last are not final yet (something below still loads): measure again.
+    virtual bool boundsPending() const { return false; }
 
     // ---- editing capabilities ----
     virtual std::unique_ptr<TLDLineBase> clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
@@ -164,6 +176,11 @@ public:
     virtual bool canDuplicate() const { return true; }
     virtual bool canEmbed() const { return true; }
     virtual bool canMirror(const TLDMirrorParams& params) const;
+    // The placement matrix mirrored as the params ask (in place) and the part that stands for
+    // the mirrored copy (null: keep the own one); false, nothing changed, when canMirror refuses.
+    // centre: the point mirrored about (null: the placement's own position stays).
+    bool mirror(const TLDMirrorParams& params, TMatrix& matrix, TLDSubFile*& counterpart,
+                const TPoint3* centre) const;
     virtual bool canDelete() const { return true; }
     virtual bool canAssignPart(TLDSubFile* part) const { (void)part; return false; }
     // The change that assigning the part would make; none when the line takes no part (the

@@ -298,3 +298,37 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
     getRefName(name);
     writer.addRun(name, "LDrawHL_default");
 }
+
+bool TLDRefLine::getBounds(const TBoundBox*& out) {
+    const TLDSubFile* target = boundSubFile();
+    if (boundsDirty || target != boundsOf_ ||
+        (target && (target->boundsStale() || target->boundsGeneration() != boundsGeneration_)))
+        refreshBounds();
+    out = &bounds_;
+    return !boundsDirty;
+}
+
+void TLDRefLine::refreshBounds() {
+    TLDSubFile* target = boundSubFile();
+    bounds_.clear();
+    boundsOf_ = target;
+    if (!target) {
+        // Nothing placed: no box (the origin is not part of the model).
+        boundsGeneration_ = 0;
+        boundsDirty = false;
+        return;
+    }
+    const bool complete = target->addPlacedBounds(bounds_, matrix_);
+    boundsGeneration_ = target->boundsGeneration();
+    boundsDirty = !complete || target->boundsStale();
+}
+
+bool TLDRefLine::isRefLeaf() const {
+    const TLDSubFile* target = boundSubFile();
+    return target && (target->isPartLevel() || target->loadState() == lsMissing);
+}
+
+bool TLDRefLine::isRefAlias() const {
+    const TLDSubFile* target = boundSubFile();
+    return target && target->isRedirected();
+}

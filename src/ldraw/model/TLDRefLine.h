@@ -4,6 +4,7 @@
 // through the library link (TLDServices.h) when one is installed.
 #pragma once
 
+#include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TSubFileRef.h"
@@ -24,6 +25,15 @@ public:
     void writeSourceRuns(TTextRunWriter& writer) const override { writeSourceText(writer, 0); }
     bool hasBounds() const override { return true; }
     void invalidateBounds() override { boundsDirty = true; }
+    // The referenced content's box placed by the matrix, measured again only when the line or
+    // what it references changed; true when final.
+    bool getBounds(const TBoundBox*& out) override;
+    bool boundsPending() const override { return boundsDirty; }
+    bool isRefLeaf() const override;
+    bool isRefAlias() const override;
+    bool isBFCRelevant() const override { return true; }
+    bool hasWinding() const override { return true; }
+    int getEditCaps() const override { return 2; }
     TLDLineKind getLineKind() const override { return lkSubFile; }
     bool isObject() const override { return true; }
     void getDescription(TString& out) const override { out = TString("LDraw file reference line."); }
@@ -73,9 +83,14 @@ protected:
     TMatrix* matrixField() override { return &matrix_; }
 
 private:
+    void refreshBounds();
+
     int colorCode_ = 16;
     TLDrawColor* colorObj_ = nullptr;  // not owned
     TMatrix matrix_;
+    TBoundBox bounds_;
+    const TLDSubFile* boundsOf_ = nullptr;  // the subfile measured (compared only, never read)
+    uint32_t boundsGeneration_ = 0;         // its boundsGeneration() then
 
 public:
     // Set by the BFC pass of the subfile analysis (derived, not written to the file).

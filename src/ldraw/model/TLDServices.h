@@ -93,6 +93,8 @@ public:
         (void)line; (void)log; registered = false; return nullptr; }
     // A file's colour definitions added or changed colours (TLDFile::colorsChanged).
     virtual void colorsChanged(TLDFile* file) { (void)file; }
+    // Queues the colour table's update, unless the workers are not running or it is queued.
+    virtual void requestLibraryTask() {}
     // The texture file a TEXMAP line of a file in folder names: its full path, empty when it
     // is not found. Called while render data are prepared (a worker thread).
     virtual TString locateTexture(const TString& name, const TString& folder) {

@@ -10,10 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/TBoundVolume.h"
 #include "foundation/TString.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDRenderData.h"
 
@@ -22,6 +24,7 @@ class TGroupDefMetaLine;
 class TLDGroupPathCollector;
 class TLDGroupSet;
 class TLDFile;
+struct TLDChange;
 class TLDFileTypeInfo;
 class TLDLineBase;
 class TLDLineSet;
@@ -82,6 +85,7 @@ struct TLDMirrorRecord {
     const TLDSubFile* last = nullptr;
     TLDSubFile* movedTo = nullptr;
     bool mirrored = false;
+    uint32_t epoch = 0;  // the lookup epoch it was found in (0: not found yet)
 };
 
 // Where a subfile's hints come from.
@@ -182,6 +186,12 @@ public:
     // library location or shadow archive can not be saved there.
     void showZipNotice() const;
     void clearLookupCaches();
+    // Writes that can change what the lookups through references find (a MIRROR_INFO line, a
+    // reference taken out or rebound) renew the cached lookups of every subfile.
+    static void renewLookups();
+    // A MIRROR_INFO line of this subfile became (or stopped being) inheritable: the subfiles
+    // that use it find their mirror information again.
+    void renewMirrorUsers() { renewLookups(); }
 
     // The generator the last analysis asked for (one is installed even when the factory
     // made none: a static one).
@@ -506,6 +516,28 @@ public:
     // line links to is dropped (suppressed).
     void anchorGroupLines();
 
+    // ---- bounds (cached; see TLDSubFileBounds.cpp) ----
+    // Measures the content again: the box of what stands in for it (placeholder, render mesh)
+    // or the boxes of its lines; true when complete (nothing below still loading or preparing).
+    bool updateBounds();
+    // updateBounds when the bounds are stale; the stale flag clears once they are complete.
+    bool refreshBounds();
+    // The content's box in its own space as last measured.
+    const TBoundBox& boundVolume() const { return bounds_; }
+    // What the last measure took for the content.
+    TLDStandIn boundsStandIn() const { return standIn_; }
+    // Counts the measures: a cache built from these bounds is outdated when it differs.
+    uint32_t boundsGeneration() const { return boundsGeneration_; }
+    // A write changed the extent: the bounds go stale, and so do those of every user (once,
+    // until they are measured again).
+    void markBoundsStale();
+    // Adds the content's box placed by m to box, walking model-level content down to what
+    // stands in for each subfile, as a draw walk places it; true when complete.
+    bool addPlacedBounds(TBoundBox& box, const TMatrix& m);
+    // After a write told to the hooks: the written line's bounds and those of its subfile (and
+    // its users) go stale when the write can change an extent.
+    static void noteBoundsWrite(const TLDChange& change);
+
     // ---- what the subfile is (read only) ----
     TLDFile* file() const { return file_; }  // the owning file
     TLDLoadState loadState() const { return loadState_; }
@@ -583,6 +615,8 @@ private:
     friend class TLDFile;  // places lines and builds the windows
     friend class TLDSubFileAnalysis;  // the analysis pass sets what it decides
 
+    TLDMirrorRecord findMirrorSource();
+
     // The window, kept right by the owning file.
     void growWindow(int flatIndex, TLDLineBase* line);
     void shrinkWindow(int n, int fromIndex = 0);  // lines before fromIndex keep their numbers
@@ -621,6 +655,10 @@ private:
     TString subFileName_;
     TLDLineBase* genSettingsLine_ = nullptr;  // not owned
     TLDGeneratorKind wantedGenerator_ = gkNone;
+    TBoundBox bounds_;
+    uint32_t boundsGeneration_ = 0;
+    TLDStandIn standIn_ = siNone;
+    bool measuring_ = false;  // a measure of this subfile is running (a cycle not cut yet ends there)
     TLDMirrorRecord mirrorCache_;
     TLDHintsRecord hintsCache_;
 };

@@ -1,5 +1,6 @@
 // What kind of content a subfile is (primitive, subpart, unofficial part, composite, alias)
 // and the mirror information and hints it inherits through its references.
+#include <atomic>
 #include <unordered_set>
 #include <vector>
 
@@ -230,18 +231,37 @@ bool TLDSubFile::useFakeSeam() {
     return isPart_ && (!type || !type->qualifiers[TLDFileTypeInfo::qFlexibleSection]);
 }
 
+namespace {
+
+std::atomic<uint32_t> lookupEpoch{1};
+
+}  // namespace
+
+void TLDSubFile::renewLookups() {
+    // 0 marks a record never found: the counter skips it when it wraps.
+    if (lookupEpoch.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+        lookupEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 const TLDMirrorRecord& TLDSubFile::getMirrorSource() {
+    const uint32_t epoch = lookupEpoch.load(std::memory_order_relaxed);
+    if (mirrorCache_.epoch != epoch) {
+        mirrorCache_ = findMirrorSource();
+        mirrorCache_.epoch = epoch;
+    }
+    return mirrorCache_;
+}
+
+TLDMirrorRecord TLDSubFile::findMirrorSource() {
     TLDMirrorRecord r;
     if (const TLDLineBase* own = ownHeaderMeta(this, metaMirrorInfo)) {
         r.line = own;
         r.last = this;
-        mirrorCache_ = r;
-        return mirrorCache_;
+        return r;
     }
     if (!hasOnlyRefs_) {
         r.line = findMirrorInfoLine();
-        mirrorCache_ = r;
-        return mirrorCache_;
+        return r;
     }
     bool moved = isMoved();
     const TLDSubFile* current = this;
@@ -289,8 +309,7 @@ const TLDMirrorRecord& TLDSubFile::getMirrorSource() {
     }
     if (lookThrough && !r.line)
         r.line = findMirrorInfoLine();
-    mirrorCache_ = r;
-    return mirrorCache_;
+    return r;
 }
 
 void TLDSubFile::getMirrorPosCor(TPoint3& out) {

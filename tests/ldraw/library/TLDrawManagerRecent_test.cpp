@@ -58,3 +58,25 @@ TEST(TLDrawManagerRecent, ReadBackKeepsExistingFilesOnly) {
                                                                       tree.file("b.ldr").toUtf8(),
                                                                       tree.file("c.ldr").toUtf8()}));
 }
+
+TEST(TLDrawManager, CleanUpTemplatesAreNamedAndListedByTheirOptions) {
+    TLDrawManager manager;
+    TIniValueIO first, second, stranger;
+    manager.cleanUpTemplates().set(TString("OMR"), first);
+    manager.cleanUpTemplates().set(TString("Plain"), second);
+    const TCleanUpTemplates& templates = manager.cleanUpTemplates();
+    EXPECT_EQ(manager.getCleanupTemplateName(&templates.optionsAt(1)), TString("Plain"));
+    EXPECT_TRUE(manager.getCleanupTemplateName(&stranger).isEmpty()) << "a copy is no template";
+    EXPECT_TRUE(manager.getCleanupTemplateName(nullptr).isEmpty());
+
+    TStringList withObjects(false, true);
+    withObjects.add(TString("before"));
+    manager.listCleanupTemplates(withObjects, true);
+    ASSERT_EQ(withObjects.count(), 3);
+    EXPECT_EQ(withObjects[1], TString("OMR"));
+    EXPECT_EQ(withObjects.objectAt(2), &templates.optionsAt(1));
+    TStringList names;
+    manager.listCleanupTemplates(names, true);  // a list without objects takes the names only
+    EXPECT_EQ(names.count(), 2);
+    EXPECT_EQ(names.objectAt(1), nullptr);
+}

@@ -207,6 +207,14 @@ TEST(TPartInventory, ThreadsBuildsSavesAndReadsBackItsCache) {
     TStringList keywords;
     lib.inventories->collectKeywords(keywords);
     EXPECT_EQ(keywords.count(), 4);  // Brick, Basic, Classic, template
+    TStringList names;
+    names.add(TString("kept"));
+    lib.parts().collectNames(names, false);
+    ASSERT_EQ(names.count(), 4);
+    EXPECT_EQ(names[0], TString("kept"));
+    lib.parts().collectNames(names, true);
+    ASSERT_EQ(names.count(), 3);
+    EXPECT_GE(names.indexOf(TString("3001.dat")), 0);
 
     // saved at the end of the batch, read back identical
     const TString cache = lib.inventories->cachePath(TLDInventories::ikParts);

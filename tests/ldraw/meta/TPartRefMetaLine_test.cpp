@@ -89,6 +89,7 @@ struct BoxMeasure : TLDPartMeasure {
         return depsReady;
     }
     bool boundsStale(TLDSubFile*) override { return stale; }
+    TLDStandIn standInBounds(const TLDSubFile&, TBoundBox&) override { return siMesh; }
     bool depsReady = true;
     bool stale = true;
     int measured = 0;

@@ -73,6 +73,21 @@ void DocFixture::resolveAll() {
             s->resolveRefs(nullptr, false);
 }
 
+void DocFixture::collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) {
+    std::vector<TLDSubFile*> current{subFile};
+    std::vector<TLDSubFile*> seen{subFile};
+    while (!current.empty()) {
+        std::vector<TLDSubFile*> next;
+        std::vector<TLDLineBase*> lines;
+        for (auto& f : files)
+            if (f->ready())
+                for (TLDSubFile* s : f->subFiles())
+                    s->collectRefsTo(current, next, seen, lines);
+        dependents.insert(dependents.end(), next.begin(), next.end());
+        current.swap(next);
+    }
+}
+
 TLDSubFile* DocFixture::getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing,
                                    TString& found, bool allowMissing, bool noNewFile) {
     (void)folder;

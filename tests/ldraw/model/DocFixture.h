@@ -52,7 +52,8 @@ public:
     TLDrawColor* getCurMainColor() override;
     int colorCode(const TLDrawColor* color) override;
     void markSubFileChanged(TLDSubFile*) override {}
-    void collectDependents(TLDSubFile*, std::vector<TLDSubFile*>&) override {}
+    // Every subfile of the documents that uses the subfile, directly or through others.
+    void collectDependents(TLDSubFile* subFile, std::vector<TLDSubFile*>& dependents) override;
     void updateFileWatch(TLDFile*, bool) override {}
 
     std::vector<std::unique_ptr<TLDFile>> files;
