@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TSnapPropsObj.h"
 #include "ldraw/model/TStrPool.h"
 
 const char* const snapScaleNames[4] = {"none", "YOnly", "ROnly", "YandR"};
@@ -164,4 +165,18 @@ TSnapPlacement TSnapShapeMetaLine::evaluatePlacement(const TMatrix& partMatrix) 
         out.matrix.setPos(pos);
     }
     return out;
+}
+
+void TSnapShapeMetaLine::fillCommonProps(TSnapShapeProps& props) const {
+    props.scaleMode = scaleMode;
+    props.mirrorMode = mirrorMode;
+    props.idText = idText();
+    props.groupText = groupText();
+}
+
+void TSnapShapeMetaLine::assignCommonProps(const TSnapShapeProps& props) {
+    setIdText(props.idText);
+    setGroupText(props.groupText);
+    scaleMode = props.scaleMode >= 0 && props.scaleMode < 4 ? props.scaleMode : int(smNone);
+    mirrorMode = props.mirrorMode >= 0 && props.mirrorMode < 5 ? props.mirrorMode : int(mmCor);
 }

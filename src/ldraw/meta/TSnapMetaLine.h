@@ -7,6 +7,8 @@
 #include "ldraw/meta/TZarvoMetaLine.h"
 
 class TSnapInfoList;
+class TSnapPropsObj;
+class TSnapShapeProps;
 
 // The ID pool ignores letter case and keeps the first spelling; the group pool is exact.
 int snapIdIndex(const TString& text);
@@ -25,6 +27,10 @@ public:
     virtual bool isClearable() const { return true; }
     // Adds this meta's snap points at the matrix (the clear meta removes earlier ones).
     virtual void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) = 0;
+    // Every editable value in a property object of the meta's kind (filled from the meta when
+    // asked), and back; texts the meta parses are read without messages.
+    virtual std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const = 0;
+    virtual void assignProps(const TSnapPropsObj& props) = 0;
 
     void setIdText(const TString& text);
     void setGroupText(const TString& text);
@@ -80,6 +86,9 @@ public:
     int mirrorMode = mmCor;
 
 protected:
+    // The leading part shared by the property objects of these metas.
+    void fillCommonProps(TSnapShapeProps& props) const;
+    void assignCommonProps(const TSnapShapeProps& props);
     // "pos", "ori", then "scale" and "mirror" (an unknown word: not fully supported).
     void ioCommonKeys(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     // The gender key: "M" or "F" exactly; absent reads "M"; always written. False (and the

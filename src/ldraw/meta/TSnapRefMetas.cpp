@@ -2,6 +2,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapInfo.h"
+#include "ldraw/meta/TSnapPropsObj.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -105,4 +106,33 @@ void TSnapInclMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matr
             list.collectFromMeta(sub->lineAt(i), m);
     });
     list.leaveInclude(this);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapClearMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapClearProps>();
+    if (filled)
+        p->idText = idText();
+    return p;
+}
+
+void TSnapClearMetaLine::assignProps(const TSnapPropsObj& props) {
+    if (const auto* p = dynamic_cast<const TSnapClearProps*>(&props))
+        setIdText(p->idText);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapInclMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapInclProps>();
+    if (filled) {
+        p->refText = refText;
+        p->grid = grid;
+    }
+    return p;
+}
+
+void TSnapInclMetaLine::assignProps(const TSnapPropsObj& props) {
+    const auto* p = dynamic_cast<const TSnapInclProps*>(&props);
+    if (!p)
+        return;
+    setRefText(p->refText);
+    grid = p->grid;
 }

@@ -17,6 +17,8 @@ public:
     bool hasGroupKey() const override { return false; }
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
 };
 
 class TSnapInclMetaLine : public TSnapMetaLineBase {
@@ -33,6 +35,8 @@ public:
     bool isClearable() const override { return false; }
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
 
     bool refersToSubFile() const override { return true; }
     TLDSubFile* getRefSubFile() const override { return refSubFile; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/meta/TSnapPropsObj.h"
 #include "ldraw/meta/TSnapText.h"
 
 const char* const snapCapsNames[5] = {"one", "two", "none", "A", "B"};
@@ -372,4 +373,130 @@ void TSnapGenMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matri
     info->male = gender == 0;
     info->applyScale(at.scaleY, at.scaleR, at.factorY, at.factorR);
     list.add(std::move(info));
+}
+
+// ---- property objects
+
+std::unique_ptr<TSnapPropsObj> TSnapCylMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapCylProps>();
+    if (filled) {
+        fillCommonProps(*p);
+        p->gender = gender;
+        p->caps = caps;
+        p->center = center;
+        p->slide = slide;
+        p->grid = grid;
+        p->secsText = buildSecsText();
+    }
+    return p;
+}
+
+void TSnapCylMetaLine::assignProps(const TSnapPropsObj& props) {
+    const auto* p = dynamic_cast<const TSnapCylProps*>(&props);
+    if (!p)
+        return;
+    setIdText(p->idText);
+    setGroupText(p->groupText);
+    gender = p->gender == 1 ? 1 : 0;
+    caps = p->caps >= 0 && p->caps < 5 ? p->caps : 0;
+    center = p->center;
+    slide = p->slide;
+    grid = p->grid;
+    textState = tsParsed;
+    parseSecs(p->secsText, nullptr);
+    assignCommonProps(*p);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapClipMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapClipProps>();
+    if (filled) {
+        fillCommonProps(*p);
+        p->radius = radius;
+        p->length = length;
+        p->center = center;
+        p->slide = slide;
+    }
+    return p;
+}
+
+void TSnapClipMetaLine::assignProps(const TSnapPropsObj& props) {
+    const auto* p = dynamic_cast<const TSnapClipProps*>(&props);
+    if (!p)
+        return;
+    setIdText(p->idText);
+    setGroupText(p->groupText);
+    radius = p->radius;
+    length = p->length;
+    center = p->center;
+    slide = p->slide;
+    assignCommonProps(*p);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapFgrMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapFgrProps>();
+    if (filled) {
+        fillCommonProps(*p);
+        p->genderOfs = genderOfs;
+        p->radius = radius;
+        p->center = center;
+        std::string text;
+        for (size_t i = 0; i < seq.size(); ++i)
+            text += (i ? " " : "") + snapNumberText(seq[i]);
+        p->seqText = TString(text);
+    }
+    return p;
+}
+
+void TSnapFgrMetaLine::assignProps(const TSnapPropsObj& props) {
+    const auto* p = dynamic_cast<const TSnapFgrProps*>(&props);
+    if (!p)
+        return;
+    setIdText(p->idText);
+    setGroupText(p->groupText);
+    genderOfs = p->genderOfs == 1 ? 1 : 0;
+    radius = p->radius;
+    center = p->center;
+    seq.clear();
+    for (const TString& t : snapTokens(p->seqText)) {
+        const double v = snapNumber(t);
+        if (v > 0 && int(seq.size()) < maxWidths)
+            seq.push_back(v);
+    }
+    if (seq.empty())
+        seq = {4, 4, 4};
+    assignCommonProps(*p);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapGenMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapGenProps>();
+    if (filled) {
+        fillCommonProps(*p);
+        p->gender = gender;
+        p->boundKind = bounding.kind;
+        p->matchKind = matchKind;
+        p->placementKind = placementKind;
+        const TString text = bounding.toText();
+        const int blank = text.findFirstOf(u" ");
+        p->boundText = blank < 0 ? TString() : text.mid(blank + 1);
+    }
+    return p;
+}
+
+void TSnapGenMetaLine::assignProps(const TSnapPropsObj& props) {
+    const auto* p = dynamic_cast<const TSnapGenProps*>(&props);
+    if (!p)
+        return;
+    setIdText(p->idText);
+    setGroupText(p->groupText);
+    gender = p->gender == 1 ? 1 : 0;
+    TString text(snapBoundNames[p->boundKind >= 0 && p->boundKind < 5 ? p->boundKind : int(sbSphere)]);
+    text += u' ';
+    text += p->boundText;
+    bool unknownKind = false;
+    TSnapBounding read;
+    if (parseBounding(text, read, nullptr, unknownKind))
+        bounding = read;
+    matchKind = p->matchKind >= 0 && p->matchKind < 3 ? p->matchKind : 1;
+    placementKind = p->placementKind == 1 ? 1 : 0;
+    assignCommonProps(*p);
 }

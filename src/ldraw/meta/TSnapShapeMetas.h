@@ -22,6 +22,8 @@ public:
     TString getMetaKeyword() const override { return TString("SNAP_CYL"); }
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
 
     void setDefaultSecs();
     // Sections from their text; a bad list sets the line state (messages only with a log).
@@ -48,6 +50,8 @@ public:
     TString getMetaKeyword() const override { return TString("SNAP_CLP"); }
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
 
     double radius = 6;
     double length = 8;
@@ -69,6 +73,8 @@ public:
     TString getMetaKeyword() const override { return TString("SNAP_FGR"); }
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
 
     int genderOfs = 0;
     bool center = true;
@@ -97,6 +103,8 @@ public:
     TString getMetaKeyword() const override { return TString("SNAP_GEN"); }
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
 
     bool sphereKeyword;
     int gender = 0;
