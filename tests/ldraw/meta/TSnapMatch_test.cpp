@@ -278,3 +278,41 @@ TEST(TSnapMatch, AxlesTurnInQuarterStepsRoundPinsKeepTheirTurn) {
                 EXPECT_NEAR(seated.m[r][k], expected.m[r][k], 1e-6) << r << "," << k;
     }
 }
+
+TEST(TSnapMatch, GenericPointsMatchOppositeGenderAndTakeTheCandidateFrame) {
+    auto ball = pointsOf("0 !ZARVO SNAP_GEN [gender=M] [bounding=sph 4] [match=size] [pos=0 -2 0]");
+    auto cup = pointsOf("0 !ZARVO SNAP_GEN [gender=F] [bounding=sph 4] [match=size] [pos=5 0 5]");
+    auto otherSize = pointsOf("0 !ZARVO SNAP_GEN [gender=F] [bounding=sph 5] [pos=5 0 5]");
+    Search search;
+    search.dragged = ball->at(0);
+    search.draggedSnap = ball->at(0)->placement;
+    search.view.setAxes(TPoint3(1, 0, 0), TPoint3(0, 0, -1), TPoint3(0, 1, 0));
+    search.parts = {{cup.get(), moved(0, 10, 0)}};
+    TMatrix placed;
+    const void* winner = nullptr;
+    ASSERT_TRUE(search.run(TPoint3(5, -100, 5), TPoint3(5, 100, 5), placed, &winner));
+    // "abs": the dragged point's frame coincides with the candidate's.
+    expectNear(search.draggedSnap * placed, moved(5, 10, 5));
+    search.parts = {{otherSize.get(), moved(0, 10, 0)}};
+    EXPECT_FALSE(search.run(TPoint3(5, -100, 5), TPoint3(5, 100, 5), placed, &winner));
+}
+
+TEST(TSnapMatch, PinSeatsInsideASteppedHole) {
+    // A hole with wide collars at both ends and the pin's bore between them.
+    auto hole = pointsOf("0 !ZARVO SNAP_CYL [gender=F] [caps=none] [secs=R 8 2   R 6 16   R 8 2]");
+    auto pin = pointsOf("0 !ZARVO SNAP_CYL [gender=M] [caps=none] [secs=R 6 8]");
+    Search search;
+    search.dragged = pin->at(0);
+    search.draggedSnap = pin->at(0)->placement;
+    search.view.setAxes(TPoint3(1, 0, 0), TPoint3(0, 0, -1), TPoint3(0, 1, 0));
+    search.parts = {{hole.get(), TMatrix()}};
+    TMatrix placed;
+    const void* winner = nullptr;
+    ASSERT_TRUE(search.run(TPoint3(0, -100, 0), TPoint3(0, 100, 0), placed, &winner));
+    const TPoint3 top = placed.pos();
+    EXPECT_NEAR(top.x, 0, 1e-9);
+    EXPECT_NEAR(top.z, 0, 1e-9);
+    // The pin (8 long, running towards -Y from its top) lies within the hole (0 to -20).
+    EXPECT_LE(top.y, 0 + 1e-9);
+    EXPECT_GE(top.y - 8, -20 - 1e-9);
+}
