@@ -38,7 +38,7 @@ NEEDS = {
     # through interfaces that app declares and the shell or the dialog layers implement.
     "actions": ["app"],
     "gui": ["render", "app", "actions"],
-    "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app", "actions"],
+    "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app"],   # actions joins once it is built
     "view": ["render", "gui", "edit"],
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render", "edit", "view"],
     "bins": ["ldraw/library", "render", "gui", "edit"],

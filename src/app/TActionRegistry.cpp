@@ -128,7 +128,8 @@ bool TActionRegistry::hotKeyFileIO(const TString& path, bool load) {
 
 bool TActionRegistry::loadHotKeys(const TString& path) {
     const bool existed = path.exists();
-    if (hotKeyFileIO(path, true))
+    // A missing file (a first start) is no error: the defaults are written.
+    if (existed && hotKeyFileIO(path, true))
         return true;
     resetToDefaults();
     if (existed)

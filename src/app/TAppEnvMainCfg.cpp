@@ -135,7 +135,9 @@ void TAppEnv::exchangeMainCfg(bool load) {
         resetMainSettings();
         firstRun = !pathExists(path);
         mainCfg_.clear();
-        if (!mainCfg_.loadFromFile(path))
+        if (firstRun)
+            logMessage(&log, logLevelInfo, "No settings file yet (first start), using the defaults.");
+        else if (!mainCfg_.loadFromFile(path))
             logMessage(&log, logLevelError, "Could not open or read from file.");
     } else if (!configFolderOk_) {
         logMessage(&log, logLevelWarning, "Could not write file, its target location is not available.");

@@ -2,8 +2,12 @@
 
 #include "foundation/TWinState.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDNotifications.h"
+#include "render/TRenderNotification.h"
 
 TLibraryHubClient::TLibraryHubClient(TLDrawManager& manager) : manager_(manager) {
+    subscribe(nkRenderSettings);
+    subscribe(nkLDrawOption);
     subscribe(nkIdleTick);
     subscribe(nkFileChanged);
 }
@@ -11,6 +15,14 @@ TLibraryHubClient::TLibraryHubClient(TLDrawManager& manager) : manager_(manager)
 void TLibraryHubClient::onNotify(TAppNotification* msg) {
     if (msg->kind() == nkIdleTick) {
         manager_.onIdle();
+        return;
+    }
+    if (auto* render = notificationCast<TRenderNotification>(msg); render && msg->kind() == nkRenderSettings) {
+        manager_.onRenderSettings(render->payload().renderer != nullptr);
+        return;
+    }
+    if (auto* option = notificationCast<TLDFileNotification>(msg); option && msg->kind() == nkLDrawOption) {
+        manager_.onOptionChanged(option->payload().secondCode);
         return;
     }
     auto* change = notificationCast<TFileChangeNotification>(msg);

@@ -15,8 +15,9 @@
 class TLDrawManager;
 class TWinState;
 
-// The library manager hears the idle tick (scheduled reloads) and every outside change of a
-// watched file (kind 6), which it claims when it adds a reload reaction.
+// The library manager hears the idle tick (scheduled reloads), every outside change of a
+// watched file (kind 6), which it claims when it adds a reload reaction, and the display
+// options that make it release GL data and drop prepared meshes (kinds 16 and 27).
 class TLibraryHubClient : public TNotifyClient {
 public:
     explicit TLibraryHubClient(TLDrawManager& manager);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/TAppEnv.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/library/LibraryPaths.h"
@@ -126,6 +127,14 @@ bool TAppLifecycle::initApplication(const TString& appFolder, TStringList& names
     }
 
     const TString base = TAppEnv::getCurrentFolder();
+    inputProblems_.clear();
+    for (int i = 0; i < names.count(); ++i) {
+        const std::string native = names.at(i).toUtf8();
+        if (nativeNameHasBackslash(native)) {
+            inputProblems_.push_back(backslashNameProblem(native));
+            names.removeAt(i--);
+        }
+    }
     for (int i = names.count() - 1; i >= 0; --i) {
         names[i].replaceChar(u'/', u'\\');
         if (!names[i].makeAbsolute(base))

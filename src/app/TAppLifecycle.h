@@ -89,9 +89,13 @@ public:
     void setExePath(const TString& path) { exePath_ = path; }
 
     // appFolder: the executable's folder with its trailing separator. names: the command-line
-    // file names, made absolute (names that cannot be are dropped). False: the program ends.
+    // file names, made absolute (names that cannot be are dropped, and so are names holding a
+    // backslash, see inputProblems). False: the program ends.
     bool initApplication(const TString& appFolder, TStringList& names);
     void shutdownApplication();
+
+    // Why command-line names were dropped, one text for the user each.
+    const std::vector<std::string>& inputProblems() const { return inputProblems_; }
 
     TAppEnv* env() const { return env_.get(); }
     TNotifyHub* hub() const { return hub_.get(); }
@@ -104,6 +108,7 @@ private:
     std::function<bool(TStringList& names)> checkSingleInstance_;
     Step releaseSingleInstance_;
     TString exePath_;
+    std::vector<std::string> inputProblems_;
     std::vector<Step> create_[amManagerCount];
     std::vector<Step> destroy_[amManagerCount];
     std::vector<Step> initSteps_, saveSteps_, releaseSteps_;

@@ -6,6 +6,7 @@
 
 #include "foundation/TString.h"
 
+class TFileReloadList;
 class TStringList;
 
 // Result of the yes/no question box.
@@ -46,6 +47,19 @@ public:
     // The chosen index, -1 when cancelled.
     virtual int runChoiceDlg(const TString& caption, const TString& text, const TStringList& items,
                              const TStringList* details, int selection) = 0;
+    // The list of files changed by other programs; the list's own accept and discard hooks
+    // decide whether it may close. False when one is already shown (nothing is shown then).
+    virtual bool runFileReloadDlg(TFileReloadList& list) = 0;
+};
+
+// The system clipboard's text.
+class TSystemClipboard {
+public:
+    virtual ~TSystemClipboard() = default;
+    // False also when the clipboard can not be opened.
+    virtual bool hasText() = 0;
+    // False when the clipboard can not be opened; nothing changes then.
+    virtual bool setText(const TString& text) = 0;
 };
 
 // The canvas side of the modal bracket.
@@ -63,5 +77,6 @@ struct TEnvDialogLinks {
     TStdDialogs* standard = nullptr;
     TCommonDialogs* common = nullptr;
     TModalCanvas* canvas = nullptr;  // null until the main window has its canvas
+    TSystemClipboard* clipboard = nullptr;
     bool hasMainWindow = false;
 };

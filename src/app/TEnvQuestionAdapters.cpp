@@ -1,6 +1,7 @@
 #include "app/TEnvQuestionAdapters.h"
 
 #include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
 
 void TEnvDocUi::setLineDialog(const std::string& name, TLineDialogRunner runner) {
     lineDialogs_[name] = std::move(runner);
@@ -18,6 +19,25 @@ bool TEnvDocUi::runLineDialog(const std::string& dialog, TLDLineBase* line, TEdi
     return env_.runModal([&] { return it->second(line, session, caption); });
 }
 
+bool TEnvDocUi::confirm(const TString& text, const TString& caption) {
+    return env_.confirm(caption, text, 0) == qaYes;
+}
+
+int TEnvDocUi::choose(const TString& text, const std::vector<TString>& items) {
+    TStringList list;
+    for (const TString& item : items)
+        list.add(item);
+    return env_.choice(TString(), text, list, nullptr, 0);
+}
+
+bool TEnvDocUi::runPasteOptionsDlg(TClipboardOptions& options) {
+    (void)options;
+    logMessage(defaultLog(), logLevelWarning, "The paste options can not be asked yet; nothing was pasted.");
+    return false;
+}
+
+void TEnvDocUi::showNotice(int notice) { env_.notice(notice); }
+
 bool TEnvLibraryQuestions::selectFolder(const TString& startFolder, const TString& caption, TString& folder) {
     return env_.selectFolder(startFolder, caption, folder);
 }
@@ -34,11 +54,12 @@ TConfirmAnswer TEnvLibraryQuestions::confirm(const TString& caption, const TStri
 }
 
 bool TEnvLibraryQuestions::runFileReloadDlg(TFileReloadList& list) {
-    if (!reload_) {
+    TCommonDialogs* dialogs = env_.dialogLinks().common;
+    if (!dialogs) {
         logMessage(defaultLog(), logLevelWarning, "The list of changed files can not be shown yet.");
         return false;
     }
-    return env_.runModal([&] { return reload_(list); });
+    return env_.runModal([&] { return dialogs->runFileReloadDlg(list); });
 }
 
 template <class Runner, class... Args>

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/TEnvironmentManager.h"
 #include "ldraw/library/TLibraryQuestions.h"
@@ -25,6 +26,14 @@ public:
     // An unknown dialog name is logged and answers false.
     bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession* session,
                        const TString& caption) override;
+    // Yes and No; true only for Yes.
+    bool confirm(const TString& text, const TString& caption) override;
+    // The choice dialog with the first item selected; -1 when cancelled.
+    int choose(const TString& text, const std::vector<TString>& items) override;
+    // The copy and paste options dialog is not built yet: the paste counts as cancelled (logged),
+    // so nothing is pasted with answers nobody gave.
+    bool runPasteOptionsDlg(TClipboardOptions& options) override;
+    void showNotice(int notice) override;
 
 private:
     TEnvironmentManager& env_;
@@ -35,16 +44,12 @@ class TEnvLibraryQuestions : public TLibraryQuestions {
 public:
     explicit TEnvLibraryQuestions(TEnvironmentManager& env) : env_(env) {}
 
-    // The reload dialog is built above the shell and installed here.
-    void setFileReloadRunner(std::function<bool(TFileReloadList&)> runner) { reload_ = std::move(runner); }
-
     bool selectFolder(const TString& startFolder, const TString& caption, TString& folder) override;
     TConfirmAnswer confirm(const TString& caption, const TString& text, bool withCancel) override;
     bool runFileReloadDlg(TFileReloadList& list) override;
 
 private:
     TEnvironmentManager& env_;
-    std::function<bool(TFileReloadList&)> reload_;
 };
 
 // The library's settings dialogs as the subsystem that builds them runs them.

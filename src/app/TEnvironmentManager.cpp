@@ -27,6 +27,9 @@ TEnvironmentManager* environmentManager() { return gEnvironmentManager; }
 void setEnvironmentManager(TEnvironmentManager* manager) { gEnvironmentManager = manager; }
 
 void TEnvironmentManager::beginModal() {
+    mouseMode_ = mouseIdle;
+    captureWindow_ = nullptr;
+    releaseCode_ = 0;
     if (links_.canvas)
         links_.canvas->dropInput();
     ++modalCount_;
@@ -168,4 +171,11 @@ bool TOverwriteValidator::acceptFileName(const TString& path) {
     if (!path.exists())
         return true;
     return env_.confirm(TString("Confirm"), TString("File exists, overwrite?"), 0) == qaYes;
+}
+
+bool TEnvironmentManager::isClipboardTextAvailable() { return links_.clipboard && links_.clipboard->hasText(); }
+
+void TEnvironmentManager::copyToClipboard(const TString& text) {
+    if (links_.clipboard && !links_.clipboard->setText(text))
+        logMessage(defaultLog(), logLevelWarning, "The clipboard could not be opened, nothing was copied.");
 }

@@ -1,26 +1,172 @@
-// The environment manager's questions and its modal-dialog gateway: every question, message
-// and modal dialog of the program is shown through it, inside a modal bracket that keeps the
-// OpenGL interface from taking input while the dialog is up and repaints it afterwards.
-// GUI thread only.
+// The environment manager: the window manager of the OpenGL-drawn interface and the gateway of
+// every question and modal dialog.
+//
+// Windows: it owns every top-level widget in one list ordered by layer, lays the docked ones
+// out from the main and edit layout texts, decides which windows draw in a frame and records
+// their drawing into a draw list. Input: mouse records go to the capturing window or the one
+// under the mouse, keys to the window under the mouse and then to the global key chain; the
+// manager runs divider drags, docking, window resizing and drag operations itself.
+// Questions: every dialog runs inside a modal bracket that keeps the interface from taking
+// input while it is up and repaints it afterwards. GUI thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/TActionRegistry.h"
+#include "app/TAppEnv.h"
 #include "app/TEnvDialogLinks.h"
+#include "app/TEnvWindowLinks.h"
+#include "app/TGuiWidgetList.h"
+#include "app/TViewLayout.h"
+#include "foundation/TRect.h"
 #include "foundation/TString.h"
+#include "foundation/TStringList.h"
 
 class TAppEnv;
-class TStringList;
+class TDragOp;
+class TDrawList;
+class TIniFile;
+struct TGuiInputEvent;
+struct TGuiMouseEvent;
+
+// Mouse modes of the input dispatch.
+enum TMouseMode : int {
+    mouseIdle = 0,
+    mouseCapture = 1,
+    mouseDragOp = 2,
+    mouseDividerDrag = 3,
+    mouseDockDrag = 4,
+    mouseResize = 5,
+    mouseWaitRelease = 6,
+};
+
+inline constexpr const char* defaultMainLayout = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+// A dock drag moves nothing until the mouse left this many pixels around the grab point.
+inline constexpr int dockDeadZone = 10;
+// A floating window's border grab reach.
+inline constexpr int resizeReach = 8;
 
 // Index of the notice table that asks nothing.
 inline constexpr int noNotice = 16;
 
-class TEnvironmentManager {
+class TEnvironmentManager : public TViewLayoutOwner, public TSettingsParty {
 public:
-    TEnvironmentManager() = default;
+    TEnvironmentManager();
     TEnvironmentManager(const TEnvironmentManager&) = delete;
     TEnvironmentManager& operator=(const TEnvironmentManager&) = delete;
+    ~TEnvironmentManager() override;
+
+    void setWindowLinks(const TEnvWindowLinks& links) { windowLinks_ = links; }
+    const TEnvWindowLinks& windowLinks() const { return windowLinks_; }
+    // The keys no window took go here; by default the action registry's global chain. Answers
+    // true when one took it.
+    void setGlobalKeyChain(std::function<bool(TGuiInputEvent&)> chain) { globalKeyChain_ = std::move(chain); }
+
+    // ---- windows and layers (owned; deleted when removed)
+    bool hasCanvas() const { return links_.canvas != nullptr; }
+    int clientWidth() const { return clientWidth_; }
+    int clientHeight() const { return clientHeight_; }
+    int lastMouseX() const { return lastMouseX_; }
+    int lastMouseY() const { return lastMouseY_; }
+    int frameRenderMethod() const;
+    const TGuiWidgetList& windows() const { return windows_; }
+    const TGuiWidgetList& closedWindows() const { return closedWindows_; }
+    TGuiWidget* hoveredWindow() const { return hoveredWindow_; }
+    // Takes ownership; inserted above the topmost window of a layer not greater than its own.
+    void addWindow(TGuiWidget* window);
+    void bringToFront(TGuiWidget* window);
+    // From a window that closes itself: deleted once no modal dialog runs.
+    void closeWindow(TGuiWidget* window);
+    void deleteWindow(TGuiWidget* window);
+    void deleteClosedWindows();
+    // The topmost window containing the point (bottom-up, or top-down with flipY).
+    TGuiWidget* windowAt(int x, int y, bool flipY) const;
+    // Invalidated on the next idle pass.
+    void requestWindowRedraw(TGuiWidget* window);
+    // The canvas shows this one capture target (a drag operation's new target).
+    void setCaptureWindow(TGuiWidget* window) { captureWindow_ = window; }
+    bool openMenuAt(TGuiContextMenu* menu, int x, int y);
+    bool makeGLCurrent();
+
+    // ---- redraw
+    void flagRedraw(int layer);
+    void requestRedraw(int layer);
+    void refreshRect(const TRect& rect);
+    void windowInvalidated(TGuiWidget* window);
+    void windowBoundsChanged(TGuiWidget* window, const TRect& oldRect, const TRect& newRect, bool before);
+    // Records every window that draws in this frame.
+    void drawWindows(TDrawList& list);
+    void resetAllDisplayLists();
+
+    // ---- layout
+    // Builds the main and edit layouts from their texts (and their windows).
+    void initLayouts();
+    void resize(int width, int height, bool scale);
+    void setEditAreaZoomed(bool zoomed, bool notify);
+    bool editAreaZoomed() const { return editAreaZoomed_; }
+    // Takes a floating window's leaf out of the main layout (a two-way split only).
+    void undockWindow(TGuiWidget* window);
+    void ensureEditWindows(TViewLayout* node);
+    void reapplyAllBounds();
+    TViewLayout* mainLayout() const { return mainLayout_.get(); }
+    TViewLayout* editArea() const { return editArea_; }
+    // Bottom-up canvas pixels.
+    const TRect& editAreaRect() const { return editAreaRect_; }
+    // The window of a dock kind; placeholders where the kind's window does not exist.
+    TGuiWidget* createWindow(int kind, int instance, const TString& word, bool floating);
+
+    // ---- input
+    void processInput(TGuiMouseEvent& e);
+    void handleKey(TGuiInputEvent& key);
+    void handleGlobalKey(TGuiInputEvent& key);
+    void beginDockDrag(TGuiMouseEvent& e, TGuiWidget* window);
+    void beginWindowResize(TGuiMouseEvent& e, TGuiWidget* window);
+    // Takes ownership of the operation.
+    void beginDragOp(std::unique_ptr<TDragOp> op);
+    void cancelDragOp();
+    bool openContextMenu(TGuiMouseEvent& e);
+    int mouseMode() const { return mouseMode_; }
+    TGuiWidget* captureWindow() const { return captureWindow_; }
+    int releaseCode() const { return releaseCode_; }
+    TDragOp* dragOperation() const { return dragOperation_.get(); }
+    TGuiWidget* dragWindow() const { return dragWindow_; }
+
+    // ---- settings and incoming files
+    void configIO(TIniFile& ini, bool load);
+    void undockedWindowsIO(TIniFile& ini, bool load);
+    // Its share of "main.cfg".
+    void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override {
+        (void)firstRun;
+        configIO(cfg, load);
+    }
+    // Command-line names (dropped false) and dropped files; false only for an empty list.
+    bool handleFiles(const TStringList& names, bool dropped);
+    // The main window's close request.
+    bool canClose();
+    // The idle pass: closed windows go (no dialog open) and queued redraws are applied.
+    void onIdle();
+    const TString& mainLayoutText() const { return mainLayoutText_; }
+    const TString& editLayoutText() const { return editLayoutText_; }
+    void setLayoutTexts(const TString& mainText, const TString& editText) {
+        mainLayoutText_ = mainText;
+        editLayoutText_ = editText;
+    }
+    // The switches; each change is announced (kind 12, the source window's with kind 29).
+    bool lockDocking() const { return lockDocking_; }
+    void setLockDocking(bool lock);
+    bool useAbsFileNameInTitleBar() const { return useAbsFileNameInTitleBar_; }
+    void setUseAbsFileNameInTitleBar(bool use);
+    bool hideMainTitleBar() const { return hideMainTitleBar_; }
+    void setHideMainTitleBar(bool hide);
+    bool srcWinHotTracking() const { return srcWinHotTracking_; }
+    void setSrcWinHotTracking(bool track);
+    int srcWinDefHorWidth() const { return srcWinDefHorWidth_; }
+    bool useFileMon() const { return useFileMon_; }
+
+    // ---- TViewLayoutOwner
+    TGuiWidget* createLayoutWindow(int dockKind, int instance, const TString& word) override;
+    void editAreaRectChanged(const TViewLayout& anchor) override;
 
     void setDialogLinks(const TEnvDialogLinks& links) { links_ = links; }
     const TEnvDialogLinks& dialogLinks() const { return links_; }
@@ -60,6 +206,10 @@ public:
                         TFileNameValidator* validator = nullptr);
     bool selectFolder(const TString& startFolder, const TString& caption, TString& folder);
 
+    // ---- the system clipboard (no bracket; false or nothing when it can not be opened) ----
+    bool isClipboardTextAvailable();
+    void copyToClipboard(const TString& text);
+
     // Reads the Shift key when an answer returns; the shell installs the toolkit's.
     void setShiftKeyQuery(std::function<bool()> shiftKeyDown) { shiftKeyDown_ = std::move(shiftKeyDown); }
 
@@ -67,7 +217,58 @@ public:
     TActionRegistry& actionRegistry() { return actionRegistry_; }
 
 private:
+    void insertByLayer(TGuiWidget* window);
+    void windowRemoved(TGuiWidget* window);
+    void invalidateOverlapping(TGuiWidget* window, const TRect& rect, bool above);
+    void fillFor(TGuiMouseEvent& e, const TGuiWidget* window) const;
+    void releaseTest(const TGuiMouseEvent& e);
+    void endMouseMode();
+    void runDrop(TGuiMouseEvent& e, TGuiWidget* under);
+    void dockDragEvent(TGuiMouseEvent& e);
+    void resizeEvent(TGuiMouseEvent& e);
+    void idleDispatch(TGuiMouseEvent& e, TGuiWidget* w, bool raised, int& dividerCursor);
+    void refreshCanvas();
+    void postEnv(int kind, int code);
+    TViewLayout* activeLayout() const;
+
     std::function<bool()> shiftKeyDown_;
+    TEnvWindowLinks windowLinks_;
+    std::function<bool(TGuiInputEvent&)> globalKeyChain_;
+
+    int clientWidth_ = 0, clientHeight_ = 0;
+    int lastMouseX_ = 0, lastMouseY_ = 0;
+    TGuiWidgetList windows_;
+    TGuiWidgetList redrawQueue_;
+    TGuiWidgetList closedWindows_;
+    TGuiWidget* hoveredWindow_ = nullptr;
+    TGuiWidget* dragWindow_ = nullptr;
+    int grabX_ = 0, grabY_ = 0, offsetX_ = 0, offsetY_ = 0;
+    bool resizeMovesX_ = false, resizeMovesY_ = false;
+    int fixedX_ = 0, fixedY_ = 0;
+    TViewLayout* dockNode_ = nullptr;
+    bool dragStartedDocked_ = false, dragNotMoved_ = false;
+    std::unique_ptr<TViewLayout> mainLayout_;
+    TViewLayout* editArea_ = nullptr;
+    TRect editAreaRect_;
+    struct DividerDrag {
+        TViewLayout* node = nullptr;
+        int index = -1;
+        bool active = false;
+    } dividerDrag_;
+    bool useAbsFileNameInTitleBar_ = true;
+    bool hideMainTitleBar_ = false;
+    bool lockDocking_ = false;
+    bool editAreaZoomed_ = false;
+    TString mainLayoutText_{defaultMainLayout};
+    TString editLayoutText_;
+    bool srcWinHotTracking_ = true;
+    bool useFileMon_ = true;
+    int srcWinDefHorWidth_ = 200;
+    int mouseMode_ = mouseIdle;
+    TGuiWidget* captureWindow_ = nullptr;
+    int releaseCode_ = 0;
+    std::unique_ptr<TDragOp> dragOperation_;
+
     class ModalScope {
     public:
         explicit ModalScope(TEnvironmentManager& m) : m_(m) { m_.beginModal(); }

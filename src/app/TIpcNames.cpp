@@ -49,6 +49,28 @@ TString ipcUserPart(const TString& userName) {
     return part;
 }
 
+TString ipcSessionIdPart(const TString& idPart, const std::string& display, const std::string& configFolder) {
+    // ":0" and ":0.0" are one display; the screen after the last "." past the ":" is dropped.
+    std::string shown = display;
+    const size_t colon = shown.rfind(':');
+    if (colon != std::string::npos) {
+        const size_t dot = shown.find('.', colon);
+        if (dot != std::string::npos)
+            shown.resize(dot);
+    }
+    std::string part;
+    for (unsigned char c : shown)
+        part += ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) ? static_cast<char>(c) : '_';
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(configFolder)));
+    TString name(idPart);
+    name += u'-';
+    name += TString(part);
+    name += u'-';
+    name += TString(hash);
+    return name;
+}
+
 TString ipcInstanceName(const TString& idPart, const TString& userPart) {
     TString name(idPart);
     name += u'-';

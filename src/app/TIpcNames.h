@@ -22,6 +22,10 @@ TString getIpcUserName();
 // At most ipcUserNameMax characters of the name, every character but an ASCII letter, digit,
 // "-" and "_" replaced by "_", then trimmed.
 TString ipcUserPart(const TString& userName);
+// The id part of one session: idPart, "-", the X display without its screen number (every
+// character but an ASCII letter or digit as "_"), "-" and a hash of the configuration folder
+// (16 hex digits). Starts on other displays or with other settings do not see each other.
+TString ipcSessionIdPart(const TString& idPart, const std::string& display, const std::string& configFolder);
 // idPart + "-" + userPart.
 TString ipcInstanceName(const TString& idPart, const TString& userPart);
 // instanceName + ".lock".

@@ -45,6 +45,8 @@ TIpcRequest readIpcRequest(const char* data, size_t size) {
         return refused("Ignoring an empty request from another Zarvo instance.");
     if (text[0] != '/')
         return refusedName(text, "not an absolute file name");
+    if (text.find('\\') != std::string::npos)
+        return refusedName(text, "file names holding a backslash (\\) are not supported");
     const zplat::FileInfo info = zplat::fileInfo(zplat::fromNativePath(text));
     if (!info.exists)
         return refusedName(text, "no such file");

@@ -6,15 +6,22 @@
 #include <wx/cmdline.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/msgout.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
+#include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
@@ -27,6 +34,8 @@
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/font/TFontManager.h"
+#include "render/TDrawList.h"
+#include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
@@ -79,6 +88,8 @@ public:
                     app_.firstTick();
                 if (app_.environment_.fileMonitor)
                     app_.environment_.fileMonitor->onIdle();
+                if (app_.environment_.manager)
+                    app_.environment_.manager->onIdle();
                 break;
             case nkAppActivated:
                 if (app_.environment_.fileMonitor)
@@ -97,20 +108,109 @@ private:
     TApp& app_;
 };
 
+// The files that arrive (command line, drop, a second start) go through the window manager to
+// here; until edit sessions exist, opening a file loads it into the library.
+class TApp::ShellEditing : public TEnvEditing {
+public:
+    explicit ShellEditing(TApp& app) : app_(app) {}
+    int sessionCount() const override { return 0; }
+    bool currentHasSubfile() const override { return false; }
+    void setScriptFile(const TString&) override {}
+    void useByReference(const TStringList&) override {}
+    bool openFile(const TString& name, int) override {
+        TStringList names;
+        names.add(name);
+        app_.openFiles(names);
+        return true;
+    }
+
+private:
+    TApp& app_;
+};
+
 TApp::TApp() : lifecycle_(std::make_unique<TAppLifecycle>()) {}
 
 // An ended start-up: the lifecycle deletes what was made, unsaved, while every member exists.
 TApp::~TApp() { lifecycle_.reset(); }
 
-void TApp::OnInitCmdLine(wxCmdLineParser& parser) {
-    parser.AddParam(_("Input file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+int TApp::earlyExitStatus_ = -1;
+
+void TApp::declareCommandLine(wxCmdLineParser& parser) {
     parser.SetSwitchChars(wxS("-"));
+    parser.AddSwitch(wxS("h"), wxS("help"), _("Shows this help and ends."), wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch(wxEmptyString, wxS("version"), _("Shows the version and ends."));
+    parser.AddOption(wxEmptyString, wxS("library"),
+                     _("The official LDraw library for this start: a zip archive or a folder holding "
+                       "parts/ and p/. Stored with the settings when it can be opened."),
+                     wxCMD_LINE_VAL_STRING);
+    parser.AddParam(_("Input file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+    parser.AddUsageText(wxString::Format(
+        _("Environment: %s names the official LDraw library like --library (the option wins)."),
+        wxString::FromUTF8(libraryEnvVar)));
 }
 
+int TApp::runInfoOptions(int argc, char** argv) {
+    bool asked = false;
+    for (int i = 1; i < argc && !asked; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        asked = arg == "-h" || arg == "--help" || arg == "--version";
+    }
+    if (!asked)
+        return -1;
+    wxCmdLineParser parser(argc, argv);
+    declareCommandLine(parser);
+    // The parser writes what it refuses on the error stream.
+    wxMessageOutput* previous = wxMessageOutput::Set(new wxMessageOutputStderr);
+    const int parsed = parser.Parse(false);
+    delete wxMessageOutput::Set(previous);
+    if (parsed == 0 && parser.Found(wxS("version"))) {
+        std::printf("%s\n", appTitleName);
+        return 0;
+    }
+    if (parsed < 0) {
+        std::printf("%s", parser.GetUsageString().utf8_str().data());
+        return 0;
+    }
+    std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
+    return 2;
+}
+
+void TApp::OnInitCmdLine(wxCmdLineParser& parser) { declareCommandLine(parser); }
+
 bool TApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (parser.Found(wxS("version"))) {
+        std::printf("%s\n", appTitleName);
+        earlyExitStatus_ = 0;
+        return false;
+    }
+    wxString library;
+    if (parser.Found(wxS("library"), &library)) {
+        const std::string native = fromWxString(library).toUtf8();
+        if (nativeNameHasBackslash(native)) {
+            std::fprintf(stderr, "%s\n", backslashNameProblem(native).c_str());
+            earlyExitStatus_ = 2;
+            return false;
+        }
+        library_.namedLibrary = libraryFromNative(native);
+    }
     for (size_t i = 0; i < parser.GetParamCount(); ++i)
         cmdLineFiles_->add(fromWxString(parser.GetParam(i)));
     return true;
+}
+
+bool TApp::OnCmdLineHelp(wxCmdLineParser& parser) {
+    std::printf("%s", parser.GetUsageString().utf8_str().data());
+    earlyExitStatus_ = 0;
+    return false;
+}
+
+bool TApp::OnCmdLineError(wxCmdLineParser& parser) {
+    // The toolkit has written what it refused; the usage follows on the error stream.
+    std::fprintf(stderr, "%s", parser.GetUsageString().utf8_str().data());
+    earlyExitStatus_ = 2;
+    return false;
 }
 
 bool TApp::OnInit() {
@@ -125,16 +225,35 @@ bool TApp::OnInit() {
         return false;
     }
 
+    // From here on Ctrl+C and SIGTERM end the program the orderly way.
+    std::string signalProblem;
+    signalWatcher_ = std::make_unique<TSignalWatcher>([this](int signal) { onTerminateSignal(signal); });
+    if (!signalWatcher_->install(signalProblem))
+        signalWatcher_.reset();
+
     TString appFolder(zplat::executablePath(), true);
     appFolder = appFolder.mid(0, appFolder.findLast(u'\\') + 1);
     installManagers();
     const bool ok = lifecycle_->initApplication(appFolder, *cmdLineFiles_);
-    if (ok)
+    for (const std::string& problem : lifecycle_->inputProblems())
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    if (ok) {
+        // Names handed over by other starts during the start-up follow the command line's.
+        TStringList handed;
+        handed.assignFrom(pendingFiles_);
         pendingFiles_.assignFrom(*cmdLineFiles_);
+        for (int i = 0; i < handed.count(); ++i)
+            pendingFiles_.add(handed.at(i));
+    }
     cmdLineFiles_.reset();
-    if (!ok)
+    if (!ok) {
+        reportEndedStart();
         return false;  // the splash goes with the process
+    }
     closeSplash();
+    if (!signalProblem.empty())
+        logMessage(defaultLog(), logLevelWarning, "Ctrl+C and SIGTERM end the program at once: %s.",
+                   signalProblem.c_str());
 
     Bind(wxEVT_ACTIVATE_APP, &TApp::onActivateApp, this);
     Bind(wxEVT_IDLE, &TApp::onIdle, this);
@@ -149,6 +268,11 @@ bool TApp::OnInit() {
     frame_->Show();
     if (!frame_->startOpenGL())
         return endWithoutOpenGL();
+    if (closingBySignal_)  // asked to end while starting
+        CallAfter([this] {
+            if (frame_ && mainFrame())
+                frame_->Close(true);
+        });
     // The start page is shown here once the OpenGL-drawn interface exists.
     return true;
 }
@@ -167,7 +291,47 @@ bool TApp::endWithoutOpenGL() {
 
 int TApp::OnExit() {
     lifecycle_->shutdownApplication();
+    signalWatcher_.reset();
     return wxApp::OnExit();
+}
+
+void TApp::reportEndedStart() {
+    if (!singleInstance_ || singleInstance_->lastCheck() != TInstanceCheck::handedOver) {
+        earlyExitStatus_ = 1;  // the cause has been shown already
+        return;
+    }
+    const TStringList& refused = singleInstance_->refusedNames();
+    for (int i = 0; i < refused.count(); ++i)
+        std::fprintf(stderr, "The running Zarvo did not take \"%s\".\n", ldlib::shownPath(refused.at(i)).c_str());
+    std::printf("Zarvo is already running: handed the start over to it.\n");
+    earlyExitStatus_ = 0;
+}
+
+void TApp::onTerminateSignal(int signal) {
+    if (closingBySignal_)
+        return;
+    closingBySignal_ = true;
+    logMessage(defaultLog(), logLevelProgress, "Ending on signal %i (%s).", signal,
+               signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "other");
+    if (environment_.manager && environment_.manager->modalOpen()) {
+        // A dialog's own loop holds the event loop, so a close would wait for the user: the
+        // shutdown runs from here and the process ends without returning into the dialog.
+        logMessage(defaultLog(), logLevelProgress, "A dialog is open: ending without waiting for it.");
+        lifecycle_->shutdownApplication();
+        signalWatcher_.reset();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    // Without the main window yet the close follows as soon as it exists.
+    if (frame_ && mainFrame())
+        frame_->Close(true);  // cannot be refused: nothing is asked
+}
+
+void TApp::reportFailure(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    logText(defaultLog(), logLevelWarning, text);
+    if (environment_.manager)
+        environment_.manager->showMessage(TString(text, true), TString());
 }
 
 void TApp::installManagers() {
@@ -186,8 +350,38 @@ void TApp::installManagers() {
     };
     installEnvironment(life, environment_, std::move(envHooks));
     life.addToManager(
-        amEnvironmentManager, [this] { shellClient_ = std::make_unique<ShellClient>(*this); },
-        [this] { shellClient_.reset(); });
+        amEnvironmentManager,
+        [this] {
+            shellClient_ = std::make_unique<ShellClient>(*this);
+            shellEditing_ = std::make_unique<ShellEditing>(*this);
+            drawList_ = std::make_unique<TDrawList>(TDrawIndexWidth::bits32);
+            TEnvironmentManager& env = *environment_.manager;
+            TEnvWindowLinks links;
+            links.editing = shellEditing_.get();
+            links.frameRenderMethod = [this] {
+                return renderer_.renderer ? renderer_.renderer->settings().frameRenderMethod : frameMethodBasic;
+            };
+            links.makeGLCurrent = [] {
+                TMainFrame* frame = mainFrame();
+                return frame && frame->canvas() && frame->canvas()->makeCurrent();
+            };
+            links.forgetWidget = [](const TGuiWidget* widget) {
+                if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
+                    frame->canvas()->forgetWidget(widget);
+            };
+            env.setWindowLinks(links);
+            appEnv()->setSettingsParty(ssEnvironmentManager, &env);
+        },
+        [this] {
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssEnvironmentManager, nullptr);
+            shellClient_.reset();
+        });
+    // After "main.cfg": the layouts with their windows, then the floating windows.
+    life.addInitStep([this] {
+        environment_.manager->initLayouts();
+        environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
+    });
 
     // The GUI template manager (with the GUI colours and fonts) and the resource manager take
     // their slots here, between the environment manager and the font manager.
@@ -228,13 +422,18 @@ void TApp::firstTick() {
         TAppNotification startedMsg(nkAppStarted);
         hub->post(startedMsg);
     }
+    std::string refused;
+    for (const std::string& problem : lifecycle_->inputProblems())
+        refused += (refused.empty() ? "" : "\n") + problem;
+    if (!refused.empty() && environment_.manager)
+        environment_.manager->showMessage(TString(refused, true), TString());
     if (pendingFiles_.count() == 0)
         return;
     logMessage(defaultLog(), logLevelProgress, "Processing file name command line parameters.");
     TStringList names;
     names.assignFrom(pendingFiles_);
     pendingFiles_.clear();
-    openFiles(names);
+    handleFiles(names, false);
 }
 
 void TApp::openFiles(const TStringList& names) {
@@ -243,13 +442,8 @@ void TApp::openFiles(const TStringList& names) {
     for (int i = 0; i < names.count(); ++i) {
         const TString& name = names.at(i);
         const std::string shown = ldlib::shownPath(name);
-        TString ext;
-        if (!TLDrawManager::isLDrawFileName(name, ext)) {
-            logMessage(defaultLog(), logLevelWarning, "\"%s\" is not an LDraw file, skipping it.", shown.c_str());
-            continue;
-        }
-        if (!pathExists(name)) {
-            logMessage(defaultLog(), logLevelWarning, "Could not find \"%s\", skipping it.", shown.c_str());
+        if (const std::string problem = fileOpenProblem(name); !problem.empty()) {
+            reportFailure(problem);  // a folder or a missing file never reaches the recent files
             continue;
         }
         logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());
@@ -257,10 +451,7 @@ void TApp::openFiles(const TStringList& names) {
     }
 }
 
-bool TApp::canClose() {
-    // No file is open for editing yet, so nothing is left unsaved.
-    return true;
-}
+bool TApp::canClose() { return !environment_.manager || environment_.manager->canClose(); }
 
 void TApp::pollBackgroundWork() {
     if (library_.manager && library_.manager->initialised() && library_.manager->processResults())
@@ -268,25 +459,43 @@ void TApp::pollBackgroundWork() {
 }
 
 bool TApp::handleFiles(const TStringList& names, bool dropped) {
-    (void)dropped;
-    openFiles(names);
-    return true;
+    return environment_.manager && environment_.manager->handleFiles(names, dropped);
 }
 
-void TApp::processInput(TGuiMouseEvent& event) { (void)event; }
+void TApp::processInput(TGuiMouseEvent& event) {
+    if (environment_.manager)
+        environment_.manager->processInput(event);
+}
 
-void TApp::handleKey(TGuiInputEvent& key) { (void)key; }
+void TApp::handleKey(TGuiInputEvent& key) {
+    if (environment_.manager)
+        environment_.manager->handleKey(key);
+}
 
 void TApp::drawWindows() {
-    // The background the OpenGL-drawn windows are laid on.
-    glClearColor(0.27f, 0.29f, 0.33f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    TEnvironmentManager* env = environment_.manager.get();
+    if (!env || env->frameRenderMethod() == frameMethodBasic) {
+        // The background the OpenGL-drawn windows are laid on; kept frames keep theirs.
+        glClearColor(0.27f, 0.29f, 0.33f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!env || !drawList_ || !renderer_.renderer)
+        return;
+    drawList_->reset();
+    env->drawWindows(*drawList_);
+    drawDrawList(*renderer_.renderer, *drawList_);
 }
 
 void TApp::requestRedraw(int window) {
-    (void)window;
-    if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
+    if (environment_.manager)
+        environment_.manager->requestRedraw(window);
+    else if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
         frame->canvas()->Refresh(false);
+}
+
+void TApp::resetAllDisplayLists() {
+    if (environment_.manager)
+        environment_.manager->resetAllDisplayLists();
 }
 
 void TApp::raiseMainWindow() {

@@ -22,6 +22,8 @@
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
+class TDrawList;
+class TSignalWatcher;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -32,6 +34,18 @@ public:
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    bool OnCmdLineHelp(wxCmdLineParser& parser) override;
+    bool OnCmdLineError(wxCmdLineParser& parser) override;
+
+    // The options, the file parameter and the usage text.
+    static void declareCommandLine(wxCmdLineParser& parser);
+    // "--help" or "--version" anywhere before "--": prints the usage or the version on the
+    // standard output and answers the exit status; -1 when neither is asked. Needs no display.
+    static int runInfoOptions(int argc, char** argv);
+
+    // The exit status of a start that ended in OnInit (the help, the version, a hand-over, a
+    // refused command line); -1 when the program ran.
+    static int earlyExitStatus() { return earlyExitStatus_; }
 
     // ---- TMainFrameHost ----
     bool canClose() override;
@@ -44,7 +58,7 @@ public:
     void drawWindows() override;
     void requestRedraw(int window) override;
     void showMessage(const TString& text) override;
-    void resetAllDisplayLists() override {}
+    void resetAllDisplayLists() override;
 
     // ---- TIpcRequestTarget: a second start handed its names over ----
     void raiseMainWindow() override;
@@ -52,6 +66,7 @@ public:
 
 private:
     class ShellClient;
+    class ShellEditing;
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -62,13 +77,24 @@ private:
     // The first idle tick: the application has started and the command-line names are opened.
     void firstTick();
     void openFiles(const TStringList& names);
+    // A failure the user must see: one line on the error stream and the message box.
+    void reportFailure(const std::string& text);
+    // Why the start ended in OnInit, on the terminal; sets the exit status.
+    void reportEndedStart();
+    // SIGINT or SIGTERM: the main window closes without asking.
+    void onTerminateSignal(int signal);
 
+    static int earlyExitStatus_;
     std::unique_ptr<TStringList> cmdLineFiles_;
+    std::unique_ptr<TSignalWatcher> signalWatcher_;
+    bool closingBySignal_ = false;
     TStringList pendingFiles_;
     bool started_ = false;
 
     TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
+    std::unique_ptr<ShellEditing> shellEditing_;
+    std::unique_ptr<TDrawList> drawList_;
     TFontParts fonts_;
     TRendererParts renderer_;
     TLibraryParts library_;

@@ -9,6 +9,8 @@
 #include "render/canvas/TGLCanvas.h"
 
 int main(int argc, char** argv) {
+    if (const int info = TApp::runInfoOptions(argc, argv); info >= 0)
+        return info;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::fprintf(stderr,
@@ -17,5 +19,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TGLCanvas::preferX11Backend();
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // A start that ended early (help, version, hand-over) says itself how it ended.
+    return TApp::earlyExitStatus() >= 0 ? TApp::earlyExitStatus() : status;
 }

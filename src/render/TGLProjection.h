@@ -55,6 +55,23 @@ public:
     // Y axis: a point of it (the near point) and its unit normal.
     void screenPlaneNormal(bool useXAxis, double x, double y, TPoint3& point, TPoint3& normal) const;
 
+    // An eye-space point to the viewport: through the projection (with the division by w), then
+    // x = (x + 1) * width / 2, y = (y + 1) * height / 2 (flipY: y = height - y, from the top) and
+    // z = (z + 1) / 2, the depth unprojectPoint takes. The viewport origin is not added.
+    void projectToWindow(TPoint3& point, bool flipY) const;
+    void projectToWindowF(TVec3& point, bool flipY) const;
+    // A model point to a whole pixel through model-view x projection: x = trunc((x + 1) * width) / 2
+    // and y likewise, integer division; addOrigin adds the viewport's x and y.
+    void projectToPixel(const TPoint3& point, int32_t& x, int32_t& y, bool addOrigin) const;
+    // The inverse of model-view x projection (useModelView) or of the projection; false, with the
+    // identity out, when the matrix is singular.
+    bool inverseMatrix(bool useModelView, TMatrix& out) const;
+    // Window coordinates (viewport origin included) back to space: x = (x - viewport x) * 2 /
+    // width - 1, y likewise, with depth z = z * 2 - 1 (else z as given), then by inverseMatrix.
+    // False, with the point untouched, for an empty viewport or a singular matrix.
+    bool unprojectPoint(TPoint3& point, bool useModelView, bool hasDepth) const;
+    bool unprojectPoint(TVec3& point, bool useModelView, bool hasDepth) const;
+
 private:
     TMatrix projection_;
     TMatrix modelView_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "foundation/TWinState.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/ManagerFixture.h"
+#include "ldraw/model/TLDNotifications.h"
+#include "render/TRenderNotification.h"
 
 namespace {
 
@@ -90,6 +94,56 @@ TEST_F(HubClients, LibraryManagerClaimsChangesOfItsOwnFiles) {
     ASSERT_EQ(reactions.count(), 1);  // only the later subscriber's
     EXPECT_EQ(reactions.at(0)->path().toUtf8(), "later");
     delete reactions.at(0);
+}
+
+// The display options reach the library manager through the hub: kind 27 with the option
+// number, kind 16 without subject (and with buffer objects) or with the renderer named.
+TEST_F(HubClients, LibraryManagerHearsDisplayOptionsThroughTheHub) {
+    struct CountingGL : TLDGLDataLink {
+        bool buffersInUse() const override { return true; }
+        int releaseGLData(TLDrawManager&) override { return ++releases; }
+        void redrawAll() override {}
+        int releases = 0;
+    } gl;
+    mantest::ManagedLibrary lib;
+    lib.start({}, 1);
+    TLDManagerLinks links = lib.manager->links();
+    links.glData = &gl;
+    lib.manager->setLinks(links);
+    TLibraryHubClient library(*lib.manager);
+
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<TAppNotification>()> make;
+        int releases;
+    } cases[] = {
+        {"option 6", [] {
+             auto m = std::make_unique<TLDFileNotification>(nkLDrawOption, TLDFileNotice{});
+             m->payload().secondCode = 6;
+             return std::unique_ptr<TAppNotification>(std::move(m));
+         }, 1},
+        {"option 8", [] {
+             auto m = std::make_unique<TLDFileNotification>(nkLDrawOption, TLDFileNotice{});
+             m->payload().secondCode = 8;
+             return std::unique_ptr<TAppNotification>(std::move(m));
+         }, 0},
+        {"render setting without subject",
+         [] {
+             return std::unique_ptr<TAppNotification>(
+                 std::make_unique<TRenderNotification>(nkRenderSettings, TRenderNotice{rsBufferObjects, nullptr}));
+         }, 1},
+        {"render setting naming the renderer", [&lib] {
+             return std::unique_ptr<TAppNotification>(std::make_unique<TRenderNotification>(
+                 nkRenderSettings, TRenderNotice{rsNone, reinterpret_cast<const TGLRenderer*>(&lib)}));
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = gl.releases;
+        std::unique_ptr<TAppNotification> msg = c.make();
+        hub.post(*msg);
+        EXPECT_EQ(gl.releases - before, c.releases);
+    }
 }
 
 // Without a hub nothing is consulted and nothing is added.

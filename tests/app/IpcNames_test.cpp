@@ -41,6 +41,19 @@ TEST(IpcNames, InstanceAndLockNamesFromIdAndUser) {
     EXPECT_NE(ipcUserPart(TString(u"ab")), ipcUserPart(TString(u"a b")));
 }
 
+TEST(IpcNames, SessionIdPartIsPerDisplayAndConfigurationFolder) {
+    const TString id("ZarvoIPC");
+    const TString base = ipcSessionIdPart(id, ":0", "/home/a/.config/zarvo/config");
+    EXPECT_EQ(base.toUtf8().rfind("ZarvoIPC-_0-", 0), 0u) << base.toUtf8();
+    EXPECT_EQ(base.length(), TString("ZarvoIPC-_0-").length() + 16);
+    // The screen number does not make another session; the display, its host and the folder do.
+    EXPECT_EQ(ipcSessionIdPart(id, ":0.1", "/home/a/.config/zarvo/config"), base);
+    EXPECT_NE(ipcSessionIdPart(id, ":1", "/home/a/.config/zarvo/config"), base);
+    EXPECT_NE(ipcSessionIdPart(id, "host:0", "/home/a/.config/zarvo/config"), base);
+    EXPECT_NE(ipcSessionIdPart(id, ":0", "/home/b/.config/zarvo/config"), base);
+    EXPECT_EQ(ipcSessionIdPart(id, "host.example:10.0", "/c").toUtf8().rfind("ZarvoIPC-host_example_10-", 0), 0u);
+}
+
 TEST(IpcNames, FileStemIsASafeBoundedFileName) {
     struct Case {
         const char* instance;

@@ -23,6 +23,9 @@ TEST(IpcRequest, ShowAndExistingFilesPassEverythingElseIsRefused) {
     ASSERT_TRUE(zarvo_test::writeBytes(file, "0 x\r\n"));
     ASSERT_TRUE(zplat::makeDir(zplat::fromNativePath(tmp.file("folder"))));
     ASSERT_EQ(::mkfifo(tmp.file("pipe").c_str(), 0600), 0);
+    // An existing file whose native name holds a backslash: its internal form would name
+    // another file.
+    ASSERT_TRUE(zarvo_test::writeBytes(tmp.file("a\\b.ldr"), "0 x\r\n"));
 
     TIpcRequest show = read(z("::SHOW::"));
     EXPECT_EQ(show.kind, TIpcRequestKind::show);
@@ -44,6 +47,9 @@ TEST(IpcRequest, ShowAndExistingFilesPassEverythingElseIsRefused) {
          "Ignoring \"" + tmp.file("folder") + "\" from another Zarvo instance: a folder, not a file."},
         {"pipe", z(tmp.file("pipe")),
          "Ignoring \"" + tmp.file("pipe") + "\" from another Zarvo instance: not a regular file."},
+        {"backslash", z(tmp.file("a\\b.ldr")),
+         "Ignoring \"" + tmp.file("a\\b.ldr") +
+             "\" from another Zarvo instance: file names holding a backslash (\\) are not supported."},
         {"show in other case", z("::show::"),
          "Ignoring \"::show::\" from another Zarvo instance: not an absolute file name."},
         {"control characters", z("a\nb"), "Ignoring \"a?b\" from another Zarvo instance: not an absolute file name."},

@@ -290,10 +290,11 @@ TEST(TActionRegistry, MainHotKeyFileFallsBackToDefaults) {
     LogCapture log;
     const TString path = internal(dir.file("main.hkc"));
     {
-        // Missing: defaults, written at once.
+        // Missing: defaults, written at once, and no error logged.
         HotKeyFixture f;
         f.setAll(0);
         EXPECT_TRUE(f.reg.loadHotKeys(path));
+        EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
         EXPECT_EQ(f.keys(), kDefaults);
         const std::string written = zarvo_test::readBytes(dir.file("main.hkc"));
         EXPECT_NE(written.find("Alpha=F01\r\n"), std::string::npos);

@@ -134,9 +134,9 @@ TEST_F(EnvWorld, MainConfigurationIsWrittenAndReadBack) {
     env->setSettingsParty(ssEditManager, &edit);
     env->setSettingsParty(ssLDrawManager, &lib);
 
-    env->exchangeMainCfg(true);  // no file yet: a first run, one error, all defaults
+    env->exchangeMainCfg(true);  // no file yet: a first run, no error, all defaults
     EXPECT_EQ(calls, (std::vector<std::string>{"lib*", "edit*"}));
-    EXPECT_TRUE(log.hasError("Could not open or read from file."));
+    EXPECT_FALSE(log.hasError("Could not open or read from file."));
     EXPECT_EQ(env->settings().logLevel, 3);
     EXPECT_EQ(env->settings().guiTemplateName, TString("default"));
 

@@ -145,15 +145,24 @@ TEST_F(StartupWorld, ManagersComeAndGoInTheirOrderAroundTheConfiguration) {
 
 TEST_F(StartupWorld, AnotherInstanceTakesTheNamesBeforeAnyLogOrManager) {
     TStringList files;
-    files.add(TString("\\m\\a.ldr"));
+    files.add(TString("/m/a.ldr"));
+    files.add(TString("/etc\\hostname"));  // the internal form cannot hold it
+    files.add(TString("/m/b.ldr"));
     TAppLifecycle app;
     record(app);
-    app.setCheckSingleInstance([this](TStringList&) {
+    std::vector<std::string> handed;
+    app.setCheckSingleInstance([this, &handed](TStringList& names) {
         events.push_back("handed over");
+        for (int i = 0; i < names.count(); ++i)
+            handed.push_back(names.at(i).toUtf8());
         return false;
     });
     EXPECT_FALSE(app.initApplication(binFolder(), files));
     EXPECT_EQ(events, std::vector<std::string>{"handed over"});
+    EXPECT_EQ(handed, (std::vector<std::string>{"\\m\\a.ldr", "\\m\\b.ldr"}));
+    EXPECT_EQ(app.inputProblems(),
+              std::vector<std::string>{
+                  "\"/etc\\hostname\" cannot be opened: file names holding a backslash (\\) are not supported."});
     EXPECT_EQ(notifyHub(), nullptr);
     EXPECT_FALSE(zplat::fileInfo(native("state/zarvo")).exists);
 

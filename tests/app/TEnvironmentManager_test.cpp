@@ -15,6 +15,7 @@
 #include "foundation/TStringList.h"
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/library/TFileReloadList.h"
+#include "ldraw/model/TClipboardOptions.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ struct FakeDialogs : TStdDialogs, TCommonDialogs, TModalCanvas {
                      int selection) override {
         seen("choice:" + caption.toUtf8() + ":" + std::to_string(items.count()));
         return selection;
+    }
+    bool runFileReloadDlg(TFileReloadList& list) override {
+        seen("reload:" + std::to_string(list.count()));
+        return true;
     }
     void dropInput() override { ++drops; }
     void takeFocus() override { ++focus; }
@@ -307,14 +312,27 @@ TEST_F(EnvironmentManager, DocumentAndLibraryQuestionsGoThroughTheBracket) {
 
     TFileMonitor monitor(nullptr, &library);
     TFileReloadList list(monitor, &library);
-    EXPECT_FALSE(library.runFileReloadDlg(list));  // no dialog installed
-    EXPECT_TRUE(log.hasWarning("The list of changed files can not be shown yet."));
-    library.setFileReloadRunner([&](TFileReloadList& shown) {
-        EXPECT_EQ(&shown, &list);
-        EXPECT_EQ(manager.modalCount(), 1);
-        return true;
-    });
     EXPECT_TRUE(library.runFileReloadDlg(list));
+    EXPECT_EQ(fake.calls.back(), "reload:0@1");
+    TEnvironmentManager bareEnv;  // no dialogs linked
+    TEnvLibraryQuestions bare(bareEnv);
+    EXPECT_FALSE(bare.runFileReloadDlg(list));
+    EXPECT_TRUE(log.hasWarning("The list of changed files can not be shown yet."));
+
+    // The document's questions: Yes alone agrees; a choice starts at the first item.
+    fake.boxAnswer = qaNo;
+    EXPECT_FALSE(docUi.confirm(TString("Overwrite?"), TString("Detach subfile")));
+    EXPECT_EQ(fake.calls.back(), "box:Detach subfile:Overwrite?:0@1");
+    fake.boxAnswer = qaYes;
+    EXPECT_TRUE(docUi.confirm(TString("Overwrite?"), TString()));
+    EXPECT_EQ(fake.calls.back(), "box:Confirm:Overwrite?:0@1");
+    EXPECT_EQ(docUi.choose(TString("How?"), {TString("a"), TString("b")}), 0);
+    EXPECT_EQ(fake.calls.back(), "choice:Choice:2@1");
+    TClipboardOptions options;
+    EXPECT_FALSE(docUi.runPasteOptionsDlg(options));
+    docUi.showNotice(ntZippedBoth);  // an information notice of the notice table
+    EXPECT_EQ(fake.calls.back(), "question:Notice:2::Do note; bot@1");
+    EXPECT_TRUE(log.hasWarning("The paste options can not be asked yet; nothing was pasted."));
     EXPECT_EQ(manager.modalCount(), 0);
 }
 

@@ -104,8 +104,28 @@ bool hasIcon(Display* dpy, Window win) {
     return items >= 2u + 32u * 32u;
 }
 
+// The process that made the window (its _NET_WM_PID), or 0.
+long windowPid(Display* dpy, Window win) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success && data) {
+        if (items == 1)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// Whether the window belongs to the process (any process when pid is 0): tests running side
+// by side on one display do not take each other's windows.
+bool ownedBy(Display* dpy, Window win, pid_t pid) { return pid <= 0 || windowPid(dpy, win) == pid; }
+
 // A shown top-level window (not a dialog) whose title starts with the text, or 0.
-Window findWindow(Display* dpy, const std::string& titleStart) {
+Window findWindow(Display* dpy, const std::string& titleStart, pid_t pid = 0) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -116,7 +136,7 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
         if (XFetchName(dpy, children[i], &name) && name) {
             XWindowAttributes a;
             if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
-                a.map_state == IsViewable && !isDialog(dpy, children[i]))
+                a.map_state == IsViewable && !isDialog(dpy, children[i]) && ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(name);
         }
@@ -127,7 +147,7 @@ Window findWindow(Display* dpy, const std::string& titleStart) {
 }
 
 // A shown message box of the program (its class "zarvo", no title of the program), or 0.
-Window findMessageBox(Display* dpy) {
+Window findMessageBox(Display* dpy, pid_t pid = 0) {
     Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -143,7 +163,8 @@ Window findMessageBox(Display* dpy) {
             if (name)
                 XFree(name);
             if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
-                a.map_state == IsViewable && a.width > 50 && a.height > 30 && !programTitle)
+                a.map_state == IsViewable && a.width > 50 && a.height > 30 && !programTitle &&
+                ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(hint.res_name);
             XFree(hint.res_class);
@@ -199,7 +220,8 @@ struct Child {
 
 // Runs the program with the user folders inside root; stderr goes to a file there.
 void start(Child& child, const std::string& root, const std::vector<std::string>& args,
-           const std::string& library, bool withDisplay, const std::string& display = std::string()) {
+           const std::string& library, bool withDisplay, const std::string& display = std::string(),
+           const std::string& tag = std::string()) {
     child.pid = fork();
     if (child.pid != 0)
         return;
@@ -218,8 +240,10 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
         unsetenv("DISPLAY");
     else if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
-    if (FILE* err = std::freopen((root + "/stderr.txt").c_str(), "w", stderr))
+    if (FILE* err = std::freopen((root + "/stderr" + tag + ".txt").c_str(), "w", stderr))
         (void)err;
+    if (FILE* out = std::freopen((root + "/stdout" + tag + ".txt").c_str(), "w", stdout))
+        (void)out;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(ZARVO_EXE));
     for (const std::string& a : args)
@@ -291,7 +315,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
             child.pid = -1;
             FAIL() << "the program ended before its window appeared; stderr:\n" << readAll(root + "/stderr.txt");
         }
-        win = findWindow(dpy, "Zarvo");
+        win = findWindow(dpy, "Zarvo", child.pid);
         if (win && !hasIcon(dpy, win))
             win = 0;  // the splash window, or the main window before its icon is set
         if (!win)
@@ -313,29 +337,35 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     if (icon)
         XFree(icon);
 
-    // Photographed once the canvas has painted its background and the splash window has gone
-    // from in front of it (a sanitizer build takes its time).
+    // Photographed once the canvas has painted its windows and the splash window has gone from
+    // in front of it (a sanitizer build takes its time). The default layout: a left column 275
+    // pixels wide split at 250 pixels into the colour bin and the part bin, the editing area on
+    // the right; windows that do not exist yet are placeholders drawn through the draw list.
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
-    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
-    auto middleIsCanvas = [&] {
-        const unsigned char* p = &rgb[(size_t(height / 2) * width + width / 2) * 3];
-        return std::abs(p[0] - 69) <= 3 && std::abs(p[1] - 74) <= 3 && std::abs(p[2] - 84) <= 3;
+    auto pixelIs = [&](int x, int y, int r, int g, int b) {
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
     };
+    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while (!middleIsCanvas() && std::chrono::steady_clock::now() < paintDeadline);
-    EXPECT_GE(width, 300);
-    EXPECT_GE(height, 200);
-    // The canvas fills the middle with its background; the status panel lies below it.
+    } while ((!pixelIs(width / 2 + 100, height / 2, 34, 36, 42) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+             std::chrono::steady_clock::now() < paintDeadline);
+    ASSERT_GE(width, 500);
+    ASSERT_GE(height, 400);
+    EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 34, 36, 42)) << "no editing area right of the middle";
+    EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
+    EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
+    EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
+    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 34, 36, 42))
+        << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
-    EXPECT_NEAR(mid[0], 69, 3);
-    EXPECT_NEAR(mid[1], 74, 3);
-    EXPECT_NEAR(mid[2], 84, 3);
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
     EXPECT_FALSE(low[0] == mid[0] && low[1] == mid[1] && low[2] == mid[2]) << "no status panel below the canvas";
+    EXPECT_FALSE(pixelIs(width / 2, height - 5, 0, 0, 0)) << "the status panel is not painted";
 
     requestClose(dpy, win);
     XCloseDisplay(dpy);
@@ -349,6 +379,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
 
     const std::string log = readAll(findLog(root + "/state"));
@@ -356,10 +387,11 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(log.find("Processing file name command line parameters."), std::string::npos);
     EXPECT_NE(log.find("tower.ldr"), std::string::npos);
     // The first tick found no hot-key file and wrote one with the defaults.
-    EXPECT_NE(log.find("Loading hot key file \"" + root + "/config/zarvo/config/main.hkc\"."), std::string::npos);
+    EXPECT_NE(log.find("Saving hot key file \"" + root + "/config/zarvo/config/main.hkc\"."), std::string::npos);
     EXPECT_EQ(access((root + "/config/zarvo/config/main.hkc").c_str(), F_OK), 0);
     EXPECT_EQ(log.find("Should not happen"), std::string::npos);
     EXPECT_EQ(log.find("FATAL"), std::string::npos);
+    EXPECT_EQ(log.find("| Error "), std::string::npos) << "a first start logs no error:\n" << log;
     std::istringstream lines(log);
     std::string line, last;
     while (std::getline(lines, line))
@@ -443,7 +475,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
             child.pid = -1;
             FAIL() << "the program ended without its message; stderr:\n" << readAll(root + "/stderr.txt");
         }
-        box = findMessageBox(dpy);
+        box = findMessageBox(dpy, child.pid);
         if (!box)
             std::this_thread::sleep_for(100ms);
     }
@@ -451,7 +483,7 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     std::this_thread::sleep_for(500ms);  // let it draw
     int w = 0, h = 0;
     photograph(dpy, box, "zarvo_no_opengl_message.png", w, h);
-    EXPECT_EQ(findWindow(dpy, "Zarvo"), 0u);  // no main window without OpenGL
+    EXPECT_EQ(findWindow(dpy, "Zarvo", child.pid), 0u);  // no main window without OpenGL
     requestClose(dpy, box);
     XCloseDisplay(dpy);
     ASSERT_TRUE(child.wait(60s)) << "the program did not end after its message";
@@ -464,6 +496,313 @@ TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     EXPECT_NE(log.find("offers no OpenGL"), std::string::npos);
     EXPECT_NE(log.find("Ending log for Zarvo 1.6d"), std::string::npos);
     kill(server.pid, SIGTERM);
+}
+
+// ---- the start-up's options, failures, hand-over and signals ----
+
+// How "main.cfg" names the library folder as the official library.
+std::string officialLine(std::string folder) {
+    for (char& c : folder)
+        c = c == '/' ? '\\' : c;
+    return "off->" + folder + "\\->";
+}
+
+// A fresh set of user folders inside the temporary folder.
+std::string freshRoot(zarvo_test::TempDir& tmp) {
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/data", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    return root;
+}
+
+// The display of the test run, or null (the caller skips).
+Display* openTestDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    Display* dpy = name && *name ? XOpenDisplay(name) : nullptr;
+    if (dpy)
+        XSetErrorHandler(ignoreXErrors);
+    return dpy;
+}
+
+// Polls until found() answers a window, the program ends (0) or the time is up (0).
+template <class Find>
+Window waitFor(Child& child, Find found, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            return 0;
+        }
+        if (Window w = found())
+            return w;
+        std::this_thread::sleep_for(100ms);
+    }
+    return 0;
+}
+
+Window mainWindowOf(Display* dpy, pid_t pid) {
+    Window w = findWindow(dpy, "Zarvo", pid);
+    return w && hasIcon(dpy, w) ? w : 0;
+}
+
+// Closes a dialog the way a window manager does and waits until it has gone, so the next
+// look finds the next dialog and not this one again.
+void closeDialog(Display* dpy, Window box, pid_t pid) {
+    requestClose(dpy, box);
+    XFlush(dpy);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (findMessageBox(dpy, pid) == box && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+}
+
+// Closes the main window and expects a clean end.
+void closeAndExpectCleanEnd(Display* dpy, Child& child, Window win, const std::string& root,
+                            const std::string& tag = std::string()) {
+    requestClose(dpy, win);
+    XFlush(dpy);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after the close request";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << readAll(root + "/stderr" + tag + ".txt");
+}
+
+// Every log file of the runs, one after the other.
+std::string allLogs(const std::string& stateHome) {
+    const std::string dir = stateHome + "/zarvo/logs";
+    std::string text;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind("logFile-", 0) == 0)
+                text += readAll(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    return text;
+}
+
+// Whether the text appears in a log within the time.
+bool logShows(const std::string& root, const std::string& text, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        if (allLogs(root + "/state").find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+TEST(ZarvoProgram, HelpVersionAndUnknownOptionsEndAtOnce) {
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string file, text;
+    } cases[] = {
+        {{"--help"}, 0, "stdout", "--library"},
+        {{"-h"}, 0, "stdout", "ZARVO_LIBRARY"},
+        {{"--version"}, 0, "stdout", "Zarvo 1.6d\n"},
+        {{"--bogus", "--help"}, 2, "stderr", "Unknown long option 'bogus'"},
+    };
+    for (const Case& c : cases) {
+        Child child;
+        start(child, root, c.args, std::string(), false);  // no display needed
+        ASSERT_TRUE(child.wait(60s));
+        child.pid = -1;
+        ASSERT_TRUE(WIFEXITED(child.status)) << c.args[0];
+        EXPECT_EQ(WEXITSTATUS(child.status), c.status) << c.args[0];
+        EXPECT_NE(readAll(root + "/" + c.file + ".txt").find(c.text), std::string::npos)
+            << c.args[0] << ": " << readAll(root + "/" + c.file + ".txt");
+    }
+}
+
+// SIGTERM ends the program like a close that asks nothing: settings and window state saved,
+// the log closed, the hand-over socket and lock removed, status 0. A first start with a valid
+// unpacked library logs no error and watches the library's root folder.
+TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    Child child;
+    start(child, root, {}, lib, true);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
+    ASSERT_TRUE(logShows(root, "Adding \"" + lib + "/\" to file change watch list. | done (succes).", 60s));
+    std::this_thread::sleep_for(500ms);
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end on SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
+    EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find(officialLine(lib)), std::string::npos) << cfg;
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("Ending on signal 15 (SIGTERM)."), std::string::npos);
+    EXPECT_NE(log.find("Ending log for Zarvo 1.6d"), std::string::npos);
+    EXPECT_EQ(log.find("| Error "), std::string::npos) << log;
+    // Nothing of the hand-over is left behind.
+    std::vector<std::string> left;
+    if (DIR* d = opendir((root + "/run/zarvo").c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                left.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // With a message open the dialog's loop holds the event loop: the end does not wait for it.
+    Display* again = openTestDisplay();
+    ASSERT_NE(again, nullptr);
+    Child second;
+    start(second, root, {root + "/gone.ldr"}, std::string(), true, std::string(), "2");
+    ASSERT_NE(waitFor(second, [&] { return findMessageBox(again, second.pid); }, 120s), 0u) << readAll(root + "/stderr2.txt");
+    kill(second.pid, SIGTERM);
+    ASSERT_TRUE(second.wait(60s)) << "SIGTERM did not end the program while its message was open";
+    second.pid = -1;
+    XCloseDisplay(again);
+    ASSERT_TRUE(WIFEXITED(second.status));
+    EXPECT_EQ(WEXITSTATUS(second.status), 0);
+    EXPECT_TRUE(logShows(root, "A dialog is open: ending without waiting for it.", 1s));
+}
+
+// A missing model and a folder given as a model are each shown in a message and said on the
+// error stream; the folder never enters the recent files.
+TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string folder = root + "/models.ldr";
+    mkdir(folder.c_str(), 0777);
+    Child child;
+    start(child, root, {root + "/gone.ldr", folder}, makeTinyLibrary(root), true);
+    ASSERT_GT(child.pid, 0);
+    Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
+    ASSERT_NE(box, 0u) << "no message for the missing model; stderr:\n" << readAll(root + "/stderr.txt");
+    std::this_thread::sleep_for(700ms);  // let it draw
+    int w = 0, h = 0;
+    photograph(dpy, box, "zarvo_missing_model_message.png", w, h);
+    closeDialog(dpy, box, child.pid);
+    Window second = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 60s);
+    ASSERT_NE(second, 0u) << "no message for the folder";
+    closeDialog(dpy, second, child.pid);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
+    ASSERT_NE(win, 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    const std::string err = readAll(root + "/stderr.txt");
+    EXPECT_NE(err.find("Could not find \"" + root + "/gone.ldr\"."), std::string::npos) << err;
+    EXPECT_NE(err.find("\"" + folder + "\" is a folder, not an LDraw file."), std::string::npos) << err;
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/main.cfg").find("models.ldr"), std::string::npos);
+}
+
+// A cancelled first-start question leaves no official library: the next start says so and
+// asks again, and the library option then sets it and stores it.
+TEST(ZarvoProgram, TheLibraryOptionWorksAfterACancelledQuestion) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    for (int run = 0; run < 2; ++run) {
+        const std::string tag = std::to_string(run);
+        Child child;
+        start(child, root, {}, std::string(), true, std::string(), tag);
+        ASSERT_GT(child.pid, 0);
+        const int dialogs = run == 0 ? 1 : 2;  // the question; then the message and the question
+        for (int i = 0; i < dialogs; ++i) {
+            Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
+            ASSERT_NE(box, 0u) << "run " << run << ", dialog " << i << ": " << readAll(root + "/stderr" + tag + ".txt");
+            std::this_thread::sleep_for(500ms);
+            closeDialog(dpy, box, child.pid);
+        }
+        Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+        ASSERT_NE(win, 0u);
+        closeAndExpectCleanEnd(dpy, child, win, root, tag);
+    }
+    EXPECT_NE(readAll(root + "/stderr1.txt").find("No official LDraw library is set up. Please locate it."),
+              std::string::npos);
+    Child child;
+    start(child, root, {"--library", lib}, std::string(), true, std::string(), "2");
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr2.txt");
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u) << "nothing is asked with the option";
+    closeAndExpectCleanEnd(dpy, child, win, root, "2");
+    XCloseDisplay(dpy);
+    EXPECT_NE(readAll(root + "/config/zarvo/config/main.cfg").find(officialLine(lib)), std::string::npos)
+        << readAll(root + "/config/zarvo/config/main.cfg");
+}
+
+// A second start hands its model to the running one, says so and ends with status 0; the
+// running one, still asking for its library, opens the model once the question is over.
+TEST(ZarvoProgram, AHandOverEndsWithStatusZeroAndTheFileOpensAfterTheQuestion) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/tower.ldr";
+    zarvo_test::writeBytes(model, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child first;
+    start(first, root, {}, std::string(), true, std::string(), "a");
+    Window question = waitFor(first, [&] { return findMessageBox(dpy, first.pid); }, 120s);
+    ASSERT_NE(question, 0u) << readAll(root + "/stderra.txt");
+
+    Child second;
+    start(second, root, {model, root + "/gone.ldr"}, std::string(), true, std::string(), "b");
+    ASSERT_TRUE(second.wait(60s)) << "the second start did not end";
+    second.pid = -1;
+    ASSERT_TRUE(WIFEXITED(second.status));
+    EXPECT_EQ(WEXITSTATUS(second.status), 0) << readAll(root + "/stderrb.txt");
+    EXPECT_EQ(readAll(root + "/stdoutb.txt"), "Zarvo is already running: handed the start over to it.\n");
+    EXPECT_NE(readAll(root + "/stderrb.txt").find("The running Zarvo did not take \"" + root + "/gone.ldr\".\n"),
+              std::string::npos);
+    ASSERT_TRUE(logShows(root, "Another Zarvo instance wants us to open", 30s));
+    EXPECT_FALSE(logShows(root, "Loading \"" + model + "\".", 1s)) << "opened while the question was open";
+
+    closeDialog(dpy, question, first.pid);
+    Window win = waitFor(first, [&] { return mainWindowOf(dpy, first.pid); }, 120s);
+    ASSERT_NE(win, 0u);
+    EXPECT_TRUE(logShows(root, "Loading \"" + model + "\".", 30s));
+    closeAndExpectCleanEnd(dpy, first, win, root, "a");
+    XCloseDisplay(dpy);
+}
+
+// A library named by the environment that cannot be opened is shown, not stored, and the
+// first-start question still comes.
+TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string zip = root + "/complete.zip";
+    zarvo_test::writeBytes(zip, "PK\x03\x04 not an archive at all");
+    Child child;
+    start(child, root, {}, zip, true);
+    for (int i = 0; i < 2; ++i) {  // the message, then the question
+        Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 120s);
+        ASSERT_NE(box, 0u) << "dialog " << i << ": " << readAll(root + "/stderr.txt");
+        std::this_thread::sleep_for(500ms);
+        closeDialog(dpy, box, child.pid);
+    }
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 60s);
+    ASSERT_NE(win, 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_NE(readAll(root + "/stderr.txt")
+                  .find("The LDraw library \"" + zip +
+                        "\" cannot be opened: it is not a zip archive or it is damaged. It was named by "
+                        "ZARVO_LIBRARY and is not used."),
+              std::string::npos)
+        << readAll(root + "/stderr.txt");
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/main.cfg").find("complete.zip"), std::string::npos);
 }
 
 }  // namespace

@@ -79,9 +79,19 @@ int realDataStride() {
 #endif
 }
 
-TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "zarvo-test-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
+TempDir::TempDir() : TempDir(std::string()) {}
+
+TempDir::TempDir(const std::string& base) {
+    char* made = nullptr;
+    std::string tmpl;
+    if (!base.empty() && ::access(base.c_str(), W_OK) == 0) {
+        tmpl = (fs::path(base) / "zarvo-test-XXXXXX").string();
+        made = mkdtemp(tmpl.data());
+    }
+    if (!made) {
+        tmpl = (fs::temp_directory_path() / "zarvo-test-XXXXXX").string();
+        made = mkdtemp(tmpl.data());
+    }
     path_ = made ? made : tmpl;
 }
 

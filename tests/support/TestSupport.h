@@ -21,6 +21,9 @@ int realDataStride();
 class TempDir {
 public:
     TempDir();
+    // A folder below base when it is a writable folder (e.g. "/dev/shm" for many small
+    // files saved with fsync), else below the system's temporary folder.
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -1,14 +1,17 @@
 #include "app/shell/TEnvironmentStartup.h"
 
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include "app/TAppHubClients.h"
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TScriptHubNotifier.h"
 #include "app/shell/TGlobalSlots.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TStdDialogRunner.h"
+#include "app/shell/TSystemClipboard.h"
 #include "foundation/wx/TFileMonitorSink.h"
 #include "ldraw/library/TFileMonitor.h"
 
@@ -26,6 +29,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             TEnvDialogLinks links;
             links.standard = env.stdDialogs.get();
             links.common = env.commonDialogs.get();
+            env.clipboard = std::make_unique<TWxClipboard>();
+            links.clipboard = env.clipboard.get();
             env.manager->setDialogLinks(links);
             env.manager->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
             env.docUi = std::make_unique<TEnvDocUi>(*env.manager);
@@ -33,8 +38,11 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             globalslots::docUi(env.docUi.get());
             env.docNotifier = std::make_unique<TDocHubNotifier>();
             globalslots::docNotifier(env.docNotifier.get());
+            env.scriptNotifier = std::make_unique<TScriptHubNotifier>();
+            globalslots::scriptNotifier(env.scriptNotifier.get());
             env.monitorHost = std::make_unique<THubFileMonitorHost>(
-                [] { return mainFrame() != nullptr; },
+                // The toolkit's folder watcher needs the running event loop.
+                [] { return mainFrame() != nullptr && wxEventLoopBase::GetActive() != nullptr; },
                 [](TFolderChangeReceiver* receiver) -> std::unique_ptr<TFolderWatcher> {
                     return std::make_unique<TFileMonitorSink>(receiver);
                 },
@@ -47,6 +55,8 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
         [&env] {
             env.fileMonitor.reset();
             env.monitorHost.reset();
+            globalslots::scriptNotifier(nullptr);
+            env.scriptNotifier.reset();
             globalslots::docNotifier(nullptr);
             env.docNotifier.reset();
             globalslots::docUi(nullptr);
@@ -55,6 +65,7 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             globalslots::environmentManager(nullptr);
             env.manager.reset();
             env.commonDialogs.reset();
+            env.clipboard.reset();
             env.stdDialogs.reset();
         });
 }

@@ -13,7 +13,9 @@ class TEnvLibraryQuestions;
 class TEnvironmentManager;
 class TFileMonitor;
 class THubFileMonitorHost;
+class TScriptHubNotifier;
 class TStdDialogRunner;
+class TWxClipboard;
 
 struct TEnvironmentParts {
     TEnvironmentParts();
@@ -22,9 +24,11 @@ struct TEnvironmentParts {
     std::unique_ptr<TEnvironmentManager> manager;
     std::unique_ptr<TStdDialogRunner> stdDialogs;
     std::unique_ptr<TCommonDialogs> commonDialogs;
+    std::unique_ptr<TWxClipboard> clipboard;
     std::unique_ptr<TEnvDocUi> docUi;
     std::unique_ptr<TEnvLibraryQuestions> libraryQuestions;
     std::unique_ptr<TDocHubNotifier> docNotifier;
+    std::unique_ptr<TScriptHubNotifier> scriptNotifier;
     std::unique_ptr<THubFileMonitorHost> monitorHost;
     std::unique_ptr<TFileMonitor> fileMonitor;
 };

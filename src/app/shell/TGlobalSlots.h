@@ -11,6 +11,7 @@
 //   environment manager   environmentManager()            installEnvironment -> environmentManager
 //   document questions    ldservices::ui()                installEnvironment -> docUi
 //   document notices      ldservices::notifier()          installEnvironment -> docNotifier
+//   script source notices TScriptMetaLine::notifier()     installEnvironment -> scriptNotifier
 //   renderer              glRenderer()                    installRenderer -> renderer
 //   resources folder      resourcesFolder()               installRenderer -> resourcesFolder
 //   documents' library    ldservices::library()           installLibrary -> library
@@ -31,6 +32,7 @@ class TGLRenderer;
 class TLDDocUi;
 class TLDLibraryLink;
 class TLDNotifier;
+class TScriptSourceNotifier;
 
 namespace globalslots {
 
@@ -38,6 +40,7 @@ namespace globalslots {
 void environmentManager(TEnvironmentManager* manager);
 void docUi(TLDDocUi* ui);
 void docNotifier(TLDNotifier* notifier);
+void scriptNotifier(TScriptSourceNotifier* notifier);
 void renderer(TGLRenderer* renderer);
 void resourcesFolder(const TString& folder);
 void library(TLDLibraryLink* library);

@@ -1,10 +1,14 @@
 #include "app/shell/TLibraryStartup.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/TAppEnv.h"
 #include "app/TAppHubClients.h"
 #include "app/TAppLifecycle.h"
+#include "app/TAppLifecycleFiles.h"
+#include "app/TAppLifecycleLibrary.h"
+#include "app/TEnvironmentManager.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "app/TLDHubPoster.h"
 #include "app/TLDrawEnv.h"
@@ -12,6 +16,7 @@
 #include "app/shell/TGlobalSlots.h"
 #include "app/shell/TRendererLinks.h"
 #include "app/shell/TRendererStartup.h"
+#include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/library/TLDInventories.h"
@@ -26,7 +31,13 @@ TString libraryFromEnvironment() {
     const char* value = std::getenv(libraryEnvVar);
     if (!value || !*value)
         return TString();
-    TString path(zplat::fromNativePath(value), true);
+    return libraryFromNative(value);
+}
+
+TString libraryFromNative(const std::string& native) {
+    if (native.empty())
+        return TString();
+    TString path(zplat::fromNativePath(native), true);
     path.trim();
     if (!path.makeAbsolute(TAppEnv::getCurrentFolder()))
         return TString();
@@ -41,9 +52,6 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
         [&library, &render, &env] {
             TAppEnv& app = *appEnv();
             TLDrawEnvDefaults defaults = ldrawEnvDefaults(app);
-            const TString named = libraryFromEnvironment();
-            if (!named.isEmpty())
-                defaults.mainLib = named;
             defaults.setup.libZip = app.options().defLibZip;
             defaults.setup.donorsDir = app.folders().donorsDir;
             defaults.setup.shadowDir = app.folders().shadowDir;
@@ -62,6 +70,7 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             links.inventories = library.inventories.get();
             links.watcher = env.fileMonitor.get();
             links.questions = env.libraryQuestions.get();
+            links.glData = &render.renderer->libraryGLData();
             library.manager->setLinks(links);
             library.party = std::make_unique<TLDrawSettingsParty>(*library.manager, [&render] {
                 return render.renderer && render.renderer->caps().platformReady;
@@ -93,6 +102,31 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             library.preparer.reset();
             library.poster.reset();
         });
+    life.addInitStep([&library, &env] {
+        TMainLibraryStart start;
+        start.named = library.namedLibrary;
+        start.namedBy = "--library";
+        const char* fromEnv = std::getenv(libraryEnvVar);
+        if (start.named.isEmpty() && fromEnv && nativeNameHasBackslash(fromEnv)) {
+            const std::string text =
+                backslashNameProblem(fromEnv) + " It was named by " + libraryEnvVar + " and is not used.";
+            logText(defaultLog(), logLevelWarning, text);
+            std::fprintf(stderr, "%s\n", text.c_str());
+            if (env.manager)
+                env.manager->showMessage(TString(text, true), TString());
+        } else if (start.named.isEmpty()) {
+            start.named = libraryFromEnvironment();
+            start.namedBy = libraryEnvVar;
+        }
+        start.setup = library.manager->env().setup;
+        start.questions = env.libraryQuestions.get();
+        start.tell = [&env](const std::string& text) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            if (env.manager)
+                env.manager->showMessage(TString(text, true), TString());
+        };
+        settleMainLibrary(library.manager->configuredLocations(), start, defaultLog());
+    });
     life.addInitStep([&library] { library.manager->init(); });
     // The bins load their groups here, then the environment manager restores the layouts.
     // The editing manager and the scripts start here, then the menu bar is built.

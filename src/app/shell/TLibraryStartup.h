@@ -20,8 +20,8 @@ class TRendererLibraryLink;
 struct TEnvironmentParts;
 struct TRendererParts;
 
-// Where a scripted start names the main library (a folder or an archive); used when no
-// library location is configured yet, in place of the question.
+// Where a scripted start names the main library (a folder or an archive); like the
+// "--library" option it replaces the official library when it can be opened.
 inline constexpr const char* libraryEnvVar = "ZARVO_LIBRARY";
 
 struct TLibraryParts {
@@ -36,10 +36,17 @@ struct TLibraryParts {
     std::unique_ptr<TLibraryHubClient> client;
     std::unique_ptr<TLDInventories> inventories;
     std::unique_ptr<TRendererLibraryLink> rendererLibraryLink;
+
+    // The library named by the "--library" option (internal path); empty: the environment
+    // variable's, if any.
+    TString namedLibrary;
 };
 
 // The main library named by libraryEnvVar as an internal path; empty when none is named.
 TString libraryFromEnvironment();
+// A named library (native, relative to the working folder) as an internal path: a folder gets
+// its trailing separator. Empty when it cannot be made absolute.
+TString libraryFromNative(const std::string& native);
 
 // The renderer and the environment are installed before.
 void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts& render, TEnvironmentParts& env);

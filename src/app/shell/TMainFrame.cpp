@@ -8,9 +8,11 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include "app/TAppEnv.h"
+#include "app/TAppLifecycleFiles.h"
 #include "app/TEnvironmentManager.h"
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
@@ -40,9 +42,20 @@ public:
         if (!host_)
             return false;
         TStringList list;
-        for (const wxString& n : names)  // native paths come in; the program's use "\\"
-            list.add(TString(zplat::fromNativePath(fromWxString(n).toUtf8()), true));
-        return host_->handleFiles(list, true);
+        std::string refused;
+        for (const wxString& n : names) {  // native paths come in; the program's use "\\"
+            const std::string native = fromWxString(n).toUtf8();
+            if (nativeNameHasBackslash(native))
+                refused += (refused.empty() ? "" : "\n") + backslashNameProblem(native);
+            else
+                list.add(TString(zplat::fromNativePath(native), true));
+        }
+        if (!refused.empty()) {
+            std::fprintf(stderr, "%s\n", refused.c_str());
+            if (TEnvironmentManager* env = environmentManager())
+                env->showMessage(TString(refused, true), TString());
+        }
+        return list.count() > 0 && host_->handleFiles(list, true);
     }
 
 private:
@@ -98,7 +111,11 @@ public:
             env->setDialogLinks(links);
         }
     }
-    void resize(int, int) override { requestRedraw(-1); }
+    void resize(int width, int height) override {
+        if (TEnvironmentManager* env = environmentManager())
+            env->resize(width, height, true);
+        requestRedraw(-1);
+    }
     void requestRedraw(int) override {
         if (canvas_)
             canvas_->Refresh(false);
@@ -140,17 +157,28 @@ public:
     explicit StateWindow(wxFrame& frame) : frame_(frame) {}
     void getPosition(int& x, int& y) const override { frame_.GetPosition(&x, &y); }
     void getSize(int& w, int& h) const override { frame_.GetSize(&w, &h); }
-    bool isMaximized() const override { return frame_.IsMaximized(); }
+    // A restored maximised window counts as maximised until the window manager has done it:
+    // the geometry of the moments in between (the normal size with the decorations being
+    // added) is not the user's and must not replace the remembered one.
+    bool isMaximized() const override {
+        if (frame_.IsMaximized())
+            maximizePending_ = false;
+        return frame_.IsMaximized() || maximizePending_;
+    }
     void setSize(int w, int h) override {
         frame_.SetSize(w, h);
         frame_.Layout();
     }
     void setPosition(int x, int y) override { frame_.Move(x, y); }
     void centre() override { frame_.Centre(wxBOTH); }
-    void maximize() override { frame_.Maximize(true); }
+    void maximize() override {
+        maximizePending_ = true;
+        frame_.Maximize(true);
+    }
 
 private:
     wxFrame& frame_;
+    mutable bool maximizePending_ = false;
 };
 
 TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, TMainFrameHost* host)

@@ -21,7 +21,7 @@ int TRendererLibraryLink::frameSampleCount() const { return manager_.getMsaaSamp
 
 void TRendererLibraryLink::dropUnavailableConLineMethod() { manager_.validateConEdgesMethod(); }
 
-void TRendererLibraryLink::releaseGL() { manager_.releaseTextureGL(); }
+void TRendererLibraryLink::releaseGL() { manager_.releaseGLData(); }
 
 bool TLibraryRendererLink::conEdgeMethodAvailable(int method) const {
     return renderer_.caps().platformReady && renderer_.conLineMethodAvailable(method);

@@ -250,6 +250,11 @@ bool TSingleInstance::handOver(const TStringList& names) {
 }
 
 TInstanceCheck TSingleInstance::checkSingleInstance(const TStringList& names) {
+    lastCheck_ = check(names);
+    return lastCheck_;
+}
+
+TInstanceCheck TSingleInstance::check(const TStringList& names) {
     release();
     problem_.clear();
     refused_.clear();

@@ -144,12 +144,15 @@ public:
     const std::string& lockPath() const { return lockPath_; }
     // Why the running instance could not be reached, for the user.
     const std::string& problem() const { return problem_; }
+    // What the last check found.
+    TInstanceCheck lastCheck() const { return lastCheck_; }
     // After a hand-over: the names the running instance did not take.
     const TStringList& refusedNames() const { return refused_; }
     // Writes what the check noted while the log was not open yet.
     void logNotes();
 
 private:
+    TInstanceCheck check(const TStringList& names);
     bool preparePaths();
     bool takeLock(bool& anotherRunning);
     void serve();
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<TIpcServer> server_;
     TIpcRequestTarget* target_ = nullptr;
     std::string problem_;
+    TInstanceCheck lastCheck_ = TInstanceCheck::first;
     TStringList refused_;
     std::vector<std::pair<int, std::string>> notes_;
 };

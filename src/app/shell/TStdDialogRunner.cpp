@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TAppLifecycleFiles.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/wx/WxString.h"
 
@@ -21,6 +22,15 @@ wxString nativeWx(const TString& internal) {
 
 TString internalOf(const wxString& native) {
     return TString(zplat::fromNativePath(fromWxString(native).toUtf8()), true);
+}
+
+// A chosen name that the internal path form cannot hold: said so, and false.
+bool acceptedName(const wxString& native, wxWindow* parent) {
+    const std::string name = fromWxString(native).toUtf8();
+    if (!nativeNameHasBackslash(name))
+        return true;
+    wxMessageBox(wxString::FromUTF8(backslashNameProblem(name).c_str()), _("Message"), wxOK, parent);
+    return false;
 }
 
 }  // namespace
@@ -88,8 +98,14 @@ TQuestionAnswer questionAnswerOf(int boxResult) {
     }
 }
 
+long questionBoxStyle(const TString& message, int withCancel) {
+    // Yes to this one keeps a folder that is no library: Return must not give it.
+    const bool noByDefault = message == TString(notALibraryQuestion);
+    return wxYES_NO | (withCancel == 1 ? wxCANCEL : 0) | (noByDefault ? wxNO_DEFAULT : 0);
+}
+
 TQuestionAnswer TStdDialogRunner::runQuestionBox(const TString& caption, const TString& message, int withCancel) {
-    const long style = wxYES_NO | (withCancel == 1 ? wxCANCEL : 0);
+    const long style = questionBoxStyle(message, withCancel);
     return questionAnswerOf(wxMessageBox(toWxString(message), toWxString(caption), style, parent()));
 }
 
@@ -103,8 +119,10 @@ bool TStdDialogRunner::runOpenFileDlg(const TString& folder, const TString& capt
                         path.isEmpty() ? wxString() : toWxString(path.fileName()),
                         toWxString(withUpperCasePatterns(filter)), wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
                         wxDefaultSize, wxS("wxFileDialog"));
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
+    do {
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+    } while (!acceptedName(dialog.GetPath(), parent()));
     path = internalOf(dialog.GetPath());
     return true;
 }
@@ -115,6 +133,8 @@ bool TStdDialogRunner::runSaveFileDlg(const TString& caption, const TString& ext
                         wxEmptyString, wxFD_SAVE | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                         wxS("wxFileDialog"));
     while (dialog.ShowModal() == wxID_OK) {
+        if (!acceptedName(dialog.GetPath(), parent()))
+            continue;
         path = withDefaultExtension(internalOf(dialog.GetPath()), extension);
         if (validator.acceptFileName(path))
             return true;
@@ -133,7 +153,10 @@ bool TStdDialogRunner::runTextInputDlg(const TString& caption, const TString& me
 }
 
 bool TStdDialogRunner::runFolderDlg(const TString& folder, const TString& message, TString& result) {
-    const wxString chosen = wxDirSelector(toWxString(message), nativeWx(folder), wxDD_DEFAULT_STYLE);
+    wxString chosen;
+    do
+        chosen = wxDirSelector(toWxString(message), nativeWx(folder), wxDD_DEFAULT_STYLE);
+    while (!chosen.empty() && !acceptedName(chosen, nullptr));
     result = chosen.empty() ? TString() : internalOf(chosen);
     if (result.isEmpty())
         return false;

@@ -17,6 +17,12 @@ TString withDefaultExtension(const TString& path, const TString& extension);
 // patterns case-sensitively: "LDraw files|*.ldr;*.dat" gives "LDraw files|*.ldr;*.dat;*.LDR;*.DAT".
 TString withUpperCasePatterns(const TString& filter);
 
+// The question whose answer Yes keeps a library location that failed the check.
+inline constexpr const char* notALibraryQuestion = "This is not a valid LDraw library, use it anyway?";
+// The toolkit style of a yes/no question box: Yes is the default answer, except for
+// notALibraryQuestion, whose default is No.
+long questionBoxStyle(const TString& message, int withCancel);
+
 // The box's answer for a toolkit result (wxYES, wxNO, wxCANCEL, wxOK).
 TQuestionAnswer questionAnswerOf(int boxResult);
 

@@ -1,6 +1,7 @@
 #include "dialogs/common/TCommonDialogRunner.h"
 
 #include "dialogs/common/TChoiceDlg.h"
+#include "dialogs/common/TFileReloadDlg.h"
 #include "dialogs/common/TQuestionDlg.h"
 
 bool TCommonDialogRunner::runQuestionDlg(bool& dontAsk, const TString& text, const TString& detail,
@@ -12,3 +13,5 @@ int TCommonDialogRunner::runChoiceDlg(const TString& caption, const TString& tex
                                       const TStringList* details, int selection) {
     return ::runChoiceDlg(parent(), caption, text, items, details, selection);
 }
+
+bool TCommonDialogRunner::runFileReloadDlg(TFileReloadList& list) { return ::runFileReloadDlg(parent(), list); }

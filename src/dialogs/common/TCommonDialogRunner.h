@@ -16,6 +16,7 @@ public:
                         int kind) override;
     int runChoiceDlg(const TString& caption, const TString& text, const TStringList& items,
                      const TStringList* details, int selection) override;
+    bool runFileReloadDlg(TFileReloadList& list) override;
 
 private:
     wxWindow* parent() const { return mainWindow_ ? mainWindow_() : nullptr; }

@@ -24,6 +24,13 @@ bool TFileMonitor::setWatched(const TString& path, bool add) {
         }
         TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "Adding \"%s\" to file change watch list.",
                        ldlib::shownPath(path).c_str());
+        if (!watcher_ && (!host_ || !host_->mainWindowExists())) {
+            // Folders asked for during the start-up are watched from the first idle tick on.
+            logMessage(&log, logLevelInfo, "The main window does not exist yet, watching starts once it does.");
+            watched_.addNew(path);
+            waiting_ = true;
+            return true;
+        }
         if (!addWatch(path)) {
             logMessage(&log, logLevelError, "Path watch add operation failed.");
             return false;
@@ -56,6 +63,21 @@ bool TFileMonitor::addWatch(const TString& path) {
             return false;
     }
     return watcher_->addFolder(path);
+}
+
+void TFileMonitor::startWaitingWatches() {
+    if (!waiting_ || !host_ || !host_->mainWindowExists())
+        return;
+    waiting_ = false;
+    for (int i = 0; i < watched_.count(); ++i) {
+        if (watched_.refCountAt(i) <= 0)
+            continue;
+        const TString path = watched_.pathAt(i);
+        TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "Adding \"%s\" to file change watch list.",
+                       ldlib::shownPath(path).c_str());
+        if (!addWatch(path))
+            logMessage(&log, logLevelError, "Path watch add operation failed.");
+    }
 }
 
 bool TFileMonitor::removeWatch(const TString& path) { return watcher_ && watcher_->removeFolder(path); }
@@ -182,6 +204,7 @@ void TFileMonitor::stopAll(bool log) {
             if (watched_.refCountAt(i) > 0)
                 watcher_->removeFolder(watched_.pathAt(i));
     watched_.clear();
+    waiting_ = false;
     while (!pending_.empty())
         erasePending(pending_.size() - 1);
     if (log) {

@@ -46,7 +46,8 @@ public:
     TFileMonitor& operator=(const TFileMonitor&) = delete;
 
     // Reference-counted watching of a folder; false for an empty path, a missing folder, a
-    // folder the watcher refused, or a removal of a folder not watched.
+    // folder the watcher refused, or a removal of a folder not watched. Before the main window
+    // exists the folder is kept and watched from the first idle tick after it does.
     bool setWatched(const TString& path, bool add);
     void watchFolder(const TString& folder, bool add) override { setWatched(folder, add); }
 
@@ -55,7 +56,9 @@ public:
 
     void onActivated() { processExternalChanges(); }
     // Retries a batch that had to wait for animations or scripts.
+    // Also starts the watches asked for before the main window existed.
     void onIdle() {
+        startWaitingWatches();
         if (deferred_)
             processExternalChanges();
     }
@@ -88,6 +91,7 @@ public:
 private:
     bool addWatch(const TString& path);
     bool removeWatch(const TString& path);
+    void startWaitingWatches();
     // Deletes the pending reaction at the index; an open reload list loses its row.
     void erasePending(size_t index);
 
@@ -98,5 +102,6 @@ private:
     std::vector<std::unique_ptr<TFileChangeReaction>> pending_;
     int nextId_ = 1;
     bool deferred_ = false;
+    bool waiting_ = false;  // watched_ holds folders no watcher has been given yet
     TFileReloadList* reloadList_ = nullptr;
 };

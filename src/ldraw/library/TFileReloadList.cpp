@@ -36,11 +36,18 @@ void TFileReloadList::setTicked(int row, bool ticked) {
 
 void TFileReloadList::reactionScheduled(const TFileChangeReaction& reaction) {
     rows_.insert(rows_.begin(), makeRow(reaction));
+    if (rowsChanged_)
+        rowsChanged_();
 }
 
 void TFileReloadList::reactionDropped(int reactionId) {
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.reactionId == reactionId; }),
-                rows_.end());
+    const auto gone =
+        std::remove_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.reactionId == reactionId; });
+    if (gone == rows_.end())
+        return;
+    rows_.erase(gone, rows_.end());
+    if (rowsChanged_)
+        rowsChanged_();
 }
 
 bool TFileReloadList::accept() {

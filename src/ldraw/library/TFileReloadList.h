@@ -6,6 +6,7 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -38,6 +39,8 @@ public:
     void reactionScheduled(const TFileChangeReaction& reaction);
     // A reaction the monitor deleted loses its row.
     void reactionDropped(int reactionId);
+    // Told after a row came or went while the list is shown (the dialog refills itself).
+    void setRowsChanged(std::function<void()> changed) { rowsChanged_ = std::move(changed); }
 
     // The Accept hook: with no row ticked the discard question comes first (false keeps the
     // dialog open); then every reaction takes its row's tick as its wanted flag.
@@ -54,4 +57,5 @@ private:
     TFileMonitor& monitor_;
     TLibraryQuestions* questions_;
     std::vector<Row> rows_;
+    std::function<void()> rowsChanged_;
 };

@@ -97,6 +97,20 @@ std::vector<TInventoryFile> TLDInventories::collectTemplateFiles() const {
     return out;
 }
 
+TPartInventoryItem* TLDInventories::findTemplate(const TString& nameLower) {
+    const std::vector<TPartInventoryItem*> items = inventories_[ikTemplates]->items();
+    for (TPartInventoryItem* item : items)
+        if (item->nameLower() == nameLower)
+            return item;
+    for (TPartInventoryItem* item : items) {
+        TString fileName = item->fullPath.fileName();
+        fileName.setCase(-1);
+        if (fileName == nameLower)
+            return item;
+    }
+    return nullptr;
+}
+
 void TLDInventories::saveInventories() {
     for (const TKind kind : {ikParts, ikTemplates}) {
         TPartInventory& inventory = *inventories_[kind];

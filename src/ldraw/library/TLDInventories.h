@@ -39,6 +39,8 @@ public:
     // A header batch finished: each inventory finishes its update and, when it changed, saves
     // its cache; then the refresh hook (the part bin) runs.
     void saveInventories() override;
+    // The template whose name, or else whose file name, is nameLower (compared lower-cased).
+    TPartInventoryItem* findTemplate(const TString& nameLower) override;
     void setRefreshHook(std::function<void()> hook) { refresh_ = std::move(hook); }
 
     // Distinct keywords, respectively categories, of both inventories (parts first).

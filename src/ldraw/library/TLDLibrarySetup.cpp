@@ -6,9 +6,6 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/library/TLibraryQuestions.h"
 
-namespace {
-
-// The library the user points to; empty when cancelled.
 TString askForMainLibrary(const TLDSetupEnv& env, TLibraryQuestions* questions, TLogSink* log) {
     const TString caption("Please locate your main (official) LDraw library");
     TString start = env.startFolder;
@@ -44,8 +41,6 @@ TString askForMainLibrary(const TLDSetupEnv& env, TLibraryQuestions* questions, 
     }
     return TString();
 }
-
-}  // namespace
 
 void locateMainLibrary(TLDSearchPathEntryList& locations, const TLDSetupEnv& env, TLibraryQuestions* questions,
                        TLogSink* log) {

@@ -18,6 +18,10 @@ struct TLDSetupEnv {
     TString startFolder;                        // where the folder question starts
 };
 
+// The main library question: the folder the user points to (its zipped library when it holds
+// one), or a folder that is not a library when the user confirms it; empty when cancelled.
+TString askForMainLibrary(const TLDSetupEnv& env, TLibraryQuestions* questions, TLogSink* log);
+
 // With no configured location asks for the main library until the user picks a usable folder
 // or cancels, and adds it as the official library (its archive when it holds the zipped one
 // and the user prefers it); then adds the donors folder and gives libraries without a shadow

@@ -75,11 +75,18 @@ public:
 };
 
 // The part and template inventories.
+class TPartInventoryItem;
+
 class TLDInventoryLink {
 public:
     virtual ~TLDInventoryLink() = default;
     // A header batch finished: the inventories are brought up to date and saved.
     virtual void saveInventories() = 0;
+    // The templates inventory's item of a lower-case name; null when there is none.
+    virtual TPartInventoryItem* findTemplate(const TString& nameLower) {
+        (void)nameLower;
+        return nullptr;
+    }
 };
 
 // The file monitor: folders watched for outside changes, counted per request.
@@ -87,6 +94,22 @@ class TLDFileWatcher {
 public:
     virtual ~TLDFileWatcher() = default;
     virtual void watchFolder(const TString& folder, bool add) = 0;
+};
+
+class TLDrawManager;
+
+// The OpenGL data the renderer made for the library's files (the buffers of their meshes and
+// the textures), let go of when a display option changes how they are drawn.
+class TLDGLDataLink {
+public:
+    virtual ~TLDGLDataLink() = default;
+    // The renderer draws from buffer objects.
+    virtual bool buffersInUse() const = 0;
+    // Under the GUI's OpenGL context: the GL data of the meshes of every registered file and
+    // of the textures; answers the number of meshes that had some.
+    virtual int releaseGLData(TLDrawManager& manager) = 0;
+    // Every window is drawn again.
+    virtual void redrawAll() = 0;
 };
 
 struct TLDManagerLinks {
@@ -99,4 +122,5 @@ struct TLDManagerLinks {
     TLDFileWatcher* watcher = nullptr;
     TLibraryQuestions* questions = nullptr;  // TLibraryQuestions.h
     TLibraryDialogs* dialogs = nullptr;      // TLibraryQuestions.h
+    TLDGLDataLink* glData = nullptr;
 };

@@ -53,6 +53,7 @@ class TLDLineBase;
 class TLDShadowLibrary;
 class TLDZipLibrary;
 class TLogSink;
+class TPartInventoryItem;
 class TTemplateUse;
 
 // The anti-aliasing kinds of the "aaKind" settings (antiAliasKeys).
@@ -200,6 +201,16 @@ public:
     // Kind 6: a watched file changed on disk; a reload reaction goes to the list when one of
     // the registered files is concerned.
     void onFileChanged(const TString& path, TFileChangeList& reactions);
+    // Kind 16: a rendering setting changed. Without a subject, and with buffer objects in use,
+    // the GL data are released (nothing is prepared again) and every window redrawn.
+    void onRenderSettings(bool hasSubject);
+    // Kind 27: options 0, 1 and 13 release the GL data and drop the prepared render data of
+    // every subfile of every registered file (prepared again as they are drawn); 6 and 7 only
+    // release the GL data; then every window is redrawn. Other options: nothing.
+    void onOptionChanged(int option);
+    // The GL data of every registered file and the textures (through the GL link; without one
+    // only the textures, the context being current); answers the meshes released.
+    int releaseGLData();
 
     // ---- reference resolution and the file registry ----
     TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& foundName,
@@ -221,6 +232,12 @@ public:
     // A new in-memory file of a document kind, registered and ready.
     TLDSubFile* newFile(TLDDocKind docKind, const TTemplateUse* templateUse) override;
     TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override;
+    // A template by name (letter case ignored) from the templates inventory, opened like any
+    // inventory item; a name the inventory lacks gets a missing placeholder.
+    TLDSubFile* getTemplateSubFile(const TString& name);
+    // The file of an inventory item: the registered one, else a new file queued on the pool
+    // (also before init). Null for no item.
+    TLDSubFile* openInventoryItem(const TPartInventoryItem* item);
     TString locateFullPath(const TString& name, const TString& folder);
     bool classifyPath(const TString& path, TString& folder, TString& name, TLDLocationKind& kind, TDirListCache*& node);
     void classifyPath(const TString& fullPath, TLDLocationKind& locationKind, TString& sourceName) override;

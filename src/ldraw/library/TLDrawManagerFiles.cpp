@@ -8,6 +8,7 @@
 #include "ldraw/library/TDirListCache.h"
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/library/TPartInventory.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -223,6 +224,32 @@ TLDSubFile* TLDrawManager::loadFileByPath(const TString& path, bool internal, TL
     listLocations();
     if (!internal && !zip)
         addRecentFile(path);
+    return main;
+}
+
+TLDSubFile* TLDrawManager::getTemplateSubFile(const TString& name) {
+    TString lower = name;
+    lower.setCase(-1);
+    TPartInventoryItem* item = links_.inventories ? links_.inventories->findTemplate(lower) : nullptr;
+    return item ? openInventoryItem(item) : getMissingSubFile(name, true);
+}
+
+TLDSubFile* TLDrawManager::openInventoryItem(const TPartInventoryItem* item) {
+    if (!item)
+        return nullptr;
+    TLDFile* made = nullptr;
+    TLDSubFile* main = nullptr;
+    {
+        RegistryGuard lock(registryLock_);
+        if (TLDSubFile* open = findOpenSubFile(item->fullPath))
+            return open;
+        const TLDLocationKind kind = item->effectiveKind() == lkNoLocation ? lkPlain : item->effectiveKind();
+        auto file = std::make_unique<TLDFile>(item->fullPath, item->name(), kind, dkUnknown, false, false, nullptr,
+                                              item->node);
+        made = file.get();
+        main = addToRegistry(std::move(file));
+    }
+    startLoad(made);
     return main;
 }
 

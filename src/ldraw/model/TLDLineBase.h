@@ -257,6 +257,9 @@ public:
     const TString& getRawText() const { return rawText; }  // the text as read, or as last written
     TLDTextState getTextState() const { return textState; }
     TLDChangeState getChangeState() const { return changeState; }
+    // An undo that put back the values the stored text holds puts back the change state too, so
+    // the line is written as read again. The caller vouches for the values.
+    void restoreChangeState(TLDChangeState state) { changeState = state; }
     bool isTexMapOnly() const { return texMapOnly; }  // read with the "0 !: " prefix
     // The partner line (setLinked) and the line that links to this one.
     TLDLineBase* getLinked() const { return linked; }

@@ -61,6 +61,11 @@ bool runPasteOptionsDlg(TClipboardOptions& options) {
     return u ? u->runPasteOptionsDlg(options) : true;
 }
 
+void showNotice(int notice) {
+    if (TLDDocUi* u = ui())
+        u->showNotice(notice);
+}
+
 void postDocNotice(const TLDDocNotice& notice) {
     if (TLDLibraryLink* lib = library())
         lib->postDocNotice(notice);

@@ -175,6 +175,16 @@ public:
     // The copy and paste options dialog for the entries that need an answer; false when
     // cancelled. The answers go into the record.
     virtual bool runPasteOptionsDlg(TClipboardOptions& options) { (void)options; return true; }
+    // One of the program's notices (TLDNoticeId) that the user may have switched off; with no UI
+    // nothing is shown.
+    virtual void showNotice(int notice) { (void)notice; }
+};
+
+// The notices of files loaded from zipped library locations.
+enum TLDNoticeId : int {
+    ntZippedLibraryFile = 8,  // changes can not be saved, shadow changes can
+    ntZippedShadowFile = 9,   // shadow changes can not be saved, library changes can
+    ntZippedBoth = 10         // nothing can be saved
 };
 
 // The document's notifications to the shell's notification hub (TLDNotifications.h), delivered
@@ -241,6 +251,7 @@ void setUi(TLDDocUi* ui);
 bool confirm(const TString& text, const TString& caption);
 int choose(const TString& text, const std::vector<TString>& items);
 bool runPasteOptionsDlg(TClipboardOptions& options);
+void showNotice(int notice);
 void postDocNotice(const TLDDocNotice& notice);
 TLDNotifier* notifier();              // null until installed
 void setNotifier(TLDNotifier* notifier);

@@ -178,6 +178,9 @@ public:
     const TLDMirrorRecord& getMirrorSource();
     void getMirrorPosCor(TPoint3& out);
     TMirrorInfo getMirrorInfo(const TLDSubFile* referencing);
+    // Tells the user, through the notices they can switch off, that content read from a zipped
+    // library location or shadow archive can not be saved there.
+    void showZipNotice() const;
     void clearLookupCaches();
 
     // The generator the last analysis asked for (one is installed even when the factory

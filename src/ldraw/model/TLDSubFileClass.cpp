@@ -312,3 +312,14 @@ void TLDSubFile::clearLookupCaches() {
     mirrorCache_ = TLDMirrorRecord();
     hintsCache_ = TLDHintsRecord();
 }
+
+void TLDSubFile::showZipNotice() const {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!file_ || !file_->location() || !lib)
+        return;
+    const TLDLocationInfo info = lib->locationInfo(file_->location());
+    if (info.hasShadow && !info.shadowIsFolder)
+        ldservices::showNotice(info.isArchive ? ntZippedBoth : ntZippedShadowFile);
+    else if (info.isArchive)
+        ldservices::showNotice(ntZippedLibraryFile);
+}

@@ -1,21 +1,4 @@
-// Keeps the canvas's OpenGL context current for a stretch of code outside the paint handler.
-// Nested holders (and the canvas's own stretches, which raise the counter directly) do not
-// switch the context again.
+// The context lock is headless and lives with the render core.
 #pragma once
 
-#include <functional>
-
-class TGLContextLock {
-public:
-    TGLContextLock();
-    ~TGLContextLock();
-    TGLContextLock(const TGLContextLock&) = delete;
-    TGLContextLock& operator=(const TGLContextLock&) = delete;
-
-    // The nesting counter; GUI thread only.
-    static int nesting();
-    static void raise();
-    static void lower();
-    // Makes the context current; installed by whoever owns the context (none: nothing is done).
-    static void setMakeCurrent(std::function<bool()> makeCurrent);
-};
+#include "render/TGLContextLock.h"

@@ -4,18 +4,9 @@
 
 #include <cmath>
 
-namespace {
-const TRenderColorSource* colorSource = nullptr;
-}
+void setRenderColorSource(const TRenderColorSource* source) { renderColors().setSource(source); }
 
-void setRenderColorSource(const TRenderColorSource* source) { colorSource = source; }
-
-TVec4 renderColor(const char* key) {
-    TVec4 c(0, 0, 0, 1);
-    if (colorSource && !colorSource->color(key, c))
-        c = TVec4(0, 0, 0, 1);
-    return c;
-}
+TVec4 renderColor(const char* key) { return renderColors().color(key); }
 
 // ---------------------------------------------------------------- TPlaceholderObject
 

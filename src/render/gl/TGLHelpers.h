@@ -8,16 +8,12 @@
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
+#include "render/TRenderColors.h"
 
-// The GUI colour table as the drawing helpers read it; the GUI template installs it.
-class TRenderColorSource {
-public:
-    virtual ~TRenderColorSource() = default;
-    // Red, green, blue and alpha of a named GUI colour; false when the table has no such key.
-    virtual bool color(const char* key, TVec4& rgba) const = 0;
-};
+// The GUI colour table as the drawing helpers read it (renderColors(), render/TRenderColors.h);
+// the GUI template installs it.
 void setRenderColorSource(const TRenderColorSource* source);
-// The colour of the key; (0, 0, 0, 1) when no table is installed or the key is unknown.
+// The colour of the key: the table's, else its default ((0, 0, 0, 1) for a key of neither).
 TVec4 renderColor(const char* key);
 
 // A placeholder drawn for a subfile not drawable as a mesh; kind is a TPlaceholderKind of

@@ -14,8 +14,10 @@
 
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
+#include "render/TRenderColors.h"
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TGLRendererLinks.h"
+#include "render/gl/TLibraryGLData.h"
 #include "render/gl/TShader.h"
 
 class TIniFile;
@@ -91,6 +93,10 @@ public:
 
     void setLinks(const TGLRendererLinks& links) { links_ = links; }
     const TGLRendererLinks& links() const { return links_; }
+    // The GUI colours the drawing code paints with; the GUI colour table plugs in as its source.
+    TRenderColors& colors() { return renderColors(); }
+    // The renderer's side of the library's GL data, for the library manager's links.
+    TLibraryGLData& libraryGLData() { return libraryGLData_; }
     // Folder of "main.cfg" (internal path); "material.cfg" is read from it.
     void setConfigFolder(const TString& folder) { configFolder_ = folder; }
 
@@ -226,6 +232,7 @@ private:
     void createConLineShaders();
 
     TGLRendererLinks links_;
+    TLibraryGLData libraryGLData_{*this};
     TString configFolder_;
     std::vector<unsigned char> attribArrayOn_;
     TString pendingNotice_;

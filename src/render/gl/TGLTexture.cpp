@@ -5,6 +5,7 @@
 #include "foundation/TLogManager.h"
 #include "foundation/image/TImageData.h"
 #include "ldraw/library/TLDTexture.h"
+#include "render/gl/TGLRenderer.h"
 #include "render/texture/TTexture.h"
 
 namespace {
@@ -124,4 +125,74 @@ TTexture* textureOfEntry(TLDTexture& entry) {
         binding = static_cast<TGLEntryBinding*>(entry.binding());
     }
     return binding->texture();
+}
+
+namespace {
+
+// The quad's corners (x0, y0) .. (x1, y1) in the corner order of the texture coordinates.
+void texturedQuad(const TTexture& texture, const TVec3 corners[4]) {
+    const float u = texture.uMax(), v = texture.vMax();
+    const float coords[4][2] = {{0, 0}, {0, v}, {u, v}, {u, 0}};
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        glTexCoord2f(coords[i][0], coords[i][1]);
+        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
+    }
+    glEnd();
+}
+
+void setWhiteColor(bool alpha) {
+    if (alpha)
+        glColor4f(1, 1, 1, 1);
+    else
+        glColor3f(1, 1, 1);
+    if (TGLRenderer* renderer = glRenderer())
+        renderer->forgetColor();
+}
+
+bool drawPixelRect(TTexture& texture, bool uploadIfNeeded, float x, float y, float w, float h, bool setWhite) {
+    if (!bindTexture(texture, uploadIfNeeded))
+        return false;
+    if (setWhite)
+        setWhiteColor(true);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(-0.5f, -0.5f, 0);
+    const TVec3 corners[4] = {TVec3(x, y, 0), TVec3(x, y + h, 0), TVec3(x + w, y + h, 0), TVec3(x + w, y, 0)};
+    texturedQuad(texture, corners);
+    glPopMatrix();
+    return true;
+}
+
+}  // namespace
+
+bool draw2D(TTexture& texture, bool uploadIfNeeded, float x, float y, bool setWhite) {
+    return drawPixelRect(texture, uploadIfNeeded, x, y, float(texture.imageWidth()), float(texture.imageHeight()),
+                         setWhite);
+}
+
+bool draw2DPart(TTexture& texture, bool uploadIfNeeded, float x, float y, float width, float height, float maxScale,
+                bool setWhite) {
+    const TTexturePlacement p = texture.placeInRect(x, y, width, height, maxScale);
+    return drawPixelRect(texture, uploadIfNeeded, p.x, p.y, p.width, p.height, setWhite);
+}
+
+bool draw3D(TTexture& texture, bool uploadIfNeeded, const TRect& rect, bool setWhite, float z) {
+    if (!bindTexture(texture, uploadIfNeeded))
+        return false;
+    if (setWhite)
+        setWhiteColor(false);
+    glNormal3f(0, 0, -1);
+    const float x = float(rect.x), y = float(rect.y), w = float(rect.w), h = float(rect.h);
+    const TVec3 corners[4] = {TVec3(x, y, z), TVec3(x, y + h, z), TVec3(x + w, y + h, z), TVec3(x + w, y, z)};
+    texturedQuad(texture, corners);
+    return true;
+}
+
+bool drawQuad3D(TTexture& texture, bool uploadIfNeeded, const TVec3 corners[4], const TVec3& normal) {
+    if (!bindTexture(texture, uploadIfNeeded))
+        return false;
+    glNormal3f(normal.x, normal.y, normal.z);
+    texturedQuad(texture, corners);
+    return true;
 }

@@ -4,12 +4,14 @@
 
 #include "foundation/gl/TGLDrawSink.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/TRenderLists.h"
 #include "render/TSubFileDrawWalk.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
+#include "render/gl/TMarkerGL.h"
 #include "render/gl/TRenderMeshGL.h"
 
 namespace {
@@ -134,6 +136,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         drawFaces(list, true);
     if (!list.placeholderItems().empty())
         drawPlaceholders(list);
+    if (!list.metaItems().empty())
+        drawMetaItems(list);
     if (options_.drawEdges) {
         glLineWidth(1);
         setStipple(false);
@@ -244,6 +248,26 @@ void TRenderListPainter::drawPlaceholders(L& list) {
             object = std::make_unique<TPlaceholderObject>(drawlists::placeholderKind(*item));
         loadMatrix(item->finalMatrix);
         object->draw(drawlists::highlight(list, *item));
+    }
+}
+
+template <class L>
+void TRenderListPainter::drawMetaItems(L& list) {
+    setStipple(false);
+    setVertexArray(false);
+    setNormalArray(false);
+    setColorArray(false);
+    const TRenderListOptions& o = list.options();
+    for (auto* item : list.metaItems()) {
+        if (!item->visible || !item->metaLine)
+            continue;
+        auto* marker = dynamic_cast<TMarkerMetaLine*>(item->metaLine);
+        if (!marker)
+            continue;
+        loadMatrix(item->finalMatrix);
+        // A selected marker shows its outline; the hot highlight comes from the hot object.
+        const int highlight = o.showSelection && list.isSelected(*item) ? 1 : 0;
+        drawMarker(renderer_, *marker, highlight, markerScratch_);
     }
 }
 

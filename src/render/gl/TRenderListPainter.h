@@ -1,6 +1,6 @@
 // Draws a view's render lists (TLDSubFileRenderHelper, render/TRenderLists.h) through the
 // renderer's state cache: opaque faces, textured faces, placeholders of parts not drawable yet,
-// edge lines, conditional lines in the configured method, the depth-sorted transparent faces
+// meta items (markers), edge lines, conditional lines in the configured method, the depth-sorted transparent faces
 // and the selection (edges or boxes). GUI thread with the context current (or an off-screen
 // context); the caller sets the viewport, the projection and the light.
 #pragma once
@@ -8,6 +8,7 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "render/TMarkerDrawing.h"
 #include "render/gl/TGLHelpers.h"
 
 #include <memory>
@@ -90,6 +91,8 @@ private:
     template <class L>
     void drawPlaceholders(L& list);
     template <class L>
+    void drawMetaItems(L& list);
+    template <class L>
     void drawLines(L& list, int kind);
     template <class L>
     void drawTransparent(L& list);
@@ -106,4 +109,5 @@ private:
     TLDrawColor defaultColor_;
     std::unique_ptr<TPlaceholderObject> placeholders_[5];
     unsigned currentTexture_ = 0;
+    TMarkerDrawing markerScratch_;
 };

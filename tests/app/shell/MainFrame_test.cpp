@@ -7,6 +7,7 @@
 
 #include "app/AppEnvFixture.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
 #include "app/shell/TMainFrame.h"
 #include "dialogs/common/DialogDisplay.h"
@@ -208,6 +209,29 @@ TEST_F(MainFrameWorld, WindowStateIsSavedAndRestored) {
     EXPECT_EQ(h, 500);
 }
 
+// A maximised window is restored with its normal geometry kept: the size it has while
+// maximised is never taken as the normal one, so restarts do not make it grow.
+TEST_F(MainFrameWorld, MaximisedRestartKeepsTheNormalGeometry) {
+    ZARVO_NEED_DISPLAY();
+    TWinState& state = env->settings().windowState;
+    state.isMax = true;
+    state.hasDims = true;
+    state.x = 40, state.y = 30, state.w = 640, state.h = 480;
+    for (int start = 0; start < 2; ++start) {
+        frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+        frame->Show();
+        dialogtest::pump(100);
+        frame->SetSize(frame->GetSize().GetWidth() + 25, frame->GetSize().GetHeight() + 25);  // decorations
+        dialogtest::pump(100);
+        hub.flush();
+        delete frame;
+        frame = nullptr;
+        EXPECT_TRUE(state.isMax) << start;
+        EXPECT_EQ(state.w, 640) << start;
+        EXPECT_EQ(state.h, 480) << start;
+    }
+}
+
 // A vetoable close asks the window manager and is refused when it says no; a close that
 // cannot be vetoed asks nothing.
 TEST_F(MainFrameWorld, CloseRequestsAskTheWindowManagerOnlyWhenVetoable) {
@@ -257,3 +281,58 @@ TEST_F(MainFrameWorld, CrossPostedNotificationsArriveThroughTheFrameUntilItGoes)
 }
 
 }  // namespace
+
+namespace {
+
+// The program's host: the canvas's input, drops and closing go to the window manager.
+struct ManagerHost : TMainFrameHost {
+    TEnvironmentManager& env;
+    explicit ManagerHost(TEnvironmentManager& e) : env(e) {}
+    bool canClose() override { return env.canClose(); }
+    void pollBackgroundWork() override {}
+    bool handleFiles(const TStringList& names, bool dropped) override { return env.handleFiles(names, dropped); }
+    void processInput(TGuiMouseEvent& e) override { env.processInput(e); }
+    void handleKey(TGuiInputEvent& key) override { env.handleKey(key); }
+};
+
+struct OpenedFiles : TEnvEditing {
+    std::vector<std::string> opened;
+    int sessionCount() const override { return 0; }
+    bool currentHasSubfile() const override { return false; }
+    void setScriptFile(const TString&) override {}
+    void useByReference(const TStringList&) override {}
+    bool openFile(const TString& name, int mode) override {
+        opened.push_back(name.toUtf8() + ":" + std::to_string(mode));
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainFrameWorld, TheCanvasHoldsTheDefaultLayoutAndADropOpensTheFile) {
+    ZARVO_NEED_DISPLAY();
+    OpenedFiles files;
+    TEnvWindowLinks links;
+    links.editing = &files;
+    envManager.setWindowLinks(links);
+    envManager.initLayouts();
+    ManagerHost managerHost(envManager);
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &managerHost);
+    frame->Show();
+    frame->startOpenGL();
+    dialogtest::pump(300);
+    // The canvas's size reached the layout: the left column and the edit area fill it.
+    const wxSize size = frame->canvas()->GetClientSize();
+    ASSERT_EQ(envManager.windows().count(), 3);
+    EXPECT_EQ(envManager.windows().at(0)->bounds(), TRect(0, size.y - 250, 275, 250));
+    EXPECT_EQ(envManager.windows().at(2)->bounds(), TRect(275, 0, size.x - 275, size.y));
+    EXPECT_EQ(envManager.editAreaRect(), TRect(275, 0, size.x - 275, size.y));
+
+    // A dropped model opens through the one file-opening path; with no session, no question.
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->canvas()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString dropped;
+    dropped.Add(wxS("/models/car.mpd"));
+    EXPECT_TRUE(target->OnDropFiles(10, 10, dropped));
+    EXPECT_EQ(files.opened, std::vector<std::string>{"\\models\\car.mpd:4"});
+}

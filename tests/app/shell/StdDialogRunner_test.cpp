@@ -50,6 +50,16 @@ TEST(StdDialogRunner, BoxResultsMapToAnswers) {
     EXPECT_EQ(questionAnswerOf(wxHELP), qaNone);
 }
 
+TEST(StdDialogRunner, OnlyTheNotALibraryQuestionDefaultsToNo) {
+    const long notALibrary = questionBoxStyle(TString("This is not a valid LDraw library, use it anyway?"), 0);
+    EXPECT_TRUE(notALibrary & wxNO_DEFAULT);
+    EXPECT_TRUE(notALibrary & wxYES_NO);
+    EXPECT_FALSE(notALibrary & wxCANCEL);
+    const long other = questionBoxStyle(TString("File exists, overwrite?"), 1);
+    EXPECT_FALSE(other & wxNO_DEFAULT);
+    EXPECT_TRUE(other & wxCANCEL);
+}
+
 TEST(StdDialogRunner, BoxesAndTextEntryOnADisplay) {
     ZARVO_NEED_DISPLAY();
     TStdDialogRunner runner([] { return static_cast<wxWindow*>(nullptr); });

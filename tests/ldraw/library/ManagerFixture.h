@@ -11,6 +11,7 @@
 
 #include "LibraryFixture.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/library/TPartInventory.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -57,7 +58,11 @@ public:
 class FakeInventories : public TLDInventoryLink {
 public:
     void saveInventories() override { ++saved; }
+    TPartInventoryItem* findTemplate(const TString& nameLower) override {
+        return templateItem && templateItem->nameLower() == nameLower ? templateItem : nullptr;
+    }
     int saved = 0;
+    TPartInventoryItem* templateItem = nullptr;
 };
 
 class FakeBins : public TLDBinLink {

@@ -164,9 +164,6 @@ TEST(TFileMonitor, RefusedWatchesAreLoggedAndNotKept) {
     const Case cases[] = {
         {"missing folder", true, false, false, logLevelWarning,
          "does not exists, will not add it to the file change watch list."},
-        {"no main window", false, false, true, logLevelWarning,
-         "The main dialog is not yet created, Will not start monitoring at this point as it might cause problems "
-         "in some os depended implementations."},
         {"refused", true, true, true, logLevelError, "Path watch add operation failed."},
     };
     for (const Case& c : cases) {
@@ -183,6 +180,36 @@ TEST(TFileMonitor, RefusedWatchesAreLoggedAndNotKept) {
             atLevel = atLevel || (e.level == c.level && e.message.find(c.message) != std::string::npos);
         EXPECT_TRUE(atLevel) << c.name;
     }
+}
+
+TEST(TFileMonitor, FoldersAskedForBeforeTheMainWindowAreWatchedOnceItExists) {
+    LogCapture log;
+    Monitored t;
+    t.host.mainWindow = false;
+    const TString m = t.tree.folder("m");
+    EXPECT_TRUE(t.monitor.setWatched(m, true));
+    EXPECT_EQ(t.host.watchersMade, 0);
+    EXPECT_EQ(t.monitor.watchList().count(), 1);
+    t.monitor.onIdle();  // still no main window
+    EXPECT_EQ(t.host.watchersMade, 0);
+    t.host.mainWindow = true;
+    t.monitor.onIdle();
+    ASSERT_NE(t.host.watcher, nullptr);
+    EXPECT_EQ(t.host.watcher->added.size(), 1u);
+    t.monitor.onIdle();  // once only
+    EXPECT_EQ(t.host.watcher->added.size(), 1u);
+    EXPECT_TRUE(t.monitor.setWatched(m, false));
+    EXPECT_EQ(t.host.watcher->removed.size(), 1u);
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+
+    // Released before the window came: never handed to a watcher.
+    Monitored u;
+    u.host.mainWindow = false;
+    EXPECT_TRUE(u.monitor.setWatched(u.tree.folder("m"), true));
+    EXPECT_TRUE(u.monitor.setWatched(u.tree.folder("m"), false));
+    u.host.mainWindow = true;
+    u.monitor.onIdle();
+    EXPECT_TRUE(u.host.watcher == nullptr || u.host.watcher->added.empty());
 }
 
 TEST(TFileMonitor, CollectsOneRowPerPathAndIgnoresIrrelevantEvents) {

@@ -229,6 +229,31 @@ TEST(TLDrawManager, ThreadsOpenConfiguredFileSpecs) {
     EXPECT_TRUE(log.hasWarning("Could not find \"" + lib.tree.native("absent.ldr") + "\".")) << log.dump();
 }
 
+// An inventory item opens its file once; a template is found by its name in any letter case,
+// and a name the templates inventory lacks gets a placeholder.
+TEST(TLDrawManager, ThreadsOpenTemplatesAndInventoryItems) {
+    mantest::ManagedLibrary lib;
+    lib.tree.add("t/wheel.ldr", "0 Wheel template\r\n");
+    lib.start({}, 1);
+    EXPECT_EQ(lib.manager->openInventoryItem(nullptr), nullptr);
+    TPartInventoryItem item(nullptr);
+    item.fullPath = lib.tree.file("t/wheel.ldr");
+    item.setName(TString("Wheel.ldr"));
+    TLDSubFile* opened = lib.manager->openInventoryItem(&item);
+    ASSERT_NE(opened, nullptr);
+    lib.manager->waitLoadsIdle();
+    EXPECT_EQ(opened->getDescription().toUtf8(), "Wheel template");
+    EXPECT_EQ(lib.manager->openInventoryItem(&item), opened);
+
+    lib.inventories.templateItem = &item;
+    EXPECT_EQ(lib.manager->getTemplateSubFile(TString("WHEEL.LDR")), opened);
+    zarvo_test::LogCapture log;
+    TLDSubFile* missing = lib.manager->getTemplateSubFile(TString("nothing.ldr"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->file()->placeholder());
+    EXPECT_TRUE(log.hasWarning("Could not locate \"nothing.ldr\"."));
+}
+
 TEST(TLDrawManager, SettingsAreReadCorrectedAndWrittenBack) {
     libtest::TempTree tree;
     tree.add({"r/0", "r/1", "r/2", "r/3", "r/4", "r/5", "r/6", "r/7", "r/8", "r/9", "r/10", "r/11", "r/12", "r/13",

@@ -138,7 +138,8 @@ TEST(FileRoundTrip, RealFilesSaveAsReadExceptLoggedCorrections) {
         files.push_back(libraryFiles[i]);
     files.insert(files.end(), models.begin(), models.end());
 
-    zarvo_test::TempDir out;
+    // Every save ends with fsync: thousands of them on a disk take minutes, in memory nothing.
+    zarvo_test::TempDir out("/dev/shm");
     const TString outFolder = filetest::internal(out.path()) + TString("\\");
     zarvo_test::LogCapture log(logLevelWarning);
     long byteIdentical = 0, sameLines = 0, filesCorrected = 0, correctedLines = 0, addedLines = 0, lines = 0;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DocFixture.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 #include "ldraw/meta/TMirrorInfoMetaLine.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "support/MatrixNear.h"
 
@@ -153,4 +155,51 @@ TEST(TLDSubFileClass, MirrorInformationAndHintsThroughReferences) {
     TLDSubFile* flexible =
         docs.load("\\lib\\parts\\flex.dat", "0 !LDRAW_ORG Part Flexible_Section\n" + tri, {2})->mainSubFile();
     EXPECT_FALSE(flexible->useFakeSeam());
+}
+
+namespace {
+
+// A library whose every location answers the given facts, and a UI that records notices.
+struct ZipLibrary : DocFixture {
+    TLDLocationInfo info;
+    TLDLocationInfo locationInfo(TDirListCache*) override { return info; }
+};
+struct NoticeUi : TLDDocUi {
+    NoticeUi() { ldservices::setUi(this); }
+    ~NoticeUi() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string&, TLDLineBase*, TEditManagerSession*, const TString&) override { return false; }
+    void showNotice(int notice) override { shown.push_back(notice); }
+    std::vector<int> shown;
+};
+
+}  // namespace
+
+TEST(TLDSubFileClass, ZipNoticeNamesWhatCanNotBeSaved) {
+    struct Case {
+        const char* title;
+        bool located, archive, shadow, shadowFolder;
+        std::vector<int> notices;
+    } cases[] = {
+        {"no library location", false, true, true, false, {}},
+        {"plain folder", true, false, false, false, {}},
+        {"folder with a shadow folder", true, false, true, true, {}},
+        {"zipped library", true, true, false, false, {ntZippedLibraryFile}},
+        {"zipped library, shadow folder", true, true, true, true, {ntZippedLibraryFile}},
+        {"zipped shadow only", true, false, true, false, {ntZippedShadowFile}},
+        {"both zipped", true, true, true, false, {ntZippedBoth}},
+    };
+    int opaque = 0;  // stands for a location node: the document only hands it back to the library
+    for (const Case& c : cases) {
+        ZipLibrary lib;
+        lib.info.isArchive = c.archive;
+        lib.info.hasShadow = c.shadow;
+        lib.info.shadowIsFolder = c.shadowFolder;
+        TDirListCache* location = c.located ? reinterpret_cast<TDirListCache*>(&opaque) : nullptr;
+        TLDFile file(TString("\\lib\\parts\\3001.dat"), TString("3001.dat"), lkOffParts, dkUnknown, true, false,
+                     nullptr, location);
+        NoticeUi ui;
+        file.mainSubFile()->showZipNotice();
+        EXPECT_EQ(ui.shown, c.notices) << c.title;
+    }
 }

@@ -739,10 +739,18 @@ TEST_F(GLCanvasTest, ARequestedVersionStillGivesACompatibilityContext) {
     delete frame;
     setGlRenderer(&r());
     ASSERT_TRUE(env().canvas->makeCurrent());
-    // The main canvas keeps the context lock.
+    // The second canvas took its way of making the context current with it; a lock counts
+    // only when the context could be made current.
     TGLContextLock::lower();
     {
         TGLContextLock lock;
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(TGLContextLock::nesting(), 0);
+    }
+    TGLContextLock::setMakeCurrent([] { return env().canvas->makeCurrent(); });
+    {
+        TGLContextLock lock;
+        EXPECT_TRUE(lock.held());
         EXPECT_EQ(TGLContextLock::nesting(), 1);
     }
     TGLContextLock::raise();

@@ -25,6 +25,7 @@
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/gl/TGLHelpers.h"
+#include "render/gl/TLibraryGLData.h"
 #include "render/gl/TLineBufferLayout.h"
 #include "support/TestSupport.h"
 
@@ -366,4 +367,58 @@ TEST_F(RenderListsTest, TexturedFacesShowTheirPicture) {
     EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
     EXPECT_FALSE(r().capOn(TGLCap::texture2D));  // the pass leaves texturing off
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Counts the releases the manager asks for, doing the real one.
+class CountingGLData : public TLDGLDataLink {
+public:
+    explicit CountingGLData(TGLRenderer& renderer) : real(renderer) {}
+    bool buffersInUse() const override { return real.buffersInUse(); }
+    int releaseGLData(TLDrawManager& manager) override {
+        const int n = real.releaseGLData(manager);
+        meshesReleased += n;
+        ++calls;
+        return n;
+    }
+    void redrawAll() override { ++redraws; }
+    TLibraryGLData real;
+    int meshesReleased = 0, calls = 0, redraws = 0;
+};
+
+TEST_F(RenderListsTest, ReleasedGLDataOfTheLibrarysMeshesIsUploadedAgainByTheNextFrame) {
+    FixtureModel m;
+    CountingGLData gl(r());
+    TLDManagerLinks links = m.manager.links();
+    links.glData = &gl;
+    m.manager.setLinks(links);
+    EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
+    const std::vector<int> red = at(-64, 0);
+    ASSERT_GT(red[0], 180);
+    ASSERT_EQ(m.lists->groupCount(rlFaces), 1);
+    TRenderMesh& box = *m.lists->group(rlFaces, 0).items.front()->mesh;
+    EXPECT_EQ(box.glData().polyBufferState, mbsReady);
+
+    // "drawConEdges": the one drawn mesh lets go of its buffers, stays prepared, and the next
+    // frame uploads it again and draws the same picture.
+    m.manager.onOptionChanged(loConEdges);
+    EXPECT_EQ(gl.calls, 1);
+    EXPECT_EQ(gl.meshesReleased, 1);
+    EXPECT_EQ(gl.redraws, 1);
+    EXPECT_EQ(box.glData().polyBufferState, mbsNone);
+    EXPECT_EQ(box.glData().lineBufferState, mbsNone);
+    EXPECT_EQ(box.glData().positionBuffer, 0u);
+    EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
+    EXPECT_EQ(box.glData().polyBufferState, mbsReady);
+    EXPECT_EQ(at(-64, 0), red);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Kind 16 without subject releases only with buffer objects in use; a released mesh is not
+    // counted twice.
+    m.manager.onRenderSettings(false);
+    EXPECT_EQ(gl.calls, r().vboInUse() ? 2 : 1);
+    const int afterFirst = gl.meshesReleased;
+    if (r().vboInUse()) {
+        EXPECT_EQ(afterFirst, 2);
+        EXPECT_EQ(gl.real.releaseGLData(m.manager), 0);  // nothing left to release
+    }
 }

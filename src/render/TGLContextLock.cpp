@@ -1,4 +1,4 @@
-#include "render/gl/TGLContextLock.h"
+#include "render/TGLContextLock.h"
 
 #include <utility>
 
@@ -11,12 +11,20 @@ std::function<bool()>& makeCurrentHook() {
 }  // namespace
 
 TGLContextLock::TGLContextLock() {
-    if (nestingCount == 0 && makeCurrentHook())
-        makeCurrentHook()();
-    ++nestingCount;
+    if (nestingCount == 0 && makeCurrentHook() && makeCurrentHook()()) {
+        held_ = true;
+        ++nestingCount;
+    }
 }
 
-TGLContextLock::~TGLContextLock() { --nestingCount; }
+TGLContextLock::~TGLContextLock() { unlock(); }
+
+void TGLContextLock::unlock() {
+    if (!held_)
+        return;
+    held_ = false;
+    --nestingCount;
+}
 
 int TGLContextLock::nesting() { return nestingCount; }
 void TGLContextLock::raise() { ++nestingCount; }

@@ -1,0 +1,60 @@
+// zarvo_edit_bench --library <folder or .zip> <model file>
+// Edits the model in one session and prints one line per case, "<case> ms <t>", then the
+// history's size after 1,000 committed moves of everything.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "EditBench.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> <model file>\n");
+    return 2;
+}
+
+template <class F>
+void timed(const char* name, F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s ms %.2f\n", name, ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string library;
+    std::string model;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--library" && i + 1 < argc)
+            library = argv[++i];
+        else if (!arg.empty() && arg[0] == '-')
+            return usage();
+        else if (model.empty())
+            model = arg;
+        else
+            return usage();
+    }
+    if (library.empty() || model.empty())
+        return usage();
+    EditBench bench;
+    std::string error;
+    if (!bench.load(library, model, error)) {
+        std::fprintf(stderr, "zarvo_edit_bench: %s\n", error.c_str());
+        return 1;
+    }
+    timed("select-all", [&] { bench.selectAll(); });
+    std::printf("selected %d\n", bench.selectedLines());
+    timed("move-all", [&] { bench.moveAll(); });
+    timed("undo-move-all", [&] { bench.undo(); });
+    timed("redo-move-all", [&] { bench.redo(); });
+    timed("rotate-one", [&] { bench.rotateOne(); });
+    bench.selectAll();
+    for (int i = 0; i < 1000; ++i)
+        bench.moveAll();
+    std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
+    return 0;
+}

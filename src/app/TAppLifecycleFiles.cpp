@@ -1,0 +1,22 @@
+#include "app/TAppLifecycleFiles.h"
+
+#include "ldraw/library/LibraryPaths.h"
+#include "ldraw/library/TLDrawManager.h"
+
+bool nativeNameHasBackslash(const std::string& nativeName) { return nativeName.find('\\') != std::string::npos; }
+
+std::string backslashNameProblem(const std::string& nativeName) {
+    return "\"" + nativeName + "\" cannot be opened: file names holding a backslash (\\) are not supported.";
+}
+
+std::string fileOpenProblem(const TString& path) {
+    const std::string shown = ldlib::shownPath(path);
+    if (folderExists(path))
+        return "\"" + shown + "\" is a folder, not an LDraw file.";
+    if (!pathExists(path))
+        return "Could not find \"" + shown + "\".";
+    TString ext;
+    if (!TLDrawManager::isLDrawFileName(path, ext))
+        return "\"" + shown + "\" is not an LDraw file, skipping it.";
+    return std::string();
+}

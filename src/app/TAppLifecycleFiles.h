@@ -1,0 +1,16 @@
+// Checks of the file names a start, a drop, a dialog or another instance hands over for
+// opening: each problem comes back as the text shown to the user (empty when the name is fine).
+#pragma once
+
+#include <string>
+
+#include "foundation/TString.h"
+
+// A native name holding a backslash: the internal path form uses "\" as its separator, so
+// such a name would silently turn into another file.
+bool nativeNameHasBackslash(const std::string& nativeName);
+std::string backslashNameProblem(const std::string& nativeName);
+
+// Why the file (an internal, absolute path) cannot be opened: it does not exist, it is a
+// folder or it has no LDraw extension. Empty when it can be opened.
+std::string fileOpenProblem(const TString& path);

@@ -1,0 +1,97 @@
+#include "edit/TChangeList.h"
+
+#include <algorithm>
+
+#include "app/TNotifyHub.h"
+#include "edit/TChangeItems.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDLineBase.h"
+
+TChangeList::~TChangeList() = default;
+
+void TChangeList::addItem(std::unique_ptr<TChangeItem> item) {
+    if (!item)
+        return;
+    if (!touchesSteps_)
+        if (TLDLineBase* line = item->getTarget())
+            touchesSteps_ = line->getMetaID() == metaStep;
+    items_.push_back(std::move(item));
+}
+
+void TChangeList::addColorItem(TLDLineBase* line, TLDrawColor* color) {
+    addItem(std::make_unique<TLineColorMutation>(line, color));
+}
+
+void TChangeList::addSelCenterItem(const TPoint3& position) {
+    if (!session_)
+        return;
+    TEditSelection* sel = session_->selection();
+    TPoint3 old{0, 0, 0};
+    if (sel->hasCustomCenter())
+        sel->getCustomCenter(old);
+    addItem(std::make_unique<TSelCenterMutation>(sel, old, position));
+}
+
+void TChangeList::redo() {
+    for (auto& item : items_)
+        item->apply();
+    notifyChange(true);
+}
+
+bool TChangeList::undo() {
+    int changed = 0;
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        if ((*it)->revert())
+            ++changed;
+    notifyChange(false);
+    return changed > 0;
+}
+
+void TChangeList::notifyChange(bool applied) { postNotification(applied); }
+
+void TChangeList::postNotification(bool applied) {
+    if (kind_ == 0)
+        return;
+    if (TNotifyHub* hub = notifyHub()) {
+        TChangeNotification msg(kind_, TChangeNotice{this, applied});
+        hub->post(msg);
+    }
+}
+
+bool TChangeList::refersTo(const TLDSubFile* subFile) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->refersTo(subFile); });
+}
+
+bool TChangeList::refersToAny(const TLDFileList& files) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->refersToAny(files); });
+}
+
+bool TChangeList::purgeFiles(const TLDFileList& files) {
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](const auto& item) { return item->refersToAny(files); }),
+                 items_.end());
+    return items_.empty();
+}
+
+bool TChangeList::touchesAnyTarget(const std::vector<const TLDLineBase*>& lines) const {
+    for (const auto& item : items_) {
+        const TLDLineBase* target = item->getTarget();
+        if (target && std::find(lines.begin(), lines.end(), target) != lines.end())
+            return true;
+    }
+    return false;
+}
+
+void TChangeList::clear() {
+    items_.clear();
+    touchesSteps_ = false;
+}
+
+size_t TChangeList::memoryBytes() const {
+    size_t bytes = sizeof(*this) + items_.capacity() * sizeof(items_[0]);
+    for (const auto& item : items_)
+        bytes += item->memoryBytes();
+    return bytes;
+}

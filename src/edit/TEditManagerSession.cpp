@@ -1,0 +1,435 @@
+#include "edit/TEditManagerSession.h"
+
+#include <algorithm>
+
+#include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
+#include "edit/TChangeItems.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditSelection.h"
+#include "foundation/TLogManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDStepList.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+constexpr const char* msgModeRefused = "Editing is disabled in the current interaction mode.";
+constexpr const char* msgNoPosition = "The selection must have editable positional information for this kind of action.";
+}  // namespace
+
+TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
+    : subFile_(subFile), selection_(std::make_unique<TSessionSelection>(this)) {
+    if (subFile_ && subFile_->file() && !subFile_->file()->changeHook()) {
+        subFile_->file()->setChangeHook(this);
+        hookInstalled_ = true;
+    }
+    subscribe(25);
+}
+
+TEditManagerSession::~TEditManagerSession() {
+    if (hookInstalled_ && subFile_ && subFile_->file() && subFile_->file()->changeHook() == this)
+        subFile_->file()->setChangeHook(nullptr);
+    history_.clear();
+}
+
+TEditSelection* TEditManagerSession::selection() const { return selection_.get(); }
+
+void TEditManagerSession::beforeChange(const TLDChange&) {}
+void TEditManagerSession::afterChange(const TLDChange&) {}
+
+void TEditManagerSession::showMessage(const char* text) {
+    lastMessage_ = TString(text);
+    if (TEnvironmentManager* env = environmentManager())
+        env->showMessage(lastMessage_, TString());
+    else
+        logMessage(nullptr, logLevelInfo, "%s", text);
+}
+
+void TEditManagerSession::flushChanged() {
+    // The library manager re-evaluates the subfiles marked changed on its own idle pass.
+}
+
+// ---------------------------------------------------------------- steps
+
+int TEditManagerSession::getStepCount() const { return subFile_ ? subFile_->stepCount() + 1 : 0; }
+
+int TEditManagerSession::getCurStep() {
+    if (curStep_ <= 0)
+        curStep_ = getStepCount();
+    return curStep_;
+}
+
+bool TEditManagerSession::setCurStep(int step, bool byUser) {
+    const int next = std::clamp(step, 1, std::max(getStepCount(), 1));
+    const int old = getCurStep();
+    if (next == old)
+        return false;
+    curStep_ = next;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = this;
+        notice.values[0] = next;
+        notice.values[1] = old;
+        notice.flag = byUser;
+        TSessionNotification msg(nkCurStep, notice);
+        hub->post(msg);
+    }
+    // Lines of the session's subfile after the new step leave the selection.
+    const int end = subFile_->stepList().stepEndIndex(next);
+    if (end >= 0) {
+        std::vector<TLDLineBase*> lines;
+        selection_->collectLines(lines);
+        bool dropped = false;
+        for (TLDLineBase* l : lines)
+            if (l->getSubFile() == subFile_ && l->getIndex() > end)
+                dropped = selection_->removeLine(l, false) || dropped;
+        if (dropped) {
+            selection_->markDirty();
+            selection_->afterChange(nullptr, srStepChange, true);
+        }
+    }
+    return true;
+}
+
+bool TEditManagerSession::gotoStep(int step, bool relative, bool byUser) {
+    if (toolMode_ != 0)
+        return false;
+    if (relative)
+        step += getCurStep();
+    else if (step == -1)
+        step = getStepCount();
+    return setCurStep(step, byUser);
+}
+
+bool TEditManagerSession::insertStep(bool atCurrent) {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    TLDLineBase* line = nullptr;
+    {
+        TLDChangeApplyScope quiet(*subFile_->file());
+        const int index = atCurrent ? subFile_->getStepInsertIndex(getCurStep()) : subFile_->lineCount();
+        line = subFile_->addStepCore(index, true);
+        if (line)
+            line->setSuppressed(true, true, true);
+    }
+    if (!line)
+        return false;
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    commitChange(std::move(group));
+    if (!atCurrent)
+        gotoStep(-1, false, true);
+    return true;
+}
+
+bool TEditManagerSession::deleteStep() {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
+    if (!line) {
+        showMessage("You can not delete the last (or only) step.");
+        return false;
+    }
+    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
+    commitChange(std::move(group));
+    setCurStep(curStep_, false);
+    return true;
+}
+
+// ---------------------------------------------------------------- the history
+
+void TEditManagerSession::commitChange(std::unique_ptr<TChangeList> group) {
+    if (!group)
+        return;
+    historyPos_ += 1;
+    deleteRedoTail(historyPos_);
+    history_.push_back(std::move(group));
+    history_.back()->redo();
+    flushChanged();
+}
+
+void TEditManagerSession::pushAppliedChange(std::unique_ptr<TChangeList> group) {
+    if (!group)
+        return;
+    historyPos_ += 1;
+    deleteRedoTail(historyPos_);
+    history_.push_back(std::move(group));
+    flushChanged();
+}
+
+void TEditManagerSession::commitAndRefresh(std::unique_ptr<TChangeList> group) {
+    commitChange(std::move(group));
+    refreshAfterChange(false);
+}
+
+void TEditManagerSession::deleteRedoTail(int from) {
+    from = std::max(from, 0);
+    if (from < historyCount())
+        history_.erase(history_.begin() + from, history_.end());
+}
+
+bool TEditManagerSession::undo() {
+    bool changed = false;
+    while (historyPos_ >= 0 && !changed) {
+        changed = history_[size_t(historyPos_)]->undo();
+        historyPos_ -= 1;
+    }
+    if (!changed)
+        return false;
+    setCurStep(getCurStep(), false);
+    flushChanged();
+    return true;
+}
+
+bool TEditManagerSession::redo() {
+    if (historyPos_ >= historyCount() - 1)
+        return false;
+    historyPos_ += 1;
+    history_[size_t(historyPos_)]->redo();
+    flushChanged();
+    return true;
+}
+
+void TEditManagerSession::purgeHistory(const TLDFileList& files) {
+    for (int i = 0; i < historyCount();) {
+        if (history_[size_t(i)]->purgeFiles(files)) {
+            if (i <= historyPos_)
+                historyPos_ -= 1;
+            history_.erase(history_.begin() + i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+size_t TEditManagerSession::historyBytes() const {
+    size_t bytes = history_.capacity() * sizeof(history_[0]);
+    for (const auto& g : history_)
+        bytes += g->memoryBytes();
+    return bytes;
+}
+
+double TEditManagerSession::rotateStep() const {
+    if (TEditManager* manager = editManager()) {
+        const auto& presets = manager->settings().rotatePresets.presets;
+        if (!presets.empty())
+            return presets[size_t(std::clamp(stepRotateIndex_, 0, int(presets.size()) - 1))].step;
+    }
+    return rotateStep_;
+}
+
+bool TEditManagerSession::setStepRotateIndex(int index) {
+    TEditManager* manager = editManager();
+    const int count = manager ? manager->settings().rotatePresets.count() : 0;
+    stepRotateIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = this;
+        TSessionNotification msg(nkSessionNotice69, notice);
+        hub->post(msg);
+    }
+    return true;
+}
+
+void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
+    TEditSelection* sel = selection_.get();
+    if (sel->totalLines() == 0)
+        return;
+    TSelItem* main = sel->mainItem();
+    if (sel->totalLines() == 1 && main && !main->nested && main->line()) {
+        TLDLineBase* line = main->line();
+        mainLinePath_.clear();
+        for (int i = 0; i < main->count(); ++i) {
+            TLDLineBase* entry = main->at(i);
+            if (entry->getSubFile() == line->getSubFile())
+                break;
+            mainLinePath_.push_back(entry);
+        }
+        mainLineSubFile_ = line->getSubFile();
+    } else {
+        mainLineSubFile_ = nullptr;
+        return;
+    }
+    TWorkPart candidate;
+    candidate.setLine(main->line());
+    TEditManager* manager = editManager();
+    if (candidate.isEmpty() || !pickWorkPart || !manager)
+        return;
+    TLDrawColor* color = main->line()->getColor();
+    if (color && !manager->workColorLocked() && color != manager->workColor())
+        manager->setWorkColorCore(color);
+    manager->assignWorkPart(candidate, true);
+}
+
+void TEditManagerSession::onNotify(TAppNotification* msg) {
+    if (msg->kind() != 25)
+        return;
+    auto* closing = notificationCast<TLDFileNotification>(msg);
+    if (!closing || !closing->payload().files)
+        return;
+    const TLDFileList& files = *closing->payload().files;
+    if (subFile_ && std::find(files.begin(), files.end(), subFile_->file()) != files.end())
+        return;  // this session closes with its file
+    purgeHistory(files);
+    // Selected lines of closing files go as well.
+    std::vector<TLDLineBase*> lines;
+    selection_->collectLines(lines);
+    bool removed = false;
+    for (TLDLineBase* l : lines)
+        if (std::find(files.begin(), files.end(), l->getFile()) != files.end())
+            removed = selection_->removeLine(l, false) || removed;
+    if (removed)
+        selection_->markDirty();
+}
+
+// ---------------------------------------------------------------- guard
+
+bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool editablePos) {
+    if (intMode_ != imNormal && intMode_ != imNested) {
+        if (report)
+            showMessage(msgModeRefused);
+        return false;
+    }
+    if (needsPosition) {
+        TSelItem* main = selection_->mainItem();
+        TLDLineBase* line = main ? main->line() : nullptr;
+        const bool ok = line && (editablePos ? line->isMovable() : line->hasPlacement());
+        if (!ok) {
+            if (report)
+                showMessage(msgNoPosition);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TEditManagerSession::getSelectionCenter(TPoint3& out) { return selection_->getCenter(out); }
+
+// ---------------------------------------------------------------- editing operations
+
+void TEditManagerSession::transformSelection(const TMatrix& m, bool moveCustomCenter) {
+    auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
+    std::vector<const TSelItem*> paths;
+    selection_->collectPaths(paths);
+    for (const TSelItem* path : paths)
+        if (path->last() && path->last()->isMovable())
+            group->addItem(TLineMatrixMutation::fromChain(*path, m, false));
+    const TPoint3 shift = m.pos();
+    if (moveCustomCenter && selection_->hasCustomCenter() && (shift.x != 0 || shift.y != 0 || shift.z != 0)) {
+        TPoint3 c{0, 0, 0};
+        selection_->getCustomCenter(c);
+        group->addSelCenterItem(c + shift);
+    }
+    commitChange(std::move(group));
+    refreshAfterChange(false);
+    setToolMode(0);
+}
+
+bool TEditManagerSession::rotateSelection(int axis, int direction) {
+    if (selection_->totalLines() == 0)
+        return false;
+    if (!checkEditAllowed(true, true, true))
+        return false;
+    const double angle = direction * rotateStep();
+    TPoint3 centre;
+    getSelectionCenter(centre);
+    TMatrix m;
+    m.translate(-centre.x, -centre.y, -centre.z);
+    m.rotateGlobal(angle, axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, true);
+    m.translate(centre.x, centre.y, centre.z);
+    transformSelection(m, false);
+    return true;
+}
+
+void TEditManagerSession::setSelectionColor(TLDrawColor* color) {
+    if (selection_->totalLines() == 0 || !checkEditAllowed(false, true, true))
+        return;
+    std::vector<TLDLineBase*> lines;
+    selection_->collectLines(lines);
+    auto group = std::make_unique<TChangeList>(this, nkChangeColor);
+    for (TLDLineBase* line : lines)
+        if (line->hasColor())
+            group->addColorItem(line, color);
+    if (group->count() == 0)
+        return;
+    commitChange(std::move(group));
+    setToolMode(0);
+}
+
+void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* color) {
+    if (!target || selection_->totalLines() == 0 || !checkEditAllowed(false, true, true))
+        return;
+    std::vector<TLDLineBase*> lines;
+    selection_->collectLines(lines);
+    auto refs = std::make_unique<TChangeList>(this, nkChange90);
+    auto colors = std::make_unique<TChangeList>(this, nkChangeColor);
+    for (TLDLineBase* line : lines) {
+        if (!line->isSubFileRef())
+            continue;
+        refs->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
+        if (color)
+            colors->addColorItem(line, color);
+    }
+    if (refs->count() == 0)
+        return;
+    if (color) {
+        auto compound = std::make_unique<TChangeList>(this, 0);
+        compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
+        compound->addItem(std::make_unique<TChangeGroupRef>(std::move(colors)));
+        commitChange(std::move(compound));
+    } else {
+        commitChange(std::move(refs));
+    }
+    refreshAfterChange(true);
+    setToolMode(0);
+}
+
+bool TEditManagerSession::deleteSelection() {
+    if (selection_->totalLines() == 0 || !checkEditAllowed(false, true, true))
+        return false;
+    std::vector<TLDLineBase*> lines;
+    selection_->collectLines(lines);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    for (TLDLineBase* line : lines)
+        if (line->getSubFile() == subFile_ && line->canDelete() && line->getTextState() == tsParsed)
+            group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
+    if (group->count() == 0)
+        return false;
+    commitChange(std::move(group));
+    setToolMode(0);
+    return true;
+}
+
+std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::unique_ptr<TLDLineBase>> lines,
+                                                           int index) {
+    std::vector<TLDLineBase*> placed;
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return placed;
+    TLDFile* file = subFile_->file();
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    {
+        // The new lines enter the file deleted; the group's items bring them in.
+        TLDChangeApplyScope quiet(*file);
+        int at = index < 0 ? subFile_->lineCount() : std::min(index, subFile_->lineCount());
+        for (auto& line : lines) {
+            if (!line)
+                continue;
+            TLDLineBase* raw = line.get();
+            file->insertLineAt(subFile_, at++, std::move(line));
+            if (raw->getSubFile() != subFile_)
+                continue;
+            raw->setSuppressed(true, true, true);
+            placed.push_back(raw);
+            group->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+        }
+    }
+    if (placed.empty())
+        return placed;
+    commitChange(std::move(group));
+    selection_->selectLines(placed, false, srInsertWorkPart);
+    refreshAfterChange(true);
+    setToolMode(0);
+    return placed;
+}

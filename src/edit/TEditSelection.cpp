@@ -1,0 +1,502 @@
+#include "edit/TEditSelection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/TAppNotification.h"
+#include "edit/TChangeItems.h"
+#include "edit/TEditManagerSession.h"
+#include "ldraw/model/TLDLineBase.h"
+
+namespace {
+uint32_t stampCounter = 0;
+}
+
+uint32_t nextSelectionStamp() { return ++stampCounter; }
+
+// ---------------------------------------------------------------- items
+
+TLDLineBase* TSelItem::line() const {
+    if (!nested)
+        return last();
+    TSelItem* main = nested->mainItem();
+    return main ? main->line() : nullptr;
+}
+
+int TSelItem::lineCount() const { return nested ? nested->totalLines() : 1; }
+
+// ---------------------------------------------------------------- the set
+
+TEditSelection::TEditSelection(TEditManagerSession* session, const TString& name, int kind)
+    : session_(session), kind_(kind), name_(name), stamp_(nextSelectionStamp()) {
+    for (int k : {31, 32, 33, 87, 92, 88, 93})
+        subscribe(k);
+}
+
+TEditSelection::~TEditSelection() = default;
+
+bool TEditSelection::editable() const {
+    return session_ && (session_->intMode() == imNormal || session_->intMode() == imNested);
+}
+
+void TEditSelection::postContentChanged() {
+    dirty_ = true;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSelectionNotification msg(31, TSelectionNotice{this, TString(), 1});
+        hub->post(msg);
+    }
+}
+
+bool TEditSelection::appendItem(std::unique_ptr<TSelItem>& item, bool unique, bool notify) {
+    if (!item)
+        return false;
+    if (unique)
+        for (const auto& have : items_)
+            if (have->sameAs(*item)) {
+                item.reset();
+                return false;
+            }
+    items_.push_back(std::move(item));
+    dirty_ = true;
+    if (notify)
+        postContentChanged();
+    return true;
+}
+
+bool TEditSelection::addLine(TLDLineBase* line, bool unique, bool notify) {
+    if (!line)
+        return false;
+    if (unique)
+        for (const auto& have : items_)
+            if (!have->nested && have->count() == 1 && have->last() == line)
+                return false;
+    auto item = std::make_unique<TSelItem>(line);
+    return appendItem(item, false, notify);
+}
+
+bool TEditSelection::addChainCopy(const TLDRefChain& chain, bool unique, bool notify) {
+    auto item = std::make_unique<TSelItem>();
+    static_cast<TLDRefChain&>(*item) = chain;
+    return appendItem(item, unique, notify);
+}
+
+bool TEditSelection::removeAt(int index, bool notify) {
+    if (index < 0 || index >= count())
+        return false;
+    if (main_ == items_[size_t(index)].get())
+        main_ = nullptr;
+    items_.erase(items_.begin() + index);
+    dirty_ = true;
+    if (notify)
+        postContentChanged();
+    return true;
+}
+
+bool TEditSelection::removeLine(const TLDLineBase* line, bool notify) {
+    bool removed = false;
+    for (int i = count() - 1; i >= 0; --i) {
+        const TSelItem& item = *items_[size_t(i)];
+        if (std::find(item.lines.begin(), item.lines.end(), line) != item.lines.end()) {
+            removeAt(i, false);
+            removed = true;
+        }
+    }
+    if (removed && notify)
+        postContentChanged();
+    return removed;
+}
+
+bool TEditSelection::removeItems(bool notify) {
+    if (items_.empty())
+        return false;
+    items_.clear();
+    main_ = nullptr;
+    dirty_ = true;
+    if (notify)
+        postContentChanged();
+    return true;
+}
+
+bool TEditSelection::replaceLine(TLDLineBase* oldLine, TLDLineBase* newLine, bool notify) {
+    if (!oldLine || !newLine || oldLine->getSubFile() != newLine->getSubFile())
+        return false;
+    bool changed = false;
+    for (auto& item : items_)
+        changed = item->replace(oldLine, newLine) || changed;
+    if (changed) {
+        dirty_ = true;
+        if (notify)
+            postContentChanged();
+    }
+    return changed;
+}
+
+void TEditSelection::recount() {
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    auto owns = [&](const TSelItem* p) {
+        return std::any_of(items_.begin(), items_.end(), [&](const auto& it) { return it.get() == p; });
+    };
+    if (main_ && !owns(main_))
+        main_ = nullptr;
+    bool keep = main_ && main_->line() && main_->line()->isMovable();
+    if (!keep) {
+        TSelItem* found = nullptr;
+        for (const auto& item : items_) {
+            TLDLineBase* l = item->line();
+            if (l && l->isMovable()) {
+                found = item.get();
+                break;
+            }
+        }
+        if (found)
+            main_ = found;
+        else if (!main_ && !items_.empty())
+            main_ = items_[0].get();
+    }
+    plainCount_ = groupCount_ = totalLines_ = 0;
+    for (const auto& item : items_) {
+        if (item->nested)
+            ++groupCount_;
+        else
+            ++plainCount_;
+        totalLines_ += item->lineCount();
+    }
+}
+
+int TEditSelection::plainCount() {
+    recount();
+    return plainCount_;
+}
+
+int TEditSelection::totalLines() {
+    recount();
+    return totalLines_;
+}
+
+TSelItem* TEditSelection::mainItem() {
+    recount();
+    return main_;
+}
+
+bool TEditSelection::getMainItemMatrix(TMatrix& out) {
+    TSelItem* main = mainItem();
+    if (!main)
+        return false;
+    if (!main->nested)
+        return main->getMatrix(out);
+    TMatrix inner, chain;
+    if (!main->nested->getMainItemMatrix(inner))
+        return false;
+    main->getMatrix(chain);
+    out.mul(inner, chain);
+    return true;
+}
+
+bool TEditSelection::getMainPosition(TPoint3& out) {
+    TMatrix m;
+    if (!getMainItemMatrix(m)) {
+        out = TPoint3{0, 0, 0};
+        return false;
+    }
+    out = m.pos();
+    return true;
+}
+
+int TEditSelection::indexOfLine(const TLDLineBase* line) {
+    for (int i = 0; i < count(); ++i)
+        if (!items_[size_t(i)]->nested && items_[size_t(i)]->last() == line)
+            return i;
+    return -1;
+}
+
+void TEditSelection::setMainByLine(const TLDRefChain& path) {
+    if (!editable())
+        return;
+    recount();
+    const int i = indexOfLine(path.last());
+    if (i < 0 || items_[size_t(i)].get() == main_)
+        return;
+    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    main_ = items_[size_t(i)].get();
+    afterChange(oldMain, srMainChanged, true);
+}
+
+// ---------------------------------------------------------------- centre
+
+bool TEditSelection::getCustomCenter(TPoint3& out) {
+    TMatrix m;
+    if (!getMainItemMatrix(m))
+        return false;
+    TPoint3 p = hasCustomCenter_ ? customCenter_ : TPoint3{0, 0, 0};
+    p.transform(m);
+    out = p;
+    return true;
+}
+
+bool TEditSelection::setCustomCenter(const TPoint3& point) {
+    TMatrix m;
+    if (!getMainItemMatrix(m))
+        return false;
+    m.invert();
+    TPoint3 p = point;
+    p.transform(m);
+    customCenter_ = p;
+    return true;
+}
+
+bool TEditSelection::getCenterMatrix(TMatrix& out) {
+    TMatrix m;
+    if (!getMainItemMatrix(m)) {
+        out.setIdentity();
+        return false;
+    }
+    if (hasCustomCenter_) {
+        TPoint3 c;
+        getCustomCenter(c);
+        m.setPos(c);
+    }
+    out = m;
+    return true;
+}
+
+bool TEditSelection::getCenterPoint(TPoint3& out) {
+    if (hasCustomCenter_ && getCustomCenter(out))
+        return true;
+    return getMainPosition(out);
+}
+
+bool TEditSelection::getCenter(TPoint3& out) {
+    TMatrix m;
+    const bool ok = getCenterMatrix(m);
+    out = m.pos();
+    return ok;
+}
+
+void TEditSelection::updateCustomCenter(const TPoint3& point) {
+    if (!isCenterDynamic()) {
+        hasCustomCenter_ = true;
+        setCustomCenter(point);
+        return;
+    }
+    TPoint3 computed;
+    if (!getMainPosition(computed)) {
+        hasCustomCenter_ = false;
+        return;
+    }
+    const bool equal = std::fabs(computed.x - point.x) <= 0.0001 && std::fabs(computed.y - point.y) <= 0.0001 &&
+                       std::fabs(computed.z - point.z) <= 0.0001;
+    if (equal) {
+        hasCustomCenter_ = false;
+    } else {
+        hasCustomCenter_ = true;
+        setCustomCenter(point);
+    }
+}
+
+void TEditSelection::dropCustomCenter() {
+    hasCustomCenter_ = false;
+    ++centerVersion_;
+}
+
+// ---------------------------------------------------------------- session-level operations
+
+int TEditSelection::reasonFor(int reason, int oldTotal, bool kept) const {
+    if (reason != 0)
+        return reason;
+    return oldTotal > 0 && kept ? srAdded : srReplaced;
+}
+
+bool TEditSelection::selectLine(TLDLineBase* line, bool keep, int reason) {
+    if (!editable())
+        return false;
+    recount();
+    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    const int oldTotal = totalLines_;
+    if (!keep)
+        removeItems(true);
+    addLine(line, false, true);
+    afterChange(oldMain, reasonFor(reason, oldTotal, keep), true);
+    return true;
+}
+
+bool TEditSelection::selectLines(const std::vector<TLDLineBase*>& lines, bool keep, int reason) {
+    if (!editable())
+        return false;
+    recount();
+    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    const int oldTotal = totalLines_;
+    if (!keep)
+        removeItems(true);
+    bool added = false;
+    for (TLDLineBase* line : lines)
+        added = addLine(line, keep, false) || added;
+    if (!added) {
+        if (!keep)
+            afterChange(oldMain, srUnspecified, true);
+        return false;
+    }
+    postContentChanged();
+    afterChange(oldMain, reasonFor(reason, oldTotal, keep), true);
+    return true;
+}
+
+bool TEditSelection::removeItem(const TLDRefChain& path, int reason) {
+    if (!editable() || !path.last())
+        return false;
+    recount();
+    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    const int oldTotal = totalLines_;
+    const int i = indexOfLine(path.last());
+    if (!removeAt(i, true))
+        return false;
+    afterChange(oldMain, reason ? reason : (oldTotal < 2 ? srRemovedFew : srRemoved), true);
+    return true;
+}
+
+bool TEditSelection::clear(int reason) {
+    if (!editable())
+        return false;
+    recount();
+    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    if (!removeItems(true))
+        return false;
+    afterChange(oldMain, reason, true);
+    return true;
+}
+
+void TEditSelection::afterChange(const TLDLineBase* oldMainLine, int reason, bool renewStamp) {
+    const bool staticCenter = !isCenterDynamic();
+    if (reason <= 24 && !staticCenter && hasCustomCenter_) {
+        static constexpr int always[] = {0, 1, 4, 5, 8, 9, 19, 22, 23, 24};
+        static constexpr int withoutMain[] = {6, 7, 11, 12, 13, 14, 15, 16, 17};
+        const bool drop = std::find(std::begin(always), std::end(always), reason) != std::end(always) ||
+                          (!oldMainLine && std::find(std::begin(withoutMain), std::end(withoutMain), reason) !=
+                                               std::end(withoutMain));
+        if (drop)
+            dropCustomCenter();
+    }
+    if (renewStamp)
+        stamp_ = nextSelectionStamp();
+    if (TNotifyHub* hub = notifyHub()) {
+        // The old main line is passed for comparison only: it may be gone.
+        TSelectionChangeNotification msg(38, TSelectionChangeNotice{this, reason, const_cast<TLDLineBase*>(oldMainLine),
+                                                                    session_});
+        hub->post(msg);
+    }
+}
+
+// ---------------------------------------------------------------- collection
+
+void TEditSelection::collectPaths(std::vector<const TSelItem*>& out) {
+    for (const auto& item : items_) {
+        if (item->nested)
+            item->nested->collectPaths(out);
+        else
+            out.push_back(item.get());
+    }
+}
+
+void TEditSelection::collectLines(std::vector<TLDLineBase*>& out) {
+    std::vector<const TSelItem*> paths;
+    collectPaths(paths);
+    for (const TSelItem* p : paths)
+        if (TLDLineBase* l = p->last())
+            out.push_back(l);
+}
+
+void TEditSelection::stampSelected() {
+    std::vector<TLDLineBase*> lines;
+    collectLines(lines);
+    for (TLDLineBase* l : lines)
+        l->selectStamp = int32_t(stamp_);
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TEditSelection::onNotify(TAppNotification* msg) {
+    if (!active_)
+        return;
+    const int kind = msg->kind();
+    if (kind == 31) {
+        dirty_ = true;
+        return;
+    }
+    auto* change = notificationCast<TChangeNotification>(msg);
+    if (!change)
+        return;
+    auto* group = dynamic_cast<TChangeList*>(change->payload().group);
+    if (!group)
+        return;
+    const bool applied = change->payload().forward;
+    bool changed = false;
+    if (((kind == 87 || kind == 92) && !applied) || (kind == 88 && applied)) {
+        for (int i = 0; i < group->count(); ++i)
+            if (TLDLineBase* target = group->itemAt(i)->getTarget())
+                changed = removeLine(target, false) || changed;
+    } else if (kind == 93) {
+        for (int i = 0; i < group->count(); ++i) {
+            auto* replace = dynamic_cast<TLineReplaceMutation*>(group->itemAt(i));
+            if (!replace)
+                continue;
+            TLDLineBase* gone = applied ? replace->oldLine() : replace->newLine();
+            TLDLineBase* came = applied ? replace->newLine() : replace->oldLine();
+            if (gone && came && gone->getSubFile() == came->getSubFile())
+                changed = replaceLine(gone, came, false) || changed;
+            else if (gone)
+                changed = removeLine(gone, false) || changed;
+        }
+    }
+    if (changed)
+        postContentChanged();
+}
+
+// ---------------------------------------------------------------- the session's selection
+
+TSessionSelection::TSessionSelection(TEditManagerSession* session) : TEditSelection(session, TString(), skSession) {
+    subscribe(60);
+}
+
+bool TSessionSelection::getCustomCenter(TPoint3& out) {
+    if (staticCenter_ || hasCustomCenter_) {
+        if (!mainItem())
+            return false;
+        out = customCenter_;
+        return true;
+    }
+    return TEditSelection::getCustomCenter(out);
+}
+
+bool TSessionSelection::setCustomCenter(const TPoint3& point) {
+    if (staticCenter_ || hasCustomCenter_) {
+        if (!mainItem())
+            return false;
+        customCenter_ = point;
+        return true;
+    }
+    return TEditSelection::setCustomCenter(point);
+}
+
+bool TSessionSelection::getCenterMatrix(TMatrix& out) {
+    if (staticCenter_ || hasCustomCenter_) {
+        TMatrix m;
+        if (!getMainItemMatrix(m)) {
+            out.setIdentity();
+            return false;
+        }
+        m.setPos(customCenter_);
+        out = m;
+        return true;
+    }
+    return TEditSelection::getCenterMatrix(out);
+}
+
+void TSessionSelection::onNotify(TAppNotification* msg) {
+    const int kind = msg->kind();
+    if (kind == 31 || kind == 60 || kind == 93)
+        stamp_ = nextSelectionStamp();
+    if (kind == 60)
+        return;
+    TEditSelection::onNotify(msg);
+}

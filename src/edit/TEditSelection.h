@@ -1,0 +1,163 @@
+// The one set type of the editing layer: the session's selection and (later) groups and hidden
+// lines. A set holds items; an item names one line as seen from the session's subfile through
+// the chain of reference lines leading to it. A set has a main item, cached counts and an
+// optional custom centre, and announces every change through the notification hub.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "foundation/TMatrix.h"
+#include "foundation/TString.h"
+#include "ldraw/model/TLDRefChain.h"
+
+class TEditManagerSession;
+class TEditSelection;
+class TLDLineBase;
+class TLDrawColor;
+
+// Why a selection changed (selection notification 38).
+enum TSelectionReason : int {
+    srUnspecified = 0,
+    srReplaced = 1,
+    srAdded = 2,
+    srRemoved = 3,
+    srRemovedFew = 4,
+    srToolMode = 5,
+    srSelectAll = 6,
+    srInvert = 7,
+    srDuplicate = 8,
+    srPaste = 9,
+    srMainChanged = 10,
+    srByPart = 11,
+    srByPartColor = 12,
+    srByColor = 13,
+    srInStep = 14,
+    srSameSteps = 15,
+    srMissing = 16,
+    srByFileProperty = 17,
+    srLimitToStep = 18,
+    srInsertWorkPart = 19,
+    srStepChange = 20,
+    srHidden = 22,
+    srUnhidden = 23,
+    srDropped = 24,
+};
+
+enum TSelectionKind : int { skUserGroup = 0, skSession = 1, skHiddenGroup = 2, skHideList = 3, skCapGroup = 4 };
+
+// One line of the model as seen from the session's subfile, or a nested set (a group).
+class TSelItem : public TLDRefChain {
+public:
+    TSelItem() = default;
+    explicit TSelItem(TLDLineBase* line) { add(line); }
+    TEditSelection* nested = nullptr;  // not owned
+
+    // The selected line (for a group item its main line), or null.
+    TLDLineBase* line() const;
+    int lineCount() const;
+    bool sameAs(const TSelItem& other) const { return nested == other.nested && equals(other); }
+};
+
+class TEditSelection : public TNotifyClient {
+public:
+    TEditSelection(TEditManagerSession* session, const TString& name, int kind);
+    ~TEditSelection() override;
+
+    TEditManagerSession* session() const { return session_; }
+    int kind() const { return kind_; }
+    int count() const { return int(items_.size()); }
+    TSelItem* itemAt(int i) const { return items_[size_t(i)].get(); }
+    uint32_t stamp() const { return stamp_; }
+
+    // ---- items (notify: the set turns dirty and posts kind 31 once when something changed)
+    bool appendItem(std::unique_ptr<TSelItem>& item, bool unique, bool notify);
+    bool addLine(TLDLineBase* line, bool unique, bool notify);
+    bool addChainCopy(const TLDRefChain& chain, bool unique, bool notify);
+    bool removeAt(int index, bool notify);
+    // Every item whose chain holds the line.
+    bool removeLine(const TLDLineBase* line, bool notify);
+    bool removeItems(bool notify);
+    bool replaceLine(TLDLineBase* oldLine, TLDLineBase* newLine, bool notify);
+
+    // ---- counts and main item
+    void recount();
+    void markDirty() { dirty_ = true; }
+    bool isDirty() const { return dirty_; }
+    int plainCount();
+    int totalLines();
+    TSelItem* mainItem();
+    bool getMainItemMatrix(TMatrix& out);
+    bool getMainPosition(TPoint3& out);
+    int indexOfLine(const TLDLineBase* line);
+    void setMainByLine(const TLDRefChain& path);
+
+    // ---- centre
+    virtual bool isCenterDynamic() const { return true; }
+    virtual bool getCustomCenter(TPoint3& out);
+    virtual bool setCustomCenter(const TPoint3& point);
+    virtual bool getCenterMatrix(TMatrix& out);
+    bool hasCustomCenter() const { return hasCustomCenter_; }
+    bool getCenterPoint(TPoint3& out);
+    bool getCenter(TPoint3& out);
+    void updateCustomCenter(const TPoint3& point);
+    void dropCustomCenter();
+    uint32_t centerVersion() const { return centerVersion_; }
+
+    // ---- session-level operations (interaction modes 1 and 2 only)
+    bool selectLine(TLDLineBase* line, bool keep, int reason);
+    bool selectLines(const std::vector<TLDLineBase*>& lines, bool keep, int reason);
+    bool removeItem(const TLDRefChain& path, int reason);
+    bool clear(int reason);
+    // Posts kind 38; drops the custom centre as the reason asks.
+    void afterChange(const TLDLineBase* oldMainLine, int reason, bool renewStamp);
+
+    // ---- collection
+    // The selected lines (group items: their lines, recursively) with their absolute matrices.
+    void collectPaths(std::vector<const TSelItem*>& out);
+    void collectLines(std::vector<TLDLineBase*>& out);
+    // Writes the stamp into every selected line.
+    void stampSelected();
+
+    void onNotify(TAppNotification* msg) override;
+
+protected:
+    bool editable() const;
+    void postContentChanged();
+    int reasonFor(int reason, int oldTotal, bool kept) const;
+
+    TEditManagerSession* session_;
+    int kind_;
+    TString name_;
+    std::vector<std::unique_ptr<TSelItem>> items_;
+    TSelItem* main_ = nullptr;
+    TPoint3 customCenter_{0, 0, 0};
+    bool hasCustomCenter_ = false;
+    uint32_t centerVersion_ = 0;
+    int plainCount_ = 0;
+    int groupCount_ = 0;
+    int totalLines_ = 0;
+    bool active_ = true;
+    bool dirty_ = true;
+    uint32_t stamp_;
+};
+
+class TSessionSelection : public TEditSelection {
+public:
+    explicit TSessionSelection(TEditManagerSession* session);
+    bool isCenterDynamic() const override { return !staticCenter_; }
+    bool getCustomCenter(TPoint3& out) override;
+    bool setCustomCenter(const TPoint3& point) override;
+    bool getCenterMatrix(TMatrix& out) override;
+    void setStaticCenter(bool on) { staticCenter_ = on; }
+    bool staticCenter() const { return staticCenter_; }
+    void onNotify(TAppNotification* msg) override;
+
+private:
+    bool staticCenter_ = false;
+};
+
+// The next value of the selection stamp counter shared by every set (equality tests only).
+uint32_t nextSelectionStamp();

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "edit/EditFixture.h"
+#include "edit/TChangeItems.h"
+#include "ldraw/meta/TLDUserRefMetaLine.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "support/MatrixNear.h"
+
+namespace {
+
+using zarvo_test::ChangeRecorder;
+using zarvo_test::EditFixture;
+using zarvo_test::savedText;
+
+// Written with spacing and decimals a rebuilt line would not reproduce.
+const char* const kModel =
+    "0 Model\r\n"
+    "0 Author: Someone [someone]\r\n"
+    "1 4 10.000 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "1  1 0 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\r\n"
+    "2 24 0 0 0 10 0 0\r\n"
+    "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+
+std::unique_ptr<TLDLineBase> parsed(TEditManagerSession* s, const char* text) {
+    TString rest;
+    return parseLDLine(s->subFile()->file(), s->subFile(), TString(text), rest);
+}
+
+struct EditCase {
+    const char* name;
+    int kind;
+    std::function<void(EditFixture&, TEditManagerSession*)> edit;
+};
+
+// Every change kind is one entry that undo reverts to the very text read and redo repeats.
+TEST(TEditManagerSession, EveryChangeIsOneEntryThatUndoesToTheSameText) {
+    const EditCase cases[] = {
+        {"move", 89,
+         [](EditFixture&, TEditManagerSession* s) {
+             TMatrix m;
+             m.translate(20, -8, 0);
+             s->transformSelection(m, false);
+         }},
+        {"rotate", 89, [](EditFixture&, TEditManagerSession* s) { EXPECT_TRUE(s->rotateSelection(1, -1)); }},
+        {"recolour", 91, [](EditFixture& f, TEditManagerSession* s) { s->setSelectionColor(f.docs.getColor(2)); }},
+        {"replace", 90,
+         [](EditFixture& f, TEditManagerSession* s) {
+             s->replaceSelectedParts(f.docs.load("\\lib\\3004.dat", "0 brick\r\n")->mainSubFile(), nullptr);
+         }},
+        {"delete", 88, [](EditFixture&, TEditManagerSession* s) { EXPECT_TRUE(s->deleteSelection()); }},
+        {"insert", 87,
+         [](EditFixture&, TEditManagerSession* s) {
+             std::vector<std::unique_ptr<TLDLineBase>> lines;
+             lines.push_back(parsed(s, "1 7 0 -48 0 1 0 0 0 1 0 0 0 1 3005.dat"));
+             EXPECT_EQ(s->insertLines(std::move(lines), 3).size(), 1u);
+         }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+        const std::string original = savedText(s->subFile()->file());
+        ASSERT_TRUE(s->selection()->selectLines(EditFixture::placed(s), false, srSelectAll));
+        ChangeRecorder rec;
+        c.edit(f, s);
+        ASSERT_EQ(s->historyCount(), 1);
+        const std::string edited = savedText(s->subFile()->file());
+        EXPECT_NE(edited, original);
+        EXPECT_TRUE(s->undo());
+        EXPECT_EQ(savedText(s->subFile()->file()), original);
+        EXPECT_FALSE(s->undo());
+        EXPECT_TRUE(s->redo());
+        EXPECT_EQ(savedText(s->subFile()->file()), edited);
+        EXPECT_FALSE(s->redo());
+        const std::vector<std::pair<int, int>> expected = {{c.kind, 1}, {c.kind, 0}, {c.kind, 1}};
+        EXPECT_EQ(rec.changes, expected);
+    }
+}
+
+TEST(TEditManagerSession, CompoundPostsInnerKindsInOrderAndReversedOnUndo) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    const std::string original = savedText(s->subFile()->file());
+    s->selection()->selectLines(EditFixture::placed(s), false, 0);
+    ChangeRecorder rec;
+    s->replaceSelectedParts(f.docs.load("\\lib\\3004.dat", "0 brick\r\n")->mainSubFile(), f.docs.getColor(5));
+    ASSERT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(s->historyAt(0)->kind(), 0);
+    s->undo();
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    const std::vector<std::pair<int, int>> expected = {{90, 1}, {91, 1}, {91, 0}, {90, 0}};
+    EXPECT_EQ(rec.changes, expected);
+}
+
+TEST(TEditManagerSession, HistoryStepsOverGroupsThatChangeNothingAndRedoesOneGroup) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    const std::string original = savedText(s->subFile()->file());
+    TEditSelection* sel = s->selection();
+    sel->selectLines(EditFixture::placed(s), false, 0);
+    TMatrix m;
+    m.translate(0, -24, 0);
+    s->transformSelection(m, false);
+    const std::string moved = savedText(s->subFile()->file());
+    // A centre group, made inert once the centre is dropped by a new selection.
+    sel->updateCustomCenter(TPoint3{1, 2, 3});
+    auto centre = std::make_unique<TChangeList>(s, 94);
+    centre->addSelCenterItem(TPoint3{5, 5, 5});
+    s->commitChange(std::move(centre));
+    sel->selectLines(EditFixture::placed(s), false, srReplaced);
+    ASSERT_EQ(s->historyCount(), 2);
+    ChangeRecorder rec;
+    EXPECT_TRUE(s->undo());  // steps over the centre group into the move
+    EXPECT_EQ(s->historyPos(), -1);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    const std::vector<std::pair<int, int>> undone = {{94, 0}, {89, 0}};
+    EXPECT_EQ(rec.changes, undone);
+    EXPECT_TRUE(s->redo());
+    EXPECT_EQ(s->historyPos(), 0);
+    EXPECT_EQ(savedText(s->subFile()->file()), moved);
+    // A new commit drops the redo tail.
+    s->transformSelection(m, false);
+    EXPECT_EQ(s->historyCount(), 2);
+    EXPECT_EQ(s->historyPos(), 1);
+}
+
+TEST(TEditManagerSession, ClosingFilesPurgesTheirChangesAndKeepsThePosition) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* other = f.open("\\m\\other.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    s->selection()->selectLines(EditFixture::placed(s), false, 0);
+    other->selection()->selectLines(EditFixture::placed(other), false, 0);
+    TMatrix m;
+    m.translate(10, 0, 0);
+    s->transformSelection(m, false);
+    // Groups of the session that name the other file: a reference to its subfile.
+    s->replaceSelectedParts(other->subFile(), nullptr);
+    s->transformSelection(m, false);
+    s->undo();
+    ASSERT_EQ(s->historyCount(), 3);
+    ASSERT_EQ(s->historyPos(), 1);
+    std::vector<TLDFile*> closing = {other->subFile()->file()};
+    TLDFileNotification msg(25, TLDFileNotice{nullptr, &closing});
+    f.hub.post(msg);
+    EXPECT_EQ(s->historyCount(), 2);
+    EXPECT_EQ(s->historyPos(), 0);
+    EXPECT_EQ(s->historyAt(0)->kind(), 89);
+}
+
+TEST(TEditManagerSession, GuardRefusesOutsideTheEditingModes) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    s->selection()->selectLines(EditFixture::placed(s), false, 0);
+    s->setIntMode(imView);
+    EXPECT_FALSE(s->rotateSelection(0, 1));
+    EXPECT_EQ(s->lastMessage().toUtf8(), "Editing is disabled in the current interaction mode.");
+    EXPECT_EQ(s->historyCount(), 0);
+    s->setIntMode(imNormal);
+    TLDLineBase* author = s->subFile()->lineAt(1);
+    ASSERT_TRUE(s->selection()->selectLine(author, false, 0));
+    EXPECT_FALSE(s->rotateSelection(0, 1));
+    EXPECT_EQ(s->lastMessage().toUtf8(),
+              "The selection must have editable positional information for this kind of action.");
+}
+
+TEST(TEditManagerSession, RotatingBackAndForthRestoresEveryMatrix) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines(lines, false, 0);
+    std::vector<TMatrix> before;
+    for (auto* l : lines)
+        before.push_back(*l->getMatrix());
+    s->setRotateStep(22.5);
+    s->rotateSelection(1, -1);
+    EXPECT_FALSE(zarvo_test::matrixNear(*lines[1]->getMatrix(), before[1], 1e-9));
+    s->rotateSelection(1, 1);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(zarvo_test::matrixNear(*lines[i]->getMatrix(), before[i], 1e-9)) << i;
+}
+
+TEST(TEditManagerSession, AuthorItemSetsAndRevertsTheThreeValues) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    auto* author = static_cast<TLDAuthorMetaLine*>(s->subFile()->lineAt(1));
+    const std::string original = savedText(s->subFile()->file());
+    auto group = std::make_unique<TChangeList>(s, 105);
+    group->addItem(std::make_unique<TAuthorChangeItem>(author, TString("Other One"), TString("other"), false));
+    s->commitAndRefresh(std::move(group));
+    EXPECT_EQ(author->text().toUtf8(), "0 Author: Other One {other}");
+    s->undo();
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+}
+
+TEST(TChangeItems, MatrixItemFromAChainWorksInModelSpace) {
+    EditFixture f;
+    f.docs.load("\\m\\sub.ldr", "1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    TEditManagerSession* s = f.open("\\m\\top.ldr", "1 16 0 0 100 0 0 1 0 1 0 -1 0 0 sub.ldr\r\n");
+    TLDLineBase* outer = s->subFile()->lineAt(0);
+    TLDLineBase* inner = outer->getRefSubFile()->lineAt(0);
+    TLDRefChain chain;
+    chain.add(outer);
+    chain.add(inner);
+    TMatrix before;
+    chain.getMatrix(before);
+    TMatrix move;
+    move.translate(0, 0, 5);
+    auto group = std::make_unique<TChangeList>(s, 89);
+    group->addItem(TLineMatrixMutation::fromChain(chain, move, false));
+    s->commitChange(std::move(group));
+    TMatrix after, expected;
+    chain.getMatrix(after);
+    expected.mul(before, move);
+    EXPECT_TRUE(zarvo_test::matrixNear(after, expected, 1e-9));
+    s->undo();
+    EXPECT_EQ(inner->text().toUtf8(), "1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+}
+
+TEST(TChangeItems, MoveItemsStayCompact) {
+    EXPECT_LE(sizeof(TLineMoveMutation), 200u);
+    EXPECT_LE(sizeof(TLineColorMutation), 64u);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kStepped =
+    "0 Steps\r\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 STEP\r\n"
+    "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 STEP\r\n"
+    "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+
+TEST(TEditManagerSessionSteps, NavigationClampsAndPostsOnlyOnChange) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(s->getCurStep(), 3);  // opens at the last step
+    EXPECT_FALSE(s->gotoStep(1, true, true));
+    EXPECT_TRUE(s->setCurStep(-5, true));
+    EXPECT_EQ(s->getCurStep(), 1);
+    EXPECT_FALSE(s->gotoStep(-1, true, true));
+    EXPECT_TRUE(s->setCurStep(99, true));
+    EXPECT_EQ(s->getCurStep(), 3);
+    EXPECT_TRUE(s->gotoStep(-1, true, true));
+    EXPECT_EQ(s->getCurStep(), 2);
+    // Moving back drops the selected lines after the step.
+    s->selection()->selectLines(EditFixture::placed(s), false, 0);
+    EXPECT_EQ(s->selection()->totalLines(), 3);
+    s->gotoStep(1, false, true);
+    EXPECT_EQ(s->selection()->totalLines(), 1);
+}
+
+TEST(TEditManagerSessionSteps, InsertAndDeleteStepsAreEntriesWithTheirMessages) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.ldr", kStepped);
+    const std::string original = savedText(s->subFile()->file());
+    EXPECT_FALSE(s->deleteStep());
+    EXPECT_EQ(s->lastMessage().toUtf8(), "You can not delete the last (or only) step.");
+    EXPECT_EQ(s->historyCount(), 0);
+    s->gotoStep(2, false, true);
+    EXPECT_TRUE(s->insertStep(false));
+    EXPECT_EQ(s->getStepCount(), 4);
+    EXPECT_EQ(s->getCurStep(), 4);
+    EXPECT_TRUE(s->historyAt(0)->touchesSteps());
+    s->undo();
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(s->getCurStep(), 3);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    s->gotoStep(1, false, true);
+    EXPECT_TRUE(s->deleteStep());
+    EXPECT_EQ(s->getStepCount(), 2);
+    s->undo();
+    EXPECT_EQ(s->getStepCount(), 3);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+}
+
+}  // namespace

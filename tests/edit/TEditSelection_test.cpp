@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "edit/EditFixture.h"
+#include "ldraw/model/TLDLineParser.h"
+
+namespace {
+
+using zarvo_test::ChangeRecorder;
+using zarvo_test::EditFixture;
+
+const char* const kModel =
+    "0 Model\r\n"
+    "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "1 1 0 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\r\n"
+    "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+
+TEST(TEditSelection, EmptySelectionHasNoMainItemAndAZeroCentre) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditSelection* sel = s->selection();
+    TMatrix m;
+    EXPECT_FALSE(sel->getMainItemMatrix(m));
+    TPoint3 c{7, 7, 7};
+    EXPECT_FALSE(sel->getCenterPoint(c));
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 0);
+    EXPECT_EQ(c.z, 0);
+}
+
+TEST(TEditSelection, RecountChoosesTheFirstCandidateWhenTheMainItemGoes) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditSelection* sel = s->selection();
+    TLDSubFile* sub = s->subFile();
+    // The comment comes first but cannot be the main item.
+    sel->selectLines({sub->lineAt(0), sub->lineAt(2), sub->lineAt(3)}, false, 0);
+    EXPECT_EQ(sel->mainItem()->line(), sub->lineAt(2));
+    EXPECT_EQ(sel->totalLines(), 3);
+    TLDRefChain path;
+    path.add(sub->lineAt(2));
+    sel->removeItem(path, 0);
+    EXPECT_EQ(sel->mainItem()->line(), sub->lineAt(3));
+    EXPECT_EQ(sel->totalLines(), 2);
+    // Selecting the same line again with keep adds a second item; addLine (unique) does not.
+    sel->selectLine(sub->lineAt(3), true, 0);
+    EXPECT_EQ(sel->count(), 3);
+    EXPECT_FALSE(sel->addLine(sub->lineAt(3), true, true));
+}
+
+TEST(TEditSelection, CustomCentreWithinTheToleranceIsDropped) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditSelection* sel = s->selection();
+    sel->selectLine(s->subFile()->lineAt(1), false, 0);
+    sel->updateCustomCenter(TPoint3{10.00005, -0.00009, -20});
+    EXPECT_FALSE(sel->hasCustomCenter());
+    sel->updateCustomCenter(TPoint3{10.0002, 0, -20});
+    EXPECT_TRUE(sel->hasCustomCenter());
+    TPoint3 c;
+    EXPECT_TRUE(sel->getCenterPoint(c));
+    EXPECT_NEAR(c.x, 10.0002, 1e-9);
+    // With the static centre a point on the main item stays.
+    s->sessionSelection()->setStaticCenter(true);
+    sel->updateCustomCenter(TPoint3{10, 0, -20});
+    EXPECT_TRUE(sel->hasCustomCenter());
+}
+
+// The reasons that drop a custom centre, with and without an old main item.
+TEST(TEditSelection, AfterChangeDropsTheCentreAsTheReasonSays) {
+    struct Row {
+        int reason;
+        bool dropsWithMain;
+        bool dropsWithoutMain;
+    };
+    const Row rows[] = {{0, true, true},    {1, true, true},   {2, false, false},  {3, false, false},
+                        {4, true, true},    {5, true, true},   {6, false, true},   {7, false, true},
+                        {8, true, true},    {9, true, true},   {10, false, false}, {11, false, true},
+                        {16, false, true},  {17, false, true}, {18, false, false}, {19, true, true},
+                        {20, false, false}, {22, true, true},  {24, true, true},   {25, false, false}};
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditSelection* sel = s->selection();
+    sel->selectLine(s->subFile()->lineAt(1), false, 0);
+    ChangeRecorder rec;
+    for (const Row& row : rows) {
+        for (bool withMain : {true, false}) {
+            sel->updateCustomCenter(TPoint3{1, 2, 3});
+            ASSERT_TRUE(sel->hasCustomCenter());
+            const uint32_t version = sel->centerVersion();
+            sel->afterChange(withMain ? s->subFile()->lineAt(1) : nullptr, row.reason, true);
+            const bool dropped = !sel->hasCustomCenter();
+            EXPECT_EQ(dropped, withMain ? row.dropsWithMain : row.dropsWithoutMain) << row.reason;
+            EXPECT_EQ(sel->centerVersion() != version, dropped) << row.reason;
+            EXPECT_EQ(rec.reasons.back(), row.reason);
+        }
+    }
+}
+
+TEST(TEditSelection, UndoingAnInsertionDeselectsAndDeletingDeselects) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditSelection* sel = s->selection();
+    TString rest;
+    std::vector<std::unique_ptr<TLDLineBase>> lines;
+    lines.push_back(parseLDLine(s->subFile()->file(), s->subFile(), TString("1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), rest));
+    auto placed = s->insertLines(std::move(lines), -1);
+    ASSERT_EQ(sel->totalLines(), 1);
+    EXPECT_EQ(sel->mainItem()->line(), placed[0]);
+    s->undo();
+    EXPECT_EQ(sel->totalLines(), 0);
+    s->redo();
+    sel->selectLines(EditFixture::placed(s), false, 0);
+    const int before = sel->totalLines();
+    sel->selectLine(placed[0], false, 0);
+    sel->selectLine(s->subFile()->lineAt(1), true, 0);
+    ASSERT_EQ(sel->totalLines(), 2);
+    s->deleteSelection();
+    EXPECT_EQ(sel->totalLines(), 0);
+    EXPECT_EQ(int(EditFixture::placed(s).size()), before - 2);
+    s->undo();
+    EXPECT_EQ(int(EditFixture::placed(s).size()), before);
+}
+
+TEST(TEditSelection, RefusesOutsideTheEditingModes) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    s->setIntMode(imAnimation);
+    EXPECT_FALSE(s->selection()->selectLine(s->subFile()->lineAt(1), false, 0));
+    EXPECT_EQ(s->selection()->count(), 0);
+}
+
+}  // namespace
