@@ -21,6 +21,8 @@
 #include "ldraw/meta/TMirrorInfoMetaLine.h"
 #include "ldraw/meta/TOtherEditorMetaLine.h"
 #include "ldraw/meta/TScriptMetaLine.h"
+#include "ldraw/meta/TSnapRefMetas.h"
+#include "ldraw/meta/TSnapShapeMetas.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
 const TLDMetaRole metaRoles[] = {
@@ -138,6 +140,24 @@ std::unique_ptr<TLDMetaLineBase> newMetaLineForKeyword(TLDKeywordId keywordId, T
     return nullptr;
 }
 
+namespace {
+
+std::unique_ptr<TLDMetaLineBase> newSnapMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
+                                                 TLDSubFile* subFile) {
+    switch (subKeywordId) {
+    case kwSnapClear: return std::make_unique<TSnapClearMetaLine>(file, text, subFile);
+    case kwSnapCyl: return std::make_unique<TSnapCylMetaLine>(file, text, subFile);
+    case kwSnapClp: return std::make_unique<TSnapClipMetaLine>(file, text, subFile);
+    case kwSnapFgr: return std::make_unique<TSnapFgrMetaLine>(file, text, subFile);
+    case kwSnapGen: return std::make_unique<TSnapGenMetaLine>(file, text, subFile);
+    case kwSnapSph: return std::make_unique<TSnapGenMetaLine>(file, text, subFile, true);
+    case kwSnapIncl: return std::make_unique<TSnapInclMetaLine>(file, text, subFile);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLDFile* file, const TString& text,
                                                   TLDSubFile* subFile) {
     switch (subKeywordId) {
@@ -149,6 +169,11 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
     case kwGroupDef: return std::make_unique<TGroupDefMetaLine>(file, text, subFile);
     case kwGroupNxt: return std::make_unique<TGroupNxtMetaLine>(file, text, subFile);
     case kwGroupObj: return std::make_unique<TGroupObjMetaLine>(file, text, subFile);
+    default: break;
+    }
+    if (std::unique_ptr<TLDMetaLineBase> snap = newSnapMetaLine(subKeywordId, file, text, subFile))
+        return snap;
+    switch (subKeywordId) {
     default: break;
     }
     if (const TLDMetaRole* role = findMetaRole(subKeywordId, true))
@@ -189,6 +214,12 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
     case lkMLCadGroup: return std::make_unique<TMLEdGroupMetaLine>(file, empty, subFile);
     case lkMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, empty, subFile);
+    case lkSnapClear: return std::make_unique<TSnapClearMetaLine>(file, empty, subFile);
+    case lkSnapCyl: return std::make_unique<TSnapCylMetaLine>(file, empty, subFile);
+    case lkSnapClp: return std::make_unique<TSnapClipMetaLine>(file, empty, subFile);
+    case lkSnapFgr: return std::make_unique<TSnapFgrMetaLine>(file, empty, subFile);
+    case lkSnapGen: return std::make_unique<TSnapGenMetaLine>(file, empty, subFile);
+    case lkSnapIncl: return std::make_unique<TSnapInclMetaLine>(file, empty, subFile);
     case lkMarkerTemp:
     case lkMarkerStat: {
         auto marker = std::make_unique<TMarkerMetaLine>(file, empty, subFile);

@@ -1,5 +1,5 @@
-// Two program-wide pools of short texts: snap metas keep their id name in the first and
-// their group name in the second as an index instead of a text. Loading threads add to
+// Two program-wide pools of short texts: snap metas keep their group name in the first and
+// their ID in the second as an index instead of a text. Loading threads add to
 // them concurrently, so every access is locked; an index, once given, never changes.
 #pragma once
 
@@ -30,8 +30,8 @@ private:
 
 namespace TStrPool {
 
-TStringPool& names();  // exact comparison: snap id names
-TStringPool& texts();  // ASCII case ignored: snap group names
+TStringPool& names();  // exact comparison: snap group names
+TStringPool& texts();  // ASCII case ignored, first spelling kept: snap IDs
 
 inline int nameIndex(const TString& text) { return names().indexOf(text); }
 inline int textIndex(const TString& text) { return texts().indexOf(text); }

@@ -21,7 +21,6 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
         const char* description;
     } cases[] = {
         {kwPathPoint, true, "0 !ZARVO PATH_POINT [len=30]", "[len=30]", metaPathPoint, 0, "!ZARVO PATH_POINT meta."},
-        {kwSnapSph, true, "0 !ZARVO  snap_sph\t[r=4]", "[r=4]", metaSnapGen, 42, "!ZARVO SNAP_SPH meta."},
         {kwGenerated, true, "0 !ZARVO GENERATED", "", metaGenerated, 0, "!ZARVO GENERATED meta."},
     };
     for (const Case& c : cases) {

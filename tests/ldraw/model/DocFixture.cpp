@@ -143,7 +143,11 @@ TLDSubFile* DocFixture::loadFromLibrary(const TString& name) {
             c = c == '/' ? '\\' : c;
         // Kept as the name references use, "s\\" prefix included.
         const std::string sourceName = name.toUtf8();
-        TLDFile* file = load(internal, bytes, {f.locationKind, true, nullptr, sourceName.c_str()});
+        std::string shadow;
+        if (!shadowRoot.empty())
+            shadow = readBytes(shadowRoot + f.folder + relative);
+        TLDFile* file = load(internal, bytes,
+                             {f.locationKind, true, shadow.empty() ? nullptr : shadow.c_str(), sourceName.c_str()});
         return file->mainSubFile();
     }
     return nullptr;

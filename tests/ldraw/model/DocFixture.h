@@ -43,6 +43,9 @@ public:
     // Names not found among the documents are then looked for in the "parts" and "p" folders
     // of this LDraw library (native path) and read from there as parts.
     std::string libraryRoot;
+    // When set, a library file read from libraryRoot takes the file of the same relative name
+    // below this folder ("p/stud.dat") as its shadow content.
+    std::string shadowRoot;
 
     TLDLocationInfo locationInfo(TDirListCache*) override { return {}; }
     TLDSubFile* getSubFile(const TString& name, const TString& folder, TLDSubFile* referencing, TString& found,

@@ -220,9 +220,10 @@ TEST_F(ShadowSave, ChangedShadowContentGoesToTheShadowFile) {
     EXPECT_TRUE(file->save(false, nullptr, &outcome));
     EXPECT_EQ(outcome, soNoneSkipped);
     EXPECT_EQ(zarvo_test::readBytes(dir.file("lib/part.dat")), mainBytes);
-    // The refused line goes back with the shadow content; the marker is not written.
+    // The refused line goes back with the shadow content; the marker is not written. The
+    // changed meta is rebuilt from its fields, as every Zarvo meta: keyword, blank, properties.
     EXPECT_EQ(zarvo_test::readBytes(dir.file("shadow/part.dat")),
-              joined({"0 !ZARVO SNAP_CLEAR", "0 FILE refused.ldr", "0 // note"}));
+              joined({"0 !ZARVO SNAP_CLEAR ", "0 FILE refused.ldr", "0 // note"}));
     EXPECT_FALSE(file->shadowChanged());
     EXPECT_TRUE(log.has(logLevelProgress, "Shadow content has changes, saving to \"" + dir.file("shadow/part.dat") + "\""))
         << log.dump();

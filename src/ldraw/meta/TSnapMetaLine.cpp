@@ -1,0 +1,182 @@
+#include "ldraw/meta/TSnapMetaLine.h"
+
+#include <cmath>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TSnapPropsObj.h"
+#include "ldraw/model/TStrPool.h"
+
+const char* const snapScaleNames[4] = {"none", "YOnly", "ROnly", "YandR"};
+const char* const snapMirrorNames[5] = {"none", "cor", "corX", "corY", "corZ"};
+
+namespace {
+
+const TString idKey("ID");
+const TString groupKey("group");
+const TString posKey("pos");
+const TString oriKey("ori");
+const TString scaleKey("scale");
+const TString mirrorKey("mirror");
+
+}  // namespace
+
+int snapIdIndex(const TString& text) { return TStrPool::textIndex(text); }
+int snapGroupIndex(const TString& text) { return TStrPool::nameIndex(text); }
+TString snapIdText(int index) { return TStrPool::textOf(index); }
+TString snapGroupText(int index) { return TStrPool::nameOf(index); }
+
+void TSnapMetaLineCore::setIdText(const TString& text) {
+    const int index = snapIdIndex(text);
+    if (index != idIndex) {
+        idIndex = index;
+        touch(true);
+    }
+}
+
+void TSnapMetaLineCore::setGroupText(const TString& text) {
+    const int index = snapGroupIndex(text);
+    if (index != groupIndex) {
+        groupIndex = index;
+        touch(true);
+    }
+}
+
+void TSnapMetaLineCore::ioCoreKeys(TIniValueIO& store, bool reading) {
+    if (isClearable()) {
+        if (reading)
+            idIndex = snapIdIndex(store.getValue(idKey, TString()));
+        else
+            store.setValue(idKey, idText());
+    }
+    if (hasGroupKey()) {
+        if (reading)
+            groupIndex = snapGroupIndex(store.getValue(groupKey, TString()));
+        else
+            store.setValue(groupKey, groupText());
+    }
+}
+
+void TSnapMetaLineCore::refuse(TLDTextState state, TLogSink* log, int level, const char* message) {
+    textState = state;
+    if (logWanted(log, level))
+        logMessage(log, level, "%s", message);
+}
+
+void TSnapMetaLineBase::setMatrix(const TMatrix& matrix) {
+    placement = matrix;
+    markChanged();
+}
+
+void TSnapMetaLineBase::ioCommonKeys(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    (void)log;
+    const int decimals = getDecimals(forFile);
+    TPoint3 pos = placement.pos();
+    store.ioPoint3(reading, posKey, pos, TPoint3(), decimals);
+    store.ioRotation(reading, oriKey, placement, TMatrix(), decimals);
+    if (reading)
+        placement.setPos(pos);
+}
+
+void TSnapShapeMetaLine::ioCommonKeys(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    TSnapMetaLineBase::ioCommonKeys(store, reading, log, forFile);
+    if (!ioEnumKept(store, reading, scaleKey, scaleMode, snapScaleNames, 4, smNone) ||
+        !ioEnumKept(store, reading, mirrorKey, mirrorMode, snapMirrorNames, 5, mmCor))
+        textState = tsUnsupported;
+}
+
+bool TSnapShapeMetaLine::ioGender(TIniValueIO& store, bool reading, TLogSink* log, const char* key, int& gender) {
+    const TString k(key);
+    if (!reading) {
+        store.setValue(k, TString(gender == 1 ? "F" : "M"));
+        return true;
+    }
+    const TString value = store.getValue(k, TString());
+    if (value.isEmpty() || value == TString("M")) {
+        gender = 0;
+    } else if (value == TString("F")) {
+        gender = 1;
+    } else {
+        refuse(tsUnsupported, log, logLevelError, "Unknown gender, skipping line.");
+        return false;
+    }
+    return true;
+}
+
+TSnapPlacement TSnapShapeMetaLine::evaluatePlacement(const TMatrix& partMatrix) const {
+    TSnapPlacement out;
+    const double d = partMatrix.rotDeterminant();
+    const bool mirrored = d < 0;
+    const bool isScaled = std::fabs(d) <= 0.9 || std::fabs(d) >= 1.1;
+    TMatrix p = placement;
+    if (mirrored) {
+        if (mirrorMode == mmNone)
+            return out;
+        const int axis = mirrorMode == mmCorY ? 1 : mirrorMode == mmCorZ ? 2 : 0;
+        for (int c = 0; c < 3; ++c)
+            p.m[axis][c] = -p.m[axis][c];
+    }
+    out.matrix = p * partMatrix;
+    if (!isScaled) {
+        out.accepted = true;
+        return out;
+    }
+    const double eps = 0.0001;
+    double sx, sy, sz;
+    out.matrix.getAxisLengths(sx, sy, sz);
+    auto radiusRule = [&]() {
+        if (std::fabs(sx - 1) < eps && std::fabs(sz - 1) < eps)
+            return true;
+        if (std::fabs(sx - sz) >= eps)
+            return false;
+        out.scaleR = true;
+        out.factorR = sx;
+        return true;
+    };
+    switch (scaleMode) {
+    case smYOnly:
+        if (std::fabs(sx - 1) >= eps || std::fabs(sz - 1) >= eps)
+            return out;
+        out.scaleY = true;
+        out.factorY = sy;
+        break;
+    case smROnly:
+        if (std::fabs(sy - 1) >= eps || !radiusRule())
+            return out;
+        break;
+    case smYandR:
+        out.scaleY = true;
+        out.factorY = sy;
+        if (!radiusRule())
+            return out;
+        break;
+    default: return out;
+    }
+    out.accepted = true;
+    if (out.scaleY || out.scaleR) {
+        const TPoint3 pos = out.matrix.pos();
+        TPoint3 axes[3];
+        for (int r = 0; r < 3; ++r)
+            axes[r] = out.matrix.row(r).normalized();
+        axes[0] = axes[1].cross(axes[2]).normalized();
+        axes[2] = axes[0].cross(axes[1]).normalized();
+        if (mirrored && TMatrix(axes[0], axes[1], axes[2]).rotDeterminant() < 0)
+            axes[0] = -axes[0];
+        out.matrix.setAxes(axes[0], axes[1], axes[2]);
+        out.matrix.setPos(pos);
+    }
+    return out;
+}
+
+void TSnapShapeMetaLine::fillCommonProps(TSnapShapeProps& props) const {
+    props.scaleMode = scaleMode;
+    props.mirrorMode = mirrorMode;
+    props.idText = idText();
+    props.groupText = groupText();
+}
+
+void TSnapShapeMetaLine::assignCommonProps(const TSnapShapeProps& props) {
+    setIdText(props.idText);
+    setGroupText(props.groupText);
+    scaleMode = props.scaleMode >= 0 && props.scaleMode < 4 ? props.scaleMode : int(smNone);
+    mirrorMode = props.mirrorMode >= 0 && props.mirrorMode < 5 ? props.mirrorMode : int(mmCor);
+}

@@ -1,0 +1,138 @@
+#include "ldraw/meta/TSnapRefMetas.h"
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TSnapInfo.h"
+#include "ldraw/meta/TSnapPropsObj.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+std::unique_ptr<TLDLineBase> TSnapClearMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    return std::make_unique<TSnapClearMetaLine>(file, TString(), subFile);
+}
+
+void TSnapClearMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    (void)log; (void)forFile;
+    ioCoreKeys(store, reading);
+    if (reading)
+        store.remove(TString("group"));  // a clear meta has no group: not kept either
+}
+
+void TSnapClearMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) {
+    (void)matrix;
+    list.removeMatching(idIndex, -1);
+}
+
+std::unique_ptr<TLDLineBase> TSnapInclMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    return std::make_unique<TSnapInclMetaLine>(file, TString(), subFile);
+}
+
+void TSnapInclMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    const TString refKey("ref");
+    if (reading) {
+        refText = store.getValue(refKey, TString());
+        refSubFile = nullptr;
+    } else {
+        store.setValue(refKey, refText);
+    }
+    ioCommonKeys(store, reading, log, forFile);
+    grid.ioGridKey(store, reading, log, TString("grid"));
+    if (reading)
+        resolveRef(log);
+}
+
+bool TSnapInclMetaLine::resolveRef(TLogSink* log) {
+    refSubFile = nullptr;
+    TLDLibraryLink* lib = ldservices::library();
+    if (refText.isEmpty() || !lib)
+        return false;
+    TLDSubFile* own = getSubFile();
+    const TString folder = own && own->file() ? own->file()->path() : TString();
+    TString found;
+    TLDSubFile* sub = lib->getSubFile(refText, folder, own, found, false, false);
+    if (!sub || (sub->file() && sub->file()->placeholder())) {
+        if (logWanted(log, logLevelWarning))
+            logMessage(log, logLevelWarning, "Could not locate \"%s\".", refText.toUtf8().c_str());
+        return false;
+    }
+    refSubFile = sub;
+    // Written names keep the separator they were read with; only the letter case is corrected.
+    found.replaceChar(u'/', u'\\');
+    TString written = refText;
+    written.replaceChar(u'/', u'\\');
+    if (!found.isEmpty() && found != written) {
+        if (logWanted(log, logLevelWarning))
+            logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
+        refText = found;
+        touch(false);
+    }
+    return true;
+}
+
+void TSnapInclMetaLine::setRefSubFile(TLDSubFile* subFile) {
+    refSubFile = subFile;
+    refText = subFile ? TLDSubFile::getRefNameFrom(subFile, getSubFile()) : TString();
+    markChanged();
+}
+
+void TSnapInclMetaLine::setRefName(const TString& name) {
+    refText = name;
+    refSubFile = nullptr;
+    markChanged();
+}
+
+void TSnapInclMetaLine::setRefText(const TString& text) {
+    if (text == refText)
+        return;
+    refText = text;
+    resolveRef(nullptr);
+    markChanged();
+}
+
+void TSnapInclMetaLine::setPlacementAndRef(const TMatrix& matrix, TLDSubFile* subFile) {
+    placement = matrix;
+    setRefSubFile(subFile);
+}
+
+void TSnapInclMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) {
+    if (!refSubFile || !list.enterInclude(this))
+        return;
+    TLDSubFile* sub = refSubFile;
+    grid.forEachCell([&](const TPoint3& offset) {
+        const TMatrix m = snapCellMatrix(offset, placement) * matrix;
+        for (int i = 0; i < sub->lineCount() && !list.isFull(); ++i)
+            list.collectFromMeta(sub->lineAt(i), m);
+    });
+    list.leaveInclude(this);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapClearMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapClearProps>();
+    if (filled)
+        p->idText = idText();
+    return p;
+}
+
+void TSnapClearMetaLine::assignProps(const TSnapPropsObj& props) {
+    if (const auto* p = dynamic_cast<const TSnapClearProps*>(&props))
+        setIdText(p->idText);
+}
+
+std::unique_ptr<TSnapPropsObj> TSnapInclMetaLine::createPropsObj(bool filled) const {
+    auto p = std::make_unique<TSnapInclProps>();
+    if (filled) {
+        p->refText = refText;
+        p->grid = grid;
+    }
+    return p;
+}
+
+void TSnapInclMetaLine::assignProps(const TSnapPropsObj& props) {
+    const auto* p = dynamic_cast<const TSnapInclProps*>(&props);
+    if (!p)
+        return;
+    setRefText(p->refText);
+    grid = p->grid;
+}

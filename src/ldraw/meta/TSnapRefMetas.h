@@ -1,0 +1,55 @@
+// The snap metas without snap points of their own: SNAP_CLEAR drops earlier points, SNAP_INCL
+// takes the snap metas of another part file.
+#pragma once
+
+#include "ldraw/meta/TSnapGridRepeat.h"
+#include "ldraw/meta/TSnapMetaLine.h"
+
+class TSnapClearMetaLine : public TSnapMetaLineCore {
+public:
+    TSnapClearMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TSnapMetaLineCore(file, text, subFile, metaSnapClear) {}
+
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkSnapClear; }
+    void getDescription(TString& out) const override { out = TString("Zarvo clear snap info meta."); }
+    TString getMetaKeyword() const override { return TString("SNAP_CLEAR"); }
+    bool hasGroupKey() const override { return false; }
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
+};
+
+class TSnapInclMetaLine : public TSnapMetaLineBase {
+public:
+    TSnapInclMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TSnapMetaLineBase(file, text, subFile, metaSnapIncl) {}
+
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    TLDLineKind getLineKind() const override { return lkSnapIncl; }
+    void getDescription(TString& out) const override {
+        out = TString("Zarvo include shadow file snap info meta."); }
+    TString getMetaKeyword() const override { return TString("SNAP_INCL"); }
+    bool hasGroupKey() const override { return false; }
+    bool isClearable() const override { return false; }
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
+    std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
+    void assignProps(const TSnapPropsObj& props) override;
+
+    bool refersToSubFile() const override { return true; }
+    TLDSubFile* getRefSubFile() const override { return refSubFile; }
+    void setRefSubFile(TLDSubFile* subFile) override;
+    void getRefName(TString& out) const override { out = refText; }
+    void setRefName(const TString& name) override;
+    void reresolveRef(TLogSink* log) override { resolveRef(log); }
+    // Looks refText up as a type 1 name is; a found name in other letter case replaces it.
+    bool resolveRef(TLogSink* log);
+    void setRefText(const TString& text);
+    void setPlacementAndRef(const TMatrix& matrix, TLDSubFile* subFile);
+
+    TString refText;
+    TLDSubFile* refSubFile = nullptr;  // not owned
+    TSnapGridRepeat grid;
+};
