@@ -1,5 +1,6 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] <model file>
-// Loads the model with its parts, prepares their meshes, draws one frame off screen with the
+// Loads the model with its parts (the loading workers start before the OpenGL set-up and run
+// beside it), prepares their meshes, draws one frame off screen with the
 // camera looking at the whole model from the default three-quarter angle, writes it as a PNG
 // and prints the time of each phase, the page faults of each phase, "steady-allocs <n>",
 // "peak-rss-mb <n>" and "minor-faults <n>"; the last line is "total ms <t>" from start to
@@ -107,6 +108,17 @@ void beginFrame(const TFrameBuffer& fbo, int width, int height, const TViewFit& 
     glLightfv(GL_LIGHT0, GL_POSITION, headlight);
 }
 
+// Each mesh the lists draw, once.
+std::vector<const TRenderMesh*> distinctMeshes(const TLDSubFileRenderHelper& lists) {
+    std::vector<const TRenderMesh*> meshes;
+    for (int i = 0; i < lists.itemCount(); ++i)
+        if (const TRenderMesh* m = lists.item(i).mesh)
+            meshes.push_back(m);
+    std::sort(meshes.begin(), meshes.end());
+    meshes.erase(std::unique(meshes.begin(), meshes.end()), meshes.end());
+    return meshes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,22 +162,8 @@ int main(int argc, char** argv) {
 
     const Clock::time_point start = Clock::now();
     const long faultsAtStart = TResourceUsage::now().minorFaults;
-    TGLOffscreenContext context;
-    std::string error;
-    if (!context.create(error))
-        return fail(error);
-    TGLRenderer renderer;
-    setGlRenderer(&renderer);
-    if (!renderer.initPlatform())
-        return fail("the OpenGL driver offers too little for the renderer");
-    TFrameBuffer fbo;
-    if (!renderer.caps().fboSupported || !fbo.init(width, height, 0))
-        return fail("no frame buffer object of that size");
-    const double glMs = msSince(start);
-    const long faultsAfterGl = TResourceUsage::now().minorFaults;
 
-    // Load.
-    Clock::time_point phase = Clock::now();
+    // The loading workers open the library and read the model while this thread sets up GL.
     TLDManagerLinks links;
     TRenderPrepLink preparer;
     links.preparer = &preparer;
@@ -180,6 +178,23 @@ int main(int argc, char** argv) {
     TLDSubFile* top = manager.loadFileByPath(internal(std::filesystem::absolute(model, ec).string()), true, nullptr);
     if (!top)
         return fail("the model could not be opened");
+
+    TGLOffscreenContext context;
+    std::string error;
+    if (!context.create(error))
+        return fail(error);
+    TGLRenderer renderer;
+    setGlRenderer(&renderer);
+    if (!renderer.initPlatform())
+        return fail("the OpenGL driver offers too little for the renderer");
+    TFrameBuffer fbo;
+    if (!renderer.caps().fboSupported || !fbo.init(width, height, 0))
+        return fail("no frame buffer object of that size");
+    const double glMs = msSince(start);
+    const long faultsAfterGl = TResourceUsage::now().minorFaults;
+
+    // The rest of the load, after the GL set-up.
+    Clock::time_point phase = Clock::now();
     manager.waitLoadsIdle();
     const double loadMs = msSince(phase);
     const long faultsAfterLoad = TResourceUsage::now().minorFaults;
@@ -187,6 +202,7 @@ int main(int argc, char** argv) {
     // Prepare the meshes on the loading workers.
     phase = Clock::now();
     const int parts = prepareModelMeshes(manager, top);
+    const double meshMs = msSince(phase);
     TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
     lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
     lists.setFixedColor(manager.getCurMainColor());
@@ -268,7 +284,16 @@ int main(int argc, char** argv) {
                 kinds[4]);
     static const char* const methods[3] = {"always", "vertexShader", "geometryShader"};
     std::printf("conditional lines %s, buffer objects %s\n", methods[options.conLineMethod], options.useVbo ? "on" : "off");
-    std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nfirst frame ms %.1f\n", glMs, loadMs, prepMs, firstMs);
+    // What preparation made: the vertices of the distinct meshes.
+    long long preparedVertices = 0, preparedLineVertices = 0;
+    for (const TRenderMesh* m : distinctMeshes(lists)) {
+        preparedVertices += m->vertexCount();
+        preparedLineVertices += m->lineVertexCount();
+    }
+    std::printf("prepared meshes %zu: vertices %lld line vertices %lld\n", distinctMeshes(lists).size(),
+                preparedVertices, preparedLineVertices);
+    std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nprepare: meshes ms %.1f lists ms %.1f\nfirst frame ms %.1f\n",
+                glMs, loadMs, prepMs, meshMs, prepMs - meshMs, firstMs);
     std::printf("minor faults: gl %ld load %ld prepare %ld first frame %ld\n", faultsAfterGl - faultsAtStart,
                 faultsAfterLoad - faultsAfterGl, faultsAfterPrep - faultsAfterLoad, faultsAfterFirst - faultsAfterPrep);
     std::printf("steady frames %d median ms %.2f\nsteady-allocs %lld\n", frames, median, steadyAllocations);
