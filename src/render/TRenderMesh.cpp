@@ -25,6 +25,13 @@ TVec3 faceNormal(const TVec3* p) {
     return TVec3(float(nx), float(ny), float(nz));
 }
 
+thread_local std::unique_ptr<TRenderMeshPrepData> keptScratch;
+
+template <class T>
+size_t bytesOf(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
 template <class T>
 void putVec3(std::vector<T>& array, int64_t at, const TVec3& v) {
     array[size_t(at) * 3] = v.x;
@@ -33,6 +40,46 @@ void putVec3(std::vector<T>& array, int64_t at, const TVec3& v) {
 }
 
 }  // namespace
+
+void TRenderMeshPrepData::clear() {
+    positionHash.clear();
+    texCoordHash.clear();
+    for (std::vector<int32_t>* v : {&vertexEntry, &vertexTexCoord, &cornerVertex, &cornerPolygon, &entryVertex,
+                                    &entryLineVertex, &polygonFirstCorner, &lineVertexEntry, &edgeCorners,
+                                    &conLineCorners, &cornerRunStart, &cornerRunValues, &partnerRunStart,
+                                    &partnerRunValues, &runFill, &cornerEntry})
+        v->clear();
+    vertexNormals.clear();
+    polygonNormals.clear();
+    polygonGroup.clear();
+    instances.clear();
+    polyIndicesWritten = lineIndicesWritten = 0;
+    potential = 0;
+    lastGroup = nullptr;
+}
+
+size_t TRenderMeshPrepData::capacityBytes() const {
+    size_t bytes = positionHash.capacityBytes() + texCoordHash.capacityBytes();
+    for (const std::vector<int32_t>* v : {&vertexEntry, &vertexTexCoord, &cornerVertex, &cornerPolygon, &entryVertex,
+                                          &entryLineVertex, &polygonFirstCorner, &lineVertexEntry, &edgeCorners,
+                                          &conLineCorners, &cornerRunStart, &cornerRunValues, &partnerRunStart,
+                                    &partnerRunValues, &runFill, &cornerEntry})
+        bytes += bytesOf(*v);
+    return bytes + bytesOf(vertexNormals) + bytesOf(polygonNormals) + bytesOf(polygonGroup) + bytesOf(instances);
+}
+
+std::unique_ptr<TRenderMeshPrepData> takePrepScratch() {
+    if (keptScratch) {
+        keptScratch->clear();
+        return std::move(keptScratch);
+    }
+    return std::make_unique<TRenderMeshPrepData>();
+}
+
+void keepPrepScratch(std::unique_ptr<TRenderMeshPrepData> scratch) {
+    if (scratch && !keptScratch && scratch->capacityBytes() <= kKeptPrepScratchBytes)
+        keptScratch = std::move(scratch);
+}
 
 TRenderMesh::TRenderMesh(TLDSubFile* owner, bool cullingAllowed, bool noLimits, const TRenderMeshSettings& settings)
     : owner_(owner), cullingAllowed_(cullingAllowed) {
@@ -120,7 +167,7 @@ void TRenderMesh::reset(TLDSubFile* newOwner) {
         for (bool& flag : half)
             flag = false;
     projections_.clear();
-    prepData_.reset();
+    keepPrepScratch(std::move(prepData_));
     for (int i = 0; i < 4; ++i) {
         listGroupSlot_[i] = -1;
         listGeneration_[i] = -1;
@@ -191,10 +238,10 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
             return false;
         }
         // Empty scratch data: instances and late primitives still have a place.
-        prepData_ = std::make_unique<TRenderMeshPrepData>();
+        prepData_ = takePrepScratch();
         return true;
     }
-    prepData_ = std::make_unique<TRenderMeshPrepData>();
+    prepData_ = takePrepScratch();
     prepData_->potential = potential;
     if (!indexing_) {
         logIf(log_, logLevelInfo,
@@ -226,7 +273,7 @@ bool TRenderMesh::beginPrep(int64_t tri, int64_t quad, int64_t line, int64_t con
 }
 
 void TRenderMesh::endPrep() {
-    prepData_.reset();
+    keepPrepScratch(std::move(prepData_));
     log_ = nullptr;
     if (boxValid_)
         bounds_.setBox(boxMin_, boxMax_);
@@ -531,10 +578,10 @@ bool TRenderMesh::beginDirect(int32_t vertices, int32_t lineVertices, int32_t tr
             return false;
         }
         // Empty scratch data: instances and late primitives still have a place.
-        prepData_ = std::make_unique<TRenderMeshPrepData>();
+        prepData_ = takePrepScratch();
         return true;
     }
-    prepData_ = std::make_unique<TRenderMeshPrepData>();
+    prepData_ = takePrepScratch();
     prepData_->potential = potential;
     if (!resizeArrays(vertices, 0, int64_t(tri) * 3 + int64_t(quad) * 4, lineVertices,
                       int64_t(line) * 2 + int64_t(con) * 4, nullptr)) {

@@ -23,18 +23,20 @@ bool sameNormal(const TVec3& a, const TVec3& b) {
 
 double angleBetween(const TVec3& a, const TVec3& b) { return std::acos(std::clamp(a.dot(b), -1.0, 1.0)); }
 
-// A multimap of int32 keys 0 .. keyCount - 1, built once: the values of a key come out newest
-// first, as from a sorted key map filled in insertion order.
+// A multimap of int32 keys 0 .. keyCount - 1, built once into arrays it is given (so that
+// their capacity is reused): the values of a key come out newest first, as from a sorted key
+// map filled in insertion order.
 class TKeyRuns {
 public:
+    TKeyRuns(std::vector<int32_t>& start, std::vector<int32_t>& values) : start_(start), values_(values) {}
     template <class Each>
-    void build(int32_t keyCount, int64_t items, Each each) {
+    void build(int32_t keyCount, int64_t items, std::vector<int32_t>& fill, Each each) {
         start_.assign(size_t(keyCount) + 1, 0);
         each([&](int32_t key, int32_t) { ++start_[size_t(key) + 1]; });
         for (size_t k = 1; k < start_.size(); ++k)
             start_[k] += start_[k - 1];
         values_.assign(size_t(items), 0);
-        std::vector<int32_t> fill(start_.begin() + 1, start_.end());
+        fill.assign(start_.begin() + 1, start_.end());
         each([&](int32_t key, int32_t value) { values_[size_t(--fill[size_t(key)])] = value; });
     }
     const int32_t* begin(int32_t key) const { return values_.data() + start_[size_t(key)]; }
@@ -42,8 +44,8 @@ public:
     int32_t size(int32_t key) const { return start_[size_t(key) + 1] - start_[size_t(key)]; }
 
 private:
-    std::vector<int32_t> start_;
-    std::vector<int32_t> values_;
+    std::vector<int32_t>& start_;
+    std::vector<int32_t>& values_;
 };
 
 void putVec3Float(std::vector<float>& array, int64_t at, const TVec3& v) {
@@ -52,9 +54,10 @@ void putVec3Float(std::vector<float>& array, int64_t at, const TVec3& v) {
     array[size_t(at) * 3 + 2] = v.z;
 }
 
-TKeyRuns cornersByVertex(const std::vector<int32_t>& cornerVertex, int32_t vertexCount) {
-    TKeyRuns runs;
-    runs.build(vertexCount, int64_t(cornerVertex.size()), [&](auto put) {
+TKeyRuns cornersByVertex(TRenderMeshPrepData& d, int32_t vertexCount) {
+    TKeyRuns runs(d.cornerRunStart, d.cornerRunValues);
+    const std::vector<int32_t>& cornerVertex = d.cornerVertex;
+    runs.build(vertexCount, int64_t(cornerVertex.size()), d.runFill, [&](auto put) {
         for (size_t c = 0; c < cornerVertex.size(); ++c)
             put(cornerVertex[c], int32_t(c));
     });
@@ -105,7 +108,7 @@ void TRenderMesh::generateNormalPairs() {
     d.vertexNormals.reserve(d.cornerVertex.size());  // at most one vertex per corner
     d.vertexEntry.reserve(d.cornerVertex.size());
     d.vertexNormals.assign(size_t(original), TVec3(0, 0, 0));
-    const TKeyRuns corners = cornersByVertex(d.cornerVertex, original);
+    const TKeyRuns corners = cornersByVertex(d, original);
     int distinct = 0;
     std::vector<std::pair<TVec3, int32_t>> met;
     for (int32_t k = 0; k < original; ++k) {
@@ -138,10 +141,10 @@ void TRenderMesh::smoothNormals() {
     d.vertexNormals.reserve(d.cornerVertex.size());
     d.vertexEntry.reserve(d.cornerVertex.size());
     d.vertexNormals.assign(size_t(original), TVec3(0, 0, 0));
-    const TKeyRuns corners = cornersByVertex(d.cornerVertex, original);
+    const TKeyRuns corners = cornersByVertex(d, original);
     // Hash entries joined by an edge line, both directions.
-    TKeyRuns partners;
-    partners.build(d.positionHash.count(), int64_t(d.edgeCorners.size()), [&](auto put) {
+    TKeyRuns partners(d.partnerRunStart, d.partnerRunValues);
+    partners.build(d.positionHash.count(), int64_t(d.edgeCorners.size()), d.runFill, [&](auto put) {
         for (size_t i = 0; i + 1 < d.edgeCorners.size(); i += 2) {
             const int32_t a = d.lineVertexEntry[size_t(d.edgeCorners[i])];
             const int32_t b = d.lineVertexEntry[size_t(d.edgeCorners[i + 1])];
@@ -151,7 +154,8 @@ void TRenderMesh::smoothNormals() {
     });
 
     // The hash entry of every corner; it stays when a corner moves to a split-off vertex.
-    std::vector<int32_t> cornerEntry(d.cornerVertex.size());
+    std::vector<int32_t>& cornerEntry = d.cornerEntry;
+    cornerEntry.resize(d.cornerVertex.size());
     for (size_t c = 0; c < cornerEntry.size(); ++c)
         cornerEntry[c] = d.vertexEntry[size_t(d.cornerVertex[c])];
 

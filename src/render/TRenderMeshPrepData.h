@@ -1,7 +1,11 @@
 // The scratch data of one mesh preparation, from beginPrep (or beginDirect) to the finish.
+// A thread keeps the scratch of its last preparation when it is small enough
+// (takePrepScratch / keepPrepScratch): the next preparation on that thread reuses its arrays
+// instead of allocating, touching and freeing fresh pages for every part.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/TVector.h"
@@ -31,8 +35,22 @@ struct TRenderMeshPrepData {
     int64_t potential = 0;
     TRenderMeshGroup* lastGroup = nullptr;  // the group found last (most primitives follow it)
 
+    // Scratch arrays of the finish, kept here so that they are reused with the rest.
+    std::vector<int32_t> cornerRunStart, cornerRunValues, partnerRunStart, partnerRunValues, runFill, cornerEntry;
+
+    // Empties everything and keeps the arrays' capacity.
+    void clear();
+    size_t capacityBytes() const;
+
     int32_t polygonCount() const { return int32_t(polygonFirstCorner.size()); }
     int32_t polygonEnd(int32_t polygon) const {
         return polygon + 1 < polygonCount() ? polygonFirstCorner[size_t(polygon) + 1] : int32_t(cornerPolygon.size());
     }
 };
+
+// Scratch for a preparation: the calling thread's kept one, emptied, or a new one.
+std::unique_ptr<TRenderMeshPrepData> takePrepScratch();
+// Keeps the scratch for the calling thread's next preparation, or frees it when the thread
+// already keeps one or it holds more than kKeptPrepScratchBytes.
+void keepPrepScratch(std::unique_ptr<TRenderMeshPrepData> scratch);
+constexpr size_t kKeptPrepScratchBytes = size_t(16) << 20;

@@ -25,6 +25,8 @@ public:
     int32_t older(int32_t entry) const { return older_[size_t(entry)]; }
     void clear();
     void reserve(size_t entries);
+    // Bytes held by the index's arrays, used or not.
+    size_t capacityBytes() const { return slots_.capacity() * sizeof(Slot) + older_.capacity() * sizeof(int32_t); }
 
 private:
     size_t slotOf(uint32_t key) const;
@@ -55,6 +57,7 @@ public:
     uint32_t keyOf(const TVec3& point) const;
     void clear();
     void reserve(size_t points);
+    size_t capacityBytes() const { return index_.capacityBytes() + points_.capacity() * sizeof(TVec3); }
 
 private:
     float tolerance_;
@@ -71,6 +74,7 @@ public:
     const TVec2& point(int32_t entry) const { return points_[size_t(entry)]; }
     int32_t count() const { return int32_t(points_.size()); }
     void clear();
+    size_t capacityBytes() const { return index_.capacityBytes() + points_.capacity() * sizeof(TVec2); }
 
 private:
     int32_t scale_;
