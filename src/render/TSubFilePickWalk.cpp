@@ -49,7 +49,8 @@ public:
         if (!s.refsChecked() && !s.checkCircularRefs())
             return false;
         TLDLineBase* object = via;
-        const int kind = via ? via->getPickKind() : 0;
+        // The hit carries the edit capabilities of the reference that led here.
+        const int kind = via ? via->getEditCaps() : 0;
         if (state != lsReady) {
             const TRenderPlaceholder* placeholder = statePlaceholder(s);
             return placeholder && tester_.testBox(placeholder->box, kind, object, 0);

@@ -59,6 +59,7 @@ TEST(SubFilePick, NearerPlacementWinsInEitherLineOrder) {
         ASSERT_EQ(path.size(), 1u);
         EXPECT_EQ(path[0], nearLine);
         EXPECT_EQ(tester.hitObject(), nearLine);
+        EXPECT_EQ(tester.hitKind(), 2) << "a placed part is hit with its reference's edit capabilities";
         EXPECT_DOUBLE_EQ(tester.bestDepth(), 20 - 0.5 - 100);
         EXPECT_TRUE(helper.walkPath().empty());
     }
@@ -76,6 +77,7 @@ TEST(SubFilePick, MissingSubFileIsHitByItsPlaceholderBox) {
     ASSERT_TRUE(helper.pick(hit, path));
     ASSERT_EQ(path.size(), 1u);
     EXPECT_EQ(path[0], model->lineAt(0));
+    EXPECT_EQ(hit.hitKind(), 2);
 }
 
 // main -> sub1 -> sub2 -> part, placed at (10, 20, 30) in all.
