@@ -146,6 +146,17 @@ public:
     bool canClose();
     // The idle pass: closed windows go (no dialog open) and queued redraws are applied.
     void onIdle();
+    // The hub kinds the manager reacts to: GUI colours reloaded (display lists rebuilt), the
+    // application activated (redraw, the canvas takes the focus), renderer settings (redraw).
+    static constexpr int notifyKinds[3] = {5, 11, 16};
+    void onNotify(int kind);
+    // With on, the busy text is shown: kind 10 is posted, the wait cursor shown and the canvas
+    // repainted at once; without, the text is cleared and kind 10 posted.
+    void setBusyText(bool on, const TString& text);
+    const TString& busyText() const { return busyText_; }
+    // Activation posts kind 11 from any thread through the hub's queue; deactivation makes the
+    // canvas drop its input (its buttons count as up).
+    void onAppActivate(bool active);
     const TString& mainLayoutText() const { return mainLayoutText_; }
     const TString& editLayoutText() const { return editLayoutText_; }
     void setLayoutTexts(const TString& mainText, const TString& editText) {
@@ -233,6 +244,7 @@ private:
 
     std::function<bool()> shiftKeyDown_;
     TEnvWindowLinks windowLinks_;
+    TString busyText_;
     std::function<bool(TGuiInputEvent&)> globalKeyChain_;
 
     int clientWidth_ = 0, clientHeight_ = 0;

@@ -1,5 +1,6 @@
 // The window manager's windows, redraw, layouts, settings and incoming files.
 #include <algorithm>
+#include <memory>
 
 #include "app/TAppNotification.h"
 #include "app/TDragOp.h"
@@ -504,6 +505,42 @@ void TEnvironmentManager::onIdle() {
         deleteClosedWindows();
     for (TGuiWidget* w : redrawQueue_.takeAll())
         w->invalidate();
+}
+
+void TEnvironmentManager::onNotify(int kind) {
+    switch (kind) {
+        case nkGuiTemplateLoaded:
+            resetAllDisplayLists();
+            requestRedraw(-1);
+            break;
+        case nkAppActivated:
+            requestRedraw(-1);
+            if (links_.canvas)
+                links_.canvas->takeFocus();
+            break;
+        case nkRenderSettings: requestRedraw(-1); break;
+        default: break;
+    }
+}
+
+void TEnvironmentManager::setBusyText(bool on, const TString& text) {
+    busyText_ = on ? text : TString();
+    postEnv(nkBusyText, 4);
+    if (!on)
+        return;
+    if (windowLinks_.setCursor)
+        windowLinks_.setCursor(7);
+    refreshCanvas();
+}
+
+void TEnvironmentManager::onAppActivate(bool active) {
+    if (!active) {
+        if (links_.canvas)
+            links_.canvas->dropInput();
+        return;
+    }
+    if (TNotifyHub* hub = notifyHub())
+        hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{4}));
 }
 
 bool TEnvironmentManager::canClose() {

@@ -80,6 +80,9 @@ public:
         subscribe(nkIdleTick);
         subscribe(nkAppActivated);
         subscribe(nkFilesClosing);
+        for (int kind : TEnvironmentManager::notifyKinds)
+            if (kind != nkAppActivated)
+                subscribe(kind);
     }
     void onNotify(TAppNotification* msg) override {
         switch (msg->kind()) {
@@ -92,8 +95,15 @@ public:
                     app_.environment_.manager->onIdle();
                 break;
             case nkAppActivated:
+                if (app_.environment_.manager)
+                    app_.environment_.manager->onNotify(nkAppActivated);
                 if (app_.environment_.fileMonitor)
                     app_.environment_.fileMonitor->onActivated();
+                break;
+            case nkGuiTemplateLoaded:
+            case nkRenderSettings:
+                if (app_.environment_.manager)
+                    app_.environment_.manager->onNotify(msg->kind());
                 break;
             case nkFilesClosing:
                 if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.environment_.fileMonitor)
@@ -407,10 +417,12 @@ void TApp::onIdle(wxIdleEvent& event) {
 
 void TApp::onActivateApp(wxActivateEvent& event) {
     event.Skip();
-    // Delivered after the activation has been handled.
-    if (event.GetActive())
+    // An activation is delivered after the event has been handled.
+    if (environment_.manager)
+        environment_.manager->onAppActivate(event.GetActive());
+    else if (event.GetActive())
         if (TNotifyHub* hub = notifyHub())
-            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{}));
+            hub->postCrossThread(std::make_unique<TEnvNotification>(nkAppActivated, TEnvNotice{4}));
 }
 
 void TApp::firstTick() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "EnvWindowsFixture.h"
+#include "app/TAppNotification.h"
+#include "app/TNotifyHub.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TStringList.h"
 #include "support/LogCapture.h"
@@ -293,6 +295,60 @@ TEST_F(EnvWindows, TheIdlePassAppliesQueuedRedrawsAndDeletesClosedWindows) {
     EXPECT_TRUE(a->redrawPending());
     EXPECT_EQ(take(), std::vector<std::string>{"b:deleted"});
     EXPECT_TRUE(env.closedWindows().isEmpty());
+}
+
+// Records the environment notifications the manager posts.
+struct EnvPosts : TNotifyClient {
+    EnvPosts() {
+        subscribe(nkBusyText);
+        subscribe(nkAppActivated);
+    }
+    void onNotify(TAppNotification* msg) override {
+        if (auto* env = notificationCast<TEnvNotification>(msg))
+            seen.push_back({msg->kind(), env->payload().code});
+    }
+    std::vector<std::pair<int, int>> seen;
+};
+
+TEST_F(EnvWindows, BusyTextActivationAndHubReactions) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    int wakes = 0;
+    hub.openCrossThread([&] { ++wakes; });
+    EnvPosts posts;
+    std::vector<int> cursors;
+    TEnvWindowLinks links;
+    links.setCursor = [&](int c) { cursors.push_back(c); };
+    env.setWindowLinks(links);
+
+    env.setBusyText(true, TString("Loading..."));
+    EXPECT_EQ(env.busyText(), TString("Loading..."));
+    EXPECT_EQ(cursors, std::vector<int>{7});
+    EXPECT_EQ(canvas.refreshes, 1) << "the canvas repaints at once";
+    env.setBusyText(false, TString("ignored"));
+    EXPECT_TRUE(env.busyText().isEmpty());
+    EXPECT_EQ(cursors.size(), 1u);
+    EXPECT_EQ(posts.seen, (std::vector<std::pair<int, int>>{{nkBusyText, 4}, {nkBusyText, 4}}));
+
+    // Activation arrives through the cross-thread queue; deactivation drops the canvas input.
+    posts.seen.clear();
+    env.onAppActivate(false);
+    EXPECT_EQ(canvas.drops, 1);
+    env.onAppActivate(true);
+    EXPECT_TRUE(posts.seen.empty());
+    EXPECT_EQ(wakes, 1);
+    hub.drainCrossThread();
+    EXPECT_EQ(posts.seen, (std::vector<std::pair<int, int>>{{nkAppActivated, 4}}));
+
+    // Activation takes the focus back; colours and renderer settings only redraw.
+    for (int kind : TEnvironmentManager::notifyKinds) {
+        const int focus = canvas.focus, refreshes = canvas.refreshes;
+        env.onNotify(kind);
+        EXPECT_EQ(canvas.refreshes - refreshes, 1) << kind;
+        EXPECT_EQ(canvas.focus - focus, kind == nkAppActivated ? 1 : 0) << kind;
+    }
+    hub.closeCrossThread();
+    setNotifyHub(nullptr);
 }
 
 TEST(EnvTables, KindNamesLookUpIgnoringCase) {
