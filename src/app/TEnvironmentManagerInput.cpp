@@ -110,7 +110,9 @@ void TEnvironmentManager::processInput(TGuiMouseEvent& e) {
             if (e.leftHeld && dividerDrag_.node) {
                 dividerDrag_.node->dragDivider(dividerDrag_.index, e.x, clientHeight_ - e.y, clientHeight_);
                 reapplyAllBounds();
-                refreshCanvas();
+                // Every window moved or resized: the frame methods that keep what was drawn
+                // must draw them all again.
+                requestRedraw(-1);
                 postEnv(nkEditAreaRect, eoNone);
             } else {
                 dividerDrag_ = DividerDrag();

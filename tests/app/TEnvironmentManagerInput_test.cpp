@@ -98,14 +98,24 @@ TEST_F(Input, HoverChangesReachBothWindowsAndOverNothingNoModeRuns) {
 }
 
 TEST_F(Input, DraggingALayoutDivider) {
+    // With a frame method that keeps what was drawn, the moved windows must be drawn again.
+    TEnvWindowLinks links = env.windowLinks();
+    links.frameRenderMethod = [] { return int(frameMethodFBO); };
+    env.setWindowLinks(links);
+    TDrawList list;
+    env.drawWindows(list);
     // The column's divider lies at x 273..277.
     TGuiMouseEvent over = send(mouse(mouseMove, 275, 300));
     EXPECT_EQ(over.cursor, 2);
     EXPECT_EQ(over.hint.toUtf8(), "Resize views.");
     send(mouse(mouseLeftDown, 275, 300, true));
     EXPECT_EQ(env.mouseMode(), mouseDividerDrag);
+    for (TGuiWidget* w : env.windows())
+        ASSERT_FALSE(w->redrawPending());
     send(mouse(mouseMove, 400, 300, true));
     EXPECT_EQ(env.windows().at(0)->bounds(), TRect(0, 450, 400, 250));
+    for (TGuiWidget* w : env.windows())
+        EXPECT_TRUE(w->redrawPending()) << "every window is drawn again after the divider moved";
     EXPECT_EQ(env.editAreaRect(), TRect(400, 0, 600, 700));
     send(mouse(mouseLeftUp, 400, 300));
     EXPECT_EQ(env.mouseMode(), mouseIdle);
