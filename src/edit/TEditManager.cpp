@@ -17,7 +17,7 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     if (!theManager)
         theManager = this;
     settings_.setDefaults();
-    for (int kind : {18, 25})
+    for (int kind : {nkSubFileRemoved, nkFilesClosing})
         subscribe(kind);
     setOpenSessions(this);
 }

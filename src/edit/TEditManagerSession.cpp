@@ -24,7 +24,7 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         subFile_->file()->setChangeHook(this);
         hookInstalled_ = true;
     }
-    subscribe(25);
+    subscribe(nkFilesClosing);
 }
 
 TEditManagerSession::~TEditManagerSession() {
@@ -264,7 +264,7 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
-    if (msg->kind() != 25)
+    if (msg->kind() != nkFilesClosing)
         return;
     auto* closing = notificationCast<TLDFileNotification>(msg);
     if (!closing || !closing->payload().files)

@@ -29,7 +29,8 @@ int TSelItem::lineCount() const { return nested ? nested->totalLines() : 1; }
 
 TEditSelection::TEditSelection(TEditManagerSession* session, const TString& name, int kind)
     : session_(session), kind_(kind), name_(name), stamp_(nextSelectionStamp()) {
-    for (int k : {31, 32, 33, 87, 92, 88, 93})
+    for (int k : {nkSelectionChanged, nkSelectionNotice32, nkSelectionNotice33, nkChange87, nkChange92,
+                  nkChangeLineVisible, nkChangePaste})
         subscribe(k);
 }
 
@@ -419,7 +420,7 @@ void TEditSelection::onNotify(TAppNotification* msg) {
     if (!active_)
         return;
     const int kind = msg->kind();
-    if (kind == 31) {
+    if (kind == nkSelectionChanged) {
         dirty_ = true;
         return;
     }
@@ -431,11 +432,11 @@ void TEditSelection::onNotify(TAppNotification* msg) {
         return;
     const bool applied = change->payload().forward;
     bool changed = false;
-    if (((kind == 87 || kind == 92) && !applied) || (kind == 88 && applied)) {
+    if (((kind == nkChange87 || kind == nkChange92) && !applied) || (kind == nkChangeLineVisible && applied)) {
         for (int i = 0; i < group->count(); ++i)
             if (TLDLineBase* target = group->itemAt(i)->getTarget())
                 changed = removeLine(target, false) || changed;
-    } else if (kind == 93) {
+    } else if (kind == nkChangePaste) {
         for (int i = 0; i < group->count(); ++i) {
             auto* replace = dynamic_cast<TLineReplaceMutation*>(group->itemAt(i));
             if (!replace)
@@ -455,7 +456,7 @@ void TEditSelection::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- the session's selection
 
 TSessionSelection::TSessionSelection(TEditManagerSession* session) : TEditSelection(session, TString(), skSession) {
-    subscribe(60);
+    subscribe(nkCurrentSession);
 }
 
 bool TSessionSelection::getCustomCenter(TPoint3& out) {
@@ -494,9 +495,9 @@ bool TSessionSelection::getCenterMatrix(TMatrix& out) {
 
 void TSessionSelection::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
-    if (kind == 31 || kind == 60 || kind == 93)
+    if (kind == nkSelectionChanged || kind == nkCurrentSession || kind == nkChangePaste)
         stamp_ = nextSelectionStamp();
-    if (kind == 60)
+    if (kind == nkCurrentSession)
         return;
     TEditSelection::onNotify(msg);
 }

@@ -230,7 +230,7 @@ void TSnapInfoList::report(TLogSink* sink) const {
         logMessage(sink, logLevelInfo, "Subfile has %i snap info points.", int(items.size()));
 }
 
-bool TSnapInfoList::enterInclude(const void* meta) {
+bool TSnapInfoList::enterInclude(const TSnapInclMetaLine* meta) {
     if (int(includePath_.size()) >= maxIncludeDepth ||
         std::find(includePath_.begin(), includePath_.end(), meta) != includePath_.end()) {
         if (logWanted(log_, logLevelError))
@@ -241,7 +241,7 @@ bool TSnapInfoList::enterInclude(const void* meta) {
     return true;
 }
 
-void TSnapInfoList::leaveInclude(const void* meta) {
+void TSnapInfoList::leaveInclude(const TSnapInclMetaLine* meta) {
     if (!includePath_.empty() && includePath_.back() == meta)
         includePath_.pop_back();
 }

@@ -12,6 +12,7 @@
 
 class TLDLineBase;
 class TLDSubFile;
+class TSnapInclMetaLine;
 
 enum TSnapKind : int { skCyl = 0, skClip = 1, skSph = 2, skFgr = 3, skGen = 4 };
 extern const char* const snapKindNames[5];
@@ -147,7 +148,8 @@ public:
     // Nesting of include metas deeper than this is cut like a cycle.
     static constexpr int maxIncludeDepth = 32;
 
-    explicit TSnapInfoList(TLDSubFile* owner = nullptr) : owner(owner) {}
+    explicit TSnapInfoList(TLDSubFile* owner = nullptr) : owner_(owner) {}
+    TLDSubFile* owner() const { return owner_; }
 
     // Appends and takes ownership; false (the point dropped) once the list is full.
     bool add(std::unique_ptr<TSnapInfo> info);
@@ -168,14 +170,13 @@ public:
 
     // The include metas being expanded into this list, outermost first: entering one that is
     // already on the path (or going deeper than maxIncludeDepth) is refused.
-    bool enterInclude(const void* meta);
-    void leaveInclude(const void* meta);
-
-    TLDSubFile* owner;
-    std::vector<std::unique_ptr<TSnapInfo>> items;
+    bool enterInclude(const TSnapInclMetaLine* meta);
+    void leaveInclude(const TSnapInclMetaLine* meta);
 
 private:
-    std::vector<const void*> includePath_;
+    TLDSubFile* owner_;
+    std::vector<std::unique_ptr<TSnapInfo>> items;
+    std::vector<const TSnapInclMetaLine*> includePath_;
     TLogSink* log_ = defaultLog();
     bool full_ = false;
 };

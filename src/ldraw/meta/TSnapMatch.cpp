@@ -175,7 +175,7 @@ TSnapProbe buildSnapProbe(const TSnapInfo& dragged, const TMatrix& W, const TPoi
 
 // ---- context
 
-void TSnapMatchContext::load(const TSnapInfo* cand, const void* part, const TMatrix& partModel,
+void TSnapMatchContext::load(const TSnapInfo* cand, const TLDLineBase* part, const TMatrix& partModel,
                              const TMatrix& partView) {
     candidate = cand;
     candidatePart = part;

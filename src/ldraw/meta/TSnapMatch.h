@@ -37,7 +37,7 @@ TSnapProbe buildSnapProbe(const TSnapInfo& dragged, const TMatrix& W, const TPoi
 struct TSnapMatchContext {
     // The pair.
     const TSnapInfo* candidate = nullptr;
-    const void* candidatePart = nullptr;  // identifies the placed part of the candidate
+    const TLDLineBase* candidatePart = nullptr;  // the reference placing the candidate's part
     TMatrix candPartModel;                // the candidate part in model space
     TMatrix candPartView;                 // the candidate part in view space
     const TSnapInfo* dragged = nullptr;
@@ -50,7 +50,7 @@ struct TSnapMatchContext {
     double slideStep = 0;
     // The previous search's winner: a sliding pair found again ends the search at once.
     const TSnapInfo* lastCandidate = nullptr;
-    const void* lastCandidatePart = nullptr;
+    const TLDLineBase* lastCandidatePart = nullptr;
     int lastDraggedEntry = -1;
     bool continueSearch = true;
 
@@ -71,7 +71,7 @@ struct TSnapMatchContext {
     TMatrix candMatrix;
 
     // A new pair: intervals cleared, derived values stale.
-    void load(const TSnapInfo* cand, const void* part, const TMatrix& partModel, const TMatrix& partView);
+    void load(const TSnapInfo* cand, const TLDLineBase* part, const TMatrix& partModel, const TMatrix& partView);
     void refreshCandBox();
     void refreshDragged();
     void refreshCandidate();

@@ -186,7 +186,7 @@ struct Search {
     TMatrix view;
     std::vector<std::pair<const TSnapInfoList*, TMatrix>> parts;
 
-    bool run(const TPoint3& nearModel, const TPoint3& farModel, TMatrix& placed, const void** winner) {
+    bool run(const TPoint3& nearModel, const TPoint3& farModel, TMatrix& placed, const TLDLineBase** winner) {
         const TSnapProbe probe = buildSnapProbe(*dragged, draggedSnap, nearModel, farModel, view);
         TSnapMatchContext current, best;
         current.dragged = dragged;
@@ -195,7 +195,8 @@ struct Search {
         current.viewMatrix = view;
         for (const auto& part : parts) {
             for (int i = 0; i < part.first->count(); ++i) {
-                current.load(part.first->at(i), part.first, part.second, part.second * view);
+                // No reference lines here: the parts are told apart by their list and matrix.
+                current.load(part.first->at(i), nullptr, part.second, part.second * view);
                 if (snapMatches(probe, current, best)) {
                     best = current;
                     best.hasMatch = true;
@@ -231,7 +232,7 @@ TEST(TSnapMatch, BrickAntiStudSeatsOnPlateStudAlongTheRayNearerPartWins) {
     const TMatrix lowerPlate = moved(0, 48, 0);
     search.parts = {{plate.get(), lowerPlate}, {plate.get(), TMatrix()}};
     TMatrix placed;
-    const void* winner = nullptr;
+    const TLDLineBase* winner = nullptr;
     // Parts are told apart by their list and matrix: run the lower one alone first.
     Search lowerOnly = search;
     lowerOnly.parts = {{plate.get(), lowerPlate}};
@@ -264,7 +265,7 @@ TEST(TSnapMatch, AxlesTurnInQuarterStepsRoundPinsKeepTheirTurn) {
         search.view.setAxes(TPoint3(1, 0, 0), TPoint3(0, 0, -1), TPoint3(0, 1, 0));
         search.parts = {{c.hole, TMatrix()}};
         TMatrix placed;
-        const void* winner = nullptr;
+        const TLDLineBase* winner = nullptr;
         TMatrix turn;
         turn.setRotation(c.dragTurn, 0, 1, 0, true);
         // The turn is the drag matrix's: fold it into the dragged frame for this search.
@@ -289,7 +290,7 @@ TEST(TSnapMatch, GenericPointsMatchOppositeGenderAndTakeTheCandidateFrame) {
     search.view.setAxes(TPoint3(1, 0, 0), TPoint3(0, 0, -1), TPoint3(0, 1, 0));
     search.parts = {{cup.get(), moved(0, 10, 0)}};
     TMatrix placed;
-    const void* winner = nullptr;
+    const TLDLineBase* winner = nullptr;
     ASSERT_TRUE(search.run(TPoint3(5, -100, 5), TPoint3(5, 100, 5), placed, &winner));
     // "abs": the dragged point's frame coincides with the candidate's.
     expectNear(search.draggedSnap * placed, moved(5, 10, 5));
@@ -307,7 +308,7 @@ TEST(TSnapMatch, PinSeatsInsideASteppedHole) {
     search.view.setAxes(TPoint3(1, 0, 0), TPoint3(0, 0, -1), TPoint3(0, 1, 0));
     search.parts = {{hole.get(), TMatrix()}};
     TMatrix placed;
-    const void* winner = nullptr;
+    const TLDLineBase* winner = nullptr;
     ASSERT_TRUE(search.run(TPoint3(0, -100, 0), TPoint3(0, 100, 0), placed, &winner));
     const TPoint3 top = placed.pos();
     EXPECT_NEAR(top.x, 0, 1e-9);
