@@ -37,7 +37,7 @@ NEEDS = {
     # The headless subsystems above the shell's core reach windows, dialogs and OpenGL only
     # through interfaces that app declares and the shell or the dialog layers implement.
     "actions": ["app"],
-    "gui": ["render", "app", "actions"],
+    "gui": ["render", "app"],   # actions joins once it is built
     "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app"],   # actions joins once it is built
     "view": ["render", "gui", "edit"],
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render", "edit", "view"],
