@@ -145,3 +145,41 @@ TEST_F(TextListWindowDraw, FrameScrollBarAndLinesMatchTheReferencePicture) {
                                  drawn.pixels() + size_t(y) * drawn.rowBytes(), size_t(kSize) * 3) != 0;
     EXPECT_EQ(differing, 0) << "rows differ from the reference picture; this run's picture is at " << actualPath;
 }
+
+namespace {
+
+// A plain window that keeps the viewport it finds.
+class SharedViewportWindow : public TGuiWindow {
+public:
+    void drawContent(TDrawList& list) override { list.addRect(TRect(0, 0, 4, 4), TDrawColor{255, 255, 0, 255}); }
+    TDrawColor clearColor() const override { return TDrawColor{0, 0, 255, 255}; }
+    bool usesWindowViewport() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(TextListWindowDraw, AWindowWithoutItsOwnViewportIsClippedAndClearedToItsRectangle) {
+    SharedViewportWindow window;
+    window.setBounds(TRect(40, 30, 20, 10), true);  // bottom-left origin
+    TDrawList list;
+    list.setViewport(TRect(0, 0, kSize, kSize));
+    list.clear(TDrawColor{40, 40, 40, 255}, true, true);
+    window.renderWindow(list);
+    drawDrawList(r(), list);
+    const std::vector<int> grey{40, 40, 40}, blue{0, 0, 255}, yellow{255, 255, 0};
+    EXPECT_EQ(pixel(39, 35), grey);
+    EXPECT_EQ(pixel(60, 35), grey);
+    EXPECT_EQ(pixel(50, 29), grey);
+    EXPECT_EQ(pixel(50, 40), grey);
+    EXPECT_EQ(pixel(50, 30), blue);
+    EXPECT_EQ(pixel(59, 39), (std::vector<int>{0, 0, 255}));
+    // The content's top-left corner is the window's: rows 36 .. 39 from the bottom.
+    EXPECT_EQ(pixel(40, 39), yellow);
+    EXPECT_EQ(pixel(43, 36), yellow);
+    EXPECT_EQ(pixel(44, 39), blue);
+    EXPECT_EQ(pixel(40, 35), blue);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kSize);  // the canvas viewport stayed
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
