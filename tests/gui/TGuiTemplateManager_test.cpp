@@ -7,6 +7,7 @@
 
 #include "app/TAppHubClients.h"
 #include "app/TNotifyKinds.h"
+#include "foundation/TIniFile.h"
 #include "foundation/platform/FileSys.h"
 #include "gui/TGuiTemplateReaction.h"
 #include "ldraw/library/TFileChangeNotification.h"
@@ -244,4 +245,27 @@ TEST(GuiTemplateManager, ChangedMainGuiOffersItsReloadRowAndReloadsTheColours) {
     EXPECT_EQ(mon.user.asked.size(), 1u) << "unticking everything asks first";
     EXPECT_EQ(colorOf(m, "statusBarBG"), TVec4(0.9f, 0.8f, 0.7f, 1));
     EXPECT_EQ(mon.hub.loaded, 1);
+}
+
+// The default template that comes with the program lists every colour and every font at its
+// built-in default, exactly as the program would write them.
+TEST(GuiTemplateManager, ShippedDefaultTemplateHoldsEveryKeyAtItsDefault) {
+    const std::string path = std::string(ZARVO_SOURCE_RESOURCES) + "/seed/gui/default/main.gui";
+    TIniFile shipped;
+    ASSERT_TRUE(shipped.loadFromFile(internal(path))) << path;
+    TGuiColorTable colors;
+    TGuiFontSet fonts;
+    TIniFile written;
+    colors.colorsIO(written.getKeyGroup(TString("colors"))->store, false);
+    fonts.fontsIO(written.getKeyGroup(TString("fonts"))->store, false);
+    for (const char* group : {"colors", "fonts"}) {
+        const TIniValueIO& want = written.getKeyGroup(TString(group))->store;
+        const TIniValueIO& got = shipped.getKeyGroup(TString(group))->store;
+        ASSERT_EQ(got.count(), want.count()) << group;
+        for (int i = 0; i < want.count(); ++i) {
+            EXPECT_EQ(got.keyAt(i).toUtf8(), want.keyAt(i).toUtf8()) << group << " line " << i;
+            EXPECT_EQ(got.valueAt(i).toUtf8(), want.valueAt(i).toUtf8()) << want.keyAt(i).toUtf8();
+        }
+    }
+    EXPECT_EQ(shipped.groupCount(), 2);
 }
