@@ -121,7 +121,11 @@ void TGuiTemplateManager::onNotify(TAppNotification* msg) {
     const TString mainPath = templatePath(TString(mainFileName));
     if (mainPath.isEmpty() || !change->path().equals(mainPath, true))
         return;
-    change->addReaction(new TGuiTemplateReaction(*this, mainPath), true);
+    change->addReaction(makeReaction(mainPath), true);
+}
+
+TFileChangeReaction* TGuiTemplateManager::makeReaction(const TString& path) {
+    return new TGuiTemplateReaction(*this, alive_, path);
 }
 
 void TGuiTemplateManager::listFolders(TStringList& list) const {

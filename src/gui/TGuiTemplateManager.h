@@ -8,11 +8,14 @@
 // Paths are internal (backslash) paths. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include "app/TAppEnv.h"
 #include "app/TNotifyHub.h"
 #include "gui/TGuiColorTable.h"
 #include "gui/TGuiFontSet.h"
 
+class TFileChangeReaction;
 class TLDFileWatcher;
 class TStringList;
 
@@ -68,6 +71,9 @@ public:
     bool reloadColors();
 
     void onNotify(TAppNotification* msg) override;
+    // The reload reaction for a change of "main.gui" (new object; it does nothing once this
+    // manager is gone).
+    TFileChangeReaction* makeReaction(const TString& path);
 
     // The template folder and, when there is one, the fallback folder.
     void listFolders(TStringList& list) const;
@@ -101,6 +107,7 @@ private:
     TGuiFontSet fonts_;
     TLDFileWatcher* watcher_;
     TString watchedFolder_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the reactions' link to this manager
 };
 
 // The GUI template manager while it exists, else null.

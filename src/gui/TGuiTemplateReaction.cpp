@@ -2,7 +2,8 @@
 
 #include "gui/TGuiTemplateManager.h"
 
-TGuiTemplateReaction::TGuiTemplateReaction(TGuiTemplateManager& manager, const TString& path)
-    : TFileChangeReaction(path), manager_(manager) {}
+TGuiTemplateReaction::TGuiTemplateReaction(TGuiTemplateManager& manager, std::weak_ptr<void> alive,
+                                           const TString& path)
+    : TFileChangeReaction(path), manager_(manager), alive_(std::move(alive)) {}
 
-bool TGuiTemplateReaction::execute(TLogSink*) { return manager_.reloadColors(); }
+bool TGuiTemplateReaction::execute(TLogSink*) { return !alive_.expired() && manager_.reloadColors(); }

@@ -4,16 +4,20 @@
 // GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include "ldraw/library/TFileChangeList.h"
 
 class TGuiTemplateManager;
 
 class TGuiTemplateReaction : public TFileChangeReaction {
 public:
-    TGuiTemplateReaction(TGuiTemplateManager& manager, const TString& path);
+    // alive: the manager's token; a reaction that outlives its manager does nothing.
+    TGuiTemplateReaction(TGuiTemplateManager& manager, std::weak_ptr<void> alive, const TString& path);
     // Reloads the colours; true when "main.gui" could be read.
     bool execute(TLogSink* log) override;
 
 private:
     TGuiTemplateManager& manager_;
+    std::weak_ptr<void> alive_;
 };

@@ -242,9 +242,20 @@ TEST(GuiTemplateManager, ChangedMainGuiOffersItsReloadRowAndReloadsTheColours) {
     ASSERT_EQ(mon.monitor.pendingCount(), 1);
     mon.user.untickAll = true;
     mon.monitor.onActivated();
-    EXPECT_EQ(mon.user.asked.size(), 1u) << "unticking everything asks first";
+    EXPECT_EQ(mon.user.asked, std::vector<std::string>{"Confirm: Reload nothing, are you sure?"})
+        << "unticking everything asks first";
     EXPECT_EQ(colorOf(m, "statusBarBG"), TVec4(0.9f, 0.8f, 0.7f, 1));
     EXPECT_EQ(mon.hub.loaded, 1);
+
+    // a reaction still pending when its manager goes does nothing
+    auto gone = std::make_unique<TGuiTemplateManager>();
+    gone->init(gui.folder(), TString("default"));
+    std::unique_ptr<TFileChangeReaction> late(gone->makeReaction(internal(mainGui)));
+    EXPECT_TRUE(late->execute(nullptr));
+    EXPECT_EQ(mon.hub.loaded, 2);
+    gone.reset();
+    EXPECT_FALSE(late->execute(nullptr));
+    EXPECT_EQ(mon.hub.loaded, 2);
 }
 
 // The default template that comes with the program lists every colour and every font at its
