@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "app/TActionRegistry.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -13,22 +16,119 @@ TEditManager* theManager = nullptr;
 
 TEditManager* editManager() { return theManager; }
 
+namespace {
+// The kinds of the manager's contexts in creation order.
+constexpr int contextKinds[TEditManager::contextCount] = {hkcGlobal,     hkcEditSession,   hkcEditWin,
+                                                          hkcSourceWin,  hkcEditPlacement, hkcPathPoint,
+                                                          hkcEditPinRotation, hkcEditPinMovement, hkcEditPinCenter};
+// Kinds after which every usage list is rebuilt.
+constexpr int usageAllKinds[] = {nkSubFileFlags, nkSessionIdle, nkSessionOpened, nkSessionClosed, 87, 88, 90,
+                                 92, 93, nkChangeScriptGroup};
+}  // namespace
+
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     if (!theManager)
         theManager = this;
     settings_.setDefaults();
-    for (int kind : {nkSubFileRemoved, nkFilesClosing})
+    for (int kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
+        subscribe(kind);
+    for (int kind : usageAllKinds)
         subscribe(kind);
     setOpenSessions(this);
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        ownRegistry_ = std::make_unique<TActionRegistry>();
+    TActionRegistry& registry = env ? env->actionRegistry() : *ownRegistry_;
+    for (int kind : contextKinds)
+        contexts_.push_back(std::make_unique<TEditHotKeyContext>(registry, kind));
+    registry.setGlobalChainGroup(gksEditManager, contexts_[0].get());
+    if (TAppEnv* app = appEnv())
+        app->setTitleSource(this);
 }
 
 TEditManager::~TEditManager() {
+    if (TAppEnv* app = appEnv())
+        app->setTitleSource(nullptr);
     if (theManager == this)
         theManager = nullptr;
     if (openSessions() == this)
         setOpenSessions(nullptr);
     current_ = previous_ = nullptr;
     sessions_.clear();
+    contexts_.clear();  // they leave the registry (and its global chain) here
+}
+
+THotKeyGroup* TEditManager::contextOfKind(int kind) const {
+    for (const auto& c : contexts_)
+        if (c->getKind() == kind)
+            return c.get();
+    return nullptr;
+}
+
+void TEditManager::handleFileKey(TGuiInputEvent& key) { contexts_[0]->handleKey(key); }
+
+// ---------------------------------------------------------------- usage lists and title
+
+TLDSubFile* TEditManager::UsageSource::sessionSubFile(int index) const {
+    return index >= 0 && index < manager_.sessionCount() ? manager_.sessionAt(index)->subFile() : nullptr;
+}
+
+int TEditManager::UsageSource::currentSession() const {
+    for (int i = 0; i < manager_.sessionCount(); ++i)
+        if (manager_.sessionAt(i) == manager_.currentSession())
+            return i;
+    return -1;
+}
+
+int TEditManager::UsageSource::sessionStepCount(int index) const {
+    TEditManagerSession* s = index >= 0 && index < manager_.sessionCount() ? manager_.sessionAt(index) : nullptr;
+    if (!s || !s->subFile() || s->subFile()->loadState() < lsPrepFailed)
+        return 0;
+    return s->getCurStep();
+}
+
+bool TEditManager::currentFileTitle(TString& title) const {
+    if (!current_ || !current_->subFile() || !current_->subFile()->file())
+        return false;
+    const TLDFile* file = current_->subFile()->file();
+    const TEnvironmentManager* env = environmentManager();
+    const bool full = env && env->useAbsFileNameInTitleBar();
+    title = full && !file->path().isEmpty() ? file->path() : file->name();
+    if (title.isEmpty())
+        title = TString("[New file]");
+    return true;
+}
+
+void TEditManager::invalidateUsage(int kind, TAppNotification* msg) {
+    using L = TEditUsageLists;
+    if (std::find(std::begin(usageAllKinds), std::end(usageAllKinds), kind) != std::end(usageAllKinds)) {
+        usage_.markAllDirty();
+        usageGeneration_ += 4;
+    } else if (kind == nkCurrentSession) {
+        for (L::TList l : {L::ulSession, L::ulSessionUsage, L::ulSessionToStep, L::ulSessionUsageToStep})
+            usage_.markDirty(l);
+        bool sameFile = false;
+        if (auto* s = notificationCast<TSessionNotification>(msg)) {
+            TEditManagerSession* now = s->payload().session;
+            TEditManagerSession* before = s->payload().other;
+            sameFile = isOpenSession(now) && isOpenSession(before) && now->subFile() && before->subFile() &&
+                       now->subFile()->file() == before->subFile()->file();
+        }
+        if (sameFile) {
+            usageGeneration_ += 2;
+        } else {
+            usage_.markDirty(L::ulFile);
+            usageGeneration_ += 3;
+        }
+    } else if (kind == nkCurStep) {
+        usage_.markDirty(L::ulSessionToStep);
+        usage_.markDirty(L::ulSessionUsageToStep);
+        usageGeneration_ += 1;
+    } else if (kind == nkChangeColor) {
+        usage_.markDirty(L::ulSessionUsage);
+        usage_.markDirty(L::ulSessionUsageToStep);
+        usageGeneration_ += 3;
+    }
 }
 
 TEditManagerSession* TEditManager::sessionOf(const TLDSubFile* subFile) const {
@@ -137,8 +237,17 @@ bool TEditManager::switchToPreviousSession() {
     return true;
 }
 
-TEditManagerSession* TEditManager::openFile(const TString& name) {
-    if (!source_ || name.isEmpty())
+TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
+    if (name.isEmpty()) {
+        if (!chooseNewFileKind(newKind))
+            return nullptr;
+        TEditManagerSession* session = newFileOfKind(newKind);
+        if (session)
+            setCurrentSession(session, false);
+        // The header dialog is not built yet: it answers as cancelled.
+        return session;
+    }
+    if (!source_)
         return nullptr;
     TLDSubFile* subFile = source_->findLoadedSubFile(name);
     if (!subFile)
@@ -150,6 +259,67 @@ TEditManagerSession* TEditManager::openFile(const TString& name) {
         session = createSession(subFile);
     setCurrentSession(session, false);
     return session;
+}
+
+TEditManagerSession* TEditManager::askOpenFile() {
+    TEnvironmentManager* env = environmentManager();
+    TString path;
+    if (!env || !env->openFileDialog(lastFileOpenDir_, TString("Open file for editing"),
+                                     TString("LDraw files|*.ldr;*.mpd;*.dat|All files|*.*"), path))
+        return nullptr;
+    lastFileOpenDir_ = path.folderOf(true);
+    return openFile(path, ndAsk);
+}
+
+void TEditManager::openFiles(const TStringList& names) {
+    for (int i = 0; i < names.count(); ++i)
+        openFile(names.at(i), ndAsk);
+}
+
+bool TEditManager::chooseNewFileKind(int& kind) {
+    if (kind != ndAsk)
+        return true;
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    TStringList items, details;
+    items.add(TString("Model"));
+    details.add(TString("A plain model document."));
+    items.add(TString("Path part"));
+    details.add(TString("A flexible part document, like a pneumatic hose or electric wire."));
+    items.add(TString("Spring part"));
+    details.add(TString("A spring based part document, like a technic shock absorber."));
+    const int chosen = env->choice(TString("Start a new LDraw (sub)file."),
+                                   TString("What kind of sub(file) would you like to start?"), items, &details, 0);
+    switch (chosen) {
+        case 0: kind = ndModel; return true;
+        case 1:
+            if (!env->notice(1))
+                return false;
+            kind = ndPath;
+            return true;
+        case 2:
+            if (!env->notice(2))
+                return false;
+            kind = ndSpring;
+            return true;
+        default: return false;
+    }
+}
+
+TEditManagerSession* TEditManager::newFileOfKind(int kind) {
+    if (!source_ || kind < ndModel || kind > ndSpring)
+        return nullptr;
+    TLDSubFile* subFile = source_->newDocument(kind);
+    return subFile ? createSession(subFile) : nullptr;
+}
+
+TEditManagerSession* TEditManager::askStartNewFile() {
+    TEnvironmentManager* env = environmentManager();
+    if (!env || env->confirm(TString("Start new file?"),
+                             TString("There is no active session, would you like to start a new file?"), 0) != qaYes)
+        return nullptr;
+    return openFile(TString(), ndModel);
 }
 
 void TEditManager::onFileLoaded(TLDFile* file) {
@@ -230,6 +400,7 @@ void TEditManager::setWorkColorCore(TLDrawColor* color) {
 }
 
 void TEditManager::onNotify(TAppNotification* msg) {
+    invalidateUsage(msg->kind(), msg);
     auto* doc = notificationCast<TLDFileNotification>(msg);
     if (!doc)
         return;

@@ -28,6 +28,17 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
 }
 
 TEditManagerSession::~TEditManagerSession() {
+    // Every hot object once; none may reach back into the dying session.
+    std::vector<THotIntObj*> hot = retiredHot_;
+    for (THotIntObj* h : {activeHot_, currentHot_})
+        if (h && std::find(hot.begin(), hot.end(), h) == hot.end())
+            hot.push_back(h);
+    activeHot_ = currentHot_ = nullptr;
+    retiredHot_.clear();
+    for (THotIntObj* h : hot) {
+        h->detachSession();
+        delete h;
+    }
     if (hookInstalled_ && subFile_ && subFile_->file() && subFile_->file()->changeHook() == this)
         subFile_->file()->setChangeHook(nullptr);
     history_.clear();

@@ -67,6 +67,7 @@ public:
 private:
     class ShellClient;
     class ShellEditing;
+    class EditLinks;
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -94,6 +95,7 @@ private:
     TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<ShellEditing> shellEditing_;
+    std::unique_ptr<EditLinks> editLinks_;
     std::unique_ptr<TDrawList> drawList_;
     TFontParts fonts_;
     TRendererParts renderer_;

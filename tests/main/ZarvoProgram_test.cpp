@@ -806,3 +806,43 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
 }
 
 }  // namespace
+
+// A model named on the command line opens as the current edit session and the window title
+// names its file.
+TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/model.ldr";
+    zarvo_test::writeBytes(model,
+                           "0 FILE model.ldr\r\n0 Model\r\n0 Name: model.ldr\r\n"
+                           "1 4 0 0 0 1 0 0 0 1 0 0 0 1 wing.ldr\r\n"
+                           "0 FILE wing.ldr\r\n0 Wing\r\n0 Name: wing.ldr\r\n"
+                           "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    ASSERT_GT(child.pid, 0);
+    std::string title;
+    Window win = waitFor(
+        child,
+        [&]() -> Window {
+            Window w = mainWindowOf(dpy, child.pid);
+            char* name = nullptr;
+            if (w && XFetchName(dpy, w, &name) && name) {
+                title = name;
+                XFree(name);
+            }
+            return title.find("model.ldr") != std::string::npos ? w : 0;
+        },
+        180s);
+    ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
+    EXPECT_NE(title.find("Zarvo"), std::string::npos) << title;
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
