@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "edit/EditFixture.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
 #include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
 #include <map>
@@ -209,3 +211,141 @@ TEST(TEditManager, InsertingPicksTheWorkingPartAndColourFromTheNewLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The common dialogs answering from a script: the choice made and the notices accepted.
+struct ScriptedDialogs : TCommonDialogs {
+    bool runQuestionDlg(bool&, const TString& text, const TString&, const TString&, int) override {
+        questions.push_back(text.toUtf8());
+        return acceptNotice;
+    }
+    int runChoiceDlg(const TString& caption, const TString&, const TStringList& items, const TStringList*,
+                     int) override {
+        captions.push_back(caption.toUtf8());
+        for (int i = 0; i < items.count(); ++i)
+            offered.push_back(items.at(i).toUtf8());
+        return choice;
+    }
+    bool runFileReloadDlg(TFileReloadList&) override { return false; }
+    int choice = -1;
+    bool acceptNotice = true;
+    std::vector<std::string> questions, captions, offered;
+};
+
+struct NewDocSource : FakeSource {
+    using FakeSource::FakeSource;
+    TLDSubFile* newDocument(int kind) override {
+        kinds.push_back(kind);
+        return docs->load("\\new" + std::to_string(kinds.size()) + ".ldr", "0 New\r\n")->mainSubFile();
+    }
+    DocFixture* docs = nullptr;
+    std::vector<int> kinds;
+};
+
+}  // namespace
+
+TEST(TEditManager, NewDocumentsFollowTheKindChoiceAndItsNotices) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    ScriptedDialogs dialogs;
+    TEnvDialogLinks links;
+    links.common = &dialogs;
+    env.setDialogLinks(links);
+    {
+        DocFixture docs;
+        NewDocSource source(docs);
+        source.docs = &docs;
+        TEditManager manager(&source);
+        struct Case {
+            int choice;
+            bool accept;
+            int made;  // -1: nothing
+        } cases[] = {{-1, true, -1}, {0, true, ndModel}, {1, false, -1}, {1, true, ndPath}, {2, true, ndSpring}};
+        for (const Case& c : cases) {
+            dialogs.choice = c.choice;
+            dialogs.acceptNotice = c.accept;
+            source.kinds.clear();
+            TEditManagerSession* s = manager.openFile(TString(), ndAsk);
+            if (c.made < 0) {
+                EXPECT_EQ(s, nullptr) << c.choice;
+                EXPECT_TRUE(source.kinds.empty()) << c.choice;
+            } else {
+                ASSERT_NE(s, nullptr) << c.choice;
+                EXPECT_EQ(manager.currentSession(), s);
+                EXPECT_EQ(source.kinds, std::vector<int>{c.made});
+            }
+        }
+        EXPECT_EQ(dialogs.captions.front(), "Start a new LDraw (sub)file.");
+        EXPECT_EQ(std::vector<std::string>(dialogs.offered.begin(), dialogs.offered.begin() + 3),
+                  (std::vector<std::string>{"Model", "Path part", "Spring part"}))
+            << "\"Part\" is never offered";
+        // A given kind asks nothing.
+        const size_t asked = dialogs.captions.size();
+        EXPECT_NE(manager.openFile(TString(), ndModel), nullptr);
+        EXPECT_EQ(dialogs.captions.size(), asked);
+        // Without the open dialog's answer nothing opens.
+        EXPECT_EQ(manager.askOpenFile(), nullptr);
+    }
+    setEnvironmentManager(nullptr);
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, NineRegisteredContextsAndUsageListsRebuiltOnlyWhenDirty) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\car.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n";
+        TEditManager manager(&source);
+        const int kinds[] = {0, 5, 6, 12, 7, 11, 8, 9, 10};
+        for (int i = 0; i < TEditManager::contextCount; ++i) {
+            THotKeyGroup* c = manager.context(i);
+            EXPECT_TRUE(c->isRegistered());
+            EXPECT_EQ(c->getKind(), kinds[i]);
+            EXPECT_EQ(c->count(), 0);
+            TString key;
+            c->getContextKey(key);
+            EXPECT_EQ(key.toUtf8(), hotKeyContextKeys[kinds[i]]);
+        }
+        EXPECT_EQ(manager.contextOfKind(hkcSourceWin), manager.context(3));
+
+        TEditManagerSession* s = manager.openFile(TString("\\m\\car.ldr"));
+        ASSERT_NE(s, nullptr);
+        TEditUsageLists& usage = manager.usage();
+        const auto* used = &usage.getSessionSubFiles(false, true);
+        EXPECT_FALSE(usage.isDirty(TEditUsageLists::ulSession));
+        // The generation steps as the invalidation table says.
+        struct Step {
+            int kind;
+            int raise;
+            bool sessionDirty;
+        } steps[] = {{nkCurStep, 1, false}, {nkChangeColor, 3, false}, {87, 4, true}, {nkSessionOpened, 4, true}};
+        for (const Step& st : steps) {
+            usage.getSessionSubFiles(false, true);
+            const int before = manager.usageGeneration();
+            TSessionNotice notice;
+            notice.session = s;
+            TSessionNotification msg(st.kind, notice);
+            manager.onNotify(&msg);
+            EXPECT_EQ(manager.usageGeneration() - before, st.raise) << st.kind;
+            EXPECT_EQ(usage.isDirty(TEditUsageLists::ulSession), st.sessionDirty) << st.kind;
+        }
+        EXPECT_EQ(&usage.getSessionSubFiles(false, true), used) << "rebuilt in place";
+
+        // A switch between files raises 3 and marks the file's list; the title names the file.
+        const int before = manager.usageGeneration();
+        manager.setCurrentSession(nullptr, false);
+        EXPECT_EQ(manager.usageGeneration() - before, 3);
+        EXPECT_TRUE(usage.isDirty(TEditUsageLists::ulFile));
+        TString title;
+        EXPECT_FALSE(manager.currentFileTitle(title));
+        manager.setCurrentSession(s, false);
+        ASSERT_TRUE(manager.currentFileTitle(title));
+        EXPECT_NE(title.toUtf8().find("car.ldr"), std::string::npos) << title.toUtf8();
+    }
+    setNotifyHub(nullptr);
+}
