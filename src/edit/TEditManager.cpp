@@ -7,6 +7,7 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
+#include "ldraw/library/LibraryPaths.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -93,7 +94,9 @@ bool TEditManager::currentFileTitle(TString& title) const {
     const TLDFile* file = current_->subFile()->file();
     const TEnvironmentManager* env = environmentManager();
     const bool full = env && env->useAbsFileNameInTitleBar();
-    title = full && !file->path().isEmpty() ? file->path() : file->name();
+    // The path is the file's folder; shown with the system's separators.
+    title = full && !file->path().isEmpty() ? TString(ldlib::shownPath(file->path() + file->name()), true)
+                                            : file->name();
     if (title.isEmpty())
         title = TString("[New file]");
     return true;

@@ -348,7 +348,10 @@ bool TEditManagerSession::rotateSelection(int axis, int direction) {
     getSelectionCenter(centre);
     TMatrix m;
     m.translate(-centre.x, -centre.y, -centre.z);
-    m.rotateGlobal(angle, axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, true);
+    // The axis of the grid frame.
+    TPoint3 a(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0);
+    a.rotateBy(editFrame_.orientation());
+    m.rotateGlobal(angle, a.x, a.y, a.z, true);
     m.translate(centre.x, centre.y, centre.z);
     transformSelection(m, false);
     return true;

@@ -85,6 +85,15 @@ public:
     // ---- editing operations
     void transformSelection(const TMatrix& m, bool moveCustomCenter);
     bool rotateSelection(int axis, int direction);
+    // The main item takes the grid frame's orientation at its place; the rest turns along.
+    // False with a custom centre or without a main item.
+    bool resetSelectionRotation();
+    // plane: a grid plane or gpAll. eachItem: every selected position snaps (answers true when
+    // a group was committed); else the selection moves by the snap of its centre.
+    bool snapSelectionToGrid(int plane, bool eachItem);
+    // Selected references to redirected parts ("~Moved to", aliases) refer to the part at the
+    // end instead, with its correction matrix and colour folded in; one compound entry.
+    bool removeRedirections();
     void setSelectionColor(TLDrawColor* color);
     // Every selected reference line refers to target afterwards; with a colour also recoloured
     // (one compound entry).

@@ -314,3 +314,103 @@ TEST(TEditManagerSessionCentre, GridToggleAdoptsTheMainItemAndReturnsToTheWorld)
 }
 
 }  // namespace
+
+namespace {
+
+// "old.dat" stands for "new.dat", moved down by 8 and coloured 2.
+const char* const kRedirected =
+    "0 FILE main.ldr\r\n"
+    "1 4 10 0 0 1 0 0 0 1 0 0 0 1 old.dat\r\n"
+    "1 1 0 0 0 1 0 0 0 1 0 0 0 1 new.dat\r\n"
+    "0 FILE old.dat\r\n"
+    "0 ~Moved to new.dat\r\n"
+    "1 2 0 -8 0 1 0 0 0 1 0 0 0 1 new.dat\r\n"
+    "0 FILE new.dat\r\n"
+    "0 Brick\r\n"
+    "4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1\r\n";
+
+TEST(TEditManagerSessionOps, RemovingRedirectionsIsOneCompoundThatUndoesExactly) {
+    EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\main.ldr", kRedirected);
+    const auto lines = EditFixture::placed(s);
+    ASSERT_EQ(lines.size(), 2u);
+    TLDSubFile* old = lines[0]->getRefSubFile();
+    TLDSubFile* target = lines[1]->getRefSubFile();
+    ASSERT_TRUE(old && target);
+    old->setRedirection(true, false);
+    const std::string before = zarvo_test::savedText(s->subFile()->file());
+
+    // Ordinary parts: the message, no entry.
+    s->selection()->selectLine(lines[1], false, 0);
+    EXPECT_FALSE(s->removeRedirections());
+    EXPECT_EQ(s->lastMessage().toUtf8(), "No redirection in selection.");
+    EXPECT_EQ(s->historyCount(), 0);
+
+    zarvo_test::ChangeRecorder rec;
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    ASSERT_TRUE(s->removeRedirections());
+    EXPECT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(lines[0]->getRefSubFile(), target);
+    EXPECT_EQ(lines[0]->getMatrix()->pos(), TPoint3(10, -8, 0)) << "the correction is applied once";
+    EXPECT_EQ(fx.docs.colorCode(lines[0]->getColor()), 2);
+    EXPECT_EQ(rec.changes, (std::vector<std::pair<int, int>>{{89, 1}, {90, 1}, {91, 1}}));
+
+    rec.changes.clear();
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(rec.changes, (std::vector<std::pair<int, int>>{{91, 0}, {90, 0}, {89, 0}}));
+    EXPECT_EQ(lines[0]->getRefSubFile(), old);
+    EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+}
+
+TEST(TEditManagerSessionOps, SnapAndResetRotationWorkInTheGridFrame) {
+    EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    s->setMovePreset(steps(10, 8, 20));
+    const auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    s->selection()->recount();
+
+    // Each item: 10 0 -20 stays, 0 -24 0 stays on the grid of 8; move both off first.
+    TMatrix shift;
+    shift.translate(3, 3, 3);
+    s->transformSelection(shift, false);
+    EXPECT_TRUE(s->snapSelectionToGrid(gpAll, true));
+    EXPECT_EQ(lines[0]->getMatrix()->pos(), TPoint3(10, 0, -20));
+    EXPECT_EQ(lines[1]->getMatrix()->pos(), TPoint3(0, -24, 0));
+
+    // The whole selection moves by the snap of its centre (the main item's, the last selected).
+    s->transformSelection(shift, false);
+    EXPECT_FALSE(s->snapSelectionToGrid(gpXZ, false));
+    EXPECT_EQ(lines[0]->getMatrix()->pos(), TPoint3(10, 3, -20));
+
+    // The main item (the first) takes the frame's orientation; the other turns along.
+    s->selection()->selectLine(lines[1], false, 0);
+    s->selection()->recount();
+    ASSERT_TRUE(s->resetSelectionRotation());
+    TMatrix rot;
+    lines[1]->getMatrix()->rotationOnly(rot);
+    EXPECT_TRUE(rot.isIdentity(true));
+    EXPECT_EQ(lines[1]->getMatrix()->pos(), TPoint3(0, -21, 0));
+}
+
+TEST(TEditSelection, TargetsPathsFilesAndItemTests) {
+    EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    const auto lines = EditFixture::placed(s);
+    TEditSelection* sel = s->selection();
+    sel->selectLines({lines[0], lines[1]}, false, 0);
+    EXPECT_EQ(sel->getSubFile(), s->subFile());
+    EXPECT_EQ(sel->indexOfTarget(lines[1]), 1);
+    EXPECT_EQ(sel->indexOfTarget(nullptr), -1);
+    TSelItem same(lines[1]);
+    EXPECT_EQ(sel->indexOfEqual(same), 1);
+    TSelItem other(lines[0]);
+    other.add(lines[1]);
+    EXPECT_EQ(sel->indexOfEqual(other), -1);
+    EXPECT_TRUE(sel->usesAnyFile({s->subFile()->file()}, false));
+    EXPECT_FALSE(sel->usesAnyFile({}, true));
+    EXPECT_TRUE(sel->anyItemTest([&](const TSelItem& i) { return i.line() == lines[1]; }));
+    EXPECT_FALSE(sel->anyItemTest([](const TSelItem& i) { return i.line() == nullptr; }));
+}
+
+}  // namespace

@@ -135,7 +135,10 @@ Window findWindow(Display* dpy, const std::string& titleStart, pid_t pid = 0) {
         char* name = nullptr;
         if (XFetchName(dpy, children[i], &name) && name) {
             XWindowAttributes a;
-            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+            // The title names the program, after the edited file when there is one.
+            const std::string title = name;
+            const bool matches = title.rfind(titleStart, 0) == 0 || title.find(" - " + titleStart) != std::string::npos;
+            if (matches && XGetWindowAttributes(dpy, children[i], &a) &&
                 a.map_state == IsViewable && !isDialog(dpy, children[i]) && ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(name);
@@ -159,7 +162,8 @@ Window findMessageBox(Display* dpy, pid_t pid = 0) {
         if (XGetClassHint(dpy, children[i], &hint)) {
             char* name = nullptr;
             const bool programTitle = XFetchName(dpy, children[i], &name) && name &&
-                                      std::string(name).rfind("Zarvo", 0) == 0;
+                                      (std::string(name).rfind("Zarvo", 0) == 0 ||
+                                       std::string(name).find(" - Zarvo") != std::string::npos);
             if (name)
                 XFree(name);
             if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
@@ -827,21 +831,17 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
     ASSERT_GT(child.pid, 0);
+    // The title starts with the file's path, then the program's name.
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     std::string title;
-    Window win = waitFor(
-        child,
-        [&]() -> Window {
-            Window w = mainWindowOf(dpy, child.pid);
-            char* name = nullptr;
-            if (w && XFetchName(dpy, w, &name) && name) {
-                title = name;
-                XFree(name);
-            }
-            return title.find("model.ldr") != std::string::npos ? w : 0;
-        },
-        180s);
+    if (Window w = findWindow(dpy, "", child.pid)) {
+        char* name = nullptr;
+        if (XFetchName(dpy, w, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
     ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
-    EXPECT_NE(title.find("Zarvo"), std::string::npos) << title;
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
