@@ -8,6 +8,7 @@
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
 #include "ldraw/library/LibraryPaths.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -396,7 +397,8 @@ void TEditManager::setWorkColorCore(TLDrawColor* color) {
     workColor_ = color;
     if (TNotifyHub* hub = notifyHub()) {
         TWorkPartNotice notice;
-        notice.colorCode = -1;
+        TLDLibraryLink* lib = ldservices::library();
+        notice.colorCode = color && lib ? lib->colorCode(color) : -1;
         TWorkPartNotification msg(nkWorkColor, notice);
         hub->post(msg);
     }

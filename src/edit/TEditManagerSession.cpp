@@ -10,6 +10,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -370,6 +371,33 @@ void TEditManagerSession::setSelectionColor(TLDrawColor* color) {
         return;
     commitChange(std::move(group));
     setToolMode(0);
+    postColorUsed(color);
+}
+
+void TEditManagerSession::postPartUsed(TLDLineBase* line) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub || !line)
+        return;
+    TWorkPart used;
+    used.setLine(line);
+    TWorkPartNotice notice;
+    notice.part = &used;
+    notice.object = line;
+    TLDLibraryLink* lib = ldservices::library();
+    notice.colorCode = line->hasColor() && line->getColor() && lib ? lib->colorCode(line->getColor()) : -1;
+    TWorkPartNotification msg(nkPartUsed, notice);
+    hub->post(msg);
+}
+
+void TEditManagerSession::postColorUsed(TLDrawColor* color) {
+    TNotifyHub* hub = notifyHub();
+    TLDLibraryLink* lib = ldservices::library();
+    if (!hub || !color)
+        return;
+    TWorkPartNotice notice;
+    notice.colorCode = lib ? lib->colorCode(color) : -1;
+    TWorkPartNotification msg(nkColorUsed, notice);
+    hub->post(msg);
 }
 
 void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* color) {
@@ -379,9 +407,12 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
     selection_->collectLines(lines);
     auto refs = std::make_unique<TChangeList>(this, nkChange90);
     auto colors = std::make_unique<TChangeList>(this, nkChangeColor);
+    std::vector<TLDLineBase*> used;
     for (TLDLineBase* line : lines) {
         if (!line->isSubFileRef())
             continue;
+        if (line->getRefSubFile() != target || (color && color != line->getColor()))
+            used.push_back(line);
         refs->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
         if (color)
             colors->addColorItem(line, color);
@@ -396,6 +427,9 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
     } else {
         commitChange(std::move(refs));
     }
+    for (TLDLineBase* line : used)
+        postPartUsed(line);
+    postColorUsed(color);
     refreshAfterChange(true);
     setToolMode(0);
 }
@@ -442,6 +476,17 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (placed.empty())
         return placed;
     commitChange(std::move(group));
+    // Every part added once, every distinct colour once.
+    std::vector<TLDrawColor*> colors;
+    for (TLDLineBase* line : placed) {
+        if (line->isSubFileRef())
+            postPartUsed(line);
+        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
+        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
+            colors.push_back(c);
+    }
+    for (TLDrawColor* c : colors)
+        postColorUsed(c);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
     setToolMode(0);

@@ -188,6 +188,9 @@ private:
     void flushChanged();
     void setToolMode(int mode) { toolMode_ = mode; }
     void postSessionKind(int kind, int value0 = 0);
+    // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
+    void postPartUsed(TLDLineBase* line);
+    void postColorUsed(TLDrawColor* color);
     bool hotTracking() const;
     bool isRetired(const THotIntObj* object) const;
 
