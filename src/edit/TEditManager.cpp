@@ -178,8 +178,12 @@ void TEditManager::setCurrentSession(TEditManagerSession* session, bool wait) {
     if (session == current_)
         return;
     postSession(nkCurrentSessionLeaving, current_, previous_);
+    storeSessionState(lastSessionState_);
+    TEditManagerSession* old = current_;
     previous_ = current_;
     current_ = session;
+    if (current_)
+        current_->initViewState(settings_.newSesOptionsInitKind == 1 ? nullptr : old);
     postSession(nkCurrentSession, current_, previous_);
     if (!wait || !current_ || !source_)
         return;
@@ -268,10 +272,10 @@ TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
 TEditManagerSession* TEditManager::askOpenFile() {
     TEnvironmentManager* env = environmentManager();
     TString path;
-    if (!env || !env->openFileDialog(lastFileOpenDir_, TString("Open file for editing"),
+    if (!env || !env->openFileDialog(settings_.lastFileOpenDir, TString("Open file for editing"),
                                      TString("LDraw files|*.ldr;*.mpd;*.dat|All files|*.*"), path))
         return nullptr;
-    lastFileOpenDir_ = path.folderOf(true);
+    settings_.lastFileOpenDir = path.folderOf(true);
     return openFile(path, ndAsk);
 }
 
@@ -324,6 +328,40 @@ TEditManagerSession* TEditManager::askStartNewFile() {
                              TString("There is no active session, would you like to start a new file?"), 0) != qaYes)
         return nullptr;
     return openFile(TString(), ndModel);
+}
+
+bool TEditManager::storeSessionState(TStringList& record) {
+    if (!current_)
+        return false;
+    record.clear();
+    TString line;
+    current_->stateIO(line, false);
+    record.add(line);
+    return true;
+}
+
+bool TEditManager::restoreSessionState(const TStringList& record) {
+    if (!current_)
+        return false;
+    TString line = record.count() > 0 ? record.at(0) : TString();
+    current_->stateIO(line, true);
+    current_->setViewStateSource(3);
+    return true;
+}
+
+void TEditManager::ioSessionStateList(TStringList& record, TStringList& group, bool load) {
+    const TString prefix("state=");
+    if (load) {
+        record.clear();
+        for (int i = 0; i < group.count(); ++i) {
+            const TString& line = group.at(i);
+            record.add(line.startsWith(prefix) ? line.mid(prefix.length()) : line);
+        }
+    } else {
+        group.clear();
+        for (int i = 0; i < record.count(); ++i)
+            group.add(prefix + record.at(i));
+    }
 }
 
 void TEditManager::onFileLoaded(TLDFile* file) {

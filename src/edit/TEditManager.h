@@ -88,7 +88,18 @@ public:
     TEditManagerSession* newFileOfKind(int kind);
     // Asked when something needs a current session and there is none.
     TEditManagerSession* askStartNewFile();
-    const TString& lastFileOpenDir() const { return lastFileOpenDir_; }
+    const TString& lastFileOpenDir() const { return settings_.lastFileOpenDir; }
+
+    // ---- session state records: line 0 the current session's state, then one line per edit
+    // window (none yet)
+    bool storeSessionState(TStringList& record);
+    bool restoreSessionState(const TStringList& record);
+    // The record as a text group: one "state=" line per record line.
+    static void ioSessionStateList(TStringList& record, TStringList& group, bool load);
+    TStringList& lastSessionState() { return lastSessionState_; }
+    TStringList& defSessionState() { return defSessionState_; }
+    const TStringList& lastSessionState() const { return lastSessionState_; }
+    const TStringList& defSessionState() const { return defSessionState_; }
     // Sessions for every subfile of a multi-part file that finished loading; none made current.
     void onFileLoaded(TLDFile* file);
     void onFilesClosed(const std::vector<TLDFile*>& files);
@@ -147,7 +158,8 @@ private:
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
     TEditSettings settings_;
-    TString lastFileOpenDir_;
+    TStringList lastSessionState_;
+    TStringList defSessionState_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
     std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;
     UsageSource usageSource_{*this};

@@ -163,6 +163,19 @@ public:
     bool mainItemPlacement(TPoint3& pos, TMatrix& ori, bool inFrame);
     bool workPartShowable() const;
 
+    // ---- saved view state: bracketed properties ("[intMode=editNorm] [editPinWanted=true] ...");
+    // reading keeps the current value for a missing or unreadable key
+    void stateIO(TString& text, bool reading);
+    // Nothing once initialised; else copied from the other session, or read from the editing
+    // manager's stored record ("last" or "def" as the settings say).
+    void initViewState(TEditManagerSession* other);
+    void copyViewState(const TEditManagerSession& other);
+    int viewStateSource() const { return viewStateSource_; }
+    void setViewStateSource(int source) { viewStateSource_ = source; }
+    int snapMode() const { return snapMode_; }
+    bool editPinWanted() const { return editPinWanted_; }
+    void setEditPinWanted(bool on) { editPinWanted_ = on; }
+
     // ---- grid frame and moves by grid steps
     TEditFrame& editFrame() { return editFrame_; }
     void setGridFrame(const TPoint3& origin, const TMatrix& orientation);
@@ -222,4 +235,11 @@ private:
     TEditFrame editFrame_{this};
     int stepMoveIndex_ = 0;
     TPosStepPreset movePreset_;
+    bool editPinWanted_ = true, editRectWanted_ = true, selGridWanted_ = false, partInfoWanted_ = true;
+    bool useBufExChg_ = true, docInfoWanted_ = true, autoHideAniPanel_ = false, useCompassInAniMode_ = false;
+    bool aniCamsEnabled_ = true;
+    int dynPartsIntMode_ = 0;          // "normal", "highPrio"
+    int snapMode_ = 1;                 // "none", "rel", "abs"
+    int contentHandlerRegenMode_ = 0;  // "majorBG", "majorDir", "minorDir", "manualBG"
+    int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
 };

@@ -349,3 +349,56 @@ TEST(TEditManager, NineRegisteredContextsAndUsageListsRebuiltOnlyWhenDirty) {
     }
     setNotifyHub(nullptr);
 }
+
+TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\a.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        source.texts["\\m\\b.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        TStringList record;
+        EXPECT_FALSE(manager.storeSessionState(record)) << "no current session";
+        EXPECT_EQ(record.count(), 0);
+
+        TEditManagerSession* a = manager.openFile(TString("\\m\\a.ldr"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->viewStateSource(), 1);
+        a->setIntMode(imView);
+        a->setEditPinWanted(false);
+        a->setStepMoveIndex(2);
+        ASSERT_TRUE(manager.storeSessionState(record));
+        ASSERT_EQ(record.count(), 1);
+        const std::string text = record.at(0).toUtf8();
+        EXPECT_NE(text.find("[intMode=view]"), std::string::npos) << text;
+        EXPECT_NE(text.find("[editPinWanted=false]"), std::string::npos) << text;
+        EXPECT_NE(text.find("[stepMoveIndex=2]"), std::string::npos) << text;
+
+        // A new session takes the state of the one it follows; the switch stores the last record.
+        TEditManagerSession* b = manager.openFile(TString("\\m\\b.ldr"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->viewStateSource(), 2);
+        EXPECT_EQ(b->intMode(), imView);
+        EXPECT_FALSE(b->editPinWanted());
+        EXPECT_EQ(b->stepMoveIndex(), 2);
+        EXPECT_EQ(manager.lastSessionState().at(0).toUtf8(), text);
+
+        // Restoring reads line 0 (a missing key keeps its value) and marks the source.
+        TStringList stored;
+        stored.add(TString("[intMode=editNest] [bogus=1]"));
+        ASSERT_TRUE(manager.restoreSessionState(stored));
+        EXPECT_EQ(b->intMode(), imNested);
+        EXPECT_FALSE(b->editPinWanted());
+        EXPECT_EQ(b->viewStateSource(), 3);
+
+        // The settings group: "state=" before every line, taken off on reading.
+        TStringList group, back;
+        TEditManager::ioSessionStateList(stored, group, false);
+        EXPECT_EQ(group.at(0).toUtf8(), "state=[intMode=editNest] [bogus=1]");
+        TEditManager::ioSessionStateList(back, group, true);
+        EXPECT_EQ(back.at(0).toUtf8(), stored.at(0).toUtf8());
+    }
+    setNotifyHub(nullptr);
+}
