@@ -1,6 +1,8 @@
 #include "edit/TEditManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
@@ -391,6 +393,106 @@ void TEditManager::onFilesClosed(const std::vector<TLDFile*>& files) {
     setCurrentSession(next, false);
     for (TLDFile* f : files)
         removeSessionsOfFile(f);
+}
+
+// ---------------------------------------------------------------- settings setters
+
+namespace {
+void postEditOption(int option) {
+    if (TNotifyHub* hub = notifyHub()) {
+        TEditOptionNotification msg(nkEditOption, TEditOptionNotice{option});
+        hub->post(msg);
+    }
+}
+}  // namespace
+
+bool TEditManager::editHorFov() {
+    TEnvironmentManager* env = environmentManager();
+    double value = settings_.horFov;
+    if (!env || !env->inputNumber(value, TString("Horizontal field of view (degrees)"), TString("Input")))
+        return false;
+    value = std::isfinite(value) ? std::clamp(value, 1.0, 120.0) : settings_.horFov;
+    if (value != settings_.horFov) {
+        settings_.horFov = value;
+        postEditOption(escHorFov);
+    }
+    return true;
+}
+
+void TEditManager::setShowSnapInfo(bool on) {
+    settings_.showSnapInfo = on;
+    if (TEnvironmentManager* env = environmentManager())
+        env->requestRedraw(-1);
+    postEditOption(escShowSnapInfo);
+}
+
+void TEditManager::setUseHotTracking(bool on) {
+    settings_.useHotTracking = on;
+    if (TNotifyHub* hub = notifyHub()) {
+        THotTrackingNotification msg(nkHotTracking, THotTrackingNotice{htEditManager});
+        hub->post(msg);
+    }
+}
+
+void TEditManager::setUseXorGridLines(bool on, bool editorBgBlack) {
+    const bool effective = on && editorBgBlack;
+    if (effective == settings_.useXorGridLines)
+        return;
+    settings_.useXorGridLines = effective;
+    postEditOption(escXorGridLines);
+}
+
+void TEditManager::checkXorGridLines(bool editorBgBlack) {
+    if (settings_.useXorGridLines && !editorBgBlack)
+        settings_.useXorGridLines = false;
+}
+
+void TEditManager::getDefaultSteppingPresets(int& move, int& rotate) const {
+    const TGridStepping& moves = settings_.movePresets;
+    move = moves.indexOfCaption(TString("normal"));
+    if (move < 0)
+        move = moves.nearestIndex(10, 8, 10);
+    if (move < 0)
+        move = 0;
+    const auto& rotations = settings_.rotatePresets.presets;
+    rotate = 0;
+    if (rotations.size() < 2)
+        return;
+    long best = -1;
+    for (size_t i = 0; i < rotations.size(); ++i) {
+        const long distance = std::labs(long(rotations[i].step - 15));  // truncated toward zero
+        if (best < 0 || distance < best) {
+            best = distance;
+            rotate = int(i);
+        }
+    }
+}
+
+TEditManagerSession* TEditManager::activateSessionOfFile(TLDFile* file, bool force) {
+    if (!file)
+        return nullptr;
+    if (!force && current_ && current_->subFile() && current_->subFile()->file() == file)
+        return current_;
+    return activateSessionOf(file->mainSubFile(), false);
+}
+
+void TEditManager::editMainSubFile() {
+    if (!current_ || !current_->subFile() || !current_->subFile()->file())
+        return;
+    TLDFile* file = current_->subFile()->file();
+    if (current_->subFile() != file->mainSubFile())
+        activateSessionOfFile(file, true);
+}
+
+void TEditManager::orderFilesForReopen(std::vector<TLDFile*>& files) const {
+    for (TEditManagerSession* s : {previous_, current_}) {
+        TLDFile* f = s && s->subFile() ? s->subFile()->file() : nullptr;
+        auto it = std::find(files.begin(), files.end(), f);
+        if (!f || it == files.end() || it + 1 == files.end())
+            continue;
+        files.erase(it);
+        files.push_back(f);
+    }
 }
 
 // ---------------------------------------------------------------- working part and colour

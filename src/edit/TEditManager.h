@@ -115,6 +115,27 @@ public:
     void setWorkColorLocked(bool on) { workColorLocked_ = on; }
 
     TEditSettings& settings() { return settings_; }
+    const TEditSettings& settings() const { return settings_; }
+
+    // ---- settings setters (kind 57 with the option code on a change)
+    // The number input; clamped to 1..120. False when cancelled.
+    bool editHorFov();
+    void setShowSnapInfo(bool on);
+    // Kind 29 with code 2.
+    void setUseHotTracking(bool on);
+    // Only with a black editor background.
+    void setUseXorGridLines(bool on, bool editorBgBlack);
+    // Clears the flag quietly when the background is not black.
+    void checkXorGridLines(bool editorBgBlack);
+    // The move preset "normal", else the one nearest to 10, 8, 10, else 0; the rotation preset
+    // nearest to 15 degrees (whole degrees of distance, the earlier on ties), 0 with fewer than two.
+    void getDefaultSteppingPresets(int& move, int& rotate) const;
+    // The current session when it edits a subfile of the file (unless forced), else the
+    // session of its main subfile.
+    TEditManagerSession* activateSessionOfFile(TLDFile* file, bool force);
+    void editMainSubFile();
+    // The previous session's file, then the current session's file, go to the end.
+    void orderFilesForReopen(std::vector<TLDFile*>& files) const;
     bool workColorLocked() const { return workColorLocked_; }
 
     void onNotify(TAppNotification* msg) override;

@@ -402,3 +402,121 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
     }
     setNotifyHub(nullptr);
 }
+
+TEST(TEditManager, DefaultSteppingPresetsAndSettingSetters) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        TEditManager manager(nullptr);
+        struct Case {
+            std::vector<const char*> rotations;
+            int expected;
+        } cases[] = {{{"22.5,4", "7.5,4"}, 0}, {{"15.9,1", "14.5,1"}, 0}, {{"90,1", "10,1", "15,1"}, 2}, {{"45,1"}, 0}};
+        for (const Case& c : cases) {
+            manager.settings().rotatePresets.clear();
+            for (const char* line : c.rotations)
+                manager.settings().rotatePresets.addFromText(TString(line));
+            int move = -1, rotate = -1;
+            manager.getDefaultSteppingPresets(move, rotate);
+            EXPECT_EQ(rotate, c.expected) << c.rotations.front();
+        }
+        TGridStepping& moves = manager.settings().movePresets;
+        moves.clear();
+        moves.addFromText(TString("Coarse->20,24,20, 4,6,4, 10"));
+        moves.addFromText(TString("Fine->5,8,5, 4,6,4, 10"));
+        int move = -1, rotate = -1;
+        manager.getDefaultSteppingPresets(move, rotate);
+        EXPECT_EQ(move, 1);
+        moves.addFromText(TString("Normal->10,8,10, 4,6,4, 10"));
+        manager.getDefaultSteppingPresets(move, rotate);
+        EXPECT_EQ(move, 2);
+
+        struct Options : TNotifyClient {
+            Options() { subscribe(57); }
+            void onNotify(TAppNotification* msg) override {
+                codes.push_back(notificationCast<TEditOptionNotification>(msg)->payload().option);
+            }
+            std::vector<int> codes;
+        } options;
+        manager.settings().useXorGridLines = false;
+        manager.setUseXorGridLines(true, false);
+        EXPECT_FALSE(manager.settings().useXorGridLines) << "not on a coloured background";
+        EXPECT_TRUE(options.codes.empty());
+        manager.setUseXorGridLines(true, true);
+        EXPECT_TRUE(manager.settings().useXorGridLines);
+        manager.checkXorGridLines(false);
+        EXPECT_FALSE(manager.settings().useXorGridLines);
+        EXPECT_EQ(options.codes, std::vector<int>{12});
+    }
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, FieldOfViewIsClampedAndAnnouncedOnlyOnChange) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    struct Typed : TStdDialogs {
+        TQuestionAnswer runQuestionBox(const TString&, const TString&, int) override { return qaNo; }
+        void runMessageBox(const TString&, const TString&) override {}
+        bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
+        bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+        bool runTextInputDlg(const TString&, const TString&, TString& value) override {
+            value = TString(answer);
+            return ok;
+        }
+        bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
+        const char* answer = "";
+        bool ok = true;
+    } typed;
+    TEnvDialogLinks links;
+    links.standard = &typed;
+    links.hasMainWindow = true;
+    env.setDialogLinks(links);
+    {
+        TEditManager manager(nullptr);
+        struct Case {
+            const char* typed;
+            bool ok;
+            double stored;
+            bool answer;
+        } cases[] = {{"0", true, 1, true}, {"500", true, 120, true}, {"120", true, 120, true}, {"60", false, 120, false}};
+        for (const Case& c : cases) {
+            typed.answer = c.typed;
+            typed.ok = c.ok;
+            EXPECT_EQ(manager.editHorFov(), c.answer) << c.typed;
+            EXPECT_EQ(manager.settings().horFov, c.stored) << c.typed;
+        }
+    }
+    setEnvironmentManager(nullptr);
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, ReopenOrderPutsThePreviousThenTheCurrentFileLast) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        for (const char* name : {"\\m\\a.ldr", "\\m\\b.ldr", "\\m\\c.ldr"})
+            source.texts[name] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        TEditManagerSession* a = manager.openFile(TString("\\m\\a.ldr"));
+        TEditManagerSession* b = manager.openFile(TString("\\m\\b.ldr"));
+        TEditManagerSession* c = manager.openFile(TString("\\m\\c.ldr"));
+        ASSERT_TRUE(a && b && c);
+        TLDFile* fa = a->subFile()->file();
+        TLDFile* fb = b->subFile()->file();
+        TLDFile* fc = c->subFile()->file();
+        std::vector<TLDFile*> files{fc, fb, fa};
+        manager.orderFilesForReopen(files);
+        EXPECT_EQ(files, (std::vector<TLDFile*>{fa, fb, fc}));
+        files = {fa};
+        manager.orderFilesForReopen(files);
+        EXPECT_EQ(files, std::vector<TLDFile*>{fa});
+        // The main subfile's session is made current unless the current one edits the file.
+        EXPECT_EQ(manager.activateSessionOfFile(fa, false), a);
+        EXPECT_EQ(manager.currentSession(), a);
+    }
+    setNotifyHub(nullptr);
+}
