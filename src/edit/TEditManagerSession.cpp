@@ -26,6 +26,8 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         hookInstalled_ = true;
     }
     subscribe(nkFilesClosing);
+    for (int kind = nkCollectPendingChanges; kind <= nkChangeScriptGroup; ++kind)  // the change notifications
+        subscribe(kind);
 }
 
 TEditManagerSession::~TEditManagerSession() {
@@ -276,6 +278,16 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
+    if (auto* change = notificationCast<TChangeNotification>(msg)) {
+        if (change->getSession() != this)
+            return;
+        // Deleted lines may be what the pointer is on; the published centre follows the change.
+        if (msg->kind() == nkChangeLineVisible)
+            setActiveHotObject(nullptr);
+        selBoundsDirty_ = true;
+        refreshSelCenter(true);
+        return;
+    }
     if (msg->kind() != nkFilesClosing)
         return;
     auto* closing = notificationCast<TLDFileNotification>(msg);

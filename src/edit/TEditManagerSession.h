@@ -199,7 +199,8 @@ private:
     void afterChange(const TLDChange& change) override;
     void showMessage(const char* text);
     void flushChanged();
-    void setToolMode(int mode) { toolMode_ = mode; }
+    // Posts kind 66 on a change; every change drops the explicit insertion orientation.
+    void setToolMode(int mode);
     void postSessionKind(int kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);

@@ -547,3 +547,25 @@ void TSessionSelection::onNotify(TAppNotification* msg) {
         return;
     TEditSelection::onNotify(msg);
 }
+
+void transformLineSet(const TEditSelection& set, const TMatrix& m,
+                      const std::function<void(const TSelItem& entry, const TMatrix& absolute)>& place) {
+    for (int i = 0; i < set.count(); ++i) {
+        const TSelItem* entry = set.itemAt(i);
+        TMatrix a;
+        if (!entry->getMatrix(a))
+            continue;
+        if (entry->nested && entry->nested != &set) {
+            TMatrix inverse = a;
+            inverse.invert();
+            TMatrix conjugated;
+            conjugated.mul(a, m);
+            conjugated.mul(conjugated, inverse);
+            transformLineSet(*entry->nested, conjugated, place);
+        } else {
+            TMatrix absolute;
+            absolute.mul(a, m);
+            place(*entry, absolute);
+        }
+    }
+}

@@ -172,5 +172,11 @@ private:
     bool staticCenter_ = false;
 };
 
+// Applies m (a change after the current placements, in the set's space) to every line the set
+// reaches: place gets each entry and its new absolute matrix; a nested set is transformed in its
+// entry's frame (m conjugated by the entry's absolute matrix).
+void transformLineSet(const TEditSelection& set, const TMatrix& m,
+                      const std::function<void(const TSelItem& entry, const TMatrix& absolute)>& place);
+
 // The next value of the selection stamp counter shared by every set (equality tests only).
 uint32_t nextSelectionStamp();

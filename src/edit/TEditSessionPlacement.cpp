@@ -182,6 +182,23 @@ int TEditManagerSession::getPointerImage() {
     return selection_->totalLines() > 0 ? 1 : 0;
 }
 
+void TEditManagerSession::setToolMode(int mode) {
+    if (mode == toolMode_)
+        return;
+    const int old = toolMode_;
+    toolMode_ = mode;
+    insertOriSet_ = false;
+    refreshSelCenter(true);
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = this;
+        notice.values[0] = old;
+        notice.values[1] = mode;
+        TSessionNotification msg(nkToolMode, notice);
+        hub->post(msg);
+    }
+}
+
 // ---------------------------------------------------------------- selection centre
 
 void TEditManagerSession::setSelCenter(const TMatrix* matrix, const TPoint3* offset, const TPoint3* centre,

@@ -230,6 +230,18 @@ TEST(TEditManagerSessionHot, RetiredObjectsLiveUntilThePurge) {
     EXPECT_EQ(factory.deaths, 3);
 }
 
+TEST(TEditManagerSessionHot, DeletingLinesDropsTheActiveObject) {
+    EditFixture fx;
+    FakeFactory factory;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    const auto lines = EditFixture::placed(s);
+    ASSERT_NE(s->setHotFromPath({lines[0]}), nullptr);
+    s->selection()->selectLine(lines[0], false, 0);
+    ASSERT_TRUE(s->deleteSelection());
+    EXPECT_EQ(s->activeHotObject(), nullptr);
+    EXPECT_EQ(factory.deaths, 1);
+}
+
 TEST(TEditManagerSessionCentre, PublishedCentrePostsOnlyOnChange) {
     EditFixture fx;
     TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
