@@ -324,6 +324,20 @@ TEditManagerSession* TEditManager::newFileOfKind(int kind) {
     return subFile ? createSession(subFile) : nullptr;
 }
 
+TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
+    if (!file)
+        file = current_ && current_->subFile() ? current_->subFile()->file() : nullptr;
+    if (!file || !chooseNewFileKind(kind) || kind < ndModel || kind > ndSpring)
+        return nullptr;
+    TLDSubFile* subFile = file->addNewMPDSubFileCore(TLDDocKind(kind), TString("subModel"), true, nullptr, false);
+    if (!subFile)
+        return nullptr;
+    TEditManagerSession* session = createSession(subFile);
+    setCurrentSession(session, false);
+    // The header dialog is not built yet: it answers as cancelled.
+    return session;
+}
+
 TEditManagerSession* TEditManager::askStartNewFile() {
     TEnvironmentManager* env = environmentManager();
     if (!env || env->confirm(TString("Start new file?"),

@@ -86,6 +86,9 @@ public:
     bool chooseNewFileKind(int& kind);
     // A session (not made current) for a new in-memory document.
     TEditManagerSession* newFileOfKind(int kind);
+    // A new subfile "subModel" (made unique) of the kind in the file (null: the current session's
+    // file), edited in a new current session; null when refused or impossible.
+    TEditManagerSession* newSubFileInFile(int kind, TLDFile* file);
     // Asked when something needs a current session and there is none.
     TEditManagerSession* askStartNewFile();
     const TString& lastFileOpenDir() const { return settings_.lastFileOpenDir; }

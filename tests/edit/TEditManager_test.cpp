@@ -520,3 +520,27 @@ TEST(TEditManager, ReopenOrderPutsThePreviousThenTheCurrentFileLast) {
     }
     setNotifyHub(nullptr);
 }
+
+TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\car.ldr"] = "0 Car\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        EXPECT_EQ(manager.newSubFileInFile(ndModel, nullptr), nullptr) << "no current session";
+        TEditManagerSession* car = manager.openFile(TString("\\m\\car.ldr"));
+        ASSERT_NE(car, nullptr);
+        TEditManagerSession* sub = manager.newSubFileInFile(ndModel, nullptr);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(manager.currentSession(), sub);
+        EXPECT_EQ(sub->subFile()->file(), car->subFile()->file());
+        EXPECT_EQ(sub->subFile()->subFileName().toUtf8(), "subModel.ldr");
+        TEditManagerSession* second = manager.newSubFileInFile(ndModel, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second->subFile()->subFileName().toUtf8(), "subModel.ldr") << "names are made unique";
+        EXPECT_EQ(manager.newSubFileInFile(ndAsk, nullptr), nullptr) << "no dialog answers: cancelled";
+    }
+    setNotifyHub(nullptr);
+}
