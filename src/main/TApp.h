@@ -68,6 +68,7 @@ public:
 private:
     class ShellClient;
     class ShellEditing;
+    class EditLinks;
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -95,6 +96,7 @@ private:
     TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<ShellEditing> shellEditing_;
+    std::unique_ptr<EditLinks> editLinks_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TFontParts fonts_;

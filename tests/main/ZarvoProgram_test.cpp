@@ -135,7 +135,10 @@ Window findWindow(Display* dpy, const std::string& titleStart, pid_t pid = 0) {
         char* name = nullptr;
         if (XFetchName(dpy, children[i], &name) && name) {
             XWindowAttributes a;
-            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+            // The title names the program, after the edited file when there is one.
+            const std::string title = name;
+            const bool matches = title.rfind(titleStart, 0) == 0 || title.find(" - " + titleStart) != std::string::npos;
+            if (matches && XGetWindowAttributes(dpy, children[i], &a) &&
                 a.map_state == IsViewable && !isDialog(dpy, children[i]) && ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(name);
@@ -159,7 +162,8 @@ Window findMessageBox(Display* dpy, pid_t pid = 0) {
         if (XGetClassHint(dpy, children[i], &hint)) {
             char* name = nullptr;
             const bool programTitle = XFetchName(dpy, children[i], &name) && name &&
-                                      std::string(name).rfind("Zarvo", 0) == 0;
+                                      (std::string(name).rfind("Zarvo", 0) == 0 ||
+                                       std::string(name).find(" - Zarvo") != std::string::npos);
             if (name)
                 XFree(name);
             if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
@@ -886,3 +890,39 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
 }
 
 }  // namespace
+
+// A model named on the command line opens as the current edit session and the window title
+// names its file.
+TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/model.ldr";
+    zarvo_test::writeBytes(model,
+                           "0 FILE model.ldr\r\n0 Model\r\n0 Name: model.ldr\r\n"
+                           "1 4 0 0 0 1 0 0 0 1 0 0 0 1 wing.ldr\r\n"
+                           "0 FILE wing.ldr\r\n0 Wing\r\n0 Name: wing.ldr\r\n"
+                           "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    ASSERT_GT(child.pid, 0);
+    // The title starts with the file's path, then the program's name.
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    std::string title;
+    if (Window w = findWindow(dpy, "", child.pid)) {
+        char* name = nullptr;
+        if (XFetchName(dpy, w, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
+    ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
