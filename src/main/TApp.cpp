@@ -393,8 +393,9 @@ void TApp::installManagers() {
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
     });
 
-    // The GUI template manager (with the GUI colours and fonts) and the resource manager take
-    // their slots here, between the environment manager and the font manager.
+    // The GUI template manager (with the GUI colours and fonts) takes its slot here, between the
+    // environment manager and the resource manager.
+    installResources(life, resources_);
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);

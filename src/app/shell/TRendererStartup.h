@@ -11,6 +11,7 @@ class TRenderWindowHost;
 class TRendererHubClient;
 class TRendererHubPoster;
 class TRendererSettingsParty;
+class TResourceImageSource;
 struct TFontParts;
 
 struct TRendererParts {
@@ -22,6 +23,7 @@ struct TRendererParts {
     std::unique_ptr<TRendererHubPoster> poster;
     std::unique_ptr<TRendererSettingsParty> party;
     std::unique_ptr<TRendererHubClient> client;
+    std::unique_ptr<TResourceImageSource> images;
 };
 
 // The fonts are installed before: the renderer's font link goes before the font manager.
