@@ -156,6 +156,9 @@ TEST(TResourceManager, BlankImagesAreKeyedBySizeAlphaAndFill) {
     EXPECT_EQ(own, TString("tex.png"));
     EXPECT_EQ(resources.getBlankImage(99, 1, true, TImageData::fillBlack, own), placeholder);
     EXPECT_EQ(placeholder->width(), 16);
+    // It stands for a file of that name too: the file is not read.
+    EXPECT_EQ(resources.loadImage(own, false), placeholder);
+    EXPECT_EQ(resources.decodeCount(), 0);
 
     // A size that is not positive: an empty picture, cached like the others.
     TString none;
