@@ -159,6 +159,18 @@ TEST(TResourceManager, BlankImagesAreKeyedBySizeAlphaAndFill) {
     // It stands for a file of that name too: the file is not read.
     EXPECT_EQ(resources.loadImage(own, false), placeholder);
     EXPECT_EQ(resources.decodeCount(), 0);
+    {
+        // A cached entry of an unknown kind is an inconsistency, answered with no picture.
+        LogCapture log;
+        zarvo_test::ExpectShouldNotHappen expected;
+        TString strange("strange.png");
+        const_cast<TImageData*>(resources.getBlankImage(1, 1, false, TImageData::fillBlack, strange))
+            ->setKind(static_cast<TImageKind>(1));
+        EXPECT_EQ(resources.loadImage(strange, false), nullptr);
+        EXPECT_TRUE(log.hasError("Should not happen (TResourceManager::loadImage), this should never happen and is "
+                                 "probably caused by e.g. out of sync enum handling."))
+            << log.dump();
+    }
 
     // A size that is not positive: an empty picture, cached like the others.
     TString none;
@@ -166,7 +178,7 @@ TEST(TResourceManager, BlankImagesAreKeyedBySizeAlphaAndFill) {
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_EQ(none, TString("0:5:1:2"));
-    EXPECT_EQ(resources.imageCount(), 5);
+    EXPECT_EQ(resources.imageCount(), 6);
     EXPECT_EQ(resources.decodeCount(), 0);
 }
 
