@@ -393,8 +393,11 @@ void TApp::installManagers() {
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
     });
 
-    // The GUI template manager (with the GUI colours and fonts) takes its slot here, between the
-    // environment manager and the resource manager.
+    // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
+    // FreeType starts, and watched through the file monitor once the program has started.
+    installGuiTemplate(life, guiTemplate_, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
+    // The resource manager (the picture cache): after the GUI template manager and before the
+    // font manager.
     installResources(life, resources_);
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);

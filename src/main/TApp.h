@@ -20,6 +20,7 @@
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
+#include "gui/TGuiTemplateStartup.h"
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<ShellEditing> shellEditing_;
     std::unique_ptr<TDrawList> drawList_;
+    TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;
     TFontParts fonts_;
     TRendererParts renderer_;
