@@ -448,8 +448,9 @@ void TApp::installManagers() {
     // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
     // FreeType starts, and watched through the file monitor once the program has started.
     installGuiTemplate(life, guiTemplate_, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
-    // ---- The resource manager's slot (amResourceManager): installed here, after the GUI
-    // template manager and before the font manager.
+    // The resource manager (the picture cache): after the GUI template manager and before the
+    // font manager.
+    installResources(life, resources_);
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);

@@ -16,6 +16,7 @@
 #include "app/shell/TEnvironmentStartup.h"
 #include "app/shell/TLibraryStartup.h"
 #include "app/shell/TRendererStartup.h"
+#include "app/shell/TResourceStartup.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<EditLinks> editLinks_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
+    TResourceParts resources_;
     TFontParts fonts_;
     TRendererParts renderer_;
     TLibraryParts library_;

@@ -23,6 +23,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/texture/TResourceManager.h"
 
 TLibraryParts::TLibraryParts() = default;
 TLibraryParts::~TLibraryParts() = default;
@@ -71,6 +72,7 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             links.watcher = env.fileMonitor.get();
             links.questions = env.libraryQuestions.get();
             links.glData = &render.renderer->libraryGLData();
+            links.images = resourceManager();
             library.manager->setLinks(links);
             library.party = std::make_unique<TLDrawSettingsParty>(*library.manager, [&render] {
                 return render.renderer && render.renderer->caps().platformReady;

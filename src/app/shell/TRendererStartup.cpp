@@ -5,6 +5,7 @@
 #include "app/shell/TFontStartup.h"
 #include "app/shell/TGlobalSlots.h"
 #include "app/shell/TRendererLinks.h"
+#include "app/shell/TResourceStartup.h"
 #include "render/font/TFontManager.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TGlyphDraw.h"
@@ -36,6 +37,8 @@ void installRenderer(TAppLifecycle& life, TRendererParts& render, TFontParts& fo
             links.fonts = render.fontLink.get();
             render.hotTrack = std::make_unique<TRendererHotTrackOptions>();
             links.hotTrack = render.hotTrack.get();
+            render.images = std::make_unique<TResourceImageSource>();
+            links.images = render.images.get();
             render.renderer->setLinks(links);
             render.party = std::make_unique<TRendererSettingsParty>(*render.renderer);
             appEnv()->setSettingsParty(ssRenderer, render.party.get());
@@ -53,5 +56,6 @@ void installRenderer(TAppLifecycle& life, TRendererParts& render, TFontParts& fo
             render.fontLink.reset();  // before the font manager
             render.poster.reset();
             render.hotTrack.reset();
+            render.images.reset();
         });
 }

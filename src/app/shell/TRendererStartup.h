@@ -12,6 +12,7 @@ class TRendererHubClient;
 class TRendererHubPoster;
 class TRendererHotTrackOptions;
 class TRendererSettingsParty;
+class TResourceImageSource;
 struct TFontParts;
 
 struct TRendererParts {
@@ -24,6 +25,7 @@ struct TRendererParts {
     std::unique_ptr<TRendererHotTrackOptions> hotTrack;
     std::unique_ptr<TRendererSettingsParty> party;
     std::unique_ptr<TRendererHubClient> client;
+    std::unique_ptr<TResourceImageSource> images;
 };
 
 // The fonts are installed before: the renderer's font link goes before the font manager.

@@ -242,6 +242,10 @@ bool decodePng(const void* data, size_t size, TImageData& out, std::string& reas
     TChunkScan scan;
     if (!scanChunks(bytes, size, scan, reason))
         return false;
+    if (scan.haveHeader && (scan.width == 0 || scan.height == 0)) {
+        reason = "the picture has no size";
+        return false;
+    }
     if (scan.haveHeader && scan.width > 0 && scan.height > 0 && scan.width <= uint32_t(pngMaxSide) &&
         scan.height <= uint32_t(pngMaxSide) &&
         filteredBytes(scan) > scan.idatBytes * kMaxInflateRatio + kInflateSlack) {

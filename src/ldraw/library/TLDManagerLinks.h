@@ -14,6 +14,7 @@ class TLDSubFile;
 struct TLDrawSettings;
 class TLibraryDialogs;
 class TLibraryQuestions;
+class TLDImageCache;
 
 // Notification kinds the manager posts.
 enum TLDManagerNoticeKind : int {
@@ -123,4 +124,5 @@ struct TLDManagerLinks {
     TLibraryQuestions* questions = nullptr;  // TLibraryQuestions.h
     TLibraryDialogs* dialogs = nullptr;      // TLibraryQuestions.h
     TLDGLDataLink* glData = nullptr;
+    TLDImageCache* images = nullptr;  // TLDImageCache.h: TEXMAP pictures
 };

@@ -43,8 +43,9 @@ public:
     }
 
     TLDTextureState state() const { return state_.load(std::memory_order_acquire); }
-    // The decoded picture; read it only once state() is no longer tsNotLoaded.
-    const TImageData& image() const { return image_; }
+    // The decoded picture (the cache's when one is installed, else the entry's own); read it
+    // only once state() is no longer tsNotLoaded.
+    const TImageData& image() const { return *image_; }
 
     // ---- GUI thread ----
     TLDTextureBinding* binding() const { return binding_.get(); }
@@ -62,6 +63,7 @@ private:
     const bool repeatT_;
     std::mutex loadMutex_;  // held while the picture is read
     std::atomic<TLDTextureState> state_{tsNotLoaded};
-    TImageData image_;
+    TImageData ownImage_;
+    const TImageData* image_ = &ownImage_;
     std::unique_ptr<TLDTextureBinding> binding_;
 };

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "foundation/TLogManager.h"
-#include "foundation/image/TPngDecoder.h"
+#include "foundation/image/TImageFile.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/LibraryPaths.h"
+#include "ldraw/library/TLDImageCache.h"
 #include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
@@ -115,32 +116,45 @@ void TLDrawManager::deleteTextures() {
 
 void TLDrawManager::loadTextureImage(TLDTexture& texture) {
     const TString& path = texture.path();
-    TLogWriter section(logLevelProgress, TLogWriter::closeWithResult, "PNG file load | %s",
-                       ldlib::shownPath(path).c_str());
     std::string reason;
     bool ok = false;
-    if (!texture.path().fileExt(-1).equals(TString(u"png"))) {
-        logMessage(&section, logLevelError, "Requested resources \"%s\" has an unsupported extension.",
-                   ldlib::shownPath(path).c_str());
-        reason = "not a PNG file";
-    } else {
-        std::string bytes;
-        TString inner;
-        bool read;
-        if (TLDZipLibrary* zip = findZipLibraryFor(path, inner))
-            read = zip->readMemberBytes(inner, bytes, false, nullptr, &section, true);
-        else
-            read = readDiskFile(path, bytes, &section);
-        if (!read) {
-            reason = "could not be read";
-        } else if (decodePng(bytes.data(), bytes.size(), texture.image_, reason)) {
+    TString inner;
+    TLDZipLibrary* zip = findZipLibraryFor(path, inner);
+    if (TLDImageCache* cache = links_.images) {
+        // The program's picture cache decodes and logs.
+        const TImageData* image = zip ? cache->loadImage(*zip, inner, false) : cache->loadImage(path, false);
+        if (image && !image->isEmpty()) {
+            texture.image_ = image;
             ok = true;
         } else {
-            logMessage(&section, logLevelError, "%s",
-                       reason == "not PNG data" || reason == "the picture has no size"
-                           ? "Picture's width and/or height is/are zero."
-                           : "The resource is of a non supported format.");
-            logMessage(&section, logLevelError, "Could not open or read from file.");
+            reason = "see the log above";
+        }
+    } else {
+        TLogWriter section(logLevelProgress, TLogWriter::closeWithResult, "PNG file load | %s",
+                           ldlib::shownPath(path).c_str());
+        if (!texture.path().fileExt(-1).equals(TString(u"png"))) {
+            logMessage(&section, logLevelError, "Requested resources \"%s\" has an unsupported extension.",
+                       ldlib::shownPath(path).c_str());
+            reason = "not a PNG file";
+        } else {
+            std::string bytes;
+            bool read;
+            if (zip)
+                read = zip->readMemberBytes(inner, bytes, false, nullptr, &section, true);
+            else
+                read = readDiskFile(path, bytes, &section);
+            if (!read) {
+                reason = "could not be read";
+            } else {
+                TImageFile decoded(path);
+                ok = decoded.loadFromBuffer(bytes.data(), bytes.size(), &section);
+                if (ok) {
+                    texture.ownImage_ = std::move(decoded);
+                } else {
+                    reason = decoded.failure();
+                    logMessage(&section, logLevelError, "Could not open or read from file.");
+                }
+            }
         }
     }
     if (!ok)

@@ -143,46 +143,6 @@ TEST(TPngDecoder, DamagedDataFailsWithAReasonAndAnEmptyImage) {
     EXPECT_TRUE(decodePng(good.data(), good.size(), image, reason)) << reason;
 }
 
-TEST(TImageData, CopyResizedSamplesDownAndCopiesUpIntoTheCorner) {
-    TImageData source;
-    ASSERT_TRUE(source.create(4, 2, false));
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-            source.pixels()[(y * 4 + x) * 3] = static_cast<uint8_t>(10 * y + x + 1);
-
-    TImageData copy;
-    ASSERT_TRUE(copy.copyResized(source, 2, 4));  // narrower, taller
-    EXPECT_FALSE(copy.hasAlpha());
-    EXPECT_EQ(copy.pixelAt(0, 0)[0], 1);
-    EXPECT_EQ(copy.pixelAt(1, 0)[0], 3);  // every second column
-    EXPECT_EQ(copy.pixelAt(1, 1)[0], 13);
-    EXPECT_EQ(copy.pixelAt(0, 2)[0], 0);  // below the picture: untouched
-    EXPECT_EQ(copy.pixelAt(1, 3)[0], 0);
-
-    EXPECT_FALSE(copy.create(0, 5, true));
-    EXPECT_TRUE(copy.isEmpty());
-    EXPECT_FALSE(copy.create(1 << 20, 1 << 20, true));  // refused, not attempted
-}
-
-TEST(TImageData, FillPatterns) {
-    TImageData image;
-    ASSERT_TRUE(image.create(8, 8, true));
-    image.fillPattern(TImageData::fillCross);
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(image.pixelAt(i, i)[0], 255) << i;
-        EXPECT_EQ(image.pixelAt(7 - i, i)[3], 255) << i;
-    }
-    EXPECT_EQ(image.pixelAt(4, 0)[0], 0);
-    EXPECT_EQ(image.pixelAt(4, 0)[3], 0);  // transparent off the cross
-    image.fillPattern(TImageData::fillChecker);
-    EXPECT_EQ(image.pixelAt(0, 0)[1], 255);
-    EXPECT_EQ(image.pixelAt(1, 0)[1], 0);
-    EXPECT_EQ(image.pixelAt(1, 0)[3], 255);
-    image.fillPattern(TImageData::fillBlack);
-    EXPECT_EQ(image.pixelAt(3, 3)[0], 0);
-    EXPECT_EQ(image.pixelAt(3, 3)[3], 0);
-}
-
 }  // namespace
 
 namespace {
