@@ -658,19 +658,24 @@ bool axialMatches(const TSnapProbe& probe, TSnapMatchContext& ctx, const TSnapMa
     const double a = u.dot(u), b = u.dot(v), c = v.dot(v), d = u.dot(w0), e = v.dot(w0);
     const double denom = a * c - b * b;
     double s, t;
+    double depth;
     if (denom < 1e-6) {
         s = 0;
         t = c > 0 ? w0.dot(v) / c : 0;
+        // Looking along the axis: ranked by where the ray passes the candidate's top, so that
+        // of two parts behind each other the nearer one still wins.
+        depth = a > 0 ? -d / a : 0;
     } else {
         s = (b * e - c * d) / denom;
         t = (a * e - b * d) / denom;
+        depth = s;
     }
     if (s < 0)
         return false;
     const TPoint3 gap = (probe.snapOrigin + u * s) - (A + v * t);
     if (gap.length() > K.getMaxRadiusLDU() + 5)
         return false;
-    ctx.depth = s;
+    ctx.depth = depth;
     ctx.rankLength = K.getLengthLDU();
     const bool sticky = (D.canSlide() || K.canSlide()) && ctx.candidate == ctx.lastCandidate &&
                         ctx.candidatePart == ctx.lastCandidatePart && ctx.draggedEntry == ctx.lastDraggedEntry;
