@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -190,4 +194,87 @@ TEST_F(SnapperScene, NothingToDragOrNothingToReceiveAnswersFalse) {
         EXPECT_EQ(snapper.draggedCount(), 0);
     }
     expectNear(frame, before);
+}
+
+namespace {
+
+// Library parts with the shadow library's snap points, placed by the snapper.
+struct RealParts : ::testing::Test {
+    zarvo_test::DocFixture docs;
+    std::vector<std::unique_ptr<TSnapInfoList>> lists;
+    FakeView view;
+
+    void SetUp() override {
+        const std::string lib = zarvo_test::unpackedLibraryDir();
+        if (lib.empty())
+            GTEST_SKIP() << "the LDraw library (library.zip) is not available";
+        docs.libraryRoot = lib;
+        docs.shadowRoot = std::string(ZARVO_SOURCE_RESOURCES) + "/shadow/offLib";
+        view.view.setAxes(TPoint3(1, 0, 0), TPoint3(0, 0, -1), TPoint3(0, 1, 0));
+        view.view.setPos(TPoint3(0, 0, -500));
+    }
+    std::pair<TLDSubFile*, const TSnapInfoList*> part(const char* name) {
+        TString found;
+        TLDSubFile* s = docs.getSubFile(TString(name), TString(), nullptr, found, false, false);
+        lists.push_back(s ? collectSnapInfos(s, nullptr) : nullptr);
+        return {s, lists.back().get()};
+    }
+    TSnapCandidate placed(const TSnapInfoList* points) const {
+        TSnapCandidate c;
+        c.points = points;
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST_F(RealParts, ABrickDroppedOnAPlateSitsOnItsStudsOnTheGrid) {
+    auto [brick, brickPoints] = part("3001.dat");
+    auto [plate, platePoints] = part("3020.dat");
+    ASSERT_TRUE(brickPoints && platePoints);
+    view.draggedSubFile = brick;
+    view.draggedPoints = brickPoints;
+    view.parts = {placed(platePoints)};
+    TPartSnapper snapper(view);
+    // Pointer rays straight down at several places over the plate, each near a grid position.
+    for (const auto& [x, z] : std::vector<std::pair<double, double>>{{0, 0}, {3, -4}, {-22, 18}, {38, 2}, {-41, -19}}) {
+        SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+        view.aim(TPoint3(x, -200, z), TPoint3(x, 200, z));
+        TMatrix frame;
+        ASSERT_TRUE(snapper.findSnap(TMatrix(), frame, false));
+        // The brick's bottom (y 24) on the plate's top (y 0), turned as it was, on the 20 LDU grid.
+        const TPoint3 p = frame.pos();
+        EXPECT_NEAR(p.y, -24, 1e-6);
+        EXPECT_NEAR(std::remainder(p.x, 20), 0, 1e-6);
+        EXPECT_NEAR(std::remainder(p.z, 20), 0, 1e-6);
+        EXPECT_LE(std::fabs(p.x), 40 + 1e-6);
+        EXPECT_LE(std::fabs(p.z), 20 + 1e-6);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(frame.m[r][c], r == c ? 1 : 0, 1e-6);
+    }
+    // Midway between grid positions no anti-stud is near enough to a stud.
+    view.aim(TPoint3(-29, -200, -11), TPoint3(-29, 200, -11));
+    TMatrix frame;
+    EXPECT_FALSE(snapper.findSnap(TMatrix(), frame, false));
+}
+
+TEST_F(RealParts, APinDroppedOnABeamGoesIntoTheHoleUnderThePointer) {
+    auto [pin, pinPoints] = part("2780.dat");
+    auto [beam, beamPoints] = part("32524.dat");
+    ASSERT_TRUE(pinPoints && beamPoints);
+    view.draggedSubFile = pin;
+    view.draggedPoints = pinPoints;
+    view.parts = {placed(beamPoints)};
+    TPartSnapper snapper(view);
+    // The pin's axis is X; the beam's holes run along Y: the pin is dragged stood up.
+    TMatrix upright;
+    upright.setAxes(TPoint3(0, 1, 0), TPoint3(-1, 0, 0), TPoint3(0, 0, 1));
+    view.aim(TPoint3(1, -200, 21), TPoint3(1, 200, 21));
+    TMatrix frame;
+    ASSERT_TRUE(snapper.findSnap(upright, frame, false));
+    EXPECT_NEAR(frame.pos().x, 0, 1e-6);
+    EXPECT_NEAR(frame.pos().z, 20, 1e-6);
+    // Its axis (the part's X row) along the hole's Y.
+    EXPECT_NEAR(std::fabs(frame.m[0][1]), 1, 1e-6);
 }
