@@ -393,8 +393,11 @@ void TApp::installManagers() {
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
     });
 
-    // The GUI template manager (with the GUI colours and fonts) and the resource manager take
-    // their slots here, between the environment manager and the font manager.
+    // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
+    // FreeType starts, and watched through the file monitor once the program has started.
+    installGuiTemplate(life, guiTemplate_, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
+    // ---- The resource manager's slot (amResourceManager): installed here, after the GUI
+    // template manager and before the font manager.
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);

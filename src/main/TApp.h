@@ -19,6 +19,7 @@
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
+#include "gui/TGuiTemplateStartup.h"
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<ShellEditing> shellEditing_;
     std::unique_ptr<TDrawList> drawList_;
+    TGuiTemplateParts guiTemplate_;
     TFontParts fonts_;
     TRendererParts renderer_;
     TLibraryParts library_;
