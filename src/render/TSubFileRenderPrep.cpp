@@ -10,6 +10,7 @@
 #include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TLDTexMapMetaLine.h"
+#include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
@@ -405,6 +406,9 @@ void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& cul
     mesh.setCullingAllowed(culling.culling);
 }
 
+TSubFileRenderData::TSubFileRenderData() = default;
+TSubFileRenderData::~TSubFileRenderData() = default;
+
 bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
     if (!subFile)
         return false;
@@ -429,6 +433,7 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
         if (ok)
             culling.finish();
     }
+    data->snapInfos = collectSnapInfos(subFile, &log);
     subFile->setRenderData(std::move(data));
     return ok;
 }

@@ -25,7 +25,12 @@ struct TLDrawSettings;
 // What a preparation leaves on its subfile.
 class TSubFileRenderData : public TLDRenderData {
 public:
+    TSubFileRenderData();
+    ~TSubFileRenderData() override;
+    const TSnapInfoList* snapInfoList() const override { return snapInfos.get(); }
+
     std::unique_ptr<TRenderMesh> mesh;
+    std::unique_ptr<TSnapInfoList> snapInfos;
 };
 
 // The mesh of a subfile's last preparation; null when it has none.

@@ -291,6 +291,8 @@ TEST_F(SeedWorld, ShippedSeedsFillEveryFolder) {
     }
     EXPECT_NE(zarvo_test::readBytes(native("data/zarvo/gui/default/main.gui")).find("[colors]"), std::string::npos);
     EXPECT_TRUE(zplat::fileInfo(native("data/zarvo/colorBin/basic/root.cbg")).isFile);
+    // The shadow seed carries the default shadow archive the build zipped.
+    EXPECT_TRUE(pathExists(env->seededFolder(6) + TString("offLib\\offLibShadow.csl")));
     TStringList povConfigs;
     EXPECT_EQ(povConfigs.count(), 0);
     EXPECT_GE(env->listPovConfigs(povConfigs), 0);

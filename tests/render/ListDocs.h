@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ldraw/library/TLDrawColor.h"
+#include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
@@ -85,6 +86,7 @@ public:
         s->startPrep();
         auto data = std::make_unique<TSubFileRenderData>();
         data->mesh = std::move(mesh);
+        data->snapInfos = collectSnapInfos(s, nullptr);
         s->setRenderData(std::move(data));
         s->setPrepResult(true);
         TLDChange change;

@@ -140,36 +140,64 @@ bool TSnapProbe::containsSphere(const TPoint3& centre, double radius) const {
     return true;
 }
 
-TSnapProbe buildSnapProbe(const TSnapInfo& dragged, const TMatrix& W, const TPoint3& nearModel,
-                          const TPoint3& farModel, const TMatrix& viewMatrix) {
-    TSnapProbe probe;
-    TMatrix nearFrame = W * translation(nearModel) * viewMatrix;
-    TMatrix farFrame = W * translation(farModel) * viewMatrix;
+namespace {
+
+// Picks, among the corners of the points' boxes placed at the near and at the far end of the
+// ray, those with the smallest X, largest X, smallest Y and largest Y (view space).
+void pickCorners(const TSnapInfo& point, const TMatrix& W, const TMatrix& nearShift, const TMatrix& farShift,
+                 bool first, TPoint3 nearPick[4], TPoint3 farPick[4]) {
     TBoundBox local;
-    dragged.getBounds(local);
+    point.getBounds(local);
     TPoint3 corners[8];
     boxCorners(local, corners);
-    // Corners with the smallest X, largest X, smallest Y, largest Y, near and far.
-    TPoint3 nearPick[4], farPick[4];
+    const TMatrix nearFrame = W * nearShift, farFrame = W * farShift;
     for (int which = 0; which < 2; ++which) {
         const TMatrix& frame = which == 0 ? nearFrame : farFrame;
         TPoint3* pick = which == 0 ? nearPick : farPick;
         for (int i = 0; i < 8; ++i) {
             const TPoint3 p = transformed(corners[i], frame);
-            if (i == 0 || p.x < pick[0].x) pick[0] = p;
-            if (i == 0 || p.x > pick[1].x) pick[1] = p;
-            if (i == 0 || p.y < pick[2].y) pick[2] = p;
-            if (i == 0 || p.y > pick[3].y) pick[3] = p;
+            const bool none = first && i == 0;
+            if (none || p.x < pick[0].x) pick[0] = p;
+            if (none || p.x > pick[1].x) pick[1] = p;
+            if (none || p.y < pick[2].y) pick[2] = p;
+            if (none || p.y > pick[3].y) pick[3] = p;
         }
     }
+}
+
+void setPlanes(TSnapProbe& probe, const TPoint3 nearPick[4], const TPoint3 farPick[4]) {
     const TPoint3 offsets[4] = {{0, -10, 0}, {0, 10, 0}, {10, 0, 0}, {-10, 0, 0}};
     for (int i = 0; i < 4; ++i) {
         probe.planePoint[i] = nearPick[i];
         probe.planeNormal[i].setTriNormal(nearPick[i], farPick[i], nearPick[i] + offsets[i]);
     }
+}
+
+}  // namespace
+
+TSnapProbe buildSnapProbe(const TSnapInfo& dragged, const TMatrix& W, const TPoint3& nearModel,
+                          const TPoint3& farModel, const TMatrix& viewMatrix) {
+    TSnapProbe probe;
+    const TMatrix nearShift = translation(nearModel) * viewMatrix, farShift = translation(farModel) * viewMatrix;
+    TPoint3 nearPick[4], farPick[4];
+    pickCorners(dragged, W, nearShift, farShift, true, nearPick, farPick);
+    setPlanes(probe, nearPick, farPick);
     probe.rayOrigin = transformed(nearModel, viewMatrix);
     probe.rayDir = (transformed(farModel, viewMatrix) - probe.rayOrigin).normalized();
-    probe.snapOrigin = nearFrame.pos();
+    probe.snapOrigin = (W * nearShift).pos();
+    return probe;
+}
+
+TSnapProbe buildUnionSnapProbe(const std::vector<std::pair<const TSnapInfo*, TMatrix>>& points,
+                               const TPoint3& nearModel, const TPoint3& farModel, const TMatrix& viewMatrix) {
+    TSnapProbe probe;
+    if (points.empty())
+        return probe;
+    const TMatrix nearShift = translation(nearModel) * viewMatrix, farShift = translation(farModel) * viewMatrix;
+    TPoint3 nearPick[4], farPick[4];
+    for (size_t i = 0; i < points.size(); ++i)
+        pickCorners(*points[i].first, points[i].second, nearShift, farShift, i == 0, nearPick, farPick);
+    setPlanes(probe, nearPick, farPick);
     return probe;
 }
 
@@ -630,19 +658,24 @@ bool axialMatches(const TSnapProbe& probe, TSnapMatchContext& ctx, const TSnapMa
     const double a = u.dot(u), b = u.dot(v), c = v.dot(v), d = u.dot(w0), e = v.dot(w0);
     const double denom = a * c - b * b;
     double s, t;
+    double depth;
     if (denom < 1e-6) {
         s = 0;
         t = c > 0 ? w0.dot(v) / c : 0;
+        // Looking along the axis: ranked by where the ray passes the candidate's top, so that
+        // of two parts behind each other the nearer one still wins.
+        depth = a > 0 ? -d / a : 0;
     } else {
         s = (b * e - c * d) / denom;
         t = (a * e - b * d) / denom;
+        depth = s;
     }
     if (s < 0)
         return false;
     const TPoint3 gap = (probe.snapOrigin + u * s) - (A + v * t);
     if (gap.length() > K.getMaxRadiusLDU() + 5)
         return false;
-    ctx.depth = s;
+    ctx.depth = depth;
     ctx.rankLength = K.getLengthLDU();
     const bool sticky = (D.canSlide() || K.canSlide()) && ctx.candidate == ctx.lastCandidate &&
                         ctx.candidatePart == ctx.lastCandidatePart && ctx.draggedEntry == ctx.lastDraggedEntry;

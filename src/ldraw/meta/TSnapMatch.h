@@ -5,6 +5,7 @@
 // snap points are hundredths of an LDU.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
@@ -33,6 +34,10 @@ struct TSnapProbe {
 // along the ray from nearModel to farModel (model space), seen through viewMatrix.
 TSnapProbe buildSnapProbe(const TSnapInfo& dragged, const TMatrix& W, const TPoint3& nearModel,
                           const TPoint3& farModel, const TMatrix& viewMatrix);
+
+// The probe of all dragged points together (each with its W): the planes only, no ray data.
+TSnapProbe buildUnionSnapProbe(const std::vector<std::pair<const TSnapInfo*, TMatrix>>& points,
+                               const TPoint3& nearModel, const TPoint3& farModel, const TMatrix& viewMatrix);
 
 struct TSnapMatchContext {
     // The pair.

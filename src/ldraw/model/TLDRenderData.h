@@ -2,7 +2,11 @@
 // it). The subfile owns it and knows nothing of it but how to delete it.
 #pragma once
 
+class TSnapInfoList;
+
 class TLDRenderData {
 public:
     virtual ~TLDRenderData() = default;
+    // The snap points collected with the render data; null when the content has none.
+    virtual const TSnapInfoList* snapInfoList() const { return nullptr; }
 };

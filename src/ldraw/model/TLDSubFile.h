@@ -605,6 +605,8 @@ public:
     // worker that owns the subfile while it is in preparation.
     TLDRenderData* renderData() const { return renderData_.get(); }
     void setRenderData(std::unique_ptr<TLDRenderData> data) { renderData_ = std::move(data); }
+    // The snap points of the content, built once with the render data and dropped with it.
+    const TSnapInfoList* snapInfoList() const { return renderData_ ? renderData_->snapInfoList() : nullptr; }
     // The edit session that edits this subfile (null: none) and its document kind.
     void setSession(TEditManagerSession* session, TLDDocKind docKind = dkUnknown) {
         session_ = session;

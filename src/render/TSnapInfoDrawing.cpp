@@ -1,0 +1,123 @@
+#include "render/TSnapInfoDrawing.h"
+
+#include "ldraw/meta/TSnapInfo.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
+
+namespace {
+
+const TVec3 white(1, 1, 1);
+
+struct LineSink {
+    const TMatrix& m;
+    TSnapInfoDrawing& out;
+
+    void line(double x0, double y0, double z0, double x1, double y1, double z1, const TVec3& color) {
+        TPoint3 a(x0, y0, z0), b(x1, y1, z1);
+        a.transform(m);
+        b.transform(m);
+        out.positions.emplace_back(float(a.x), float(a.y), float(a.z));
+        out.positions.emplace_back(float(b.x), float(b.y), float(b.z));
+        out.colors.push_back(color);
+        out.colors.push_back(color);
+    }
+    // Two lines of length 2r across the axis at height y, along X and along Z.
+    void cross(double y, double r, const TVec3& color) {
+        line(-r, y, 0, r, y, 0, color);
+        line(0, y, -r, 0, y, r, color);
+    }
+};
+
+// An axial point of sections stacked towards -Y from y0: the white cross, then per section its
+// axis piece and the cross at its bottom.
+void stack(LineSink& sink, double y0, const std::vector<std::pair<double, double>>& sections, const TVec3& color) {
+    if (sections.empty())
+        return;
+    sink.cross(y0, sections[0].first, white);
+    double y = y0;
+    for (const auto& [radius, length] : sections) {
+        sink.line(0, y, 0, 0, y - length, 0, color);
+        y -= length;
+        sink.cross(y, radius, color);
+    }
+}
+
+}  // namespace
+
+void appendSnapInfoLines(const TSnapInfo& info, const TMatrix& at, TSnapInfoDrawing& out) {
+    const TMatrix m = info.placement * at;
+    LineSink sink{m, out};
+    switch (info.kind) {
+    case skCyl: {
+        const auto& c = static_cast<const TCylSnapInfo&>(info);
+        std::vector<std::pair<double, double>> sections;
+        for (const TCylSection& s : c.sections)
+            sections.emplace_back(s.radius / 100.0, s.length / 100.0);
+        stack(sink, c.center ? c.totalLength / 200.0 : 0, sections,
+              c.male ? TVec3(0.3f, 0.3f, 1.0f) : TVec3(1.0f, 0.3f, 0.3f));
+        break;
+    }
+    case skClip: {
+        const auto& c = static_cast<const TClipSnapInfo&>(info);
+        const double r = c.radius / 100.0, L = c.length / 100.0, y0 = c.center ? L / 2 : 0;
+        sink.cross(y0, r, white);
+        const TVec3 red(1.0f, 0.3f, 0.3f);
+        sink.line(0, y0, 0, 0, y0 - L, 0, red);
+        sink.cross(y0 - L, r, red);
+        break;
+    }
+    case skFgr: {
+        const auto& f = static_cast<const TFgrSnapInfo&>(info);
+        std::vector<std::pair<double, double>> sections;
+        for (int w : f.widths)
+            sections.emplace_back(f.radius / 100.0, w / 100.0);
+        stack(sink, f.center ? f.totalLength / 200.0 : 0, sections,
+              f.male ? TVec3(0.2f, 0.8f, 1.0f) : TVec3(1.0f, 0.8f, 0.2f));
+        break;
+    }
+    case skGen:
+    case skSph: {
+        const auto* g = dynamic_cast<const TGenSnapInfo*>(&info);
+        TBoundBox box;
+        info.getBounds(box);
+        if (box.valid) {
+            const TVec3 color = g && !g->male ? TVec3(1, 0, 0) : TVec3(0, 0, 1);
+            const TVec3 lo = box.extMin(), hi = box.extMax();
+            // The twelve edges of the box.
+            for (int axis = 0; axis < 3; ++axis)
+                for (int a = 0; a < 2; ++a)
+                    for (int b = 0; b < 2; ++b) {
+                        double p0[3], p1[3];
+                        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                        const double los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+                        p0[axis] = los[axis];
+                        p1[axis] = his[axis];
+                        p0[u] = p1[u] = a ? his[u] : los[u];
+                        p0[v] = p1[v] = b ? his[v] : los[v];
+                        sink.line(p0[0], p0[1], p0[2], p1[0], p1[1], p1[2], color);
+                    }
+        }
+        if (g) {
+            sink.line(0, 0, 0, g->shape.x / 100.0, 0, 0, TVec3(1, 0, 0));
+            sink.line(0, 0, 0, 0, g->shape.y / 100.0, 0, TVec3(0, 1, 0));
+            sink.line(0, 0, 0, 0, 0, g->shape.z / 100.0, TVec3(0, 0, 1));
+        }
+        break;
+    }
+    }
+}
+
+void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, TSnapInfoDrawing& out) {
+    out.clear();
+    if (!showSnapInfo)
+        return;
+    for (int g = 0; g < helper.groupCount(rlEdges); ++g)
+        for (const TRenderListItem* item : helper.group(rlEdges, g).items) {
+            if (!item->visible || !item->mesh || !item->mesh->owner())
+                continue;
+            const TSnapInfoList* points = item->mesh->owner()->snapInfoList();
+            for (int i = 0; points && i < points->count(); ++i)
+                appendSnapInfoLines(*points->at(i), item->finalMatrix, out);
+        }
+}

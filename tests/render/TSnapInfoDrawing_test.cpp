@@ -1,0 +1,113 @@
+// The snap points drawn as coloured lines: the shapes of each kind, and the placed parts of a
+// render helper's lists under the "showSnapInfo" option.
+#include "render/TSnapInfoDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include "ldraw/model/TLDLineBase.h"
+#include "ListDocs.h"
+#include "ldraw/meta/TSnapInfo.h"
+#include "ldraw/model/TLDFile.h"
+#include "render/TRenderLists.h"
+
+namespace {
+
+using rendertest::ListDocs;
+
+struct Line {
+    TVec3 a, b, color;
+};
+
+std::vector<Line> linesOf(const TSnapInfoDrawing& d) {
+    std::vector<Line> out;
+    for (int i = 0; i < d.lineCount(); ++i)
+        out.push_back({d.positions[size_t(2 * i)], d.positions[size_t(2 * i + 1)], d.colors[size_t(2 * i)]});
+    return out;
+}
+
+void expectVec(const TVec3& v, float x, float y, float z) {
+    EXPECT_NEAR(v.x, x, 1e-5);
+    EXPECT_NEAR(v.y, y, 1e-5);
+    EXPECT_NEAR(v.z, z, 1e-5);
+}
+
+std::unique_ptr<TSnapInfoList> pointsOf(ListDocs& docs, const std::string& meta) {
+    TLDFile* f = docs.load("\\lib\\parts\\p" + std::to_string(docs.files.size()) + ".dat", meta + "\n", {1, true});
+    return collectSnapInfos(f->mainSubFile(), nullptr);
+}
+
+}  // namespace
+
+TEST(SnapInfoDrawing, EachKindDrawsItsShapeInItsColours) {
+    ListDocs docs;
+    struct Case {
+        const char* meta;
+        int lines;
+        TVec3 startCross;  // colour of the first line
+        TVec3 body;        // colour of the last line
+    };
+    const Case cases[] = {
+        // white cross (two lines), then per section its axis and its bottom cross
+        {"0 !ZARVO SNAP_CYL [gender=M] [secs=R 6 4]", 5, TVec3(1, 1, 1), TVec3(0.3f, 0.3f, 1)},
+        {"0 !ZARVO SNAP_CYL [gender=F] [caps=none] [secs=R 8 2 R 6 16]", 8, TVec3(1, 1, 1), TVec3(1, 0.3f, 0.3f)},
+        {"0 !ZARVO SNAP_CLP [radius=4] [length=8]", 5, TVec3(1, 1, 1), TVec3(1, 0.3f, 0.3f)},
+        {"0 !ZARVO SNAP_FGR [genderOfs=M] [seq=4 8 4] [radius=6]", 11, TVec3(1, 1, 1), TVec3(0.2f, 0.8f, 1)},
+        // the twelve box edges, then the three axis lines
+        {"0 !ZARVO SNAP_GEN [gender=F] [bounding=box 2 3 4]", 15, TVec3(1, 0, 0), TVec3(0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meta);
+        auto list = pointsOf(docs, c.meta);
+        ASSERT_TRUE(list);
+        TSnapInfoDrawing d;
+        appendSnapInfoLines(*list->at(0), TMatrix(), d);
+        ASSERT_EQ(d.lineCount(), c.lines);
+        const std::vector<Line> lines = linesOf(d);
+        expectVec(lines.front().color, c.startCross.x, c.startCross.y, c.startCross.z);
+        expectVec(lines.back().color, c.body.x, c.body.y, c.body.z);
+    }
+
+    // The stud exactly: a cross of radius 6 at its base, its axis up to y -4, a cross there.
+    auto stud = pointsOf(docs, "0 !ZARVO SNAP_CYL [gender=M] [secs=R 6 4] [pos=10 0 -10]");
+    TSnapInfoDrawing d;
+    TMatrix up;
+    up.setPos(TPoint3(0, -8, 0));
+    appendSnapInfoLines(*stud->at(0), up, d);
+    const std::vector<Line> lines = linesOf(d);
+    ASSERT_EQ(lines.size(), 5u);
+    expectVec(lines[0].a, 4, -8, -10);
+    expectVec(lines[0].b, 16, -8, -10);
+    expectVec(lines[1].a, 10, -8, -16);
+    expectVec(lines[2].a, 10, -8, -10);
+    expectVec(lines[2].b, 10, -12, -10);
+    expectVec(lines[3].b, 16, -12, -10);
+    expectVec(lines[4].b, 10, -12, -4);
+}
+
+TEST(SnapInfoDrawing, ShownPlacedPartsWithSnapPointsAreDrawnOnlyWithTheOption) {
+    ListDocs docs;
+    docs.part("stud.dat", 4, "3 16 -1 -1 -1 1 -1 -1 1 1 1\n0 !ZARVO SNAP_CYL [gender=M] [secs=R 6 4]\n");
+    docs.part("plain.dat", 4);
+    TLDSubFile* model = docs.load("\\tmp\\m.ldr", rendertest::ref(1, 0, "stud.dat") + rendertest::ref(2, 40, "stud.dat") +
+                                                      rendertest::ref(3, 80, "plain.dat"))
+                            ->mainSubFile();
+    TLDSubFileRenderHelper helper(model, {});
+    ASSERT_TRUE(helper.refresh());
+    TSnapInfoDrawing d;
+    buildSnapInfoDrawing(helper, false, d);
+    EXPECT_EQ(d.lineCount(), 0);
+    buildSnapInfoDrawing(helper, true, d);
+    ASSERT_EQ(d.lineCount(), 10);  // two studs, none for the plain part
+    // Each stud's axis under its item's final matrix.
+    std::vector<float> axisX;
+    for (const Line& l : linesOf(d))
+        if (l.a.x == l.b.x && l.a.z == l.b.z && l.a.y != l.b.y)
+            axisX.push_back(l.a.x);
+    std::vector<float> expected;
+    for (int g = 0; g < helper.groupCount(rlEdges); ++g)
+        for (const TRenderListItem* item : helper.group(rlEdges, g).items)
+            if (item->mesh->owner()->snapInfoList())
+                expected.push_back(float(item->finalMatrix.pos().x));
+    EXPECT_EQ(axisX, expected);
+    EXPECT_EQ(expected.size(), 2u);
+}
