@@ -39,7 +39,7 @@ NEEDS = {
     "actions": ["app"],
     "gui": ["render", "app", "actions"],
     "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app"],   # actions joins once it is built
-    "view": ["render", "gui", "edit"],
+    "view": ["render", "edit"],   # gui joins once it is built
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render", "edit", "view"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     "script": ["ldraw/model", "ldraw/library", "edit", "view"],
