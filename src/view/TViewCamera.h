@@ -237,8 +237,10 @@ private:
     double fovOverride_ = -1;
     bool perspective_ = true;
     bool fitPending_ = false;
+    // The first frame takes new values: eye-space depths in front of the eye are negative, so
+    // the far cache starts at the lowest double (the smallest positive one would be kept).
     double nearCache_ = DBL_MAX;
-    double farCache_ = DBL_MIN;
+    double farCache_ = -DBL_MAX;
     std::unique_ptr<TRotationCtrl> ctrl_;
     TRotCtrlKind rotCtrlKind_ = TRotCtrlKind::ball;
     TEditPlane editPlane_ = TEditPlane::xz;

@@ -106,6 +106,19 @@ TEST(ViewCamera, PerspectiveMatricesAndDepthHysteresis) {
     lookAtEye.transform(f.cam.modelView());
     EXPECT_TRUE(lookAtEye.sameAs(TPoint3(0, 0, -eye), 1e-9));
 
+    // The first frame took the model's depth range, 200 wider each way; the model lies in
+    // front of the eye, at negative depths.
+    double minZ = 0, maxZ = -1e300;
+    for (const TVec3& c : f.model.corners) {
+        TPoint3 p(c);
+        p.transform(f.cam.modelView());
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    ASSERT_LT(maxZ, 0);
+    EXPECT_NEAR(f.cam.nearCache(), minZ - 200, 1e-9);
+    EXPECT_NEAR(f.cam.farCache(), maxZ + 200, 1e-9);
+
     // A small zoom keeps the cached depth range; a move of more than 500 takes a new one.
     const double nearCache = f.cam.nearCache(), farCache = f.cam.farCache();
     f.cam.setDistance(f.cam.distance() * 1.05);
