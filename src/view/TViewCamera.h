@@ -27,12 +27,17 @@ struct TEditSettings;
 // Editing planes by the index of their normal axis.
 enum class TEditPlane : int { yz = 0, xz = 1, xy = 2 };
 
-// View notification kinds the camera posts.
+// Kinds of the view notification.
 enum TViewChangeKind : int {
     vckProjection = 77,
     vckEditPlane = 78,
+    vckKbEditMode = 79,
+    vckPartSnapping = 80,
+    vckStepRotation = 81,
     vckRotCtrlKind = 82,
     vckAutoEditPlane = 83,
+    vckViewFlag = 84,
+    vckExportFrame = 85,
 };
 
 // The view that owns the camera: redraws, posts view notifications, and says whether the
@@ -69,6 +74,7 @@ public:
     TViewCamera& operator=(const TViewCamera&) = delete;
 
     void setSettings(const TEditSettings* settings) { settings_ = settings; }
+    void setOwner(TViewCameraOwner* owner) { owner_ = owner; }
     // The session's grid frame (its rotation part is used).
     void setGridFrame(const TMatrix& frame);
     const TMatrix& gridFrame() const { return gridFrame_; }
@@ -96,6 +102,8 @@ public:
     TRotationCtrl* ownController() { return ctrl_.get(); }
     const TMatrix& orthoOrientation(TEditPlane plane) const { return orthoOri_[int(plane)]; }
     bool orthoOrientationIsDefault(TEditPlane plane) const { return orthoOriDefault_[int(plane)]; }
+    // The plane keeps its orthographic orientation instead of deriving it from the perspective one.
+    void keepOrthoOrientation(TEditPlane plane) { orthoOriDefault_[int(plane)] = false; }
     const TMatrix& orthoBase() const { return orthoBase_; }
     double savedDistance(bool perspective) const { return savedDistance_[perspective ? 1 : 0]; }
     // The orientation prepare uses: the controller's rotation or the orthographic base.
@@ -168,6 +176,8 @@ public:
     void setPerspective(bool on, bool keepDirection);
     bool setEditPlane(TEditPlane plane, bool force);
     void setAutoEditPlane(bool on);
+    // Only stores the flag (a stored view state read back).
+    void storeAutoEditPlane(bool on) { autoEditPlane_ = on; }
     void chooseEditPlane();
     void updateOrthoView(bool fromPerspective);
     void setOrthoOrientation(const TMatrix& matrix);
