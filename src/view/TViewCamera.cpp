@@ -208,6 +208,26 @@ bool TViewCamera::fitToModel(const TBoundBox& model, bool onlyIfNeeded) {
     return true;
 }
 
+bool TViewCamera::lookAtSelection(const std::optional<TPoint3>& selCentre) {
+    if (!selCentre)
+        return false;
+    setLookAt(*selCentre, false);
+    return true;
+}
+
+void TViewCamera::getRotationAxis(int axisIndex, bool positive, double angle, TPoint3& axis, double& signedAngle) {
+    axisIndex = std::clamp(axisIndex, 0, 2);
+    if (settings_ && settings_->mapKeyRotate2Screen) {
+        TMatrix m = viewOrientation() * gridFrame_;
+        m.snapRotation();
+        axis = m.column(axisIndex);
+    } else {
+        axis = gridFrame_.row(axisIndex);
+    }
+    const bool negate = axisIndex == 1 ? !positive : positive;
+    signedAngle = negate ? -angle : angle;
+}
+
 void TViewCamera::zoomAbout(double delta, const TPoint3* viewShift) {
     if (viewShift) {
         TMatrix back = viewOrientation();

@@ -131,6 +131,11 @@ public:
     // The distance and look-at that show the whole box; an empty box gives 400 about the origin.
     // onlyIfNeeded: nothing changes when the model already fits around the same centre.
     bool fitToModel(const TBoundBox& model, bool onlyIfNeeded);
+    // Looks at the selection's centre when there is a selection.
+    bool lookAtSelection(const std::optional<TPoint3>& selCentre);
+    // The axis and signed angle of a key rotation of the placement about grid axis axisIndex:
+    // with "mapKeyRotate2Screen" the screen axis nearest to it, else the grid frame's axis.
+    void getRotationAxis(int axisIndex, bool positive, double angle, TPoint3& axis, double& signedAngle);
     // The last pointer position in the pane (for key zooms).
     void setPointer(int x, int y) { pointerX_ = x; pointerY_ = y; }
     // rotation: wheel notches. control and shift: the modifier keys. selCentre: the selection's

@@ -43,6 +43,12 @@ TMatrix rot(double degrees, double x, double y, double z) {
     return m;
 }
 
+TMatrix preset(int kind) {
+    TMatrix m;
+    presetViewRotation(kind, m);
+    return m;
+}
+
 struct Fixture {
     TEditSettings settings;
     FakeOwner owner;
@@ -493,4 +499,37 @@ TEST(ViewSpeedTest, ResultInFramesPerSecond) {
     EXPECT_EQ(test.resultText(), TString("MIN:50 AVG:67 MAX:100"));
     test.addFrameTime(1000);  // a finished test counts nothing more
     EXPECT_EQ(test.longestMs(), 20);
+}
+
+TEST(ViewCamera, KeyRotationAxes) {
+    Fixture f;
+    // Without screen mapping: the grid axes; a positive turn about Y keeps the angle, about X
+    // and Z it is negated.
+    f.settings.mapKeyRotate2Screen = false;
+    struct Case {
+        int axis;
+        bool positive;
+        TPoint3 wantAxis;
+        double wantAngle;
+    };
+    const Case cases[] = {{0, true, {1, 0, 0}, -90}, {0, false, {1, 0, 0}, 90}, {1, true, {0, 1, 0}, 90},
+                          {1, false, {0, 1, 0}, -90}, {2, true, {0, 0, 1}, -90}};
+    for (const Case& c : cases) {
+        TPoint3 axis;
+        double angle = 0;
+        f.cam.getRotationAxis(c.axis, c.positive, 90, axis, angle);
+        EXPECT_EQ(axis, c.wantAxis) << c.axis;
+        EXPECT_EQ(angle, c.wantAngle) << c.axis << c.positive;
+    }
+    // With screen mapping in a view from the left, the screen's horizontal axis is world Z.
+    f.settings.mapKeyRotate2Screen = true;
+    f.cam.applyOrientation(preset(0));
+    TPoint3 axis;
+    double angle = 0;
+    f.cam.getRotationAxis(0, true, 90, axis, angle);
+    EXPECT_TRUE(axis.sameAs(TPoint3(0, 0, 1), 1e-12) || axis.sameAs(TPoint3(0, 0, -1), 1e-12));
+
+    EXPECT_FALSE(f.cam.lookAtSelection(std::nullopt));
+    EXPECT_TRUE(f.cam.lookAtSelection(TPoint3(3, 4, 5)));
+    EXPECT_EQ(f.cam.lookAt(), TPoint3(3, 4, 5));
 }
