@@ -1,5 +1,6 @@
 #include "foundation/TBoundVolume.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/TDrawSink.h"
@@ -295,4 +296,57 @@ void TBoundBox::addTransformedBoxUnchecked(const TBoundBox& other, const TMatrix
         changed = growBy(p) || changed;
     if (changed)
         writeBoxCorners(min, max);
+}
+
+// ---------------------------------------------------------------- TFrustum
+
+namespace {
+bool degenerate(const TFrustum& f) {
+    return f.right == f.left || f.top == f.bottom || f.zFar == f.zNear;
+}
+void setZero(TMatrix& m) {
+    for (auto& row : m.m)
+        for (double& v : row)
+            v = 0;
+}
+}  // namespace
+
+void TFrustum::getPerspectiveMatrix(TMatrix& out) const {
+    if (degenerate(*this)) {
+        out.setIdentity();
+        return;
+    }
+    const double l = left, r = right, b = bottom, t = top, n = zNear, f = zFar;
+    setZero(out);
+    out.m[0][0] = 2 * n / (r - l);
+    out.m[1][1] = 2 * n / (t - b);
+    out.m[2][0] = (r + l) / (r - l);
+    out.m[2][1] = (t + b) / (t - b);
+    out.m[2][2] = -(f + n) / (f - n);
+    out.m[2][3] = -1;
+    out.m[3][2] = -2 * f * n / (f - n);
+}
+
+void TFrustum::getOrthoMatrix(TMatrix& out) const {
+    if (degenerate(*this)) {
+        out.setIdentity();
+        return;
+    }
+    const double l = left, r = right, b = bottom, t = top, n = zNear, f = zFar;
+    setZero(out);
+    out.m[0][0] = 2 / (r - l);
+    out.m[1][1] = 2 / (t - b);
+    out.m[2][2] = -2 / (f - n);
+    out.m[3][0] = -(r + l) / (r - l);
+    out.m[3][1] = -(t + b) / (t - b);
+    out.m[3][2] = -(f + n) / (f - n);
+    out.m[3][3] = 1;
+}
+
+double TFrustum::getExtent() const {
+    if (right == left || top == bottom)
+        return 0;
+    const double n = zNear, f = zFar;
+    const double w = (double(right) - left) * 0.5, h = (double(top) - bottom) * 0.5;
+    return std::max({f - n, f * std::atan(n / w), f * std::atan(n / h)});
 }

@@ -26,6 +26,14 @@ public:
     TFrustum() = default;
     TFrustum(float l, float r, float b, float t, float n, float f)
         : left(l), right(r), bottom(b), top(t), zNear(n), zFar(f) {}
+
+    // The glFrustum and glOrtho matrices of the box (row-vector layout, memory order equal to
+    // OpenGL's). A box with no width, height or depth gives the identity.
+    void getPerspectiveMatrix(TMatrix& out) const;
+    void getOrthoMatrix(TMatrix& out) const;
+    // max(far - near, far atan(near / half width), far atan(near / half height)); 0 for a
+    // box without width or height.
+    double getExtent() const;
 };
 
 // A texture for one face of a textured box (implemented by the renderer's texture class).

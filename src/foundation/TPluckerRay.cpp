@@ -117,9 +117,12 @@ bool TPluckerRay::hitQuadInclusive(const TVec3& c0, const TVec3& c1, const TVec3
 // ---------------------------------------------------------------- free functions
 
 bool linePassesSphere(const TVec3& vo, const TVec3& vd, const TVec3& vc, double r) {
-    const TPoint3 oc = TPoint3(vo) - TPoint3(vc), d(vd);
-    const double b = 2 * oc.dot(d);
-    return b * b - 4 * d.dot(d) * (oc.dot(oc) - r * r) >= 0;
+    // The offset and the linear and constant terms are single precision, as the pick data is.
+    const TVec3 oc = vo - vc;
+    const double b = float(2 * oc.dot(vd));
+    const double c = float(oc.dot(oc) - r * r);
+    const double a = vd.dot(vd);
+    return b * b - 4 * a * c >= 0;
 }
 
 double rayPlaneParam(const TPoint3& o, const TPoint3& d, const TPoint3& p, const TPoint3& n) {

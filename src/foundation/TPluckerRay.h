@@ -43,7 +43,8 @@ public:
     virtual int testQuad(const TVec3& c0, const TVec3& c1, const TVec3& c2, const TVec3& c3, int value, int extra) = 0;
 };
 
-// True when the line o + s d passes within radius of centre.
+// True when the infinite line o + s d meets or touches the sphere (either direction along the
+// line; a zero d always answers true).
 bool linePassesSphere(const TVec3& o, const TVec3& d, const TVec3& centre, double radius);
 
 // Parameter t where the line o + t d meets the plane through p with normal n

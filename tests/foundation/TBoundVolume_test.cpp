@@ -8,6 +8,7 @@
 
 #include "foundation/TDrawSink.h"
 #include "foundation/TPluckerRay.h"
+#include "foundation/TString.h"
 
 namespace {
 
@@ -315,4 +316,55 @@ TEST(TBoundVolume, Drawing) {
     EXPECT_EQ(load.uvs[2], TVec2(0, 0));
     EXPECT_EQ(load.uvs[3], TVec2(0.5f, 0));
     EXPECT_EQ(load.vertices[4], box.corners[1]);  // face 1 starts at corner 1
+}
+
+// The projection matrices of a view box, compared with the glFrustum and glOrtho matrices in
+// OpenGL's column-major memory order, and checked on the box's corners.
+TEST(Frustum, MatricesFollowTheOpenGLFormulas) {
+    const TFrustum boxes[] = {
+        {-1, 1, -1, 1, 1, 100},
+        {-0.3f, 0.5f, -0.2f, 0.4f, 2, 50},  // off-centre
+        {-400, 400, -300, 300, 1, 401},
+    };
+    for (const TFrustum& f : boxes) {
+        const double l = f.left, r = f.right, b = f.bottom, t = f.top, n = f.zNear, fa = f.zFar;
+        const double glFrustum[16] = {2 * n / (r - l), 0, 0, 0,
+                                      0, 2 * n / (t - b), 0, 0,
+                                      (r + l) / (r - l), (t + b) / (t - b), -(fa + n) / (fa - n), -1,
+                                      0, 0, -2 * fa * n / (fa - n), 0};
+        const double glOrtho[16] = {2 / (r - l), 0, 0, 0,
+                                    0, 2 / (t - b), 0, 0,
+                                    0, 0, -2 / (fa - n), 0,
+                                    -(r + l) / (r - l), -(t + b) / (t - b), -(fa + n) / (fa - n), 1};
+        TMatrix persp, ortho;
+        f.getPerspectiveMatrix(persp);
+        f.getOrthoMatrix(ortho);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_DOUBLE_EQ((&persp.m[0][0])[i], glFrustum[i]) << "perspective element " << i;
+            EXPECT_DOUBLE_EQ((&ortho.m[0][0])[i], glOrtho[i]) << "orthographic element " << i;
+        }
+        // The near plane's top right corner lands on (1, 1, -1); the far plane's bottom left
+        // corner of the box on (-1, -1, 1).
+        TPoint3 nearCorner(r, t, -n), farCorner(l * fa / n, b * fa / n, -fa);
+        nearCorner.transform(persp);
+        farCorner.transform(persp);
+        EXPECT_TRUE(nearCorner.sameAs(TPoint3(1, 1, -1), 1e-6)) << nearCorner.toText().toUtf8();
+        EXPECT_TRUE(farCorner.sameAs(TPoint3(-1, -1, 1), 1e-6)) << farCorner.toText().toUtf8();
+        TPoint3 orthoCorner(l, t, -fa);
+        orthoCorner.transform(ortho);
+        EXPECT_TRUE(orthoCorner.sameAs(TPoint3(-1, 1, 1), 1e-6)) << orthoCorner.toText().toUtf8();
+    }
+}
+
+TEST(Frustum, EmptyBoxGivesIdentityAndExtentFollowsTheLargerTerm) {
+    TMatrix m;
+    TFrustum(-1, -1, -1, 1, 1, 10).getPerspectiveMatrix(m);
+    EXPECT_TRUE(m.isIdentity(false));
+    TFrustum(-1, 1, -1, 1, 5, 5).getOrthoMatrix(m);
+    EXPECT_TRUE(m.isIdentity(false));
+
+    // Deep box: far - near wins; wide and shallow: far atan(near / half width) wins.
+    EXPECT_DOUBLE_EQ(TFrustum(-1, 1, -1, 1, 1, 100).getExtent(), 99);
+    EXPECT_DOUBLE_EQ(TFrustum(-0.5f, 0.5f, -0.25f, 0.25f, 10, 12).getExtent(), 12 * std::atan(10 / 0.25));
+    EXPECT_EQ(TFrustum(0, 0, -1, 1, 1, 2).getExtent(), 0);
 }

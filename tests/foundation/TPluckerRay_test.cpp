@@ -156,6 +156,30 @@ TEST(Geometry, RayAndPlane) {
     EXPECT_TRUE(linePassesSphere({0, 0, 0}, {0, 0, 3}, {0, 0, -9}, 0.1));  // behind counts: a line
 }
 
+// The sphere pre-test of picking: the infinite line, either direction, in single precision.
+TEST(Geometry, LineAgainstBoundingSphere) {
+    struct Case {
+        const char* name;
+        TVec3 origin, direction, centre;
+        double radius;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"through the centre, tiny radius", {-7, 3, 1}, {1, 0, 0}, {4, 3, 1}, 1e-6, true},
+        {"through the centre, skew line", {0, 0, 0}, {2, 3, 4}, {4, 6, 8}, 0.5, true},
+        {"touching (discriminant 0)", {0, 3, 0}, {0, 0, 1}, {0, 0, 9}, 3, true},
+        {"just past the surface", {0, 3.001f, 0}, {0, 0, 1}, {0, 0, 9}, 3, false},
+        {"sphere behind the origin", {0, 0, 50}, {0, 0, 1}, {0, 0, -50}, 1, true},
+        {"zero direction always hits", {100, 100, 100}, {0, 0, 0}, {0, 0, 0}, 1, true},
+        {"parallel and apart", {0, 10, 0}, {1, 0, 0}, {0, 0, 0}, 9.99, false},
+        // The constant term is rounded to single precision: 1e-4 outside a sphere 1000 units
+        // away is within its rounding and counts as touching.
+        {"single-precision constant term", {0, 2.0001f, 0}, {1, 0, 0}, {1000, 0, 0}, 2, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linePassesSphere(c.origin, c.direction, c.centre, c.radius), c.hit) << c.name;
+}
+
 TEST(Geometry, QuadChecksAndDuplicates) {
     const TVec3 s0(0, 0, 0), s1(1, 0, 0), s2(1, 1, 0), s3(0, 1, 0);
     struct Case {

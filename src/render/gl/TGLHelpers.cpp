@@ -193,19 +193,7 @@ void drawAxisCross(float a, float headStart, float intensity, std::vector<TQuad3
 
 TMatrix perspectiveMatrix(const TFrustum& f) {
     TMatrix p;
-    const double l = f.left, r = f.right, b = f.bottom, t = f.top, n = f.zNear, fa = f.zFar;
-    for (auto& row : p.m)
-        for (double& v : row)
-            v = 0;
-    if (r == l || t == b || fa == n)
-        return TMatrix();
-    p.m[0][0] = 2 * n / (r - l);
-    p.m[1][1] = 2 * n / (t - b);
-    p.m[2][0] = (r + l) / (r - l);
-    p.m[2][1] = (t + b) / (t - b);
-    p.m[2][2] = -(fa + n) / (fa - n);
-    p.m[2][3] = -1;
-    p.m[3][2] = -2 * fa * n / (fa - n);
+    f.getPerspectiveMatrix(p);
     return p;
 }
 
