@@ -60,6 +60,8 @@ public:
     virtual bool hasText() = 0;
     // False when the clipboard can not be opened; nothing changes then.
     virtual bool setText(const TString& text) = 0;
+    // False when the clipboard can not be opened or offers no text.
+    virtual bool getText(TString& text) { (void)text; return false; }
 };
 
 // The canvas side of the modal bracket.

@@ -175,6 +175,13 @@ bool TOverwriteValidator::acceptFileName(const TString& path) {
 
 bool TEnvironmentManager::isClipboardTextAvailable() { return links_.clipboard && links_.clipboard->hasText(); }
 
+bool TEnvironmentManager::getClipboardText(TString& text) {
+    text.clear();
+    if (links_.clipboard && !links_.clipboard->getText(text))
+        text.clear();
+    return !text.isEmpty();
+}
+
 void TEnvironmentManager::copyToClipboard(const TString& text) {
     if (links_.clipboard && !links_.clipboard->setText(text))
         logMessage(defaultLog(), logLevelWarning, "The clipboard could not be opened, nothing was copied.");

@@ -220,6 +220,8 @@ public:
     // ---- the system clipboard (no bracket; false or nothing when it can not be opened) ----
     bool isClipboardTextAvailable();
     void copyToClipboard(const TString& text);
+    // Empty when there is no text; true when the text is not empty.
+    bool getClipboardText(TString& text);
 
     // Reads the Shift key when an answer returns; the shell installs the toolkit's.
     void setShiftKeyQuery(std::function<bool()> shiftKeyDown) { shiftKeyDown_ = std::move(shiftKeyDown); }

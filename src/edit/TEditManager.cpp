@@ -1,4 +1,5 @@
 #include "edit/TEditManager.h"
+#include "edit/TEditFileCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -571,4 +572,10 @@ void TEditManager::onNotify(TAppNotification* msg) {
     } else if (msg->kind() == nkSubFileRemoved) {
         removeSession(sessionOf(doc->payload().subFile));
     }
+}
+
+TEditFileCommands& TEditManager::fileCommands() {
+    if (!fileCommands_)
+        fileCommands_ = std::make_unique<TEditFileCommands>(*this);
+    return *fileCommands_;
 }

@@ -18,6 +18,8 @@
 #include "ldraw/library/TEditUsageLists.h"
 
 class TActionRegistry;
+class TClipboardOptions;
+class TEditFileCommands;
 class TEditManagerSession;
 class TLDFile;
 class TLDSubFile;
@@ -42,6 +44,12 @@ public:
     // A new in-memory document of the kind (0 model, 2 path part, 3 spring part); null when
     // none can be made.
     virtual TLDSubFile* newDocument(int docKind) { (void)docKind; return nullptr; }
+    // The loaded file at that full path, or null.
+    virtual TLDFile* findLoadedFile(const TString& fullPath) { (void)fullPath; return nullptr; }
+    // Closes the files (their sessions go with the library's notification); false when refused.
+    virtual bool closeFiles(const std::vector<TLDFile*>& files) { (void)files; return false; }
+    // Whether the loading pool has work in progress.
+    virtual bool loadingBusy() { return false; }
 };
 
 // One of the editing manager's hot-key contexts: registered, reporting its own context kind.
@@ -118,6 +126,12 @@ public:
     void setWorkColorLocked(bool on) { workColorLocked_ = on; }
 
     TEditSettings& settings() { return settings_; }
+    TEditDocSource* docSource() const { return source_; }
+    // The remembered copy and paste answers (the library's record); null: nothing is asked.
+    TClipboardOptions* clipboardOptions() const { return clipboardOptions_; }
+    void setClipboardOptions(TClipboardOptions* options) { clipboardOptions_ = options; }
+    // Save, save as, save all, close and close all (TEditFileCommands.h).
+    TEditFileCommands& fileCommands();
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -189,4 +203,6 @@ private:
     UsageSource usageSource_{*this};
     TEditUsageLists usage_{&usageSource_};
     int usageGeneration_ = 0;
+    std::unique_ptr<TEditFileCommands> fileCommands_;
+    TClipboardOptions* clipboardOptions_ = nullptr;
 };

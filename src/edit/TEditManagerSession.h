@@ -18,7 +18,10 @@
 #include "foundation/TString.h"
 #include "ldraw/model/TLDChangeHook.h"
 
+class TClipboardOptions;
 class TEditorView;
+class TStringList;
+struct TPasteTarget;
 class TSessionSelection;
 class TEditSelection;
 class TLDSubFile;
@@ -105,6 +108,18 @@ public:
     std::vector<TLDLineBase*> insertLines(std::vector<std::unique_ptr<TLDLineBase>> lines, int index);
     // The selection centre: the custom centre, else the main item's position.
     bool getSelectionCenter(TPoint3& out);
+
+    // ---- clipboard (TEditClipboard.cpp): copy puts the selected lines' texts on the system
+    // clipboard; a paste at a target is one undo entry, a paste at the insertion point with a
+    // visible line enters tool mode 9 until finishPastePlacement commits (or drops) it
+    bool copySelection();
+    TString selectionClipboardText();
+    // pickPoint: tool mode 10 picks the insertion point first.
+    bool paste(bool pickPoint, const TPasteTarget* target);
+    bool pasteText(const TString& text, const TPasteTarget* target);
+    bool pasteFileRefs(const TStringList& names);
+    bool finishPastePlacement(bool cancel);
+    TChangeList* pendingPlaceGroup() const { return pendingPlaceGroup_.get(); }
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
@@ -209,6 +224,7 @@ private:
     bool isRetired(const THotIntObj* object) const;
 
     std::vector<std::unique_ptr<TChangeList>> history_;
+    std::unique_ptr<TChangeList> pendingPlaceGroup_;
     int historyPos_ = -1;
     TLDSubFile* subFile_;  // not owned
     TLDSubFile* mainLineSubFile_ = nullptr;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,14 @@ bool listDirKinds(const std::string& path, const std::function<void(const std::s
     });
 }
 
+namespace {
+std::atomic<bool> atomicSync{true};
+std::atomic<int> atomicFailures{0};
+}  // namespace
+
+void setAtomicWriteSync(bool on) { atomicSync = on; }
+void failNextAtomicWrites(int count) { atomicFailures = count; }
+
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(toNativePath(path)) {
     // Saving through a symbolic link replaces the file it points to, not the link.
     if (char* real = ::realpath(target_.c_str(), nullptr)) {
@@ -204,11 +213,15 @@ bool AtomicFileWriter::commit() {
     if (!file_)
         return false;
     bool ok = !failed_;
+    if (ok && atomicFailures.load() > 0 && atomicFailures.fetch_sub(1) > 0) {
+        ok = false;
+        error_ = "write failed: No space left on device";
+    }
     if (ok && std::fflush(file_) != 0) {
         ok = false;
         error_ = errnoText("flush failed");
     }
-    if (ok && ::fsync(::fileno(file_)) != 0) {
+    if (ok && atomicSync && ::fsync(::fileno(file_)) != 0) {
         ok = false;
         error_ = errnoText("sync failed");
     }

@@ -87,4 +87,9 @@ private:
     std::string error_;
 };
 
+// Whether commit() syncs the data to disk first (on by default; benchmarks measure without).
+void setAtomicWriteSync(bool on);
+// The next count commits fail as a full disk would (tests of failed saves).
+void failNextAtomicWrites(int count);
+
 }  // namespace zplat

@@ -1,0 +1,196 @@
+#include "edit/TEditClipboard.h"
+
+#include <memory>
+
+#include "app/TEnvironmentManager.h"
+#include "edit/TChangeItems.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "foundation/TLogManager.h"
+#include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view trimBlank(std::u16string_view v) {
+    while (!v.empty() && isBlank(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && isBlank(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+}  // namespace
+
+namespace editclip {
+
+TString joinLines(const std::vector<TLDLineBase*>& lines) {
+    std::u16string out;
+    TString text;
+    bool first = true;
+    for (const TLDLineBase* line : lines) {
+        line->getClipboardText(text);
+        if (!first)
+            out += u"\r\n";
+        first = false;
+        out += trimBlank(text.str());
+    }
+    return TString(std::move(out));
+}
+
+void splitText(const TString& text, TStringList& out) {
+    out.clear();
+    const std::u16string& s = text.str();
+    size_t start = 0;
+    std::vector<std::u16string_view> parts;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == u'\n' || s[i] == u'\r') {
+            parts.push_back(trimBlank(std::u16string_view(s).substr(start, i - start)));
+            if (i + 1 < s.size() && s[i] == u'\r' && s[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    while (!parts.empty() && parts.back().empty())
+        parts.pop_back();
+    for (std::u16string_view p : parts)
+        out.add(TString(p));
+}
+
+bool getClipboardText(TString& text) {
+    text.clear();
+    TEnvironmentManager* env = environmentManager();
+    return env && env->getClipboardText(text);
+}
+
+TString fileRefLines(const TStringList& names, const TString& folder) {
+    TString out;
+    for (int i = 0; i < names.count(); ++i) {
+        const TString& name = names[i];
+        if (name.str().find_first_of(u"\r\n") != std::u16string::npos) {
+            logMessage(defaultLog(), logLevelWarning, "File name with a line break skipped: \"%s\"",
+                       name.toUtf8().c_str());
+            continue;
+        }
+        TString rel = name.relativePath(folder);
+        rel.setPathDelim(true);
+        out += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ";
+        out += rel;
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace editclip
+
+TString TEditManagerSession::selectionClipboardText() {
+    std::vector<TLDLineBase*> lines;
+    selection()->collectLines(lines);
+    return editclip::joinLines(lines);
+}
+
+bool TEditManagerSession::copySelection() {
+    if (selection()->totalLines() == 0)
+        return false;
+    const TString text = selectionClipboardText();
+    if (text.isEmpty())
+        return false;
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    env->copyToClipboard(text);
+    return true;
+}
+
+bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
+    if (pickPoint) {
+        TEnvironmentManager* env = environmentManager();
+        if (!env || !env->isClipboardTextAvailable() || !checkEditAllowed(false, true, true))
+            return false;
+        selection()->clear(srRemovedFew);
+        setToolMode(10);
+        return true;
+    }
+    TString text;
+    if (!editclip::getClipboardText(text))
+        return false;
+    return pasteText(text, target);
+}
+
+bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* target) {
+    if (text.isEmpty() || !subFile_)
+        return false;
+    if (!target && !checkEditAllowed(false, true, true))
+        return false;
+    TStringList texts;
+    editclip::splitText(text, texts);
+    TLDSubFile* dest = target && target->subFile ? target->subFile : subFile_;
+    int step = getCurStep();
+    TLDInsertPos pos;
+    pos.first = target ? target->index : step;
+    pos.step = step;
+    TMatrix placement;
+    if (!target)
+        placement = insertOri_;
+    std::vector<TLDLineBase*> added;
+    bool ignoreWorkOri = false;
+    TEditManager* manager = editManager();
+    TClipboardOptions* remembered = target || !manager ? nullptr : manager->clipboardOptions();
+    dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nullptr, remembered);
+    if (added.empty()) {
+        if (toolMode_ == 10)
+            setToolMode(0);
+        return false;
+    }
+    if (dest == subFile_)
+        setCurStep(step, false);
+    if (ignoreWorkOri) {
+        insertOri_ = TMatrix();
+        postSessionKind(70);
+    }
+    selection()->selectLines(added, false, srPaste);
+    // The lines are in already: the group records them as applied.
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    for (TLDLineBase* line : added)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    bool anyVisible = false;
+    for (TLDLineBase* line : added)
+        anyVisible = anyVisible || !isInvisibleItem(*line);
+    if (target || !anyVisible) {
+        pushAppliedChange(std::move(group));
+        setToolMode(0);
+        return true;
+    }
+    setToolMode(9);
+    setSelCenter(nullptr, nullptr, &centreOffset_, true);
+    pendingPlaceGroup_ = std::move(group);
+    return true;
+}
+
+bool TEditManagerSession::finishPastePlacement(bool cancel) {
+    if (!pendingPlaceGroup_) {
+        setToolMode(0);
+        return false;
+    }
+    std::unique_ptr<TChangeList> group = std::move(pendingPlaceGroup_);
+    if (cancel) {
+        group->undo();
+        selection()->clear(srRemovedFew);
+    } else {
+        pushAppliedChange(std::move(group));
+    }
+    setToolMode(0);
+    return !cancel;
+}
+
+bool TEditManagerSession::pasteFileRefs(const TStringList& names) {
+    if (!subFile_ || !subFile_->file())
+        return false;
+    const TString text = editclip::fileRefLines(names, subFile_->file()->path());
+    return pasteText(text, nullptr);
+}

@@ -1,0 +1,63 @@
+// The editing manager's whole-document commands: save, save as, save all, close and close all,
+// each with its questions. Every dialog goes through the environment manager; closing goes
+// through the library (the sessions of a closed file go away with its notification).
+#pragma once
+
+#include <vector>
+
+#include "app/TEnvDialogLinks.h"
+#include "foundation/TString.h"
+
+class TEditManager;
+class TEditManagerSession;
+class TLDFile;
+
+// Remembered answer of a run over several files.
+enum TRememberedAnswer : int { raAsk = 0, raYesToAll = 1, raNoToAll = -1 };
+
+// The save dialog's validator: refuses the name of another loaded file, then asks before
+// overwriting an existing one.
+class TSaveAsNameCheck : public TFileNameValidator {
+public:
+    TSaveAsNameCheck(TEditManager& manager, TLDFile* file) : manager_(manager), file_(file) {}
+    bool acceptFileName(const TString& path) override;
+
+private:
+    TEditManager& manager_;
+    TLDFile* file_;
+};
+
+class TEditFileCommands {
+public:
+    explicit TEditFileCommands(TEditManager& manager) : manager_(manager) {}
+
+    static bool hasChanges(const TLDFile* file);
+    // Files of library locations; for save as also a file carrying shadow content.
+    static bool isLibraryFile(const TLDFile* file, bool forSaveAs);
+
+    // True when saved or skipped by the user; false when there was nothing to save or the
+    // save failed. cancelled is set when the user cancelled.
+    bool saveFile(TLDFile* file, bool ask, bool saveAs, bool& cancelled, TEditManagerSession* session,
+                  int* remembered);
+    bool saveSessionFile(TEditManagerSession* session, bool saveAs, int* remembered = nullptr);
+    // True when some file had changes.
+    bool saveAll(bool ask, bool& cancelled);
+    bool confirmCloseFile(TLDFile* file, int* remembered);
+    bool closeCurrentFile(bool ask);
+    bool closeAllFiles(bool unchangedOnly);
+    bool checkNotBusy(bool quiet);
+    // The distinct files of all sessions, in session order.
+    void collectSessionFiles(std::vector<TLDFile*>& out) const;
+    // Files ordered so that each comes after the files its subfiles reference; a reference
+    // cycle keeps the order in which the cycle was entered.
+    static void orderByDependency(std::vector<TLDFile*>& files);
+    // The main window's close: save or discard every changed file; false when cancelled.
+    bool canCloseProgram();
+
+private:
+    bool askName(TLDFile* file, bool& cancelled);
+    bool writeFile(TLDFile* file);
+    void activate(TLDFile* file);
+
+    TEditManager& manager_;
+};

@@ -1,0 +1,314 @@
+// Save, save as, save all and close through a scripted dialog gateway, on files in a
+// temporary folder.
+#include "edit/TEditFileCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TEnvironmentManager.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using zarvo_test::DocFixture;
+
+// Answers questions and save dialogs from scripts and records what was shown.
+class ScriptedDialogs : public TStdDialogs {
+public:
+    struct Answer {
+        TQuestionAnswer answer;
+        bool shift;
+    };
+    TQuestionAnswer runQuestionBox(const TString&, const TString& message, int) override {
+        questions.push_back(message.toUtf8());
+        if (answers.empty())
+            return qaCancel;
+        Answer a = answers.front();
+        answers.pop_front();
+        shiftDown = a.shift;
+        return a.answer;
+    }
+    void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
+    bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
+    // Each scripted name is offered until the validator accepts one; an empty one cancels.
+    bool runSaveFileDlg(const TString&, const TString&, TString& path, TFileNameValidator& validator) override {
+        ++saveDialogs;
+        while (!names.empty()) {
+            std::string name = names.front();
+            names.pop_front();
+            if (name.empty())
+                return false;
+            if (validator.acceptFileName(TString(name, true))) {
+                path = TString(name, true);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool runTextInputDlg(const TString&, const TString&, TString&) override { return false; }
+    bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
+
+    std::deque<Answer> answers;
+    std::deque<std::string> names;
+    std::vector<std::string> questions;
+    std::vector<std::string> messages;
+    int saveDialogs = 0;
+    bool shiftDown = false;
+};
+
+class Source : public TEditDocSource {
+public:
+    explicit Source(DocFixture& docs) : docs_(docs) {}
+    TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+    TLDSubFile* openDocument(const TString&) override { return nullptr; }
+    void waitPrepIdle() override {}
+    TLDFile* findLoadedFile(const TString& path) override {
+        for (const auto& f : docs_.files)
+            if ((f->path() + f->name()).equals(path, true))
+                return f.get();
+        return nullptr;
+    }
+    bool closeFiles(const std::vector<TLDFile*>& files) override {
+        closed.insert(closed.end(), files.begin(), files.end());
+        return true;
+    }
+    bool loadingBusy() override { return busy; }
+    std::vector<TLDFile*> closed;
+    bool busy = false;
+
+private:
+    DocFixture& docs_;
+};
+
+const char* const kSaveAllCanceled = "Saving of files canceled, not all changes have been saved.";
+const char* const kSaveFirst = "Current file has been changed, save first?";
+const char* const kSaveBeforeClose = "File has unsaved changes, do you want to save it before closing.";
+
+struct Fixture {
+    Fixture() {
+        env.setDialogLinks(links());
+        env.setShiftKeyQuery([this] { return dialogs.shiftDown; });
+        setEnvironmentManager(&env);
+        setNotifyHub(&hub);
+        manager = std::make_unique<TEditManager>(&source);
+    }
+    ~Fixture() {
+        manager.reset();
+        setNotifyHub(nullptr);
+        setEnvironmentManager(nullptr);
+    }
+    TEnvDialogLinks links() {
+        TEnvDialogLinks l;
+        l.standard = &dialogs;
+        return l;
+    }
+    std::string path(const std::string& name) const { return dir.file(name); }
+    TString internal(const std::string& name) const { return TString(zplat::fromNativePath(path(name)), true); }
+    // A file on disk with the text, loaded, with a session and an unsaved change.
+    TLDFile* changed(const std::string& name, const std::string& text) {
+        zarvo_test::writeBytes(path(name), text);
+        TLDFile* file = docs.load(internal(name).toUtf8(), text);
+        manager->addSession(file->mainSubFile(), false);
+        edit(file);
+        return file;
+    }
+    // Moves the first placed line by 10.
+    static void edit(TLDFile* file) {
+        TLDLineBase* line = file->mainSubFile()->lineAt(1);
+        TMatrix m = *line->getMatrix();
+        TPoint3 p = m.pos();
+        p.x += 10;
+        m.setPos(p);
+        line->setMatrix(m);
+        file->lineChanged(line);
+    }
+    bool onDiskChanged(const std::string& name, const std::string& text) const {
+        return zarvo_test::readBytes(path(name)) != text;
+    }
+
+    zarvo_test::TempDir dir;
+    TNotifyHub hub;
+    TEnvironmentManager env;
+    ScriptedDialogs dialogs;
+    DocFixture docs;
+    Source source{docs};
+    std::unique_ptr<TEditManager> manager;
+};
+
+const std::string kA = "0 a\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+const std::string kB = "0 b\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+const std::string kC = "0 c\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+
+TEST(TEditFileCommands, SaveAllCancelledOnTheSecondQuestionWritesOnlyTheFirst) {
+    Fixture f;
+    TLDFile* a = f.changed("a.ldr", kA);
+    TLDFile* b = f.changed("b.ldr", kB);
+    f.changed("c.ldr", kC);
+    f.dialogs.answers = {{qaYes, false}, {qaCancel, false}};
+    bool cancelled = false;
+    EXPECT_TRUE(f.manager->fileCommands().saveAll(true, cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(f.dialogs.questions, (std::vector<std::string>{kSaveFirst, kSaveFirst}));
+    EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{kSaveAllCanceled});
+    EXPECT_TRUE(f.onDiskChanged("a.ldr", kA));
+    EXPECT_FALSE(f.onDiskChanged("b.ldr", kB));
+    EXPECT_FALSE(f.onDiskChanged("c.ldr", kC));
+    EXPECT_FALSE(a->mainChanged());
+    EXPECT_TRUE(b->mainChanged());
+    // The main window's close asks the same and stays open on Cancel.
+    f.dialogs.answers = {{qaCancel, false}};
+    EXPECT_FALSE(f.manager->fileCommands().canCloseProgram());
+    // Shift on Yes saves the rest without further questions.
+    f.dialogs.questions.clear();
+    f.dialogs.answers = {{qaYes, true}};
+    EXPECT_TRUE(f.manager->fileCommands().canCloseProgram());
+    EXPECT_EQ(f.dialogs.questions.size(), 1u);
+    EXPECT_TRUE(f.onDiskChanged("b.ldr", kB));
+    EXPECT_TRUE(f.onDiskChanged("c.ldr", kC));
+}
+
+TEST(TEditFileCommands, CloseAllWithShiftNoClosesEverythingAndSavesNothing) {
+    Fixture f;
+    f.changed("a.ldr", kA);
+    f.changed("b.ldr", kB);
+    f.changed("c.ldr", kC);
+    f.dialogs.answers = {{qaNo, true}};
+    EXPECT_TRUE(f.manager->fileCommands().closeAllFiles(false));
+    EXPECT_EQ(f.dialogs.questions, std::vector<std::string>{kSaveBeforeClose});
+    EXPECT_EQ(f.source.closed.size(), 3u);
+    for (const char* n : {"a.ldr", "b.ldr", "c.ldr"})
+        EXPECT_FALSE(f.onDiskChanged(n, n[0] == 'a' ? kA : n[0] == 'b' ? kB : kC)) << n;
+
+    // Cancel on a question closes nothing; busy loading refuses with its message.
+    f.source.closed.clear();
+    f.dialogs.answers = {{qaNo, false}, {qaCancel, false}};
+    EXPECT_FALSE(f.manager->fileCommands().closeAllFiles(false));
+    EXPECT_TRUE(f.source.closed.empty());
+    f.source.busy = true;
+    EXPECT_FALSE(f.manager->fileCommands().closeCurrentFile(true));
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_EQ(f.dialogs.messages.back(),
+              "Can't close/reload files while LDraw files are being processed in the background, please wait and "
+              "try again later.");
+    // Unchanged only: nothing changed is closed without a question.
+    f.source.busy = false;
+    f.dialogs.questions.clear();
+    EXPECT_TRUE(f.manager->fileCommands().closeAllFiles(true));
+    EXPECT_TRUE(f.dialogs.questions.empty());
+    EXPECT_TRUE(f.source.closed.empty());
+}
+
+TEST(TEditFileCommands, SaveAsOntoAnotherLoadedFileIsRefused) {
+    Fixture f;
+    TLDFile* a = f.changed("a.ldr", kA);
+    f.changed("b.ldr", kB);
+    f.dialogs.names = {f.internal("b.ldr").toUtf8(), ""};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), true));
+    EXPECT_EQ(f.dialogs.messages,
+              std::vector<std::string>{"Can not save file using this name, the file on disk is already loaded."});
+    EXPECT_FALSE(f.onDiskChanged("b.ldr", kB));
+    EXPECT_FALSE(f.onDiskChanged("a.ldr", kA));
+    EXPECT_EQ(a->name().toUtf8(), "a.ldr");
+
+    // A new name is written and taken.
+    f.dialogs.names = {f.internal("new.ldr").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), true));
+    EXPECT_EQ(a->name().toUtf8(), "new.ldr");
+    EXPECT_TRUE(zplat::fileInfo(f.path("new.ldr")).exists);
+    EXPECT_FALSE(f.onDiskChanged("a.ldr", kA));
+}
+
+TEST(TEditFileCommands, UnknownExtensionAnsweredNoAsksAgainAndCancelWritesNothing) {
+    Fixture f;
+    TLDFile* a = f.changed("a.ldr", kA);
+    TEditManagerSession* s = f.manager->sessionOf(a->mainSubFile());
+    // No, then Yes for the second odd name.
+    f.dialogs.names = {f.internal("x.txt").toUtf8(), f.internal("y.txt").toUtf8()};
+    f.dialogs.answers = {{qaNo, false}, {qaYes, false}};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    EXPECT_EQ(f.dialogs.saveDialogs, 2);
+    EXPECT_FALSE(zplat::fileInfo(f.path("x.txt")).exists);
+    EXPECT_TRUE(zplat::fileInfo(f.path("y.txt")).exists);
+    ASSERT_EQ(f.dialogs.questions.size(), 2u);
+    EXPECT_EQ(f.dialogs.questions[0], "\"" + f.internal("x.txt").toUtf8() + "\" is not a known LDraw extension, use it anyway?");
+
+    Fixture::edit(a);
+    f.dialogs.names = {f.internal("z.txt").toUtf8()};
+    f.dialogs.answers = {{qaCancel, false}};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    EXPECT_FALSE(zplat::fileInfo(f.path("z.txt")).exists);
+    EXPECT_EQ(a->name().toUtf8(), "y.txt");
+    EXPECT_TRUE(a->mainChanged());
+}
+
+TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {
+    Fixture f;
+    TLDFile* a = f.changed("a.ldr", kA);
+    ::chmod(f.path("a.ldr").c_str(), 0640);
+    zplat::failNextAtomicWrites(1);
+    EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), false));
+    zplat::failNextAtomicWrites(0);
+    EXPECT_EQ(zarvo_test::readBytes(f.path("a.ldr")), kA);
+    EXPECT_TRUE(a->mainChanged());
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_NE(f.dialogs.messages[0].find("Could not open or write to file"), std::string::npos);
+    // No temporary file is left behind; the next save succeeds and keeps the mode.
+    const auto entries = std::distance(std::filesystem::directory_iterator(f.dir.path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), false));
+    EXPECT_NE(zarvo_test::readBytes(f.path("a.ldr")), kA);
+    struct stat st {};
+    ASSERT_EQ(::stat(f.path("a.ldr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Unchanged now: nothing to do.
+    EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), false));
+}
+
+TEST(TEditFileCommands, SaveAsOfALibraryFileIsNotSupported) {
+    Fixture f;
+    zarvo_test::DocOptions lib;
+    lib.locationKind = lkOffParts;
+    TLDFile* part = f.docs.load("\\lib\\parts\\3001.dat", "0 part\n", lib);
+    f.manager->addSession(part->mainSubFile(), false);
+    EXPECT_FALSE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(part->mainSubFile()), true));
+    EXPECT_EQ(f.dialogs.messages,
+              std::vector<std::string>{"Writing \"/lib/parts/3001.dat\" to a new file (save as) is currently not supported."});
+    EXPECT_EQ(f.dialogs.saveDialogs, 0);
+}
+
+TEST(TEditFileCommands, DependencyOrderSurvivesReferenceCycles) {
+    DocFixture docs;
+    TLDFile* c = docs.load("\\m\\c.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    TLDFile* b = docs.load("\\m\\b.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 c.ldr\n");
+    TLDFile* a = docs.load("\\m\\a.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 b.ldr\n");
+    std::vector<TLDFile*> files{a, b, c};
+    TEditFileCommands::orderByDependency(files);
+    EXPECT_EQ(files, (std::vector<TLDFile*>{c, b, a}));
+    // c refers back to a: every file stays in the list once.
+    TLDFile* c2 = docs.load("\\n\\z.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 x.ldr\n");
+    TLDFile* b2 = docs.load("\\n\\y.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 z.ldr\n");
+    TLDFile* a2 = docs.load("\\n\\x.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 y.ldr\n");
+    docs.resolveAll();
+    files = {a2, b2, c2};
+    TEditFileCommands::orderByDependency(files);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.back(), a2);
+}
+
+}  // namespace
