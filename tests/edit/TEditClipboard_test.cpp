@@ -1,0 +1,161 @@
+// Copy and paste of LDraw text through a stand-in clipboard: the text's form, one undo entry
+// per paste, the placing tool mode and file names pasted as references.
+#include "edit/TEditClipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TEnvironmentManager.h"
+#include "edit/EditFixture.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+
+class MemoryClipboard : public TSystemClipboard {
+public:
+    bool hasText() override { return !text.isEmpty(); }
+    bool setText(const TString& t) override {
+        text = t;
+        return true;
+    }
+    bool getText(TString& t) override {
+        t = text;
+        return true;
+    }
+    TString text;
+};
+
+struct ClipFixture : EditFixture {
+    ClipFixture() {
+        TEnvDialogLinks links;
+        links.clipboard = &clipboard;
+        env.setDialogLinks(links);
+        setEnvironmentManager(&env);
+    }
+    ~ClipFixture() { setEnvironmentManager(nullptr); }
+    TEnvironmentManager env;
+    MemoryClipboard clipboard;
+};
+
+std::vector<std::string> texts(const std::vector<TLDLineBase*>& lines) {
+    std::vector<std::string> out;
+    TString t;
+    for (const TLDLineBase* l : lines) {
+        l->getFileText(t);
+        out.push_back(t.toUtf8());
+    }
+    return out;
+}
+
+const char* const kModel =
+    "0 model\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+    "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+    "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n";
+
+TEST(TEditClipboard, CopyJoinsTheSelectedLinesAndPasteAtATargetIsOneUndoEntry) {
+    ClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    ASSERT_EQ(placed.size(), 3u);
+    s->selection()->selectLines({placed[0], placed[1]}, false, srReplaced);
+    ASSERT_TRUE(s->copySelection());
+    EXPECT_EQ(f.clipboard.text.toUtf8(),
+              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+
+    const std::string before = zarvo_test::savedText(s->subFile()->file());
+    const int lineCount = s->subFile()->lineCount();
+    const int history = s->historyCount();
+    TPasteTarget target{s->subFile(), lineCount};
+    ASSERT_TRUE(s->paste(false, &target));
+    EXPECT_EQ(s->subFile()->lineCount(), lineCount + 2);
+    EXPECT_EQ(s->historyCount(), history + 1);
+    EXPECT_EQ(s->toolMode(), 0);
+    std::vector<TLDLineBase*> tail{s->subFile()->lineAt(lineCount), s->subFile()->lineAt(lineCount + 1)};
+    EXPECT_EQ(texts(tail), texts({placed[0], placed[1]}));
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+
+    // Nothing selected: nothing copied, the clipboard keeps its text.
+    s->selection()->clear(srRemovedFew);
+    f.clipboard.text = TString("kept");
+    EXPECT_FALSE(s->copySelection());
+    EXPECT_EQ(f.clipboard.text.toUtf8(), "kept");
+}
+
+TEST(TEditClipboard, TextSplitsAtAnyLineBreakAndDropsTrailingEmptyLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"\r\n\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n\r\n", {"", "", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"  \t x \t\r\n\r\n y", {"x", "", "y"}},
+        {"\r\n\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        TStringList out;
+        editclip::splitText(TString(c.text), out);
+        std::vector<std::string> got;
+        for (int i = 0; i < out.count(); ++i)
+            got.push_back(out[i].toUtf8());
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
+}
+
+TEST(TEditClipboard, PasteAtTheInsertionPointPlacesUntilFinished) {
+    ClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    const int history = s->historyCount();
+    const int lines = s->subFile()->lineCount();
+    f.clipboard.text = TString("1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 3 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    ASSERT_TRUE(s->paste(false, nullptr));
+    EXPECT_EQ(s->toolMode(), 9);
+    EXPECT_NE(s->pendingPlaceGroup(), nullptr);
+    EXPECT_EQ(s->historyCount(), history);
+    EXPECT_EQ(s->subFile()->lineCount(), lines + 2);
+    EXPECT_TRUE(s->finishPastePlacement(false));
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_EQ(s->pendingPlaceGroup(), nullptr);
+    EXPECT_EQ(s->historyCount(), history + 1);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(EditFixture::placed(s).size(), 3u);
+
+    // Cancelling drops the pasted lines; no entry.
+    ASSERT_TRUE(s->paste(false, nullptr));
+    EXPECT_FALSE(s->finishPastePlacement(true));
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_EQ(EditFixture::placed(s).size(), 3u);
+
+    // Only invisible lines: committed at once.
+    const int before = s->historyPos();
+    f.clipboard.text = TString("0 just a comment");
+    ASSERT_TRUE(s->paste(false, nullptr));
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_EQ(s->historyPos(), before + 1);
+
+    // An empty clipboard pastes nothing.
+    f.clipboard.text = TString();
+    EXPECT_FALSE(s->paste(false, nullptr));
+}
+
+TEST(TEditClipboard, FileNamesWithLineBreaksAreNotPastedAsReferences) {
+    zarvo_test::LogCapture log;
+    TStringList names;
+    names.add(TString("\\m\\sub\\wheel.ldr"));
+    names.add(TString("\\m\\evil.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"));
+    names.add(TString("\\m\\axle.dat"));
+    EXPECT_EQ(editclip::fileRefLines(names, TString("\\m\\")).toUtf8(),
+              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub\\wheel.ldr\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 axle.dat\r\n");
+    EXPECT_TRUE(log.contains("File name with a line break skipped")) << log.dump();
+}
+
+}  // namespace
