@@ -142,8 +142,10 @@ public:
     }
     // Command-line names (dropped false) and dropped files; false only for an empty list.
     bool handleFiles(const TStringList& names, bool dropped);
-    // The main window's close request.
+    // The main window's close request: the guard (the editing manager saving or discarding
+    // every changed file) must agree first.
     bool canClose();
+    void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
     // The idle pass: closed windows go (no dialog open) and queued redraws are applied.
     void onIdle();
     // The hub kinds the manager reacts to: GUI colours reloaded (display lists rebuilt), the
@@ -245,6 +247,7 @@ private:
     TViewLayout* activeLayout() const;
 
     std::function<bool()> shiftKeyDown_;
+    std::function<bool()> closeGuard_;
     TEnvWindowLinks windowLinks_;
     TString busyText_;
     std::function<bool(TGuiInputEvent&)> globalKeyChain_;

@@ -544,6 +544,8 @@ void TEnvironmentManager::onAppActivate(bool active) {
 }
 
 bool TEnvironmentManager::canClose() {
+    if (closeGuard_ && !closeGuard_())
+        return false;
     if (editAreaZoomed_) {
         editAreaZoomed_ = false;
         if (mainLayout_)

@@ -25,6 +25,7 @@
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
+#include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "dialogs/common/TDialogIcon.h"
@@ -130,8 +131,12 @@ public:
         links.editor = this;
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
+        if (TEnvironmentManager* env = environmentManager())
+            env->setCloseGuard([this] { return manager->fileCommands().canCloseProgram(); });
     }
     ~EditLinks() override {
+        if (TEnvironmentManager* env = environmentManager())
+            env->setCloseGuard(nullptr);
         manager.reset();
         TLDManagerLinks links = library_.links();
         if (links.editor == this) {
@@ -144,6 +149,9 @@ public:
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
     void waitPrepIdle() override { library_.waitIdle(); }
     TLDSubFile* newDocument(int docKind) override { return library_.newFile(TLDDocKind(docKind), nullptr); }
+    TLDFile* findLoadedFile(const TString& fullPath) override { return library_.findFileByFullPath(fullPath); }
+    bool closeFiles(const std::vector<TLDFile*>& files) override { return library_.closeFiles(files); }
+    bool loadingBusy() override { return library_.pool().isBusy(); }
 
     void fileLoaded(TLDFile* file) override {
         manager->onFileLoaded(file);

@@ -379,8 +379,14 @@ TEST_F(EnvWindows, AZoomedEditAreaFillsTheCanvasUntilTheProgramCloses) {
     for (const TDrawCommand& c : list.commands())
         viewports += c.op == TDrawOp::viewport;
     EXPECT_EQ(viewports, 1);
+    // A guard that refuses (a cancelled save) keeps the program open, the layout as it is.
+    int asked = 0;
+    env.setCloseGuard([&] { return ++asked > 1; });
+    EXPECT_FALSE(env.canClose());
+    EXPECT_TRUE(env.editAreaZoomed());
     // Closing lays the unzoomed layout out again, so that it is the one stored.
     EXPECT_TRUE(env.canClose());
+    EXPECT_EQ(asked, 2);
     EXPECT_FALSE(env.editAreaZoomed());
     EXPECT_EQ(editing->bounds(), TRect(275, 0, 725, 700));
     EXPECT_EQ(savedText(env, "mainLayout").toUtf8(), defaultMainLayout);
