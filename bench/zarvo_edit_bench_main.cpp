@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EditBench.h"
+#include "FileBench.h"
 #include "SnapBench.h"
 
 namespace {
@@ -57,5 +58,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000; ++i)
         bench.moveAll();
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
+    if (runFileCases(library, model) != 0)
+        return 1;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

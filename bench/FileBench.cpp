@@ -1,0 +1,112 @@
+#include "FileBench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TString.h"
+#include "foundation/TStringList.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+TString internalPath(const std::string& native, bool folder) {
+    std::error_code ec;
+    TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
+    if (folder && p.last() != u'\\')
+        p += u'\\';
+    return p;
+}
+
+}  // namespace
+
+int runFileCases(const std::string& library, const std::string& model) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    int result = 0;
+    {
+        std::error_code ec;
+        TLDrawManager manager;
+        TLibraryInstall installed(manager);
+        manager.configuredLocations().add(TLDSearchPathEntry(
+            TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
+        manager.init();
+        TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
+        if (!top) {
+            std::fprintf(stderr, "zarvo_edit_bench: the model could not be opened\n");
+            setNotifyHub(nullptr);
+            return 1;
+        }
+        manager.waitLoadsIdle();
+        TLDFile* file = top->file();
+        std::vector<TLDSubFile*> subFiles;
+        file->getSubFiles(subFiles);
+        std::vector<TLDLineBase*> lines;
+        for (TLDSubFile* s : subFiles)
+            for (int i = 0; i < s->lineCount(); ++i)
+                if (s->lineAt(i)->isSubFileRef())
+                    lines.push_back(s->lineAt(i));
+
+        // copy-all: the clipboard text of every reference line of every subfile.
+        auto start = Clock::now();
+        const TString text = editclip::joinLines(lines);
+        std::printf("copy-all ms %.2f\n", msSince(start));
+
+        // paste-all: parsed and added at the end of the main subfile as one undo entry.
+        {
+            TEditManagerSession session(top);
+            const int before = top->lineCount();
+            TPasteTarget target{top, before};
+            start = Clock::now();
+            const bool pasted = session.pasteText(text, &target);
+            std::printf("paste-all ms %.2f\n", msSince(start));
+            std::printf("paste-all lines %zu added %d entries %d\n", lines.size(), top->lineCount() - before,
+                        session.historyCount());
+            if (!pasted)
+                result = 1;
+            session.undo();
+        }
+
+        // save: one line moved, then the whole file written to a temporary folder.
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("zarvo_file_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder, ec);
+        TLDLineBase* line = lines.empty() ? nullptr : lines.front();
+        if (line && line->getMatrix()) {
+            TMatrix m = *line->getMatrix();
+            TPoint3 p = m.pos();
+            p.x += 20;
+            m.setPos(p);
+            line->setMatrix(m);
+            file->lineChanged(line);
+        }
+        file->setFileName(internalPath((folder / "falcon.mpd").string(), false));
+        zplat::setAtomicWriteSync(false);
+        start = Clock::now();
+        const bool saved = file->save(false);
+        std::printf("save ms %.2f\n", msSince(start));
+        zplat::setAtomicWriteSync(true);
+        std::printf("save bytes %lld\n", static_cast<long long>(std::filesystem::file_size(folder / "falcon.mpd", ec)));
+        std::filesystem::remove_all(folder, ec);
+        if (!saved)
+            result = 1;
+    }
+    setNotifyHub(nullptr);
+    return result;
+}
