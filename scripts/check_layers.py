@@ -37,7 +37,7 @@ NEEDS = {
     # The headless subsystems above the shell's core reach windows, dialogs and OpenGL only
     # through interfaces that app declares and the shell or the dialog layers implement.
     "actions": ["app"],
-    "gui": ["render", "app", "actions"],
+    "gui": ["render", "app"],   # actions joins once it is built
     "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app"],   # actions joins once it is built
     "view": ["render", "gui", "edit"],
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render", "edit", "view"],
@@ -48,7 +48,7 @@ NEEDS = {
     "dialogs/structure": ["dialogs/common", "edit"],
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit"],
     "dialogs/generated": ["dialogs/common", "edit", "generated"],
-    "main": ["app/shell", "dialogs/common"],   # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common", "gui", "edit"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase

@@ -142,20 +142,23 @@ bool TGuiWidget::showContextMenu(int x, int y) {
 }
 
 void TGuiWindow::drawIfPending(TDrawList& list) {
-    if (redrawPending()) {
-        drawNow(list);
+    if (renderIfPending(list))
         return;
-    }
     const TEnvironmentManager* env = environmentManager();
     if (env && env->frameRenderMethod() == frameMethodReUseFront)
         list.copyFromFront(bounds());
 }
 
-void TGuiWindow::drawNow(TDrawList& list) {
+bool TGuiWindow::renderIfPending(TDrawList& list) { return redrawPending() && renderWindow(list); }
+
+bool TGuiWindow::renderWindow(TDrawList& list) {
     setWaitsForBackground(false);
-    list.setViewport(bounds());
+    if (usesWindowViewport())
+        list.setViewport(bounds());
+    list.setScissor(bounds());
     list.clear(clearColor(), true, true);
     drawContent(list);
+    return true;
 }
 
 TDrawColor TGuiPlaceholder::clearColor() const { return TDrawColor{58, 62, 70, 255}; }

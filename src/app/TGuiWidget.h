@@ -173,10 +173,15 @@ public:
     // Draws into the cleared area, in the window's own coordinates (top-left origin).
     virtual void drawContent(TDrawList& list) = 0;
 
-    // Pending: drawNow. Otherwise the frame keeps the pixels, or with "reUseFront" the
+    // Pending: renderWindow. Otherwise the frame keeps the pixels, or with "reUseFront" the
     // rectangle is copied from the front buffer.
     void drawIfPending(TDrawList& list);
-    void drawNow(TDrawList& list);
+    void drawNow(TDrawList& list) { renderWindow(list); }
+    // renderWindow when a redraw is pending; false (nothing recorded) otherwise.
+    bool renderIfPending(TDrawList& list);
+    // In this order: viewport to the window's rectangle (when usesWindowViewport), scissor to
+    // it, clear colour and depth in clearColor, then drawContent. Answers true.
+    bool renderWindow(TDrawList& list);
 };
 
 // Reserves a leaf of the layout for a window that does not exist (yet): it keeps the word of

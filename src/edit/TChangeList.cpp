@@ -28,9 +28,13 @@ void TChangeList::addSelCenterItem(const TPoint3& position) {
     if (!session_)
         return;
     TEditSelection* sel = session_->selection();
+    // Without a custom centre the old one is the computed centre, which undo puts back as
+    // "no custom centre".
     TPoint3 old{0, 0, 0};
     if (sel->hasCustomCenter())
         sel->getCustomCenter(old);
+    else
+        sel->getMainPosition(old);
     addItem(std::make_unique<TSelCenterMutation>(sel, old, position));
 }
 

@@ -1,9 +1,16 @@
 #include "edit/TEditManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "app/TActionRegistry.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "ldraw/library/LibraryPaths.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -13,22 +20,121 @@ TEditManager* theManager = nullptr;
 
 TEditManager* editManager() { return theManager; }
 
+namespace {
+// The kinds of the manager's contexts in creation order.
+constexpr int contextKinds[TEditManager::contextCount] = {hkcGlobal,     hkcEditSession,   hkcEditWin,
+                                                          hkcSourceWin,  hkcEditPlacement, hkcPathPoint,
+                                                          hkcEditPinRotation, hkcEditPinMovement, hkcEditPinCenter};
+// Kinds after which every usage list is rebuilt.
+constexpr int usageAllKinds[] = {nkSubFileFlags, nkSessionIdle, nkSessionOpened, nkSessionClosed, 87, 88, 90,
+                                 92, 93, nkChangeScriptGroup};
+}  // namespace
+
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     if (!theManager)
         theManager = this;
     settings_.setDefaults();
-    for (int kind : {nkSubFileRemoved, nkFilesClosing})
+    for (int kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
+        subscribe(kind);
+    for (int kind : usageAllKinds)
         subscribe(kind);
     setOpenSessions(this);
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        ownRegistry_ = std::make_unique<TActionRegistry>();
+    TActionRegistry& registry = env ? env->actionRegistry() : *ownRegistry_;
+    for (int kind : contextKinds)
+        contexts_.push_back(std::make_unique<TEditHotKeyContext>(registry, kind));
+    registry.setGlobalChainGroup(gksEditManager, contexts_[0].get());
+    if (TAppEnv* app = appEnv())
+        app->setTitleSource(this);
 }
 
 TEditManager::~TEditManager() {
+    if (TAppEnv* app = appEnv())
+        app->setTitleSource(nullptr);
     if (theManager == this)
         theManager = nullptr;
     if (openSessions() == this)
         setOpenSessions(nullptr);
     current_ = previous_ = nullptr;
     sessions_.clear();
+    contexts_.clear();  // they leave the registry (and its global chain) here
+}
+
+THotKeyGroup* TEditManager::contextOfKind(int kind) const {
+    for (const auto& c : contexts_)
+        if (c->getKind() == kind)
+            return c.get();
+    return nullptr;
+}
+
+void TEditManager::handleFileKey(TGuiInputEvent& key) { contexts_[0]->handleKey(key); }
+
+// ---------------------------------------------------------------- usage lists and title
+
+TLDSubFile* TEditManager::UsageSource::sessionSubFile(int index) const {
+    return index >= 0 && index < manager_.sessionCount() ? manager_.sessionAt(index)->subFile() : nullptr;
+}
+
+int TEditManager::UsageSource::currentSession() const {
+    for (int i = 0; i < manager_.sessionCount(); ++i)
+        if (manager_.sessionAt(i) == manager_.currentSession())
+            return i;
+    return -1;
+}
+
+int TEditManager::UsageSource::sessionStepCount(int index) const {
+    TEditManagerSession* s = index >= 0 && index < manager_.sessionCount() ? manager_.sessionAt(index) : nullptr;
+    if (!s || !s->subFile() || s->subFile()->loadState() < lsPrepFailed)
+        return 0;
+    return s->getCurStep();
+}
+
+bool TEditManager::currentFileTitle(TString& title) const {
+    if (!current_ || !current_->subFile() || !current_->subFile()->file())
+        return false;
+    const TLDFile* file = current_->subFile()->file();
+    const TEnvironmentManager* env = environmentManager();
+    const bool full = env && env->useAbsFileNameInTitleBar();
+    // The path is the file's folder; shown with the system's separators.
+    title = full && !file->path().isEmpty() ? TString(ldlib::shownPath(file->path() + file->name()), true)
+                                            : file->name();
+    if (title.isEmpty())
+        title = TString("[New file]");
+    return true;
+}
+
+void TEditManager::invalidateUsage(int kind, TAppNotification* msg) {
+    using L = TEditUsageLists;
+    if (std::find(std::begin(usageAllKinds), std::end(usageAllKinds), kind) != std::end(usageAllKinds)) {
+        usage_.markAllDirty();
+        usageGeneration_ += 4;
+    } else if (kind == nkCurrentSession) {
+        for (L::TList l : {L::ulSession, L::ulSessionUsage, L::ulSessionToStep, L::ulSessionUsageToStep})
+            usage_.markDirty(l);
+        bool sameFile = false;
+        if (auto* s = notificationCast<TSessionNotification>(msg)) {
+            TEditManagerSession* now = s->payload().session;
+            TEditManagerSession* before = s->payload().other;
+            sameFile = isOpenSession(now) && isOpenSession(before) && now->subFile() && before->subFile() &&
+                       now->subFile()->file() == before->subFile()->file();
+        }
+        if (sameFile) {
+            usageGeneration_ += 2;
+        } else {
+            usage_.markDirty(L::ulFile);
+            usageGeneration_ += 3;
+        }
+    } else if (kind == nkCurStep) {
+        usage_.markDirty(L::ulSessionToStep);
+        usage_.markDirty(L::ulSessionUsageToStep);
+        usageGeneration_ += 1;
+    } else if (kind == nkChangeColor) {
+        usage_.markDirty(L::ulSessionUsage);
+        usage_.markDirty(L::ulSessionUsageToStep);
+        usageGeneration_ += 3;
+    }
 }
 
 TEditManagerSession* TEditManager::sessionOf(const TLDSubFile* subFile) const {
@@ -74,8 +180,12 @@ void TEditManager::setCurrentSession(TEditManagerSession* session, bool wait) {
     if (session == current_)
         return;
     postSession(nkCurrentSessionLeaving, current_, previous_);
+    storeSessionState(lastSessionState_);
+    TEditManagerSession* old = current_;
     previous_ = current_;
     current_ = session;
+    if (current_)
+        current_->initViewState(settings_.newSesOptionsInitKind == 1 ? nullptr : old);
     postSession(nkCurrentSession, current_, previous_);
     if (!wait || !current_ || !source_)
         return;
@@ -137,8 +247,17 @@ bool TEditManager::switchToPreviousSession() {
     return true;
 }
 
-TEditManagerSession* TEditManager::openFile(const TString& name) {
-    if (!source_ || name.isEmpty())
+TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
+    if (name.isEmpty()) {
+        if (!chooseNewFileKind(newKind))
+            return nullptr;
+        TEditManagerSession* session = newFileOfKind(newKind);
+        if (session)
+            setCurrentSession(session, false);
+        // The header dialog is not built yet: it answers as cancelled.
+        return session;
+    }
+    if (!source_)
         return nullptr;
     TLDSubFile* subFile = source_->findLoadedSubFile(name);
     if (!subFile)
@@ -150,6 +269,115 @@ TEditManagerSession* TEditManager::openFile(const TString& name) {
         session = createSession(subFile);
     setCurrentSession(session, false);
     return session;
+}
+
+TEditManagerSession* TEditManager::askOpenFile() {
+    TEnvironmentManager* env = environmentManager();
+    TString path;
+    if (!env || !env->openFileDialog(settings_.lastFileOpenDir, TString("Open file for editing"),
+                                     TString("LDraw files|*.ldr;*.mpd;*.dat|All files|*.*"), path))
+        return nullptr;
+    settings_.lastFileOpenDir = path.folderOf(true);
+    return openFile(path, ndAsk);
+}
+
+void TEditManager::openFiles(const TStringList& names) {
+    for (int i = 0; i < names.count(); ++i)
+        openFile(names.at(i), ndAsk);
+}
+
+bool TEditManager::chooseNewFileKind(int& kind) {
+    if (kind != ndAsk)
+        return true;
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    TStringList items, details;
+    items.add(TString("Model"));
+    details.add(TString("A plain model document."));
+    items.add(TString("Path part"));
+    details.add(TString("A flexible part document, like a pneumatic hose or electric wire."));
+    items.add(TString("Spring part"));
+    details.add(TString("A spring based part document, like a technic shock absorber."));
+    const int chosen = env->choice(TString("Start a new LDraw (sub)file."),
+                                   TString("What kind of sub(file) would you like to start?"), items, &details, 0);
+    switch (chosen) {
+        case 0: kind = ndModel; return true;
+        case 1:
+            if (!env->notice(1))
+                return false;
+            kind = ndPath;
+            return true;
+        case 2:
+            if (!env->notice(2))
+                return false;
+            kind = ndSpring;
+            return true;
+        default: return false;
+    }
+}
+
+TEditManagerSession* TEditManager::newFileOfKind(int kind) {
+    if (!source_ || kind < ndModel || kind > ndSpring)
+        return nullptr;
+    TLDSubFile* subFile = source_->newDocument(kind);
+    return subFile ? createSession(subFile) : nullptr;
+}
+
+TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
+    if (!file)
+        file = current_ && current_->subFile() ? current_->subFile()->file() : nullptr;
+    if (!file || !chooseNewFileKind(kind) || kind < ndModel || kind > ndSpring)
+        return nullptr;
+    TLDSubFile* subFile = file->addNewMPDSubFileCore(TLDDocKind(kind), TString("subModel"), true, nullptr, false);
+    if (!subFile)
+        return nullptr;
+    TEditManagerSession* session = createSession(subFile);
+    setCurrentSession(session, false);
+    // The header dialog is not built yet: it answers as cancelled.
+    return session;
+}
+
+TEditManagerSession* TEditManager::askStartNewFile() {
+    TEnvironmentManager* env = environmentManager();
+    if (!env || env->confirm(TString("Start new file?"),
+                             TString("There is no active session, would you like to start a new file?"), 0) != qaYes)
+        return nullptr;
+    return openFile(TString(), ndModel);
+}
+
+bool TEditManager::storeSessionState(TStringList& record) {
+    if (!current_)
+        return false;
+    record.clear();
+    TString line;
+    current_->stateIO(line, false);
+    record.add(line);
+    return true;
+}
+
+bool TEditManager::restoreSessionState(const TStringList& record) {
+    if (!current_)
+        return false;
+    TString line = record.count() > 0 ? record.at(0) : TString();
+    current_->stateIO(line, true);
+    current_->setViewStateSource(3);
+    return true;
+}
+
+void TEditManager::ioSessionStateList(TStringList& record, TStringList& group, bool load) {
+    const TString prefix("state=");
+    if (load) {
+        record.clear();
+        for (int i = 0; i < group.count(); ++i) {
+            const TString& line = group.at(i);
+            record.add(line.startsWith(prefix) ? line.mid(prefix.length()) : line);
+        }
+    } else {
+        group.clear();
+        for (int i = 0; i < record.count(); ++i)
+            group.add(prefix + record.at(i));
+    }
 }
 
 void TEditManager::onFileLoaded(TLDFile* file) {
@@ -179,6 +407,106 @@ void TEditManager::onFilesClosed(const std::vector<TLDFile*>& files) {
     setCurrentSession(next, false);
     for (TLDFile* f : files)
         removeSessionsOfFile(f);
+}
+
+// ---------------------------------------------------------------- settings setters
+
+namespace {
+void postEditOption(int option) {
+    if (TNotifyHub* hub = notifyHub()) {
+        TEditOptionNotification msg(nkEditOption, TEditOptionNotice{option});
+        hub->post(msg);
+    }
+}
+}  // namespace
+
+bool TEditManager::editHorFov() {
+    TEnvironmentManager* env = environmentManager();
+    double value = settings_.horFov;
+    if (!env || !env->inputNumber(value, TString("Horizontal field of view (degrees)"), TString("Input")))
+        return false;
+    value = std::isfinite(value) ? std::clamp(value, 1.0, 120.0) : settings_.horFov;
+    if (value != settings_.horFov) {
+        settings_.horFov = value;
+        postEditOption(escHorFov);
+    }
+    return true;
+}
+
+void TEditManager::setShowSnapInfo(bool on) {
+    settings_.showSnapInfo = on;
+    if (TEnvironmentManager* env = environmentManager())
+        env->requestRedraw(-1);
+    postEditOption(escShowSnapInfo);
+}
+
+void TEditManager::setUseHotTracking(bool on) {
+    settings_.useHotTracking = on;
+    if (TNotifyHub* hub = notifyHub()) {
+        THotTrackingNotification msg(nkHotTracking, THotTrackingNotice{htEditManager});
+        hub->post(msg);
+    }
+}
+
+void TEditManager::setUseXorGridLines(bool on, bool editorBgBlack) {
+    const bool effective = on && editorBgBlack;
+    if (effective == settings_.useXorGridLines)
+        return;
+    settings_.useXorGridLines = effective;
+    postEditOption(escXorGridLines);
+}
+
+void TEditManager::checkXorGridLines(bool editorBgBlack) {
+    if (settings_.useXorGridLines && !editorBgBlack)
+        settings_.useXorGridLines = false;
+}
+
+void TEditManager::getDefaultSteppingPresets(int& move, int& rotate) const {
+    const TGridStepping& moves = settings_.movePresets;
+    move = moves.indexOfCaption(TString("normal"));
+    if (move < 0)
+        move = moves.nearestIndex(10, 8, 10);
+    if (move < 0)
+        move = 0;
+    const auto& rotations = settings_.rotatePresets.presets;
+    rotate = 0;
+    if (rotations.size() < 2)
+        return;
+    long best = -1;
+    for (size_t i = 0; i < rotations.size(); ++i) {
+        const long distance = std::labs(long(rotations[i].step - 15));  // truncated toward zero
+        if (best < 0 || distance < best) {
+            best = distance;
+            rotate = int(i);
+        }
+    }
+}
+
+TEditManagerSession* TEditManager::activateSessionOfFile(TLDFile* file, bool force) {
+    if (!file)
+        return nullptr;
+    if (!force && current_ && current_->subFile() && current_->subFile()->file() == file)
+        return current_;
+    return activateSessionOf(file->mainSubFile(), false);
+}
+
+void TEditManager::editMainSubFile() {
+    if (!current_ || !current_->subFile() || !current_->subFile()->file())
+        return;
+    TLDFile* file = current_->subFile()->file();
+    if (current_->subFile() != file->mainSubFile())
+        activateSessionOfFile(file, true);
+}
+
+void TEditManager::orderFilesForReopen(std::vector<TLDFile*>& files) const {
+    for (TEditManagerSession* s : {previous_, current_}) {
+        TLDFile* f = s && s->subFile() ? s->subFile()->file() : nullptr;
+        auto it = std::find(files.begin(), files.end(), f);
+        if (!f || it == files.end() || it + 1 == files.end())
+            continue;
+        files.erase(it);
+        files.push_back(f);
+    }
 }
 
 // ---------------------------------------------------------------- working part and colour
@@ -223,13 +551,15 @@ void TEditManager::setWorkColorCore(TLDrawColor* color) {
     workColor_ = color;
     if (TNotifyHub* hub = notifyHub()) {
         TWorkPartNotice notice;
-        notice.colorCode = -1;
+        TLDLibraryLink* lib = ldservices::library();
+        notice.colorCode = color && lib ? lib->colorCode(color) : -1;
         TWorkPartNotification msg(nkWorkColor, notice);
         hub->post(msg);
     }
 }
 
 void TEditManager::onNotify(TAppNotification* msg) {
+    invalidateUsage(msg->kind(), msg);
     auto* doc = notificationCast<TLDFileNotification>(msg);
     if (!doc)
         return;

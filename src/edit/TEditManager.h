@@ -7,11 +7,17 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/TStringList.h"
+
+#include "app/TAppEnv.h"
 #include "app/TAppNotification.h"
+#include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
 #include "edit/TEditSettings.h"
 #include "edit/TWorkPart.h"
+#include "ldraw/library/TEditUsageLists.h"
 
+class TActionRegistry;
 class TEditManagerSession;
 class TLDFile;
 class TLDSubFile;
@@ -33,14 +39,29 @@ public:
     virtual TLDSubFile* openDocument(const TString& path) = 0;
     // Waits until no preparation job is queued or running, taking results in meanwhile.
     virtual void waitPrepIdle() = 0;
+    // A new in-memory document of the kind (0 model, 2 path part, 3 spring part); null when
+    // none can be made.
+    virtual TLDSubFile* newDocument(int docKind) { (void)docKind; return nullptr; }
 };
 
-class TEditManager : public TNotifyClient, public TOpenSessions {
+// One of the editing manager's hot-key contexts: registered, reporting its own context kind.
+class TEditHotKeyContext : public THotKeyGroup {
+public:
+    TEditHotKeyContext(TActionRegistry& registry, int kind) : THotKeyGroup(registry), kind_(kind) {}
+    int getKind() const override { return kind_; }
+
+private:
+    int kind_;
+};
+
+// New-document kinds; dkAsk asks the user.
+enum TNewDocKind : int { ndModel = 0, ndPart = 1, ndPath = 2, ndSpring = 3, ndAsk = 4 };
+
+class TEditManager : public TNotifyClient, public TOpenSessions, public TTitleSource {
 public:
     explicit TEditManager(TEditDocSource* source = nullptr);
     ~TEditManager() override;
 
-    int sessionCount() const { return int(sessions_.size()); }
     TEditManagerSession* sessionAt(int i) const { return sessions_[size_t(i)].get(); }
     TEditManagerSession* currentSession() const { return current_; }
     TEditManagerSession* previousSession() const { return previous_; }
@@ -55,8 +76,33 @@ public:
     void removeSessionsOfFile(const TLDFile* file);
     TEditManagerSession* activateSessionOf(TLDSubFile* subFile, bool create);
     bool switchToPreviousSession();
-    // A session made current for the file, or null (logged by the library when missing).
-    TEditManagerSession* openFile(const TString& name);
+    // A session made current for the file, or null (logged by the library when missing). An
+    // empty name starts a new document of the kind (ndAsk: the user chooses).
+    TEditManagerSession* openFile(const TString& name, int newKind = ndAsk);
+    // The open dialog; null when cancelled.
+    TEditManagerSession* askOpenFile();
+    void openFiles(const TStringList& names);
+    // ndAsk asks; false when refused or cancelled.
+    bool chooseNewFileKind(int& kind);
+    // A session (not made current) for a new in-memory document.
+    TEditManagerSession* newFileOfKind(int kind);
+    // A new subfile "subModel" (made unique) of the kind in the file (null: the current session's
+    // file), edited in a new current session; null when refused or impossible.
+    TEditManagerSession* newSubFileInFile(int kind, TLDFile* file);
+    // Asked when something needs a current session and there is none.
+    TEditManagerSession* askStartNewFile();
+    const TString& lastFileOpenDir() const { return settings_.lastFileOpenDir; }
+
+    // ---- session state records: line 0 the current session's state, then one line per edit
+    // window (none yet)
+    bool storeSessionState(TStringList& record);
+    bool restoreSessionState(const TStringList& record);
+    // The record as a text group: one "state=" line per record line.
+    static void ioSessionStateList(TStringList& record, TStringList& group, bool load);
+    TStringList& lastSessionState() { return lastSessionState_; }
+    TStringList& defSessionState() { return defSessionState_; }
+    const TStringList& lastSessionState() const { return lastSessionState_; }
+    const TStringList& defSessionState() const { return defSessionState_; }
     // Sessions for every subfile of a multi-part file that finished loading; none made current.
     void onFileLoaded(TLDFile* file);
     void onFilesClosed(const std::vector<TLDFile*>& files);
@@ -72,11 +118,59 @@ public:
     void setWorkColorLocked(bool on) { workColorLocked_ = on; }
 
     TEditSettings& settings() { return settings_; }
+    const TEditSettings& settings() const { return settings_; }
+
+    // ---- settings setters (kind 57 with the option code on a change)
+    // The number input; clamped to 1..120. False when cancelled.
+    bool editHorFov();
+    void setShowSnapInfo(bool on);
+    // Kind 29 with code 2.
+    void setUseHotTracking(bool on);
+    // Only with a black editor background.
+    void setUseXorGridLines(bool on, bool editorBgBlack);
+    // Clears the flag quietly when the background is not black.
+    void checkXorGridLines(bool editorBgBlack);
+    // The move preset "normal", else the one nearest to 10, 8, 10, else 0; the rotation preset
+    // nearest to 15 degrees (whole degrees of distance, the earlier on ties), 0 with fewer than two.
+    void getDefaultSteppingPresets(int& move, int& rotate) const;
+    // The current session when it edits a subfile of the file (unless forced), else the
+    // session of its main subfile.
+    TEditManagerSession* activateSessionOfFile(TLDFile* file, bool force);
+    void editMainSubFile();
+    // The previous session's file, then the current session's file, go to the end.
+    void orderFilesForReopen(std::vector<TLDFile*>& files) const;
     bool workColorLocked() const { return workColorLocked_; }
 
     void onNotify(TAppNotification* msg) override;
 
+    // ---- hot-key contexts, in creation order: kinds 0, 5, 6, 12, 7, 11, 8, 9, 10 (filled by
+    // the action tables); context 0 takes the keys routed to the manager
+    static constexpr int contextCount = 9;
+    THotKeyGroup* context(int index) const { return contexts_[size_t(index)].get(); }
+    THotKeyGroup* contextOfKind(int kind) const;
+    void handleFileKey(TGuiInputEvent& key);
+
+    // ---- usage lists: rebuilt only after the notifications that change them
+    TEditUsageLists& usage() { return usage_; }
+    int usageGeneration() const { return usageGeneration_; }
+    int sessionCount() const { return int(sessions_.size()); }
+    // TTitleSource
+    bool currentFileTitle(TString& title) const override;
+
 private:
+    // The sessions as the usage lists see them.
+    class UsageSource : public TEditUsageSource {
+    public:
+        explicit UsageSource(const TEditManager& manager) : manager_(manager) {}
+        int sessionCount() const override { return manager_.sessionCount(); }
+        TLDSubFile* sessionSubFile(int index) const override;
+        int currentSession() const override;
+        int sessionStepCount(int index) const override;
+
+    private:
+        const TEditManager& manager_;
+    };
+    void invalidateUsage(int kind, TAppNotification* msg);
     void postSession(int kind, TEditManagerSession* session, TEditManagerSession* other);
     void postWorkPart(bool flag);
 
@@ -88,4 +182,11 @@ private:
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
     TEditSettings settings_;
+    TStringList lastSessionState_;
+    TStringList defSessionState_;
+    std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
+    std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;
+    UsageSource usageSource_{*this};
+    TEditUsageLists usage_{&usageSource_};
+    int usageGeneration_ = 0;
 };

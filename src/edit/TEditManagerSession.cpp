@@ -10,6 +10,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -25,9 +26,22 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         hookInstalled_ = true;
     }
     subscribe(nkFilesClosing);
+    for (int kind = nkCollectPendingChanges; kind <= nkChangeScriptGroup; ++kind)  // the change notifications
+        subscribe(kind);
 }
 
 TEditManagerSession::~TEditManagerSession() {
+    // Every hot object once; none may reach back into the dying session.
+    std::vector<THotIntObj*> hot = retiredHot_;
+    for (THotIntObj* h : {activeHot_, currentHot_})
+        if (h && std::find(hot.begin(), hot.end(), h) == hot.end())
+            hot.push_back(h);
+    activeHot_ = currentHot_ = nullptr;
+    retiredHot_.clear();
+    for (THotIntObj* h : hot) {
+        h->detachSession();
+        delete h;
+    }
     if (hookInstalled_ && subFile_ && subFile_->file() && subFile_->file()->changeHook() == this)
         subFile_->file()->setChangeHook(nullptr);
     history_.clear();
@@ -264,6 +278,16 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
+    if (auto* change = notificationCast<TChangeNotification>(msg)) {
+        if (change->getSession() != this)
+            return;
+        // Deleted lines may be what the pointer is on; the published centre follows the change.
+        if (msg->kind() == nkChangeLineVisible)
+            setActiveHotObject(nullptr);
+        selBoundsDirty_ = true;
+        refreshSelCenter(true);
+        return;
+    }
     if (msg->kind() != nkFilesClosing)
         return;
     auto* closing = notificationCast<TLDFileNotification>(msg);
@@ -337,7 +361,10 @@ bool TEditManagerSession::rotateSelection(int axis, int direction) {
     getSelectionCenter(centre);
     TMatrix m;
     m.translate(-centre.x, -centre.y, -centre.z);
-    m.rotateGlobal(angle, axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, true);
+    // The axis of the grid frame.
+    TPoint3 a(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0);
+    a.rotateBy(editFrame_.orientation());
+    m.rotateGlobal(angle, a.x, a.y, a.z, true);
     m.translate(centre.x, centre.y, centre.z);
     transformSelection(m, false);
     return true;
@@ -356,6 +383,33 @@ void TEditManagerSession::setSelectionColor(TLDrawColor* color) {
         return;
     commitChange(std::move(group));
     setToolMode(0);
+    postColorUsed(color);
+}
+
+void TEditManagerSession::postPartUsed(TLDLineBase* line) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub || !line)
+        return;
+    TWorkPart used;
+    used.setLine(line);
+    TWorkPartNotice notice;
+    notice.part = &used;
+    notice.object = line;
+    TLDLibraryLink* lib = ldservices::library();
+    notice.colorCode = line->hasColor() && line->getColor() && lib ? lib->colorCode(line->getColor()) : -1;
+    TWorkPartNotification msg(nkPartUsed, notice);
+    hub->post(msg);
+}
+
+void TEditManagerSession::postColorUsed(TLDrawColor* color) {
+    TNotifyHub* hub = notifyHub();
+    TLDLibraryLink* lib = ldservices::library();
+    if (!hub || !color)
+        return;
+    TWorkPartNotice notice;
+    notice.colorCode = lib ? lib->colorCode(color) : -1;
+    TWorkPartNotification msg(nkColorUsed, notice);
+    hub->post(msg);
 }
 
 void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* color) {
@@ -365,9 +419,12 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
     selection_->collectLines(lines);
     auto refs = std::make_unique<TChangeList>(this, nkChange90);
     auto colors = std::make_unique<TChangeList>(this, nkChangeColor);
+    std::vector<TLDLineBase*> used;
     for (TLDLineBase* line : lines) {
         if (!line->isSubFileRef())
             continue;
+        if (line->getRefSubFile() != target || (color && color != line->getColor()))
+            used.push_back(line);
         refs->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
         if (color)
             colors->addColorItem(line, color);
@@ -382,6 +439,9 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
     } else {
         commitChange(std::move(refs));
     }
+    for (TLDLineBase* line : used)
+        postPartUsed(line);
+    postColorUsed(color);
     refreshAfterChange(true);
     setToolMode(0);
 }
@@ -428,6 +488,17 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (placed.empty())
         return placed;
     commitChange(std::move(group));
+    // Every part added once, every distinct colour once.
+    std::vector<TLDrawColor*> colors;
+    for (TLDLineBase* line : placed) {
+        if (line->isSubFileRef())
+            postPartUsed(line);
+        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
+        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
+            colors.push_back(c);
+    }
+    for (TLDrawColor* c : colors)
+        postColorUsed(c);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
     setToolMode(0);

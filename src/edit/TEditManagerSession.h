@@ -10,10 +10,15 @@
 
 #include "app/TNotifyHub.h"
 #include "edit/TChangeList.h"
+#include "edit/TEditFrame.h"
+#include "edit/THotIntObj.h"
+#include "edit/TSteppingPresets.h"
+#include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
 #include "ldraw/model/TLDChangeHook.h"
 
+class TEditorView;
 class TSessionSelection;
 class TEditSelection;
 class TLDSubFile;
@@ -80,6 +85,15 @@ public:
     // ---- editing operations
     void transformSelection(const TMatrix& m, bool moveCustomCenter);
     bool rotateSelection(int axis, int direction);
+    // The main item takes the grid frame's orientation at its place; the rest turns along.
+    // False with a custom centre or without a main item.
+    bool resetSelectionRotation();
+    // plane: a grid plane or gpAll. eachItem: every selected position snaps (answers true when
+    // a group was committed); else the selection moves by the snap of its centre.
+    bool snapSelectionToGrid(int plane, bool eachItem);
+    // Selected references to redirected parts ("~Moved to", aliases) refer to the part at the
+    // end instead, with its correction matrix and colour folded in; one compound entry.
+    bool removeRedirections();
     void setSelectionColor(TLDrawColor* color);
     // Every selected reference line refers to target afterwards; with a colour also recoloured
     // (one compound entry).
@@ -92,6 +106,89 @@ public:
     // The selection centre: the custom centre, else the main item's position.
     bool getSelectionCenter(TPoint3& out);
 
+    // ---- hot objects: the active one is under the pointer, the current one is dragged;
+    // a current object that is replaced is retired and deleted at the next purge
+    THotIntObj* setHotIntObj(void* target, int kind, void* other, TEditorView* view, std::unique_ptr<THotPath> path);
+    THotIntObj* setHotFromPath(const THotPath& path);
+    // Takes over an object that is neither current nor retired.
+    void setActiveHotObject(THotIntObj* object);
+    void setCurrentHotObject(THotIntObj* object);
+    void retireCurrentHotObject();
+    void purgeRetiredHotObjects();
+    // Lets go of the objects targeting the GUI object; they are deleted at the next purge.
+    void forgetHotTarget(const void* object);
+    THotIntObj* activeHotObject() const { return activeHot_; }
+    THotIntObj* currentHotObject() const { return currentHot_; }
+    int retiredHotCount() const { return int(retiredHot_.size()); }
+    // The current object's, else the active object's, else 1 (the selection image) with a
+    // selection, else 0.
+    int getPointerImage();
+    // Called by a hot object that is deleted.
+    void hotObjectGone(const THotIntObj* object);
+
+    // ---- the published selection centre (kind 67 when set non-silently)
+    void setSelCenter(const TMatrix* matrix, const TPoint3* offset, const TPoint3* centre, bool silent);
+    void refreshSelCenter(bool silent);
+    const TPoint3& publishedCentre() const { return centre_; }
+    const TPoint3& centreOffset() const { return centreOffset_; }
+    const TMatrix& centreMatrix() const { return centreMatrix_; }
+    // inFrame: mapped into the grid frame.
+    bool getSelectionCenter(TPoint3& out, bool inFrame);
+    // The main item's position (zero and false without one); mapped: through pointToWorld.
+    bool getSelectionPos(TPoint3& out, bool mapped);
+    void mapMainItemPoint(TPoint3& point, bool intoItem, bool viaFrame);
+    bool isStaticCenter() const;
+    bool setUseStaticCenter(bool on);
+    // One entry of kind 94.
+    void moveSelectionCenter(const TPoint3& vector, bool relative);
+    bool stepSelectionCenter(int axis, int direction);
+    void commitPublishedCentre();
+    bool resetCustomCentre();
+    // Recomputes the bounds of the selected lines; answers (and keeps) whether none contributed.
+    bool resetSelectionGrid();
+    const TBoundBox& selBounds() const { return selBounds_; }
+    bool selBoundsDirty() const { return selBoundsDirty_; }
+
+    // ---- insertion placement (kind 70 on a change)
+    void getInsertPlacement(TMatrix& out) const;
+    const TPoint3& insertPos() const { return insertPos_; }
+    const TMatrix& insertOri() const { return insertOri_; }
+    bool insertOriSet() const { return insertOriSet_; }
+    void setInsertOrientation(const TMatrix& m, bool refreshCentre, bool explicitSet);
+    void setInsertFromMatrix(const TMatrix& m, bool direct);
+    void setInsertPlacement(const TPoint3& pos, const TMatrix& ori);
+    bool insertFromSelection();
+    void resetInsertPlacement();
+    void insertFromWorkPart();
+    bool mainItemPlacement(TPoint3& pos, TMatrix& ori, bool inFrame);
+    bool workPartShowable() const;
+
+    // ---- saved view state: bracketed properties ("[intMode=editNorm] [editPinWanted=true] ...");
+    // reading keeps the current value for a missing or unreadable key
+    void stateIO(TString& text, bool reading);
+    // Nothing once initialised; else copied from the other session, or read from the editing
+    // manager's stored record ("last" or "def" as the settings say).
+    void initViewState(TEditManagerSession* other);
+    void copyViewState(const TEditManagerSession& other);
+    int viewStateSource() const { return viewStateSource_; }
+    void setViewStateSource(int source) { viewStateSource_ = source; }
+    int snapMode() const { return snapMode_; }
+    bool editPinWanted() const { return editPinWanted_; }
+    void setEditPinWanted(bool on) { editPinWanted_ = on; }
+
+    // ---- grid frame and moves by grid steps
+    TEditFrame& editFrame() { return editFrame_; }
+    void setGridFrame(const TPoint3& origin, const TMatrix& orientation);
+    void gridFrameFromMainItem();
+    bool gridFrameCommand(bool reset, bool toggle);
+    bool moveSelectionBy(const TPoint3& vector);
+    bool stepSelection(int axis, int direction);
+    // The editing manager's move preset at stepMoveIndex, else this session's own.
+    const TPosStepPreset& movePreset() const;
+    void setMovePreset(const TPosStepPreset& preset) { movePreset_ = preset; }
+    int stepMoveIndex() const { return stepMoveIndex_; }
+    void setStepMoveIndex(int index) { stepMoveIndex_ = index; }
+
     void onNotify(TAppNotification* msg) override;
 
     // Messages of refused operations when no environment manager shows them.
@@ -102,7 +199,14 @@ private:
     void afterChange(const TLDChange& change) override;
     void showMessage(const char* text);
     void flushChanged();
-    void setToolMode(int mode) { toolMode_ = mode; }
+    // Posts kind 66 on a change; every change drops the explicit insertion orientation.
+    void setToolMode(int mode);
+    void postSessionKind(int kind, int value0 = 0);
+    // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
+    void postPartUsed(TLDLineBase* line);
+    void postColorUsed(TLDrawColor* color);
+    bool hotTracking() const;
+    bool isRetired(const THotIntObj* object) const;
 
     std::vector<std::unique_ptr<TChangeList>> history_;
     int historyPos_ = -1;
@@ -117,4 +221,26 @@ private:
     int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;
     TString lastMessage_;
+
+    THotIntObj* activeHot_ = nullptr;   // owned unless also current or retired
+    THotIntObj* currentHot_ = nullptr;  // owned through retiredHot_ once retired
+    std::vector<THotIntObj*> retiredHot_;  // owned
+    TMatrix centreMatrix_;
+    TPoint3 centreOffset_{0, 0, 0};
+    TPoint3 centre_{0, 0, 0};
+    TBoundBox selBounds_;
+    bool selBoundsDirty_ = true;
+    TPoint3 insertPos_{0, 0, 0};
+    TMatrix insertOri_;
+    bool insertOriSet_ = false;
+    TEditFrame editFrame_{this};
+    int stepMoveIndex_ = 0;
+    TPosStepPreset movePreset_;
+    bool editPinWanted_ = true, editRectWanted_ = true, selGridWanted_ = false, partInfoWanted_ = true;
+    bool useBufExChg_ = true, docInfoWanted_ = true, autoHideAniPanel_ = false, useCompassInAniMode_ = false;
+    bool aniCamsEnabled_ = true;
+    int dynPartsIntMode_ = 0;          // "normal", "highPrio"
+    int snapMode_ = 1;                 // "none", "rel", "abs"
+    int contentHandlerRegenMode_ = 0;  // "majorBG", "majorDir", "minorDir", "manualBG"
+    int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
 };

@@ -6,7 +6,9 @@
 #include "app/TAppNotification.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
 
 namespace {
 uint32_t stampCounter = 0;
@@ -210,6 +212,50 @@ int TEditSelection::indexOfLine(const TLDLineBase* line) {
         if (!items_[size_t(i)]->nested && items_[size_t(i)]->last() == line)
             return i;
     return -1;
+}
+
+int TEditSelection::indexOfTarget(const TLDLineBase* line) const {
+    if (!line)
+        return -1;
+    for (int i = 0; i < count(); ++i)
+        if (items_[size_t(i)]->line() == line)
+            return i;
+    return -1;
+}
+
+int TEditSelection::indexOfEqual(const TSelItem& item) const {
+    for (int i = 0; i < count(); ++i)
+        if (items_[size_t(i)]->line() == item.line() && items_[size_t(i)]->sameAs(item))
+            return i;
+    return -1;
+}
+
+TLDSubFile* TEditSelection::getSubFile() const { return session_ ? session_->subFile() : nullptr; }
+
+bool TEditSelection::usesAnyFile(const std::vector<TLDFile*>& files, bool includeGroups) const {
+    auto listed = [&](const TEditSelection* set) {
+        const TLDSubFile* s = set ? set->getSubFile() : nullptr;
+        return s && std::find(files.begin(), files.end(), s->file()) != files.end();
+    };
+    if (listed(this))
+        return true;
+    if (includeGroups)
+        for (const auto& item : items_)
+            if (item->nested && item->nested != this && item->nested->usesAnyFile(files, true))
+                return true;
+    return false;
+}
+
+bool TEditSelection::anyItemTest(const std::function<bool(const TSelItem&)>& test) const {
+    for (const auto& item : items_) {
+        if (item->nested && item->nested != this) {
+            if (item->nested->anyItemTest(test))
+                return true;
+        } else if (test(*item)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TEditSelection::setMainByLine(const TLDRefChain& path) {
@@ -500,4 +546,26 @@ void TSessionSelection::onNotify(TAppNotification* msg) {
     if (kind == nkCurrentSession)
         return;
     TEditSelection::onNotify(msg);
+}
+
+void transformLineSet(const TEditSelection& set, const TMatrix& m,
+                      const std::function<void(const TSelItem& entry, const TMatrix& absolute)>& place) {
+    for (int i = 0; i < set.count(); ++i) {
+        const TSelItem* entry = set.itemAt(i);
+        TMatrix a;
+        if (!entry->getMatrix(a))
+            continue;
+        if (entry->nested && entry->nested != &set) {
+            TMatrix inverse = a;
+            inverse.invert();
+            TMatrix conjugated;
+            conjugated.mul(a, m);
+            conjugated.mul(conjugated, inverse);
+            transformLineSet(*entry->nested, conjugated, place);
+        } else {
+            TMatrix absolute;
+            absolute.mul(a, m);
+            place(*entry, absolute);
+        }
+    }
 }

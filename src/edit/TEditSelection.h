@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,9 @@
 
 class TEditManagerSession;
 class TEditSelection;
+class TLDFile;
 class TLDLineBase;
+class TLDSubFile;
 class TLDrawColor;
 
 // Why a selection changed (selection notification 38).
@@ -92,6 +95,16 @@ public:
     bool getMainItemMatrix(TMatrix& out);
     bool getMainPosition(TPoint3& out);
     int indexOfLine(const TLDLineBase* line);
+    // The first item whose selected line is the object; -1 for null or none.
+    int indexOfTarget(const TLDLineBase* line) const;
+    // The first item with the same target and an equal line path; -1 when none.
+    int indexOfEqual(const TSelItem& item) const;
+    // The session's subfile, null without a session.
+    TLDSubFile* getSubFile() const;
+    // The session's file is listed; with groups also the file of any nested set's session.
+    bool usesAnyFile(const std::vector<TLDFile*>& files, bool includeGroups) const;
+    // Any item, nested sets' items included, passes the test.
+    bool anyItemTest(const std::function<bool(const TSelItem&)>& test) const;
     void setMainByLine(const TLDRefChain& path);
 
     // ---- centre
@@ -158,6 +171,12 @@ public:
 private:
     bool staticCenter_ = false;
 };
+
+// Applies m (a change after the current placements, in the set's space) to every line the set
+// reaches: place gets each entry and its new absolute matrix; a nested set is transformed in its
+// entry's frame (m conjugated by the entry's absolute matrix).
+void transformLineSet(const TEditSelection& set, const TMatrix& m,
+                      const std::function<void(const TSelItem& entry, const TMatrix& absolute)>& place);
 
 // The next value of the selection stamp counter shared by every set (equality tests only).
 uint32_t nextSelectionStamp();

@@ -141,3 +141,24 @@ TString TRotationStepping::hint(int index) const {
         return format("Change rotation stepping to #%s.", intText(index + 1));
     return format("Change rotation stepping to %s degrees.", presets[size_t(index)].stepText());
 }
+
+int TGridStepping::indexOfCaption(const TString& caption) const {
+    for (int i = 0; i < count(); ++i)
+        if (presets[size_t(i)].caption.equals(caption, true))
+            return i;
+    return -1;
+}
+
+int TGridStepping::nearestIndex(double x, double y, double z) const {
+    int best = -1;
+    double bestDistance = 0;
+    for (int i = 0; i < count(); ++i) {
+        const TPosStepPreset& p = presets[size_t(i)];
+        const double d = std::fabs(p.stepX - x) + std::fabs(p.stepY - y) + std::fabs(p.stepZ - z);
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}

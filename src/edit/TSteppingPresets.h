@@ -55,6 +55,10 @@ public:
     void addFromText(const TString& line) { presets.emplace_back(line); }
     TString caption(int index) const;
     TString hint(int index) const;
+    // The first preset captioned so, letter case ignored; -1 when none.
+    int indexOfCaption(const TString& caption) const;
+    // The preset with the least |dx| + |dy| + |dz| (the earlier on ties); -1 for an empty list.
+    int nearestIndex(double x, double y, double z) const;
 };
 
 class TRotationStepping {

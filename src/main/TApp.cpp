@@ -25,6 +25,8 @@
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
@@ -118,13 +120,63 @@ private:
     TApp& app_;
 };
 
+// The editing manager and what it asks of the library: documents to open, loaded files to take
+// up. Made after the library manager, deleted before it.
+class TApp::EditLinks : public TEditDocSource, public TLDEditorLink {
+public:
+    explicit EditLinks(TLDrawManager& library) : library_(library) {
+        TLDManagerLinks links = library_.links();
+        previous_ = links.editor;
+        links.editor = this;
+        library_.setLinks(links);
+        manager = std::make_unique<TEditManager>(this);
+    }
+    ~EditLinks() override {
+        manager.reset();
+        TLDManagerLinks links = library_.links();
+        if (links.editor == this) {
+            links.editor = previous_;
+            library_.setLinks(links);
+        }
+    }
+
+    TLDSubFile* findLoadedSubFile(const TString& nameOrPath) override { return library_.findOpenSubFile(nameOrPath); }
+    TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
+    void waitPrepIdle() override { library_.waitIdle(); }
+    TLDSubFile* newDocument(int docKind) override { return library_.newFile(TLDDocKind(docKind), nullptr); }
+
+    void fileLoaded(TLDFile* file) override {
+        manager->onFileLoaded(file);
+        if (previous_)
+            previous_->fileLoaded(file);
+    }
+    bool reopenFile(const TString& path) override { return manager->openFile(path, ndAsk) != nullptr; }
+    double horFOV() const override { return manager->settings().horFov; }
+    void redrawAll() override {
+        if (previous_)
+            previous_->redrawAll();
+    }
+    void refreshSubFile(TLDSubFile* subFile) override {
+        if (previous_)
+            previous_->refreshSubFile(subFile);
+    }
+
+    std::unique_ptr<TEditManager> manager;
+
+private:
+    TLDrawManager& library_;
+    TLDEditorLink* previous_ = nullptr;
+};
+
 // The files that arrive (command line, drop, a second start) go through the window manager to
-// here; until edit sessions exist, opening a file loads it into the library.
+// here and open as edit sessions.
 class TApp::ShellEditing : public TEnvEditing {
 public:
     explicit ShellEditing(TApp& app) : app_(app) {}
-    int sessionCount() const override { return 0; }
-    bool currentHasSubfile() const override { return false; }
+    int sessionCount() const override { return editManager() ? editManager()->sessionCount() : 0; }
+    bool currentHasSubfile() const override {
+        return editManager() && editManager()->currentSession() && editManager()->currentSession()->subFile();
+    }
     void setScriptFile(const TString&) override {}
     void useByReference(const TStringList&) override {}
     bool openFile(const TString& name, int) override {
@@ -393,14 +445,24 @@ void TApp::installManagers() {
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
     });
 
-    // The GUI template manager (with the GUI colours and fonts) and the resource manager take
-    // their slots here, between the environment manager and the font manager.
+    // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
+    // FreeType starts, and watched through the file monitor once the program has started.
+    installGuiTemplate(life, guiTemplate_, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
+    // ---- The resource manager's slot (amResourceManager): installed here, after the GUI
+    // template manager and before the font manager.
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
+    life.setManager(
+        amEditManager,
+        [this] {
+            if (library_.manager)
+                editLinks_ = std::make_unique<EditLinks>(*library_.manager);
+        },
+        [this] { editLinks_.reset(); });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {
@@ -459,7 +521,10 @@ void TApp::openFiles(const TStringList& names) {
             continue;
         }
         logMessage(defaultLog(), logLevelProgress, "Loading \"%s\".", shown.c_str());
-        library_.manager->loadFileByPath(name, false, nullptr);
+        if (TEditManager* edit = editManager())
+            edit->openFile(name, ndAsk);
+        else
+            library_.manager->loadFileByPath(name, false, nullptr);
     }
 }
 

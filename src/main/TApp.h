@@ -19,6 +19,7 @@
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
+#include "gui/TGuiTemplateStartup.h"
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
@@ -67,6 +68,7 @@ public:
 private:
     class ShellClient;
     class ShellEditing;
+    class EditLinks;
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -94,7 +96,9 @@ private:
     TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<ShellEditing> shellEditing_;
+    std::unique_ptr<EditLinks> editLinks_;
     std::unique_ptr<TDrawList> drawList_;
+    TGuiTemplateParts guiTemplate_;
     TFontParts fonts_;
     TRendererParts renderer_;
     TLibraryParts library_;

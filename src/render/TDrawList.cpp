@@ -25,6 +25,7 @@ void TDrawList::reset() {
     indices32_.clear();
     commands_.clear();
     viewport_ = TRect();
+    scissor_ = TRect();
     clip_ = TRect(0, 0, 1 << 30, 1 << 30);
     originX_ = originY_ = 0;
     stack_.clear();
@@ -36,8 +37,24 @@ void TDrawList::setViewport(const TRect& canvasRect) {
     c.rect = canvasRect;
     commands_.push_back(c);
     viewport_ = canvasRect;
+    scissor_ = canvasRect;
     clip_ = TRect(0, 0, canvasRect.w, canvasRect.h);
     originX_ = originY_ = 0;
+    stack_.clear();
+}
+
+void TDrawList::setScissor(const TRect& canvasRect) {
+    TDrawCommand c;
+    c.op = TDrawOp::scissor;
+    c.rect = canvasRect;
+    commands_.push_back(c);
+    scissor_ = canvasRect;
+    // To viewport pixels with the origin top-left: y flips inside the viewport.
+    const TRect r(canvasRect.x - viewport_.x, viewport_.y + viewport_.h - (canvasRect.y + canvasRect.h), canvasRect.w,
+                  canvasRect.h);
+    clip_ = intersectRect(r, TRect(0, 0, viewport_.w, viewport_.h));
+    originX_ = r.x;
+    originY_ = r.y;
     stack_.clear();
 }
 
@@ -46,7 +63,7 @@ void TDrawList::clear(TDrawColor color, bool colorBuffer, bool depthBuffer) {
         return;
     TDrawCommand c;
     c.op = TDrawOp::clear;
-    c.rect = viewport_;
+    c.rect = scissor_;
     c.clearColor = color;
     c.clearColorBuffer = colorBuffer;
     c.clearDepthBuffer = depthBuffer;

@@ -59,7 +59,8 @@ enum class TDrawOp : uint8_t {
     triangles,  // indexed triangles
     lines,      // indexed line segments
     viewport,   // viewport and scissor to rect; later drawing is relative to it
-    clear,      // clears colour and/or depth inside the current viewport
+    scissor,    // scissor to rect; the viewport stays
+    clear,      // clears colour and/or depth inside rect (the current scissor box)
     copyFront,  // rect copied from the front buffer
     paint3D,    // rect handed to a 3D painter
 };
@@ -67,7 +68,7 @@ enum class TDrawOp : uint8_t {
 struct TDrawCommand {
     TDrawOp op = TDrawOp::triangles;
     // triangles, lines: the clip rectangle (viewport pixels, top-left origin);
-    // viewport, copyFront, paint3D: canvas pixels, bottom-left origin.
+    // viewport, scissor, clear, copyFront, paint3D: canvas pixels, bottom-left origin.
     TRect rect;
     TDrawTexture texture;
     int baseVertex = 0;  // indices count from this vertex
@@ -92,6 +93,10 @@ public:
     // ---- per window
     // Viewport and scissor; drops the window stack.
     void setViewport(const TRect& canvasRect);
+    // Scissor only: the viewport stays, drawing moves its origin to the rectangle's top-left
+    // corner and clips to it; drops the window stack.
+    void setScissor(const TRect& canvasRect);
+    // Clears inside the current scissor box.
     void clear(TDrawColor color, bool colorBuffer, bool depthBuffer);
     void copyFromFront(const TRect& canvasRect);
     // A rectangle of the current window (its pixels, top-left origin) for a 3D painter; clipped
@@ -154,6 +159,7 @@ private:
     std::vector<uint32_t> indices32_;
     std::vector<TDrawCommand> commands_;
     TRect viewport_;
+    TRect scissor_;
     TRect clip_ = TRect(0, 0, 1 << 30, 1 << 30);
     int originX_ = 0, originY_ = 0;
     std::vector<Frame> stack_;

@@ -289,7 +289,7 @@ TEST_F(SeedWorld, ShippedSeedsFillEveryFolder) {
         EXPECT_FALSE(env->seededFolder(i).isEmptyFolder()) << seedFolders[i].seedName;
         EXPECT_GT(env->seedState(i).lastFullUpdate, 0) << seedFolders[i].seedName;
     }
-    EXPECT_NE(zarvo_test::readBytes(native("data/zarvo/gui/main.gui")).find("[colors]"), std::string::npos);
+    EXPECT_NE(zarvo_test::readBytes(native("data/zarvo/gui/default/main.gui")).find("[colors]"), std::string::npos);
     EXPECT_TRUE(zplat::fileInfo(native("data/zarvo/colorBin/basic/root.cbg")).isFile);
     TStringList povConfigs;
     EXPECT_EQ(povConfigs.count(), 0);

@@ -158,6 +158,67 @@ TEST_F(GuiWidget, KeptFramesDrawOnlyPendingWindows) {
     EXPECT_GT(copies, 0) << "the unchanged windows are copied from the front buffer";
 }
 
+namespace {
+
+// A window that records a line in its content, in its own colour, with or without a viewport.
+class FramedWindow : public TGuiWindow {
+public:
+    bool ownViewport = true;
+    void drawContent(TDrawList& list) override { list.addRect(TRect(0, 0, 4, 4), TDrawColor{1, 2, 3, 255}); }
+    TDrawColor clearColor() const override { return TDrawColor{9, 8, 7, 255}; }
+    bool usesWindowViewport() const override { return ownViewport; }
+};
+
+std::vector<TDrawOp> opsOf(const TDrawList& list) {
+    std::vector<TDrawOp> ops;
+    for (const TDrawCommand& c : list.commands())
+        ops.push_back(c.op);
+    return ops;
+}
+
+}  // namespace
+
+TEST_F(GuiWidget, RenderingFixesViewportScissorClearAndContentOrder) {
+    FramedWindow w;
+    w.setBounds(TRect(100, 50, 40, 30), true);
+    w.setWaitsForBackground(true);
+    TDrawList list;
+    EXPECT_TRUE(w.renderIfPending(list));  // new windows are pending
+    EXPECT_FALSE(w.waitsForBackground());
+    EXPECT_EQ(opsOf(list), (std::vector<TDrawOp>{TDrawOp::viewport, TDrawOp::scissor, TDrawOp::clear,
+                                                 TDrawOp::triangles}));
+    const TDrawCommand& clear = list.commands()[2];
+    EXPECT_EQ(clear.rect, TRect(100, 50, 40, 30));
+    EXPECT_EQ(clear.clearColor, (TDrawColor{9, 8, 7, 255}));
+    EXPECT_TRUE(clear.clearColorBuffer && clear.clearDepthBuffer);
+
+    // Not pending: nothing is recorded.
+    w.clearPending();
+    list.reset();
+    EXPECT_FALSE(w.renderIfPending(list));
+    EXPECT_TRUE(list.commands().empty());
+}
+
+TEST_F(GuiWidget, AWindowWithoutItsOwnViewportIsStillClippedAndClearedToItsRectangle) {
+    FramedWindow w;
+    w.ownViewport = false;
+    w.setBounds(TRect(100, 50, 40, 30), true);
+    TDrawList list;
+    list.setViewport(TRect(0, 0, 800, 600));
+    EXPECT_TRUE(w.renderWindow(list));
+    EXPECT_EQ(opsOf(list), (std::vector<TDrawOp>{TDrawOp::viewport, TDrawOp::scissor, TDrawOp::clear,
+                                                 TDrawOp::triangles}));
+    EXPECT_EQ(list.commands()[0].rect, TRect(0, 0, 800, 600));  // the viewport it found
+    EXPECT_EQ(list.commands()[1].rect, TRect(100, 50, 40, 30));
+    EXPECT_EQ(list.commands()[2].rect, TRect(100, 50, 40, 30));
+    // The content lands at the window's top-left corner inside the canvas viewport (y down):
+    // 600 - (50 + 30) = 520, and is clipped to the window.
+    const TDrawCommand& content = list.commands()[3];
+    EXPECT_EQ(content.rect, TRect(100, 520, 40, 30));
+    EXPECT_EQ(list.vertices()[size_t(content.baseVertex)].x, 100.0f);
+    EXPECT_EQ(list.vertices()[size_t(content.baseVertex)].y, 520.0f);
+}
+
 TEST_F(GuiWidget, StateGroupNameOnlyForPersistingWidgets) {
     std::vector<std::string> journal;
     FakeWindow w(journal, "w");

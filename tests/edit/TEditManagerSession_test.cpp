@@ -281,3 +281,36 @@ TEST(TEditManagerSessionSteps, InsertAndDeleteStepsAreEntriesWithTheirMessages) 
 }
 
 }  // namespace
+
+namespace {
+
+struct UsedKinds : TNotifyClient {
+    UsedKinds() {
+        subscribe(54);
+        subscribe(55);
+    }
+    void onNotify(TAppNotification* msg) override {
+        auto* n = notificationCast<TWorkPartNotification>(msg);
+        seen.emplace_back(msg->kind(), n ? n->payload().colorCode : -2);
+    }
+    std::vector<std::pair<int, int>> seen;
+};
+
+// Parts and colours that an edit adds or applies are announced: each part once, each colour once.
+TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
+    EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    UsedKinds used;
+    const auto parts = EditFixture::placed(s);  // colours 4, 1 and 14
+    std::vector<std::unique_ptr<TLDLineBase>> lines;
+    for (int i : {0, 1, 0})
+        lines.push_back(parts[size_t(i)]->clone(nullptr, nullptr, s->subFile()->file(), s->subFile()));
+    ASSERT_EQ(s->insertLines(std::move(lines), -1).size(), 3u);
+    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 4}, {54, 1}, {54, 4}, {55, 4}, {55, 1}}));
+
+    used.seen.clear();
+    s->setSelectionColor(fx.docs.getColor(14));
+    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{55, 14}}));
+}
+
+}  // namespace

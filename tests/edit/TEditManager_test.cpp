@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "edit/EditFixture.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
 #include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
 #include <map>
@@ -209,3 +211,336 @@ TEST(TEditManager, InsertingPicksTheWorkingPartAndColourFromTheNewLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The common dialogs answering from a script: the choice made and the notices accepted.
+struct ScriptedDialogs : TCommonDialogs {
+    bool runQuestionDlg(bool&, const TString& text, const TString&, const TString&, int) override {
+        questions.push_back(text.toUtf8());
+        return acceptNotice;
+    }
+    int runChoiceDlg(const TString& caption, const TString&, const TStringList& items, const TStringList*,
+                     int) override {
+        captions.push_back(caption.toUtf8());
+        for (int i = 0; i < items.count(); ++i)
+            offered.push_back(items.at(i).toUtf8());
+        return choice;
+    }
+    bool runFileReloadDlg(TFileReloadList&) override { return false; }
+    int choice = -1;
+    bool acceptNotice = true;
+    std::vector<std::string> questions, captions, offered;
+};
+
+struct NewDocSource : FakeSource {
+    using FakeSource::FakeSource;
+    TLDSubFile* newDocument(int kind) override {
+        kinds.push_back(kind);
+        return docs->load("\\new" + std::to_string(kinds.size()) + ".ldr", "0 New\r\n")->mainSubFile();
+    }
+    DocFixture* docs = nullptr;
+    std::vector<int> kinds;
+};
+
+}  // namespace
+
+TEST(TEditManager, NewDocumentsFollowTheKindChoiceAndItsNotices) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    ScriptedDialogs dialogs;
+    TEnvDialogLinks links;
+    links.common = &dialogs;
+    env.setDialogLinks(links);
+    {
+        DocFixture docs;
+        NewDocSource source(docs);
+        source.docs = &docs;
+        TEditManager manager(&source);
+        struct Case {
+            int choice;
+            bool accept;
+            int made;  // -1: nothing
+        } cases[] = {{-1, true, -1}, {0, true, ndModel}, {1, false, -1}, {1, true, ndPath}, {2, true, ndSpring}};
+        for (const Case& c : cases) {
+            dialogs.choice = c.choice;
+            dialogs.acceptNotice = c.accept;
+            source.kinds.clear();
+            TEditManagerSession* s = manager.openFile(TString(), ndAsk);
+            if (c.made < 0) {
+                EXPECT_EQ(s, nullptr) << c.choice;
+                EXPECT_TRUE(source.kinds.empty()) << c.choice;
+            } else {
+                ASSERT_NE(s, nullptr) << c.choice;
+                EXPECT_EQ(manager.currentSession(), s);
+                EXPECT_EQ(source.kinds, std::vector<int>{c.made});
+            }
+        }
+        EXPECT_EQ(dialogs.captions.front(), "Start a new LDraw (sub)file.");
+        EXPECT_EQ(std::vector<std::string>(dialogs.offered.begin(), dialogs.offered.begin() + 3),
+                  (std::vector<std::string>{"Model", "Path part", "Spring part"}))
+            << "\"Part\" is never offered";
+        // A given kind asks nothing.
+        const size_t asked = dialogs.captions.size();
+        EXPECT_NE(manager.openFile(TString(), ndModel), nullptr);
+        EXPECT_EQ(dialogs.captions.size(), asked);
+        // Without the open dialog's answer nothing opens.
+        EXPECT_EQ(manager.askOpenFile(), nullptr);
+    }
+    setEnvironmentManager(nullptr);
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, NineRegisteredContextsAndUsageListsRebuiltOnlyWhenDirty) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\car.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n";
+        TEditManager manager(&source);
+        const int kinds[] = {0, 5, 6, 12, 7, 11, 8, 9, 10};
+        for (int i = 0; i < TEditManager::contextCount; ++i) {
+            THotKeyGroup* c = manager.context(i);
+            EXPECT_TRUE(c->isRegistered());
+            EXPECT_EQ(c->getKind(), kinds[i]);
+            EXPECT_EQ(c->count(), 0);
+            TString key;
+            c->getContextKey(key);
+            EXPECT_EQ(key.toUtf8(), hotKeyContextKeys[kinds[i]]);
+        }
+        EXPECT_EQ(manager.contextOfKind(hkcSourceWin), manager.context(3));
+
+        TEditManagerSession* s = manager.openFile(TString("\\m\\car.ldr"));
+        ASSERT_NE(s, nullptr);
+        TEditUsageLists& usage = manager.usage();
+        const auto* used = &usage.getSessionSubFiles(false, true);
+        EXPECT_FALSE(usage.isDirty(TEditUsageLists::ulSession));
+        // The generation steps as the invalidation table says.
+        struct Step {
+            int kind;
+            int raise;
+            bool sessionDirty;
+        } steps[] = {{nkCurStep, 1, false}, {nkChangeColor, 3, false}, {87, 4, true}, {nkSessionOpened, 4, true}};
+        for (const Step& st : steps) {
+            usage.getSessionSubFiles(false, true);
+            const int before = manager.usageGeneration();
+            TSessionNotice notice;
+            notice.session = s;
+            TSessionNotification msg(st.kind, notice);
+            manager.onNotify(&msg);
+            EXPECT_EQ(manager.usageGeneration() - before, st.raise) << st.kind;
+            EXPECT_EQ(usage.isDirty(TEditUsageLists::ulSession), st.sessionDirty) << st.kind;
+        }
+        EXPECT_EQ(&usage.getSessionSubFiles(false, true), used) << "rebuilt in place";
+
+        // A switch between files raises 3 and marks the file's list; the title names the file.
+        const int before = manager.usageGeneration();
+        manager.setCurrentSession(nullptr, false);
+        EXPECT_EQ(manager.usageGeneration() - before, 3);
+        EXPECT_TRUE(usage.isDirty(TEditUsageLists::ulFile));
+        TString title;
+        EXPECT_FALSE(manager.currentFileTitle(title));
+        manager.setCurrentSession(s, false);
+        ASSERT_TRUE(manager.currentFileTitle(title));
+        EXPECT_NE(title.toUtf8().find("car.ldr"), std::string::npos) << title.toUtf8();
+    }
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\a.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        source.texts["\\m\\b.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        TStringList record;
+        EXPECT_FALSE(manager.storeSessionState(record)) << "no current session";
+        EXPECT_EQ(record.count(), 0);
+
+        TEditManagerSession* a = manager.openFile(TString("\\m\\a.ldr"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->viewStateSource(), 1);
+        a->setIntMode(imView);
+        a->setEditPinWanted(false);
+        a->setStepMoveIndex(2);
+        ASSERT_TRUE(manager.storeSessionState(record));
+        ASSERT_EQ(record.count(), 1);
+        const std::string text = record.at(0).toUtf8();
+        EXPECT_NE(text.find("[intMode=view]"), std::string::npos) << text;
+        EXPECT_NE(text.find("[editPinWanted=false]"), std::string::npos) << text;
+        EXPECT_NE(text.find("[stepMoveIndex=2]"), std::string::npos) << text;
+
+        // A new session takes the state of the one it follows; the switch stores the last record.
+        TEditManagerSession* b = manager.openFile(TString("\\m\\b.ldr"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->viewStateSource(), 2);
+        EXPECT_EQ(b->intMode(), imView);
+        EXPECT_FALSE(b->editPinWanted());
+        EXPECT_EQ(b->stepMoveIndex(), 2);
+        EXPECT_EQ(manager.lastSessionState().at(0).toUtf8(), text);
+
+        // Restoring reads line 0 (a missing key keeps its value) and marks the source.
+        TStringList stored;
+        stored.add(TString("[intMode=editNest] [bogus=1]"));
+        ASSERT_TRUE(manager.restoreSessionState(stored));
+        EXPECT_EQ(b->intMode(), imNested);
+        EXPECT_FALSE(b->editPinWanted());
+        EXPECT_EQ(b->viewStateSource(), 3);
+
+        // The settings group: "state=" before every line, taken off on reading.
+        TStringList group, back;
+        TEditManager::ioSessionStateList(stored, group, false);
+        EXPECT_EQ(group.at(0).toUtf8(), "state=[intMode=editNest] [bogus=1]");
+        TEditManager::ioSessionStateList(back, group, true);
+        EXPECT_EQ(back.at(0).toUtf8(), stored.at(0).toUtf8());
+    }
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, DefaultSteppingPresetsAndSettingSetters) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        TEditManager manager(nullptr);
+        struct Case {
+            std::vector<const char*> rotations;
+            int expected;
+        } cases[] = {{{"22.5,4", "7.5,4"}, 0}, {{"15.9,1", "14.5,1"}, 0}, {{"90,1", "10,1", "15,1"}, 2}, {{"45,1"}, 0}};
+        for (const Case& c : cases) {
+            manager.settings().rotatePresets.clear();
+            for (const char* line : c.rotations)
+                manager.settings().rotatePresets.addFromText(TString(line));
+            int move = -1, rotate = -1;
+            manager.getDefaultSteppingPresets(move, rotate);
+            EXPECT_EQ(rotate, c.expected) << c.rotations.front();
+        }
+        TGridStepping& moves = manager.settings().movePresets;
+        moves.clear();
+        moves.addFromText(TString("Coarse->20,24,20, 4,6,4, 10"));
+        moves.addFromText(TString("Fine->5,8,5, 4,6,4, 10"));
+        int move = -1, rotate = -1;
+        manager.getDefaultSteppingPresets(move, rotate);
+        EXPECT_EQ(move, 1);
+        moves.addFromText(TString("Normal->10,8,10, 4,6,4, 10"));
+        manager.getDefaultSteppingPresets(move, rotate);
+        EXPECT_EQ(move, 2);
+
+        struct Options : TNotifyClient {
+            Options() { subscribe(57); }
+            void onNotify(TAppNotification* msg) override {
+                codes.push_back(notificationCast<TEditOptionNotification>(msg)->payload().option);
+            }
+            std::vector<int> codes;
+        } options;
+        manager.settings().useXorGridLines = false;
+        manager.setUseXorGridLines(true, false);
+        EXPECT_FALSE(manager.settings().useXorGridLines) << "not on a coloured background";
+        EXPECT_TRUE(options.codes.empty());
+        manager.setUseXorGridLines(true, true);
+        EXPECT_TRUE(manager.settings().useXorGridLines);
+        manager.checkXorGridLines(false);
+        EXPECT_FALSE(manager.settings().useXorGridLines);
+        EXPECT_EQ(options.codes, std::vector<int>{12});
+    }
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, FieldOfViewIsClampedAndAnnouncedOnlyOnChange) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    struct Typed : TStdDialogs {
+        TQuestionAnswer runQuestionBox(const TString&, const TString&, int) override { return qaNo; }
+        void runMessageBox(const TString&, const TString&) override {}
+        bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
+        bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+        bool runTextInputDlg(const TString&, const TString&, TString& value) override {
+            value = TString(answer);
+            return ok;
+        }
+        bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
+        const char* answer = "";
+        bool ok = true;
+    } typed;
+    TEnvDialogLinks links;
+    links.standard = &typed;
+    links.hasMainWindow = true;
+    env.setDialogLinks(links);
+    {
+        TEditManager manager(nullptr);
+        struct Case {
+            const char* typed;
+            bool ok;
+            double stored;
+            bool answer;
+        } cases[] = {{"0", true, 1, true}, {"500", true, 120, true}, {"120", true, 120, true}, {"60", false, 120, false}};
+        for (const Case& c : cases) {
+            typed.answer = c.typed;
+            typed.ok = c.ok;
+            EXPECT_EQ(manager.editHorFov(), c.answer) << c.typed;
+            EXPECT_EQ(manager.settings().horFov, c.stored) << c.typed;
+        }
+    }
+    setEnvironmentManager(nullptr);
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, ReopenOrderPutsThePreviousThenTheCurrentFileLast) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        for (const char* name : {"\\m\\a.ldr", "\\m\\b.ldr", "\\m\\c.ldr"})
+            source.texts[name] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        TEditManagerSession* a = manager.openFile(TString("\\m\\a.ldr"));
+        TEditManagerSession* b = manager.openFile(TString("\\m\\b.ldr"));
+        TEditManagerSession* c = manager.openFile(TString("\\m\\c.ldr"));
+        ASSERT_TRUE(a && b && c);
+        TLDFile* fa = a->subFile()->file();
+        TLDFile* fb = b->subFile()->file();
+        TLDFile* fc = c->subFile()->file();
+        std::vector<TLDFile*> files{fc, fb, fa};
+        manager.orderFilesForReopen(files);
+        EXPECT_EQ(files, (std::vector<TLDFile*>{fa, fb, fc}));
+        files = {fa};
+        manager.orderFilesForReopen(files);
+        EXPECT_EQ(files, std::vector<TLDFile*>{fa});
+        // The main subfile's session is made current unless the current one edits the file.
+        EXPECT_EQ(manager.activateSessionOfFile(fa, false), a);
+        EXPECT_EQ(manager.currentSession(), a);
+    }
+    setNotifyHub(nullptr);
+}
+
+TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\car.ldr"] = "0 Car\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        EXPECT_EQ(manager.newSubFileInFile(ndModel, nullptr), nullptr) << "no current session";
+        TEditManagerSession* car = manager.openFile(TString("\\m\\car.ldr"));
+        ASSERT_NE(car, nullptr);
+        TEditManagerSession* sub = manager.newSubFileInFile(ndModel, nullptr);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(manager.currentSession(), sub);
+        EXPECT_EQ(sub->subFile()->file(), car->subFile()->file());
+        EXPECT_EQ(sub->subFile()->subFileName().toUtf8(), "subModel.ldr");
+        TEditManagerSession* second = manager.newSubFileInFile(ndModel, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second->subFile()->subFileName().toUtf8(), "subModel.ldr") << "names are made unique";
+        EXPECT_EQ(manager.newSubFileInFile(ndAsk, nullptr), nullptr) << "no dialog answers: cancelled";
+    }
+    setNotifyHub(nullptr);
+}

@@ -2,6 +2,7 @@
 
 #include "edit/EditFixture.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "support/MatrixNear.h"
 
 namespace {
 
@@ -127,6 +128,58 @@ TEST(TEditSelection, RefusesOutsideTheEditingModes) {
     s->setIntMode(imAnimation);
     EXPECT_FALSE(s->selection()->selectLine(s->subFile()->lineAt(1), false, 0));
     EXPECT_EQ(s->selection()->count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each nested level receives the change in its own frame: conjugated by the entry's matrix.
+TEST(TEditSelection, TransformingANestedLineSetConjugatesEachLevel) {
+    zarvo_test::EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\n.ldr",
+                                     "1 4 5 0 0 0 0 1 0 1 0 -1 0 0 a.ldr\r\n"
+                                     "1 1 0 -8 0 1 0 0 0 1 0 0 0 1 b.ldr\r\n"
+                                     "1 2 3 4 5 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    const auto lines = zarvo_test::EditFixture::placed(s);
+    ASSERT_EQ(lines.size(), 3u);
+    TMatrix m;
+    m.translate(1, 2, 3);
+    std::vector<std::pair<const TLDLineBase*, TMatrix>> placed;
+    auto record = [&](const TSelItem& entry, const TMatrix& abs) { placed.emplace_back(entry.last(), abs); };
+
+    TEditSelection empty(s, TString("empty"), skUserGroup);
+    transformLineSet(empty, m, record);
+    EXPECT_TRUE(placed.empty());
+
+    // Two levels: outer entry a.ldr holding a set whose entry b.ldr holds a set with the part.
+    TEditSelection inner(s, TString("inner"), skUserGroup), middle(s, TString("middle"), skUserGroup),
+        outer(s, TString("outer"), skUserGroup);
+    inner.addLine(lines[2], true, false);
+    auto b = std::make_unique<TSelItem>(lines[1]);
+    b->nested = &inner;
+    middle.appendItem(b, true, false);
+    auto a = std::make_unique<TSelItem>(lines[0]);
+    a->nested = &middle;
+    outer.appendItem(a, true, false);
+    transformLineSet(outer, m, record);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].first, lines[2]);
+    auto conj = [](const TMatrix& frame, const TMatrix& change) {
+        TMatrix inv = frame;
+        inv.invert();
+        return frame * change * inv;
+    };
+    const TMatrix expected = *lines[2]->getMatrix() * conj(*lines[1]->getMatrix(), conj(*lines[0]->getMatrix(), m));
+    EXPECT_TRUE(zarvo_test::matrixNear(placed[0].second, expected, 1e-9));
+
+    // The identity keeps every placement.
+    placed.clear();
+    TEditSelection flat(s, TString("flat"), skUserGroup);
+    flat.addLine(lines[2], true, false);
+    transformLineSet(flat, TMatrix(), record);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_TRUE(zarvo_test::matrixNear(placed[0].second, *lines[2]->getMatrix(), 0));
 }
 
 }  // namespace

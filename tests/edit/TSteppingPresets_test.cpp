@@ -74,3 +74,16 @@ TEST(TSteppingLists, CaptionsAndHints) {
 }
 
 }  // namespace
+
+TEST(TGridStepping, CaptionAndNearestLookups) {
+    TGridStepping list;
+    EXPECT_EQ(list.nearestIndex(10, 8, 10), -1);
+    list.addFromText(TString("Coarse->20,24,20, 4,6,4, 10"));
+    EXPECT_EQ(list.nearestIndex(10, 8, 10), 0);
+    list.addFromText(TString("Fine->5,8,5, 4,6,4, 10"));
+    EXPECT_EQ(list.nearestIndex(10, 8, 10), 1);
+    list.addFromText(TString("Same->15,8,15, 4,6,4, 10"));
+    EXPECT_EQ(list.nearestIndex(10, 8, 10), 1) << "ties keep the earlier preset";
+    EXPECT_EQ(list.indexOfCaption(TString("fINE")), 1);
+    EXPECT_EQ(list.indexOfCaption(TString("normal")), -1);
+}

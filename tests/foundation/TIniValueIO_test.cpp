@@ -137,6 +137,8 @@ TEST(IniValueStore, BracketTextReadingTable) {
         {"[dims=10, 20, 800, 600] [isMax=false]", {{"dims", "10, 20, 800, 600"}, {"isMax", "false"}}},
         {"[a=1]]] [[b=2]", {{"a", "1"}, {"[b", "2"}}},
         {"[x=1] [x=2]", {{"x", "1"}, {"x", "2"}}},
+        {"[\ta = 1\r\n]\n[\tb\t][c", {{"a", "1"}, {"b", ""}, {"c", ""}}},
+        {"[ \t\r\n ]", {}},
     };
     for (const auto& c : cases) {
         TIniValueIO s;

@@ -135,7 +135,10 @@ Window findWindow(Display* dpy, const std::string& titleStart, pid_t pid = 0) {
         char* name = nullptr;
         if (XFetchName(dpy, children[i], &name) && name) {
             XWindowAttributes a;
-            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+            // The title names the program, after the edited file when there is one.
+            const std::string title = name;
+            const bool matches = title.rfind(titleStart, 0) == 0 || title.find(" - " + titleStart) != std::string::npos;
+            if (matches && XGetWindowAttributes(dpy, children[i], &a) &&
                 a.map_state == IsViewable && !isDialog(dpy, children[i]) && ownedBy(dpy, children[i], pid))
                 found = children[i];
             XFree(name);
@@ -159,7 +162,8 @@ Window findMessageBox(Display* dpy, pid_t pid = 0) {
         if (XGetClassHint(dpy, children[i], &hint)) {
             char* name = nullptr;
             const bool programTitle = XFetchName(dpy, children[i], &name) && name &&
-                                      std::string(name).rfind("Zarvo", 0) == 0;
+                                      (std::string(name).rfind("Zarvo", 0) == 0 ||
+                                       std::string(name).find(" - Zarvo") != std::string::npos);
             if (name)
                 XFree(name);
             if (hint.res_name && std::string(hint.res_name) == "zarvo" && XGetWindowAttributes(dpy, children[i], &a) &&
@@ -398,6 +402,86 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         if (!line.empty() && line != "\r")
             last = line;
     EXPECT_NE(last.find("Ending log for Zarvo 1.6d"), std::string::npos) << last;
+}
+
+// The GUI template chosen in "main.cfg" is loaded at start: the status panel shows its
+// "statusBarBG" and "statusBarText"; colours the template leaves out keep their defaults.
+TEST(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    Display* dpy = XOpenDisplay(displayName);
+    if (!dpy)
+        GTEST_SKIP() << "the display " << displayName << " cannot be opened; skipping the program start";
+    XSetErrorHandler(ignoreXErrors);
+
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    for (const char* d : {"/home", "/config", "/config/zarvo", "/config/zarvo/config", "/data", "/data/zarvo",
+                          "/data/zarvo/gui", "/data/zarvo/gui/brick", "/state", "/cache"})
+        mkdir((root + d).c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg", "[guiTemplate]\r\nname=brick\r\n");
+    const std::string mainGui = root + "/data/zarvo/gui/brick/main.gui";
+    zarvo_test::writeBytes(mainGui, "[colors]\r\nstatusBarBG=0.8 0.2 0.1\r\nstatusBarText=1 1 0\r\n");
+
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true);
+    ASSERT_GT(child.pid, 0);
+    Window win = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!win && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            FAIL() << "the program ended before its window appeared; stderr:\n" << readAll(root + "/stderr.txt");
+        }
+        win = findWindow(dpy, "Zarvo", child.pid);
+        if (win && !hasIcon(dpy, win))
+            win = 0;
+        if (!win)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(win, 0u) << "no window titled \"Zarvo ...\" appeared";
+
+    // The panel is the bottom strip; its text (render time, hint, grid position) in yellow.
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    auto near = [&](int x, int y, int r, int g, int b) {
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
+    };
+    auto yellowInPanel = [&] {
+        int n = 0;
+        for (int y = height - 30; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                n += near(x, y, 255, 255, 0) ? 1 : 0;
+        return n;
+    };
+    const auto paintDeadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_gui_template.png", width, height);
+        ASSERT_FALSE(rgb.empty());
+    } while ((!near(2, height - 3, 204, 51, 25) || yellowInPanel() < 20) &&
+             std::chrono::steady_clock::now() < paintDeadline);
+    ASSERT_GE(height, 100);
+    EXPECT_TRUE(near(2, height - 3, 204, 51, 25)) << "the status panel is not in \"statusBarBG\"";
+    EXPECT_TRUE(near(width - 3, height - 3, 204, 51, 25)) << "the status panel does not span the window";
+    EXPECT_GE(yellowInPanel(), 20) << "no status text in \"statusBarText\"";
+    EXPECT_FALSE(near(width / 2 + 100, height / 2, 204, 51, 25)) << "the canvas took the status colour";
+
+    requestClose(dpy, win);
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after the close request";
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << readAll(root + "/stderr.txt");
+
+    const std::string log = readAll(findLog(root + "/state"));
+    EXPECT_NE(log.find("Loading GUI template file \"" + mainGui + "\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could not open or read from file."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Should not happen"), std::string::npos);
+    // the template folder is watched once the program has started
+    EXPECT_NE(log.find(root + "/data/zarvo/gui/brick"), std::string::npos);
 }
 
 TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
@@ -806,3 +890,39 @@ TEST(ZarvoProgram, ACorruptNamedLibraryIsShownAndNeverStored) {
 }
 
 }  // namespace
+
+// A model named on the command line opens as the current edit session and the window title
+// names its file.
+TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/model.ldr";
+    zarvo_test::writeBytes(model,
+                           "0 FILE model.ldr\r\n0 Model\r\n0 Name: model.ldr\r\n"
+                           "1 4 0 0 0 1 0 0 0 1 0 0 0 1 wing.ldr\r\n"
+                           "0 FILE wing.ldr\r\n0 Wing\r\n0 Name: wing.ldr\r\n"
+                           "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    ASSERT_GT(child.pid, 0);
+    // The title starts with the file's path, then the program's name.
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    std::string title;
+    if (Window w = findWindow(dpy, "", child.pid)) {
+        char* name = nullptr;
+        if (XFetchName(dpy, w, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
+    ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}

@@ -31,6 +31,7 @@ std::string describe(const TDrawList& list) {
             std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h);
         switch (c.op) {
         case TDrawOp::viewport: out << "viewport " << rect; break;
+        case TDrawOp::scissor: out << "scissor " << rect; break;
         case TDrawOp::clear:
             out << "clear " << (c.clearColorBuffer ? "c" : "") << (c.clearDepthBuffer ? "d" : "");
             break;

@@ -22,7 +22,8 @@
 //   generators            ldservices::generators()        the generated-content layer, once it exists
 //   groups                ldservices::groups()            the group manager, once it exists
 //   part measure          ldservices::partMeasure()       installRenderer -> TSubFileMeasure
-//   GUI colours           renderColor()                   the GUI template, once it exists (setRenderColorSource)
+//   GUI colours           renderColor()                   installGuiTemplate (gui) -> renderColors().setSource
+//   GUI template          guiTemplateManager() (gui)      installGuiTemplate (gui) -> setGuiTemplateManager
 #pragma once
 
 #include "foundation/TString.h"

@@ -18,6 +18,7 @@
 #include "foundation/platform/FileSys.h"
 #include "foundation/wx/WxString.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TRenderColors.h"
 
 namespace {
 
@@ -190,8 +191,7 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     canvas_ = new TGLCanvas(this, TGLCanvas::defaultDisplayAttributes(), renderer_, canvasHost_.get());
     mainSizer_->Add(canvas_, 1, wxEXPAND, 5);
 
-    // The GUI colour table gives "statusBarBG" and "statusBarText" once it exists; until then
-    // the panel keeps the system's colours.
+    // Coloured with "statusBarBG" and "statusBarText" of the GUI colours once its labels exist.
     statusPanel_ = new wxPanel(this, idStatusPanel, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                                wxS("ID_PANEL1"));
     statusRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
@@ -230,6 +230,7 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
                                      wxDefaultPosition, wxDefaultSize, 0, wxS("ID_STATICTEXT5"));
     gridPosSizer_->Add(gridPosValue_, 0, wxTOP | wxALIGN_CENTER, 2);
     statusRowSizer_->Add(gridPosSizer_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+    applyStatusColors();
     statusPanel_->SetSizer(statusRowSizer_);
     statusRowSizer_->Fit(statusPanel_);
     statusRowSizer_->SetSizeHints(statusPanel_);
@@ -274,6 +275,7 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     subscribe(nkCurrentSession);
     subscribe(nkFileRenamed);
     subscribe(nkEnvOption);
+    subscribe(nkGuiTemplateLoaded);
 }
 
 TMainFrame::~TMainFrame() {
@@ -393,10 +395,32 @@ void TMainFrame::onNotifyEvent(wxCommandEvent&) {
         hub->drainCrossThread();
 }
 
+wxColour statusColour(const TVec4& c) {
+    // Components outside 0 .. 1 (the template file is not clamped) end at the nearest limit.
+    auto channel = [](float v) {
+        const float clamped = v < 0 ? 0.0f : (v > 1 ? 1.0f : v);
+        return static_cast<unsigned char>(clamped * 255);
+    };
+    return wxColour(channel(c.x), channel(c.y), channel(c.z), 255);
+}
+
+void TMainFrame::applyStatusColors() {
+    const wxColour bg = statusColour(renderColors().color("statusBarBG"));
+    const wxColour fg = statusColour(renderColors().color("statusBarText"));
+    statusPanel_->SetBackgroundColour(bg);
+    statusPanel_->SetForegroundColour(fg);
+    // The labels take the panel's text colour only when told (the toolkit's labels keep the theme's).
+    for (wxStaticText* label : {renderTimeCaption_, renderTimeValue_, hintLabel_, gridPosCaption_, gridPosValue_})
+        if (label)
+            label->SetForegroundColour(fg);
+    statusPanel_->Refresh();
+}
+
 void TMainFrame::onNotify(TAppNotification* msg) {
     switch (msg->kind()) {
         case nkCurrentSession:
         case nkFileRenamed: updateTitle(); break;
+        case nkGuiTemplateLoaded: applyStatusColors(); break;
         case nkEnvOption:
             if (auto* env = notificationCast<TEnvNotification>(msg); env && env->payload().code == eoAbsFileNameInTitle)
                 updateTitle();

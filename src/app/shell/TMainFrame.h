@@ -10,12 +10,14 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/colour.h>
 #include <wx/timer.h>
 
 #include <memory>
 
 #include "app/TAppHubClients.h"
 #include "app/TNotifyHub.h"
+#include "foundation/TVector.h"
 #include "foundation/TWinState.h"
 #include "render/canvas/TGLCanvas.h"
 
@@ -50,6 +52,8 @@ wxString renderTimeText(double ms);
 wxString hintLabelText(const TString& hint);
 // The stock cursor of a cursor kind; false for a kind that changes nothing.
 bool cursorOfKind(int kind, int& stockCursor);
+// A GUI colour as the toolkit's opaque colour: each component times 255, truncated.
+wxColour statusColour(const TVec4& c);
 
 class TMainFrame : public wxFrame, public TNotifyClient {
 public:
@@ -69,6 +73,10 @@ public:
     void requestClose();
 
     void onNotify(TAppNotification* msg) override;
+    // The status panel in the GUI colours "statusBarBG" and "statusBarText" (again after the
+    // GUI template's colours were reloaded).
+    void applyStatusColors();
+    wxPanel* statusPanel() const { return statusPanel_; }
 
     TGLCanvas* canvas() const { return canvas_; }
     wxStaticText* hintLabel() const { return hintLabel_; }

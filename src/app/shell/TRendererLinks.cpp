@@ -1,5 +1,6 @@
 #include "app/shell/TRendererLinks.h"
 
+#include "app/TEnvironmentManager.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/gl/TGLRenderer.h"
 
@@ -8,6 +9,14 @@ void TRendererHubPoster::renderSettingsChanged(int what) {
         TRenderNotification msg(nkRenderSettings, {what, nullptr});
         hub->post(msg);
     }
+}
+
+bool TRendererHotTrackOptions::hotTrackingOption(THotTrackWindows kind) const {
+    if (kind == THotTrackWindows::sourceWindows) {
+        const TEnvironmentManager* env = environmentManager();
+        return !env || env->srcWinHotTracking();
+    }
+    return true;
 }
 
 void TRendererHubPoster::hotTrackingChanged(int owner) {

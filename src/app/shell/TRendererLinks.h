@@ -20,6 +20,13 @@ public:
     void hotTrackingChanged(int owner) override;
 };
 
+// The window kinds' hot-tracking options as the renderer reads them: the source windows' option
+// of the window manager; a kind whose owner keeps no option answers its default, on.
+class TRendererHotTrackOptions : public TRenderHotTrackOptions {
+public:
+    bool hotTrackingOption(THotTrackWindows kind) const override;
+};
+
 // The library manager as the renderer sees it.
 class TRendererLibraryLink : public TRenderLibraryLink {
 public:

@@ -34,6 +34,8 @@ void installRenderer(TAppLifecycle& life, TRendererParts& render, TFontParts& fo
             links.windows = &windows;
             links.hub = render.poster.get();
             links.fonts = render.fontLink.get();
+            render.hotTrack = std::make_unique<TRendererHotTrackOptions>();
+            links.hotTrack = render.hotTrack.get();
             render.renderer->setLinks(links);
             render.party = std::make_unique<TRendererSettingsParty>(*render.renderer);
             appEnv()->setSettingsParty(ssRenderer, render.party.get());
@@ -50,5 +52,6 @@ void installRenderer(TAppLifecycle& life, TRendererParts& render, TFontParts& fo
             render.renderer.reset();
             render.fontLink.reset();  // before the font manager
             render.poster.reset();
+            render.hotTrack.reset();
         });
 }

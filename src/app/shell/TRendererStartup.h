@@ -10,6 +10,7 @@ class TGLRenderer;
 class TRenderWindowHost;
 class TRendererHubClient;
 class TRendererHubPoster;
+class TRendererHotTrackOptions;
 class TRendererSettingsParty;
 struct TFontParts;
 
@@ -20,6 +21,7 @@ struct TRendererParts {
     std::unique_ptr<TGLRenderer> renderer;
     std::unique_ptr<TFontGLLink> fontLink;
     std::unique_ptr<TRendererHubPoster> poster;
+    std::unique_ptr<TRendererHotTrackOptions> hotTrack;
     std::unique_ptr<TRendererSettingsParty> party;
     std::unique_ptr<TRendererHubClient> client;
 };

@@ -10,6 +10,7 @@
 #include "foundation/TTimeUtils.h"
 #include "render/canvas/TCanvasKeys.h"
 #include "render/gl/TGLContextLock.h"
+#include "render/gl/TGLProbeApi.h"
 #include "render/gl/TGLRenderer.h"
 
 const wxEventType notifyBridgeEventType = wxNewEventType();
@@ -17,6 +18,38 @@ const wxEventType notifyBridgeEventType = wxNewEventType();
 namespace {
 // The canvas whose context TGLContextLock makes current.
 TGLCanvas* lockCanvas = nullptr;
+
+// The front-buffer check through the canvas's own buffers (context current).
+class CanvasFrontProbe : public TFrontBufferProbe {
+public:
+    explicit CanvasFrontProbe(TGLCanvas& canvas, bool fbo) : canvas_(canvas), fbo_(fbo) {}
+    void fillBack(unsigned char red, unsigned char green, unsigned char blue) override {
+        if (fbo_)
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    void swapBuffers() override { canvas_.SwapBuffers(); }
+    bool readFront(int y, int width, int rows, std::vector<unsigned char>& out) override {
+        out.assign(size_t(width) * size_t(rows) * 4, 0);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        GLint oldRead = 0;
+        glGetIntegerv(GL_READ_BUFFER, &oldRead);
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glReadBuffer(GLenum(oldRead));
+        return glGetError() == GL_NO_ERROR;
+    }
+
+private:
+    TGLCanvas& canvas_;
+    bool fbo_;
+};
 }
 
 wxBEGIN_EVENT_TABLE(TGLCanvas, wxGLCanvas)
@@ -159,10 +192,12 @@ void TGLCanvas::onPaint(wxPaintEvent&) {
         return;
     }
     TGLContextLock::raise();
+    if (renderer_.frontBufferCheckDue()) {
+        CanvasFrontProbe probe(*this, renderer_.caps().fboSupported);
+        renderer_.checkFrontBufferReuse(probe, width_, height_);
+    }
     renderer_.presentFrame(width_, height_);
-    renderer_.sampleBackBufferBeforeSwap(width_, height_);
     SwapBuffers();
-    renderer_.checkFrontBufferAfterSwap();
     painting_ = false;
     const double ms = popTimer();
     if (host_)

@@ -36,6 +36,7 @@ public:
                 ready2D_ = false;
                 setViewport(c.rect);
                 break;
+            case TDrawOp::scissor: glScissor(c.rect.x, c.rect.y, c.rect.w, c.rect.h); break;
             case TDrawOp::clear: clear(c); break;
             case TDrawOp::copyFront:
                 r_.copyFromFrontBuffer(c.rect);
@@ -73,7 +74,7 @@ private:
     }
 
     void clear(const TDrawCommand& c) {
-        setViewport(c.rect);
+        glScissor(c.rect.x, c.rect.y, c.rect.w, c.rect.h);
         GLbitfield bits = 0;
         if (c.clearColorBuffer) {
             glClearColor(c.clearColor.r / 255.0f, c.clearColor.g / 255.0f, c.clearColor.b / 255.0f,

@@ -3,6 +3,8 @@
 // a fake, so the probe's decisions are checked without a display.
 #pragma once
 
+#include <vector>
+
 // Entry points the probe checks, named without their "gl" prefix.
 #define ZARVO_GL_PROBED_ENTRIES(X)                                                                     \
     X(BindBuffer) X(BufferData) X(GenBuffers) X(DeleteBuffers)                                         \
@@ -48,6 +50,18 @@ public:
     virtual void useArbBufferEntries() = 0;
     // Point the core attribute-array entries at their ARB forms.
     virtual void useArbAttribEntries() = 0;
+};
+
+// What the front-buffer check of frame render method "reUseFront" asks of the canvas: fill the
+// back buffer with a colour, swap, and read rows of the front buffer. The canvas implements it
+// with its context current; tests give a fake.
+class TFrontBufferProbe {
+public:
+    virtual ~TFrontBufferProbe() = default;
+    virtual void fillBack(unsigned char red, unsigned char green, unsigned char blue) = 0;
+    virtual void swapBuffers() = 0;
+    // RGBA pixels of width x rows from (0, y) of the front buffer; false when reading failed.
+    virtual bool readFront(int y, int width, int rows, std::vector<unsigned char>& out) = 0;
 };
 
 // The probe API of the current context through GLEW (glewInit has run).

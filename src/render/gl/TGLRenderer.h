@@ -24,6 +24,7 @@ class TIniFile;
 class TImageData;
 class TTexture;
 class TGLProbeApi;
+class TFrontBufferProbe;
 class TLogSink;
 
 // Surface material of an LDraw colour's material kind.
@@ -187,6 +188,14 @@ public:
     bool setFrameRenderMethod(int method);
     bool stepFrameRenderMethod(int direction);
     void setAllowHotTracking(bool on);
+    // Effective hot tracking of a window kind: off while "allowHotTracking" is off, else the
+    // kind's own option (on when no options are linked, as their defaults are).
+    bool hotTracks(THotTrackWindows kind) const;
+    bool hotTrackMenus() const { return hotTracks(THotTrackWindows::menus); }
+    bool hotTrackEditors() const { return hotTracks(THotTrackWindows::editors); }
+    bool hotTrackPartBin() const { return hotTracks(THotTrackWindows::partBin); }
+    bool hotTrackColorBin() const { return hotTracks(THotTrackWindows::colorBin); }
+    bool hotTrackSourceWindows() const { return hotTracks(THotTrackWindows::sourceWindows); }
     void postSettingsChanged(int what);
     void normaliseMsaaSampleCnt(int& count) const;
     bool setMsaaSampleExponent(int exponent);
@@ -201,10 +210,13 @@ public:
     bool hasPendingNotice() const { return !pendingNotice_.isEmpty(); }
     // Shows a pending notice through the window host (called after the paint handler returned).
     void showPendingNotice();
-    // Method 1 needs the front buffer to hold the last frame after a swap; the canvas checks it
-    // once: pixels of the back buffer before the swap against the front buffer after it.
-    void sampleBackBufferBeforeSwap(int width, int height);
-    void checkFrontBufferAfterSwap();
+    // Method 1 draws over the last frame: the front buffer must still hold it after a swap (under
+    // a compositor it may not). Once the method is chosen, the canvas runs this before the next
+    // frame: the probe fills the back buffer with a known colour, swaps and reads the front
+    // buffer; on a mismatch the basic method takes over with a warning. Every window is then
+    // redrawn (the front buffer holds the probe's colour). Answers whether method 1 stays.
+    bool frontBufferCheckDue() const;
+    bool checkFrontBufferReuse(TFrontBufferProbe& probe, int width, int height);
     bool frontBufferReuseChecked() const { return frontChecked_; }
     // Restores a window's area from the front buffer (method 1) through the state cache.
     void copyFromFrontBuffer(const TRect& rect);
@@ -237,10 +249,6 @@ private:
     std::vector<unsigned char> attribArrayOn_;
     TString pendingNotice_;
     bool frontChecked_ = false;
-    bool frontSampled_ = false;
-    int sampleWidth_ = 0;
-    int sampleHeight_ = 0;
-    std::vector<unsigned char> backSample_;
 };
 
 // The global renderer; null before start-up creates it and after shutdown.

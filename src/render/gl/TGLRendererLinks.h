@@ -69,6 +69,17 @@ public:
     virtual const TImageData* getBlankImage(int width, int height, bool alpha, int value, TString& key) = 0;
 };
 
+// Window kinds with a hot-tracking option of their own.
+enum class THotTrackWindows : int { menus, editors, partBin, colorBin, sourceWindows };
+
+// The hot-tracking options of the window kinds, each kept by its owner (the menu-bar manager,
+// the editing manager, the bins, the source windows).
+class TRenderHotTrackOptions {
+public:
+    virtual ~TRenderHotTrackOptions() = default;
+    virtual bool hotTrackingOption(THotTrackWindows kind) const = 0;
+};
+
 struct TGLRendererLinks {
     TRenderWindowHost* windows = nullptr;
     TRenderNotifyPoster* hub = nullptr;
@@ -76,4 +87,5 @@ struct TGLRendererLinks {
     TRenderFontLink* fonts = nullptr;
     TRenderAnimationLink* animation = nullptr;
     TRenderImageSource* images = nullptr;
+    TRenderHotTrackOptions* hotTrack = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/TLogManager.h"
+#include "render/gl/TGLProbeApi.h"
 #include "render/gl/TGLRenderer.h"
 
 namespace {
@@ -67,59 +68,48 @@ void TGLRenderer::showPendingNotice() {
 // ---------------------------------------------------------------- front buffer re-use
 
 namespace {
-// A band of rows across the middle of the frame, at most 64 rows.
-void sampleBand(int width, int height, int& y, int& rows) {
-    rows = height < 64 ? height : 64;
-    y = (height - rows) / 2;
-    (void)width;
-}
+// A colour no clear or GUI colour is likely to leave behind by chance.
+constexpr unsigned char probeColor[3] = {23, 231, 117};
 }  // namespace
 
-void TGLRenderer::sampleBackBufferBeforeSwap(int width, int height) {
-    frontSampled_ = false;
-    if (frontChecked_ || frameRenderMethod != frameReUseFront || width <= 0 || height <= 0 || !doubleBuffered)
-        return;
-    int y = 0, rows = 0;
-    sampleBand(width, height, y, rows);
-    sampleWidth_ = width;
-    sampleHeight_ = height;
-    backSample_.assign(size_t(width) * size_t(rows) * 4, 0);
-    if (fboSupported)
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    GLint oldRead = 0;
-    glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, backSample_.data());
-    glReadBuffer(GLenum(oldRead));
-    frontSampled_ = glGetError() == GL_NO_ERROR;
-}
+bool TGLRenderer::frontBufferCheckDue() const { return !frontChecked_ && frameRenderMethod == frameReUseFront; }
 
-void TGLRenderer::checkFrontBufferAfterSwap() {
-    if (!frontSampled_ || frontChecked_)
-        return;
-    frontSampled_ = false;
+bool TGLRenderer::checkFrontBufferReuse(TFrontBufferProbe& probe, int width, int height) {
+    if (!frontBufferCheckDue())
+        return frameRenderMethod == frameReUseFront;
+    // Nothing to probe yet; a single buffer is the front buffer itself.
+    if (width <= 0 || height <= 0)
+        return true;
     frontChecked_ = true;
-    int y = 0, rows = 0;
-    sampleBand(sampleWidth_, sampleHeight_, y, rows);
-    std::vector<unsigned char> front(backSample_.size(), 0);
-    if (fboSupported)
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    GLint oldRead = 0;
-    glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, y, sampleWidth_, rows, GL_RGBA, GL_UNSIGNED_BYTE, front.data());
-    glReadBuffer(GLenum(oldRead));
-    const bool readOk = glGetError() == GL_NO_ERROR;
-    if (readOk && framesMatch(backSample_.data(), front.data(), sampleWidth_ * rows)) {
+    if (!doubleBuffered)
+        return true;
+    // A band of at most 64 rows across the middle.
+    const int rows = height < 64 ? height : 64;
+    const int y = (height - rows) / 2;
+    probe.fillBack(probeColor[0], probeColor[1], probeColor[2]);
+    probe.swapBuffers();
+    std::vector<unsigned char> front;
+    const bool readOk = probe.readFront(y, width, rows, front) && front.size() >= size_t(width) * size_t(rows) * 4;
+    std::vector<unsigned char> expected(size_t(width) * size_t(rows) * 4);
+    for (size_t i = 0; i < expected.size(); i += 4) {
+        expected[i] = probeColor[0];
+        expected[i + 1] = probeColor[1];
+        expected[i + 2] = probeColor[2];
+        expected[i + 3] = 255;
+    }
+    const bool kept = readOk && framesMatch(expected.data(), front.data(), width * rows);
+    if (kept) {
         logIf(defaultLog(), logLevelInfo, "The front buffer keeps the last frame, it will be re-used.");
-        return;
+        // The front buffer shows the probe: the next frame draws everything.
+        if (links_.windows)
+            links_.windows->requestRedraw(-1);
+        return true;
     }
     logIf(defaultLog(), logLevelWarning,
           "The front buffer does not keep the last frame here (compositing), the basic frame render method will "
           "be used.");
     setFrameRenderMethod(frameBasic);
+    return false;
 }
 
 bool framesMatch(const unsigned char* a, const unsigned char* b, int pixels) {

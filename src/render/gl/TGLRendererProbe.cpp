@@ -288,6 +288,6 @@ bool TGLRenderer::initPlatform() {
     setupFixedFunction(&log);
     if (links_.library)
         links_.library->dropUnavailableConLineMethod();
-    frontChecked_ = frontSampled_ = false;
+    frontChecked_ = false;
     return platformReady;
 }

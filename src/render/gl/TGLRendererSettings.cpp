@@ -179,6 +179,9 @@ bool TGLRenderer::setFrameRenderMethod(int method) {
         frameBuffer.release();
     }
     frameRenderMethod = method;
+    // A newly chosen "reUseFront" is checked again before its first frame.
+    if (method == frameReUseFront)
+        frontChecked_ = false;
     postSettingsChanged(1);
     return true;
 }
@@ -202,6 +205,12 @@ void TGLRenderer::setAllowHotTracking(bool on) {
     allowHotTracking = on;
     if (links_.hub)
         links_.hub->hotTrackingChanged(5);
+}
+
+bool TGLRenderer::hotTracks(THotTrackWindows kind) const {
+    if (!allowHotTracking)
+        return false;
+    return !links_.hotTrack || links_.hotTrack->hotTrackingOption(kind);
 }
 
 void TGLRenderer::postSettingsChanged(int what) {

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/dnd.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 
 
@@ -14,6 +15,7 @@
 #include "foundation/TStringList.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TRenderColors.h"
 #include "render/gl/TGLRenderer.h"
 
 namespace {
@@ -169,6 +171,37 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     EXPECT_TRUE(target->OnDropFiles(0, 0, dropped));
     EXPECT_TRUE(host.droppedFlag);
     EXPECT_EQ(host.dropNames, (std::vector<std::string>{"\\models\\car.mpd", "\\models\\b.ldr"}));
+}
+
+// The status panel takes "statusBarBG" and "statusBarText" of the GUI colours (each component
+// times 255, truncated; outside 0 .. 1 clamped), and takes them again when the template's
+// colours were reloaded (kind 5).
+TEST_F(MainFrameWorld, StatusPanelFollowsTheGuiColours) {
+    ZARVO_NEED_DISPLAY();
+    struct Colours : TRenderColorSource {
+        bool color(const char* key, TVec4& rgba) const override {
+            if (std::string(key) == "statusBarBG")
+                rgba = bg;
+            else if (std::string(key) == "statusBarText")
+                rgba = fg;
+            else
+                return false;
+            return true;
+        }
+        TVec4 bg{0.5f, 0.999f, 0.1f, 1}, fg{1, 1, 0, 1};
+    } colours;
+    EXPECT_EQ(statusColour(TVec4(-0.5f, 1.5f, 0.2f, 0.3f)), wxColour(0, 255, 51, 255));
+    frame = new TMainFrame(nullptr, wxID_ANY, renderer, &host);
+    EXPECT_EQ(frame->statusPanel()->GetBackgroundColour(), wxColour(76, 114, 165));  // the defaults
+    EXPECT_EQ(frame->hintLabel()->GetForegroundColour(), wxColour(255, 255, 255));
+    renderColors().setSource(&colours);
+    TAppNotification reloaded(nkGuiTemplateLoaded);
+    hub.post(reloaded);
+    renderColors().setSource(nullptr);
+    EXPECT_EQ(frame->statusPanel()->GetBackgroundColour(), wxColour(127, 254, 25));
+    EXPECT_EQ(frame->statusPanel()->GetForegroundColour(), wxColour(255, 255, 0));
+    for (wxStaticText* label : {frame->hintLabel(), frame->renderTimeValue(), frame->gridPosValue()})
+        EXPECT_EQ(label->GetForegroundColour(), wxColour(255, 255, 0));
 }
 
 // The remembered state follows the window on idle ticks, is read back when the window goes

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/TEnvironmentManager.h"
 #include "app/TLDHubPoster.h"
 #include "app/TNotifyHub.h"
 #include "app/shell/TRendererLinks.h"
@@ -86,3 +87,23 @@ TEST_F(RendererLinks, LibraryAsksTheRendererOnlyWhatItProbed) {
 }
 
 }  // namespace
+
+// The source windows' effective hot tracking follows the window manager's option and the
+// global switch.
+TEST_F(RendererLinks, SourceWindowHotTrackingFollowsTheWindowManagersOption) {
+    TGLRenderer renderer;
+    TRendererHotTrackOptions options;
+    TGLRendererLinks links;
+    links.hotTrack = &options;
+    renderer.setLinks(links);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    EXPECT_TRUE(renderer.hotTrackSourceWindows());
+    env.setSrcWinHotTracking(false);
+    EXPECT_FALSE(renderer.hotTrackSourceWindows());
+    EXPECT_TRUE(renderer.hotTrackMenus());
+    env.setSrcWinHotTracking(true);
+    renderer.editSettings().allowHotTracking = false;
+    EXPECT_FALSE(renderer.hotTrackSourceWindows());
+    setEnvironmentManager(nullptr);
+}

@@ -25,7 +25,7 @@
 #include "render/font/TGuiQuadBuilder.h"
 #include "render/font/TestFonts.h"
 #include "render/gl/TGLBuffer.h"
-#include "render/gl/TGLText.h"
+#include "render/gl/TGLTextDraw.h"
 #include "render/gl/TGlyphDraw.h"
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLHelpers.h"
@@ -899,7 +899,7 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     text.getSize();
     begin();
     const int penX = 10, penY = 10;
-    EXPECT_EQ(text.draw(float(penX), float(penY), true), text.width());
+    EXPECT_EQ(drawGLText(text, float(penX), float(penY), true), text.width());
     Box all = inkBox(pixels());
     const int baseline = penY + face->baseline();
     EXPECT_GT(all.ink, 100);
@@ -915,7 +915,7 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     rvo.updateText(TString("rvo"), face);
     rvo.getSize();
     begin();
-    EXPECT_EQ(text.draw(float(penX), float(penY), true, 2, 4), rvo.width());
+    EXPECT_EQ(drawGLText(text, float(penX), float(penY), true, 2, 4), rvo.width());
     Box part = inkBox(pixels());
     EXPECT_GT(part.ink, 20);
     EXPECT_NEAR(part.left, penX + 1, 2);
@@ -923,7 +923,7 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
 
     // Vertical text goes up from the pen with the baseline to the right of it.
     begin();
-    text.draw(200, 110, true, 0, -1, true);
+    drawGLText(text, 200, 110, true, 0, -1, true);
     Box up = inkBox(pixels());
     EXPECT_GT(up.bottom - up.top, up.right - up.left);
     EXPECT_NEAR(up.bottom, 110 - 1, 3);
@@ -941,7 +941,7 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     EXPECT_FALSE(glIsTexture(oldName));
     EXPECT_EQ(face->pageCount(), 0);
     begin();
-    text.draw(float(penX), float(penY), true);
+    drawGLText(text, float(penX), float(penY), true);
     Box again = inkBox(pixels());
     EXPECT_EQ(again.ink, all.ink);
     EXPECT_EQ(again.left, all.left);
@@ -952,16 +952,16 @@ TEST_F(GLCanvasTest, TextStringsAreDrawnWhereTheirGlyphsAre) {
     begin();
     TGLText line1, line2, line3, line4;
     line1.updateText(TString("Zarvo Hg 0123"), face);
-    line1.draw(10, 8, true);
+    drawGLText(line1, 10, 8, true);
     line2.updateText(TString(u"The quick brown fox jumps \u00e9\u00e8 \u2192 [ok]"), fonts.prepFace(small));
     glColor3f(1, 0.8f, 0.2f);
-    line2.draw(10, 40, false);
+    drawGLText(line2, 10, 40, false);
     line3.updateText(TString("Up"), face);
-    line3.draw(220, 110, true, 0, -1, true);
+    drawGLText(line3, 220, 110, true, 0, -1, true);
     TFontTexture failedFace(nullptr, TString("\\nowhere\\none.ttf"), 12);
     failedFace.loadFont(nullptr);
     line4.updateText(TString("nothing"), &failedFace);
-    EXPECT_EQ(line4.draw(10, 70, true), 0);
+    EXPECT_EQ(drawGLText(line4, 10, 70, true), 0);
     TGuiQuadBuilder builder;
     TGLText batched;
     batched.updateText(TString("Batched quads"), fonts.prepFace(small));

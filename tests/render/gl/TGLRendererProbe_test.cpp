@@ -220,3 +220,117 @@ TEST(TGLRendererProbe, VersionTexts) {
     for (const auto& c : cases)
         EXPECT_EQ(parseGLVersionText(c.text), c.v) << (c.text ? c.text : "null");
 }
+
+namespace {
+
+// A canvas whose front buffer after a swap holds what was filled, something else, or nothing
+// readable.
+class FakeFrontProbe : public TFrontBufferProbe {
+public:
+    enum Mode { keeps, composited, unreadable };
+    Mode mode = keeps;
+    int fills = 0, swaps = 0, reads = 0;
+    int readY = -1, readWidth = 0, readRows = 0;
+    unsigned char back[3] = {0, 0, 0};
+    unsigned char front[3] = {0, 0, 0};
+    void fillBack(unsigned char r, unsigned char g, unsigned char b) override {
+        ++fills;
+        back[0] = r, back[1] = g, back[2] = b;
+    }
+    void swapBuffers() override {
+        ++swaps;
+        for (int c = 0; c < 3; ++c)
+            front[c] = mode == keeps ? back[c] : 0;
+    }
+    bool readFront(int y, int width, int rows, std::vector<unsigned char>& out) override {
+        ++reads;
+        readY = y, readWidth = width, readRows = rows;
+        out.assign(size_t(width) * size_t(rows) * 4, 255);
+        for (size_t i = 0; i < out.size(); i += 4)
+            out[i] = front[0], out[i + 1] = front[1], out[i + 2] = front[2];
+        return mode != unreadable;
+    }
+};
+
+class RedrawHost : public TRenderWindowHost {
+public:
+    std::vector<int> redraws;
+    void drawWindows() override {}
+    void requestRedraw(int window) override { redraws.push_back(window); }
+    void showMessage(const TString&) override {}
+    void resetAllDisplayLists() override {}
+};
+
+}  // namespace
+
+TEST(TGLRendererProbe, FrontBufferReuseIsProbedWithAKnownColourOnceItIsChosen) {
+    struct Case {
+        FakeFrontProbe::Mode mode;
+        bool kept;
+    };
+    for (const Case& c : {Case{FakeFrontProbe::keeps, true}, Case{FakeFrontProbe::composited, false},
+                          Case{FakeFrontProbe::unreadable, false}}) {
+        zarvo_test::LogCapture log;
+        RedrawHost host;
+        TGLRenderer r;
+        TGLRendererLinks links;
+        links.windows = &host;
+        r.setLinks(links);
+        r.editCaps().doubleBuffered = true;
+        r.editSettings().frameRenderMethod = frameReUseFront;
+        ASSERT_TRUE(r.frontBufferCheckDue());
+        FakeFrontProbe probe;
+        probe.mode = c.mode;
+        EXPECT_EQ(r.checkFrontBufferReuse(probe, 300, 200), c.kept);
+        EXPECT_EQ(probe.fills, 1);
+        EXPECT_EQ(probe.swaps, 1);
+        EXPECT_EQ((std::vector<int>{probe.readY, probe.readWidth, probe.readRows}), (std::vector<int>{68, 300, 64}));
+        EXPECT_TRUE(r.frontBufferReuseChecked());
+        EXPECT_FALSE(r.frontBufferCheckDue());
+        if (c.kept) {
+            EXPECT_EQ(r.settings().frameRenderMethod, frameReUseFront);
+            EXPECT_TRUE(log.has(logLevelInfo, "The front buffer keeps the last frame, it will be re-used."));
+            EXPECT_EQ(host.redraws, std::vector<int>{-1});  // the probe's colour is on screen
+        } else {
+            EXPECT_EQ(r.settings().frameRenderMethod, frameBasic);
+            EXPECT_TRUE(log.hasWarning("The front buffer does not keep the last frame here (compositing), the basic "
+                                       "frame render method will be used."))
+                << log.dump();
+        }
+        // Once checked, later frames are not probed.
+        EXPECT_EQ(r.checkFrontBufferReuse(probe, 300, 200), c.kept);
+        EXPECT_EQ(probe.swaps, 1);
+    }
+}
+
+TEST(TGLRendererProbe, FrontBufferProbeRunsOnlyWhereItMeansSomething) {
+    TGLRenderer r;
+    r.editCaps().doubleBuffered = true;
+    FakeFrontProbe probe;
+    probe.mode = FakeFrontProbe::composited;
+    // Other methods never probe.
+    r.editSettings().frameRenderMethod = frameFBO;
+    EXPECT_FALSE(r.frontBufferCheckDue());
+    EXPECT_FALSE(r.checkFrontBufferReuse(probe, 300, 200));
+    // A canvas with no area waits for one.
+    r.editSettings().frameRenderMethod = frameReUseFront;
+    EXPECT_TRUE(r.checkFrontBufferReuse(probe, 0, 200));
+    EXPECT_TRUE(r.frontBufferCheckDue());
+    // A short canvas is read whole; the mismatch switches to basic.
+    EXPECT_FALSE(r.checkFrontBufferReuse(probe, 50, 10));
+    EXPECT_EQ(probe.readRows, 10);
+    EXPECT_EQ(probe.readY, 0);
+    EXPECT_EQ(r.settings().frameRenderMethod, frameBasic);
+    // Choosing the method again checks again.
+    ASSERT_TRUE(r.setFrameRenderMethod(frameReUseFront));
+    EXPECT_TRUE(r.frontBufferCheckDue());
+    probe.mode = FakeFrontProbe::keeps;
+    EXPECT_TRUE(r.checkFrontBufferReuse(probe, 50, 10));
+    EXPECT_EQ(probe.swaps, 2);
+    // A single buffer is the front buffer: nothing to swap.
+    TGLRenderer single;
+    single.editSettings().frameRenderMethod = frameReUseFront;
+    EXPECT_TRUE(single.checkFrontBufferReuse(probe, 50, 10));
+    EXPECT_EQ(probe.swaps, 2);
+    EXPECT_TRUE(single.frontBufferReuseChecked());
+}

@@ -228,6 +228,34 @@ TEST(TGLRendererSettings, HotTrackingPostsOnlyChanges) {
     EXPECT_EQ(hub.hotTracking, std::vector<int>{5});
 }
 
+TEST(TGLRendererSettings, EffectiveHotTrackingNeedsTheGlobalAndTheWindowKindsOption) {
+    class Options : public TRenderHotTrackOptions {
+    public:
+        bool on[5] = {true, false, true, false, true};
+        bool hotTrackingOption(THotTrackWindows kind) const override { return on[int(kind)]; }
+    };
+    TGLRenderer r;
+    auto effective = [&r] {
+        return std::vector<bool>{r.hotTrackMenus(), r.hotTrackEditors(), r.hotTrackPartBin(), r.hotTrackColorBin(),
+                                 r.hotTrackSourceWindows()};
+    };
+    // Without linked options each kind follows the global switch.
+    EXPECT_EQ(effective(), std::vector<bool>(5, true));
+    r.setAllowHotTracking(false);
+    EXPECT_EQ(effective(), std::vector<bool>(5, false));
+
+    Options options;
+    TGLRendererLinks links;
+    links.hotTrack = &options;
+    r.setLinks(links);
+    EXPECT_EQ(effective(), std::vector<bool>(5, false));
+    r.setAllowHotTracking(true);
+    EXPECT_EQ(effective(), (std::vector<bool>{true, false, true, false, true}));
+    options.on[1] = true;
+    options.on[4] = false;
+    EXPECT_EQ(effective(), (std::vector<bool>{true, true, true, false, false}));
+}
+
 TEST(TGLRendererSettings, MaterialNamesAndAttribFlags) {
     EXPECT_STREQ(materialKindNames[5], "matteMetal");
     TGLRenderer r;

@@ -1,6 +1,6 @@
 // Text strings without a context: slots kept while nothing changed and rebuilt after the pages
 // were released, measuring, shortening to a width, and quad building.
-#include "render/gl/TGLText.h"
+#include "render/font/TGLText.h"
 
 #include <gtest/gtest.h>
 

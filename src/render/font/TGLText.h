@@ -1,6 +1,8 @@
 // One piece of GUI text drawn with a font face: the text, the glyph slots of its UTF-16 code
 // units and its measured size. The slots are made again only when the text or the face
-// changed, or when the face's pages were released (its generation moved on).
+// changed, or when the face's pages were released (its generation moved on). No OpenGL here:
+// widgets put the glyphs into a draw list (TDrawList::addText); render/gl/TGLTextDraw draws
+// them directly.
 #pragma once
 
 #include <cstdint>
@@ -27,15 +29,16 @@ public:
     void setChar(int index, char16_t unit);
     // Measures width (sum of advances) and height (largest bitmap height); 0 x 0 without a face.
     void getSize();
-    // Draws the slots first to last (last < 0: to the end) with the baseline at y (x for
-    // vertical text); answers the advance. The caller enables texturing and blending.
-    int draw(float x, float y, bool setWhite, int first = 0, int last = -1, bool vertical = false);
     // Shortens the text in place until it fits maxWidth, ending it in "." or ".."; answers the
     // width. A text of one code unit, and a maxWidth of 0 or less, change nothing.
     int fitWidth(int maxWidth);
     // Counting pass (refreshes the slots) or writing pass of the builder; answers whether any
     // glyph was counted or written.
     bool buildQuads(bool countOnly, TGuiQuadBuilder& builder);
+
+    // The slots for the face's current pages (made again when the text, face or generation
+    // changed).
+    const TDynArray<int32_t>& currentGlyphs();
 
     TFontTexture* font() const { return font_; }
     const TString& text() const { return text_; }

@@ -1,10 +1,7 @@
-#include "render/gl/TGLText.h"
-
-#include <GL/glew.h>
+#include "render/font/TGLText.h"
 
 #include "render/font/TFontTexture.h"
 #include "render/font/TGuiQuadBuilder.h"
-#include "render/gl/TGlyphDraw.h"
 
 namespace {
 
@@ -63,24 +60,9 @@ void TGLText::getSize() {
     font_->measure(glyphs_, width_, height_);
 }
 
-int TGLText::draw(float x, float y, bool setWhite, int first, int last, bool vertical) {
-    if (!font_)
-        return 0;
+const TDynArray<int32_t>& TGLText::currentGlyphs() {
     refreshGlyphs();
-    glPushMatrix();
-    glTranslatef(-0.5f, -0.5f, 0);
-    const float baseline = float(font_->baseline());
-    if (vertical)
-        glTranslatef(x + baseline, y, 0);
-    else
-        glTranslatef(x, y + baseline, 0);
-    if (setWhite)
-        glColor3f(1, 1, 1);
-    int advance = 0;
-    if (faceUsable())
-        advance = drawGlyphs(*font_, glyphs_, first, last, vertical);
-    glPopMatrix();
-    return advance;
+    return glyphs_;
 }
 
 int TGLText::fitWidth(int maxWidth) {

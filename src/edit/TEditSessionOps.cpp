@@ -1,0 +1,155 @@
+// The session's placement operations that work through the grid frame and the redirected
+// references of the selection.
+#include "edit/TChangeItems.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+constexpr const char* msgNoRedirection = "No redirection in selection.";
+
+// The one reference line of a redirected subfile, or null.
+TLDLineBase* singleReference(TLDSubFile* subFile) {
+    TLDLineBase* found = nullptr;
+    for (int i = 0; i < subFile->lineCount(); ++i) {
+        TLDLineBase* line = subFile->lineAt(i);
+        if (line->getTextState() != tsParsed || !line->getRefSubFile())
+            continue;
+        if (found)
+            return nullptr;
+        found = line;
+    }
+    return found;
+}
+
+// Follows a chain of redirections: the part at its end, the correction matrix (the chain's
+// placements, innermost first) and the colour of the first reference with its own colour.
+bool followRedirection(TLDSubFile* start, TLDSubFile*& target, TMatrix& correction, TLDrawColor*& color) {
+    TLDLibraryLink* lib = ldservices::library();
+    target = start;
+    correction.setIdentity();
+    color = nullptr;
+    for (int depth = 0; depth < 32 && target && target->isRedirected(); ++depth) {
+        TLDLineBase* ref = singleReference(target);
+        if (!ref)
+            break;
+        if (const TMatrix* m = ref->getMatrix())
+            correction.mul(*m, correction);
+        const int code = lib ? lib->colorCode(ref->getColor()) : 16;
+        if (!color && code != 16 && code != 24)
+            color = ref->getColor();
+        target = ref->getRefSubFile();
+    }
+    return target && target != start;
+}
+}  // namespace
+
+bool TEditManagerSession::resetSelectionRotation() {
+    if (selection_->hasCustomCenter())
+        return false;
+    if (!checkEditAllowed(true, true, true))
+        return false;
+    TMatrix centreFrame;
+    if (!selection_->getCenterMatrix(centreFrame))
+        return false;
+    const TPoint3 p = centreFrame.pos();
+    TMatrix inverse;
+    centreFrame.rotationOnly(inverse);
+    inverse.invert();
+    TMatrix m;
+    m.translate(-p.x, -p.y, -p.z);
+    m.mul(m, inverse);
+    m.mul(m, editFrame_.orientation());
+    m.translate(p.x, p.y, p.z);
+    transformSelection(m, false);
+    return true;
+}
+
+bool TEditManagerSession::snapSelectionToGrid(int plane, bool eachItem) {
+    if (selection_->totalLines() == 0 || !checkEditAllowed(true, false, true))
+        return false;
+    if (eachItem) {
+        std::unique_ptr<TChangeList> group;
+        std::vector<const TSelItem*> paths;
+        selection_->collectPaths(paths);
+        for (const TSelItem* path : paths) {
+            TMatrix abs;
+            if (!path->last() || !path->last()->isMovable() || !path->getMatrix(abs))
+                continue;
+            TPoint3 pos = abs.pos();
+            editFrame_.pointToLocal(pos);
+            editFrame_.snapToGrid(pos, plane);
+            editFrame_.pointToWorld(pos);
+            abs.setPos(pos);
+            if (!group)
+                group = std::make_unique<TChangeList>(this, nkChangeTransform);
+            group->addItem(TLineMatrixMutation::fromChain(*path, abs, true));
+        }
+        if (!group)
+            return false;
+        commitChange(std::move(group));
+        return true;
+    }
+    TPoint3 c;
+    if (!getSelectionCenter(c, false))
+        return false;
+    TPoint3 snapped = c;
+    editFrame_.pointToLocal(snapped);
+    editFrame_.snapToGrid(snapped, plane);
+    editFrame_.pointToWorld(snapped);
+    TMatrix m;
+    m.translate(snapped.x - c.x, snapped.y - c.y, snapped.z - c.z);
+    transformSelection(m, true);
+    return false;
+}
+
+bool TEditManagerSession::removeRedirections() {
+    selection_->recount();
+    if (selection_->totalLines() == 0 || (intMode_ != imNormal && intMode_ != imNested))
+        return false;
+    std::unique_ptr<TChangeList> matrices, refs, colors;
+    TLDLibraryLink* lib = ldservices::library();
+    for (int i = 0; i < selection_->count(); ++i) {
+        const TSelItem* item = selection_->itemAt(i);
+        TLDLineBase* line = item->nested ? nullptr : item->last();  // groups are left out
+        TLDSubFile* old = line && line->isSubFileRef() ? line->getRefSubFile() : nullptr;
+        TLDSubFile* target = nullptr;
+        TMatrix correction;
+        TLDrawColor* color = nullptr;
+        if (!old || !followRedirection(old, target, correction, color))
+            continue;
+        if (!refs)
+            refs = std::make_unique<TChangeList>(this, nkChange90);
+        refs->addItem(std::make_unique<TRefTargetMutation>(line, old, target));
+        const int code = color && lib ? lib->colorCode(color) : 16;
+        if (color && code != 16 && code != 24) {
+            if (!colors)
+                colors = std::make_unique<TChangeList>(this, nkChangeColor);
+            colors->addColorItem(line, color);
+        }
+        TMatrix collected;
+        if (!correction.isIdentity(false) && item->getMatrix(collected)) {
+            // The chain is converted once: the item holds the new matrix in the session
+            // subfile's space and works out the line's own matrix from it.
+            TMatrix placed;
+            placed.mul(correction, collected);
+            if (!matrices)
+                matrices = std::make_unique<TChangeList>(this, nkChangeTransform);
+            matrices->addItem(TLineMatrixMutation::fromChain(*item, placed, true));
+        }
+    }
+    if (!matrices && !refs && !colors) {
+        showMessage(msgNoRedirection);
+        return false;
+    }
+    auto compound = std::make_unique<TChangeList>(this, 0);
+    for (auto* group : {&matrices, &refs, &colors})
+        if (*group)
+            compound->addItem(std::make_unique<TChangeGroupRef>(std::move(*group)));
+    commitChange(std::move(compound));
+    refreshAfterChange(true);
+    setToolMode(0);
+    return true;
+}

@@ -1,0 +1,89 @@
+// Interactive objects under the pointer: handles of manipulators, path and spring points,
+// markers, snap metas and reference lines. The editing views make the concrete classes through
+// the factory they install; the session keeps which object is active (under the pointer) and
+// which is current (being dragged), and retires current objects until its next poll.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class TEditManagerSession;
+class TEditorView;
+class TLDLineBase;
+
+// Hot-object kinds as views and lines report them.
+enum THotKind : int {
+    hkNothing = 0,
+    hkNone1 = 1,
+    hkRefLine = 2,
+    hkPinHandle = 3,
+    hkRectHandle = 4,
+    hkOverlayItem = 5,
+    hkMarker = 6,
+    hkPathPoint = 7,
+    hkNone8 = 8,
+    hkPathCap = 9,
+    hkPathAnchor = 10,
+    hkPathSkin = 11,
+    hkPathDeadSpace = 12,
+    hkSpringPoint = 13,
+    hkSpringSection = 14,
+    hkSpringCap = 15,
+    hkSpringAnchor = 16,
+    hkSpringHolder = 17,
+    hkSnapMeta = 18,
+    hkLast = 18,
+};
+
+// From the session's subfile down to the target line (its last entry).
+using THotPath = std::vector<TLDLineBase*>;
+
+// Whether the kind is built from a line path.
+bool hotKindTakesPath(int kind);
+// The kind a line under the pointer reports: reference lines 2, others 0.
+int hotKindOfLine(const TLDLineBase* line);
+
+class THotIntObj {
+public:
+    explicit THotIntObj(TEditManagerSession* session) : session_(session) {}
+    // Clears the session's active and current object while they point here.
+    virtual ~THotIntObj();
+    THotIntObj(const THotIntObj&) = delete;
+    THotIntObj& operator=(const THotIntObj&) = delete;
+
+    virtual int kind() const = 0;
+    bool takesPath() const { return hotKindTakesPath(kind()); }
+    // A new target: the path for kinds that take one (handed over), else the target.
+    virtual void retarget(void* target, std::unique_ptr<THotPath> path, void* other, TEditManagerSession* session,
+                          TEditorView* view) = 0;
+    // True once after the object's visual state changed.
+    virtual bool changed() = 0;
+    // Invalidates the views concerned; leaving: the pointer left the object.
+    virtual void refresh(bool hotTracking, bool leaving) = 0;
+    virtual const THotPath* targetPath() const = 0;
+    virtual TLDLineBase* targetLine() const {
+        const THotPath* p = targetPath();
+        return p && !p->empty() ? p->back() : nullptr;
+    }
+    virtual void* targetObject() const = 0;
+    // True when it handled the request.
+    virtual bool editProperties() { return false; }
+    // 0: none.
+    virtual int pointerImage() const { return 0; }
+
+    TEditManagerSession* session() const { return session_; }
+    void detachSession() { session_ = nullptr; }
+
+protected:
+    TEditManagerSession* session_;  // not owned
+};
+
+// Made by the editing views; null for a kind it does not build.
+class THotObjFactory {
+public:
+    virtual ~THotObjFactory() = default;
+    virtual std::unique_ptr<THotIntObj> create(int kind, TEditManagerSession* session, void* target, void* other,
+                                               TEditorView* view, std::unique_ptr<THotPath>& path) = 0;
+};
+THotObjFactory* hotObjFactory();
+void setHotObjFactory(THotObjFactory* factory);
