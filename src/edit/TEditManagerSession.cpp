@@ -95,20 +95,9 @@ bool TEditManagerSession::setCurStep(int step, bool byUser) {
         TSessionNotification msg(nkCurStep, notice);
         hub->post(msg);
     }
-    // Lines of the session's subfile after the new step leave the selection.
-    const int end = subFile_->stepList().stepEndIndex(next);
-    if (end >= 0) {
-        std::vector<TLDLineBase*> lines;
-        selection_->collectLines(lines);
-        bool dropped = false;
-        for (TLDLineBase* l : lines)
-            if (l->getSubFile() == subFile_ && l->getIndex() > end)
-                dropped = selection_->removeLine(l, false) || dropped;
-        if (dropped) {
-            selection_->markDirty();
-            selection_->afterChange(nullptr, srStepChange, true);
-        }
-    }
+    // Lines and groups of the session's subfile lying entirely after the new step leave the
+    // selection.
+    selection_->dropLinesAfterStep();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -343,7 +344,11 @@ bool TEditSelection::dropLinesAfterStep() {
     stampSelected();
     const int32_t stamp = int32_t(stamp_);
     const int32_t pass = passStampOf(session_);
-    const int e = std::min(sub->getStepEndIndex(session_->getCurStep()), sub->lineCount());
+    // The first index after the line that closes the current step.
+    const int closing = sub->stepList().stepEndIndex(session_->getCurStep());
+    if (closing < 0)
+        return false;
+    const int e = std::min(closing + 1, sub->lineCount());
     std::vector<TSelGroupSet*> before, after;
     for (int i = 0; i < sub->lineCount(); ++i) {
         const TLDLineBase* line = sub->lineAt(i);
