@@ -148,6 +148,13 @@ public:
     bool selectSameSteps(bool scope);
     bool selectInStep(bool inverted, bool scope);
     bool limitToStep(int step, bool scope);
+    // References to missing subfiles (only to subFile when given).
+    bool selectMissing(const TLDSubFile* subFile);
+    // References by where their file comes from (TLDSourceKind) or by a property of the part.
+    bool selectByLibrary(int sourceKind);
+    bool selectAliases();
+    bool selectMoved();
+    bool selectPhysicalColor();
     // Drops the selected lines and groups that lie entirely after the current step.
     bool dropLinesAfterStep();
     // The sets of the group items at any depth.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
 #include "app/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
@@ -292,7 +293,16 @@ TSelGroupSet* TGroupManager::groupSelection(TEditManagerSession* session, const 
     if (sel->hasCustomCenter() && sel->getCustomCenter(centre) && sel->getMainPosition(mainPos)) {
         const double d = std::max({std::fabs(centre.x - mainPos.x), std::fabs(centre.y - mainPos.y),
                                    std::fabs(centre.z - mainPos.z)});
-        useCentre = d > 0.0001 && askCentre && askCentre();
+        if (d > 0.0001) {
+            if (askCentre) {
+                useCentre = askCentre();
+            } else if (TEnvironmentManager* env = environmentManager()) {
+                useCentre = env->confirm(TString(),
+                                         TString("Current selection has a custom center, do you want to use it as "
+                                                 "the group center?"),
+                                         0) == qaYes;
+            }
+        }
     }
     TSelGroupSet* set = newUserGroup(session, name);
     sel->recount();

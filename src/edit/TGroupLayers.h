@@ -69,7 +69,8 @@ public:
     // ---- commands (one undoable entry each)
     // The selection of the session becomes one group item of a new group on the session's
     // active layer. askCentre answers the centre question (asked only when the selection's
-    // custom centre lies more than 0.0001 from its main item); null keeps the centre.
+    // custom centre lies more than 0.0001 from its main item); null asks through the
+    // environment manager.
     TSelGroupSet* groupSelection(TEditManagerSession* session, const TString& name,
                                  const std::function<bool()>& askCentre = nullptr);
     // Every selected group item is replaced by the items of its group, which dissolves.

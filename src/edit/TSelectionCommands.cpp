@@ -1,6 +1,7 @@
 #include "edit/TSelectionCommands.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
@@ -448,4 +449,164 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
     sel->dropLinesAfterStep();
     refreshAfterChange(false);
     return true;
+}
+
+bool TEditSelection::selectMissing(const TLDSubFile* subFile) {
+    TSelFilter filter;
+    filter.scan.missingOnly = true;
+    filter.scan.refTarget = subFile;
+    return selectByFilter(filter, srMissing, 1);
+}
+
+bool TEditSelection::selectByLibrary(int sourceKind) {
+    TSelFilter filter;
+    filter.scan.sourceKind = sourceKind;
+    return selectByFilter(filter, srByFileProperty, 1);
+}
+
+bool TEditSelection::selectAliases() {
+    TSelFilter filter;
+    filter.scan.aliasesOnly = true;
+    return selectByFilter(filter, srByFileProperty, 1);
+}
+
+bool TEditSelection::selectMoved() {
+    TSelFilter filter;
+    filter.scan.movedOnly = true;
+    return selectByFilter(filter, srByFileProperty, 1);
+}
+
+bool TEditSelection::selectPhysicalColor() {
+    TSelFilter filter;
+    filter.scan.physicalColourOnly = true;
+    return selectByFilter(filter, srByFileProperty, 1);
+}
+
+// ---------------------------------------------------------------- selection utilities
+
+namespace {
+
+void collectPathsOf(const TEditSelection& set, const TLDRefChain& prefix, std::vector<TLDRefChain>& out,
+                    const TSelItem* mainItem, int& mainIndex, std::vector<const TEditSelection*>& seen,
+                    const std::function<bool(const TLDLineBase*)>& take) {
+    if (std::find(seen.begin(), seen.end(), &set) != seen.end())
+        return;
+    seen.push_back(&set);
+    for (int i = 0; i < set.count(); ++i) {
+        const TSelItem* item = set.itemAt(i);
+        TLDRefChain path = prefix;
+        for (int k = 0; k < item->count(); ++k)
+            path.add(item->at(k));
+        if (item->nested) {
+            collectPathsOf(*item->nested, path, out, mainItem, mainIndex, seen, take);
+            continue;
+        }
+        if (!item->last() || !take(item->last()))
+            continue;
+        if (item == mainItem)
+            mainIndex = int(out.size());
+        out.push_back(path);
+    }
+    seen.pop_back();
+}
+
+// The innermost main item: through main group items down to a plain one.
+const TSelItem* deepestMain(const TEditSelection& set) {
+    const TEditSelection* s = &set;
+    for (int guard = 0; s && guard < 64; ++guard) {
+        const TSelItem* m = const_cast<TEditSelection*>(s)->mainItem();
+        if (!m || !m->nested)
+            return m;
+        s = m->nested;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TSelPathList::collect(const TEditSelection& selection, bool refsOnly, bool coloredOnly, bool placeableOnly,
+                           bool plainRefsOnly) {
+    auto take = [&](const TLDLineBase* line) {
+        if (plainRefsOnly ? line->getCategory() != lcRef : (refsOnly && !line->getRefSubFile()))
+            return false;
+        if (coloredOnly && !line->hasColor())
+            return false;
+        return !placeableOnly || line->hasPlacement();
+    };
+    std::vector<const TEditSelection*> seen;
+    int mainIndex = -1;
+    collectPathsOf(selection, TLDRefChain(), paths_, deepestMain(selection), mainIndex, seen, take);
+    if (mainIndex >= 0)
+        main_ = mainIndex;
+}
+
+void TSelPathList::clear() {
+    paths_.clear();
+    main_ = -1;
+}
+
+int TWorkPartList::add(TLDLineBase* line) {
+    if (!line || std::any_of(parts_.begin(), parts_.end(), [&](const TWorkPart& p) { return p.matchesLine(line); }))
+        return -1;
+    TWorkPart part;
+    part.setLine(line);
+    parts_.push_back(part);
+    return count() - 1;
+}
+
+TLDLineBase* findLineIn(const TSelItem& item, const TLDSubFile* subFile) {
+    for (int k = 0; k < item.count(); ++k)
+        if (item.at(k)->getSubFile() == subFile)
+            return item.at(k);
+    if (!item.nested)
+        return nullptr;
+    std::vector<const TEditSelection*> seen{item.nested};
+    for (int i = 0; i < item.nested->count(); ++i) {
+        const TSelItem* inner = item.nested->itemAt(i);
+        if (inner->nested && std::find(seen.begin(), seen.end(), inner->nested) != seen.end())
+            continue;
+        if (TLDLineBase* found = findLineIn(*inner, subFile))
+            return found;
+    }
+    return nullptr;
+}
+
+void collectItemKeys(std::vector<TLDLineBase*>& out, const TEditSelection& set, TLDLineBase* key, bool useLast) {
+    for (int i = 0; i < set.count(); ++i) {
+        const TSelItem* item = set.itemAt(i);
+        if (item->nested) {
+            if (item->nested == &set)
+                continue;
+            collectItemKeys(out, *item->nested, key ? key : item->last(), useLast);
+            continue;
+        }
+        TLDLineBase* value = key ? key : useLast ? item->last() : item->at(item->count() - 2);
+        if (value && std::find(out.begin(), out.end(), value) == out.end())
+            out.push_back(value);
+    }
+}
+
+namespace {
+
+bool refersByName(const TSelItem& item, const TString& name, const TLDSubFile* subFile) {
+    const TLDLineBase* line = item.line();
+    const TLDSubFile* target = line ? line->getRefSubFile() : nullptr;
+    return target && TLDSubFile::getRefNameFrom(target, subFile).compare(name, true) == 0;
+}
+
+}  // namespace
+
+int indexOfRefName(const TEditSelection& items, const TString& name, const TLDSubFile* subFile, int n) {
+    for (int i = 0; i < items.count(); ++i)
+        if (refersByName(*items.itemAt(i), name, subFile) && n-- == 0)
+            return i;
+    return -1;
+}
+
+int countRefName(const TEditSelection& items, const TString& name, const TLDSubFile* subFile) {
+    int found = 0;
+    for (int i = 0; i < items.count(); ++i)
+        if (refersByName(*items.itemAt(i), name, subFile))
+            ++found;
+    return found;
 }

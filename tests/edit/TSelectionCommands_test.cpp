@@ -148,3 +148,52 @@ TEST(TSelectionCommands, MoveToStepIsOneUndoEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TSelPathList, GroupItemsGiveOnePathPerLineAndTheGroupsMainPath) {
+    Fixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    s->subFile()->setSession(s, dkModel);
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    TLDRefChain mainPath;
+    mainPath.add(lines[1]);
+    s->selection()->setMainByLine(mainPath);
+    ASSERT_NE(f.groups.groupSelection(s, TString()), nullptr);
+    s->selection()->addLine(lines[2], true, true);
+    TSelPathList paths;
+    paths.collect(*s->selection(), false, false, false, false);
+    ASSERT_EQ(paths.count(), 3);
+    EXPECT_EQ(paths.at(0).last(), lines[0]);
+    EXPECT_EQ(paths.at(1).last(), lines[1]);
+    EXPECT_EQ(paths.at(2).last(), lines[2]);
+    EXPECT_EQ(paths.mainIndex(), 1);
+    paths.clear();
+    // Only type 1 lines: the comment line is left out.
+    s->selection()->selectLines({s->subFile()->lineAt(0), lines[3]}, false, 0);
+    paths.collect(*s->selection(), false, false, false, true);
+    ASSERT_EQ(paths.count(), 1);
+    EXPECT_EQ(paths.at(0).last(), lines[3]);
+
+    std::vector<TLDLineBase*> keys;
+    collectItemKeys(keys, *s->selection(), nullptr, true);
+    EXPECT_EQ(keys, (std::vector<TLDLineBase*>{s->subFile()->lineAt(0), lines[3]}));
+}
+
+TEST(TWorkPartList, OneMatcherPerPart) {
+    Fixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    auto lines = EditFixture::placed(s);
+    TWorkPartList parts;
+    EXPECT_EQ(parts.add(lines[0]), 0);
+    EXPECT_EQ(parts.add(lines[1]), 1);
+    EXPECT_EQ(parts.add(lines[2]), -1);  // 3001 again, another colour
+    EXPECT_EQ(parts.count(), 2);
+    s->selection()->selectLines({lines[0], lines[1], lines[2]}, false, 0);
+    EXPECT_EQ(countRefName(*s->selection(), TString("3001.DAT"), s->subFile()), 2);
+    EXPECT_EQ(indexOfRefName(*s->selection(), TString("3001.dat"), s->subFile(), 1), 2);
+    EXPECT_EQ(indexOfRefName(*s->selection(), TString("3001.dat"), s->subFile(), 2), -1);
+}
+
+}  // namespace
