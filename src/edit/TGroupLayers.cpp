@@ -366,22 +366,7 @@ bool TGroupManager::ungroupSelection(TEditManagerSession* session) {
     sel->recount();
     const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
     auto change = std::make_unique<TChangeList>(session, nkChange100);
-    {
-        TLDChangeApplyScope quiet(*session->subFile()->file());
-        for (TSelGroupSet* g : groups) {
-            TGroupDefMetaLine* def = g->defAt(0);
-            for (int k = 0; k < g->count(); ++k)
-                if (TLDLineBase* line = TSelGroupSet::memberLine(*g->itemAt(k)))
-                    removeMembership(*change, line, def);
-            for (int d = 0; d < g->defCount(); ++d) {
-                auto gone = std::make_unique<TLinePresenceMutation>(g->defAt(d), true);
-                gone->apply();
-                change->addItem(std::move(gone));
-            }
-            auto leave = std::make_unique<TGroupPresenceMutation>(g, true);
-            change->addItem(std::move(leave));
-        }
-    }
+    removeGroupMetas(*change, groups);
     // The selection takes the members in place of each group item; the sets keep their items
     // for an undo.
     std::vector<std::unique_ptr<TSelItem>> next;
@@ -407,6 +392,62 @@ bool TGroupManager::ungroupSelection(TEditManagerSession* session) {
     sel->afterChange(oldMain, srReplaced, true);
     ++counter_;
     return true;
+}
+
+void TGroupManager::removeGroupMetas(TChangeList& change, const std::vector<TSelGroupSet*>& groups) {
+    for (TSelGroupSet* g : groups) {
+        TLDSubFile* home = g->getSubFile();
+        if (!home || g->defCount() == 0)
+            continue;
+        TLDChangeApplyScope quiet(*home->file());
+        TGroupDefMetaLine* def = g->defAt(0);
+        for (int k = 0; k < g->count(); ++k)
+            if (TLDLineBase* line = TSelGroupSet::memberLine(*g->itemAt(k)))
+                removeMembership(change, line, def);
+        for (int d = 0; d < g->defCount(); ++d) {
+            auto gone = std::make_unique<TLinePresenceMutation>(g->defAt(d), true);
+            gone->apply();
+            change.addItem(std::move(gone));
+        }
+        change.addItem(std::make_unique<TGroupPresenceMutation>(g, true));
+    }
+}
+
+bool TGroupManager::dissolveSessionGroups(TEditManagerSession* session, bool all) {
+    if (!session || !session->subFile() || !session->checkEditAllowed(false, true, true))
+        return false;
+    std::vector<TSelGroupSet*> groups;
+    for (const auto& s : sets_)
+        if (s->isActive() && s->session() == session && s->kind() == skUserGroup && s->defCount() > 0 &&
+            (all || TLayerMask(s->layers()).has(session->activeGroupLayer())))
+            groups.push_back(s.get());
+    if (groups.empty())
+        return false;
+    session->selection()->clear(srRemovedFew);
+    auto change = std::make_unique<TChangeList>(session, nkChange100);
+    removeGroupMetas(*change, groups);
+    for (TSelGroupSet* g : groups)
+        setSetActive(g, false);
+    session->pushAppliedChange(std::move(change));
+    ++counter_;
+    return true;
+}
+
+void TGroupManager::renewIds(TEditManagerSession* session, bool recursive) {
+    std::vector<TEditManagerSession*> sessions{session};
+    if (recursive && session && session->subFile())
+        session->subFile()->collectSessions(sessions, true);
+    for (const auto& s : sets_) {
+        if (!s->isActive() || s->defCount() == 0 ||
+            std::find(sessions.begin(), sessions.end(), s->session()) == sessions.end())
+            continue;
+        TRandomId id;
+        do
+            id.generate();
+        while (id.value == 0);
+        s->setId(id);
+        s->bindDefLines(false);
+    }
 }
 
 TSelGroupSet* TGroupManager::setFromDefLine(TGroupDefMetaLine* def, TEditManagerSession* session, bool& made) {

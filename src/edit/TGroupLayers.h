@@ -17,6 +17,7 @@ class TEditManagerSession;
 class TEditSelection;
 class TSelGroupSet;
 class TGroupDefMetaLine;
+class TChangeList;
 
 // Layers 1 to 32; bit n-1 stands for layer n.
 class TLayerMask {
@@ -76,6 +77,12 @@ public:
     // Every selected group item is replaced by the items of its group, which dissolves.
     bool ungroupSelection(TEditManagerSession* session);
 
+    // Dissolves the session's groups (all: on every layer, else those on the active layer) and
+    // removes their metas; one entry.
+    bool dissolveSessionGroups(TEditManagerSession* session, bool all);
+    // New random ids for the groups of the session (recursive: and of the sessions below it).
+    void renewIds(TEditManagerSession* session, bool recursive);
+
     // ---- loading
     // Builds the groups of a session from the group metas of its subfile and of the subfiles
     // below it that have sessions. Answers the sets made.
@@ -98,6 +105,8 @@ private:
     void loadInto(TEditManagerSession* session, std::vector<TSelGroupSet*>& made,
                   std::vector<TEditManagerSession*>& visited);
     void fillFromMetas(TSelGroupSet* set);
+    // Takes the group metas of the groups out of the model and the groups out of use.
+    void removeGroupMetas(TChangeList& change, const std::vector<TSelGroupSet*>& groups);
 
     std::vector<std::unique_ptr<TSelGroupSet>> sets_;  // newest first
     int32_t counter_ = 0;

@@ -221,6 +221,31 @@ TEST(TGroupManager, CapGroupsNeedTwoLinesAndNoUserGroup) {
     EXPECT_TRUE(f.groups.updateGroupSet(s, {lines[0], lines[2]}, sgPathEnd));
 }
 
+TEST(TGroupManager, EndAllRemovesTheMetasOfTheActiveLayerOnly) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\e.mpd", kMpd);
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    ASSERT_NE(f.groups.groupSelection(s, TString("one")), nullptr);
+    const std::string firstOnly = savedText(s->subFile()->file());
+    s->setActiveGroupLayer(2);
+    s->selection()->selectLines({lines[2], lines[3]}, false, 0);
+    ASSERT_NE(f.groups.groupSelection(s, TString("two")), nullptr);
+    const std::string both = savedText(s->subFile()->file());
+    ASSERT_TRUE(f.groups.dissolveSessionGroups(s, false));
+    EXPECT_EQ(s->selection()->count(), 0);
+    EXPECT_EQ(savedText(s->subFile()->file()), firstOnly);
+    EXPECT_EQ(f.groups.findByName(s, skUserGroup, TString("two"), false), nullptr);
+    ASSERT_TRUE(f.groups.dissolveSessionGroups(s, true));
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    EXPECT_FALSE(f.groups.dissolveSessionGroups(s, true));
+    ASSERT_TRUE(s->undo());
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), both);
+    EXPECT_NE(f.groups.findByName(s, skUserGroup, TString("two"), false), nullptr);
+}
+
 TEST(TGroupManager, CentreQuestionOnlyBeyondTheTolerance) {
     GroupFixture f;
     TEditManagerSession* s = f.openBound("\\m\\q.mpd", kMpd);
