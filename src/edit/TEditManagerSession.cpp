@@ -7,6 +7,8 @@
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
+#include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -21,6 +23,7 @@ constexpr const char* msgNoPosition = "The selection must have editable position
 
 TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
     : subFile_(subFile), selection_(std::make_unique<TSessionSelection>(this)) {
+    hideList_ = std::make_unique<THideList>(this);
     if (subFile_ && subFile_->file() && !subFile_->file()->changeHook()) {
         subFile_->file()->setChangeHook(this);
         hookInstalled_ = true;
@@ -31,6 +34,9 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
 }
 
 TEditManagerSession::~TEditManagerSession() {
+    hideList_.reset();
+    if (TGroupManager* gm = groupManager())
+        gm->clear(this);
     // Every hot object once; none may reach back into the dying session.
     std::vector<THotIntObj*> hot = retiredHot_;
     for (THotIntObj* h : {activeHot_, currentHot_})
@@ -89,20 +95,9 @@ bool TEditManagerSession::setCurStep(int step, bool byUser) {
         TSessionNotification msg(nkCurStep, notice);
         hub->post(msg);
     }
-    // Lines of the session's subfile after the new step leave the selection.
-    const int end = subFile_->stepList().stepEndIndex(next);
-    if (end >= 0) {
-        std::vector<TLDLineBase*> lines;
-        selection_->collectLines(lines);
-        bool dropped = false;
-        for (TLDLineBase* l : lines)
-            if (l->getSubFile() == subFile_ && l->getIndex() > end)
-                dropped = selection_->removeLine(l, false) || dropped;
-        if (dropped) {
-            selection_->markDirty();
-            selection_->afterChange(nullptr, srStepChange, true);
-        }
-    }
+    // Lines and groups of the session's subfile lying entirely after the new step leave the
+    // selection.
+    selection_->dropLinesAfterStep();
     return true;
 }
 

@@ -22,6 +22,7 @@ class TClipboardOptions;
 class TEditorView;
 class TStringList;
 struct TPasteTarget;
+class THideList;
 class TSessionSelection;
 class TEditSelection;
 class TLDSubFile;
@@ -206,6 +207,15 @@ public:
 
     void onNotify(TAppNotification* msg) override;
 
+    // ---- groups and hidden lines
+    // The grouping layer (1..32) whose groups act as groups while editing.
+    int activeGroupLayer() const { return activeGroupLayer_; }
+    void setActiveGroupLayer(int layer);
+    THideList* hideList() const { return hideList_.get(); }
+    // The selected lines move to the end of the step (0: the current one); one entry of kind 93.
+    bool moveSelectionToStep(int step);
+    void reportMessage(const char* text) { showMessage(text); }
+
     // Messages of refused operations when no environment manager shows them.
     const TString& lastMessage() const { return lastMessage_; }
 
@@ -259,4 +269,6 @@ private:
     int snapMode_ = 1;                 // "none", "rel", "abs"
     int contentHandlerRegenMode_ = 0;  // "majorBG", "majorDir", "minorDir", "manualBG"
     int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
+    int activeGroupLayer_ = 1;
+    std::unique_ptr<THideList> hideList_;
 };

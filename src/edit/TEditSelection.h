@@ -20,6 +20,8 @@ class TLDFile;
 class TLDLineBase;
 class TLDSubFile;
 class TLDrawColor;
+class TWorkPart;
+struct TSelFilter;
 
 // Why a selection changed (selection notification 38).
 enum TSelectionReason : int {
@@ -133,6 +135,30 @@ public:
     void collectLines(std::vector<TLDLineBase*>& out);
     // Writes the stamp into every selected line.
     void stampSelected();
+
+    // ---- selection commands (TSelectionCommands.cpp); mode: 1 add, -1 remove, 0 toggle
+    bool selectByFilter(const TSelFilter& filter, int reason, int mode);
+    // scope: only the lines shown in the editing views.
+    bool selectAll(bool scope, bool ask);
+    bool invert(bool scope);
+    // null: the colours (parts) of the selected lines.
+    bool selectByColor(TLDrawColor* color);
+    bool selectByPart(const TWorkPart* part);
+    bool selectByPartAndColor(const TWorkPart* part, TLDrawColor* color);
+    bool selectSameSteps(bool scope);
+    bool selectInStep(bool inverted, bool scope);
+    bool limitToStep(int step, bool scope);
+    // References to missing subfiles (only to subFile when given).
+    bool selectMissing(const TLDSubFile* subFile);
+    // References by where their file comes from (TLDSourceKind) or by a property of the part.
+    bool selectByLibrary(int sourceKind);
+    bool selectAliases();
+    bool selectMoved();
+    bool selectPhysicalColor();
+    // Drops the selected lines and groups that lie entirely after the current step.
+    bool dropLinesAfterStep();
+    // The sets of the group items at any depth.
+    void collectNestedSets(std::vector<TEditSelection*>& out) const;
 
     void onNotify(TAppNotification* msg) override;
 

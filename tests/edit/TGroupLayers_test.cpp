@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "edit/EditFixture.h"
+#include "edit/TGroupLayers.h"
+#include "edit/THiddenLines.h"
+#include "edit/TSelGroupSet.h"
+#include "ldraw/meta/TGroupMetaLine.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+using zarvo_test::savedText;
+
+const char* const kMpd =
+    "0 FILE main.ldr\r\n"
+    "0 Main\r\n"
+    "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
+    "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n"
+    "0 NOFILE\r\n";
+
+struct GroupFixture : EditFixture {
+    GroupFixture() { setGroupManager(&groups); }
+    ~GroupFixture() {
+        sessions.clear();
+        setGroupManager(nullptr);
+    }
+    TEditManagerSession* openBound(const std::string& path, const std::string& text) {
+        TEditManagerSession* s = open(path, text);
+        s->subFile()->setSession(s, dkModel);
+        return s;
+    }
+    TGroupManager groups;
+};
+
+TEST(TLayerMask, TextFormsSetAndAdd) {
+    struct Case {
+        const char* text;
+        uint32_t bits;
+        const char* written;
+    };
+    const Case cases[] = {
+        {" 3 , 1,x,40", 0b101u, "1,3"},
+        {"1,2,5", 0b10011u, "1,2,5"},
+        {"", 0, ""},
+        {"32", 0x80000000u, "32"},
+        {"0,33,-1", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const TLayerMask m = TLayerMask::fromText(TString(c.text));
+        EXPECT_EQ(m.bits, c.bits) << c.text;
+        EXPECT_EQ(m.toText().toUtf8(), c.written) << c.text;
+    }
+    TLayerMask m;
+    for (int n : {0, 33})
+        m.add(n);
+    EXPECT_EQ(m.bits, 0u);
+    m.set(33);
+    EXPECT_EQ(m.bits, 0u);
+    m.set(-1);
+    EXPECT_EQ(m.bits, 0xFFFFFFFFu);
+    m.set(2);
+    m.add(2);
+    m.add(4);
+    EXPECT_EQ(m.bits, 0b1010u);
+    // The property exchange: empty reads as the default, the default or empty is not written.
+    EXPECT_EQ(TLayerMask::read(TString("x"), TLayerMask(1)).bits, 1u);
+    TString out;
+    EXPECT_FALSE(TLayerMask::write(TLayerMask(0), TLayerMask(1), out));
+    EXPECT_FALSE(TLayerMask::write(TLayerMask(1), TLayerMask(1), out));
+    EXPECT_TRUE(TLayerMask::write(TLayerMask(0b110), TLayerMask(1), out));
+    EXPECT_EQ(out.toUtf8(), "2,3");
+}
+
+TEST(TGroupManager, GroupAndUngroupUndoToTheFileRead) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\g.mpd", kMpd);
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    ASSERT_EQ(lines.size(), 4u);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    TSelGroupSet* g = f.groups.groupSelection(s, TString());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->name().toUtf8(), "Group 1");
+    EXPECT_EQ(s->selection()->count(), 1);
+    EXPECT_EQ(s->selection()->itemAt(0)->nested, g);
+    const std::string grouped = savedText(s->subFile()->file());
+    EXPECT_NE(grouped.find("GROUP_DEF"), std::string::npos);
+    EXPECT_NE(grouped.find("GROUP_NXT"), std::string::npos);
+    // Clicking a member finds the whole group.
+    EXPECT_EQ(f.groups.groupOf(s, lines[1]), g);
+    EXPECT_EQ(f.groups.groupOf(s, lines[2]), nullptr);
+
+    ASSERT_TRUE(f.groups.ungroupSelection(s));
+    EXPECT_EQ(s->selection()->count(), 2);
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    EXPECT_EQ(f.groups.groupOf(s, lines[1]), nullptr);
+
+    ASSERT_TRUE(s->undo());  // the ungroup
+    EXPECT_EQ(savedText(s->subFile()->file()), grouped);
+    EXPECT_EQ(f.groups.groupOf(s, lines[0]), g);
+    ASSERT_TRUE(s->undo());  // the group
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    EXPECT_EQ(f.groups.groupOf(s, lines[0]), nullptr);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(savedText(s->subFile()->file()), grouped);
+    // A second group after an undo reuses nothing stale: names go on, the file gets two groups.
+    s->selection()->selectLines({lines[2], lines[3]}, false, 0);
+    TSelGroupSet* g2 = f.groups.groupSelection(s, TString());
+    ASSERT_NE(g2, nullptr);
+    EXPECT_EQ(g2->name().toUtf8(), "Group 2");
+    EXPECT_TRUE(s->undo());
+    EXPECT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+}
+
+TEST(TGroupManager, SavedGroupReloadsWithMembersMainItemAndNesting) {
+    GroupFixture f;
+    std::string saved;
+    {
+        TEditManagerSession* s = f.openBound("\\m\\a.mpd", kMpd);
+        auto lines = EditFixture::placed(s);
+        s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+        s->selection()->setMainByLine(TLDRefChain());
+        TLDRefChain mainPath;
+        mainPath.add(lines[1]);
+        s->selection()->setMainByLine(mainPath);
+        TSelGroupSet* inner = f.groups.groupSelection(s, TString("inner"));
+        ASSERT_NE(inner, nullptr);
+        s->selection()->addLine(lines[2], true, true);
+        TSelGroupSet* outer = f.groups.groupSelection(s, TString("outer"));
+        ASSERT_NE(outer, nullptr);
+        saved = savedText(s->subFile()->file());
+    }
+    GroupFixture g;
+    TEditManagerSession* s = g.openBound("\\m\\b.mpd", saved);
+    const auto made = g.groups.loadGroups(s);
+    ASSERT_EQ(made.size(), 2u);
+    TSelGroupSet* inner = g.groups.findByName(s, skUserGroup, TString("INNER"), true);
+    TSelGroupSet* outer = g.groups.findByName(s, skUserGroup, TString("outer"), false);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    auto lines = EditFixture::placed(s);
+    ASSERT_EQ(inner->count(), 2);
+    EXPECT_EQ(inner->itemAt(0)->last(), lines[0]);
+    EXPECT_EQ(inner->itemAt(1)->last(), lines[1]);
+    EXPECT_EQ(inner->mainItem()->line(), lines[1]);
+    ASSERT_EQ(outer->count(), 2);
+    EXPECT_EQ(outer->itemAt(0)->nested, inner);
+    EXPECT_EQ(outer->itemAt(1)->last(), lines[2]);
+    // The outer group is the top-level group of every member line.
+    EXPECT_EQ(g.groups.groupOf(s, lines[0]), outer);
+    EXPECT_EQ(g.groups.groupOf(s, lines[2]), outer);
+    EXPECT_EQ(g.groups.groupOf(s, lines[3]), nullptr);
+    // Saving again writes the same text.
+    EXPECT_EQ(savedText(s->subFile()->file()), saved);
+}
+
+TEST(TGroupManager, BrokenGroupMetasLoadWithoutEndlessNesting) {
+    // A and B name each other as members; number 2 is defined twice; number 7 has no definition.
+    const char* text =
+        "0 Main\r\n"
+        "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]\r\n"
+        "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=AAA] [name=A]\r\n"
+        "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\r\n"
+        "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1] [GID=BBB] [name=B]\r\n"
+        "0 !ZARVO GROUP_DEF [topLevel=true] [LID=2] [GID=CCC] [name=C]\r\n"
+        "0 !ZARVO GROUP_DEF [topLevel=true] [LID=2] [GID=DDD] [name=D]\r\n"
+        "0 !ZARVO GROUP_NXT [ids=0,2,7] [nrs=-2,1,1]\r\n"
+        "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\bad.ldr", text);
+    f.groups.loadGroups(s);
+    std::vector<TSelGroupSet*> sets;
+    f.groups.collectSets(s, sets);
+    std::vector<std::string> names;
+    for (TSelGroupSet* set : sets) {
+        for (int i = 0; i < set->count(); ++i)
+            if (auto* nested = dynamic_cast<TSelGroupSet*>(set->itemAt(i)->nested)) {
+                EXPECT_FALSE(nested->reaches(set)) << set->name().toUtf8();
+            }
+        names.push_back(set->name().toUtf8());
+        std::vector<TLDLineBase*> lines;
+        set->collectLines(lines);  // finite: no set contains itself
+        EXPECT_GE(set->totalLines(), 1);
+    }
+    // B lost its only member to the cycle and dissolved; D repeats number 2 and is ignored.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+    auto placed = EditFixture::placed(s);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_NE(f.groups.groupOf(s, placed[0]), nullptr);
+}
+
+TEST(TGroupManager, CapGroupsNeedTwoLinesAndNoUserGroup) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\c.mpd", kMpd);
+    auto lines = EditFixture::placed(s);
+    EXPECT_FALSE(f.groups.updateGroupSet(s, {lines[0]}, sgPathStart));
+    EXPECT_TRUE(f.groups.updateGroupSet(s, {lines[0], lines[1]}, sgPathStart));
+    const int at = f.groups.findCapGroupByName(s, TString("PATHSTART"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(f.groups.setAt(at)->count(), 2);
+    EXPECT_EQ(f.groups.specialGroup(s, sgPathStart), f.groups.setAt(at));
+    EXPECT_EQ(f.groups.findCapGroupByName(s, TString("start")), -1);
+    // Down to one line: the cap group dissolves.
+    EXPECT_TRUE(f.groups.updateGroupSet(s, {lines[1]}, sgPathStart));
+    EXPECT_EQ(f.groups.findGroupSet(s, sgPathStart), -1);
+    // A line of a user group in the active layer keeps the cap group from forming.
+    s->selection()->selectLines({lines[2], lines[3]}, false, 0);
+    ASSERT_NE(f.groups.groupSelection(s, TString()), nullptr);
+    EXPECT_FALSE(f.groups.updateGroupSet(s, {lines[0], lines[2]}, sgPathEnd));
+    EXPECT_EQ(f.groups.findGroupSet(s, sgPathEnd), -1);
+    // Another layer: the group does not group, the cap group forms.
+    s->setActiveGroupLayer(2);
+    EXPECT_EQ(f.groups.groupOf(s, lines[2]), nullptr);
+    EXPECT_TRUE(f.groups.updateGroupSet(s, {lines[0], lines[2]}, sgPathEnd));
+}
+
+TEST(TGroupManager, EndAllRemovesTheMetasOfTheActiveLayerOnly) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\e.mpd", kMpd);
+    const std::string original = savedText(s->subFile()->file());
+    auto lines = EditFixture::placed(s);
+    s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+    ASSERT_NE(f.groups.groupSelection(s, TString("one")), nullptr);
+    const std::string firstOnly = savedText(s->subFile()->file());
+    s->setActiveGroupLayer(2);
+    s->selection()->selectLines({lines[2], lines[3]}, false, 0);
+    ASSERT_NE(f.groups.groupSelection(s, TString("two")), nullptr);
+    const std::string both = savedText(s->subFile()->file());
+    ASSERT_TRUE(f.groups.dissolveSessionGroups(s, false));
+    EXPECT_EQ(s->selection()->count(), 0);
+    EXPECT_EQ(savedText(s->subFile()->file()), firstOnly);
+    EXPECT_EQ(f.groups.findByName(s, skUserGroup, TString("two"), false), nullptr);
+    ASSERT_TRUE(f.groups.dissolveSessionGroups(s, true));
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+    EXPECT_FALSE(f.groups.dissolveSessionGroups(s, true));
+    ASSERT_TRUE(s->undo());
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(s->subFile()->file()), both);
+    EXPECT_NE(f.groups.findByName(s, skUserGroup, TString("two"), false), nullptr);
+}
+
+TEST(TGroupManager, CentreQuestionOnlyBeyondTheTolerance) {
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\q.mpd", kMpd);
+    auto lines = EditFixture::placed(s);
+    int asked = 0;
+    auto ask = [&] {
+        ++asked;
+        return true;
+    };
+    for (double offset : {0.0001, 0.00011}) {
+        s->selection()->selectLines({lines[0], lines[1]}, false, 0);
+        TPoint3 main;
+        ASSERT_TRUE(s->selection()->getMainPosition(main));
+        s->selection()->updateCustomCenter(TPoint3{main.x + offset, main.y, main.z});
+        TSelGroupSet* g = f.groups.groupSelection(s, TString(), ask);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->hasCustomCenter(), offset > 0.0001);
+        s->undo();
+    }
+    EXPECT_EQ(asked, 1);
+}
+
+// Group, ungroup and hide over a real model, undone completely, give the file read.
+TEST(TGroupManager, RandomGroupingOnARealModelUndoesToTheFileRead) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string bytes = zarvo_test::readBytes(zarvo_test::ldrawDataDir() + "/models/40448 - Vintage Car.mpd");
+    ASSERT_FALSE(bytes.empty());
+    GroupFixture f;
+    TEditManagerSession* s = f.openBound("\\m\\car.mpd", bytes);
+    const std::string original = savedText(s->subFile()->file());
+    std::mt19937 rng(33);
+    int committed = 0;
+    for (int step = 0; step < 60; ++step) {
+        auto lines = EditFixture::placed(s);
+        std::shuffle(lines.begin(), lines.end(), rng);
+        lines.resize(1 + rng() % std::min<size_t>(lines.size(), 5));
+        const int before = s->historyCount();
+        switch (rng() % 3) {
+        case 0:
+            s->selection()->selectLines(lines, false, 0);
+            f.groups.groupSelection(s, TString());
+            break;
+        case 1:
+            f.groups.ungroupSelection(s);
+            break;
+        default:
+            s->selection()->selectLines(lines, false, 0);
+            s->hideList()->hideSelection();
+            break;
+        }
+        committed += s->historyCount() - before;
+    }
+    EXPECT_GT(committed, 10);
+    while (s->undo()) {
+    }
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
+}
+
+}  // namespace
