@@ -14,6 +14,7 @@
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
 #include "edit/TEditSettings.h"
+#include "edit/TEditSubmodels.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/library/TEditUsageLists.h"
 
@@ -118,6 +119,9 @@ public:
     void setWorkColorLocked(bool on) { workColorLocked_ = on; }
 
     TEditSettings& settings() { return settings_; }
+    TEditDocSource* docSource() const { return source_; }
+    // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").
+    TMoveSel2NewSfOptions& moveSel2NewSfOptions() { return moveSel2NewSfOptions_; }
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -182,6 +186,7 @@ private:
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
     TEditSettings settings_;
+    TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
