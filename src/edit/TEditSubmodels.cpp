@@ -11,6 +11,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "foundation/TIniValueIO.h"
+#include "foundation/TLogManager.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDGeometryLines.h"
@@ -37,6 +38,17 @@ struct PlacedLine {
     TMatrix place;
     int inheritCode;
 };
+
+// The line read from text for the subfile; null when its own parse refuses it.
+std::unique_ptr<TLDLineBase> parsedLine(TLDFile* file, TLDSubFile* subFile, const TString& text) {
+    TLogContext log("Restructuring");
+    TString rest;
+    std::unique_ptr<TLDLineBase> line = parseLDLine(file, subFile, text, rest);
+    line->parseText(rest, true, &log);
+    if (line->getTextState() == tsMalformed)
+        return nullptr;
+    return line;
+}
 
 int refColorCode(const TLDLineBase* line) {
     const auto* ref = dynamic_cast<const TLDRefLine*>(line);
@@ -71,8 +83,7 @@ std::unique_ptr<TLDLineBase> placedCopy(const PlacedLine& e, TLDSubFile* target)
                 text.appendFloat(v, 6);
             }
         }
-        TString rest;
-        return parseLDLine(file, target, text, rest);
+        return parsedLine(file, target, text);
     }
     return e.line->duplicate(nullptr, target, nullptr, dmClone);
 }
@@ -122,7 +133,7 @@ bool canInline(const TLDSubFile* subFile) {
     if (!subFile || subFile->generator() || !subFile->file())
         return false;
     const TLDLocationKind location = subFile->file()->locationKind();
-    return !isLibraryLocation(location) && !isTemplateLocation(location) && subFile->isEditable();
+    return subFile->loadState() != lsMissing && !isLibraryLocation(location) && !isTemplateLocation(location);
 }
 
 }  // namespace
@@ -247,8 +258,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
     auto additions = std::make_unique<TChangeList>(this, nkChange87);
     TString text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 ");
     text += TLDSubFile::getRefNameFrom(newSub, subFile_);
-    TString rest;
-    std::unique_ptr<TLDLineBase> parsed = parseLDLine(file, subFile_, text, rest);
+    std::unique_ptr<TLDLineBase> parsed = parsedLine(file, subFile_, text);
     std::vector<std::unique_ptr<TLDLineBase>> refLines;
     if (parsed)
         refLines.push_back(parsed->clone(&a, nullptr, file, subFile_));
@@ -300,8 +310,9 @@ bool TEditManagerSession::inlineSelection() {
         std::vector<std::unique_ptr<TLDLineBase>> copies;
         for (int i = 0; i < content->lineCount(); ++i) {
             TLDLineBase* line = content->lineAt(i);
-            // The content proper: no header, no step or file structure lines.
-            if (!line || line->getTextState() != tsParsed || !line->isObject() || !line->canDuplicate())
+            // The content proper: placed things and geometry; no header, steps or file structure.
+            if (!line || line->getTextState() != tsParsed || !line->canDuplicate() ||
+                !(line->isObject() || line->hasPoints() || line->isSubFileRef()))
                 continue;
             PlacedLine e{line, TMatrix(), placement, inherit};
             if (line->hasMatrix() && line->getMatrix())

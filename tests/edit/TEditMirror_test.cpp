@@ -45,7 +45,7 @@ TEST(TEditMirror, SelectionMirrorIsOneEntryThatUndoesToTheSameText) {
          {"1 4 10.000 0 0 1 0 0 0 1 0 0 0 1 \\lib\\parts\\wing right.dat",
           "1 14 -20 0 0 1 0 0 0 1 0 0 0 1 \\lib\\parts\\wing right.dat"}},
         {"geometry only", false, {{89, 1}},
-         {"1 4 10.000 0 0 1 0 0 0 1 0 0 0 1 \\\\lib\\\\parts\\\\wing left.dat",
+         {"1 4 10.000 0 0 1 0 0 0 1 0 0 0 1 \\lib\\parts\\wing left.dat",
           "1 14 -20 0 0 1 0 0 0 1 0 0 0 1 \\lib\\parts\\wing left.dat"}},
     };
     for (const Case& c : cases) {
