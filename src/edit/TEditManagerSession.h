@@ -122,6 +122,9 @@ public:
     bool inlineSelection();
     bool makeMainSubFile();
     bool confirmMPDSubFileOp(const TString& question);
+    // ---- embedding and detaching (TEditEmbed.cpp): the file-level step stays on undo
+    bool embedSelection();
+    bool detachSelection();
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
