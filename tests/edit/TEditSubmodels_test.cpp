@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "edit/EditFixture.h"
 #include "edit/ScriptedStructureDialogs.h"
 #include "foundation/TIniValueIO.h"
 #include "ldraw/model/TLDLocationKind.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -229,6 +233,54 @@ TEST(TEditSubmodels, MoveOptionsReadUnknownPlacementAsRelPos) {
     group.setValue(TString("placement"), TString("middle"));
     back.configIO(group, true);
     EXPECT_EQ(back.placement, spRelPos);
+}
+
+}  // namespace
+
+namespace {
+
+using zarvo_test::EditFixture;
+using zarvo_test::savedText;
+using zarvo_test::ScriptedStructureDialogs;
+
+// Random mirrors (with counterparts, about varying axes) and inlines of submodel references
+// over a real model, then everything undone: the file as read, byte for byte.
+TEST(TEditSubmodels, RandomMirrorsAndInlinesOnARealModelUndoToTheFileRead) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string bytes = zarvo_test::readBytes(zarvo_test::ldrawDataDir() + "/models/40448 - Vintage Car.mpd");
+    ASSERT_FALSE(bytes.empty());
+    EditFixture f;
+    ScriptedStructureDialogs dialogs;
+    TEditManagerSession* s = f.open("\\m\\car.mpd", bytes);
+    const std::string original = savedText(s->subFile()->file());
+    // The parts are not read here (no library): let every reference mirror.
+    dialogs.mirror.includeModels = true;
+    std::mt19937 rng(33);
+    int inlined = 0;
+    for (int step = 0; step < 40; ++step) {
+        auto lines = EditFixture::placed(s);
+        std::shuffle(lines.begin(), lines.end(), rng);
+        if (rng() % 3 == 0) {
+            // A reference to a submodel of the file.
+            auto sub = std::find_if(lines.begin(), lines.end(), [&](TLDLineBase* l) {
+                return l->getRefSubFile() && l->getRefSubFile()->file() == s->subFile()->file();
+            });
+            if (sub == lines.end())
+                continue;
+            s->selection()->selectLine(*sub, false, 0);
+            inlined += s->inlineSelection() ? 1 : 0;
+        } else {
+            lines.resize(1 + rng() % std::min<size_t>(lines.size(), 5));
+            s->selection()->selectLines(lines, false, 0);
+            dialogs.mirror.axis = 1 + int(rng() % 3);
+            s->mirrorSelection();
+        }
+    }
+    EXPECT_GT(inlined, 0);
+    EXPECT_GT(s->historyCount(), 20);
+    while (s->undo()) {
+    }
+    EXPECT_EQ(savedText(s->subFile()->file()), original);
 }
 
 }  // namespace
