@@ -14,6 +14,7 @@
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
 #include "edit/TEditSettings.h"
+#include "edit/TEditSubmodels.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/library/TEditUsageLists.h"
 
@@ -132,6 +133,8 @@ public:
     void setClipboardOptions(TClipboardOptions* options) { clipboardOptions_ = options; }
     // Save, save as, save all, close and close all (TEditFileCommands.h).
     TEditFileCommands& fileCommands();
+    // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").
+    TMoveSel2NewSfOptions& moveSel2NewSfOptions() { return moveSel2NewSfOptions_; }
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -196,6 +199,7 @@ private:
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
     TEditSettings settings_;
+    TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager

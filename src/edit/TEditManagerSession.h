@@ -11,6 +11,7 @@
 #include "app/TNotifyHub.h"
 #include "edit/TChangeList.h"
 #include "edit/TEditFrame.h"
+#include "edit/TEditMirror.h"
 #include "edit/THotIntObj.h"
 #include "edit/TSteppingPresets.h"
 #include "foundation/TBoundVolume.h"
@@ -28,6 +29,7 @@ class TEditSelection;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
+class TLDRefChain;
 
 // Interaction modes.
 enum TIntMode : int { imView = 0, imNormal = 1, imNested = 2, imAnimation = 3, imNone = 4 };
@@ -121,6 +123,23 @@ public:
     bool pasteFileRefs(const TStringList& names);
     bool finishPastePlacement(bool cancel);
     TChangeList* pendingPlaceGroup() const { return pendingPlaceGroup_.get(); }
+    // ---- mirroring (TEditMirror.cpp): one entry of the matrix changes and the counterparts
+    TMirrorOptions& mirrorOptions() { return mirrorOptions_; }
+    bool mirrorSelection();
+    bool mirrorSubFile();
+    // A line (path null: its own matrix) or the last line of a path placed by absolute.
+    void addMirrorItems(const TMirrorOptions& options, TLDLineBase* line, const TLDRefChain* path,
+                        const TMatrix* absolute, std::unique_ptr<TChangeList>& matrices,
+                        std::unique_ptr<TChangeList>& refs, const TPoint3* centre);
+    bool commitMirrorGroups(std::unique_ptr<TChangeList> matrices, std::unique_ptr<TChangeList> refs);
+    // ---- submodels (TEditSubmodels.cpp)
+    bool moveSelectionToNewSubFile();
+    bool inlineSelection();
+    bool makeMainSubFile();
+    bool confirmMPDSubFileOp(const TString& question);
+    // ---- embedding and detaching (TEditEmbed.cpp): the file-level step stays on undo
+    bool embedSelection();
+    bool detachSelection();
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
@@ -247,6 +266,7 @@ private:
     int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;
     TString lastMessage_;
+    TMirrorOptions mirrorOptions_;
 
     THotIntObj* activeHot_ = nullptr;   // owned unless also current or retired
     THotIntObj* currentHot_ = nullptr;  // owned through retiredHot_ once retired

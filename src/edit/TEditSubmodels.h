@@ -1,0 +1,40 @@
+// The options of the commands that restructure a model along its subfiles, and the gateway to
+// their dialogs. A dialog that is not installed answers as cancelled.
+#pragma once
+
+#include "foundation/TString.h"
+
+class TIniValueIO;
+struct TMirrorOptions;
+
+// Where the origin of a new submodel lies.
+enum TSubModelPlacement : int {
+    spRelPos = 0,  // "relPos": at the main selected item, axes of the session subfile
+    spRel = 1,     // "rel": origin and axes of the main selected item
+    spAbs = 2      // "abs": the session subfile's own coordinates
+};
+
+struct TMoveSel2NewSfOptions {
+    bool doMPD = true;
+    int placement = spRelPos;
+    // Reading: an unknown placement name reads as "relPos".
+    void configIO(TIniValueIO& group, bool read);
+};
+
+struct TDetachOptions {
+    TString folder;          // internal form, ending in "\"
+    TString prefix;
+    bool removeFromMPD = true;
+};
+
+class TStructureDialogs {
+public:
+    virtual ~TStructureDialogs() = default;
+    virtual bool runMirrorOptionsDlg(TMirrorOptions& options) = 0;
+    virtual bool runMoveToSubModelDlg(TMoveSel2NewSfOptions& options) = 0;
+    virtual bool runDetachSubfilesDlg(TDetachOptions& options) = 0;
+};
+
+// Null until a dialog layer installs one: every options dialog then counts as cancelled.
+TStructureDialogs* structureDialogs();
+void setStructureDialogs(TStructureDialogs* dialogs);

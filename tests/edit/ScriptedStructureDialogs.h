@@ -1,0 +1,82 @@
+// A dialog gateway for the restructuring commands that answers from a script: the options
+// dialogs fill in the records given, the questions answer in turn, messages are recorded.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/TEnvironmentManager.h"
+#include "edit/TEditMirror.h"
+#include "edit/TEditSubmodels.h"
+
+namespace zarvo_test {
+
+struct ScriptedStructureDialogs : TStructureDialogs, TStdDialogs {
+    ScriptedStructureDialogs() {
+        setEnvironmentManager(&env);
+        TEnvDialogLinks links;
+        links.standard = this;
+        links.hasMainWindow = true;
+        env.setDialogLinks(links);
+        setStructureDialogs(this);
+    }
+    ~ScriptedStructureDialogs() override {
+        setStructureDialogs(nullptr);
+        setEnvironmentManager(nullptr);
+    }
+
+    bool runMirrorOptionsDlg(TMirrorOptions& options) override {
+        ++mirrorDialogs;
+        if (mirrorOk)
+            options = mirror;
+        return mirrorOk;
+    }
+    bool runMoveToSubModelDlg(TMoveSel2NewSfOptions& options) override {
+        if (moveOk)
+            options = move;
+        return moveOk;
+    }
+    bool runDetachSubfilesDlg(TDetachOptions& options) override {
+        if (detach.empty())
+            return false;
+        options = detach.front();
+        detach.pop_front();
+        return true;
+    }
+
+    TQuestionAnswer runQuestionBox(const TString&, const TString& message, int) override {
+        questions.push_back(message.toUtf8());
+        if (answers.empty())
+            return qaCancel;
+        const TQuestionAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void runMessageBox(const TString& message, const TString&) override { messages.push_back(message.toUtf8()); }
+    bool runOpenFileDlg(const TString&, const TString&, const TString&, TString&) override { return false; }
+    bool runSaveFileDlg(const TString&, const TString&, TString&, TFileNameValidator&) override { return false; }
+    bool runTextInputDlg(const TString&, const TString& message, TString& value) override {
+        questions.push_back(message.toUtf8());
+        offered.push_back(value.toUtf8());
+        if (inputs.empty())
+            return false;
+        value = TString(inputs.front().c_str(), true);
+        inputs.pop_front();
+        return true;
+    }
+    bool runFolderDlg(const TString&, const TString&, TString&) override { return false; }
+
+    TEnvironmentManager env;
+    TMirrorOptions mirror;
+    bool mirrorOk = true;
+    int mirrorDialogs = 0;
+    TMoveSel2NewSfOptions move;
+    bool moveOk = true;
+    std::deque<TDetachOptions> detach;
+    std::deque<TQuestionAnswer> answers;
+    std::deque<std::string> inputs;
+    std::vector<std::string> questions, messages, offered;
+};
+
+}  // namespace zarvo_test
