@@ -7,6 +7,7 @@
 
 #include "EditBench.h"
 #include "SnapBench.h"
+#include "ViewBench.h"
 
 namespace {
 
@@ -57,5 +58,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000; ++i)
         bench.moveAll();
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
+    if (const int rc = runViewCases(library, model))
+        return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }
