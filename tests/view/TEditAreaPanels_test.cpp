@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "gui/PanelFakes.h"
@@ -269,4 +270,23 @@ TEST(SteppingPanelSession, FollowsTheCurrentSessionsStepsThroughItsNotifications
     EXPECT_EQ(panel.lineText(0).toUtf8(), "Step 3/13");
     s->undo();
     EXPECT_EQ(panel.lineText(0).toUtf8(), "Step 3/12");
+}
+
+TEST_F(Panels, TheWindowManagerGetsItsPanelsWhenASessionFirstBecomesCurrent) {
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    TEditAreaPanelsInstaller installer(&source);
+    post(nkCurrentSession);  // no session yet
+    EXPECT_EQ(env.editAreaOverlay(), nullptr);
+    source.info.current = true;
+    post(nkCurrentSession);
+    TEditAreaOverlay* made = env.editAreaOverlay();
+    ASSERT_NE(made, nullptr);
+    auto* container = dynamic_cast<TEditAreaPanels*>(made);
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->panels()[0]->visible());  // the stepping panel read the session at once
+    post(nkCurrentSession);
+    EXPECT_EQ(env.editAreaOverlay(), made);  // made once
+    env.setEditAreaOverlay(nullptr);
+    setEnvironmentManager(nullptr);
 }
