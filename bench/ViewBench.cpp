@@ -30,6 +30,11 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 TString internalPath(const std::string& native, bool folder) {
     std::error_code ec;
     TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
@@ -141,6 +146,7 @@ int runCases(const std::string& library, const std::string& model) {
     // pick: the centre pixel, through the subfile's pick walk.
     const int picks = 50;
     double total = 0, worst = 0;
+    std::vector<double> samples;
     std::vector<TLDLineBase*> path;
     TLDLineBase* part = nullptr;
     bool hit = false;
@@ -149,11 +155,12 @@ int runCases(const std::string& library, const std::string& model) {
         THitTester tester(400, 300, camera.projection());
         hit = helper.pick(tester, path);
         const double ms = msSince(start);
+        samples.push_back(ms);
         total += ms;
         worst = std::max(worst, ms);
         part = tester.hitObject();
     }
-    std::printf("pick ms %.3f max %.3f\n", total / picks, worst);
+    std::printf("pick ms %.3f median %.3f max %.3f\n", total / picks, median(samples), worst);
     std::printf("pick hit %s part %s via %s (path %zu)\n", hit ? "yes" : "no", refNameOf(part).c_str(),
                 refNameOf(path.empty() ? nullptr : path.front()).c_str(), path.size());
     if (!hit) {
@@ -169,6 +176,7 @@ int runCases(const std::string& library, const std::string& model) {
     submitLists(helper, gl);  // a frame before, so only the move's work is timed
     const int moves = 100;
     total = worst = 0;
+    samples.clear();
     int rebuilt = 0;
     for (int i = 0; i < moves; ++i) {
         TMatrix m;
@@ -183,11 +191,12 @@ int runCases(const std::string& library, const std::string& model) {
         gl.reset();
         submitLists(helper, gl);
         const double ms = msSince(start);
+        samples.push_back(ms);
         total += ms;
         worst = std::max(worst, ms);
         rebuilt = helper.groupsRebuilt();
     }
-    std::printf("frame-after-move ms %.3f max %.3f\n", total / moves, worst);
+    std::printf("frame-after-move ms %.3f median %.3f max %.3f\n", total / moves, median(samples), worst);
     std::printf("frame-after-move moved %s items %d groups-rebuilt %d matrix-loads %lld binds %lld draw-calls %lld "
                 "indices %lld\n",
                 refNameOf(moved).c_str(), helper.itemCount(), rebuilt, gl.matrixLoads, gl.arrayBinds, gl.drawCalls,
