@@ -8,6 +8,7 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "SnapBench.h"
+#include "ViewBench.h"
 
 namespace {
 
@@ -60,5 +61,7 @@ int main(int argc, char** argv) {
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
     if (runFileCases(library, model) != 0)
         return 1;
+    if (const int rc = runViewCases(library, model))
+        return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

@@ -15,6 +15,7 @@
 
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
+#include "app/TEditAreaOverlay.h"
 #include "app/TEnvDialogLinks.h"
 #include "app/TEnvWindowLinks.h"
 #include "app/TGuiWidgetList.h"
@@ -98,6 +99,9 @@ public:
     // Records every window that draws in this frame.
     void drawWindows(TDrawList& list);
     void resetAllDisplayLists();
+    // The panels over the editing area (owned; null removes them).
+    void setEditAreaOverlay(std::unique_ptr<TEditAreaOverlay> overlay);
+    TEditAreaOverlay* editAreaOverlay() const { return editAreaOverlay_.get(); }
 
     // ---- layout
     // Builds the main and edit layouts from their texts (and their windows).
@@ -285,6 +289,7 @@ private:
     TGuiWidget* captureWindow_ = nullptr;
     int releaseCode_ = 0;
     std::unique_ptr<TDragOp> dragOperation_;
+    std::unique_ptr<TEditAreaOverlay> editAreaOverlay_;
 
     class ModalScope {
     public:

@@ -74,11 +74,19 @@ void TEnvironmentManager::processInput(TGuiMouseEvent& e) {
             w->mouseEnter(e);
         postInput(nkHoverWindow, e.prevHoverWidget, w);
     }
+    bool panelTook = false;
+    if (editAreaOverlay_ && mouseMode_ == mouseIdle) {
+        // The panels over the editing area see the pointer before the window under them.
+        const TRect& a = editAreaRect_;
+        const bool over = editArea_ && !raised && e.x >= a.x && e.x < a.x + a.w && e.y >= a.y && e.y < a.y + a.h;
+        editAreaOverlay_->overlayMouse(e, e.x - a.x, a.y + a.h - e.y, over);
+        panelTook = e.handled;
+    }
     // A capture or drag goes on outside every window.
-    if (!w && mouseMode_ == mouseIdle)
+    if (!panelTook && !w && mouseMode_ == mouseIdle)
         return;
     int dividerCursor = 0;
-    switch (mouseMode_) {
+    switch (panelTook ? -1 : mouseMode_) {
         case mouseIdle:
             idleDispatch(e, w, raised, dividerCursor);
             break;

@@ -182,6 +182,8 @@ void TEnvironmentManager::flagRedraw(int layer) {
     for (TGuiWidget* w : windows_)
         if (layer == -1 || w->getLayer() == layer)
             w->flagPending();
+    if (editAreaOverlay_ && layer <= layerAbovePanels)
+        editAreaOverlay_->flagOverlay(true);
 }
 
 void TEnvironmentManager::requestRedraw(int layer) {
@@ -206,6 +208,8 @@ void TEnvironmentManager::windowInvalidated(TGuiWidget* window) {
     refreshCanvas();
     if (frameRenderMethod() != frameMethodBasic)
         invalidateOverlapping(window, window->bounds(), true);
+    if (editAreaOverlay_ && window->getLayer() <= layerAbovePanels)
+        editAreaOverlay_->invalidateOverlay(window->bounds());
 }
 
 void TEnvironmentManager::windowBoundsChanged(TGuiWidget* window, const TRect& oldRect, const TRect& newRect,
@@ -231,7 +235,12 @@ void TEnvironmentManager::drawWindows(TDrawList& list) {
         deleteClosedWindows();
     if (frameRenderMethod() == frameMethodBasic)
         flagRedraw(-1);
+    bool overlayDrawn = !editAreaOverlay_ || !editArea_;
     for (TGuiWidget* w : windows_) {
+        if (!overlayDrawn && w->getLayer() > layerAbovePanels) {
+            editAreaOverlay_->drawOverlay(list, editAreaRect_, clientWidth_, clientHeight_);
+            overlayDrawn = true;
+        }
         if (editAreaZoomed_ && w->getLayer() <= layerDocked)
             continue;
         if (w->closing())
@@ -239,6 +248,13 @@ void TEnvironmentManager::drawWindows(TDrawList& list) {
         w->draw(list);
         w->clearPending();
     }
+    if (!overlayDrawn)
+        editAreaOverlay_->drawOverlay(list, editAreaRect_, clientWidth_, clientHeight_);
+}
+
+void TEnvironmentManager::setEditAreaOverlay(std::unique_ptr<TEditAreaOverlay> overlay) {
+    editAreaOverlay_ = std::move(overlay);
+    requestRedraw(-1);
 }
 
 void TEnvironmentManager::resetAllDisplayLists() {
@@ -511,6 +527,8 @@ void TEnvironmentManager::onNotify(int kind) {
     switch (kind) {
         case nkGuiTemplateLoaded:
             resetAllDisplayLists();
+            if (editAreaOverlay_)
+                editAreaOverlay_->refreshOverlay();
             requestRedraw(-1);
             break;
         case nkAppActivated:
