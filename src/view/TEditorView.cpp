@@ -1,10 +1,16 @@
 #include "view/TEditorView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "app/TAppNotification.h"
 #include "app/TGuiWidget.h"
 #include "app/TNotifyKinds.h"
 #include "app/TRenderHelperClient.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TLogManager.h"
+#include "foundation/TString.h"
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
@@ -103,7 +109,22 @@ void TEditorView::paint3D(const TRect& rect, int viewId) {
         links().renderer->paintView(*this, rect);
 }
 
+double TEditorView::turnAngle(const TMatrix& a, const TMatrix& b) {
+    // trace(a^T b) = 1 + 2 cos(angle) over the rotation parts.
+    double trace = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            trace += a.m[i][k] * b.m[i][k];
+    const double c = std::clamp((trace - 1) / 2, -1.0, 1.0);
+    return std::acos(c) * 180 / M_PI;
+}
+
 void TEditorView::endDrag() {
+    if (dragState_ == dsOrbit && camera().rotationCtrl()) {
+        std::string angle;
+        TString::formatDouble(angle, turnAngle(orbitStart_, camera().viewOrientation()), 2, false);
+        logMessage(defaultLog(), logLevelProgress, "View orbit: turned %s degrees.", angle.c_str());
+    }
     camera().endViewDrag();
     dragState_ = dsNone;
 }
@@ -114,6 +135,7 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     cam.setPointer(x, y);
     bool redrawNeeded = false;
     auto beginDrag = [&] {
+        orbitStart_ = cam.viewOrientation();
         cam.beginViewDrag(x, y, e.shiftDown, e.ctrlDown);
         dragState_ = cam.viewDrag() == TViewCamera::Drag::pan ? dsPan : dsOrbit;
         userMoved_ = true;

@@ -75,8 +75,11 @@ public:
     // The view drags: a right-button drag orbits in perspective and pans in orthographic views
     // or with Shift; a left-button drag does the same in tool mode 0; the wheel zooms.
     void onPointerEvent(TGuiMouseEvent& e);
-    // Ends a running view drag (also when the projection changes).
+    // Ends a running view drag (also when the projection changes); an orbit logs the angle it
+    // turned the view by.
     void endDrag();
+    // The angle in degrees of the rotation that takes orientation a to b.
+    static double turnAngle(const TMatrix& a, const TMatrix& b);
 
     // Drops GL objects; the lists stay.
     void releaseGLResources();
@@ -98,4 +101,6 @@ private:
     // The camera follows the loading model until the user moves it.
     bool userMoved_ = false;
     bool listsComplete_ = false;
+    // The orientation when the running orbit drag began.
+    TMatrix orbitStart_;
 };

@@ -11,13 +11,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -923,6 +926,185 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     }
     ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
+
+namespace {
+
+// The editing area in a picture of the main window: the rectangle of its background colour
+// (the most frequent colour right of the bins) and the box of the pixels inside it that differ
+// from that colour (the model).
+struct EditAreaPicture {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;           // the area
+    int mx0 = 1 << 30, my0 = 1 << 30, mx1 = -1, my1 = -1;  // the model's box
+    long modelPixels = 0;
+    long areaPixels() const { return long(x1 - x0 + 1) * (y1 - y0 + 1); }
+    int modelPixelsIn(const std::vector<unsigned char>& rgb, int w, int qx0, int qy0, int qx1, int qy1) const {
+        int n = 0;
+        for (int y = qy0; y <= qy1; ++y)
+            for (int x = qx0; x <= qx1; ++x)
+                n += differs(&rgb[(size_t(y) * w + x) * 3]) ? 1 : 0;
+        return n;
+    }
+    bool differs(const unsigned char* p) const {
+        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 30;
+    }
+    unsigned char bg[3] = {0, 0, 0};
+};
+
+EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, int h) {
+    EditAreaPicture a;
+    std::map<unsigned, long> counts;
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            ++counts[(unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]];
+        }
+    unsigned best = 0;
+    long bestCount = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > bestCount)
+            best = colour, bestCount = n;
+    a.bg[0] = (best >> 16) & 0xff, a.bg[1] = (best >> 8) & 0xff, a.bg[2] = best & 0xff;
+    a.x0 = w, a.y0 = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] == a.bg[0] && p[1] == a.bg[1] && p[2] == a.bg[2]) {
+                a.x0 = std::min(a.x0, x), a.x1 = std::max(a.x1, x);
+                a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
+            }
+        }
+    for (int y = a.y0; y <= a.y1; ++y)
+        for (int x = a.x0; x <= a.x1; ++x)
+            if (a.differs(&rgb[(size_t(y) * w + x) * 3])) {
+                ++a.modelPixels;
+                a.mx0 = std::min(a.mx0, x), a.mx1 = std::max(a.mx1, x);
+                a.my0 = std::min(a.my0, y), a.my1 = std::max(a.my1, y);
+            }
+    return a;
+}
+
+// Photographs until the model's pixel count stays the same twice (the model has loaded and
+// been drawn) or the time is up.
+EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
+                                   std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    long previous = -1;
+    EditAreaPicture a;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(3s);
+        rgb = photograph(dpy, win, fileName, w, h);
+        if (rgb.empty())
+            continue;
+        a = analyseEditArea(rgb, w, h);
+        if (a.modelPixels > 0 && a.modelPixels == previous)
+            break;
+        previous = a.modelPixels;
+    }
+    return a;
+}
+
+bool xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
+
+}  // namespace
+
+TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = data + kFalcon;
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture before =
+        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s);
+    ASSERT_GT(before.areaPixels(), 10000) << "no editing area found";
+    EXPECT_GT(before.modelPixels * 10, before.areaPixels())
+        << "the model covers " << before.modelPixels << " of " << before.areaPixels() << " pixels";
+
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        closeAndExpectCleanEnd(dpy, child, win, root);
+        XCloseDisplay(dpy);
+        GTEST_SKIP() << "xdotool not installed; skipping the drag";
+    }
+    // A right-button drag along the pane's middle row from its centre: the arcball (radius half
+    // the pane's half size) turns the view by the angle between the two points on its sphere.
+    const int cx = (before.x0 + before.x1 + 1) / 2, cy = (before.y0 + before.y1 + 1) / 2;
+    const int paneW = before.x1 - before.x0 + 1;
+    const int first = 2, dx = paneW / 7;
+    ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(cy)));
+    std::this_thread::sleep_for(300ms);
+    xdotool("mousedown 3");
+    std::this_thread::sleep_for(300ms);
+    xdotool("mousemove_relative -- " + std::to_string(first) + " 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool("mousemove_relative -- " + std::to_string(dx - first) + " 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool("mouseup 3");
+    ASSERT_TRUE(logShows(root, "View orbit: turned ", 60s)) << allLogs(root + "/state");
+    const std::string log = allLogs(root + "/state");
+    const size_t at = log.rfind("View orbit: turned ");
+    const double turned = std::atof(log.c_str() + at + std::strlen("View orbit: turned "));
+    const double u0 = 2.0 * first / paneW, u1 = 2.0 * dx / paneW;
+    const double expected = (std::asin(u1 / 0.5) - std::asin(u0 / 0.5)) * 180 / M_PI;
+    EXPECT_NEAR(turned, expected, 2.0);
+
+    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s);
+    EXPECT_TRUE(after.mx0 != before.mx0 || after.mx1 != before.mx1 || after.my0 != before.my0 ||
+                after.my1 != before.my1)
+        << "the model's box stayed at " << before.mx0 << "," << before.my0 << " - " << before.mx1 << ","
+        << before.my1;
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    mkdir((root + "/config/zarvo").c_str(), 0777);
+    mkdir((root + "/config/zarvo/config").c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[envMan]\neditLayout=[quad [win] [win] [win] [win]]\n");
+    // A small model keeps this start short.
+    const std::string model = data + "/models/1180-1 - Space Port Moon Buggy.mpd";
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
+    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+    const int mx = (a.x0 + a.x1) / 2, my = (a.y0 + a.y1) / 2;
+    const int quarters[4][4] = {{a.x0, a.y0, mx - 3, my - 3}, {mx + 3, a.y0, a.x1, my - 3},
+                                {a.x0, my + 3, mx - 3, a.y1}, {mx + 3, my + 3, a.x1, a.y1}};
+    for (const auto& q : quarters) {
+        const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
+        EXPECT_GT(long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3])) * 20, area)
+            << "a pane at " << q[0] << "," << q[1] << " shows no model";
+    }
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
 }

@@ -2,6 +2,7 @@
 // the view drags, and what a draw records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "edit/EditFixture.h"
@@ -169,9 +170,12 @@ TEST(TEditorView, RightDragOrbitsShiftDragPansWheelZoomsAndAClickMovesNothing) {
     TGuiMouseEvent move = mouse(mouseMove, 210, 150);
     view->onPointerEvent(move);
     EXPECT_EQ(view->dragState(), TEditorView::dsOrbit);
-    move = mouse(mouseMove, 300, 150);
+    move = mouse(mouseMove, 260, 150);
     view->onPointerEvent(move);
-    EXPECT_FALSE(cam.viewOrientation().equalsRounded(start, 3));
+    // Along the middle row the arcball (radius 0.5 of the half pane) turns by the angle between
+    // the sphere points of x = 0.05 and x = 0.3.
+    EXPECT_NEAR(TEditorView::turnAngle(start, cam.viewOrientation()),
+                (std::asin(0.3 / 0.5) - std::asin(0.05 / 0.5)) * 180 / M_PI, 0.01);
     view->onPointerEvent(up);
     EXPECT_EQ(view->dragState(), TEditorView::dsNone);
 
