@@ -1025,7 +1025,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
     ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, " - Zarvo", child.pid); }, 180s);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -1085,21 +1085,32 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     mkdir((root + "/config/zarvo").c_str(), 0777);
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
-                           "[envMan]\neditLayout=[quad [win] [win] [win] [win]]\n");
+                           "[envMan]\neditLayout=[quad 260 270 [win] [win] [win] [win]]\n");
     // A small model keeps this start short.
     const std::string model = data + "/models/1180-1 - Space Port Moon Buggy.mpd";
     Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
     ASSERT_GT(child.pid, 0);
-    Window win = waitFor(child, [&] { return findWindow(dpy, " - Zarvo", child.pid); }, 180s);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
     ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
-    const int mx = (a.x0 + a.x1) / 2, my = (a.y0 + a.y1) / 2;
-    const int quarters[4][4] = {{a.x0, a.y0, mx - 3, my - 3}, {mx + 3, a.y0, a.x1, my - 3},
-                                {a.x0, my + 3, mx - 3, a.y1}, {mx + 3, my + 3, a.x1, a.y1}};
+    // The panes' dividers: a column and a row in the middle third that hold no background.
+    auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
+    auto fullRow = [&](int y) { return a.modelPixelsIn(rgb, w, a.x0, y, a.x1, y) * 100 >= (a.x1 - a.x0 + 1) * 95; };
+    int mx = -1, my = -1;
+    for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3 && mx < 0; ++x)
+        if (fullColumn(x))
+            mx = x;
+    for (int y = a.y0 + (a.y1 - a.y0) / 3; y <= a.y1 - (a.y1 - a.y0) / 3 && my < 0; ++y)
+        if (fullRow(y))
+            my = y;
+    ASSERT_GT(mx, 0) << "no vertical divider in the editing area";
+    ASSERT_GT(my, 0) << "no horizontal divider in the editing area";
+    const int quarters[4][4] = {{a.x0, a.y0, mx - 8, my - 8}, {mx + 8, a.y0, a.x1, my - 8},
+                                {a.x0, my + 8, mx - 8, a.y1}, {mx + 8, my + 8, a.x1, a.y1}};
     for (const auto& q : quarters) {
         const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
         EXPECT_GT(long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3])) * 20, area)
