@@ -69,12 +69,13 @@ void TEditWindow::syncView(TEditWindow* source) {
 }
 
 void TEditWindow::drawContent(TDrawList& list) {
-    if (!current_)
-        return;  // the cleared background
-    bool incomplete = false;
-    current_->draw(list, bounds().w, bounds().h, incomplete);
-    if (incomplete)
-        invalidateOnIdle();  // parts still load: draw again
+    if (current_) {
+        bool incomplete = false;
+        current_->draw(list, bounds().w, bounds().h, incomplete);
+        if (incomplete)
+            invalidateOnIdle();  // parts still load: draw again
+    }
+    // The pane's frame; without a session the cleared background stays inside it.
     list.addFrame(clientRect(), TDrawColor{0, 0, 0, 255});
 }
 

@@ -87,14 +87,14 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
     modelBounds_ = TBoundBox();
     renderListBounds(*helper_, modelBounds_);
     // While the model still loads, the camera keeps showing all of it until the user moves it.
-    if (!userMoved_ && !state_.fitOnFirstDraw()) {
+    if (followModel_ && !state_.fitOnFirstDraw()) {
         cam.setViewport(width, height);
         if (cam.fitToModel(modelBounds_, false))
             cam.setDirty();
     }
     state_.prepareFrame(width, height, modelBounds_);
-    if (!userMoved_ && listsComplete_ && modelBounds_.valid)
-        userMoved_ = true;  // the model is complete: later draws keep the camera
+    if (listsComplete_ && modelBounds_.valid)
+        followModel_ = false;  // the model is complete: later draws keep the camera
     list.paint3D(TRect(0, 0, width, height), *this, 0);
     TRect frame;
     if (state_.exportFrameRect(width, height, frame))
@@ -134,17 +134,19 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     const int x = e.topX, y = e.topY;
     cam.setPointer(x, y);
     bool redrawNeeded = false;
-    auto beginDrag = [&] {
+    auto beginDrag = [&](int fromX, int fromY) {
         orbitStart_ = cam.viewOrientation();
-        cam.beginViewDrag(x, y, e.shiftDown, e.ctrlDown);
+        cam.beginViewDrag(fromX, fromY, e.shiftDown, e.ctrlDown);
         dragState_ = cam.viewDrag() == TViewCamera::Drag::pan ? dsPan : dsOrbit;
-        userMoved_ = true;
+        followModel_ = false;
     };
     switch (e.kind) {
         case mouseRightDown:
             if (dragState_ == dsNone) {
                 cam.clearSpeedTest();
                 dragState_ = dsRightPressed;
+                pressX_ = x;
+                pressY_ = y;
                 e.handled = true;
             }
             break;
@@ -152,7 +154,7 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
             cam.clearSpeedTest();
             dragState_ = dsNone;
             if (!session_ || session_->toolMode() == 0) {
-                beginDrag();
+                beginDrag(x, y);
                 e.handled = true;
             }
             break;
@@ -164,10 +166,9 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
             }
             break;
         case mouseMove:
-            if (dragState_ == dsRightPressed) {
-                beginDrag();
-                e.handled = true;
-            } else if (dragState_ == dsOrbit || dragState_ == dsPan) {
+            if (dragState_ == dsRightPressed)
+                beginDrag(pressX_, pressY_);
+            if (dragState_ == dsOrbit || dragState_ == dsPan) {
                 if (cam.viewDrag() == TViewCamera::Drag::none) {
                     dragState_ = dsNone;  // the camera ended it (projection switched)
                 } else {
@@ -180,7 +181,7 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
         case mouseWheel:
             if (e.wheel != 0) {
                 cam.zoomByWheel(e.wheel, e.ctrlDown, e.shiftDown, x, y, false);
-                userMoved_ = true;
+                followModel_ = false;
                 redrawNeeded = true;
                 e.handled = true;
             }

@@ -98,9 +98,12 @@ private:
     std::unique_ptr<TRenderHelperClient> helperClient_;
     TBoundBox modelBounds_;
     int dragState_ = dsNone;
-    // The camera follows the loading model until the user moves it.
-    bool userMoved_ = false;
+    // The camera keeps fitting the model while it loads, until the user moves the camera.
+    bool followModel_ = true;
     bool listsComplete_ = false;
     // The orientation when the running orbit drag began.
     TMatrix orbitStart_;
+    // Where the right button went down: the drag starts there, so no movement is lost when the
+    // toolkit merges the first moves.
+    int pressX_ = 0, pressY_ = 0;
 };

@@ -347,7 +347,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     // Photographed once the canvas has painted its windows and the splash window has gone from
     // in front of it (a sanitizer build takes its time). The default layout: a left column 275
     // pixels wide split at 250 pixels into the colour bin and the part bin, the editing area on
-    // the right; windows that do not exist yet are placeholders drawn through the draw list.
+    // the right, an editing window without a session in its background colour; windows that do
+    // not exist yet are placeholders drawn through the draw list.
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
     auto pixelIs = [&](int x, int y, int r, int g, int b) {
@@ -359,15 +360,15 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width / 2 + 100, height / 2, 34, 36, 42) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+    } while ((!pixelIs(width / 2 + 100, height / 2, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
-    EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 34, 36, 42)) << "no editing area right of the middle";
+    EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 115, 140, 191)) << "no editing area right of the middle";
     EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
     EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
     EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
-    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 34, 36, 42))
+    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 115, 140, 191))
         << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
@@ -1044,7 +1045,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     // the pane's half size) turns the view by the angle between the two points on its sphere.
     const int cx = (before.x0 + before.x1 + 1) / 2, cy = (before.y0 + before.y1 + 1) / 2;
     const int paneW = before.x1 - before.x0 + 1;
-    const int first = 2, dx = paneW / 7;
+    const int dx = paneW / 7, first = dx / 2;
     ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
                         std::to_string(cy)));
     std::this_thread::sleep_for(300ms);
@@ -1059,8 +1060,7 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const std::string log = allLogs(root + "/state");
     const size_t at = log.rfind("View orbit: turned ");
     const double turned = std::atof(log.c_str() + at + std::strlen("View orbit: turned "));
-    const double u0 = 2.0 * first / paneW, u1 = 2.0 * dx / paneW;
-    const double expected = (std::asin(u1 / 0.5) - std::asin(u0 / 0.5)) * 180 / M_PI;
+    const double expected = std::asin(2.0 * dx / paneW / 0.5) * 180 / M_PI;
     EXPECT_NEAR(turned, expected, 2.0);
 
     const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s);

@@ -172,10 +172,9 @@ TEST(TEditorView, RightDragOrbitsShiftDragPansWheelZoomsAndAClickMovesNothing) {
     EXPECT_EQ(view->dragState(), TEditorView::dsOrbit);
     move = mouse(mouseMove, 260, 150);
     view->onPointerEvent(move);
-    // Along the middle row the arcball (radius 0.5 of the half pane) turns by the angle between
-    // the sphere points of x = 0.05 and x = 0.3.
-    EXPECT_NEAR(TEditorView::turnAngle(start, cam.viewOrientation()),
-                (std::asin(0.3 / 0.5) - std::asin(0.05 / 0.5)) * 180 / M_PI, 0.01);
+    // The drag starts where the button went down: along the middle row the arcball (radius 0.5
+    // of the half pane) turns by the angle between the sphere points of x = 0 and x = 0.3.
+    EXPECT_NEAR(TEditorView::turnAngle(start, cam.viewOrientation()), std::asin(0.3 / 0.5) * 180 / M_PI, 0.01);
     view->onPointerEvent(up);
     EXPECT_EQ(view->dragState(), TEditorView::dsNone);
 
