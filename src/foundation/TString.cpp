@@ -128,8 +128,6 @@ TString::TString(const TString& a, const TString& b) {
     text_ += b.text_;
 }
 
-TString::~TString() = default;
-
 TString& TString::operator+=(const char* ascii) {
     if (ascii)
         while (*ascii)

@@ -68,7 +68,7 @@ public:
     TString(TString&&) noexcept = default;
     TString& operator=(const TString&) = default;
     TString& operator=(TString&&) noexcept = default;
-    virtual ~TString();
+    ~TString() = default;
 
     // Construction (numbers and values); kind 0 decimal, 1 hex, 2 "0x" hex, 3 "#" hex.
     explicit TString(long value, int kind = 0, int width = 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <string>
+#include <string_view>
 
 #include "foundation/TString.h"
 
@@ -20,6 +21,13 @@ std::vector<TString> pathComponents(const TString& name);
 // Orders names by their folded form, then by their exact units, so that names differing only
 // in case keep one fixed order.
 bool foldedLess(const std::u16string& aFolded, const TString& a, const std::u16string& bFolded, const TString& b);
+// The folded forms of a and b compared without making them: negative, 0 or positive.
+int compareFolded(std::u16string_view a, std::u16string_view b);
+// The same order as foldedLess on texts that are not folded yet.
+inline bool lessFolded(std::u16string_view a, std::u16string_view b) {
+    const int c = compareFolded(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
 
 // A path as the log shows it: "/" separators.
 std::string shownPath(const TString& path);

@@ -33,7 +33,8 @@ TDirListCache::~TDirListCache() = default;
 TString TDirListCache::getArchivePath() const { return TString(); }
 
 void TDirListCache::addListed(const TString& name, TDirListCache* child) {
-    entries_.push_back(Entry{name, ldlib::folded(name), child});
+    entries_.push_back(Entry{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.length()), child});
+    names_ += name.str();
 }
 
 void TDirListCache::refresh() {
@@ -42,23 +43,26 @@ void TDirListCache::refresh() {
     const std::string shown = ldlib::shownPath(path_);
     TLogWriter task(logLevelProgress, TLogWriter::closeDone, "(re)caching file listing of \"%s\"", shown.c_str());
     entries_.clear();
+    names_.clear();
     readListing(&task);
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return ldlib::foldedLess(a.folded, a.name, b.folded, b.name);
+    std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+        return ldlib::lessFolded(nameOf(a), nameOf(b));
     });
+    entries_.shrink_to_fit();
+    names_.shrink_to_fit();
     logIf(&task, logLevelInfo, "Found %i files in directory \"%s\"", entryCount(), shown.c_str());
 }
 
 int TDirListCache::findEntry(const TString& component, bool wantFolder) const {
-    const std::u16string key = ldlib::folded(component);
+    const std::u16string_view key = component.view();
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                               [](const Entry& e, const std::u16string& k) { return e.folded < k; });
+                               [this](const Entry& e, std::u16string_view k) { return ldlib::compareFolded(nameOf(e), k) < 0; });
     int first = -1;
-    for (; it != entries_.end() && it->folded == key; ++it) {
+    for (; it != entries_.end() && ldlib::compareFolded(nameOf(*it), key) == 0; ++it) {
         if ((it->child != nullptr) != wantFolder)
             continue;
         const int index = static_cast<int>(it - entries_.begin());
-        if (it->name.str() == component.str())
+        if (nameOf(*it) == key)
             return index;
         if (first < 0)
             first = index;
@@ -76,7 +80,7 @@ bool TDirListCache::findPath(int depth, const std::vector<TString>& components, 
         if (index < 0)
             return false;
         const Entry& e = node->entries_[static_cast<size_t>(index)];
-        out += e.name;
+        out.str() += node->nameOf(e);
         if (last)
             return true;
         out += u'\\';
@@ -103,7 +107,8 @@ void TDirListCache::collectInto(TStringList& list, std::unordered_set<std::u16st
     for (const Entry& e : entries_) {
         if (e.child)
             continue;
-        TString name = prefixOwner ? prefix + e.name : e.name;
+        TString name = prefixOwner ? prefix : TString();
+        name.str() += nameOf(e);
         name.setPathDelim(true);
         if (!sources || !sources->isInventoryFile(name))
             continue;
@@ -127,8 +132,8 @@ void TDirListCache::collectPartFiles(TStringList& list) {
     // the children of this listing, as listed now (a child's refresh does not change it)
     std::vector<std::pair<TString, TDirListCache*>> folders;
     for (const Entry& e : entries_)
-        if (e.child && e.folded != u"s")
-            folders.emplace_back(e.name, e.child);
+        if (e.child && ldlib::compareFolded(nameOf(e), u"s") != 0)
+            folders.emplace_back(TString(nameOf(e)), e.child);
     for (const auto& f : folders)
         f.second->collectInto(list, held, this, f.first + TString(u"\\"));
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
     // collectFiles of this node, then of each sub-folder but "s", one level deep.
     void collectPartFiles(TStringList& list);
     int entryCount() const { return static_cast<int>(entries_.size()); }
-    const TString& entryName(int index) const { return entries_[static_cast<size_t>(index)].name; }
+    TString entryName(int index) const { return TString(nameOf(entries_[static_cast<size_t>(index)])); }
     TDirListCache* entryChild(int index) const { return entries_[static_cast<size_t>(index)].child; }
 
     // ---- any thread ----
@@ -91,11 +92,17 @@ protected:
     void addListed(const TString& name, TDirListCache* child);
 
 private:
+    // The names as on disk lie back to back in names_; an entry keeps where its name lies.
+    // The sort and search key is the name ASCII lower-cased, folded as it is compared.
     struct Entry {
-        TString name;           // as on disk
-        std::u16string folded;  // ASCII lower-cased: the sort and search key
-        TDirListCache* child;   // the sub-folder's node, null for a file; not owned
+        uint32_t offset;       // into names_
+        uint32_t length;       // in units
+        TDirListCache* child;  // the sub-folder's node, null for a file; not owned
     };
+
+    std::u16string_view nameOf(const Entry& e) const {
+        return std::u16string_view(names_).substr(e.offset, e.length);
+    }
 
     // The best entry for a component among files or folders, -1 when none.
     int findEntry(const TString& component, bool wantFolder) const;
@@ -110,6 +117,7 @@ private:
     const TString subPath_;
     const int shadowIndex_;
     std::vector<Entry> entries_;
+    std::u16string names_;
 };
 
 // A folder on disk. It re-lists when the folder's modification time changed since the last

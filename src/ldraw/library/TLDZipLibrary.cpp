@@ -42,19 +42,29 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
 
     const std::vector<TZipMember>& members = zip_.members();
     entries_.reserve(members.size());
+    size_t units = 0;
+    for (const TZipMember& m : members)
+        units += m.name.size();  // an upper bound: UTF-8 takes at least as many bytes as units
+    names_.reserve(units);
+    TString name;
     for (size_t i = 0; i < members.size(); ++i) {
+        name.clear();
+        name.appendUtf8(members[i].name.data(), members[i].name.size());
+        name.setPathDelim(true);
         Entry e;
-        e.name = TString(members[i].name, true);
-        e.name.setPathDelim(true);
+        e.offset = static_cast<uint32_t>(names_.size());
+        e.length = static_cast<uint32_t>(name.length());
+        e.member = static_cast<uint32_t>(i);
         e.isFolder = members[i].isFolder();
-        e.folded = ldlib::folded(e.name);
-        e.member = i;
-        entries_.push_back(std::move(e));
+        names_ += name.str();
+        entries_.push_back(e);
     }
+    names_.shrink_to_fit();
+    // The index holds every name from now on.
+    zip_.dropNames();
     // stable: members of the same name keep their archive order
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return ldlib::foldedLess(a.folded, a.name, b.folded, b.name);
-    });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [this](const Entry& a, const Entry& b) { return ldlib::lessFolded(nameOf(a), nameOf(b)); });
 
     TString root;
     rootFound_ = open_ && findRoot(root);
@@ -74,23 +84,26 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
 
 TLDZipLibrary::~TLDZipLibrary() = default;
 
-size_t TLDZipLibrary::lowerBound(const std::u16string& key) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                               [](const Entry& e, const std::u16string& k) { return e.folded < k; });
+size_t TLDZipLibrary::lowerBound(std::u16string_view key) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [this](const Entry& e, std::u16string_view k) {
+        return ldlib::compareFolded(nameOf(e), k) < 0;
+    });
     return static_cast<size_t>(it - entries_.begin());
 }
 
 int TLDZipLibrary::lookup(const TString& fullName, bool ignoreCase) const {
-    const std::u16string key = ldlib::folded(fullName);
+    const std::u16string_view key = fullName.view();
     // entries of one folded name lie together, sorted by their exact names
-    for (size_t i = lowerBound(key); i < entries_.size() && entries_[i].folded == key; ++i) {
-        if (entries_[i].name.str() == fullName.str())
+    const size_t first = lowerBound(key);
+    for (size_t i = first; i < entries_.size() && ldlib::compareFolded(nameOf(entries_[i]), key) == 0; ++i) {
+        if (nameOf(entries_[i]) == key)
             return static_cast<int>(i);
     }
     if (!ignoreCase)
         return -1;
-    size_t first = lowerBound(key);
-    return first < entries_.size() && entries_[first].folded == key ? static_cast<int>(first) : -1;
+    return first < entries_.size() && ldlib::compareFolded(nameOf(entries_[first]), key) == 0
+               ? static_cast<int>(first)
+               : -1;
 }
 
 int TLDZipLibrary::findEntry(TString& name, bool ignoreCase) const {
@@ -98,7 +111,7 @@ int TLDZipLibrary::findEntry(TString& name, bool ignoreCase) const {
         return -1;
     const int index = lookup(internalRoot_ + name.withBackslashes(), ignoreCase);
     if (index >= 0)
-        name = entries_[static_cast<size_t>(index)].name.mid(internalRoot_.length());
+        name = TString(nameOf(entries_[static_cast<size_t>(index)]).substr(size_t(internalRoot_.length())));
     return index;
 }
 
@@ -106,7 +119,7 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     if (!open_ || (!wantFiles && !wantFolders))
         return;
     const TString prefix = internalRoot_ + folder;
-    const std::u16string key = ldlib::folded(prefix);
+    const std::u16string_view key = prefix.view();
     std::unordered_set<std::u16string> folders;
     if (wantFolders)
         for (int i = 0; i < list.count(); ++i)
@@ -116,19 +129,19 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     const size_t skip = key.size();
     for (size_t i = lowerBound(key); i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        if (e.folded.compare(0, skip, key) != 0)
+        const std::u16string_view name = nameOf(e);
+        if (ldlib::compareFolded(name.substr(0, skip), key) != 0)
             break;
-        const std::u16string& name = e.name.str();
         const size_t sep = name.find(u'\\', skip);
         bool isFolder = e.isFolder;
         size_t length = name.size() - skip;
-        if (sep != std::u16string::npos) {
+        if (sep != std::u16string_view::npos) {
             length = sep - skip;  // a member deeper down names a sub-folder, "x\" names x
             isFolder = isFolder || sep + 1 < name.size();
         }
         if (length == 0)
             continue;
-        TString rest(std::u16string(name, skip, length));
+        TString rest(name.substr(skip, length));
         if (isFolder) {
             if (wantFolders && folders.insert(rest.str()).second)
                 list.add(rest);
@@ -145,16 +158,16 @@ bool TLDZipLibrary::findRoot(TString& result) const {
     // its shallowest such folder wins. An empty path component ends the entry's walk, as the
     // listing skips it.
     for (const Entry& e : entries_) {
-        const std::u16string& folded = e.folded;
+        const std::u16string_view name = nameOf(e);
         size_t start = 0;
-        for (size_t sep = folded.find(u'\\'); sep != std::u16string::npos && sep > start;
-             start = sep + 1, sep = folded.find(u'\\', start)) {
-            const std::u16string_view component(folded.data() + start, sep - start);
-            if (component == u"parts" || component == u"p") {
-                result = TString(std::u16string(e.name.str(), 0, start));
+        for (size_t sep = name.find(u'\\'); sep != std::u16string_view::npos && sep > start;
+             start = sep + 1, sep = name.find(u'\\', start)) {
+            const std::u16string_view component = name.substr(start, sep - start);
+            if (ldlib::compareFolded(component, u"parts") == 0 || ldlib::compareFolded(component, u"p") == 0) {
+                result = TString(name.substr(0, start));
                 return true;
             }
-            if (component == u"__macosx")
+            if (ldlib::compareFolded(component, u"__macosx") == 0)
                 break;
         }
     }
@@ -190,7 +203,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
         return false;
     }
     if (outPath)
-        *outPath = archivePath_ + TString(u"\\") + entry.name;
+        *outPath = archivePath_ + TString(u"\\") + TString(nameOf(entry));
     return true;
 }
 

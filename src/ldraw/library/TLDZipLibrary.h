@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -41,7 +42,7 @@ public:
 
     // The index: entries in sorted order.
     int entryCount() const { return static_cast<int>(entries_.size()); }
-    const TString& entryName(int index) const { return entries_[static_cast<size_t>(index)].name; }
+    TString entryName(int index) const { return TString(nameOf(entries_[static_cast<size_t>(index)])); }
     bool entryIsFolder(int index) const { return entries_[static_cast<size_t>(index)].isFolder; }
 
     // The index of root + name (ignoring ASCII case, or exactly), -1 when absent or the archive
@@ -61,17 +62,22 @@ public:
     bool readMember(const TString& name, TStringList& lines, TString* outPath, TLogSink* log, bool reportMissing) const;
 
 private:
+    // The names ("\" separated) lie back to back in names_; the sort and search key is the name
+    // ASCII lower-cased, folded as it is compared.
     struct Entry {
-        TString name;           // "\" separated
-        std::u16string folded;  // the name ASCII lower-cased: the sort and search key
+        uint32_t offset = 0;  // into names_
+        uint32_t length = 0;  // in units
+        uint32_t member = 0;  // index into the archive's members
         bool isFolder = false;
-        size_t member = 0;  // index into the archive's members
     };
 
+    std::u16string_view nameOf(const Entry& e) const {
+        return std::u16string_view(names_).substr(e.offset, e.length);
+    }
     // Index of the entry for a full name inside the archive, -1 when none.
     int lookup(const TString& fullName, bool ignoreCase) const;
-    // First entry whose folded name is not below key.
-    size_t lowerBound(const std::u16string& key) const;
+    // First entry whose folded name is not below the folded key.
+    size_t lowerBound(std::u16string_view key) const;
     // The library root: the folder in front of the first "parts" or "p" folder.
     bool findRoot(TString& result) const;
 
@@ -82,6 +88,7 @@ private:
     bool rootFound_ = false;
     bool open_ = false;
     std::vector<Entry> entries_;
+    std::u16string names_;
     TZipArchive zip_;  // read under lock_
     mutable std::mutex lock_;
 };

@@ -239,15 +239,21 @@ void TZipArchive::dropOverlaps(uint64_t directoryStart, const std::vector<uint16
             members_[order[j]].dataLimit = limit;
         k = run;
     }
-    std::vector<TZipMember> kept;
-    kept.reserve(n);
+    // Compacted in place: a second array of every member would double the directory's memory.
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         if (drop[i])
             overlapping_.push_back(std::move(members_[i].name));
-        else
-            kept.push_back(std::move(members_[i]));
+        else if (kept++ != i)
+            members_[kept - 1] = std::move(members_[i]);
     }
-    members_.swap(kept);
+    members_.resize(kept);
+    members_.shrink_to_fit();
+}
+
+void TZipArchive::dropNames() {
+    for (TZipMember& m : members_)
+        std::string().swap(m.name);
 }
 
 bool TZipArchive::readStored(const TZipMember& member, std::string& stored) const {

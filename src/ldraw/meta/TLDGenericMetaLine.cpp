@@ -14,10 +14,11 @@ TString TLDGenericMetaLine::keyword() const {
 void TLDGenericMetaLine::parseLine(const TString& text, TLogSink* log) {
     (void)log;
     restText = text;
-    if (!text.isEmpty() && rawText.endsWith(text)) {
-        leadText = rawText.mid(0, rawText.length() - text.length());
-    } else if (text.isEmpty() && !rawText.isEmpty()) {
-        leadText = rawText;
+    const TString raw = getRawText();
+    if (!text.isEmpty() && raw.endsWith(text)) {
+        leadText = raw.mid(0, raw.length() - text.length());
+    } else if (text.isEmpty() && !raw.isEmpty()) {
+        leadText = raw;
     } else {
         leadText = TString("0 ");
         leadText += keyword();

@@ -19,7 +19,7 @@ void TLSimpleMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
     const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
-        out = rawText.trimmed();
+        out = getRawText().trimmed();
     else
         out = buildKeywordText(&kw, 1, TString());
 }
@@ -71,7 +71,7 @@ void TLDSimpleTextMetaLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
     const TLDKeywordId kw = leadingKeywordOf(metaID);
     if (kw == kwNone)
-        out = rawText.trimmed();
+        out = getRawText().trimmed();
     else
         out = buildKeywordText(&kw, 1, metaText);
 }

@@ -61,8 +61,7 @@ TLDFile::~TLDFile() {
     }
     // Unlink first so that deleting one line never touches another already deleted.
     for (auto& line : lines_) {
-        line->linked = nullptr;
-        line->linkedBy = nullptr;
+        line->dropLinks();
     }
     lines_.clear();
     clearSubFiles();

@@ -171,6 +171,7 @@ bool TLDFile::load() {
     log.line = 0;
     log.subText.clear();
     log.hasSubText = false;
+    lines_.shrink_to_fit();  // the array grew by doubling while the lines came in
     splitMPD(&log);
     for (TLDSubFile* s : subFiles())
         s->analyse(&log, true);

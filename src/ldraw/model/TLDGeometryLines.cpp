@@ -211,7 +211,8 @@ TString TLDPointLine::pointsText(const TVec3* pts, int count) const {
 }
 
 void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int decimals) const {
-    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
+    const TString raw = getRawText();
+    const TLDReadNumbers read(raw, lineType, pointCount * 3);
     for (int i = 0; i < count; ++i) {
         out += u' ';
         read.appendPoint(out, pts[i], i, decimals, appendCoord);
@@ -221,7 +222,8 @@ void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int d
 void TLDPointLine::buildLineText(TString& out, bool forFile) const {
     out = TString(long(lineType));
     out += u' ';
-    appendColour(out, TLDReadNumbers(getRawText(), lineType, 0), colour);
+    const TString raw = getRawText();
+    appendColour(out, TLDReadNumbers(raw, lineType, 0), colour);
     appendPoints(out, points, pointCount, getDecimals(forFile));
 }
 
@@ -345,7 +347,8 @@ void TCondEdgeLine::settleCorrections(TLogSink* log) {
         return;
     // Written as an edge line, whose points must stay apart once rounded.
     const int decimals = getDecimals(true);
-    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
+    const TString raw = getRawText();
+    const TLDReadNumbers read(raw, lineType, pointCount * 3);
     if (!same(asWritten(points[0], read, decimals), asWritten(points[1], read, decimals)))
         return;
     keepReadText(log, decimals);
@@ -357,7 +360,8 @@ void TCondEdgeLine::buildLineText(TString& out, bool forFile) const {
         return;
     }
     out = TString("2 ");
-    appendColour(out, TLDReadNumbers(getRawText(), lineType, 0), colour);
+    const TString raw = getRawText();
+    appendColour(out, TLDReadNumbers(raw, lineType, 0), colour);
     appendPoints(out, points, 2, getDecimals(forFile));
 }
 
@@ -497,7 +501,8 @@ void TLDQuadLine::logCorrection(TLogSink* log) const {
 }
 
 bool TLDQuadLine::readsBackAsWritten(int decimals) const {
-    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
+    const TString raw = getRawText();
+    const TLDReadNumbers read(raw, lineType, pointCount * 3);
     TVec3 p[4];
     for (int i = 0; i < 4; ++i)
         p[i] = asWritten(points[i], read, decimals);
@@ -535,7 +540,8 @@ void TLDQuadLine::settleCorrections(TLogSink* log) {
         keptPoints[i] = points[i];
     const TLDQuadState keptState = quadState;
     const int keptRemoved = removedPoint;
-    const TLDReadNumbers read(getRawText(), lineType, pointCount * 3);
+    const TString raw = getRawText();
+    const TLDReadNumbers read(raw, lineType, pointCount * 3);
     for (TVec3& p : points)
         p = asWritten(p, read, decimals);
     const TQuadForm form = classifyQuad(points);
@@ -559,7 +565,8 @@ void TLDQuadLine::buildLineText(TString& out, bool forFile) const {
     }
     int decimals = getDecimals(forFile);
     TString colourText;
-    appendColour(colourText, TLDReadNumbers(getRawText(), lineType, 0), colour);
+    const TString raw = getRawText();
+    appendColour(colourText, TLDReadNumbers(raw, lineType, 0), colour);
     // Written in the stored order: the winding stamp only tells the render walk how to hand
     // the points over, a saved file keeps its own winding.
     TVec3 tri[3];
@@ -648,10 +655,11 @@ int TLDQuadLine::getTriangleCount() const {
 
 void TLDEmptyLine::buildLineText(TString& out, bool forFile) const {
     (void)forFile;
-    out = rawText;
+    rawText.copyTo(out);
     if (!texMapOnly)
         return;
-    TLDTokenReader reader(rawText);
+    const TString raw = out;
+    TLDTokenReader reader(raw);
     if (reader.next() == u"0" && reader.next() == u"!:")
         out = TString(reader.rest());
 }

@@ -10,14 +10,22 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : category(category), textState(subFile ? tsParsed : tsNone), file(file), subFile(subFile), rawText(text) {}
+    : category(category), textState(subFile ? tsParsed : tsNone), file(file), subFile(subFile), rawText(text.view()) {}
 
 TLDLineBase::~TLDLineBase() {
     // A deleted line must not leave its partner pointing at it.
-    if (linked && linked->linkedBy == this)
-        linked->linkedBy = nullptr;
-    if (linkedBy && linkedBy->linked == this)
-        linkedBy->linked = nullptr;
+    if (!links_)
+        return;
+    if (TLDLineBase* partner = links_->linked; partner && partner->getLinkedBy() == this)
+        partner->links_->linkedBy = nullptr;
+    if (TLDLineBase* by = links_->linkedBy; by && by->getLinked() == this)
+        by->links_->linked = nullptr;
+}
+
+TLDLineBase::TLineLinks& TLDLineBase::links() {
+    if (!links_)
+        links_ = std::make_unique<TLineLinks>();
+    return *links_;
 }
 
 std::unique_ptr<TLDLineBase> TLDLineBase::clone(const TMatrix* matrix, TLDrawColor* color, TLDFile* file,
@@ -106,7 +114,7 @@ void TLDLineBase::getText(TString& out, bool forFile, bool force) const {
         }
         return;
     }
-    out = rawText;
+    rawText.copyTo(out);
 }
 
 void TLDLineBase::markChanged() {
@@ -162,14 +170,17 @@ void TLDLineBase::setSuppressed(bool suppress, bool notify, bool force) {
 }
 
 void TLDLineBase::setLinked(TLDLineBase* line) {
-    if (linked && linked->linkedBy == this)
-        linked->linkedBy = nullptr;
-    linked = line;
+    if (TLDLineBase* old = getLinked(); old && old->getLinkedBy() == this)
+        old->links_->linkedBy = nullptr;
+    if (!line && !links_)
+        return;
+    links().linked = line;
     if (line)
-        line->linkedBy = this;
+        line->links().linkedBy = this;
 }
 
 void TLDLineBase::keepLinkBefore() {
+    TLDLineBase* linked = getLinked();
     if (!linked || !subFile || !file || linked->subFile != subFile)
         return;
     if (linked->index > index)
@@ -232,8 +243,9 @@ void TLDLineBase::storeSavedText() {
 }
 
 bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
-    if (!tracker)
-        tracker = newPlacementTracker();
+    if (!getTracker())
+        links().tracker = newPlacementTracker();
+    TLinePlacementTracker* tracker = getTracker();
     TMatrix* own = matrixField();
     if (!own)
         return false;
@@ -261,8 +273,9 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
 }
 
 bool TLDLineBase::trackColor(TLDrawColor* color) {
-    if (!tracker)
-        tracker = newPlacementTracker();
+    if (!getTracker())
+        links().tracker = newPlacementTracker();
+    TLinePlacementTracker* tracker = getTracker();
     if (!tracker->colorSaved) {
         tracker->savedColor = tracker->currentColor = getColor();
         tracker->colorSaved = true;
@@ -280,6 +293,7 @@ bool TLDLineBase::trackColor(TLDrawColor* color) {
 }
 
 void TLDLineBase::endTracking(bool keepColor, bool drop) {
+    TLinePlacementTracker* tracker = getTracker();
     if (!tracker)
         return;
     if (tracker->matrixSaved) {
@@ -301,11 +315,12 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
             if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr)
                 generator->markForRegeneration();
         }
-        tracker.reset();
+        links_->tracker.reset();
     }
 }
 
 bool TLDLineBase::getTrackedMatrix(TMatrix& out) const {
+    const TLinePlacementTracker* tracker = getTracker();
     if (!tracker || !tracker->matrixSaved)
         return false;
     out = tracker->savedMatrix;
@@ -355,5 +370,6 @@ const TLDLineBase* TLDLineBase::asMeta(TLDMetaID metaID) const {
 }
 
 TLDLineBase* TLDLineBase::getGroupNxtMeta() const {
+    TLDLineBase* linked = getLinked();
     return linked && linked->getMetaID() == metaGroupNxt ? linked : nullptr;
 }

@@ -29,6 +29,7 @@
 
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
+#include "foundation/TStringPacked.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDLineStates.h"
@@ -271,7 +272,7 @@ public:
     TLDFile* getFile() const { return file; }           // owning file; null for lines outside any file
     TLDSubFile* getSubFile() const { return subFile; }  // owning subfile; null for lines not placed
     int getIndex() const { return index; }              // position inside the owning subfile's window
-    const TString& getRawText() const { return rawText; }  // the text as read, or as last written
+    TString getRawText() const { return rawText.toString(); }  // the text as read, or as last written
     TLDTextState getTextState() const { return textState; }
     TLDChangeState getChangeState() const { return changeState; }
     // An undo that put back the values the stored text holds puts back the change state too, so
@@ -279,13 +280,13 @@ public:
     void restoreChangeState(TLDChangeState state) { changeState = state; }
     bool isTexMapOnly() const { return texMapOnly; }  // read with the "0 !: " prefix
     // The partner line (setLinked) and the line that links to this one.
-    TLDLineBase* getLinked() const { return linked; }
-    TLDLineBase* getLinkedBy() const { return linkedBy; }
-    TLinePlacementTracker* getTracker() const { return tracker.get(); }
+    TLDLineBase* getLinked() const { return links_ ? links_->linked : nullptr; }
+    TLDLineBase* getLinkedBy() const { return links_ ? links_->linkedBy : nullptr; }
+    TLinePlacementTracker* getTracker() const { return links_ ? links_->tracker.get() : nullptr; }
 
     // The line parser marks a line read with the "0 !: " prefix and hands over the text it read.
     void setTexMapOnly(bool on) { texMapOnly = on; }
-    void takeRawText(TString&& text) { rawText = std::move(text); }
+    void takeRawText(TString&& text) { rawText.assign(text.view()); }
 
 protected:
     // The placement field itself, for the writes of this class that tell the hooks on their own
@@ -312,12 +313,24 @@ private:
     TLDSubFile* subFile;
 
 protected:
-    TString rawText;
+    TPackedString rawText;  // one byte a unit for plain text
 
 private:
-    TLDLineBase* linkedBy = nullptr;
-    TLDLineBase* linked = nullptr;
-    std::unique_ptr<TLinePlacementTracker> tracker;
+    // The partner links and the placement tracker: few lines have any, so they live apart,
+    // made when first set.
+    struct TLineLinks {
+        TLDLineBase* linkedBy = nullptr;
+        TLDLineBase* linked = nullptr;
+        std::unique_ptr<TLinePlacementTracker> tracker;
+    };
+    TLineLinks& links();
+    // Forgets both partners without touching them (the file unlinks all its lines at once).
+    void dropLinks() {
+        if (links_)
+            links_->linked = links_->linkedBy = nullptr;
+    }
+
+    std::unique_ptr<TLineLinks> links_;
 
 public:
     // ---- scratch marks of the render and edit layers (not document structure) ----

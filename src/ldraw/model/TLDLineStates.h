@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Line category, fixed at construction.
-enum TLDLineCategory : int32_t {
+enum TLDLineCategory : int8_t {
     lcFiller = 1,    // empty or unclassifiable line
     lcMeta = 2,      // every type 0 line
     lcRef = 3,       // type 1
@@ -16,7 +16,7 @@ enum TLDLineCategory : int32_t {
 };
 
 // Text state of a line.
-enum TLDTextState : int32_t {
+enum TLDTextState : int8_t {
     tsNone = 0,         // created without subfile
     tsMalformed = 1,    // could not be read; keeps and writes its text as read
     tsUnsupported = 2,  // kept as read by a meta class
@@ -26,7 +26,7 @@ enum TLDTextState : int32_t {
 };
 
 // Change state of a line.
-enum TLDChangeState : int32_t {
+enum TLDChangeState : int8_t {
     csUnchanged = 0,  // as read or as last saved
     csTouched = 1,    // corrected while reading, or changed once without a full change
     csChanged = 2

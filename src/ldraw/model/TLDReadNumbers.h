@@ -19,6 +19,7 @@ public:
     // is skipped). A text of another line type, or none, gives no tokens. The text must
     // outlive this object unchanged.
     TLDReadNumbers(const TString& text, int lineType, int count);
+    TLDReadNumbers(TString&&, int, int) = delete;  // the text must outlive the reader
 
     // Whether number slot reads back as exactly this value (the same bits).
     bool keeps(int slot, double value) const;

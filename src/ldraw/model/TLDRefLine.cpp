@@ -145,14 +145,15 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
     if (changeState == csUnchanged || textState != tsParsed)
         return;
     const int decimals = getDecimals(true);
-    const TMatrix rounded = asWritten(matrix_, getRawText(), decimals);
+    const TString raw = getRawText();
+    const TMatrix rounded = asWritten(matrix_, raw, decimals);
     // A matrix singular as it stands reads back as it is: no new correction.
     if (rounded.rotDeterminant() != 0 || matrix_.rotDeterminant() == 0)
         return;
     // Rounded, the matrix_ the line is saved with would be repaired again: repair that one.
     TMatrix repaired = rounded;
     const TMatrixRepair repair = repairSingular(repaired);
-    if (repair != mrFailed && asWritten(repaired, getRawText(), decimals).rotDeterminant() != 0) {
+    if (repair != mrFailed && asWritten(repaired, raw, decimals).rotDeterminant() != 0) {
         matrix_ = repaired;
         boundsDirty = true;
         logRepair(log, repair, rounded, matrix_, decimals);
@@ -163,7 +164,8 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
 
 void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     out = TString("1 ");
-    appendRefNumbers(out, colorCode_, matrix_, getRawText(), getDecimals(forFile));
+    const TString raw = getRawText();
+    appendRefNumbers(out, colorCode_, matrix_, raw, getDecimals(forFile));
     out += u' ';
     out += nameToWrite();
 }
@@ -301,25 +303,27 @@ void TLDRefLine::writeSourceText(TTextRunWriter& writer, int mode) const {
 
 bool TLDRefLine::getBounds(const TBoundBox*& out) {
     const TLDSubFile* target = boundSubFile();
-    if (boundsDirty || target != boundsOf_ ||
-        (target && (target->boundsStale() || target->boundsGeneration() != boundsGeneration_)))
+    if (boundsDirty || !bounds_ || target != bounds_->of ||
+        (target && (target->boundsStale() || target->boundsGeneration() != bounds_->generation)))
         refreshBounds();
-    out = &bounds_;
+    out = &bounds_->box;
     return !boundsDirty;
 }
 
 void TLDRefLine::refreshBounds() {
     TLDSubFile* target = boundSubFile();
-    bounds_.clear();
-    boundsOf_ = target;
+    if (!bounds_)
+        bounds_ = std::make_unique<TMeasured>();
+    bounds_->box.clear();
+    bounds_->of = target;
     if (!target) {
         // Nothing placed: no box (the origin is not part of the model).
-        boundsGeneration_ = 0;
+        bounds_->generation = 0;
         boundsDirty = false;
         return;
     }
-    const bool complete = target->addPlacedBounds(bounds_, matrix_);
-    boundsGeneration_ = target->boundsGeneration();
+    const bool complete = target->addPlacedBounds(bounds_->box, matrix_);
+    bounds_->generation = target->boundsGeneration();
     boundsDirty = !complete || target->boundsStale();
 }
 

@@ -85,12 +85,17 @@ protected:
 private:
     void refreshBounds();
 
-    int colorCode_ = 16;
+    // The measured box, made on the first measure: most lines of a loaded file are never measured.
+    struct TMeasured {
+        TBoundBox box;
+        const TLDSubFile* of = nullptr;  // the subfile measured (compared only, never read)
+        uint32_t generation = 0;         // its boundsGeneration() then
+    };
+
     TLDrawColor* colorObj_ = nullptr;  // not owned
     TMatrix matrix_;
-    TBoundBox bounds_;
-    const TLDSubFile* boundsOf_ = nullptr;  // the subfile measured (compared only, never read)
-    uint32_t boundsGeneration_ = 0;         // its boundsGeneration() then
+    std::unique_ptr<TMeasured> bounds_;
+    int colorCode_ = 16;  // beside the flags below: no padding between them
 
 public:
     // Set by the BFC pass of the subfile analysis (derived, not written to the file).

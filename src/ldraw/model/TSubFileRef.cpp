@@ -15,23 +15,23 @@ bool isPlaceholder(const TLDSubFile* s) { return s->file() && s->file()->placeho
 
 void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     TLDLineWrite write(*owner_, ckRefName);
-    writtenName_ = name;
+    setWritten(name);
     TLDLibraryLink* lib = ldservices::library();
     if (!lib)
         return;
     TLDSubFile* referencing = owner_->getSubFile();
     const TString folder = referencing && referencing->file() ? referencing->file()->path() : TString();
     TString found;
-    bound_ = lib->getSubFile(writtenName_, folder, referencing, found, true, false);
+    bound_ = lib->getSubFile(writtenName(), folder, referencing, found, true, false);
     found.replaceChar(u'/', u'\\');  // written names use backslashes
     // A placeholder stays one for good (a file still loading elsewhere may change its state).
-    if (bound_ && !isPlaceholder(bound_) && !found.isEmpty() && found != writtenName_) {
+    if (bound_ && !isPlaceholder(bound_) && !found.isEmpty() && found != writtenName()) {
         owner_->touch(false);
         if (logWanted(log, logLevelWarning))
             logMessage(log, logLevelWarning, "Case mismatch detected, should be \"%s\".", found.toUtf8().c_str());
         if (!reading)
             owner_->markChanged();
-        writtenName_ = found;
+        setWritten(found);
     }
     if (!reading) {
         onRefChanged();
@@ -42,32 +42,32 @@ void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
 
 TString TSubFileRef::nameToWrite() const {
     if (!bound_)
-        return writtenName_;
+        return writtenName();
     if (isPlaceholder(bound_)) {
         // Every spelling of a missing name shares one placeholder: each keeps its own.
         const TString placeholderName = bound_->file() ? bound_->file()->name() : TString();
-        return writtenName_.equals(placeholderName, true) ? writtenName_ : placeholderName;
+        return writtenName().equals(placeholderName, true) ? writtenName() : placeholderName;
     }
     TString name = TLDSubFile::getRefNameFrom(bound_, owner_->getSubFile());
-    return name.isEmpty() ? writtenName_ : name;
+    return name.isEmpty() ? writtenName() : name;
 }
 
 void TSubFileRef::updateName() {
     if (!bound_)
         return;
     TString name = nameToWrite();
-    if (name == writtenName_)
+    if (name == writtenName())
         return;
     TLDLineWrite write(*owner_, ckRefName);
-    writtenName_ = name;
+    setWritten(name);
     owner_->markChanged();
 }
 
 void TSubFileRef::setNameOnly(const TString* name) {
     TLDLineWrite write(*owner_, ckRefName);
     bound_ = nullptr;
-    if (name && name != &writtenName_)
-        writtenName_ = *name;
+    if (name)
+        setWritten(*name);
 }
 
 void TSubFileRef::setSubFile(TLDSubFile* subFile, bool quiet) {
@@ -89,7 +89,7 @@ void TSubFileRef::onNotify(const TLDDocNotice& notice) {
     switch (notice.kind) {
     case dnSubFileRemoved:
         if (bound_ && bound_ == notice.subFile)
-            setName(TString(writtenName_), nullLogSink(), false);
+            setName(TString(writtenName()), nullLogSink(), false);
         break;
     case dnSubFileRenamed:
     case dnFileRenamed:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/TString.h"
+#include "ldraw/model/TNamePool.h"
 
 class TLDLineBase;
 class TLDSubFile;
@@ -27,7 +28,7 @@ public:
     virtual void onRefChanged() {}
 
     TLDLineBase* refOwner() const { return owner_; }
-    const TString& writtenName() const { return writtenName_; }
+    const TString& writtenName() const { return *writtenName_; }
     TLDSubFile* boundSubFile() const { return bound_; }
 
     // Looks the name up for the owner's subfile and binds to the answer (a missing placeholder
@@ -52,10 +53,10 @@ protected:
     // written name.
     TString nameToWrite() const;
     void setBound(TLDSubFile* subFile) { bound_ = subFile; }
-    void setWritten(const TString& name) { writtenName_ = name; }
+    void setWritten(const TString& name) { writtenName_ = &TNamePool::intern(name); }
 
 private:
     TLDLineBase* owner_;      // not owned
-    TString writtenName_;     // backslash separators
+    const TString* writtenName_ = &TNamePool::intern(std::u16string_view());  // pooled; backslash separators
     TLDSubFile* bound_ = nullptr;  // not owned
 };

@@ -154,7 +154,8 @@ TEST(TLDReadNumbers, RotationDecimals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
         const TMatrix m = TString(c.rotation).toMatrix(false, true);
-        EXPECT_EQ(rotationDecimals(m, TLDReadNumbers(TString(), 1, 12), c.decimals), c.needed);
+        const TString none;
+        EXPECT_EQ(rotationDecimals(m, TLDReadNumbers(none, 1, 12), c.decimals), c.needed);
     }
     // A value kept as read needs no decimals.
     const TString read("1 16 0 0 0 0.0001 0 0 0 1 0 0 0 1 a.dat");
@@ -162,6 +163,7 @@ TEST(TLDReadNumbers, RotationDecimals) {
     EXPECT_EQ(rotationDecimals(m, TLDReadNumbers(read, 1, 12), 3), 3);
     // Another line type or a number that is not one gives no token.
     EXPECT_FALSE(TLDReadNumbers(read, 2, 12).keeps(3, 0.0001));
-    EXPECT_FALSE(TLDReadNumbers(TString("1 16 x 0 0"), 1, 12).keeps(0, 0));
+    const TString noNumber("1 16 x 0 0");
+    EXPECT_FALSE(TLDReadNumbers(noNumber, 1, 12).keeps(0, 0));
     EXPECT_TRUE(TLDReadNumbers(read, 1, 12).keeps(3, 0.0001));
 }
