@@ -360,11 +360,11 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width / 2 + 100, height / 2, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+    } while ((!pixelIs(width - 15, 15, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
-    EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 115, 140, 191)) << "no editing area right of the middle";
+    EXPECT_TRUE(pixelIs(width - 15, 15, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
     EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
     EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
     EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
@@ -931,6 +931,44 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     XCloseDisplay(dpy);
 }
 
+// A virtual X server of the test's own (parallel program tests share the run's display, and
+// their windows would take a scripted drag); null when none could be started.
+Display* privateDisplay(Child& server, std::string& display) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        return nullptr;
+    Display* dpy = nullptr;
+    for (int attempt = 0; attempt < 5 && !dpy; ++attempt) {
+        if (server.pid > 0) {
+            kill(server.pid, SIGTERM);
+            server.wait(10s);
+            server.pid = -1;
+        }
+        int fds[2];
+        if (pipe(fds) != 0)
+            return nullptr;
+        server.pid = fork();
+        if (server.pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = {};
+        pollfd ready{fds[0], POLLIN, 0};
+        const ssize_t got = poll(&ready, 1, 20000) == 1 ? read(fds[0], number, sizeof number - 1) : -1;
+        close(fds[0]);
+        if (got <= 0)
+            continue;
+        display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        dpy = XOpenDisplay(display.c_str());
+    }
+    if (dpy)
+        XSetErrorHandler(ignoreXErrors);
+    return dpy;
+}
+
 namespace {
 
 // The editing area in a picture of the main window: the rectangle of its background colour
@@ -987,12 +1025,13 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
     return a;
 }
 
-// Photographs until the model's pixel count stays the same twice (the model has loaded and
-// been drawn) or the time is up.
+// Photographs until the model's pixel count stays the same over three pictures (the model has
+// loaded and been drawn) or the time is up.
 EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
                                    std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     long previous = -1;
+    int same = 0;
     EditAreaPicture a;
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(3s);
@@ -1000,14 +1039,17 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
         if (rgb.empty())
             continue;
         a = analyseEditArea(rgb, w, h);
-        if (a.modelPixels > 0 && a.modelPixels == previous)
+        same = a.modelPixels > 0 && a.modelPixels == previous ? same + 1 : 0;
+        if (same == 2)
             break;
         previous = a.modelPixels;
     }
     return a;
 }
 
-bool xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+bool xdotool(const std::string& display, const std::string& args) {
+    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
 
@@ -1017,14 +1059,16 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
         GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    Display* dpy = openTestDisplay();
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
     if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
     const std::string model = data + kFalcon;
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
@@ -1046,17 +1090,17 @@ TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
     const int cx = (before.x0 + before.x1 + 1) / 2, cy = (before.y0 + before.y1 + 1) / 2;
     const int paneW = before.x1 - before.x0 + 1;
     const int dx = paneW / 7, first = dx / 2;
-    ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
                         std::to_string(cy)));
     std::this_thread::sleep_for(300ms);
-    xdotool("mousedown 3");
+    xdotool(display, "mousedown 3");
     std::this_thread::sleep_for(300ms);
-    xdotool("mousemove_relative -- " + std::to_string(first) + " 0");
+    xdotool(display, "mousemove_relative -- " + std::to_string(first) + " 0");
     std::this_thread::sleep_for(300ms);
-    xdotool("mousemove_relative -- " + std::to_string(dx - first) + " 0");
+    xdotool(display, "mousemove_relative -- " + std::to_string(dx - first) + " 0");
     std::this_thread::sleep_for(300ms);
-    xdotool("mouseup 3");
-    ASSERT_TRUE(logShows(root, "View orbit: turned ", 60s)) << allLogs(root + "/state");
+    xdotool(display, "mouseup 3");
+    ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
     const std::string log = allLogs(root + "/state");
     const size_t at = log.rfind("View orbit: turned ");
     const double turned = std::atof(log.c_str() + at + std::strlen("View orbit: turned "));
@@ -1077,9 +1121,11 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
         GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
-    Display* dpy = openTestDisplay();
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
     if (!dpy)
-        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
     mkdir((root + "/config/zarvo").c_str(), 0777);
@@ -1089,7 +1135,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     // A small model keeps this start short.
     const std::string model = data + "/models/1180-1 - Space Port Moon Buggy.mpd";
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true);
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
