@@ -48,7 +48,7 @@ NEEDS = {
     "dialogs/structure": ["dialogs/common", "edit"],
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit"],
     "dialogs/generated": ["dialogs/common", "edit", "generated"],
-    "main": ["app/shell", "dialogs/common", "gui", "edit"],   # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common", "gui", "edit", "view"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase

@@ -40,6 +40,10 @@
 #include "render/TDrawList.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TRenderListPainter.h"
+#include "render/TRenderLists.h"
+#include "view/TEditWindow.h"
+#include "view/TEditorView.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
 
@@ -193,9 +197,47 @@ public:
         app_.openFiles(names);
         return true;
     }
+    TGuiWidget* createEditWindow() override { return new TEditWindow(); }
 
 private:
     TApp& app_;
+};
+
+// Paints an editing view's lists with its camera into its pane.
+class TApp::ViewPainter : public TViewRenderer {
+public:
+    explicit ViewPainter(TApp& app) : app_(app) {}
+    void paintView(TEditorView& view, const TRect& rect) override {
+        (void)rect;
+        TGLRenderer* renderer = app_.renderer_.renderer.get();
+        if (!renderer || !app_.library_.manager)
+            return;
+        if (!painter_)
+            painter_ = std::make_unique<TRenderListPainter>(*renderer);
+        TViewCamera& camera = view.camera();
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(&camera.projectionMatrix().m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        // The head light: fixed to the eye.
+        const GLfloat light[4] = {0.5f, 0.5f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        renderer->setCap(TGLCap::depthTest, true);
+        TLDSubFileRenderHelper& lists = view.renderHelper();
+        lists.setRendererHasVbo(renderer->vboInUse());
+        lists.setBaseMatrix(camera.modelView());
+        lists.setView(camera.projectionMatrix(), 0);
+        painter_->render(lists, passOptionsFrom(app_.library_.manager->settings(), true, *renderer));
+    }
+    void releaseGL() {
+        if (painter_)
+            painter_->releaseGL();
+        painter_.reset();
+    }
+
+private:
+    TApp& app_;
+    std::unique_ptr<TRenderListPainter> painter_;
 };
 
 TApp::TApp() : lifecycle_(std::make_unique<TAppLifecycle>()) {}
@@ -470,8 +512,24 @@ void TApp::installManagers() {
         [this] {
             if (library_.manager)
                 editLinks_ = std::make_unique<EditLinks>(*library_.manager);
+            viewPainter_ = std::make_unique<ViewPainter>(*this);
+            TEditViewLinks viewLinks;
+            viewLinks.renderer = viewPainter_.get();
+            viewLinks.settings = [this]() -> std::shared_ptr<const TLDrawSettings> {
+                if (!library_.manager)
+                    return nullptr;
+                return std::make_shared<TLDrawSettings>(library_.manager->settings());
+            };
+            viewLinks.mainColor = [this]() -> const TLDrawColor* {
+                return library_.manager ? library_.manager->getCurMainColor() : nullptr;
+            };
+            setEditViewLinks(viewLinks);
         },
-        [this] { editLinks_.reset(); });
+        [this] {
+            setEditViewLinks(TEditViewLinks());
+            editLinks_.reset();
+            viewPainter_.reset();
+        });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {

@@ -70,6 +70,7 @@ private:
     class ShellClient;
     class ShellEditing;
     class EditLinks;
+    class ViewPainter;
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<ShellEditing> shellEditing_;
     std::unique_ptr<EditLinks> editLinks_;
+    std::unique_ptr<ViewPainter> viewPainter_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;

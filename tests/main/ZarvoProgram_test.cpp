@@ -11,13 +11,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -344,7 +347,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     // Photographed once the canvas has painted its windows and the splash window has gone from
     // in front of it (a sanitizer build takes its time). The default layout: a left column 275
     // pixels wide split at 250 pixels into the colour bin and the part bin, the editing area on
-    // the right; windows that do not exist yet are placeholders drawn through the draw list.
+    // the right, an editing window without a session in its background colour; windows that do
+    // not exist yet are placeholders drawn through the draw list.
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
     auto pixelIs = [&](int x, int y, int r, int g, int b) {
@@ -356,15 +360,15 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width / 2 + 100, height / 2, 34, 36, 42) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+    } while ((!pixelIs(width - 15, 15, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
-    EXPECT_TRUE(pixelIs(width / 2 + 100, height / 2, 34, 36, 42)) << "no editing area right of the middle";
+    EXPECT_TRUE(pixelIs(width - 15, 15, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
     EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
     EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
     EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
-    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 34, 36, 42))
+    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 115, 140, 191))
         << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
@@ -923,6 +927,241 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     }
     ASSERT_NE(win, 0u) << "title \"" << title << "\"; " << readAll(root + "/stderr.txt");
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
+
+// A virtual X server of the test's own (parallel program tests share the run's display, and
+// their windows would take a scripted drag); null when none could be started.
+Display* privateDisplay(Child& server, std::string& display) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        return nullptr;
+    Display* dpy = nullptr;
+    for (int attempt = 0; attempt < 5 && !dpy; ++attempt) {
+        if (server.pid > 0) {
+            kill(server.pid, SIGTERM);
+            server.wait(10s);
+            server.pid = -1;
+        }
+        int fds[2];
+        if (pipe(fds) != 0)
+            return nullptr;
+        server.pid = fork();
+        if (server.pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = {};
+        pollfd ready{fds[0], POLLIN, 0};
+        const ssize_t got = poll(&ready, 1, 20000) == 1 ? read(fds[0], number, sizeof number - 1) : -1;
+        close(fds[0]);
+        if (got <= 0)
+            continue;
+        display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        dpy = XOpenDisplay(display.c_str());
+    }
+    if (dpy)
+        XSetErrorHandler(ignoreXErrors);
+    return dpy;
+}
+
+namespace {
+
+// The editing area in a picture of the main window: the rectangle of its background colour
+// (the most frequent colour right of the bins) and the box of the pixels inside it that differ
+// from that colour (the model).
+struct EditAreaPicture {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;           // the area
+    int mx0 = 1 << 30, my0 = 1 << 30, mx1 = -1, my1 = -1;  // the model's box
+    long modelPixels = 0;
+    long areaPixels() const { return long(x1 - x0 + 1) * (y1 - y0 + 1); }
+    int modelPixelsIn(const std::vector<unsigned char>& rgb, int w, int qx0, int qy0, int qx1, int qy1) const {
+        int n = 0;
+        for (int y = qy0; y <= qy1; ++y)
+            for (int x = qx0; x <= qx1; ++x)
+                n += differs(&rgb[(size_t(y) * w + x) * 3]) ? 1 : 0;
+        return n;
+    }
+    bool differs(const unsigned char* p) const {
+        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 30;
+    }
+    unsigned char bg[3] = {0, 0, 0};
+};
+
+EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, int h) {
+    EditAreaPicture a;
+    std::map<unsigned, long> counts;
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            ++counts[(unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]];
+        }
+    unsigned best = 0;
+    long bestCount = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > bestCount)
+            best = colour, bestCount = n;
+    a.bg[0] = (best >> 16) & 0xff, a.bg[1] = (best >> 8) & 0xff, a.bg[2] = best & 0xff;
+    a.x0 = w, a.y0 = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] == a.bg[0] && p[1] == a.bg[1] && p[2] == a.bg[2]) {
+                a.x0 = std::min(a.x0, x), a.x1 = std::max(a.x1, x);
+                a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
+            }
+        }
+    for (int y = a.y0; y <= a.y1; ++y)
+        for (int x = a.x0; x <= a.x1; ++x)
+            if (a.differs(&rgb[(size_t(y) * w + x) * 3])) {
+                ++a.modelPixels;
+                a.mx0 = std::min(a.mx0, x), a.mx1 = std::max(a.mx1, x);
+                a.my0 = std::min(a.my0, y), a.my1 = std::max(a.my1, y);
+            }
+    return a;
+}
+
+// Photographs until the model's pixel count stays the same over three pictures (the model has
+// loaded and been drawn) or the time is up.
+EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
+                                   std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    long previous = -1;
+    int same = 0;
+    EditAreaPicture a;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(3s);
+        rgb = photograph(dpy, win, fileName, w, h);
+        if (rgb.empty())
+            continue;
+        a = analyseEditArea(rgb, w, h);
+        same = a.modelPixels > 0 && a.modelPixels == previous ? same + 1 : 0;
+        if (same == 2)
+            break;
+        previous = a.modelPixels;
+    }
+    return a;
+}
+
+bool xdotool(const std::string& display, const std::string& args) {
+    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const char* const kFalcon = "/models/10179-1 - Millennium Falcon - UCS.mpd";
+
+}  // namespace
+
+TEST(ZarvoProgram, TheFalconFillsTheEditingAreaAndARightDragOrbitsIt) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = data + kFalcon;
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture before =
+        waitForSteadyModel(dpy, win, "zarvo_program_falcon.png", rgb, w, h, 300s);
+    ASSERT_GT(before.areaPixels(), 10000) << "no editing area found";
+    EXPECT_GT(before.modelPixels * 10, before.areaPixels())
+        << "the model covers " << before.modelPixels << " of " << before.areaPixels() << " pixels";
+
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        closeAndExpectCleanEnd(dpy, child, win, root);
+        XCloseDisplay(dpy);
+        GTEST_SKIP() << "xdotool not installed; skipping the drag";
+    }
+    // A right-button drag along the pane's middle row from its centre: the arcball (radius half
+    // the pane's half size) turns the view by the angle between the two points on its sphere.
+    const int cx = (before.x0 + before.x1 + 1) / 2, cy = (before.y0 + before.y1 + 1) / 2;
+    const int paneW = before.x1 - before.x0 + 1;
+    const int dx = paneW / 7, first = dx / 2;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(cy)));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "mousedown 3");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "mousemove_relative -- " + std::to_string(first) + " 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "mousemove_relative -- " + std::to_string(dx - first) + " 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "mouseup 3");
+    ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
+    const std::string log = allLogs(root + "/state");
+    const size_t at = log.rfind("View orbit: turned ");
+    const double turned = std::atof(log.c_str() + at + std::strlen("View orbit: turned "));
+    const double expected = std::asin(2.0 * dx / paneW / 0.5) * 180 / M_PI;
+    EXPECT_NEAR(turned, expected, 2.0);
+
+    const EditAreaPicture after = waitForSteadyModel(dpy, win, "zarvo_program_falcon_orbited.png", rgb, w, h, 120s);
+    EXPECT_TRUE(after.mx0 != before.mx0 || after.mx1 != before.mx1 || after.my0 != before.my0 ||
+                after.my1 != before.my1)
+        << "the model's box stayed at " << before.mx0 << "," << before.my0 << " - " << before.mx1 << ","
+        << before.my1;
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    mkdir((root + "/config/zarvo").c_str(), 0777);
+    mkdir((root + "/config/zarvo/config").c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[envMan]\neditLayout=[quad 260 270 [win] [win] [win] [win]]\n");
+    // A small model keeps this start short.
+    const std::string model = data + "/models/1180-1 - Space Port Moon Buggy.mpd";
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
+    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+    // The panes' dividers: a column and a row in the middle third that hold no background.
+    auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
+    auto fullRow = [&](int y) { return a.modelPixelsIn(rgb, w, a.x0, y, a.x1, y) * 100 >= (a.x1 - a.x0 + 1) * 95; };
+    int mx = -1, my = -1;
+    for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3 && mx < 0; ++x)
+        if (fullColumn(x))
+            mx = x;
+    for (int y = a.y0 + (a.y1 - a.y0) / 3; y <= a.y1 - (a.y1 - a.y0) / 3 && my < 0; ++y)
+        if (fullRow(y))
+            my = y;
+    ASSERT_GT(mx, 0) << "no vertical divider in the editing area";
+    ASSERT_GT(my, 0) << "no horizontal divider in the editing area";
+    const int quarters[4][4] = {{a.x0, a.y0, mx - 8, my - 8}, {mx + 8, a.y0, a.x1, my - 8},
+                                {a.x0, my + 8, mx - 8, a.y1}, {mx + 8, my + 8, a.x1, a.y1}};
+    for (const auto& q : quarters) {
+        const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
+        EXPECT_GT(long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3])) * 20, area)
+            << "a pane at " << q[0] << "," << q[1] << " shows no model";
+    }
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
 }

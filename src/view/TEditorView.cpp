@@ -1,0 +1,210 @@
+#include "view/TEditorView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/TAppNotification.h"
+#include "app/TGuiWidget.h"
+#include "app/TNotifyKinds.h"
+#include "app/TRenderHelperClient.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TLogManager.h"
+#include "foundation/TString.h"
+#include "foundation/TVector.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TGuiMouseEvent.h"
+#include "render/TRenderColors.h"
+#include "render/TRenderLists.h"
+#include "render/TViewFit.h"
+
+namespace {
+
+TEditViewLinks& links() {
+    static TEditViewLinks installed;
+    return installed;
+}
+
+TDrawColor drawColorOf(const TVec4& c) {
+    auto byte = [](float v) { return uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); };
+    return TDrawColor{byte(c.x), byte(c.y), byte(c.z), 255};
+}
+
+TLDSubFileRenderHelper::Flags editorFlags() {
+    TLDSubFileRenderHelper::Flags flags;
+    flags.editorView = true;
+    flags.largeLists = true;
+    return flags;
+}
+
+}  // namespace
+
+void setEditViewLinks(const TEditViewLinks& installed) { links() = installed; }
+const TEditViewLinks& editViewLinks() { return links(); }
+
+TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const TEditSettings* settings)
+    : owner_(owner), session_(session), state_(this, settings) {
+    TLDSubFile* subFile = getCurSubFile();
+    helper_ = std::make_unique<TLDSubFileRenderHelper>(subFile, editorFlags());
+    if (links().settings)
+        helper_->setSettings(links().settings());
+    if (links().mainColor)
+        helper_->setFixedColor(links().mainColor());
+    helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
+    // Window rectangles, editing options, the current step, the grid frame and redraw requests.
+    for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone)})
+        subscribe(kind);
+}
+
+TEditorView::~TEditorView() = default;
+
+TLDSubFile* TEditorView::getCurSubFile() const { return session_ ? session_->subFile() : nullptr; }
+
+void TEditorView::redraw() {
+    if (owner_)
+        owner_->invalidate();
+}
+
+void TEditorView::cameraRedraw() { redraw(); }
+
+void TEditorView::cameraPostViewChanged(TViewChangeKind kind) {
+    // A view drag does not survive a change of projection (an orbit would reach no controller).
+    if (kind == vckProjection)
+        endDrag();
+    if (TNotifyHub* hub = notifyHub()) {
+        TViewNotification msg(int(kind), TViewNotice{this});
+        hub->post(msg);
+    }
+    redraw();
+}
+
+bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_->toolMode() == 0; }
+
+void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete) {
+    TViewCamera& cam = camera();
+    listsComplete_ = helper_->refresh();
+    incomplete = !listsComplete_;
+    modelBounds_ = TBoundBox();
+    renderListBounds(*helper_, modelBounds_);
+    // While the model still loads, the camera keeps showing all of it until the user moves it.
+    if (followModel_ && !state_.fitOnFirstDraw()) {
+        cam.setViewport(width, height);
+        if (cam.fitToModel(modelBounds_, false))
+            cam.setDirty();
+    }
+    state_.prepareFrame(width, height, modelBounds_);
+    if (listsComplete_ && modelBounds_.valid)
+        followModel_ = false;  // the model is complete: later draws keep the camera
+    list.paint3D(TRect(0, 0, width, height), *this, 0);
+    TRect frame;
+    if (state_.exportFrameRect(width, height, frame))
+        list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
+    if (cam.speedTest() && cam.endSpeedTestFrame())
+        redraw();
+}
+
+void TEditorView::paint3D(const TRect& rect, int viewId) {
+    (void)viewId;
+    if (links().renderer)
+        links().renderer->paintView(*this, rect);
+}
+
+double TEditorView::turnAngle(const TMatrix& a, const TMatrix& b) {
+    // trace(a^T b) = 1 + 2 cos(angle) over the rotation parts.
+    double trace = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            trace += a.m[i][k] * b.m[i][k];
+    const double c = std::clamp((trace - 1) / 2, -1.0, 1.0);
+    return std::acos(c) * 180 / M_PI;
+}
+
+void TEditorView::endDrag() {
+    if (dragState_ == dsOrbit && camera().rotationCtrl()) {
+        std::string angle;
+        TString::formatDouble(angle, turnAngle(orbitStart_, camera().viewOrientation()), 2, false);
+        logMessage(defaultLog(), logLevelProgress, "View orbit: turned %s degrees.", angle.c_str());
+    }
+    camera().endViewDrag();
+    dragState_ = dsNone;
+}
+
+void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
+    TViewCamera& cam = camera();
+    const int x = e.topX, y = e.topY;
+    cam.setPointer(x, y);
+    bool redrawNeeded = false;
+    auto beginDrag = [&](int fromX, int fromY) {
+        orbitStart_ = cam.viewOrientation();
+        cam.beginViewDrag(fromX, fromY, e.shiftDown, e.ctrlDown);
+        dragState_ = cam.viewDrag() == TViewCamera::Drag::pan ? dsPan : dsOrbit;
+        followModel_ = false;
+    };
+    switch (e.kind) {
+        case mouseRightDown:
+            if (dragState_ == dsNone) {
+                cam.clearSpeedTest();
+                dragState_ = dsRightPressed;
+                pressX_ = x;
+                pressY_ = y;
+                e.handled = true;
+            }
+            break;
+        case mouseLeftDown:
+            cam.clearSpeedTest();
+            dragState_ = dsNone;
+            if (!session_ || session_->toolMode() == 0) {
+                beginDrag(x, y);
+                e.handled = true;
+            }
+            break;
+        case mouseRightUp:
+        case mouseLeftUp:
+            if (dragState_ != dsNone) {
+                endDrag();
+                e.handled = true;
+            }
+            break;
+        case mouseMove:
+            if (dragState_ == dsRightPressed)
+                beginDrag(pressX_, pressY_);
+            if (dragState_ == dsOrbit || dragState_ == dsPan) {
+                if (cam.viewDrag() == TViewCamera::Drag::none) {
+                    dragState_ = dsNone;  // the camera ended it (projection switched)
+                } else {
+                    cam.dragTo(x, y);
+                    redrawNeeded = true;
+                    e.handled = true;
+                }
+            }
+            break;
+        case mouseWheel:
+            if (e.wheel != 0) {
+                cam.zoomByWheel(e.wheel, e.ctrlDown, e.shiftDown, x, y, false);
+                followModel_ = false;
+                redrawNeeded = true;
+                e.handled = true;
+            }
+            break;
+        case mouseLeftDClick: dragState_ = dsNone; break;
+        default: break;
+    }
+    if (redrawNeeded)
+        redraw();
+}
+
+void TEditorView::releaseGLResources() {
+    // The lists hold no GL objects of their own; the meshes' buffers belong to the library.
+}
+
+void TEditorView::onNotify(TAppNotification* msg) {
+    switch (msg->kind()) {
+        case nkEditAreaRect:
+            camera().setDirty();
+            redraw();
+            break;
+        case nkEditOption:
+        case nkChangeListDone: redraw(); break;
+        default: break;
+    }
+}

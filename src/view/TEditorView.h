@@ -1,0 +1,109 @@
+// The 3D view of one edit session in one editing window: its presentation state (camera,
+// projection, editing plane, modes; TEditorViewState), the render lists of the session's
+// subfile, pointer handling of the view drags and the recording of a frame. The view never
+// calls OpenGL: draw records the pane's 3D rectangle, which the installed TViewRenderer paints
+// with the matrices and lists the view prepared.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/TNotifyHub.h"
+#include "foundation/TBoundVolume.h"
+#include "render/TDrawList.h"
+#include "view/TEditorViewState.h"
+
+class TEditManagerSession;
+class TEditorView;
+class TGuiWidget;
+class TLDSubFile;
+class TLDSubFileRenderHelper;
+class TLDrawColor;
+class TRenderHelperClient;
+struct TEditSettings;
+struct TGuiMouseEvent;
+struct TLDrawSettings;
+
+// Paints a view's lists into its rectangle with the GL context current (the shell's side).
+class TViewRenderer {
+public:
+    virtual ~TViewRenderer() = default;
+    // rect: canvas pixels, origin bottom-left (viewport and scissor are set to it).
+    virtual void paintView(TEditorView& view, const TRect& rect) = 0;
+};
+
+// What views need of the rest of the program; installed once by the program, empty in tests.
+struct TEditViewLinks {
+    TViewRenderer* renderer = nullptr;
+    // The library's "LDraw" settings; null: the defaults.
+    std::function<std::shared_ptr<const TLDrawSettings>()> settings;
+    // The colour that stands for 16 at the top.
+    std::function<const TLDrawColor*()> mainColor;
+};
+void setEditViewLinks(const TEditViewLinks& links);
+const TEditViewLinks& editViewLinks();
+
+class TEditorView : public TNotifyClient, public TDrawPainter3D, private TViewCameraOwner {
+public:
+    // Drag states.
+    enum DragState : int { dsNone = 0, dsRightPressed = 1, dsOrbit = 2, dsPan = 3, dsBoxSelect = 4 };
+
+    // owner: the window redrawn when the view changes (may be null in tests).
+    TEditorView(TGuiWidget* owner, TEditManagerSession* session, const TEditSettings* settings = nullptr);
+    ~TEditorView() override;
+    TEditorView(const TEditorView&) = delete;
+    TEditorView& operator=(const TEditorView&) = delete;
+
+    TEditManagerSession* session() const { return session_; }
+    TLDSubFile* getCurSubFile() const;
+    TEditorViewState& state() { return state_; }
+    TViewCamera& camera() { return state_.camera(); }
+    TLDSubFileRenderHelper& renderHelper() { return *helper_; }
+    int dragState() const { return dragState_; }
+
+    // The model's bounds as the lists hold them (invalid for an empty model), as of the last draw.
+    const TBoundBox& modelBounds() const { return modelBounds_; }
+
+    // Records the pane (width x height, its own coordinates): the lists are brought up to date,
+    // the camera prepared (fitted on the first draws while the model still loads and until the
+    // user moved the camera), the 3D rectangle and the export frame. incomplete: the model could
+    // not be drawn completely yet.
+    void draw(TDrawList& list, int width, int height, bool& incomplete);
+    // TDrawPainter3D: hands the rectangle to the installed renderer.
+    void paint3D(const TRect& rect, int viewId) override;
+
+    // The view drags: a right-button drag orbits in perspective and pans in orthographic views
+    // or with Shift; a left-button drag does the same in tool mode 0; the wheel zooms.
+    void onPointerEvent(TGuiMouseEvent& e);
+    // Ends a running view drag (also when the projection changes); an orbit logs the angle it
+    // turned the view by.
+    void endDrag();
+    // The angle in degrees of the rotation that takes orientation a to b.
+    static double turnAngle(const TMatrix& a, const TMatrix& b);
+
+    // Drops GL objects; the lists stay.
+    void releaseGLResources();
+    void onNotify(TAppNotification* msg) override;
+
+private:
+    void cameraRedraw() override;
+    void cameraPostViewChanged(TViewChangeKind kind) override;
+    bool cameraEditPlaneFollows() const override;
+    void redraw();
+
+    TGuiWidget* owner_;
+    TEditManagerSession* session_;
+    TEditorViewState state_;
+    std::unique_ptr<TLDSubFileRenderHelper> helper_;
+    std::unique_ptr<TRenderHelperClient> helperClient_;
+    TBoundBox modelBounds_;
+    int dragState_ = dsNone;
+    // The camera keeps fitting the model while it loads, until the user moves the camera.
+    bool followModel_ = true;
+    bool listsComplete_ = false;
+    // The orientation when the running orbit drag began.
+    TMatrix orbitStart_;
+    // Where the right button went down: the drag starts there, so no movement is lost when the
+    // toolkit merges the first moves.
+    int pressX_ = 0, pressY_ = 0;
+};

@@ -1,0 +1,220 @@
+// Editing windows and their views over edit sessions read from text: one view per session,
+// the view drags, and what a draw records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
+#include "render/TGuiMouseEvent.h"
+#include "view/TEditWindow.h"
+#include "view/TEditorView.h"
+
+namespace {
+
+using zarvo_test::DocFixture;
+
+class TextSource : public TEditDocSource {
+public:
+    explicit TextSource(DocFixture& docs) : docs_(docs) {}
+    TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+    TLDSubFile* openDocument(const TString& path) override {
+        auto it = texts.find(path.toUtf8());
+        return it == texts.end() ? nullptr : docs_.load(it->first, it->second)->mainSubFile();
+    }
+    void waitPrepIdle() override {}
+    std::map<std::string, std::string> texts;
+
+private:
+    DocFixture& docs_;
+};
+
+const char* const kModel =
+    "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n"
+    "0 FILE a.ldr\r\n3 16 -40 0 0 40 0 0 0 -30 0\r\n";
+
+struct Editing {
+    Editing() {
+        setNotifyHub(&hub);
+        source = std::make_unique<TextSource>(docs);
+        source->texts["\\m\\one.ldr"] = kModel;
+        source->texts["\\m\\two.ldr"] = kModel;
+        manager = std::make_unique<TEditManager>(source.get());
+    }
+    ~Editing() {
+        manager.reset();
+        setNotifyHub(nullptr);
+    }
+    TNotifyHub hub;
+    DocFixture docs;
+    std::unique_ptr<TextSource> source;
+    std::unique_ptr<TEditManager> manager;
+};
+
+TGuiMouseEvent mouse(int kind, int x, int y, bool shift = false) {
+    TGuiMouseEvent e;
+    e.kind = kind;
+    e.topX = x;
+    e.topY = y;
+    e.shiftDown = shift;
+    e.rightHeld = kind == mouseRightDown || kind == mouseMove;
+    return e;
+}
+
+// Draws the view once in a 400 x 300 pane so that its camera has matrices.
+void drawOnce(TEditorView& view, TDrawList& list) {
+    bool incomplete = false;
+    view.draw(list, 400, 300, incomplete);
+}
+
+}  // namespace
+
+TEST(TEditWindow, KeepsOneViewPerSessionWithItsOwnCameraAndDropsTheViewOfAClosedSession) {
+    Editing e;
+    TEditWindow window(e.manager.get());
+    EXPECT_EQ(window.currentView(), nullptr);  // no session: the empty background
+    TEditManagerSession* one = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(one, nullptr);
+    TEditorView* first = window.currentView();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->session(), one);
+    TDrawList list;
+    drawOnce(*first, list);
+    first->camera().setPerspective(false, false);
+    first->camera().setDistance(777);
+
+    TEditManagerSession* two = e.manager->openFile(TString("\\m\\two.ldr"));
+    ASSERT_NE(two, nullptr);
+    TEditorView* second = window.currentView();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(window.viewCount(), 2);
+    // Set up from the view shown before ("last"): its modes, not its camera place.
+    EXPECT_EQ(second->state().stateOrigin(), TViewStateOrigin::copied);
+    EXPECT_FALSE(second->camera().perspective());
+    EXPECT_NE(second->camera().distance(), 777);
+
+    e.manager->setCurrentSession(one, false);
+    EXPECT_EQ(window.currentView(), first);
+    EXPECT_EQ(first->camera().distance(), 777);  // switching back restores the earlier camera
+    EXPECT_EQ(window.viewCount(), 2);
+
+    e.manager->removeSession(two);
+    EXPECT_EQ(window.viewCount(), 1);
+    EXPECT_EQ(window.currentView(), first);
+}
+
+TEST(TEditWindow, UnderDefaultStateANewViewReadsTheStoredStateInsteadOfCopying) {
+    Editing e;
+    e.manager->settings().newSesOptionsInitKind = 1;  // "def"
+    TEditWindow window(e.manager.get());
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(window.currentView(), nullptr);
+    window.currentView()->state().camera().setPerspective(false, false);
+    e.manager->openFile(TString("\\m\\two.ldr"));
+    ASSERT_NE(window.currentView(), nullptr);
+    EXPECT_EQ(window.currentView()->state().stateOrigin(), TViewStateOrigin::stored);
+    EXPECT_TRUE(window.currentView()->camera().perspective());
+}
+
+TEST(TEditorView, DrawRecordsItsPaneForThePainterAndFitsTheModel) {
+    Editing e;
+    TEditWindow window(e.manager.get());
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    TDrawList list;
+    drawOnce(*view, list);
+    int painted = 0;
+    for (const TDrawCommand& c : list.commands())
+        if (c.op == TDrawOp::paint3D) {
+            ++painted;
+            EXPECT_EQ(c.painter, view);
+            EXPECT_EQ(c.rect.w, 400);
+            EXPECT_EQ(c.rect.h, 300);
+        }
+    EXPECT_EQ(painted, 1);
+    EXPECT_GT(view->camera().distance(), 0);
+    EXPECT_EQ(view->camera().viewportWidth(), 400);
+    EXPECT_EQ(view->camera().viewportHeight(), 300);
+
+    // The export frame is drawn only while shown.
+    const size_t without = list.commands().size();
+    view->state().setShowExportFrame(true);
+    TDrawList framed;
+    drawOnce(*view, framed);
+    EXPECT_GT(framed.commands().size(), without);
+}
+
+TEST(TEditorView, RightDragOrbitsShiftDragPansWheelZoomsAndAClickMovesNothing) {
+    Editing e;
+    TEditWindow window(e.manager.get());
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    TDrawList list;
+    drawOnce(*view, list);
+    TViewCamera& cam = view->camera();
+
+    // A click without movement: no drag, no turn.
+    const TMatrix start = cam.viewOrientation();
+    TGuiMouseEvent down = mouse(mouseRightDown, 200, 150), up = mouse(mouseRightUp, 200, 150);
+    view->onPointerEvent(down);
+    EXPECT_EQ(view->dragState(), TEditorView::dsRightPressed);
+    view->onPointerEvent(up);
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+    EXPECT_TRUE(cam.viewOrientation().equalsRounded(start, 9));
+
+    // Orbit: the orientation turns.
+    view->onPointerEvent(down);
+    TGuiMouseEvent move = mouse(mouseMove, 210, 150);
+    view->onPointerEvent(move);
+    EXPECT_EQ(view->dragState(), TEditorView::dsOrbit);
+    move = mouse(mouseMove, 260, 150);
+    view->onPointerEvent(move);
+    // The drag starts where the button went down: along the middle row the arcball (radius 0.5
+    // of the half pane) turns by the angle between the sphere points of x = 0 and x = 0.3.
+    EXPECT_NEAR(TEditorView::turnAngle(start, cam.viewOrientation()), std::asin(0.3 / 0.5) * 180 / M_PI, 0.01);
+    view->onPointerEvent(up);
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+
+    // Pan with Shift: the look-at moves, the orientation stays.
+    const TMatrix turned = cam.viewOrientation();
+    const TPoint3 lookAt = cam.lookAt();
+    down = mouse(mouseRightDown, 200, 150, true);
+    view->onPointerEvent(down);
+    move = mouse(mouseMove, 250, 170, true);
+    view->onPointerEvent(move);
+    EXPECT_EQ(view->dragState(), TEditorView::dsPan);
+    move = mouse(mouseMove, 300, 200, true);
+    view->onPointerEvent(move);
+    EXPECT_FALSE(cam.lookAt() == lookAt);
+    EXPECT_TRUE(cam.viewOrientation().equalsRounded(turned, 9));
+    view->onPointerEvent(up);
+
+    // The wheel zooms.
+    const double distance = cam.distance();
+    TGuiMouseEvent wheel = mouse(mouseWheel, 200, 150);
+    wheel.wheel = 1;
+    view->onPointerEvent(wheel);
+    EXPECT_NE(cam.distance(), distance);
+}
+
+TEST(TEditorView, AnOrbitDragEndsWhenTheProjectionSwitches) {
+    Editing e;
+    TEditWindow window(e.manager.get());
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    TEditorView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    TDrawList list;
+    drawOnce(*view, list);
+    TGuiMouseEvent down = mouse(mouseRightDown, 200, 150), move = mouse(mouseMove, 220, 150);
+    view->onPointerEvent(down);
+    view->onPointerEvent(move);
+    ASSERT_EQ(view->dragState(), TEditorView::dsOrbit);
+    view->camera().setPerspective(false, false);
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+    move = mouse(mouseMove, 260, 150);
+    view->onPointerEvent(move);  // reaches no controller
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+}
