@@ -21,9 +21,17 @@ function(zarvo_tests target folder)
   endif()
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE zarvo_test_support ${ARGN} GTest::gtest Threads::Threads)
-  # Programs that need a display run through the wrapper named by ZARVO_TEST_LAUNCHER.
+  # Programs that need a display run through the wrapper named by ZARVO_TEST_LAUNCHER; under the
+  # address sanitizer every program runs through tests/lsan_retry.sh first.
+  set(_launcher)
+  if(ZARVO_SANITIZE)
+    list(APPEND _launcher "${CMAKE_SOURCE_DIR}/tests/lsan_retry.sh")
+  endif()
   if(ZARVO_TEST_LAUNCHER)
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ZARVO_TEST_LAUNCHER}")
+    list(APPEND _launcher "${ZARVO_TEST_LAUNCHER}")
+  endif()
+  if(_launcher)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${_launcher}")
   endif()
   # A deadlocked test fails after ZARVO_TEST_TIMEOUT seconds instead of holding the run.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZARVO_TEST_TIMEOUT})
