@@ -1,5 +1,6 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditFileCommands.h"
+#include "edit/TEditActions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     for (int kind : contextKinds)
         contexts_.push_back(std::make_unique<TEditHotKeyContext>(registry, kind));
     registry.setGlobalChainGroup(gksEditManager, contexts_[0].get());
+    addEditActions(*this);
     if (TAppEnv* app = appEnv())
         app->setTitleSource(this);
 }

@@ -235,6 +235,11 @@ public:
     bool moveSelectionToStep(int step);
     void reportMessage(const char* text) { showMessage(text); }
 
+    // ---- view options of the session commands, by TSesViewOption (TEditActions.h); a change
+    // posts kind 75 with the option's info code
+    int viewOption(int option) const;
+    void setViewOption(int option, int value);
+
     // Messages of refused operations when no environment manager shows them.
     const TString& lastMessage() const { return lastMessage_; }
 

@@ -18,6 +18,10 @@
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycleFiles.h"
+#include "app/TActionRegistry.h"
+#include "app/TEnvActions.h"
+#include "app/shell/TAboutDlg.h"
+#include "app/shell/TEnvActionsRenderer.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
@@ -30,6 +34,7 @@
 #include "edit/TEditManagerSession.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
+#include "gui/TGuiTemplateManager.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/wx/WxString.h"
@@ -178,6 +183,50 @@ public:
 private:
     TLDrawManager& library_;
     TLDEditorLink* previous_ = nullptr;
+};
+
+// The global commands of the window manager, the library manager and the subsystems still to
+// come, and the global key chain: a key that no window took runs the commands of the chain's
+// groups, then those of the current edit session. Made after the editing manager, deleted
+// before it.
+class TApp::GlobalActions {
+public:
+    GlobalActions(TApp& app, TEnvironmentManager& env) : env_(env) {
+        TEnvActionLinks links;
+        links.aboutDialog = [&env] {
+            TMainFrame* frame = mainFrame();
+            return frame && env.runModal([frame] { return runAboutDlg(frame); });
+        };
+        if (TGuiTemplateManager* templates = app.guiTemplate_.manager.get())
+            links.reloadColors = [templates] { return templates->reloadColors(); };
+        links.closeMainWindow = [] {
+            if (TMainFrame* frame = mainFrame())
+                frame->requestClose();
+        };
+        if (app.renderer_.renderer) {
+            renderControl_ = std::make_unique<TEnvActionsRenderer>(*app.renderer_.renderer);
+            links.renderer = renderControl_.get();
+        }
+        groups_ = std::make_unique<TEnvActionGroups>(env.actionRegistry(), app.library_.manager.get(), links);
+        env.setGlobalKeyChain([&env](TGuiInputEvent& key) {
+            if (env.actionRegistry().dispatchGlobalKey(key))
+                return true;
+            if (TEditManager* edit = editManager())
+                if (THotKeyGroup* session = edit->contextOfKind(hkcEditSession))
+                    session->handleKey(key);
+            return key.handled;
+        });
+    }
+    ~GlobalActions() {
+        TEnvironmentManager* env = &env_;
+        env_.setGlobalKeyChain([env](TGuiInputEvent& key) { return env->actionRegistry().dispatchGlobalKey(key); });
+        groups_.reset();
+    }
+
+private:
+    TEnvironmentManager& env_;
+    std::unique_ptr<TEnvActionsRenderer> renderControl_;
+    std::unique_ptr<TEnvActionGroups> groups_;
 };
 
 // The files that arrive (command line, drop, a second start) go through the window manager to
@@ -512,6 +561,8 @@ void TApp::installManagers() {
         [this] {
             if (library_.manager)
                 editLinks_ = std::make_unique<EditLinks>(*library_.manager);
+            if (environment_.manager)
+                globalActions_ = std::make_unique<GlobalActions>(*this, *environment_.manager);
             viewPainter_ = std::make_unique<ViewPainter>(*this);
             TEditViewLinks viewLinks;
             viewLinks.renderer = viewPainter_.get();
@@ -527,6 +578,7 @@ void TApp::installManagers() {
         },
         [this] {
             setEditViewLinks(TEditViewLinks());
+            globalActions_.reset();
             editLinks_.reset();
             viewPainter_.reset();
         });

@@ -100,6 +100,8 @@ private:
     std::unique_ptr<ShellEditing> shellEditing_;
     std::unique_ptr<EditLinks> editLinks_;
     std::unique_ptr<ViewPainter> viewPainter_;
+    class GlobalActions;
+    std::unique_ptr<GlobalActions> globalActions_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;

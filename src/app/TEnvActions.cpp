@@ -1,0 +1,380 @@
+#include "app/TEnvActions.h"
+
+#include <cstdio>
+
+#include "app/TActionRegistry.h"
+#include "app/TAppEnv.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TNotifyKinds.h"
+#include "app/TNotifyHub.h"
+#include "foundation/Conversions.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/library/TLDrawManagerActions.h"
+#include "render/THotKeyCode.h"
+
+namespace {
+
+int hotKeyOf(const char* text) { return *text ? textToHotKey(TString(text)) : noHotKey; }
+
+struct EnvRow {
+    int kind;
+    const char* id;
+    const char* caption;
+    const char* hotKey;
+    const char* hint;
+};
+constexpr EnvRow envRows[] = {
+    {0, "misc_aboutDlg", "About ..", "F01", "Open the about dialog."},
+    {2, "envMan_reloadColors", "Reload colors", "", "Reload the color section of the currently used main.gui file."},
+    {3, "envMan_exit", "Exit", "", "Close the program."},
+    {4, "envMan_flipUseAbsFileNameInTitleBar", "Show abs filename", "", "Enable/disable using the full filename for the current session in the title bar."},
+    {5, "envMan_flipLockDocking", "Lock docked windows", "", "Enable/disable window locking. Controls if windows can be (un)docked or should be kept locked in their current state."},
+    {6, "srcWins_flipHotTracking", "In sources", "", "Enable/disable hot tracking in the source window (The OpenGL option will override this)."},
+    {7, "cfg_toggleLogLevel", "Log level", "", "Toggle the amount of information written to the log file."},
+    {8, "env_flipZoomEditArea", "Zoom edit area", "CTRL+SPACE", "Zoom/unzoom editing area."},
+    {9, "envMan_flipHideMainTitleBar", "Hide program titlebar", "", "Show/hide program window caption bar."},
+    {10, "renMan_flipGlobalHotTracking", "Allow hot tracking", "", "Enable/Disable hot tracking in all windows, disable this when rendering is slow."},
+    {11, "renMan_flipUseVBO", "Use VBO", "", "Enable/disable VBO usage, VBO uses the VGA's on board memory instead of system memory. Enabled is the preferred state."},
+    {12, "renMan_toggleFrameRenderMethod", "Frame render method", "", "Toggle the way frames are drawn/updated. FBO is the preferred state."},
+    {13, "renMan_toggleMSAASampleCnt", "MSAA", "", "Toggle the MSAA sampling level."},
+};
+
+const EnvRow* envRow(int kind) {
+    for (const EnvRow& r : envRows)
+        if (r.kind == kind)
+            return &r;
+    return nullptr;
+}
+
+const char* const logLevelTexts[4] = {"1: >=Error", "2: >=Warning", "3: >=Progress", "4: >=Info"};
+const char* const frameMethodTexts[3] = {"basic", "reUseFront", "FBO"};
+
+int log2Floor(int n) {
+    int e = 0;
+    while (n > 1) {
+        n >>= 1;
+        ++e;
+    }
+    return e;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rendering steps
+
+int nextMsaaExponent(int current, int maxSamples, int step) {
+    // A count below 2 counts as 1 (exponent 0): there is no logarithm of 0.
+    const int e = current < 2 ? 0 : log2Floor(current);
+    const int top = log2Floor(maxSamples < 1 ? 1 : maxSamples);
+    if (step >= 1)
+        return e + 1 > top ? 1 : e + 1;
+    return e - 1 < 1 ? top : e - 1;
+}
+
+int nextFrameRenderMethod(int current, int step, bool fboUsable) {
+    int m = current;
+    for (int tries = 0; tries < 3; ++tries) {
+        m = nextCyclicIndex(m, step, 3);
+        if (m == current || m != 2 || fboUsable)
+            return m;
+    }
+    return current;
+}
+
+// ---------------------------------------------------------------- window manager commands
+
+TEnvManAction::TEnvManAction(int kind, const TEnvActionLinks* links) : kind_(kind), links_(links) {
+    setHotKey(getDefaultHotKey());
+}
+
+void TEnvManAction::getName(TString& out) const { out = TString(envRow(kind_) ? envRow(kind_)->id : ""); }
+int TEnvManAction::getDefaultHotKey() const { return envRow(kind_) ? hotKeyOf(envRow(kind_)->hotKey) : noHotKey; }
+void TEnvManAction::getCaption(TString& out) const { out = TString(envRow(kind_) ? envRow(kind_)->caption : ""); }
+void TEnvManAction::getHint(TString& out, bool) const { out = TString(envRow(kind_) ? envRow(kind_)->hint : ""); }
+
+void TEnvManAction::getCategory(TString& out) const {
+    out = TString(kind_ == 0 || kind_ == 3 ? "Misc" : kind_ >= 11 ? "Rendering" : "Config");
+}
+
+void TEnvManAction::getStateText(TString& out) const {
+    out.clear();
+    const TEnvironmentManager* env = environmentManager();
+    const TEnvRenderControl* r = links_ ? links_->renderer : nullptr;
+    switch (kind_) {
+        case 4: yesNoText(env && env->useAbsFileNameInTitleBar(), out); break;
+        case 5: yesNoText(env && env->lockDocking(), out); break;
+        case 6: enabledText(env && env->srcWinHotTracking(), out); break;
+        case 7: {
+            const int level = appEnv() ? appEnv()->settings().logLevel : 3;
+            out = TString(logLevelTexts[level >= 0 && level <= 3 ? level : 3]);
+            break;
+        }
+        case 8: yesNoText(env && env->editAreaZoomed(), out); break;
+        case 9: yesNoText(env && env->hideMainTitleBar(), out); break;
+        case 10: yesNoText(r && r->allowHotTracking(), out); break;
+        case 11: yesNoText(r && r->vboAvailable() && r->useVBO(), out); break;
+        case 12: {
+            const int m = r ? r->frameRenderMethod() : 0;
+            out = TString(frameMethodTexts[m >= 0 && m <= 2 ? m : 0]);
+            break;
+        }
+        case 13: {
+            char text[16];
+            std::snprintf(text, sizeof text, "%ix", r ? r->msaaSampleCnt() : 0);
+            out = TString(text);
+            break;
+        }
+        default: break;
+    }
+}
+
+void TEnvManAction::watchState(TNotifyClient& client) const {
+    if (kind_ == 6 || kind_ == 10)
+        client.subscribe(nkHotTracking);
+    else if (kind_ == 7)
+        client.subscribe(nkEnvSettingChanged);
+    else if (kind_ >= 11 && kind_ <= 13)
+        client.subscribe(nkRenderSettings);
+    else if (kind_ == 4 || kind_ == 5 || kind_ == 8 || kind_ == 9)
+        client.subscribe(nkEnvOption);
+}
+
+bool TEnvManAction::isEnabled() const {
+    const TEnvRenderControl* r = links_ ? links_->renderer : nullptr;
+    switch (kind_) {
+        case 0: return links_ && links_->aboutDialog;
+        case 2: return links_ && links_->reloadColors;
+        case 3: return links_ && links_->closeMainWindow;
+        case 4: case 5: case 6: case 8: case 9: return environmentManager() != nullptr;
+        case 7: return appEnv() != nullptr;
+        case 10: case 11: case 12: return r != nullptr;
+        case 13: return r && r->msaaSupported() && r->maxSamples() >= 1;
+        default: return false;
+    }
+}
+
+bool TEnvManAction::execute(int step) {
+    if (!isEnabled())
+        return false;
+    TEnvironmentManager* env = environmentManager();
+    TEnvRenderControl* r = links_->renderer;
+    switch (kind_) {
+        case 0: return links_->aboutDialog();
+        // The colours are reloaded, and the key goes on to other commands on it.
+        case 2: links_->reloadColors(); return false;
+        case 3: links_->closeMainWindow(); return true;
+        case 4: env->setUseAbsFileNameInTitleBar(!env->useAbsFileNameInTitleBar()); return true;
+        case 5: env->setLockDocking(!env->lockDocking()); return true;
+        case 6: env->setSrcWinHotTracking(!env->srcWinHotTracking()); return true;
+        case 7: appEnv()->setLogLevel(cycleIndex(appEnv()->settings().logLevel, step, 4)); return true;
+        case 8: env->setEditAreaZoomed(!env->editAreaZoomed(), true); return true;
+        case 9: env->setHideMainTitleBar(!env->hideMainTitleBar()); return true;
+        case 10: r->setAllowHotTracking(!r->allowHotTracking()); return true;
+        case 11: r->setUseVBO(!r->useVBO()); return true;
+        case 12: {
+            const int current = r->frameRenderMethod();
+            const int next = nextFrameRenderMethod(current, step, r->fboUsable());
+            return next != current && r->setFrameRenderMethod(next);
+        }
+        case 13: return r->setMsaaSampleExponent(nextMsaaExponent(r->msaaSampleCnt(), r->maxSamples(), step));
+        default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- library manager commands
+
+TLDrawManAction::TLDrawManAction(int kind, TLDrawManager& manager) : kind_(kind), manager_(manager) {
+    setHotKey(noHotKey);
+}
+
+void TLDrawManAction::getName(TString& out) const { out = TString(ldrawActions[kind_].id); }
+void TLDrawManAction::getCaption(TString& out) const { out = TString(ldrawActions[kind_].caption); }
+void TLDrawManAction::getHint(TString& out, bool) const { out = TString(ldrawActions[kind_].hint); }
+void TLDrawManAction::getCategory(TString& out) const {
+    out = TString(ldrawActionCategories[ldrawActions[kind_].category]);
+}
+
+void TLDrawManAction::getStateText(TString& out) const {
+    out.clear();
+    if (ldrawActions[kind_].stateText)
+        ldrawActions[kind_].stateText(manager_, out);
+}
+
+bool TLDrawManAction::execute(int step) {
+    if (kind_ < 0 || kind_ >= kLDrawActionCount)
+        return false;
+    return ldrawActions[kind_].run(manager_, step);
+}
+
+// ---------------------------------------------------------------- pending subsystems
+
+namespace {
+const TPendingActionRow scriptRows[] = {
+    {90000, "scriptMan_showConsole", "Scripting console", "", "Console", "Open the scripting console dialog."},
+    {90001, "scriptMan_curReload", "Reload script", "", "Files", "Reload lua scripts used by the current session."},
+    {90002, "scriptMan_curOpen", "Open script", "", "Files", "Open main script using the system's default .lua handler."},
+};
+const TPendingActionRow animationRows[] = {
+    {70000, "aniMan_seekFrameInc", "?", "RIGHT", "Seek", "Next frame."},
+    {70001, "aniMan_seekFrameDec", "?", "LEFT", "Seek", "Previous frame."},
+    {70002, "aniMan_seekSecInc", "?", "CTRL+RIGHT", "Seek", "Next second."},
+    {70003, "aniMan_seekSecDec", "?", "CTRL+LEFT", "Seek", "Previous second."},
+    {70004, "aniMan_seekHome", "?", "HOME", "Seek", "Go to the first frame / start of animation."},
+    {70005, "aniMan_seekEnd", "?", "END", "Seek", "Go to the last frame / end of animation."},
+    {70006, "aniMan_playSlow", "?", "CTRL+SHIFT+P", "Play", "Play animation in slow motion"},
+    {70007, "aniMan_play", "?", "P", "Play", "Start normal playback."},
+    {70008, "aniMan_playFast", "?", "CTRL+P", "Play", "Start fast playback."},
+    {70009, "aniMan_reverseSlow", "?", "CTRL+SHIFT+R", "Reverse", "Play animation in slow motion backwards"},
+    {70010, "aniMan_reverse", "?", "R", "Reverse", "Reverse playback."},
+    {70011, "aniMan_reverseFast", "?", "CTRL+R", "Reverse", "Fast reverse playback."},
+    {70012, "aniMan_pause", "?", "CTRL+S", "Pause", "Pause playback."},
+    {70013, "aniMan_stop", "?", "S", "Stop", "Stop playback."},
+    {70014, "aniMan_flipLoop", "?", "L", "Config", "Enable/disable animation looped playback."},
+    {70015, "aniMan_intSetA", "?", "", "Interval", "Set interval start"},
+    {70016, "aniMan_intSetB", "?", "", "Interval", "Set interval end"},
+    {70017, "aniMan_intSetClr", "?", "", "Interval", "Clear interval"},
+};
+const TPendingActionRow partBinRows[] = {
+    {50000, "partBinWin_new", "New part bin window", "", "Windows", "Open a new part bin window."},
+    {50001, "partBinWin_flipHotTracking", "In part bins", "", "Config", "Enable/disable hot tracking in the partBin (The OpenGL option will override this)."},
+};
+const TPendingActionRow colorBinRows[] = {
+    {40000, "colBinWin_new", "New color bin window", "", "Windows", "Open a new color bin window"},
+    {40001, "colBin_flipHotTracking", "In color bins", "", "Config", "Enable/disable hot tracking in the colorBin (The OpenGL option will override this)."},
+};
+const TPendingActionRow partBinWinRows[] = {
+    {51000, "partBinWin_close", "Close window", "", "Windows", "Close last used part bin window."},
+    {51001, "partBinWin_selFind", "Locate selection", "", "Selection", "Locate (and navigate to) the main part of the current selection in the partbin."},
+    {51002, "partBinWin_cellsInc", "Increase cells", "+", "Grid", "Increase the number of cells used in the partbin."},
+    {51003, "partBinWin_cellsDec", "Decrease cells", "-", "Grid", "Decrease the number of cells used in the partbin."},
+    {51004, "partBinWin_filterOpen", "Conditions", "F03", "Filter", "Open the filter dialog for the current partbin view."},
+    {51005, "partBinWin_filterClearCur", "Clear current", "", "Filter", "Clear the filter text for the current view."},
+    {51006, "partBinWin_filterClearAll", "Clear all", "", "Filter", "Clear the filter text for all views."},
+    {51007, "partBinWin_filterUse4All", "Use for all", "", "Filter", "Use the filter options of the current view for all views."},
+    {51008, "partBin_favAdd", "Add current", "F", "Favorites", "Add the current working part to your favorites."},
+    {51009, "partBin_favDel", "Remove current", "SHIFT+F", "Favorites", "Remove the current working part from your favorites."},
+    {51010, "partBin_favClear", "Clear", "", "Favorites", "Clear all parts in the favorites group."},
+    {51011, "partBin_hisClear", "Clear", "", "History", "Clear part usage history."},
+    {51012, "partBinWin_rotateResetCur", "Reset", "R", "Rotation", "Reset part rotation if the current partbin view to the default."},
+    {51013, "partBinWin_rotateResetAll", "Reset all", "CTRL+R", "Rotation", "Reset part rotation in all partbin views to the default."},
+    {51014, "partBinWin_rotateUseForAll", "Use for all", "", "Rotation", "Use the current partbin view rotation for all partbin views."},
+    {51015, "partBinWin_rotateSetAsDef", "Set as default", "", "Rotation", "Make the current partbin view rotation the default."},
+    {51016, "partBinWin_groupUp", "?", "ESC", "Navigation", "Navigate to parent group."},
+    {51017, "partBinWin_partIns", "?", "INS", "Useage", "Insert part below the mouse into the current subfile."},
+    {51018, "partBinWin_export", "Export ..", "", "Windows", "Export the current group's items to an tab separated values (TSV) file."},
+    {51019, "partBinWin_flipUnOffLbl", "Unofficial indication", "", "Config", "Enable/disable unofficial part indication."},
+    {52000, "partBinWin_viewSel1", "View 1", "1", "View navigation", "Change current view to #1."},
+    {52001, "partBinWin_viewSel2", "View 2", "2", "View navigation", "Change current view to #2."},
+    {52002, "partBinWin_viewSel3", "View 3", "3", "View navigation", "Change current view to #3."},
+    {52003, "partBinWin_viewSel4", "View 4", "4", "View navigation", "Change current view to #4."},
+    {52004, "partBinWin_viewSel5", "View 5", "5", "View navigation", "Change current view to #5."},
+    {52005, "partBinWin_viewSel6", "View 6", "6", "View navigation", "Change current view to #6."},
+    {53000, "partBinWin_navUp", "?", "UP", "Navigation", "Move/scroll up."},
+    {53001, "partBinWin_navDown", "?", "DOWN", "Navigation", "Move/scroll down."},
+    {53002, "partBinWin_navLeft", "?", "LEFT", "Navigation", "Move/scroll left."},
+    {53003, "partBinWin_navRight", "?", "RIGHT", "Navigation", "Move/scroll right."},
+    {53004, "partBinWin_navPageUp", "?", "PGUP", "Navigation", "Move/scroll a page up."},
+    {53005, "partBinWin_navPageDown", "?", "PGDN", "Navigation", "Move/scroll a page down."},
+    {53006, "partBinWin_navFirst", "?", "HOME", "Navigation", "Move/scroll to top/start."},
+    {53007, "partBinWin_navLast", "?", "END", "Navigation", "Move/scroll to bottom/end."},
+};
+const TPendingActionRow colorBinWinRows[] = {
+    {41000, "colBinWin_close", "Close window", "", "Windows", "Close last used color bin window"},
+    {41001, "colBin_favAdd", "Add current", "F", "Favorites", "Add the current working color to your favorites."},
+    {41002, "colBin_favRemove", "Remove current", "SHIFT+F", "Favorites", "Remove the current working color from your favorites."},
+    {41003, "colBin_favClear", "Clear", "", "Favorites", "Clear all colors in the favorites group."},
+    {41004, "colBin_hisClear", "Clear", "", "History", "Clear color usage history."},
+    {41005, "colBinWin_grpNavUp", "?", "ESC", "Navigation", "Navigate to the parent group."},
+    {41006, "colBinWin_dirColNr", "?", "C", "Windows", "Enter a color number."},
+    {7, "colBinWin_viewSel1", "View 1", "1", "View navigation", "Change current view to #1."},
+    {8, "colBinWin_viewSel2", "View 2", "2", "View navigation", "Change current view to #2."},
+    {9, "colBinWin_viewSel3", "View 3", "3", "View navigation", "Change current view to #3."},
+    {10, "colBinWin_viewSel4", "View 4", "4", "View navigation", "Change current view to #4."},
+    {11, "colBinWin_viewSel5", "View 5", "5", "View navigation", "Change current view to #5."},
+    {12, "colBinWin_viewSel6", "View 6", "6", "View navigation", "Change current view to #6."},
+};
+const TPendingActionRow colorBinMenuRows[] = {
+    {43000, "colBinMenu_scrollUp", "?", "UP", "Navigation", "Move/scroll up."},
+    {43001, "colBinMenu_scrollDown", "?", "DOWN", "Navigation", "Move/scroll down."},
+    {43004, "colBinMenu_scrollPageUp", "?", "PGUP", "Navigation", "Move/scroll a page up."},
+    {43005, "colBinMenu_scrollPageDown", "?", "PGDN", "Navigation", "Move/scroll a page down."},
+    {43006, "colBinMenu_scrollPageFirst", "?", "HOME", "Navigation", "Move/scroll to top/start."},
+    {43007, "colBinMenu_scrollPageLast", "?", "END", "Navigation", "Move/scroll to bottom/end."},
+};
+const TPendingActionRow colorWheelRows[] = {
+    {44000, "colBinWheel_rotLeft", "?", "LEFT", "Navigation", "Rotate wheel to the left."},
+    {44001, "colBinWheel_rotRight", "?", "RIGHT", "Navigation", "Rotate wheel to the right."},
+    {44002, "colBinWheel_pageUp", "?", "PGUP", "Navigation", "Go to the next color wheel page."},
+    {44003, "colBinWheel_pageDown", "?", "PGDN", "Navigation", "Go to the previous color wheel page."},
+    {44004, "colBinWheel_pageFirst", "?", "HOME", "Rotation", "Go to the first color wheel page."},
+    {44005, "colBinWheel_pageLast", "?", "END", "Rotation", "Go to the last color wheel page."},
+};
+}  // namespace
+
+const TPendingActionSet pendingActionSets[] = {
+    {hkcGlobal, scriptRows, int(std::size(scriptRows))},
+    {hkcAnimation, animationRows, int(std::size(animationRows))},
+    {hkcGlobal, partBinRows, int(std::size(partBinRows))},
+    {hkcPartBinWin, partBinWinRows, int(std::size(partBinWinRows))},
+    {hkcGlobal, colorBinRows, int(std::size(colorBinRows))},
+    {hkcColorBinWin, colorBinWinRows, int(std::size(colorBinWinRows))},
+    {hkcColorBinMenu, colorBinMenuRows, int(std::size(colorBinMenuRows))},
+    {hkcColorBinWheel, colorWheelRows, int(std::size(colorWheelRows))},
+};
+const int pendingActionSetCount = int(std::size(pendingActionSets));
+
+TPendingAction::TPendingAction(const TPendingActionRow& row) : row_(row) { setHotKey(getDefaultHotKey()); }
+
+int TPendingAction::getDefaultHotKey() const { return hotKeyOf(row_.hotKey); }
+
+// ---------------------------------------------------------------- the groups
+
+namespace {
+class ContextGroup : public THotKeyGroup {
+public:
+    ContextGroup(TActionRegistry& registry, int kind) : THotKeyGroup(registry), kind_(kind) {}
+    int getKind() const override { return kind_; }
+
+private:
+    int kind_;
+};
+}  // namespace
+
+THotKeyGroup* TEnvActionGroups::addGroup(TActionRegistry& registry, int kind) {
+    groups_.push_back(std::make_unique<ContextGroup>(registry, kind));
+    return groups_.back().get();
+}
+
+TEnvActionGroups::TEnvActionGroups(TActionRegistry& registry, TLDrawManager* manager, const TEnvActionLinks& links)
+    : links_(links) {
+    // The window manager's commands, in kind order (there is no kind 1).
+    THotKeyGroup* env = addGroup(registry, hkcGlobal);
+    for (const EnvRow& r : envRows)
+        env->addAction(new TEnvManAction(r.kind, &links_));
+    registry.setGlobalChainGroup(gksEnvironment, env);
+    if (manager) {
+        THotKeyGroup* library = addGroup(registry, hkcGlobal);
+        for (int kind = 0; kind < kLDrawActionCount; ++kind)
+            library->addAction(new TLDrawManAction(kind, *manager));
+        registry.setGlobalChainGroup(gksLDrawManager, library);
+    }
+    // The pending subsystems: the script manager, the animation manager, the part bin and
+    // the colour bin, each set in a group of its own; the global ones take their chain places.
+    const TGlobalKeySlot slots[] = {gksScript, gksCount, gksPartBin, gksCount, gksColorBin, gksCount, gksCount, gksCount};
+    for (int i = 0; i < pendingActionSetCount; ++i) {
+        const TPendingActionSet& set = pendingActionSets[i];
+        THotKeyGroup* group = addGroup(registry, set.contextKind);
+        for (int k = 0; k < set.count; ++k)
+            group->addAction(new TPendingAction(set.rows[k]));
+        if (slots[i] != gksCount)
+            registry.setGlobalChainGroup(slots[i], group);
+    }
+    // Macros join their own context as scripts declare them (ids from aidFirstMacro).
+    registry.setGlobalChainGroup(gksMacros, addGroup(registry, hkcMacros));
+}
+
+TEnvActionGroups::~TEnvActionGroups() {
+    // Each group leaves the registry and its chain place as it goes.
+    while (!groups_.empty())
+        groups_.pop_back();
+}
