@@ -1,0 +1,151 @@
+// The window manager's commands over a scripted renderer, and the rendering steps.
+#include "app/TEnvActions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/TActionRegistry.h"
+#include "app/TAppEnv.h"
+#include "app/TEnvironmentManager.h"
+
+namespace {
+
+class FakeRenderer : public TEnvRenderControl {
+public:
+    bool allowHotTracking() const override { return hot; }
+    void setAllowHotTracking(bool on) override { hot = on; }
+    bool vboAvailable() const override { return vbo; }
+    bool useVBO() const override { return useVbo; }
+    void setUseVBO(bool on) override { useVbo = on; }
+    int frameRenderMethod() const override { return method; }
+    bool fboUsable() const override { return fbo; }
+    bool setFrameRenderMethod(int m) override {
+        method = m;
+        return true;
+    }
+    bool msaaSupported() const override { return msaa; }
+    int maxSamples() const override { return max; }
+    int msaaSampleCnt() const override { return samples; }
+    bool setMsaaSampleExponent(int e) override {
+        exponents.push_back(e);
+        const int n = std::min(std::max(1 << e, 2), std::max(max, 2));
+        if (n == samples)
+            return false;
+        samples = n;
+        return true;
+    }
+    bool hot = true, vbo = true, useVbo = true, fbo = true, msaa = true;
+    int method = 2, max = 8, samples = 4;
+    std::vector<int> exponents;
+};
+
+struct Env {
+    Env() {
+        setEnvironmentManager(&env);
+        links.renderer = &renderer;
+        links.reloadColors = [this] {
+            ++reloads;
+            return true;
+        };
+        groups = std::make_unique<TEnvActionGroups>(env.actionRegistry(), nullptr, links);
+    }
+    ~Env() {
+        groups.reset();
+        setEnvironmentManager(nullptr);
+    }
+    TAction* action(const char* id) { return env.actionRegistry().findAction(TString(id)); }
+    TString state(const char* id) {
+        TString out;
+        action(id)->getStateText(out);
+        return out;
+    }
+
+    TEnvironmentManager env;
+    FakeRenderer renderer;
+    TEnvActionLinks links;
+    int reloads = 0;
+    std::unique_ptr<TEnvActionGroups> groups;
+};
+
+}  // namespace
+
+TEST(TEnvActions, MsaaStepsWrapBetweenTwoAndTheTopAndCountBelowTwoAsOne) {
+    struct Case {
+        int current, max, step, exponent;
+    };
+    const Case cases[] = {
+        {0, 8, 1, 1},   // no logarithm of 0: counts as 1x, one up is 2x
+        {1, 8, -1, 3},  // one down from 1x wraps to the top
+        {8, 8, 1, 1},   // up from the top gives 2x
+        {2, 8, -1, 3},  // down from 2x gives the top
+        {4, 6, 1, 1},   // the top of 6 samples is 4x (truncated)
+        {4, 8, 1, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nextMsaaExponent(c.current, c.max, c.step), c.exponent)
+            << c.current << " of " << c.max << " step " << c.step;
+}
+
+TEST(TEnvActions, FrameMethodStepsSkipAnUnusableFbo) {
+    EXPECT_EQ(nextFrameRenderMethod(1, 1, false), 0);
+    EXPECT_EQ(nextFrameRenderMethod(0, -1, false), 1);
+    EXPECT_EQ(nextFrameRenderMethod(1, 1, true), 2);
+    EXPECT_EQ(nextFrameRenderMethod(2, 1, true), 0);
+
+    Env e;
+    e.renderer.fbo = false;
+    e.renderer.method = 0;
+    TAction* frame = e.action("renMan_toggleFrameRenderMethod");
+    EXPECT_TRUE(frame->execute(1));
+    EXPECT_EQ(e.state("renMan_toggleFrameRenderMethod"), TString("reUseFront"));
+    EXPECT_TRUE(frame->execute(1));
+    EXPECT_EQ(e.state("renMan_toggleFrameRenderMethod"), TString("basic"));
+}
+
+TEST(TEnvActions, RenderingAndWindowSwitches) {
+    Env e;
+    TAction* msaa = e.action("renMan_toggleMSAASampleCnt");
+    EXPECT_EQ(e.state("renMan_toggleMSAASampleCnt"), TString("4x"));
+    ASSERT_TRUE(msaa->isEnabled());
+    EXPECT_TRUE(msaa->execute(1));
+    EXPECT_EQ(e.state("renMan_toggleMSAASampleCnt"), TString("8x"));
+    EXPECT_TRUE(msaa->execute(1));
+    EXPECT_EQ(e.state("renMan_toggleMSAASampleCnt"), TString("2x"));
+    e.renderer.msaa = false;
+    EXPECT_FALSE(msaa->isEnabled());
+
+    TAction* vbo = e.action("renMan_flipUseVBO");
+    EXPECT_EQ(e.state("renMan_flipUseVBO"), TString("Yes"));
+    e.renderer.vbo = false;  // not offered by the driver: "No" whatever the setting
+    EXPECT_EQ(e.state("renMan_flipUseVBO"), TString("No"));
+    EXPECT_TRUE(vbo->execute(1));
+    EXPECT_FALSE(e.renderer.useVbo);
+
+    // Reloading the colours lets the key go on to other commands.
+    EXPECT_FALSE(e.action("envMan_reloadColors")->execute(1));
+    EXPECT_EQ(e.reloads, 1);
+
+    TAction* lock = e.action("envMan_flipLockDocking");
+    const bool locked = e.env.lockDocking();
+    EXPECT_TRUE(lock->execute(1));
+    EXPECT_EQ(e.env.lockDocking(), !locked);
+    EXPECT_EQ(e.state("envMan_flipLockDocking"), TString(locked ? "No" : "Yes"));
+
+    // Without the links (no program window) the about box and exit are disabled.
+    EXPECT_FALSE(e.action("misc_aboutDlg")->isEnabled());
+    EXPECT_FALSE(e.action("envMan_exit")->isEnabled());
+    EXPECT_EQ(e.env.actionRegistry().findActionById(10001), nullptr);  // there is no kind 1
+}
+
+TEST(TEnvActions, TheGroupsTakeTheirChainPlacesAndLeaveThemWhenDeleted) {
+    Env e;
+    TActionRegistry& r = e.env.actionRegistry();
+    for (TGlobalKeySlot slot : {gksEnvironment, gksScript, gksPartBin, gksColorBin, gksMacros})
+        EXPECT_NE(r.globalChainGroup(slot), nullptr) << slot;
+    EXPECT_EQ(r.globalChainGroup(gksLDrawManager), nullptr);  // no library manager given
+    e.groups.reset();
+    for (TGlobalKeySlot slot : {gksEnvironment, gksScript, gksPartBin, gksColorBin, gksMacros})
+        EXPECT_EQ(r.globalChainGroup(slot), nullptr) << slot;
+    EXPECT_EQ(r.actionCount(), 0);
+}

@@ -1,0 +1,341 @@
+// The command tables of the whole program as registered, and the editing commands run through
+// their hot keys on a session of a document read from text.
+#include "edit/TEditActions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/TActionRegistry.h"
+#include "app/TEnvActions.h"
+#include "app/TEnvironmentManager.h"
+#include "app/THotKeyGroup.h"
+#include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "render/THotKeyCode.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+
+// The id ranges of every owner, inclusive. Ranges of owners built elsewhere (the menu manager,
+// the edit windows, the source windows) are listed so that their actions fit too.
+struct IdRange {
+    int first, last;
+    const char* owner;
+};
+constexpr IdRange idRanges[] = {
+    {7, 12, "colour-bin views"},
+    {10000, 10013, "window manager"},
+    {20000, 20020, "library manager"},
+    {30000, 33041, "menu manager"},
+    {40000, 40001, "colour bin"},
+    {41000, 41006, "colour-bin window"},
+    {43000, 43007, "colour-bin menu"},
+    {44000, 44005, "colour wheel"},
+    {50000, 50001, "part bin"},
+    {51000, 51019, "part-bin window"},
+    {52000, 52005, "part-bin views"},
+    {53000, 53007, "part-bin navigation"},
+    {60000, 60030, "editing manager"},
+    {61000, 61130, "edit session"},
+    {62000, 62008, "rotation presets"},
+    {62010, 62018, "position presets"},
+    {62500, 62503, "interaction modes"},
+    {63000, 63999, "edit window"},
+    {64000, 64999, "placement"},
+    {65000, 65999, "pins: 65000 + 14 * mode + k"},
+    {66000, 66999, "edit window, second"},
+    {67000, 67999, "edit window, third"},
+    {68000, 68999, "path points"},
+    {70000, 70017, "animation"},
+    {80000, 80999, "source window"},
+    {81000, 81007, "source-window navigation"},
+    {90000, 90002, "script manager"},
+    {100001, 1 << 30, "macros"},
+};
+
+const IdRange* rangeOf(int id) {
+    for (const IdRange& r : idRanges)
+        if (id >= r.first && id <= r.last)
+            return &r;
+    return nullptr;
+}
+
+std::string text(const TAction& a, void (TAction::*get)(TString&) const) {
+    TString out;
+    (a.*get)(out);
+    return out.toUtf8();
+}
+
+// The editing manager, the library manager and the groups of the window manager in one
+// registry, as the program makes them.
+struct Program : EditFixture {
+    Program() {
+        setEnvironmentManager(&env);
+        manager = std::make_unique<TEditManager>();
+        groups = std::make_unique<TEnvActionGroups>(env.actionRegistry(), &library, TEnvActionLinks());
+    }
+    ~Program() {
+        groups.reset();
+        manager.reset();
+        setEnvironmentManager(nullptr);
+    }
+    TAction* action(const char* id) { return env.actionRegistry().findAction(TString(id)); }
+
+    TEnvironmentManager env;
+    TLDrawManager library;
+    std::unique_ptr<TEditManager> manager;
+    std::unique_ptr<TEnvActionGroups> groups;
+};
+
+TGuiInputEvent key(char c, bool ctrl = false, bool shift = false) {
+    TGuiInputEvent k;
+    k.kind = TGuiInputEvent::keyInput;
+    k.keyChar = c;
+    k.keyCharUpper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    k.ctrl = ctrl;
+    k.shift = shift;
+    return k;
+}
+
+TGuiInputEvent namedKey(int keyCode) {
+    TGuiInputEvent k;
+    k.kind = TGuiInputEvent::keyInput;
+    k.keyNameIndex = keyNameIndexOfKeyCode(keyCode);
+    return k;
+}
+
+const char* const kModel =
+    "0 model\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+    "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+    "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+
+}  // namespace
+
+TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) {
+    Program p;
+    std::set<int> ids;
+    std::set<std::string> names;
+    std::map<int, int> perContext;
+    for (THotKeyGroup* g : p.env.actionRegistry().groups())
+        for (int i = 0; i < g->count(); ++i) {
+            const TAction* a = g->at(i);
+            const std::string name = text(*a, &TAction::getName);
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(ids.insert(a->getId()).second) << "id " << a->getId() << " twice";
+            EXPECT_TRUE(names.insert(name).second);
+            EXPECT_NE(rangeOf(a->getId()), nullptr) << "id " << a->getId() << " outside every range";
+            EXPECT_FALSE(text(*a, &TAction::getCaption).empty());
+            EXPECT_FALSE(text(*a, &TAction::getCategory).empty());
+            EXPECT_EQ(a->hotKey(), a->getDefaultHotKey());
+            ++perContext[g->getKind()];
+        }
+    // Global: 31 editing-manager, 13 window-manager, 21 library, 3 script, 2 + 2 bin commands.
+    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 3 + 2 + 2);
+    EXPECT_EQ(perContext[hkcEditSession], 131 + 4 + 18);
+    EXPECT_EQ(perContext[hkcPartBinWin], 20 + 6 + 8);
+    EXPECT_EQ(perContext[hkcColorBinWin], 7 + 6);
+    EXPECT_EQ(perContext[hkcColorBinMenu], 6);
+    EXPECT_EQ(perContext[hkcColorBinWheel], 6);
+    EXPECT_EQ(perContext[hkcAnimation], 18);
+
+    struct Row {
+        const char* id;
+        int number;
+        const char* caption;
+        const char* hotKey;  // file form, empty for none
+        const char* category;
+    };
+    const Row rows[] = {
+        {"file_new", 60000, "New ..", "", "File"},
+        {"file_reload", 60003, "Reload", "F05", "File"},
+        {"file_save", 60004, "Save", "CTRL+S", "File"},
+        {"file_saveAll", 60006, "Save all", "CTRL+SHIFT+S", "File"},
+        {"srcWin_new", 60013, "New source window", "", "Windows"},
+        {"render_flipSnapInfo", 60015, "Show active snap info", "F11", "Config"},
+        {"edit_flipShadowAddLicense", 60030, "Add shadow license", "", "Config"},
+        {"editSes_selAll", 61017, "All", "CTRL+A", "Select"},
+        {"editSes_selDel", 61038, "Delete", "DEL", "Mutation"},
+        {"edtiSes_selRemoveRedir", 61050, "Remove redirects", "", "Mutation"},
+        {"editSes_SelRotXNeg", 61056, "?", "", "Rotation"},
+        {"editSes_editUndo", 61097, "Undo", "CTRL+Z", "Mutation"},
+        {"editSes_editRedo", 61098, "Redo", "CTRL+SHIFT+Z", "Mutation"},
+        {"editSes_reGenConRec", 61128, "?", "CTRL+SHIFT+F05", "State"},
+        {"editSes_sesSelRef", 61130, "?", "SHIFT+END", "Session navigation"},
+        {"editSes_gridRotStep1", 62000, "", "CTRL+1", "Rotation"},
+        {"editSes_gridMoveStep1", 62010, "", "1", "Movement"},
+        {"editSes_gridMoveStep9", 62018, "", "9", "Movement"},
+        {"editSes_modeSetNest", 62502, "Nested editing", "N", "State"},
+        {"editSes_modeSetAni", 62503, "Animation", "A", "State"},
+        {"misc_aboutDlg", 10000, "About ..", "F01", "Misc"},
+        {"env_flipZoomEditArea", 10008, "Zoom edit area", "CTRL+SPACE", "Config"},
+        {"renMan_toggleMSAASampleCnt", 10013, "MSAA", "", "Rendering"},
+        {"ldraw_configFilesDlg", 20000, "Configuration files ..", "", "Config"},
+        {"ldraw_flipIseShadowFiles", 20006, "Shadow files", "", "Mesh"},
+        {"ldraw_flipDoTwoSidedTrans", 20020, "Two sided transparency", "", "Rendering"},
+        {"scriptMan_curOpen", 90002, "Open script", "", "Files"},
+        {"aniMan_seekEnd", 70005, "?", "END", "Seek"},
+        {"aniMan_pause", 70012, "?", "CTRL+S", "Pause"},
+        {"partBinWin_new", 50000, "New part bin window", "", "Windows"},
+        {"partBinWin_cellsInc", 51002, "Increase cells", "+", "Grid"},
+        {"partBinWin_cellsDec", 51003, "Decrease cells", "-", "Grid"},
+        {"partBinWin_viewSel6", 52005, "View 6", "6", "View navigation"},
+        {"partBinWin_navLast", 53007, "?", "END", "Navigation"},
+        {"colBin_flipHotTracking", 40001, "In color bins", "", "Config"},
+        {"colBinWin_dirColNr", 41006, "?", "C", "Windows"},
+        {"colBinWin_viewSel1", 7, "View 1", "1", "View navigation"},
+        {"colBinMenu_scrollPageLast", 43007, "?", "END", "Navigation"},
+        {"colBinWheel_rotLeft", 44000, "?", "LEFT", "Navigation"},
+        {"colBinWheel_pageFirst", 44004, "?", "HOME", "Rotation"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const TAction* a = p.action(r.id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->getId(), r.number);
+        if (*r.caption) {  // the preset captions come from the preset lists
+            EXPECT_EQ(text(*a, &TAction::getCaption), r.caption);
+        }
+        EXPECT_EQ(hotKeyToText(a->getDefaultHotKey(), false, false).toUtf8(), r.hotKey);
+        EXPECT_EQ(text(*a, &TAction::getCategory), r.category);
+    }
+    // The commands of subsystems still to come are listed and disabled.
+    for (const char* id : {"scriptMan_curOpen", "aniMan_pause", "partBinWin_new", "colBinWheel_pageFirst"})
+        EXPECT_FALSE(p.action(id)->isEnabled()) << id;
+}
+
+TEST(TEditActions, SaveIsEnabledOnlyWhileTheFileHasUnsavedChanges) {
+    Program p;
+    TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+    TAction* save = p.action("file_save");
+    TAction* saveAll = p.action("file_saveAll");
+    ASSERT_EQ(p.manager->currentSession(), s);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(saveAll->isEnabled());
+    EXPECT_TRUE(p.action("file_saveAs")->isEnabled());
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
+    ASSERT_TRUE(s->deleteSelection());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(saveAll->isEnabled());
+    // Without a session nothing can be saved, and no session command runs.
+    p.manager->removeSession(s);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(p.action("editSes_selAll")->isEnabled());
+}
+
+TEST(TEditActions, CyclicOptionsStepBothWaysAndAnUnchangedStepPostsNothing) {
+    Program p;
+    struct Options : TNotifyClient {
+        Options() { subscribe(nkEditOption); }
+        void onNotify(TAppNotification* msg) override {
+            if (auto* o = notificationCast<TEditOptionNotification>(msg))
+                codes.push_back(o->payload().option);
+        }
+        std::vector<int> codes;
+    } options;
+    TEditSettings& s = p.manager->settings();
+    TAction* zoom = p.action("edit_toggleZoomMode");
+    s.zoomMode = 0;
+    EXPECT_EQ(text(*zoom, &TAction::getStateText), "center");
+    EXPECT_TRUE(zoom->execute(-1));
+    EXPECT_EQ(text(*zoom, &TAction::getStateText), "selection or center");
+    EXPECT_EQ(options.codes, std::vector<int>{escZoomMode});
+    // A step of 0 or of the count leaves the option and posts nothing, and still succeeds.
+    options.codes.clear();
+    EXPECT_TRUE(zoom->execute(0));
+    EXPECT_TRUE(zoom->execute(4));
+    EXPECT_EQ(s.zoomMode, 3);
+    EXPECT_TRUE(options.codes.empty());
+    // Two steps of a two-value option return to the first value with two notifications.
+    TAction* init = p.action("edit_toggleNewSesOptionsInitKind");
+    s.newSesOptionsInitKind = 0;
+    EXPECT_TRUE(init->execute(1));
+    EXPECT_EQ(text(*init, &TAction::getStateText), "Default state");
+    EXPECT_TRUE(init->execute(1));
+    EXPECT_EQ(s.newSesOptionsInitKind, 0);
+    EXPECT_EQ(options.codes, (std::vector<int>{escNewSessionState, escNewSessionState}));
+    // A flag: "Left" while the left view angle is the default.
+    TAction* angle = p.action("edit_flipLeftViewAngleIsDef");
+    s.leftViewAngleIsDef = true;
+    EXPECT_EQ(text(*angle, &TAction::getStateText), "Left");
+    EXPECT_TRUE(angle->execute(1));
+    EXPECT_EQ(text(*angle, &TAction::getStateText), "Right");
+}
+
+TEST(TEditActions, KeysSelectAllDeleteAndUndoThroughTheSessionContext) {
+    Program p;
+    TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+    THotKeyGroup* session = p.manager->contextOfKind(hkcEditSession);
+    const size_t before = EditFixture::placed(s).size();
+
+    TGuiInputEvent ctrlA = key('a', true);
+    session->handleKey(ctrlA);
+    EXPECT_TRUE(ctrlA.handled);
+    EXPECT_EQ(s->selection()->count(), 3);
+
+    TGuiInputEvent del = namedKey(guiKeyDelete);
+    session->handleKey(del);
+    EXPECT_TRUE(del.handled);
+    EXPECT_EQ(EditFixture::placed(s).size(), before - 3);
+
+    TGuiInputEvent ctrlZ = key('z', true);
+    session->handleKey(ctrlZ);
+    EXPECT_TRUE(ctrlZ.handled);
+    EXPECT_EQ(EditFixture::placed(s).size(), before);
+
+    // Nothing to redo after a redo: the key stays unhandled for the next receiver.
+    TGuiInputEvent redo = key('z', true, true);
+    session->handleKey(redo);
+    EXPECT_TRUE(redo.handled);
+    TGuiInputEvent again = key('z', true, true);
+    session->handleKey(again);
+    EXPECT_FALSE(again.handled);
+}
+
+TEST(TEditActions, SessionViewOptionsAndSteppingPresets) {
+    Program p;
+    TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+    // Grid snapping steps backward from "Disabled" to "Absolute".
+    TAction* snap = p.action("editSes_toggleGridSnapMode");
+    ASSERT_TRUE(snap->isEnabled());
+    s->setViewOption(svoGridSnapMode, 0);
+    EXPECT_EQ(text(*snap, &TAction::getStateText), "Disabled");
+    EXPECT_TRUE(snap->execute(-1));
+    EXPECT_EQ(text(*snap, &TAction::getStateText), "Absolute");
+    TAction* trans = p.action("editSes_flipTrGen");
+    ASSERT_TRUE(trans->isEnabled());
+    const bool was = s->viewOption(svoDynPartTransparency) != 0;
+    EXPECT_TRUE(trans->execute(1));
+    EXPECT_EQ(text(*trans, &TAction::getStateText), was ? "No" : "Yes");
+
+    // Position preset 9 with five presets selects the fifth.
+    TGridStepping& moves = p.manager->settings().movePresets;
+    moves.clear();
+    for (int i = 1; i <= 5; ++i)
+        moves.addFromText(TString("P" + std::to_string(i) + "->" + std::to_string(i) + ",1,1, 1,1,1, 1"));
+    TAction* ninth = p.action("editSes_gridMoveStep9");
+    ASSERT_TRUE(ninth->isEnabled());
+    EXPECT_TRUE(ninth->execute(1));
+    EXPECT_EQ(s->stepMoveIndex(), 4);
+    EXPECT_EQ(text(*p.action("editSes_gridMoveStep2"), &TAction::getCaption).rfind("P2", 0), 0u);
+    TString hint;
+    ninth->getHint(hint, false);
+    EXPECT_EQ(hint, TString("Set position stepping #9."));
+
+    // Nested editing needs a selection: N then falls through to the next command on N.
+    TAction* nest = p.action("editSes_modeSetNest");
+    EXPECT_FALSE(nest->isEnabled());
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
+    EXPECT_TRUE(nest->isEnabled());
+    EXPECT_TRUE(nest->execute(1));
+    EXPECT_EQ(s->intMode(), imNested);
+    EXPECT_FALSE(nest->isEnabled());
+}
