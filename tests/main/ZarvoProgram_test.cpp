@@ -1169,3 +1169,91 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
 }
+
+namespace {
+
+// The modification time of a file in nanoseconds; -1 when it cannot be read.
+long long modifiedNs(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+// Keys no window takes run the global commands: select all, delete, undo, save and reload.
+TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    // The program writes CR LF line ends, as most LDraw files have them; the model is given so.
+    std::string original;
+    for (char c : readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd")) {
+        if (c == '\n' && (original.empty() || original.back() != '\r'))
+            original += '\r';
+        original += c;
+    }
+    ASSERT_FALSE(original.empty());
+    const std::string model = root + "/buggy.mpd";
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_keys.png", rgb, w, h, 180s);
+    ASSERT_GT(shown.modelPixels, 100) << "the model was not drawn";
+    // The pointer rests in the editing area; keys go to the window under it.
+    const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(cy)));
+    std::this_thread::sleep_for(500ms);
+    auto press = [&](const char* keys) {
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        std::this_thread::sleep_for(500ms);
+    };
+
+    press("ctrl+a");
+    press("Delete");
+    const EditAreaPicture emptied = waitForSteadyModel(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s);
+    EXPECT_LT(emptied.modelPixels * 10, shown.modelPixels)
+        << "after select all and delete " << emptied.modelPixels << " of " << shown.modelPixels << " pixels remain";
+
+    press("ctrl+z");
+    const EditAreaPicture restored = waitForSteadyModel(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s);
+    EXPECT_GT(restored.modelPixels * 10, shown.modelPixels * 9)
+        << "after undo " << restored.modelPixels << " of " << shown.modelPixels << " pixels";
+
+    // The undone change still counts as unsaved: saving writes the file again, as it was.
+    const long long before = modifiedNs(model);
+    std::this_thread::sleep_for(1100ms);
+    press("ctrl+s");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (modifiedNs(model) == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_NE(modifiedNs(model), before) << "Ctrl+S did not write the file";
+    EXPECT_EQ(readAll(model), original);
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+
+    press("F5");
+    EXPECT_TRUE(logShows(root, "Reloading \"", 60s)) << allLogs(root + "/state");
+    ASSERT_NE(waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s), 0u);
+    const EditAreaPicture reloaded = waitForSteadyModel(dpy, win, "zarvo_program_keys_reloaded.png", rgb, w, h, 120s);
+    EXPECT_GT(reloaded.modelPixels, 100) << "the reloaded model was not drawn";
+
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
