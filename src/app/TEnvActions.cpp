@@ -1,6 +1,12 @@
 #include "app/TEnvActions.h"
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
@@ -8,6 +14,8 @@
 #include "app/TNotifyKinds.h"
 #include "app/TNotifyHub.h"
 #include "foundation/Conversions.h"
+#include "foundation/TLogManager.h"
+#include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/library/TLDrawManagerActions.h"
 #include "render/THotKeyCode.h"
@@ -79,6 +87,49 @@ int nextFrameRenderMethod(int current, int step, bool fboUsable) {
             return m;
     }
     return current;
+}
+
+// ---------------------------------------------------------------- the desktop's application
+
+extern char** environ;
+
+bool openWithDefaultApp(const TString& path, const char* launcher) {
+    const std::string native = zplat::toNativePath(path.toUtf8());
+    struct stat st {};
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        logMessage(defaultLog(), logLevelWarning, "Not a file that can be opened: \"%s\".", native.c_str());
+        return false;
+    }
+    // The launcher runs detached: an intermediate child starts it and ends at once, so the
+    // launcher never becomes a child left to reap.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        char* argv[] = {const_cast<char*>(launcher), const_cast<char*>(native.c_str()), nullptr};
+        pid_t grandChild = 0;
+        const char started = posix_spawnp(&grandChild, launcher, nullptr, nullptr, argv, environ) == 0 ? 1 : 0;
+        (void)!write(fds[1], &started, 1);
+        _exit(0);
+    }
+    close(fds[1]);
+    char started = 0;
+    const bool told = read(fds[0], &started, 1) == 1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!told || !started) {
+        logMessage(defaultLog(), logLevelWarning, "Could not start \"%s\" for \"%s\".", launcher, native.c_str());
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- window manager commands

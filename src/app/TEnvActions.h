@@ -93,6 +93,12 @@ int nextMsaaExponent(int current, int maxSamples, int step);
 // unusable; the current method when no other one is usable.
 int nextFrameRenderMethod(int current, int step, bool fboUsable);
 
+// Opens the file with the desktop's application for its type: the launcher program is started
+// with the path as its one argument (never through a shell). Only a regular file is handed
+// over; false (nothing started) for a folder, a missing file or a launcher that cannot start.
+// The path is in the internal form.
+bool openWithDefaultApp(const TString& path, const char* launcher = "xdg-open");
+
 // A command whose subsystem is not part of the program yet: listed with its id, texts and
 // default hot key so that menus and hot-key files know it, and disabled.
 struct TPendingActionRow {

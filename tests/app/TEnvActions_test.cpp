@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -148,4 +155,33 @@ TEST(TEnvActions, TheGroupsTakeTheirChainPlacesAndLeaveThemWhenDeleted) {
     for (TGlobalKeySlot slot : {gksEnvironment, gksScript, gksPartBin, gksColorBin, gksMacros})
         EXPECT_EQ(r.globalChainGroup(slot), nullptr) << slot;
     EXPECT_EQ(r.actionCount(), 0);
+}
+
+TEST(TEnvActions, OpeningAFileHandsItsPathAsOneArgumentNeverThroughAShell) {
+    zarvo_test::TempDir tmp;
+    const std::string dir = tmp.path();
+    const std::string launcher = dir + "/launcher.sh";
+    zarvo_test::writeBytes(launcher, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/got.txt\"\n");
+    chmod(launcher.c_str(), 0755);
+    const std::string name = dir + "/a b 'c' $(touch pwned); d.lua";
+    zarvo_test::writeBytes(name, "print(1)\n");
+    auto internal = [](std::string p) {
+        for (char& c : p)
+            c = c == '/' ? '\\' : c;
+        return TString(p, true);
+    };
+    ASSERT_TRUE(openWithDefaultApp(internal(name), launcher.c_str()));
+    std::string got;
+    for (int i = 0; i < 100 && got.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        got = zarvo_test::readBytes(dir + "/got.txt");
+    }
+    EXPECT_EQ(got, "1|" + name);
+    EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0) << "the name went through a shell";
+    EXPECT_NE(access("pwned", F_OK), 0) << "the name went through a shell";
+
+    // Folders, missing files and a launcher that cannot start: nothing is started.
+    EXPECT_FALSE(openWithDefaultApp(internal(dir), launcher.c_str()));
+    EXPECT_FALSE(openWithDefaultApp(internal(dir + "/missing.lua"), launcher.c_str()));
+    EXPECT_FALSE(openWithDefaultApp(internal(name), (dir + "/no-such-launcher").c_str()));
 }
