@@ -276,6 +276,12 @@ TEST(TEditActions, KeysSelectAllDeleteAndUndoThroughTheSessionContext) {
     THotKeyGroup* session = p.manager->contextOfKind(hkcEditSession);
     const size_t before = EditFixture::placed(s).size();
 
+    // With nothing selected nothing is copied: Cut deletes nothing and passes the key on.
+    TGuiInputEvent cut = key('x', true);
+    session->handleKey(cut);
+    EXPECT_FALSE(cut.handled);
+    EXPECT_EQ(EditFixture::placed(s).size(), before);
+
     TGuiInputEvent ctrlA = key('a', true);
     session->handleKey(ctrlA);
     EXPECT_TRUE(ctrlA.handled);
@@ -338,4 +344,28 @@ TEST(TEditActions, SessionViewOptionsAndSteppingPresets) {
     EXPECT_TRUE(nest->execute(1));
     EXPECT_EQ(s->intMode(), imNested);
     EXPECT_FALSE(nest->isEnabled());
+}
+
+TEST(TEditActions, CloseAndReloadWaitWhileTheLibraryLoads) {
+    struct BusySource : TEditDocSource {
+        TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+        TLDSubFile* openDocument(const TString&) override { return nullptr; }
+        void waitPrepIdle() override {}
+        bool loadingBusy() override { return busy; }
+        bool busy = true;
+    } source;
+    EditFixture docs;
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    {
+        TEditManager manager(&source);
+        manager.addSession(docs.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+        TActionRegistry& r = env.actionRegistry();
+        for (const char* id : {"file_close", "file_closeAll", "file_closeAllNonChg", "file_reload"})
+            EXPECT_FALSE(r.findAction(TString(id))->isEnabled()) << id;
+        source.busy = false;
+        for (const char* id : {"file_close", "file_closeAll", "file_closeAllNonChg", "file_reload"})
+            EXPECT_TRUE(r.findAction(TString(id))->isEnabled()) << id;
+    }
+    setEnvironmentManager(nullptr);
 }
