@@ -19,6 +19,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
+#include "render/TRenderColors.h"
 
 // Captions shown as "?" belong to commands that menus show by other means.
 const TEditActionRow editManActionRows[editManActionCount] = {
@@ -217,9 +218,11 @@ bool fileHasChanges(const TEditManagerSession* session) {
     return session && session->subFile() && TEditFileCommands::hasChanges(session->subFile()->file());
 }
 
-// The editor background of the GUI colours; the XOR grid lines need a black one. Without a
-// template the editors use their default, black.
-bool editorBackgroundBlack() { return true; }
+// The XOR grid lines need a black editor background (the GUI colour "editor_BG").
+bool editorBackgroundBlack() {
+    const TVec4 bg = renderColors().color("editor_BG");
+    return bg.x == 0 && bg.y == 0 && bg.z == 0;
+}
 
 // ---- the options the manager's commands flip or step
 

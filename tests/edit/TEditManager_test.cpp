@@ -2,6 +2,7 @@
 
 #include "edit/EditFixture.h"
 #include "app/TEnvironmentManager.h"
+#include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -306,7 +307,12 @@ TEST(TEditManager, NineRegisteredContextsAndUsageListsRebuiltOnlyWhenDirty) {
             THotKeyGroup* c = manager.context(i);
             EXPECT_TRUE(c->isRegistered());
             EXPECT_EQ(c->getKind(), kinds[i]);
-            EXPECT_EQ(c->count(), 0);
+            // The manager's own tables fill the global and edit-session contexts.
+            const int tables = kinds[i] == hkcGlobal ? editManActionCount
+                               : kinds[i] == hkcEditSession
+                                   ? editSesActionCount + editSesModeActionCount + 2 * steppingPresetActionCount
+                                   : 0;
+            EXPECT_EQ(c->count(), tables);
             TString key;
             c->getContextKey(key);
             EXPECT_EQ(key.toUtf8(), hotKeyContextKeys[kinds[i]]);
