@@ -28,8 +28,10 @@ public:
     // ---- TManipulatorBase
     void prepGeometry() override;
     void render(TManipDrawing& out, const TVec3* offset) override;
-    // Fills the tester's result itself (kind 4, no object); true on a hit.
+    // The test is in pixels at the event's pointer: true on a hit, whose id lastHit() gives
+    // (the hit tester is not used).
     bool prepHotList(THitTester& tester, const TGuiMouseEvent& e) override;
+    int lastHit() const { return lastHit_; }
     void getMoveAxes(int id, bool& first, bool& second) const override;
     double getRotation() const override { return rotation_; }
     bool updateRotation(const TGuiMouseEvent& e) override;
@@ -39,6 +41,7 @@ public:
     TKbEditMode editPropsMode(int id) const override;
     double dragPlaneOffset(int) const override { return 0; }
 
+    // Rectangles here are in window pixels with y up: (x, y) is the lower left corner.
     // The handle at (px, py) (window pixels, y up); 0 for none. control: no handle is offered.
     int hitTest(int px, int py, bool control);
     // The pointer's angle (degrees, 0 straight below the projected centre, 90 right of it);
@@ -65,5 +68,6 @@ private:
     int leg_ = 0;
     double startAngle_ = 0, rotation_ = 0, pieRadius_ = 0, lastAngle_ = 0;
     bool centreShown_ = false;
+    int lastHit_ = 0;
     double centreX_ = 0, centreY_ = 0;  // y up
 };

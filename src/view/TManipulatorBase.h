@@ -144,6 +144,17 @@ protected:
     bool dirty_ = true;
 };
 
+// The pointer's pick line in world coordinates (view pixels, y up); false for a degenerate
+// projection.
+bool manipPointerRay(const TGLProjection& projection, double x, double yUp, TPoint3& origin, TPoint3& direction);
+// The parameter t of the point origin + t direction nearest to the line through rayOrigin along
+// rayDirection; false (t 0) when the two run parallel or a direction is zero.
+bool nearestOnLine(const TPoint3& origin, const TPoint3& direction, const TPoint3& rayOrigin,
+                   const TPoint3& rayDirection, double& t);
+// Where the pick line meets the plane through point with the normal; false when parallel.
+bool pointerOnPlane(const TGLProjection& projection, double x, double yUp, const TPoint3& point,
+                    const TPoint3& normal, TPoint3& out);
+
 // Ids of the hot-object kinds the manipulators register under.
 constexpr int manipPinKind = 3;
 constexpr int manipRectKind = 4;
