@@ -72,7 +72,7 @@ void TEditManipulator::prepGeometry() {
         c.p[1] = TVec3(float(x1), float(y1), 0);
         c.p[2] = TVec3(float(x2), float(y2), 0);
         c.normal.setTriNormal(c.p[0], c.p[1], c.p[2]);
-        if (c.normal.isZero(0))
+        if (c.normal.isZero(1e-12))
             c.normal = TVec3(0, 0, 1);
     };
     set(corners_[0], X + a, Y + H, X, Y + H - a, X, Y + H);
