@@ -40,6 +40,19 @@ public:
     // The view runs its own drag or the session has an active hot object.
     virtual bool compassViewBusy() = 0;
     virtual void compassRedraw() = 0;
+    // What the expanded compass asks of the view; the defaults do nothing.
+    virtual void compassWheel(int wheel) { (void)wheel; }
+    // Runs an editing-window action by its id text when it is enabled.
+    virtual bool compassRunAction(const char* actionId) { (void)actionId; return false; }
+    // Opens the stepping popup menu at the pointer (labels 1-4) or the compass popup menu.
+    virtual void compassSteppingMenu() {}
+    virtual bool compassContextMenu() { return false; }
+    // The compass turns the view (mode 4): begin, then one step per event.
+    virtual void compassRotateBegin(int x, int y) { (void)x; (void)y; }
+    virtual void compassRotateTo(int x, int y) { (void)x; (void)y; }
+    // Perspective pans: the view's frustum extent and its pan that keeps a point.
+    virtual double compassViewExtent() { return 0; }
+    virtual void compassPanKeepPoint(const TPoint3& lookAt, int dx, int dy) { (void)lookAt; (void)dx; (void)dy; }
 };
 
 class TEditingCompass {
@@ -94,6 +107,7 @@ public:
     void setExpanded(bool on);
     int hotId() const { return hotId_; }
     int dragMode() const { return dragMode_; }
+    // Label rectangles are laid out as drawn: compass pixels from the top-left corner, y down.
     // The wanted state after an event: collapsed while the view is busy, expanded during a
     // compass drag, else by the pointer (inside: expanded; a collapsed compass also needs no
     // button held and a hit on its drawing).
@@ -105,6 +119,10 @@ private:
     bool insideSquare(int x, int y) const { return x >= 10 && y >= 10 && x < 10 + size_ && y < 10 + size_; }
     void buildQuads();
     bool pickCollapsed(int cx, int cy);
+    // The compass model-view: the view's orientation moved back by 25.5.
+    TMatrix modelView();
+    bool gridPlanePoint(int cx, int cy, TPoint3& out);
+    void endDrag() { dragMode_ = dmNone; }
 
     TCompassHost* host_;
     int paneW_ = 1, paneH_ = 1;
@@ -112,6 +130,7 @@ private:
     bool expanded_ = false;
     int hotId_ = 0;
     int dragMode_ = dmNone;
+    bool screenPan_ = false;
     TPoint3 dragStart_;
     TPoint3 dragLookAt_;
     TRect labelRects_[kLabelCount];
