@@ -14,6 +14,7 @@
 #include "foundation/TString.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "render/TGLProjection.h"
+#include "edit/TMarkerLengthsChange.h"
 #include "view/TFrustumStack.h"
 
 class TEditManagerSession;
@@ -70,14 +71,17 @@ class TMarkerHandleDrag {
 public:
     TMarkerHandleDrag(TEditManagerSession* session, TMarkerMetaLine* marker, const TMatrix& absolute)
         : session_(session), marker_(marker), absolute_(absolute) {}
+    ~TMarkerHandleDrag();
     // kind: TMarkerDragEvent kinds; answers whether the event was handled; changed: redraw.
     bool handle(TMarkerDragView& view, int kind, bool modifier, bool& changed);
     bool running() const { return running_; }
 
 private:
+    void commitLengths();
+
     TEditManagerSession* session_;
     TMarkerMetaLine* marker_;
     TMatrix absolute_;
-    int startLengths_[6] = {};
+    std::unique_ptr<TMarkerLengthsMutation> pending_;
     bool running_ = false;
 };
