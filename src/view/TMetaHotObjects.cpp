@@ -44,6 +44,16 @@ bool markerHandleHint(int subId, TString& text) {
     return false;
 }
 
+bool markerHotChanged(TMarkerMetaLine& marker, int subId, bool leaving) {
+    const int hot = leaving ? -1 : subId;
+    if (marker.hotHandle == hot)
+        return false;
+    marker.hotHandle = hot;
+    marker.listDirty = true;
+    marker.dragHandleId = -1;
+    return true;
+}
+
 void markerLineHint(const TMarkerMetaLine& marker, TString& text) { marker.getDescription(text); }
 
 bool pathPointHandleHint(int subId, int pointNumber, double prevDist, double nextDist, double radius,

@@ -26,6 +26,23 @@ TEST(TMetaHotObjects, MarkerHandleHints) {
     }
 }
 
+TEST(TMetaHotObjects, MarkerHotHandleFollowsTheHotObject) {
+    EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", "0 Model\r\n0 !ZARVO MARKER [lengths=30 30 30 30 30 30]\r\n");
+    auto* marker = dynamic_cast<TMarkerMetaLine*>(s->subFile()->lineAt(1));
+    ASSERT_NE(marker, nullptr);
+    marker->listDirty = false;
+    EXPECT_TRUE(markerHotChanged(*marker, 6003, false));
+    EXPECT_EQ(marker->hotHandle, 6003);
+    EXPECT_TRUE(marker->listDirty);
+    EXPECT_FALSE(markerHotChanged(*marker, 6003, false));
+    EXPECT_TRUE(markerHotChanged(*marker, 6003, true));
+    EXPECT_EQ(marker->hotHandle, -1);
+    TString text;
+    markerLineHint(*marker, text);
+    EXPECT_EQ(text.toUtf8(), "Zarvo permanent marker meta.");
+}
+
 TEST(TMetaHotObjects, PathPointHintsAndSnapping) {
     TString text("keep");
     EXPECT_TRUE(pathPointHandleHint(7001, 3, 1, 12.345, 5, text));
