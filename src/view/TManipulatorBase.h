@@ -12,6 +12,9 @@
 //   - manipHotSubId: the sub-id of the session's hot object while hot tracking is in effect
 //     and the view's window is under the pointer;
 //   - manipRotationDragShown: the session's tool mode is 6 and the window is the active one.
+// Handle hits reach the hit tester under kind 3 (pin) or 4 (rectangle) with no line object: the
+// view knows its one pin and rectangle. The hot objects of those kinds keep a TManipHandle and
+// forward to it; the view runs a TManipulatorDrag for the tool modes 4-6 a press starts.
 #pragma once
 
 #include <cstdint>
