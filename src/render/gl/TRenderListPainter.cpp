@@ -159,6 +159,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         }
         glLineWidth(1);
     }
+    if (options_.showSnapInfo && !list.options().collectMode && drawlists::groupCount(list, rlEdges) > 0)
+        drawSnapInfos(list);
     if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -414,6 +416,31 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
         drawSelectionBoxes(helper);
     return complete;
+}
+
+void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
+    // The lines come in view space (each part's final matrix applied).
+    buildSnapInfoDrawing(helper, true, snapScratch_);
+    if (snapScratch_.positions.empty())
+        return;
+    glLineWidth(2.5f);
+    setStipple(false);
+    setLighting(false);
+    setTwoSided(true);
+    setBlend(false);
+    setNormalArray(false);
+    setTexCoordArray(false);
+    setVertexArray(true);
+    setColorArray(true);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glLoadIdentity();
+    glVertexPointer(3, GL_FLOAT, 0, snapScratch_.positions.data());
+    glColorPointer(3, GL_FLOAT, 0, snapScratch_.colors.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(snapScratch_.positions.size()));
+    setColorArray(false);
+    setVertexArray(false);
+    glLineWidth(1);
 }
 
 void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
