@@ -75,7 +75,7 @@ struct TopView : TSnapViewLink {
 
 }  // namespace
 
-int runSnapCases(const std::string& library, const std::string& model, const std::string& shadowFolder) {
+int runSnapCases(const std::string& library, const std::string& model, const std::string& shadowFolder, bool listBare) {
     TNotifyHub hub;
     setNotifyHub(&hub);
     int result = 0;
@@ -123,6 +123,10 @@ int runSnapCases(const std::string& library, const std::string& model, const std
         }
         std::printf("snap-prep ms %.2f\n", msSince(prepStart));
         std::printf("snap-prep parts %zu with-snap-points %d points %lld\n", parts.size(), withPoints, points);
+        if (listBare)
+            for (TLDSubFile* part : parts)
+                if (!collectSnapInfos(part, nullptr))
+                    std::printf("snap-prep without points: %s\n", (part->fileName().isEmpty() ? part->subFileName() : part->fileName()).toUtf8().c_str());
 
         // snap: a 2 x 4 brick dragged across the model from above, one search per pointer move.
         TString found;

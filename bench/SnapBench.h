@@ -6,4 +6,5 @@
 
 // Prints the case lines; 1 with a message when the model cannot be loaded or no candidate was
 // found, 0 otherwise. shadowFolder holds offLib/offLibShadow.csl.
-int runSnapCases(const std::string& library, const std::string& model, const std::string& shadowFolder);
+int runSnapCases(const std::string& library, const std::string& model, const std::string& shadowFolder,
+                 bool listBare = false);
