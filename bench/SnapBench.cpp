@@ -146,7 +146,7 @@ int runSnapCases(const std::string& library, const std::string& model, const std
         TPartSnapper snapper(view);
         const int moves = 400;
         int matches = 0;
-        double total = 0, worst = 0;
+        double total = 0, worst = 0, frameSum = 0;
         const double yTop = box.extMin().y - 100, yBottom = box.extMax().y + 100;
         for (int i = 0; i < moves; ++i) {
             // A diagonal sweep over the model, 20 rows back and forth.
@@ -156,15 +156,21 @@ int runSnapCases(const std::string& library, const std::string& model, const std
             view.aim(x, z, yTop, yBottom);
             TMatrix frame;
             const auto start = Clock::now();
-            if (snapper.findSnap(TMatrix(), frame, false))
-                ++matches;
+            const bool matched = snapper.findSnap(TMatrix(), frame, false);
             const double ms = msSince(start);
+            if (matched) {
+                ++matches;
+                const TPoint3 p = frame.pos();
+                frameSum += p.x + 3 * p.y + 7 * p.z;
+            }
             total += ms;
             worst = std::max(worst, ms);
         }
         std::printf("snap ms %.3f max %.3f\n", total / moves, worst);
         std::printf("snap candidates %d candidate-points %d dragged-points %d matches %d of %d\n",
                     snapper.candidateCount(), snapper.candidatePointCount(), snapper.draggedCount(), matches, moves);
+        // A fingerprint of the placements found, to compare two builds of the search.
+        std::printf("snap placements-sum %.6f\n", frameSum);
         if (snapper.candidateCount() == 0) {
             std::fprintf(stderr, "zarvo_edit_bench: no snap candidates (is the shadow library at %s?)\n",
                          shadowFolder.c_str());
