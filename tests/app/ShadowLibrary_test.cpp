@@ -110,10 +110,12 @@ TEST_F(ShadowWorld, TheArchiveGivesLibraryPartsTheirSnapPoints) {
     EXPECT_EQ(pointsOf(*manager, "3003.dat"),
               joined({grid('M', {-10, 10}, 0, {-10, 10}), grid('F', {-10, 10}, 24, {-10, 10})}));
 
-    // 1 x 1 brick and plate: one stud, and one anti-stud from the part's own shadow file (the
-    // square hole has no tube primitive); it faces the way those of the tubes do.
+    // 1 x 1 brick and plate: one stud, and one anti-stud from the shadow file of the part's
+    // subpart (the square hole has no tube primitive); it faces the way those of the tubes do.
     EXPECT_EQ(pointsOf(*manager, "3005.dat"), (std::vector<Point>{{'F', 0, 24, 0}, {'M', 0, 0, 0}}));
     EXPECT_EQ(pointsOf(*manager, "3024.dat"), (std::vector<Point>{{'F', 0, 8, 0}, {'M', 0, 0, 0}}));
+    // Written for the shared subpart, the tile's points reach its printed variants as well.
+    EXPECT_EQ(pointsOf(*manager, "3069bp68.dat"), grid('F', {-10, 10}, 8, {0}));
     // Round brick 1 x 1: an open stud (a stud and the hole in it) and, from the tube primitive
     // without outer cylinder, one anti-stud on its axis at the bottom.
     EXPECT_EQ(pointsOf(*manager, "3062b.dat"), (std::vector<Point>{{'F', 0, 0, 0}, {'F', 0, 24, 0}, {'M', 0, 0, 0}}));
