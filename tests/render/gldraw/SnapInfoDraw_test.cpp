@@ -1,12 +1,14 @@
 // Snap points drawn by the render-list painter: a plate with two studs and an axle hole through
-// it, loaded through the library manager, drawn from the front with and without the option;
-// the picture is saved as snap_info.png in the build folder.
+// it, loaded through the library manager, drawn from the front with and without the option
+// (snap_info.png in the build folder); a 2 x 4 brick of library.zip with the default shadow
+// archive's points (snap_info_3001.png).
 #include "render/gl/TRenderListPainter.h"
 
 #include "GLDrawFixture.h"
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,7 +55,16 @@ void writeFile(const std::string& path, const char* text) {
 
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
-struct PlateModel {
+TLDrawEnvDefaults envWithShadow(const std::string& shadowFolder) {
+    TLDrawEnvDefaults env;
+    if (!shadowFolder.empty())
+        env.setup.shadowDir = internal(shadowFolder + "/");
+    return env;
+}
+
+// One part placed at the origin, from a fixture library (a folder written here) or from a given
+// library with the default shadow archive.
+struct PartModel {
     zarvo_test::TempDir dir;
     TRenderPrepLink preparer;
     TLDrawManager manager;
@@ -61,17 +72,23 @@ struct PlateModel {
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> lists;
 
-    PlateModel() {
-        std::filesystem::create_directories(dir.file("lib/parts"));
-        std::filesystem::create_directories(dir.file("lib/p"));
-        writeFile(dir.file("lib/LDConfig.ldr"), kColors);
-        writeFile(dir.file("lib/parts/plate.dat"), kPlate);
-        writeFile(dir.file("model.ldr"), "0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n");
+    // The fixture plate.
+    PartModel() : PartModel("plate.dat", std::string(), std::string()) {}
+    PartModel(const char* part, const std::string& library, const std::string& shadowFolder)
+        : manager(envWithShadow(shadowFolder)) {
+        std::string root = library;
+        if (root.empty()) {
+            std::filesystem::create_directories(dir.file("lib/parts"));
+            std::filesystem::create_directories(dir.file("lib/p"));
+            writeFile(dir.file("lib/LDConfig.ldr"), kColors);
+            writeFile(dir.file("lib/parts/plate.dat"), kPlate);
+            root = dir.file("lib") + "/";
+        }
+        writeFile(dir.file("model.ldr"), ("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(part) + "\n").c_str());
         TLDManagerLinks links;
         links.preparer = &preparer;
         manager.setLinks(links);
-        manager.configuredLocations().add(
-            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(dir.file("lib") + "/"), TString()));
+        manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(root), TString()));
         manager.editSettings().defThreadCount = 1;
         manager.init();
         top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
@@ -92,11 +109,13 @@ std::vector<int> at(double x, double y) {
 
 class SnapInfoDrawTest : public GLDrawTest {
 protected:
-    void drawFrame(PlateModel& m, bool showSnapInfo) {
+    // turn: the part seen from the front (identity) or turned first.
+    void drawFrame(PartModel& m, bool showSnapInfo, const TMatrix& turn = TMatrix(), double scale = kScale) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        TMatrix view, projection;
-        view.setScale(kScale, -kScale, -kScale);
+        TMatrix flip, projection;
+        flip.setScale(scale, -scale, -scale);
+        const TMatrix view = turn * flip;
         projection.setScale(1, 1, -1);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixd(&projection.m[0][0]);
@@ -136,7 +155,7 @@ bool isWhite(const std::vector<int>& p) { return p[0] > 200 && p[1] > 200 && p[2
 }  // namespace
 
 TEST_F(SnapInfoDrawTest, StudAxesAndTheHoleShowOnlyWithTheOption) {
-    PlateModel m;
+    PartModel m;
     ASSERT_NE(m.top, nullptr);
     drawFrame(m, false);
     EXPECT_FALSE(isMaleBlue(at(10, -2)));
@@ -158,4 +177,31 @@ TEST_F(SnapInfoDrawTest, StudAxesAndTheHoleShowOnlyWithTheOption) {
     EXPECT_TRUE(isFemaleRed(at(0, 14)));
     EXPECT_FALSE(isFemaleRed(at(0, 4)));
     EXPECT_TRUE(isFemaleRed(at(4, -12)));
+}
+
+TEST_F(SnapInfoDrawTest, ALibraryBrickShowsTheStudsOfTheShadowLibrary) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string shadow = ZARVO_SHADOW_STAGE_DIR;
+    if (!zplat::fileInfo(shadow + "/offLib/offLibShadow.csl").isFile)
+        GTEST_SKIP() << "the shadow archive was not built";
+    PartModel m("3001.dat", zarvo_test::ldrawDataDir() + "/library.zip", shadow);
+    ASSERT_NE(m.top, nullptr);
+    // Turned 30 degrees about Y, then tipped so that the top faces the viewer.
+    const double a = M_PI / 6, b = M_PI / 5;
+    TMatrix aboutY, aboutX;
+    aboutY.setAxes(TPoint3(std::cos(a), 0, -std::sin(a)), TPoint3(0, 1, 0), TPoint3(std::sin(a), 0, std::cos(a)));
+    aboutX.setAxes(TPoint3(1, 0, 0), TPoint3(0, std::cos(b), std::sin(b)), TPoint3(0, -std::sin(b), std::cos(b)));
+    const auto countMale = [] {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                n += isMaleBlue(GLDrawTest::pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    drawFrame(m, false, aboutY * aboutX, 1.0 / 60);
+    EXPECT_EQ(countMale(), 0);
+    drawFrame(m, true, aboutY * aboutX, 1.0 / 60);
+    savePicture("snap_info_3001.png");
+    // Eight stud axes with their top crosses, a few pixels each.
+    EXPECT_GT(countMale(), 8 * 6);
 }
