@@ -316,3 +316,26 @@ TEST_F(RealParts, APlateOneByOneFindsEveryStudOfTurnedAndMovedPlates) {
                 EXPECT_NEAR(frame.pos().z, stud.z, 1e-6);
             }
 }
+
+TEST_F(RealParts, ABarGoesIntoTheHoleOfAnOpenStud) {
+    auto [bar, barPoints] = part("30374.dat");
+    auto [round, roundPoints] = part("3062b.dat");
+    ASSERT_TRUE(barPoints && roundPoints);
+    view.draggedSubFile = bar;
+    view.draggedPoints = barPoints;
+    TSnapCandidate target = placed(roundPoints);
+    target.model.setPos(TPoint3(40, 0, -20));
+    view.parts = {target};
+    TPartSnapper snapper(view);
+    view.aim(TPoint3(42, -200, -21), TPoint3(42, 200, -21));
+    TMatrix frame;
+    ASSERT_TRUE(snapper.findSnap(TMatrix(), frame, false));
+    // On the stud's axis, upright, its lower end (y 80 of the bar) within the hole's span, from
+    // the stud's top (y -4) down to its base (y 0).
+    EXPECT_NEAR(frame.pos().x, 40, 1e-6);
+    EXPECT_NEAR(frame.pos().z, -20, 1e-6);
+    EXPECT_NEAR(std::fabs(frame.m[1][1]), 1, 1e-6);
+    const double low = std::max(frame.pos().y, frame.pos().y + 80 * frame.m[1][1]);
+    EXPECT_GE(low, -4 - 1e-6);
+    EXPECT_LE(low, 1e-6);
+}
