@@ -17,6 +17,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
+#include "render/TSnapInfoDrawing.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
 
@@ -127,6 +128,20 @@ int runSnapCases(const std::string& library, const std::string& model, const std
             for (TLDSubFile* part : parts)
                 if (!collectSnapInfos(part, nullptr))
                     std::printf("snap-prep without points: %s\n", (part->fileName().isEmpty() ? part->subFileName() : part->fileName()).toUtf8().c_str());
+
+        // snap-draw: the lines of every shown part's snap points, as one frame with showSnapInfo on.
+        {
+            if (helper.needTransform())
+                helper.updateInstances();
+            TSnapInfoDrawing drawing;
+            buildSnapInfoDrawing(helper, true, drawing);  // the arrays reach their size once
+            const int rounds = 5;
+            const auto drawStart = Clock::now();
+            for (int r = 0; r < rounds; ++r)
+                buildSnapInfoDrawing(helper, true, drawing);
+            std::printf("snap-draw ms %.2f lines %d placed-lines %d\n", msSince(drawStart) / rounds, drawing.lineCount(),
+                        drawing.placedLineCount());
+        }
 
         // snap: a 2 x 4 brick dragged across the model from above, one search per pointer move.
         TString found;

@@ -1,5 +1,6 @@
 // The snapping cases of zarvo_edit_bench: a 2 x 4 brick dragged over the model with the default
-// shadow library ("snap"), and the snap lists of the model's parts ("snap-prep").
+// shadow library ("snap"), the snap lists of the model's parts ("snap-prep") and the lines of
+// their snap points for one frame with showSnapInfo on ("snap-draw").
 #pragma once
 
 #include <string>

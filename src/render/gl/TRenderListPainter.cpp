@@ -419,9 +419,9 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
 }
 
 void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
-    // The lines come in view space (each part's final matrix applied).
+    // Each subfile's lines once, drawn under each of its parts' final matrices.
     buildSnapInfoDrawing(helper, true, snapScratch_);
-    if (snapScratch_.positions.empty())
+    if (snapScratch_.placed.empty())
         return;
     glLineWidth(2.5f);
     setStipple(false);
@@ -434,10 +434,12 @@ void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
     setColorArray(true);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glLoadIdentity();
     glVertexPointer(3, GL_FLOAT, 0, snapScratch_.positions.data());
     glColorPointer(3, GL_FLOAT, 0, snapScratch_.colors.data());
-    glDrawArrays(GL_LINES, 0, GLsizei(snapScratch_.positions.size()));
+    for (const TSnapInfoDrawing::Placed& p : snapScratch_.placed) {
+        loadMatrix(p.matrix);
+        glDrawArrays(GL_LINES, p.firstVertex, p.vertexCount);
+    }
     setColorArray(false);
     setVertexArray(false);
     glLineWidth(1);
