@@ -625,13 +625,13 @@ void TLDSubFileRenderHelper::beginPick(std::vector<TLDLineBase*>& path) {
         collectIds_->clear();
 }
 
-bool TLDSubFileRenderHelper::pick(THitTester& tester, std::vector<TLDLineBase*>& path) {
+bool TLDSubFileRenderHelper::pick(THitTester& tester, std::vector<TLDLineBase*>& path, TPickWalkStats* stats) {
     path.clear();
     if (!subFile_)
         return false;
     updateOptions();
     beginPick(path);
-    const bool hit = pickSubFileContent(*subFile_, tester, *this);
+    const bool hit = pickSubFileContent(*subFile_, tester, *this, stats);
     walkPath_.clear();
     pinnedLine_ = nullptr;
     currentLine_ = nullptr;

@@ -44,6 +44,7 @@ class TLDSubFile;
 struct TLDChange;
 class TLDrawColor;
 class THitTester;
+struct TPickWalkStats;
 class TRenderMesh;
 class TLDSubFileRenderHelper;
 struct TLDrawSettings;
@@ -255,7 +256,8 @@ public:
     // the reference lines from this subfile down to the selectable line of the nearest hit: the
     // innermost one lying in this subfile or in a model open in an edit session (in the
     // non-nested mode only the top-level reference). False without a subfile or without a hit.
-    bool pick(THitTester& tester, std::vector<TLDLineBase*>& path);
+    // stats (optional) tells what the walk entered and may turn its bounds test off.
+    bool pick(THitTester& tester, std::vector<TLDLineBase*>& path, TPickWalkStats* stats = nullptr);
     // The resets of pick without the walk, for callers that walk themselves.
     void beginPick(std::vector<TLDLineBase*>& path);
 
