@@ -53,6 +53,22 @@ void TEditWindow::storeViewState(TStringList& record) const {
     record[line] = toRecordLine(text);
 }
 
+void TEditWindow::noteDrawnState(bool incomplete) {
+    // The panels that follow loading hear when the session's picture turns incomplete (58)
+    // or complete (59).
+    const int state = incomplete ? 1 : 0;
+    if (current_ == drawnView_ && state == drawnIncomplete_)
+        return;
+    drawnView_ = current_;
+    drawnIncomplete_ = state;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = current_ ? current_->session() : nullptr;
+        TSessionNotification msg(incomplete ? nkSessionBusy : nkSessionIdle, notice);
+        hub->post(msg);
+    }
+}
+
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
     allWindows.push_back(this);
     for (int kind : {int(nkCurrentSession), int(nkSessionClosed), 75, 77, 78, 22, 40, 8, 27})
@@ -127,6 +143,7 @@ void TEditWindow::drawContent(TDrawList& list) {
         current_->draw(list, bounds().w, bounds().h, incomplete);
         if (incomplete)
             invalidateOnIdle();  // parts still load: draw again
+        noteDrawnState(incomplete);
     }
     // The pane's frame; without a session the cleared background stays inside it.
     list.addFrame(clientRect(), TDrawColor{0, 0, 0, 255});

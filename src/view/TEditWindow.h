@@ -56,7 +56,12 @@ private:
     TEditManager* manager() const;
     TEditManagerSession* currentSession() const;
 
+    // Posts kind 58 or 59 when the drawn view or its completeness changed.
+    void noteDrawnState(bool incomplete);
+
     TEditManager* manager_;
     std::vector<std::unique_ptr<TEditorView>> views_;
     TEditorView* current_ = nullptr;
+    const TEditorView* drawnView_ = nullptr;
+    int drawnIncomplete_ = -1;  // of drawnView_'s last draw; -1: not drawn
 };
