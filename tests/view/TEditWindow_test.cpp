@@ -259,3 +259,32 @@ TEST(TEditWindow, ViewStatesAreStoredAndReadByWindowPosition) {
     EXPECT_FALSE(again.currentView()->camera().perspective());
     EXPECT_EQ(again.currentView()->camera().editPlane(), TEditPlane::xz);
 }
+
+// The window tells when its session's picture turns incomplete (kind 58) or complete (59):
+// once per change, and again for the view of another session.
+TEST(TEditWindow, DrawsPostSessionBusyOncePerViewAndState) {
+    Editing e;
+    struct Counter : TNotifyClient {
+        Counter() {
+            subscribe(nkSessionBusy);
+            subscribe(nkSessionIdle);
+        }
+        void onNotify(TAppNotification* msg) override { ++counts[msg->kind()]; }
+        std::map<int, int> counts;
+    } heard;
+    TEditWindow window(e.manager.get());
+    window.setBounds(TRect(0, 0, 400, 300), true);
+    TDrawList list;
+    window.drawContent(list);  // no session: nothing to tell
+    EXPECT_TRUE(heard.counts.empty());
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    window.drawContent(list);
+    window.drawContent(list);
+    // The model's triangles wait for a preparation no library makes here: incomplete.
+    EXPECT_EQ(heard.counts[nkSessionBusy], 1);
+    EXPECT_EQ(heard.counts[nkSessionIdle], 0);
+    e.manager->openFile(TString("\\m\\two.ldr"));
+    window.drawContent(list);
+    window.drawContent(list);
+    EXPECT_EQ(heard.counts[nkSessionBusy], 2);
+}
