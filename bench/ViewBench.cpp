@@ -183,6 +183,20 @@ int runCases(const std::string& library, const std::string& model) {
     std::printf("pick hit %s part %s via %s (path %zu) references %d entered %d\n", hit ? "yes" : "no",
                 refNameOf(part).c_str(), refNameOf(path.empty() ? nullptr : path.front()).c_str(), path.size(),
                 walked.references, walked.entered);
+    {
+        // The same picks walking into every placement, for comparison.
+        std::vector<double> full;
+        std::vector<TLDLineBase*> fullPath;
+        for (int i = 0; i < picks; ++i) {
+            const auto start = Clock::now();
+            THitTester tester(400, 300, camera.projection());
+            TPickWalkStats all;
+            all.cullByBounds = false;
+            helper.pick(tester, fullPath, &all);
+            full.push_back(msSince(start));
+        }
+        std::printf("pick without box tests median ms %.3f\n", median(full));
+    }
     if (!hit) {
         std::fprintf(stderr, "zarvo_edit_bench: nothing under the centre of the default view\n");
         return 1;
