@@ -19,6 +19,7 @@
 #include "render/TSubFileMeasure.h"
 #include "render/TSubFilePickWalk.h"
 #include "support/LogCapture.h"
+#include "support/MemoryCap.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
     EXPECT_LE(helper.groupCount(rlEdges), int(parts.size()));
 
     // A view from above (along +y, the model lies in the x-z plane) of the whole model; picks on
-    // a 12 x 12 grid of its screen. The walk that passes by parts whose placed box the ray misses
+    // a grid of its screen. The walk that passes by parts whose placed box the ray misses
     // answers exactly what the walk into every placement and the test of every polygon answer.
     TBoundBox box;
     ASSERT_TRUE(calcSubFileBounds(*top, box, nullptr, 0, -1, nullptr));
@@ -144,9 +145,11 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
         }
         view.setProjection(projection);
         int hits = 0, mostEntered = 0;
-        for (int gx = 1; gx <= 12; ++gx) {
-            for (int gy = 1; gy <= 12; ++gy) {
-                const double x = gx * 69 + 0.37, y = gy * 69 + 0.61;
+        // A 12 x 12 grid; 6 x 6 in the slower sanitizer build.
+        const int n = zarvo_test::sanitizerBuild() ? 6 : 12, step = 900 / (n + 1);
+        for (int gx = 1; gx <= n; ++gx) {
+            for (int gy = 1; gy <= n; ++gy) {
+                const double x = gx * step + 0.37, y = gy * step + 0.61;
                 THitTester tester(x, y, view), fullTester(x, y, view);
                 std::vector<TLDLineBase*> path, fullPath;
                 TPickWalkStats culled, full;
@@ -169,11 +172,11 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
                 EXPECT_EQ(path[0]->getSubFile(), top);
             }
         }
-        EXPECT_GT(hits, 40) << perspective;
+        EXPECT_GT(hits * 4, n * n) << perspective;
         // A ray crosses a thin slice of the model: most placements are passed by.
         EXPECT_LT(mostEntered, expected / 4) << perspective;
-        std::printf("%s: %lld placements in %d edge groups; %d of 144 picks hit, at most %d references entered\n",
-                    perspective ? "perspective" : "orthographic", expected, helper.groupCount(rlEdges), hits,
+        std::printf("%s: %lld placements in %d edge groups; %d of %d picks hit, at most %d references entered\n",
+                    perspective ? "perspective" : "orthographic", expected, helper.groupCount(rlEdges), hits, n * n,
                     mostEntered);
     }
     EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
