@@ -17,6 +17,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
+#include "render/TSnapInfoDrawing.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
 
@@ -75,7 +76,7 @@ struct TopView : TSnapViewLink {
 
 }  // namespace
 
-int runSnapCases(const std::string& library, const std::string& model, const std::string& shadowFolder) {
+int runSnapCases(const std::string& library, const std::string& model, const std::string& shadowFolder, bool listBare) {
     TNotifyHub hub;
     setNotifyHub(&hub);
     int result = 0;
@@ -123,6 +124,24 @@ int runSnapCases(const std::string& library, const std::string& model, const std
         }
         std::printf("snap-prep ms %.2f\n", msSince(prepStart));
         std::printf("snap-prep parts %zu with-snap-points %d points %lld\n", parts.size(), withPoints, points);
+        if (listBare)
+            for (TLDSubFile* part : parts)
+                if (!collectSnapInfos(part, nullptr))
+                    std::printf("snap-prep without points: %s\n", (part->fileName().isEmpty() ? part->subFileName() : part->fileName()).toUtf8().c_str());
+
+        // snap-draw: the lines of every shown part's snap points, as one frame with showSnapInfo on.
+        {
+            if (helper.needTransform())
+                helper.updateInstances();
+            TSnapInfoDrawing drawing;
+            buildSnapInfoDrawing(helper, true, drawing);  // the arrays reach their size once
+            const int rounds = 5;
+            const auto drawStart = Clock::now();
+            for (int r = 0; r < rounds; ++r)
+                buildSnapInfoDrawing(helper, true, drawing);
+            std::printf("snap-draw ms %.2f lines %d placed-lines %d\n", msSince(drawStart) / rounds, drawing.lineCount(),
+                        drawing.placedLineCount());
+        }
 
         // snap: a 2 x 4 brick dragged across the model from above, one search per pointer move.
         TString found;
@@ -142,7 +161,7 @@ int runSnapCases(const std::string& library, const std::string& model, const std
         TPartSnapper snapper(view);
         const int moves = 400;
         int matches = 0;
-        double total = 0, worst = 0;
+        double total = 0, worst = 0, frameSum = 0;
         const double yTop = box.extMin().y - 100, yBottom = box.extMax().y + 100;
         for (int i = 0; i < moves; ++i) {
             // A diagonal sweep over the model, 20 rows back and forth.
@@ -152,15 +171,21 @@ int runSnapCases(const std::string& library, const std::string& model, const std
             view.aim(x, z, yTop, yBottom);
             TMatrix frame;
             const auto start = Clock::now();
-            if (snapper.findSnap(TMatrix(), frame, false))
-                ++matches;
+            const bool matched = snapper.findSnap(TMatrix(), frame, false);
             const double ms = msSince(start);
+            if (matched) {
+                ++matches;
+                const TPoint3 p = frame.pos();
+                frameSum += p.x + 3 * p.y + 7 * p.z;
+            }
             total += ms;
             worst = std::max(worst, ms);
         }
         std::printf("snap ms %.3f max %.3f\n", total / moves, worst);
         std::printf("snap candidates %d candidate-points %d dragged-points %d matches %d of %d\n",
                     snapper.candidateCount(), snapper.candidatePointCount(), snapper.draggedCount(), matches, moves);
+        // A fingerprint of the placements found, to compare two builds of the search.
+        std::printf("snap placements-sum %.6f\n", frameSum);
         if (snapper.candidateCount() == 0) {
             std::fprintf(stderr, "zarvo_edit_bench: no snap candidates (is the shadow library at %s?)\n",
                          shadowFolder.c_str());

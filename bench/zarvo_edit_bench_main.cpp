@@ -1,4 +1,5 @@
-// zarvo_edit_bench --library <folder or .zip> <model file>
+// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>
+// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything.
 #include <chrono>
@@ -13,7 +14,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> <model file>\n");
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>\n");
     return 2;
 }
 
@@ -30,10 +31,15 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
+    bool snapOnly = false, listBare = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
             library = argv[++i];
+        else if (arg == "--snap-only")
+            snapOnly = true;
+        else if (arg == "--list-bare")
+            listBare = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -43,6 +49,8 @@ int main(int argc, char** argv) {
     }
     if (library.empty() || model.empty())
         return usage();
+    if (snapOnly)
+        return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR, listBare);
     EditBench bench;
     std::string error;
     if (!bench.load(library, model, error)) {

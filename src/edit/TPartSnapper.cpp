@@ -20,6 +20,21 @@ TPoint3 transformed(TPoint3 p, const TMatrix& m) {
     return p;
 }
 
+// The axis-aligned box (view space) of a box given by centre and half extents placed by m:
+// the same box as that of its eight placed corners.
+TBoundBox placedBox(const TPoint3& centre, const TPoint3& half, const TMatrix& m) {
+    const TPoint3 c = transformed(centre, m);
+    const double h[3] = {half.x, half.y, half.z};
+    double e[3] = {0, 0, 0};
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            e[col] += std::fabs(m.m[row][col]) * h[row];
+    TBoundBox box;
+    box.addPoint(TPoint3(c.x - e[0], c.y - e[1], c.z - e[2]));
+    box.addPoint(TPoint3(c.x + e[0], c.y + e[1], c.z + e[2]));
+    return box;
+}
+
 }  // namespace
 
 const TSnapInfoList* TSnapViewLink::snapPointsOf(const TLDSubFile* subFile) const {
@@ -110,6 +125,26 @@ void TPartSnapper::collectDragged(TLDSubFile* subFile, const TMatrix& matrix, st
     path.pop_back();
 }
 
+const TPartSnapper::PointBox* TPartSnapper::pointBoxesOf(size_t c) {
+    if (boxStart_[c] < 0) {
+        boxStart_[c] = (long long)pointBoxes_.size();
+        const TSnapCandidate& cand = candidates_[c];
+        for (int p = 0; cand.points && p < cand.points->count(); ++p) {
+            TBoundBox local;
+            cand.points->at(p)->getBounds(local);
+            PointBox b;
+            if (local.valid) {
+                const TVec3 lo = local.extMin(), hi = local.extMax();
+                b.centre = TPoint3((double(lo.x) + hi.x) / 2, (double(lo.y) + hi.y) / 2, (double(lo.z) + hi.z) / 2);
+                b.half = TPoint3((double(hi.x) - lo.x) / 2, (double(hi.y) - lo.y) / 2, (double(hi.z) - lo.z) / 2);
+                b.valid = true;
+            }
+            pointBoxes_.push_back(b);
+        }
+    }
+    return pointBoxes_.data() + boxStart_[c];
+}
+
 bool TPartSnapper::update(bool fromSelection) {
     std::vector<TSnapDraggedPart> parts;
     TLDSubFile* subFile = nullptr;
@@ -134,6 +169,8 @@ bool TPartSnapper::update(bool fromSelection) {
     if (rebuildCandidates) {
         view_.candidates(candidates_, fromSelection);
         candidatesForSelection_ = fromSelection;
+        pointBoxes_.clear();
+        boxStart_.assign(candidates_.size(), -1);
         ++listBuilds_;
     }
     if (rebuildDragged) {
@@ -192,11 +229,32 @@ bool TPartSnapper::findSnap(const TMatrix& dragMatrix, TMatrix& frame, bool from
         if (cand.hasSphere && !unionProbe_.containsSphere(transformed(cand.centre, viewMatrix), cand.radius))
             continue;
         const TMatrix partView = cand.model * viewMatrix;
+        const PointBox* boxes = pointBoxesOf(c);
         for (int p = 0; p < cand.points->count() && current.continueSearch; ++p) {
+            const TSnapInfo* point = cand.points->at(p);
+            // The point's placed box and matrix serve every dragged point; a box outside the
+            // probe around all of them meets none.
+            current.load(point, cand.part, cand.model, partView);
+            if (boxes[p].valid) {
+                current.candBox = placedBox(boxes[p].centre, boxes[p].half, point->placement * partView);
+                current.candBoxDirty = false;
+                if (!unionProbe_.containsBox(current.candBox))
+                    continue;
+            }
+            current.refreshCandidate();
+            const TBoundBox candBox = current.candBox;
+            const TMatrix candMatrix = current.candMatrix;
+            const bool boxKnown = !current.candBoxDirty;
             for (size_t d = 0; d < dragged_.size() && current.continueSearch; ++d) {
                 // Every pair starts with clean intervals: cuts made for one dragged point do
                 // not narrow the next one.
-                current.load(cand.points->at(p), cand.part, cand.model, partView);
+                current.load(point, cand.part, cand.model, partView);
+                current.candMatrix = candMatrix;
+                current.candDirty = false;
+                if (boxKnown) {
+                    current.candBox = candBox;
+                    current.candBoxDirty = false;
+                }
                 current.dragged = dragged_[d].point;
                 current.draggedEntry = int(d);
                 current.draggedSnapMatrix = dragged_[d].snap;

@@ -1,7 +1,9 @@
 // Places dragged parts against the parts around them: the dragged snap points and the snap
 // points of the placed parts are gathered (and kept until the content, the selection or the
 // dragged subfile changes), probe volumes are built along the pointer ray and every pair is
-// tried; the best pair gives the placement of the dragged frame.
+// tried; the best pair gives the placement of the dragged frame. Placed parts outside the probe
+// around all dragged points are skipped by their bounding spheres, their points by their boxes,
+// each box placed once per search for all dragged points.
 //
 // Threads: GUI thread only.
 #pragma once
@@ -93,7 +95,15 @@ private:
         TMatrix snap;   // the snap point's placement x frame
     };
 
+    // A candidate snap point's bounds in its own space, as centre and half extents.
+    struct PointBox {
+        TPoint3 centre, half;
+        bool valid = false;
+    };
+
     bool update(bool fromSelection);
+    // Candidate c's point boxes, made on its first search that reaches its points.
+    const PointBox* pointBoxesOf(size_t c);
     void collectDragged(TLDSubFile* subFile, const TMatrix& matrix, std::vector<const TLDSubFile*>& path);
     void clearLast();
 
@@ -105,6 +115,9 @@ private:
     TLDSubFile* draggedSubFile_ = nullptr;
     bool draggedValid_ = false;
     std::vector<TSnapCandidate> candidates_;
+    // The candidates' point boxes; boxStart_[c] is candidate c's first, or -1 before they are made.
+    std::vector<PointBox> pointBoxes_;
+    std::vector<long long> boxStart_;
     std::vector<DraggedEntry> dragged_;
     std::vector<TSnapProbe> probes_;
     TSnapProbe unionProbe_;

@@ -230,7 +230,9 @@ public:
         lists.setRendererHasVbo(renderer->vboInUse());
         lists.setBaseMatrix(camera.modelView());
         lists.setView(camera.projectionMatrix(), 0);
-        painter_->render(lists, passOptionsFrom(app_.library_.manager->settings(), true, *renderer));
+        TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
+        options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
+        painter_->render(lists, options);
     }
     void releaseGL() {
         if (painter_)

@@ -112,12 +112,22 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
     out.clear();
     if (!showSnapInfo)
         return;
+    const TMatrix identity;
     for (int g = 0; g < helper.groupCount(rlEdges); ++g)
         for (const TRenderListItem* item : helper.group(rlEdges, g).items) {
             if (!item->visible || !item->mesh || !item->mesh->owner())
                 continue;
             const TSnapInfoList* points = item->mesh->owner()->snapInfoList();
-            for (int i = 0; points && i < points->count(); ++i)
-                appendSnapInfoLines(*points->at(i), item->finalMatrix, out);
+            if (!points || points->count() == 0)
+                continue;
+            auto run = out.runs_.find(points);
+            if (run == out.runs_.end()) {
+                const int first = int(out.positions.size());
+                for (int i = 0; i < points->count(); ++i)
+                    appendSnapInfoLines(*points->at(i), identity, out);
+                run = out.runs_.emplace(points, std::make_pair(first, int(out.positions.size()) - first)).first;
+            }
+            if (run->second.second > 0)
+                out.placed.push_back({item->finalMatrix, run->second.first, run->second.second});
         }
 }

@@ -1,11 +1,14 @@
 // The snap points of the placed parts as coloured lines, for the "showSnapInfo" editing option:
 // per snap point a white cross at its start, then its axis and section crosses (cylinders,
 // clips, fingers) or its box and axes (generic points) in the colours of its kind and gender.
-// The GL side draws the pairs with line width 2.5 and lighting off.
+// The lines of each subfile's points are made once per drawing, in the subfile's space, and
+// drawn at every placement of it; the GL side draws them with line width 2.5 and lighting off.
 //
 // GUI thread only.
 #pragma once
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/TMatrix.h"
@@ -13,23 +16,46 @@
 
 class TLDSubFileRenderHelper;
 class TSnapInfo;
+class TSnapInfoList;
 
 struct TSnapInfoDrawing {
-    // Two vertices per line: positions (in the space of the matrix given) and RGB colours.
+    // Two vertices per line: positions (in the space of the matrix given, or of the subfile)
+    // and RGB colours.
     std::vector<TVec3> positions;
     std::vector<TVec3> colors;
+    // A run of those vertices drawn under a matrix (a part's final matrix).
+    struct Placed {
+        TMatrix matrix;
+        int firstVertex = 0;
+        int vertexCount = 0;
+    };
+    std::vector<Placed> placed;
 
     int lineCount() const { return int(positions.size() / 2); }
+    // The lines drawn: every placement's run.
+    int placedLineCount() const {
+        int n = 0;
+        for (const Placed& p : placed)
+            n += p.vertexCount / 2;
+        return n;
+    }
     void clear() {
         positions.clear();
         colors.clear();
+        placed.clear();
+        runs_.clear();
     }
+
+private:
+    friend void buildSnapInfoDrawing(const TLDSubFileRenderHelper&, bool, TSnapInfoDrawing&);
+    // The vertex run of each snap list met in this drawing.
+    std::unordered_map<const TSnapInfoList*, std::pair<int, int>> runs_;
 };
 
 // Appends the lines of one snap point placed by at (the part's matrix).
 void appendSnapInfoLines(const TSnapInfo& info, const TMatrix& at, TSnapInfoDrawing& out);
 
 // Fills the drawing (its arrays keep their capacity) with the snap points of every shown item
-// of the helper's edge lists whose subfile has snap points, each under its final matrix; empty
-// when showSnapInfo is off.
+// of the helper's edge lists whose subfile has snap points: each subfile's lines once, placed
+// by each of its items' final matrices; empty when showSnapInfo is off.
 void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, TSnapInfoDrawing& out);

@@ -110,6 +110,34 @@ TEST_F(ShadowWorld, TheArchiveGivesLibraryPartsTheirSnapPoints) {
     EXPECT_EQ(pointsOf(*manager, "3003.dat"),
               joined({grid('M', {-10, 10}, 0, {-10, 10}), grid('F', {-10, 10}, 24, {-10, 10})}));
 
+    // 1 x 1 brick and plate: one stud, and one anti-stud from the shadow file of the part's
+    // subpart (the square hole has no tube primitive); it faces the way those of the tubes do.
+    EXPECT_EQ(pointsOf(*manager, "3005.dat"), (std::vector<Point>{{'F', 0, 24, 0}, {'M', 0, 0, 0}}));
+    EXPECT_EQ(pointsOf(*manager, "3024.dat"), (std::vector<Point>{{'F', 0, 8, 0}, {'M', 0, 0, 0}}));
+    // Written for the shared subpart, the tile's points reach its printed variants as well.
+    EXPECT_EQ(pointsOf(*manager, "3069bp68.dat"), grid('F', {-10, 10}, 8, {0}));
+    // Round brick 1 x 1: an open stud (a stud and the hole in it) and, from the tube primitive
+    // without outer cylinder, one anti-stud on its axis at the bottom.
+    EXPECT_EQ(pointsOf(*manager, "3062b.dat"), (std::vector<Point>{{'F', 0, 0, 0}, {'F', 0, 24, 0}, {'M', 0, 0, 0}}));
+    {
+        TString found;
+        auto own = collectSnapInfos(manager->getSubFile(TString("3005.dat"), TString(), nullptr, found, false, false), nullptr);
+        auto tube = collectSnapInfos(manager->getSubFile(TString("3003.dat"), TString(), nullptr, found, false, false), nullptr);
+        ASSERT_TRUE(own && tube);
+        const TSnapInfo* ownF = nullptr;
+        const TSnapInfo* tubeF = nullptr;
+        for (int i = 0; i < own->count(); ++i)
+            if (!dynamic_cast<const TAxialSnapInfo&>(*own->at(i)).isMale())
+                ownF = own->at(i);
+        for (int i = 0; i < tube->count(); ++i)
+            if (!dynamic_cast<const TAxialSnapInfo&>(*tube->at(i)).isMale())
+                tubeF = tube->at(i);
+        ASSERT_TRUE(ownF && tubeF);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(ownF->placement.m[r][c], tubeF->placement.m[r][c], 1e-9) << r << " " << c;
+    }
+
     // Technic brick 1 x 8: eight open studs (a stud and the hole inside it), anti-studs on both sides of its seven bars, and seven pin
     // holes along Z, each from both faces (two halves meeting at z 0).
     std::vector<double> xs8 = {-70, -50, -30, -10, 10, 30, 50, 70};
@@ -136,9 +164,29 @@ TEST_F(ShadowWorld, TheArchiveGivesLibraryPartsTheirSnapPoints) {
     const auto& a = dynamic_cast<const TAxialSnapInfo&>(*axle->at(0));
     EXPECT_NEAR(a.getLengthLDU(), 80, 1e-9);
     // Its axis (the snap point's Y row) runs along the part's X.
-    const TMatrix& m = axle->at(0)->placement;
-    const double len = std::sqrt(m.m[1][0] * m.m[1][0] + m.m[1][1] * m.m[1][1] + m.m[1][2] * m.m[1][2]);
-    EXPECT_NEAR(std::fabs(m.m[1][0]) / len, 1, 1e-9);
+    const auto axisAlong = [](const TSnapInfo& info, int axis) {
+        const TMatrix& m = info.placement;
+        const double len = std::sqrt(m.m[1][0] * m.m[1][0] + m.m[1][1] * m.m[1][1] + m.m[1][2] * m.m[1][2]);
+        return std::fabs(m.m[1][axis]) / len;
+    };
+    EXPECT_NEAR(axisAlong(*axle->at(0), 0), 1, 1e-9);
+
+    // Built from axle-hole edge primitives, the notched axle 2 and the half bush have shadow
+    // files of their own: a 40 LDU axle along X and a 10 LDU axle hole along Z, both centred.
+    const struct {
+        const char* part;
+        char gender;
+        double length;
+        int axis;
+    } technic[] = {{"32062.dat", 'M', 40, 0}, {"32123a.dat", 'F', 10, 2}};
+    for (const auto& t : technic) {
+        SCOPED_TRACE(t.part);
+        EXPECT_EQ(pointsOf(*manager, t.part), (std::vector<Point>{{t.gender, 0, 0, 0}}));
+        auto list = collectSnapInfos(manager->getSubFile(TString(t.part), TString(), nullptr, found, false, false), nullptr);
+        ASSERT_TRUE(list);
+        EXPECT_NEAR(dynamic_cast<const TAxialSnapInfo&>(*list->at(0)).getLengthLDU(), t.length, 1e-9);
+        EXPECT_NEAR(axisAlong(*list->at(0), t.axis), 1, 1e-9);
+    }
 }
 
 TEST_F(ShadowWorld, ALibraryNamedOnTheCommandLineGetsTheDefaultShadow) {

@@ -278,3 +278,64 @@ TEST_F(RealParts, APinDroppedOnABeamGoesIntoTheHoleUnderThePointer) {
     // Its axis (the part's X row) along the hole's Y.
     EXPECT_NEAR(std::fabs(frame.m[0][1]), 1, 1e-6);
 }
+
+TEST_F(RealParts, APlateOneByOneFindsEveryStudOfTurnedAndMovedPlates) {
+    // The placed plates' point boxes are placed once per search and culled by the probe: a
+    // plate turned about Y (a quarter, or 30 degrees) and moved off the origin keeps every stud
+    // reachable.
+    auto [small, smallPoints] = part("3024.dat");
+    auto [plate, platePoints] = part("3020.dat");
+    ASSERT_TRUE(smallPoints && platePoints);
+    view.draggedSubFile = small;
+    view.draggedPoints = smallPoints;
+    TMatrix turned;
+    turned.setAxes(TPoint3(0, 0, -1), TPoint3(0, 1, 0), TPoint3(1, 0, 0));
+    turned.setPos(TPoint3(500, 0, -300));
+    // And one turned by 30 degrees about Y, near the origin.
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    TMatrix slanted;
+    slanted.setAxes(TPoint3(c30, 0, -s30), TPoint3(0, 1, 0), TPoint3(s30, 0, c30));
+    slanted.setPos(TPoint3(-150, 0, 120));
+    TSnapCandidate flat = placed(platePoints), quarter = placed(platePoints), slant = placed(platePoints);
+    quarter.model = turned;
+    slant.model = slanted;
+    view.parts = {flat, quarter, slant};
+    TPartSnapper snapper(view);
+    for (const TSnapCandidate& target : view.parts)
+        for (double x : {-30, -10, 10, 30})
+            for (double z : {-10, 10}) {
+                const TPoint3 stud = through(TPoint3(x, 0, z), target.model);
+                SCOPED_TRACE(std::to_string(stud.x) + " " + std::to_string(stud.z));
+                // The pointer 7.8 LDU off the stud's axis.
+                view.aim(TPoint3(stud.x + 6, -200, stud.z - 5), TPoint3(stud.x + 6, 200, stud.z - 5));
+                TMatrix frame;
+                ASSERT_TRUE(snapper.findSnap(TMatrix(), frame, false));
+                // The small plate's bottom (y 8) on the top (y 0), its one anti-stud on the stud.
+                EXPECT_NEAR(frame.pos().x, stud.x, 1e-6);
+                EXPECT_NEAR(frame.pos().y, -8, 1e-6);
+                EXPECT_NEAR(frame.pos().z, stud.z, 1e-6);
+            }
+}
+
+TEST_F(RealParts, ABarGoesIntoTheHoleOfAnOpenStud) {
+    auto [bar, barPoints] = part("30374.dat");
+    auto [round, roundPoints] = part("3062b.dat");
+    ASSERT_TRUE(barPoints && roundPoints);
+    view.draggedSubFile = bar;
+    view.draggedPoints = barPoints;
+    TSnapCandidate target = placed(roundPoints);
+    target.model.setPos(TPoint3(40, 0, -20));
+    view.parts = {target};
+    TPartSnapper snapper(view);
+    view.aim(TPoint3(42, -200, -21), TPoint3(42, 200, -21));
+    TMatrix frame;
+    ASSERT_TRUE(snapper.findSnap(TMatrix(), frame, false));
+    // On the stud's axis, upright, its lower end (y 80 of the bar) within the hole's span, from
+    // the stud's top (y -4) down to its base (y 0).
+    EXPECT_NEAR(frame.pos().x, 40, 1e-6);
+    EXPECT_NEAR(frame.pos().z, -20, 1e-6);
+    EXPECT_NEAR(std::fabs(frame.m[1][1]), 1, 1e-6);
+    const double low = std::max(frame.pos().y, frame.pos().y + 80 * frame.m[1][1]);
+    EXPECT_GE(low, -4 - 1e-6);
+    EXPECT_LE(low, 1e-6);
+}

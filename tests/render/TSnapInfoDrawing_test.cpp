@@ -1,8 +1,10 @@
 // The snap points drawn as coloured lines: the shapes of each kind, and the placed parts of a
-// render helper's lists under the "showSnapInfo" option.
+// render helper's lists under the "showSnapInfo" option (each part's lines once, placed per item).
 #include "render/TSnapInfoDrawing.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ldraw/model/TLDLineBase.h"
 #include "ListDocs.h"
@@ -96,13 +98,22 @@ TEST(SnapInfoDrawing, ShownPlacedPartsWithSnapPointsAreDrawnOnlyWithTheOption) {
     TSnapInfoDrawing d;
     buildSnapInfoDrawing(helper, false, d);
     EXPECT_EQ(d.lineCount(), 0);
+    EXPECT_TRUE(d.placed.empty());
     buildSnapInfoDrawing(helper, true, d);
-    ASSERT_EQ(d.lineCount(), 10);  // two studs, none for the plain part
+    // The stud part's five lines once, placed twice; nothing for the plain part.
+    ASSERT_EQ(d.lineCount(), 5);
+    ASSERT_EQ(d.placed.size(), 2u);
+    EXPECT_EQ(d.placedLineCount(), 10);
     // Each stud's axis under its item's final matrix.
     std::vector<float> axisX;
-    for (const Line& l : linesOf(d))
-        if (l.a.x == l.b.x && l.a.z == l.b.z && l.a.y != l.b.y)
-            axisX.push_back(l.a.x);
+    for (const TSnapInfoDrawing::Placed& p : d.placed)
+        for (int v = p.firstVertex; v < p.firstVertex + p.vertexCount; v += 2) {
+            TPoint3 a(d.positions[size_t(v)]), b(d.positions[size_t(v + 1)]);
+            a.transform(p.matrix);
+            b.transform(p.matrix);
+            if (std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.z - b.z) < 1e-9 && std::fabs(a.y - b.y) > 1e-9)
+                axisX.push_back(float(a.x));
+        }
     std::vector<float> expected;
     for (int g = 0; g < helper.groupCount(rlEdges); ++g)
         for (const TRenderListItem* item : helper.group(rlEdges, g).items)

@@ -159,6 +159,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         }
         glLineWidth(1);
     }
+    if (options_.showSnapInfo && !list.options().collectMode && drawlists::groupCount(list, rlEdges) > 0)
+        drawSnapInfos(list);
     if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -414,6 +416,33 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
         drawSelectionBoxes(helper);
     return complete;
+}
+
+void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
+    // Each subfile's lines once, drawn under each of its parts' final matrices.
+    buildSnapInfoDrawing(helper, true, snapScratch_);
+    if (snapScratch_.placed.empty())
+        return;
+    glLineWidth(2.5f);
+    setStipple(false);
+    setLighting(false);
+    setTwoSided(true);
+    setBlend(false);
+    setNormalArray(false);
+    setTexCoordArray(false);
+    setVertexArray(true);
+    setColorArray(true);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glVertexPointer(3, GL_FLOAT, 0, snapScratch_.positions.data());
+    glColorPointer(3, GL_FLOAT, 0, snapScratch_.colors.data());
+    for (const TSnapInfoDrawing::Placed& p : snapScratch_.placed) {
+        loadMatrix(p.matrix);
+        glDrawArrays(GL_LINES, p.firstVertex, p.vertexCount);
+    }
+    setColorArray(false);
+    setVertexArray(false);
+    glLineWidth(1);
 }
 
 void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {

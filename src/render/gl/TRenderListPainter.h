@@ -1,7 +1,7 @@
 // Draws a view's render lists (TLDSubFileRenderHelper, render/TRenderLists.h) through the
 // renderer's state cache: opaque faces, textured faces, placeholders of parts not drawable yet,
-// meta items (markers), edge lines, conditional lines in the configured method, the depth-sorted transparent faces
-// and the selection (edges or boxes). GUI thread with the context current (or an off-screen
+// meta items (markers), edge lines, conditional lines in the configured method, snap points (when
+// shown), the depth-sorted transparent faces and the selection (edges or boxes). GUI thread with the context current (or an off-screen
 // context); the caller sets the viewport, the projection and the light.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "foundation/TVector.h"
 #include "ldraw/library/TLDrawColor.h"
 #include "render/TMarkerDrawing.h"
+#include "render/TSnapInfoDrawing.h"
 #include "render/gl/TGLHelpers.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ struct TRenderPassOptions {
     bool msaa = false;  // multisampling on while the lists are drawn
     bool useStaticEdgeCol = false;
     TVec4 staticEdgeCol{0.3f, 0.3f, 0.3f, 1.0f};
+    bool showSnapInfo = false;  // the editing option: snap points of the shown parts as lines
 };
 
 // The options of the library's "LDraw" settings for a view (editorView: the editing view,
@@ -96,6 +98,8 @@ private:
     void drawLines(L& list, int kind);
     template <class L>
     void drawTransparent(L& list);
+    // The snap points of the shown parts (top-level lists outside collect mode).
+    void drawSnapInfos(const TLDSubFileRenderHelper& helper);
     // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
     void drawSelectionBoxes(TLDSubFileRenderHelper& helper);
     bool preparePolygons(TRenderMesh& mesh);
@@ -110,4 +114,5 @@ private:
     std::unique_ptr<TPlaceholderObject> placeholders_[5];
     unsigned currentTexture_ = 0;
     TMarkerDrawing markerScratch_;
+    TSnapInfoDrawing snapScratch_;
 };
