@@ -14,11 +14,14 @@
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileDrawWalk.h"
+#include "render/TSubFileMeasure.h"
+#include "render/TSubFilePickWalk.h"
 #include "render/TSubFileRenderPrep.h"
 #include "view/TViewCamera.h"
 
@@ -66,10 +69,10 @@ struct CountingGL {
 void submitLists(TLDSubFileRenderHelper& helper, CountingGL& gl) {
     const auto groupsOf = [](const TRenderMesh& mesh, int kind, int& first, int& count) {
         switch (kind) {
-            case rlFaces: first = 0, count = mesh.untexturedPolyGroups(); break;
-            case rlTexturedFaces: first = mesh.texturedStart(), count = mesh.texturedPolyGroups(); break;
-            case rlEdges: first = mesh.lineStart(), count = mesh.lineGroups(); break;
-            default: first = mesh.conLineStart(), count = mesh.conLineGroups(); break;
+        case rlFaces: first = 0, count = mesh.untexturedPolyGroups(); break;
+        case rlTexturedFaces: first = mesh.texturedStart(), count = mesh.texturedPolyGroups(); break;
+        case rlEdges: first = mesh.lineStart(), count = mesh.lineGroups(); break;
+        default: first = mesh.conLineStart(), count = mesh.conLineGroups(); break;
         }
     };
     for (int kind = rlFaces; kind <= rlConEdges; ++kind) {
@@ -113,6 +116,12 @@ int runCases(const std::string& library, const std::string& model) {
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
+    // The bounds of meshes, as the program has them (the pick walk's box tests read them).
+    TSubFileMeasure measure;
+    ldservices::setPartMeasure(&measure);
+    struct MeasureOff {
+        ~MeasureOff() { ldservices::setPartMeasure(nullptr); }
+    } measureOff;
     manager.configuredLocations().add(TLDSearchPathEntry(
         TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
     manager.init();
@@ -143,17 +152,27 @@ int runCases(const std::string& library, const std::string& model) {
     helper.setBaseMatrix(camera.modelView());
     helper.setView(camera.projectionMatrix(), camera.nearCache());
 
-    // pick: the centre pixel, through the subfile's pick walk.
+    // pick: the centre pixel, through the subfile's pick walk. The first pick measures the
+    // placed boxes of the reference lines (cached for the next ones): timed on its own.
+    {
+        const auto start = Clock::now();
+        THitTester tester(400, 300, camera.projection());
+        std::vector<TLDLineBase*> firstPath;
+        helper.pick(tester, firstPath);
+        std::printf("pick first ms %.3f\n", msSince(start));
+    }
     const int picks = 50;
     double total = 0, worst = 0;
     std::vector<double> samples;
     std::vector<TLDLineBase*> path;
     TLDLineBase* part = nullptr;
     bool hit = false;
+    TPickWalkStats walked;
     for (int i = 0; i < picks; ++i) {
         const auto start = Clock::now();
         THitTester tester(400, 300, camera.projection());
-        hit = helper.pick(tester, path);
+        walked = TPickWalkStats();
+        hit = helper.pick(tester, path, &walked);
         const double ms = msSince(start);
         samples.push_back(ms);
         total += ms;
@@ -161,8 +180,23 @@ int runCases(const std::string& library, const std::string& model) {
         part = tester.hitObject();
     }
     std::printf("pick ms %.3f median %.3f max %.3f\n", total / picks, median(samples), worst);
-    std::printf("pick hit %s part %s via %s (path %zu)\n", hit ? "yes" : "no", refNameOf(part).c_str(),
-                refNameOf(path.empty() ? nullptr : path.front()).c_str(), path.size());
+    std::printf("pick hit %s part %s via %s (path %zu) references %d entered %d\n", hit ? "yes" : "no",
+                refNameOf(part).c_str(), refNameOf(path.empty() ? nullptr : path.front()).c_str(), path.size(),
+                walked.references, walked.entered);
+    {
+        // The same picks walking into every placement, for comparison.
+        std::vector<double> full;
+        std::vector<TLDLineBase*> fullPath;
+        for (int i = 0; i < picks; ++i) {
+            const auto start = Clock::now();
+            THitTester tester(400, 300, camera.projection());
+            TPickWalkStats all;
+            all.cullByBounds = false;
+            helper.pick(tester, fullPath, &all);
+            full.push_back(msSince(start));
+        }
+        std::printf("pick without box tests median ms %.3f\n", median(full));
+    }
     if (!hit) {
         std::fprintf(stderr, "zarvo_edit_bench: nothing under the centre of the default view\n");
         return 1;
@@ -197,10 +231,10 @@ int runCases(const std::string& library, const std::string& model) {
         rebuilt = helper.groupsRebuilt();
     }
     std::printf("frame-after-move ms %.3f median %.3f max %.3f\n", total / moves, median(samples), worst);
-    std::printf("frame-after-move moved %s items %d groups-rebuilt %d matrix-loads %lld binds %lld draw-calls %lld "
-                "indices %lld\n",
-                refNameOf(moved).c_str(), helper.itemCount(), rebuilt, gl.matrixLoads, gl.arrayBinds, gl.drawCalls,
-                gl.indices);
+    std::printf(
+        "frame-after-move moved %s items %d groups-rebuilt %d matrix-loads %lld binds %lld draw-calls %lld "
+        "indices %lld\n",
+        refNameOf(moved).c_str(), helper.itemCount(), rebuilt, gl.matrixLoads, gl.arrayBinds, gl.drawCalls, gl.indices);
     return 0;
 }
 

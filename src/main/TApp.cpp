@@ -38,6 +38,8 @@
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/wx/WxString.h"
+#include "gui/TGuiFontSet.h"
+#include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/library/TLDrawManager.h"
@@ -47,6 +49,7 @@
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/TRenderLists.h"
+#include "view/TEditAreaPanels.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 
@@ -577,8 +580,16 @@ void TApp::installManagers() {
                 return library_.manager ? library_.manager->getCurMainColor() : nullptr;
             };
             setEditViewLinks(viewLinks);
+            // The editing area's panels, in the GUI template's label font.
+            panelsInstaller_ = std::make_unique<TEditAreaPanelsInstaller>(nullptr, [this]() -> TFontTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                if (!templates || !fonts_.manager)
+                    return nullptr;
+                return templates->fonts()[gfGuiLabelDefCap].prepFace(*fonts_.manager);
+            });
         },
         [this] {
+            panelsInstaller_.reset();
             setEditViewLinks(TEditViewLinks());
             globalActions_.reset();
             editLinks_.reset();

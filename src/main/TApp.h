@@ -25,6 +25,7 @@
 
 class TAnimationTicker;
 class TDrawList;
+class TEditAreaPanelsInstaller;
 class TSignalWatcher;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
@@ -102,6 +103,8 @@ private:
     std::unique_ptr<ViewPainter> viewPainter_;
     class GlobalActions;
     std::unique_ptr<GlobalActions> globalActions_;
+    // Gives the window manager the editing area's panels when a session first becomes current.
+    std::unique_ptr<TEditAreaPanelsInstaller> panelsInstaller_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;

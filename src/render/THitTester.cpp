@@ -100,6 +100,11 @@ THitTester::THitTester(double x, double y, const TGLProjection& projection) {
     baseMatrix_ = currentMatrix_ = projection.modelView();
     minDepth_ = -double(projection.farDist());
     maxDepth_ = -double(projection.nearDist());
+    TVec3 eye;
+    eye.setTransformed(nearPoint_, baseMatrix_);
+    nearDepth_ = eye.z;
+    eye.setTransformed(farPoint_, baseMatrix_);
+    farDepth_ = eye.z;
     pushRay(nullptr);
 }
 
@@ -267,6 +272,25 @@ bool THitTester::passesSphere(const TVec3& centre, double radius) const {
 }
 
 bool THitTester::rayMeetsBox(const TBoundBox& box, double margin) const {
+    double entry = 0, exit = 0;
+    return slab(box, margin, entry, exit);
+}
+
+bool THitTester::boxMayHoldNearerHit(const TBoundBox& box, double margin) const {
+    double entry = 0, exit = 0;
+    if (!slab(box, margin, entry, exit))
+        return false;
+    if (noHitYet_ || !std::isfinite(entry) || !std::isfinite(exit))
+        return true;
+    // The parameter along the ray is the same at every level (near point 0, far point 1) and
+    // the eye-space depth follows it linearly: the nearest depth inside the box is at one of
+    // the two crossings. The tolerance covers the rounding of the local rays.
+    const double step = farDepth_ - nearDepth_;
+    const double nearest = std::max(nearDepth_ + entry * step, nearDepth_ + exit * step);
+    return nearest >= bestDepth_ - 1e-4 * std::fabs(step) - 1e-3;
+}
+
+bool THitTester::slab(const TBoundBox& box, double margin, double& entry, double& exit) const {
     if (!box.valid)
         return false;
     const TVec3& o = origins_.back();
@@ -293,5 +317,7 @@ bool THitTester::rayMeetsBox(const TBoundBox& box, double margin) const {
         if (tMin > tMax)
             return false;
     }
+    entry = tMin;
+    exit = tMax;
     return true;
 }

@@ -72,6 +72,9 @@ public:
 
     // Whether the current ray passes through the box (grown by margin on every side).
     bool rayMeetsBox(const TBoundBox& box, double margin) const;
+    // The same, and once there is a hit, some of the ray's way through the box lies no farther
+    // than the hit: only then can something inside replace it.
+    bool boxMayHoldNearerHit(const TBoundBox& box, double margin) const;
 
     // ---- THitTesterBase ----
     const TPluckerRay& currentRay() const override { return rays_.back(); }
@@ -81,7 +84,7 @@ public:
 
     // ---- the result ----
     bool hasHit() const { return !noHitYet_; }
-    const TVec3& origin() const { return origins_.back(); }     // ray start, local
+    const TVec3& origin() const { return origins_.back(); }        // ray start, local
     const TVec3& direction() const { return directions_.back(); }  // far minus near, local
     TLDLineBase* hitObject() const { return hitObject_; }
     int hitKind() const { return hitKind_; }
@@ -104,6 +107,8 @@ private:
         const TVec3& d = directions_.back();
         return d.x == 0 && d.y == 0 && d.z == 0;
     }
+    // The slab test of the infinite line; entry and exit: the ray parameters of the crossings.
+    bool slab(const TBoundBox& box, double margin, double& entry, double& exit) const;
     // Depth test and record of an intersection point given in local coordinates.
     bool consider(const TVec3& local, int kind, TLDLineBase* object, int sub);
 
@@ -112,6 +117,7 @@ private:
     TMatrix baseMatrix_;     // the projection's model-view
     TMatrix currentMatrix_;  // local -> eye space
     double minDepth_ = 0, maxDepth_ = 0;
+    double nearDepth_ = 0, farDepth_ = 0;  // eye-space depths of the near and far points
     double bestDepth_ = 0;
     double lastDepth_ = 0;
     TLDLineBase* hitObject_ = nullptr;

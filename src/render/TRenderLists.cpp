@@ -79,6 +79,11 @@ TLDSubFileRenderHelper::TLDSubFileRenderHelper(TLDSubFile* subFile, Flags flags)
     TRenderInvalidation::attach(this);
 }
 
+TLDSubFileRenderHelper::TLDSubFileRenderHelper(const TRenderWorkPart& part, Flags flags)
+    : TLDSubFileRenderHelper(static_cast<TLDSubFile*>(nullptr), flags) {
+    assignWorkPart(part);
+}
+
 TLDSubFileRenderHelper::~TLDSubFileRenderHelper() {
     TRenderInvalidation::detach(this);
     clearAll();
@@ -90,6 +95,45 @@ void TLDSubFileRenderHelper::setSubFile(TLDSubFile* subFile) {
     subFile_ = subFile;
     ++rebuildTally_;
     invalidate();
+}
+
+void TLDSubFileRenderHelper::setWorkPart(const TRenderWorkPart& part) {
+    if (workPart_ && *workPart_ == part)
+        return;
+    assignWorkPart(part);
+    ++rebuildTally_;
+    invalidate();
+}
+
+void TLDSubFileRenderHelper::assignWorkPart(const TRenderWorkPart& part) {
+    if (!workPart_)
+        workPart_ = std::make_unique<TRenderWorkPart>();
+    *workPart_ = part;
+    subFile_ = part.subFile;
+    drawObject_ = part.subFile ? nullptr : part.previewLine;
+}
+
+void TLDSubFileRenderHelper::releaseCache(TLDSubFile* subFile) {
+    workPart_.reset();
+    drawObject_ = nullptr;
+    subFile_ = subFile;
+    ++rebuildTally_;
+    invalidate();
+}
+
+bool TLDSubFileRenderHelper::losesWorkPart(const TLDChange& change) const {
+    if (!workPart_)
+        return false;
+    if (change.kind == ckAllGone)
+        return true;
+    const TLDLineBase* line = workPart_->previewLine;
+    if (change.kind == ckSubFileGone)
+        return change.subFile && (change.subFile == workPart_->subFile || (line && line->getSubFile() == change.subFile));
+    if (change.kind == ckDetached && line && change.detached)
+        for (const auto& gone : *change.detached)
+            if (gone.get() == line)
+                return true;
+    return false;
 }
 
 void TLDSubFileRenderHelper::setSettings(std::shared_ptr<const TLDrawSettings> settings) {
@@ -335,6 +379,9 @@ void TLDSubFileRenderHelper::noteReached(const TLDSubFile* subFile) {
 }
 
 void TLDSubFileRenderHelper::takeChange(const TLDChange& change) {
+    // A working part that goes away is not previewed any more (its pointers would dangle).
+    if (losesWorkPart(change))
+        releaseCache(nullptr);
     if (stale_ || !subFile_)
         return;  // everything is walked anyway
     if (change.kind == ckAllGone || !change.subFile) {
@@ -625,13 +672,13 @@ void TLDSubFileRenderHelper::beginPick(std::vector<TLDLineBase*>& path) {
         collectIds_->clear();
 }
 
-bool TLDSubFileRenderHelper::pick(THitTester& tester, std::vector<TLDLineBase*>& path) {
+bool TLDSubFileRenderHelper::pick(THitTester& tester, std::vector<TLDLineBase*>& path, TPickWalkStats* stats) {
     path.clear();
     if (!subFile_)
         return false;
     updateOptions();
     beginPick(path);
-    const bool hit = pickSubFileContent(*subFile_, tester, *this);
+    const bool hit = pickSubFileContent(*subFile_, tester, *this, stats);
     walkPath_.clear();
     pinnedLine_ = nullptr;
     currentLine_ = nullptr;

@@ -44,6 +44,7 @@ class TLDSubFile;
 struct TLDChange;
 class TLDrawColor;
 class THitTester;
+struct TPickWalkStats;
 class TRenderMesh;
 class TLDSubFileRenderHelper;
 struct TLDrawSettings;
@@ -147,6 +148,15 @@ struct TRenderOptionsOverride {
     int32_t aaKind = 0;
 };
 
+// The working part as a helper previews it: a subfile, or a template line of another kind
+// drawn as the preview object. The edit layer's working part converts to it.
+struct TRenderWorkPart {
+    TLDSubFile* subFile = nullptr;       // not owned
+    TLDLineBase* previewLine = nullptr;  // not owned; drawn when there is no subfile
+    bool operator==(const TRenderWorkPart& o) const { return subFile == o.subFile && previewLine == o.previewLine; }
+    bool operator!=(const TRenderWorkPart& o) const { return !(*this == o); }
+};
+
 class TLDSubFileRenderHelper {
 public:
     struct Flags {
@@ -156,6 +166,8 @@ public:
     };
 
     TLDSubFileRenderHelper(TLDSubFile* subFile, Flags flags);
+    // A helper of the working-part preview: assignWorkPart first.
+    TLDSubFileRenderHelper(const TRenderWorkPart& part, Flags flags);
     ~TLDSubFileRenderHelper();
     TLDSubFileRenderHelper(const TLDSubFileRenderHelper&) = delete;
     TLDSubFileRenderHelper& operator=(const TLDSubFileRenderHelper&) = delete;
@@ -174,6 +186,17 @@ public:
     // draws it in place of the lists. Not owned; null: none.
     void setDrawObject(TLDLineBase* object) { drawObject_ = object; }
     TLDLineBase* drawObject() const { return drawObject_; }
+    // ---- the working part ----
+    // Nothing when the helper shows that working part already; else assignWorkPart and the
+    // lists start again.
+    void setWorkPart(const TRenderWorkPart& part);
+    // Keeps a copy of the part: the subfile becomes its subfile, the draw object its preview
+    // line when it has no subfile.
+    void assignWorkPart(const TRenderWorkPart& part);
+    // Forgets the working part (and its preview object) and shows subFile.
+    void releaseCache(TLDSubFile* subFile);
+    // The working part shown; null when the helper shows no working part.
+    const TRenderWorkPart* workPart() const { return workPart_.get(); }
     void setBaseMatrix(const TMatrix& m);
     const TMatrix& baseMatrix() const { return baseMatrix_; }
     void setView(const TMatrix& projection, double clipDistance);
@@ -255,7 +278,8 @@ public:
     // the reference lines from this subfile down to the selectable line of the nearest hit: the
     // innermost one lying in this subfile or in a model open in an edit session (in the
     // non-nested mode only the top-level reference). False without a subfile or without a hit.
-    bool pick(THitTester& tester, std::vector<TLDLineBase*>& path);
+    // stats (optional) tells what the walk entered and may turn its bounds test off.
+    bool pick(THitTester& tester, std::vector<TLDLineBase*>& path, TPickWalkStats* stats = nullptr);
     // The resets of pick without the walk, for callers that walk themselves.
     void beginPick(std::vector<TLDLineBase*>& path);
 
@@ -290,6 +314,8 @@ private:
     void rebuildMarked(const TLDrawColor* color);
     void markLine(TLDLineBase* line);
     void markStale();
+    // The working part's subfile or preview line goes away with this change.
+    bool losesWorkPart(const TLDChange& change) const;
     void touchGroup(TRenderListGroup* group);
     void updateItem(TRenderListItem& item);
 
@@ -301,6 +327,7 @@ private:
     TRenderSessionState session_;
     const TLDrawColor* fixedColor_ = nullptr;
     TLDLineBase* drawObject_ = nullptr;
+    std::unique_ptr<TRenderWorkPart> workPart_;
     TMatrix baseMatrix_;
     TMatrix projMatrix_;
     TMatrix selMoveMatrix_;

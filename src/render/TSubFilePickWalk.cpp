@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/TBoundVolume.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -39,7 +40,8 @@ bool isMarker(const TLDLineBase& line) {
 
 class PickWalk {
 public:
-    PickWalk(THitTester& tester, TLDSubFileRenderHelper& helper) : tester_(tester), helper_(helper) {}
+    PickWalk(THitTester& tester, TLDSubFileRenderHelper& helper, TPickWalkStats* stats)
+        : tester_(tester), helper_(helper), stats_(stats) {}
 
     // via: the reference line the walk came through (null at the top).
     bool pick(TLDSubFile& s, TLDLineBase* via) {
@@ -89,6 +91,10 @@ public:
             const TMatrix* matrix = line->getMatrix();
             if (!target || !matrix)
                 continue;
+            ++stats_->references;
+            if (missesLeaf(*line, *target))
+                continue;
+            ++stats_->entered;
             helper_.enterLine(line, false);
             tester_.pushMatrix(*matrix, true);
             any = pick(*target, line) || any;
@@ -100,6 +106,23 @@ public:
     }
 
 private:
+    // A part (or a placeholder) whose placed box the ray misses, or enters only behind the
+    // nearest hit so far, cannot give the pick: the tests below it are its mesh's triangles
+    // and box, or the placeholder's faces, all inside that box.
+    // Model content is entered, since its markers' handles may reach out of its box.
+    bool missesLeaf(TLDLineBase& line, const TLDSubFile& target) {
+        if (!stats_->cullByBounds)
+            return false;
+        const TLDLoadState state = target.loadState();
+        const bool leaf = state != lsReady || target.isMeshLevel() || (target.generator() && renderMeshOf(&target));
+        if (!leaf || !line.hasBounds())
+            return false;
+        const TBoundBox* box = nullptr;
+        if (!line.getBounds(box) || !box || !box->valid)
+            return false;  // still being measured: walk it
+        return !tester_.boxMayHoldNearerHit(*box, kCullMargin);
+    }
+
     bool skip(const TLDLineBase& line, bool root) const {
         if (helper_.options().animationMode && !line.renderFlag)
             return true;
@@ -111,13 +134,19 @@ private:
         return (line.visibility & bit) == 0;
     }
 
+    // Keeps primitives on the box's faces inside after the box was turned into this space.
+    static constexpr double kCullMargin = 0.01;
+
     THitTester& tester_;
     TLDSubFileRenderHelper& helper_;
+    TPickWalkStats* stats_;  // never null
     std::vector<const TLDSubFile*> path_;
 };
 
 }  // namespace
 
-bool pickSubFileContent(TLDSubFile& subFile, THitTester& tester, TLDSubFileRenderHelper& helper) {
-    return PickWalk(tester, helper).pick(subFile, nullptr);
+bool pickSubFileContent(TLDSubFile& subFile, THitTester& tester, TLDSubFileRenderHelper& helper,
+                        TPickWalkStats* stats) {
+    TPickWalkStats cull;
+    return PickWalk(tester, helper, stats ? stats : &cull).pick(subFile, nullptr);
 }

@@ -14,5 +14,14 @@ class THitTester;
 class TLDSubFile;
 class TLDSubFileRenderHelper;
 
+// What one walk did. References whose placed box the ray misses are passed by when they lead
+// to a part or a placeholder (cullByBounds); a walk without the test gives the same picks.
+struct TPickWalkStats {
+    bool cullByBounds = true;
+    int references = 0;  // reference lines met
+    int entered = 0;     // of them, walked into
+};
+
 // True when something was hit.
-bool pickSubFileContent(TLDSubFile& subFile, THitTester& tester, TLDSubFileRenderHelper& helper);
+bool pickSubFileContent(TLDSubFile& subFile, THitTester& tester, TLDSubFileRenderHelper& helper,
+                        TPickWalkStats* stats = nullptr);

@@ -121,10 +121,15 @@ TEditAreaPanelsInstaller::TEditAreaPanelsInstaller(TPanelSessionSource* source, 
     subscribe(nkCurrentSession);
 }
 
+TEditAreaPanelsInstaller::TEditAreaPanelsInstaller(TPanelSessionSource* source, FontSource fontSource)
+    : TEditAreaPanelsInstaller(source, static_cast<TFontTexture*>(nullptr)) {
+    fontSource_ = std::move(fontSource);
+}
+
 void TEditAreaPanelsInstaller::onNotify(TAppNotification* msg) {
     TEnvironmentManager* env = environmentManager();
     if (!msg || msg->kind() != nkCurrentSession || !env || env->editAreaOverlay())
         return;
     if (source_->currentSession().current)
-        env->setEditAreaOverlay(std::make_unique<TEditAreaPanels>(source_, font_));
+        env->setEditAreaOverlay(std::make_unique<TEditAreaPanels>(source_, fontSource_ ? fontSource_() : font_));
 }

@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,10 +64,16 @@ private:
 // (kind 60); they stay until the window manager goes.
 class TEditAreaPanelsInstaller : public TNotifyClient {
 public:
+    // Asked for the panels' font when they are made (the program's font faces are prepared
+    // only once the fonts and the GUI template are loaded); null: the label font as it is.
+    using FontSource = std::function<TFontTexture*()>;
+
     explicit TEditAreaPanelsInstaller(TPanelSessionSource* source = nullptr, TFontTexture* font = nullptr);
+    TEditAreaPanelsInstaller(TPanelSessionSource* source, FontSource fontSource);
     void onNotify(TAppNotification* msg) override;
 
 private:
     TPanelSessionSource* source_;
     TFontTexture* font_;
+    FontSource fontSource_;
 };

@@ -6,17 +6,79 @@
 #include "app/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TIniValueIO.h"
+#include "foundation/TStringList.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
 #include "view/TEditorView.h"
 
+namespace {
+// Every editing window, in creation order: a window's position names its stored state line.
+std::vector<const TEditWindow*> allWindows;
+
+// A view's state text ("key=value" lines) as one bracketed record line, and back.
+TString toRecordLine(const TString& text) {
+    TStringList lines;
+    lines.setText(text);
+    TIniValueIO io;
+    for (int i = 0; i < lines.count(); ++i)
+        io.parseLine(lines.at(i), TString("="));
+    return io.toBracketText();
+}
+
+TString fromRecordLine(const TString& line) {
+    TIniValueIO io;
+    io.fromBracketText(line);
+    TStringList lines;
+    io.writeLines(lines, TString("="), false);
+    TString text;
+    lines.getText(text);
+    return text;
+}
+}  // namespace
+
+int TEditWindow::position() const {
+    const auto it = std::find(allWindows.begin(), allWindows.end(), this);
+    return it == allWindows.end() ? -1 : int(it - allWindows.begin());
+}
+
+void TEditWindow::storeViewState(TStringList& record) const {
+    const int line = position() + 1;
+    if (!current_ || line <= 0)
+        return;
+    if (record.count() <= line)
+        record.setCount(line + 1);
+    TString text;
+    current_->state().stateIO(text, false);
+    record[line] = toRecordLine(text);
+}
+
+void TEditWindow::noteDrawnState(bool incomplete) {
+    // The panels that follow loading hear when the session's picture turns incomplete (58)
+    // or complete (59).
+    const int state = incomplete ? 1 : 0;
+    if (current_ == drawnView_ && state == drawnIncomplete_)
+        return;
+    drawnView_ = current_;
+    drawnIncomplete_ = state;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = current_ ? current_->session() : nullptr;
+        TSessionNotification msg(incomplete ? nkSessionBusy : nkSessionIdle, notice);
+        hub->post(msg);
+    }
+}
+
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
+    allWindows.push_back(this);
     for (int kind : {int(nkCurrentSession), int(nkSessionClosed), 75, 77, 78, 22, 40, 8, 27})
         subscribe(kind);
     syncView();
 }
 
-TEditWindow::~TEditWindow() = default;
+TEditWindow::~TEditWindow() {
+    allWindows.erase(std::remove(allWindows.begin(), allWindows.end(), this), allWindows.end());
+}
 
 TEditManager* TEditWindow::manager() const { return manager_ ? manager_ : editManager(); }
 
@@ -62,7 +124,14 @@ void TEditWindow::syncView(TEditWindow* source) {
         current_->state().copyFrom(model->state());
         current_->state().setStateOrigin(TViewStateOrigin::copied);
     } else {
+        // The stored line of this window's position; an empty text when there is none.
         TString text;
+        const int line = position() + 1;
+        if (m) {
+            const TStringList& record = useLast ? m->lastSessionState() : m->defSessionState();
+            if (line > 0 && line < record.count())
+                text = fromRecordLine(record.at(line));
+        }
         current_->state().stateIO(text, true);
         current_->state().setStateOrigin(TViewStateOrigin::stored);
     }
@@ -74,6 +143,7 @@ void TEditWindow::drawContent(TDrawList& list) {
         current_->draw(list, bounds().w, bounds().h, incomplete);
         if (incomplete)
             invalidateOnIdle();  // parts still load: draw again
+        noteDrawnState(incomplete);
     }
     // The pane's frame; without a session the cleared background stays inside it.
     list.addFrame(clientRect(), TDrawColor{0, 0, 0, 255});
@@ -98,6 +168,9 @@ void TEditWindow::releaseGLObjects() {
 void TEditWindow::onNotify(TAppNotification* msg) {
     switch (msg->kind()) {
         case nkCurrentSession:
+            // The view still shown is the one left: its state is this position's last state.
+            if (TEditManager* m = manager())
+                storeViewState(m->lastSessionState());
             syncView();
             invalidate();
             break;

@@ -13,6 +13,7 @@ class TEditManager;
 class TEditManagerSession;
 class TEditorView;
 class TLDSubFile;
+class TStringList;
 
 class TEditWindow : public TGuiWindow, public TNotifyClient {
 public:
@@ -28,6 +29,16 @@ public:
     // The current view becomes the one of the current session. A view shown for the first time
     // copies the modes of the source window's view, else of the view this window showed before.
     void syncView(TEditWindow* source = nullptr);
+
+    // ---- stored view states by window position (the windows in creation order) ----
+    // The editing manager's state records hold the session's state in line 0, then one line per
+    // window: a view set up without a model view reads the line of its window's position (from
+    // the "last" or the "def" record), and each window writes the state of the view it leaves
+    // into the "last" record when the current session changes.
+    int position() const;
+    // Writes the current view's state into line position() + 1 of record as one bracketed
+    // line (lines added empty as needed); nothing without a current view.
+    void storeViewState(TStringList& record) const;
 
     // TGuiWidget
     void drawContent(TDrawList& list) override;
@@ -45,7 +56,12 @@ private:
     TEditManager* manager() const;
     TEditManagerSession* currentSession() const;
 
+    // Posts kind 58 or 59 when the drawn view or its completeness changed.
+    void noteDrawnState(bool incomplete);
+
     TEditManager* manager_;
     std::vector<std::unique_ptr<TEditorView>> views_;
     TEditorView* current_ = nullptr;
+    const TEditorView* drawnView_ = nullptr;
+    int drawnIncomplete_ = -1;  // of drawnView_'s last draw; -1: not drawn
 };

@@ -83,6 +83,35 @@ TEST(HitTester, NearestHitWinsInEitherOrderAndEqualDepthKeepsTheFirst) {
     }
 }
 
+// After a hit at depth 0.25 only boxes reaching that depth or nearer may hold a better hit,
+// also seen through a transform level (the ray parameter does not change between levels).
+TEST(HitTester, BoxesWhollyBehindTheHitHoldNoNearerHit) {
+    Objects o;
+    const auto box = [](float zLo, float zHi) {
+        TBoundBox b;
+        b.addPoint(TVec3(-1, -1, zLo));
+        b.addPoint(TVec3(1, 1, zHi));
+        return b;
+    };
+    struct Case {
+        float zLo, zHi;
+        bool mayHold;
+    } cases[] = {{0.5f, 0.75f, true}, {-0.75f, -0.5f, false}, {-0.5f, 0.25f, true}, {-0.5f, 0.2f, false}};
+    THitTester t(60, 70, unitView());
+    EXPECT_TRUE(t.boxMayHoldNearerHit(box(-0.75f, -0.5f), 0));  // no hit yet
+    const Square s(0.25f);
+    ASSERT_NE(t.testQuad(s.c[0], s.c[1], s.c[2], s.c[3], 1, &o.a, 0), 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.boxMayHoldNearerHit(box(c.zLo, c.zHi), 0), c.mayHold) << c.zLo << " .. " << c.zHi;
+        TMatrix lift;  // the same box seen from a level that moved it up by 10
+        lift.translate(0, 0, 10);
+        t.pushMatrix(lift, true);
+        EXPECT_EQ(t.boxMayHoldNearerHit(box(c.zLo - 10, c.zHi - 10), 0), c.mayHold) << c.zLo << " lifted";
+        t.popMatrix();
+    }
+    EXPECT_FALSE(t.boxMayHoldNearerHit(TBoundBox(), 0));  // no box
+}
+
 TEST(HitTester, HitsOutsideTheNearAndFarPlanesAreIgnoredEvenFirst) {
     // Accepted depths: -farDist .. -nearDist = -0.6 .. 0.4.
     THitTester t(50.5, 52, unitView(-0.4f, 0.6f));
@@ -101,7 +130,7 @@ TEST(HitTester, HitsOutsideTheNearAndFarPlanesAreIgnoredEvenFirst) {
 }
 
 TEST(HitTester, TransformLevelsCarryTheRayAndPopBackToTheBase) {
-    THitTester t(75, 60, unitView());  // the line x = 0.5, y = 0.2
+    THitTester t(75, 60, unitView());                                            // the line x = 0.5, y = 0.2
     const TVec3 a(-0.1f, -1, 0), b(0.1f, -1, 0), c(0.1f, 1, 0), d(-0.1f, 1, 0);  // a thin strip at x = 0
     EXPECT_EQ(t.testQuad(a, b, c, d, 0, nullptr, 0), 0);
     TMatrix outer;

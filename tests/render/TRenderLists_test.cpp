@@ -384,3 +384,60 @@ TEST(RenderLists, ChainsFarDeeperThanRealModelsEndTheWalks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The working-part preview: a helper shows the part's subfile, or its template line as the draw
+// object; setting the same part again keeps the lists; a part that goes away (its subfile
+// deleted, its template line taken out) is dropped instead of being drawn through a stale pointer.
+TEST(RenderLists, WorkingPartPreviewFollowsThePartAndDropsOneThatGoesAway) {
+    ListDocs docs;
+    TLDSubFile* brick = docs.part("brick.dat", 4);
+    TLDSubFile* model = docs.load("\\tmp\\wp.ldr", ref(1, 0, "brick.dat"))->mainSubFile();
+    TLDSubFile* templates = docs.load("\\tmp\\tpl.ldr", "3 4 0 0 0 1 0 0 0 1 0\n")->mainSubFile();
+    TLDLineBase* triangle = templates->lineAt(0);
+
+    TLDSubFileRenderHelper h(TRenderWorkPart{brick, nullptr}, {});
+    EXPECT_EQ(h.subFile(), brick);
+    EXPECT_EQ(h.drawObject(), nullptr);
+    ASSERT_NE(h.workPart(), nullptr);
+    h.refresh();
+    const int tally = h.rebuildTally();
+    const bool stale = h.stale();
+    h.setWorkPart(TRenderWorkPart{brick, nullptr});
+    EXPECT_EQ(h.rebuildTally(), tally);
+    EXPECT_EQ(h.stale(), stale);
+
+    h.setWorkPart(TRenderWorkPart{nullptr, triangle});
+    EXPECT_GT(h.rebuildTally(), tally);
+    EXPECT_EQ(h.subFile(), nullptr);
+    EXPECT_EQ(h.drawObject(), triangle);
+    // A template line with a subfile is shown by the subfile.
+    h.setWorkPart(TRenderWorkPart{brick, triangle});
+    EXPECT_EQ(h.subFile(), brick);
+    EXPECT_EQ(h.drawObject(), nullptr);
+    h.setWorkPart(TRenderWorkPart{nullptr, triangle});
+
+    templates->delLine(0, false);  // the template line is taken out and deleted
+    EXPECT_EQ(h.workPart(), nullptr);
+    EXPECT_EQ(h.drawObject(), nullptr);
+    EXPECT_EQ(h.subFile(), nullptr);
+
+    h.setWorkPart(TRenderWorkPart{brick, nullptr});
+    TLDChange gone;
+    gone.kind = ckSubFileGone;
+    gone.file = brick->file();
+    gone.subFile = brick;
+    h.takeChange(gone);
+    EXPECT_EQ(h.workPart(), nullptr);
+    EXPECT_EQ(h.subFile(), nullptr);
+
+    h.setWorkPart(TRenderWorkPart{brick, nullptr});
+    h.releaseCache(model);
+    EXPECT_EQ(h.workPart(), nullptr);
+    EXPECT_EQ(h.subFile(), model);
+    ASSERT_TRUE(h.refresh());
+    EXPECT_EQ(h.itemCount(), 1);
+}
+
+}  // namespace

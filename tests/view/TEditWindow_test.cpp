@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
@@ -217,4 +219,72 @@ TEST(TEditorView, AnOrbitDragEndsWhenTheProjectionSwitches) {
     move = mouse(mouseMove, 260, 150);
     view->onPointerEvent(move);  // reaches no controller
     EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+}
+
+// Each window's position has a stored state line: a view set up without a model reads its
+// window's line (one bracketed line of the view's keys), and a window writes the state of the
+// view it leaves into the "last" record when the session changes.
+TEST(TEditWindow, ViewStatesAreStoredAndReadByWindowPosition) {
+    Editing e;
+    e.manager->settings().newSesOptionsInitKind = 1;  // "def": never copied from a model view
+    auto first = std::make_unique<TEditWindow>(e.manager.get());
+    auto second = std::make_unique<TEditWindow>(e.manager.get());
+    EXPECT_EQ(first->position(), 0);
+    EXPECT_EQ(second->position(), 1);
+    // line 0: the session; line 1: the first window, orthographic; the second has no line.
+    e.manager->defSessionState().add(TString());
+    e.manager->defSessionState().add(TString("[perspective=false][editPlane=XZ]"));
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(first->currentView(), nullptr);
+    ASSERT_NE(second->currentView(), nullptr);
+    EXPECT_EQ(first->currentView()->state().stateOrigin(), TViewStateOrigin::stored);
+    EXPECT_FALSE(first->currentView()->camera().perspective());
+    EXPECT_EQ(first->currentView()->camera().editPlane(), TEditPlane::xz);
+    EXPECT_TRUE(second->currentView()->camera().perspective());
+
+    // Leaving the session: each window's line of the "last" record holds its view's state.
+    e.manager->openFile(TString("\\m\\two.ldr"));
+    const TStringList& last = e.manager->lastSessionState();
+    ASSERT_EQ(last.count(), 3);
+    EXPECT_NE(last.at(1).toUtf8().find("[perspective=false]"), std::string::npos) << last.at(1).toUtf8();
+    EXPECT_NE(last.at(2).toUtf8().find("[perspective=true]"), std::string::npos) << last.at(2).toUtf8();
+    // Read back under "last" by a window made at the first position again.
+    e.manager->settings().newSesOptionsInitKind = 0;
+    first.reset();
+    second.reset();
+    TEditWindow again(e.manager.get());
+    EXPECT_EQ(again.position(), 0);
+    ASSERT_NE(again.currentView(), nullptr);
+    EXPECT_EQ(again.currentView()->state().stateOrigin(), TViewStateOrigin::stored);
+    EXPECT_FALSE(again.currentView()->camera().perspective());
+    EXPECT_EQ(again.currentView()->camera().editPlane(), TEditPlane::xz);
+}
+
+// The window tells when its session's picture turns incomplete (kind 58) or complete (59):
+// once per change, and again for the view of another session.
+TEST(TEditWindow, DrawsPostSessionBusyOncePerViewAndState) {
+    Editing e;
+    struct Counter : TNotifyClient {
+        Counter() {
+            subscribe(nkSessionBusy);
+            subscribe(nkSessionIdle);
+        }
+        void onNotify(TAppNotification* msg) override { ++counts[msg->kind()]; }
+        std::map<int, int> counts;
+    } heard;
+    TEditWindow window(e.manager.get());
+    window.setBounds(TRect(0, 0, 400, 300), true);
+    TDrawList list;
+    window.drawContent(list);  // no session: nothing to tell
+    EXPECT_TRUE(heard.counts.empty());
+    e.manager->openFile(TString("\\m\\one.ldr"));
+    window.drawContent(list);
+    window.drawContent(list);
+    // The model's triangles wait for a preparation no library makes here: incomplete.
+    EXPECT_EQ(heard.counts[nkSessionBusy], 1);
+    EXPECT_EQ(heard.counts[nkSessionIdle], 0);
+    e.manager->openFile(TString("\\m\\two.ldr"));
+    window.drawContent(list);
+    window.drawContent(list);
+    EXPECT_EQ(heard.counts[nkSessionBusy], 2);
 }
