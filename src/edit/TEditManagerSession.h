@@ -141,6 +141,27 @@ public:
     bool embedSelection();
     bool detachSelection();
 
+    // ---- script edits (TScriptEdits.cpp): in modes 1 and 2 each change is applied at once into
+    // the pending script group, which flushScriptChanges records as one entry (kind 108); in
+    // animation mode matrix and colour only override the line for the animation. Indexes count
+    // the present lines; -1 or past the end appends, any other negative is refused.
+    bool addToScriptGroup(std::unique_ptr<TChangeList> group);
+    void flushScriptChanges();
+    void clearScriptFlags();
+    TChangeList* scriptGroup() const { return scriptGroup_.get(); }
+    bool scriptMatrixChanged() const { return scriptMatrixChanged_; }
+    bool scriptColorChanged() const { return scriptColorChanged_; }
+    bool setLineMatrix(TLDLineBase* line, const TMatrix& matrix);
+    bool setLineColor(TLDLineBase* line, TLDrawColor* color);
+    int scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text, TLDLineBase** lastLine);
+    bool scriptMoveLine(TLDLineBase* line, int index);
+    bool scriptDeleteLine(TLDLineBase* line);
+    // ---- property dialogs (TPropertyMutations.cpp): the changed parts of the main selected
+    // line as one compound entry (colour, referenced file, placement)
+    void applyLDRefPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                 const TPoint3* centre, bool localPlacement);
+    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
+
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
     THotIntObj* setHotIntObj(void* target, int kind, void* other, TEditorView* view, std::unique_ptr<THotPath> path);
@@ -291,4 +312,10 @@ private:
     int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
     int activeGroupLayer_ = 1;
     std::unique_ptr<THideList> hideList_;
+    // Script edits and property dialogs.
+    void applyScriptGroup(std::unique_ptr<TChangeList> group);
+    void addPlacementChange(TChangeList& compound, const TMatrix& matrix, const TPoint3* centre, bool mainOnly);
+    std::unique_ptr<TChangeList> scriptGroup_;
+    bool scriptMatrixChanged_ = false, scriptColorChanged_ = false, scriptVisibilityChanged_ = false;
+    bool scriptViewChanged_ = false;
 };
