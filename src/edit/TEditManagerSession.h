@@ -137,10 +137,31 @@ public:
     bool inlineSelection();
     bool makeMainSubFile();
     bool confirmMPDSubFileOp(const TString& question);
+    // ---- moving lines (TEditNesting.cpp): each chain's last line leaves its subfile and a copy
+    // placed as before (absolute matrix, inherited colour resolved) goes to the end of the
+    // current step of the session's subfile; references to oldSubFiles[j] in the copies refer to
+    // newSubFiles[j]. One entry; false when nothing moved.
+    bool moveLinesToTarget(const std::vector<TLDRefChain>& chains, const std::vector<TLDSubFile*>* oldSubFiles,
+                           const std::vector<TLDSubFile*>* newSubFiles);
+    bool moveSelectionToTop();
     // ---- embedding and detaching (TEditEmbed.cpp): the file-level step stays on undo
     bool embedSelection();
     bool detachSelection();
 
+    // ---- session commands (TSessionCommands.cpp): grouping needs an active grouping layer
+    // (reported when asked), ungrouping and ending groups work in modes 1 and 2
+    bool checkGroupingEnabled(bool report);
+    bool newGroupFromSelection();
+    bool endGroupIntoSelection();
+    bool endAllGroups();
+    // Whether every selected line is hidden (false for an empty selection).
+    bool isSelectionHidden();
+    // The dropped hides' lines become the selection when it is empty.
+    bool undoLastHide();
+    bool undoAllHides();
+    // The session's subfile for an empty name or its own (ignoring case), else the first
+    // subfile it uses, directly or further down, of that name; null when none.
+    TLDSubFile* findSubFileByName(const TString& name) const;
     // ---- script edits (TScriptEdits.cpp): in modes 1 and 2 each change is applied at once into
     // the pending script group, which flushScriptChanges records as one entry (kind 108); in
     // animation mode matrix and colour only override the line for the animation. Indexes count
