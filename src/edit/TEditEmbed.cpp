@@ -166,11 +166,6 @@ bool TEditManagerSession::detachSelection() {
             showMessage(kBadPrefix);
             continue;
         }
-        if (!options.prefix.isEmpty()) {
-            // The file service names detached files after their subfiles only.
-            showMessage("A file name prefix is not supported for detaching yet.");
-            continue;
-        }
         TString folder = options.folder;
         if (!folder.isEmpty() && folder.at(folder.length() - 1) != u'\\')
             folder += TString("\\");
@@ -178,7 +173,7 @@ bool TEditManagerSession::detachSelection() {
         paths.clear();
         bool again = false;
         for (TLDSubFile* s : set) {
-            const TString path = folder + TLDFile::detachFileName(s->subFileName(), s->isPart());
+            const TString path = folder + options.prefix + TLDFile::detachFileName(s->subFileName(), s->isPart());
             if (path.exists()) {
                 TString q("File \"");
                 q += path;
@@ -210,15 +205,22 @@ bool TEditManagerSession::detachSelection() {
             TLDDocUi* outer;
         } yes(ldservices::ui());
         ldservices::setUi(&yes);
-        const bool ok = file->detachSubFiles(set, options.folder, detached, &written);
+        const bool ok = file->detachSubFiles(set, options.folder, detached, &written, options.prefix);
         ldservices::setUi(yes.outer);
         if (!ok || written.size() != set.size()) {
             showMessage("Could not detach the current selection.");
             return false;
         }
     }
+    // With a prefix only the selected references follow, unless the subfiles leave the file:
+    // then every reference to them would be left pointing at nothing.
     std::vector<TLDLineBase*> refs;
-    file->collectRefsTo(set, refs);
+    if (options.prefix.isEmpty() || options.removeFromMPD)
+        file->collectRefsTo(set, refs);
+    else
+        for (TLDLineBase* line : lines)
+            if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
+                refs.push_back(line);
     auto compound = std::make_unique<TChangeList>(this, 0);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
     auto additions = std::make_unique<TChangeList>(this, nkChange87);

@@ -137,9 +137,51 @@ public:
     bool inlineSelection();
     bool makeMainSubFile();
     bool confirmMPDSubFileOp(const TString& question);
+    // ---- moving lines (TEditNesting.cpp): each chain's last line leaves its subfile and a copy
+    // placed as before (absolute matrix, inherited colour resolved) goes to the end of the
+    // current step of the session's subfile; references to oldSubFiles[j] in the copies refer to
+    // newSubFiles[j]. One entry; false when nothing moved.
+    bool moveLinesToTarget(const std::vector<TLDRefChain>& chains, const std::vector<TLDSubFile*>* oldSubFiles,
+                           const std::vector<TLDSubFile*>* newSubFiles);
+    bool moveSelectionToTop();
     // ---- embedding and detaching (TEditEmbed.cpp): the file-level step stays on undo
     bool embedSelection();
     bool detachSelection();
+
+    // ---- session commands (TSessionCommands.cpp): grouping needs an active grouping layer
+    // (reported when asked), ungrouping and ending groups work in modes 1 and 2
+    bool checkGroupingEnabled(bool report);
+    bool newGroupFromSelection();
+    bool endGroupIntoSelection();
+    bool endAllGroups();
+    // Whether every selected line is hidden (false for an empty selection).
+    bool isSelectionHidden();
+    // The dropped hides' lines become the selection when it is empty.
+    bool undoLastHide();
+    bool undoAllHides();
+    // The session's subfile for an empty name or its own (ignoring case), else the first
+    // subfile it uses, directly or further down, of that name; null when none.
+    TLDSubFile* findSubFileByName(const TString& name) const;
+    // ---- script edits (TScriptEdits.cpp): in modes 1 and 2 each change is applied at once into
+    // the pending script group, which flushScriptChanges records as one entry (kind 108); in
+    // animation mode matrix and colour only override the line for the animation. Indexes count
+    // the present lines; -1 or past the end appends, any other negative is refused.
+    bool addToScriptGroup(std::unique_ptr<TChangeList> group);
+    void flushScriptChanges();
+    void clearScriptFlags();
+    TChangeList* scriptGroup() const { return scriptGroup_.get(); }
+    bool scriptMatrixChanged() const { return scriptMatrixChanged_; }
+    bool scriptColorChanged() const { return scriptColorChanged_; }
+    bool setLineMatrix(TLDLineBase* line, const TMatrix& matrix);
+    bool setLineColor(TLDLineBase* line, TLDrawColor* color);
+    int scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text, TLDLineBase** lastLine);
+    bool scriptMoveLine(TLDLineBase* line, int index);
+    bool scriptDeleteLine(TLDLineBase* line);
+    // ---- property dialogs (TPropertyMutations.cpp): the changed parts of the main selected
+    // line as one compound entry (colour, referenced file, placement)
+    void applyLDRefPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                 const TPoint3* centre, bool localPlacement);
+    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
@@ -296,4 +338,10 @@ private:
     int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
     int activeGroupLayer_ = 1;
     std::unique_ptr<THideList> hideList_;
+    // Script edits and property dialogs.
+    void applyScriptGroup(std::unique_ptr<TChangeList> group);
+    void addPlacementChange(TChangeList& compound, const TMatrix& matrix, const TPoint3* centre, bool mainOnly);
+    std::unique_ptr<TChangeList> scriptGroup_;
+    bool scriptMatrixChanged_ = false, scriptColorChanged_ = false, scriptVisibilityChanged_ = false;
+    bool scriptViewChanged_ = false;
 };

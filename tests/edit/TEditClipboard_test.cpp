@@ -158,4 +158,68 @@ TEST(TEditClipboard, FileNamesWithLineBreaksAreNotPastedAsReferences) {
     EXPECT_TRUE(log.contains("File name with a line break skipped")) << log.dump();
 }
 
+
+// A pasted block goes in as one piece: inside the first subfile of a multi-part file the later
+// subfiles move along, every line keeps its window index, steps count on, and undo and redo
+// give the exact bytes back.
+TEST(TEditClipboard, PastedBlockKeepsEveryWindowAndUndoesToTheBytes) {
+    const char* const mpd = "0 FILE main.ldr\n"
+                            "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                            "0 STEP\n"
+                            "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+                            "0 FILE sub.ldr\n"
+                            "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n";
+    const TString block("1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n0 STEP\r\n1 3 0 -72 0 1 0 0 0 1 0 0 0 1 3005.dat");
+    struct Case {
+        const char* name;
+        bool atTarget;
+        std::vector<std::string> main;  // the present lines of main.ldr afterwards
+    };
+    const std::vector<Case> cases = {
+        {"target", true,
+         {"0 FILE main.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat", "0 STEP",
+          "1 3 0 -72 0 1 0 0 0 1 0 0 0 1 3005.dat", "0 STEP", "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"}},
+        {"current step", false,
+         {"0 FILE main.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "0 STEP", "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat",
+          "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat", "0 STEP", "1 3 0 -72 0 1 0 0 0 1 0 0 0 1 3005.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipFixture f;
+        TEditManagerSession* s = f.open("\\m\\b.mpd", mpd);
+        TLDFile* file = s->subFile()->file();
+        std::vector<TLDSubFile*> subFiles;
+        file->getSubFiles(subFiles);
+        ASSERT_EQ(subFiles.size(), 2u);
+        const std::string before = zarvo_test::savedText(file);
+        TPasteTarget target{s->subFile(), 2};
+        ASSERT_TRUE(s->pasteText(block, c.atTarget ? &target : nullptr));
+        if (!c.atTarget) {
+            ASSERT_TRUE(s->finishPastePlacement(false));
+        }
+        EXPECT_EQ(s->historyCount(), 1);
+        std::vector<std::string> got;
+        for (TLDSubFile* sub : subFiles)
+            for (int i = 0; i < sub->lineCount(); ++i) {
+                ASSERT_EQ(sub->lineAt(i)->getIndex(), i);
+                ASSERT_EQ(sub->lineAt(i)->getSubFile(), sub);
+            }
+        TString t;
+        for (int i = 0; i < s->subFile()->lineCount(); ++i)
+            if (s->subFile()->lineAt(i)->getTextState() == tsParsed) {
+                s->subFile()->lineAt(i)->getFileText(t);
+                got.push_back(t.toUtf8());
+            }
+        EXPECT_EQ(got, c.main);
+        subFiles[1]->lineAt(0)->getFileText(t);
+        EXPECT_EQ(t.toUtf8(), "0 FILE sub.ldr");
+        EXPECT_EQ(s->selection()->totalLines(), 3);
+        const std::string after = zarvo_test::savedText(file);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before);
+        ASSERT_TRUE(s->redo());
+        EXPECT_EQ(zarvo_test::savedText(file), after);
+    }
+}
+
 }  // namespace

@@ -203,4 +203,58 @@ TEST(TEditEmbed, DetachStaysInsideTheFolderAndRefuses) {
     EXPECT_EQ(single->lastMessage().toUtf8(), "This operation is only available in a MPD file.");
 }
 
+
+// A prefix names the written files and the references to them; kept in the file only the
+// selected reference follows, taken out of it every reference does (none is left dangling).
+TEST(TEditEmbed, DetachWithAPrefixNamesFilesAndReferences) {
+    const std::string mpd = "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                            "1 1 40 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                            "0 FILE sub.ldr\r\n0 Sub\r\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 inner.ldr\r\n"
+                            "0 FILE inner.ldr\r\n0 Inner\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    struct Case {
+        const char* name;
+        bool removeFromMPD;
+        const char* secondRef;  // the unselected reference afterwards
+    };
+    for (const Case& c : {Case{"kept", false, "sub.ldr"}, Case{"removed", true, "p_sub.ldr"}}) {
+        SCOPED_TRACE(c.name);
+        zarvo_test::TempDir dir;
+        EditFixture f;
+        ScriptedStructureDialogs dialogs;
+        TEditManagerSession* s = f.open("\\m\\pre.mpd", mpd);
+        TLDSubFile* main = s->subFile();
+        const std::vector<std::string> before = present(main);
+        ASSERT_TRUE(s->selection()->selectLine(main->lineAt(1), false, 0));
+        TDetachOptions bad;
+        bad.folder = filetest::internal(dir.path());
+        bad.prefix = TString("a\\b");
+        bad.removeFromMPD = c.removeFromMPD;
+        TDetachOptions options = bad;
+        options.prefix = TString(" p_ ");
+        dialogs.detach = {bad, options};
+        dialogs.answers = {qaYes};
+        ASSERT_TRUE(s->detachSelection());
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{kPrefixRefused});
+        ASSERT_TRUE(std::filesystem::exists(dir.file("p_sub.ldr")));
+        ASSERT_TRUE(std::filesystem::exists(dir.file("p_inner.ldr")));
+        EXPECT_NE(zarvo_test::readBytes(dir.file("p_sub.ldr")).find("p_inner.ldr"), std::string::npos)
+            << "references between the written files follow the prefix";
+        std::vector<std::string> refNames;
+        for (int i = 0; i < main->lineCount(); ++i) {
+            TLDLineBase* line = main->lineAt(i);
+            TString name;
+            if (line->getTextState() != tsParsed || !line->isSubFileRef())
+                continue;
+            line->getRefName(name);
+            name.replaceChar(u'/', u'\\');
+            refNames.push_back(name.fileName().toUtf8());
+        }
+        ASSERT_EQ(refNames.size(), 2u);
+        EXPECT_EQ(refNames[0], "p_sub.ldr");
+        EXPECT_EQ(refNames[1], c.secondRef);
+        EXPECT_TRUE(s->undo());
+        EXPECT_EQ(present(main), before);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <random>
 
 #include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditSelection.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "support/TestSupport.h"
 
@@ -11,7 +13,8 @@ namespace {
 using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
-// Random moves, rotations, recolours, deletions, insertions and replacements over a real model:
+// Random moves, rotations, recolours, deletions, insertions, replacements, pastes, reference
+// dialog changes and script calls over a real model:
 // undoing all of them gives the file as read, byte for byte; redoing all gives the edited file.
 TEST(TEditManagerSession, RandomEditsOnARealModelUndoToTheFileRead) {
     ZARVO_REQUIRE_LDRAW_DATA();
@@ -31,7 +34,7 @@ TEST(TEditManagerSession, RandomEditsOnARealModelUndoToTheFileRead) {
         lines.resize(1 + rng() % std::min<size_t>(lines.size(), 6));
         s->selection()->selectLines(lines, false, 0);
         const int before = s->historyCount();
-        switch (rng() % 6) {
+        switch (rng() % 9) {
         case 0: {
             TMatrix m;
             m.translate(double(int(rng() % 41) - 20), -8, 10);
@@ -56,9 +59,34 @@ TEST(TEditManagerSession, RandomEditsOnARealModelUndoToTheFileRead) {
             s->insertLines(std::move(add), int(rng() % (s->subFile()->lineCount() + 1)));
             break;
         }
-        default:
+        case 5:
             s->replaceSelectedParts(brick, rng() % 2 ? f.docs.getColor(4) : nullptr);
             break;
+        case 6: {
+            TPasteTarget target{s->subFile(), int(rng() % (s->subFile()->lineCount() + 1))};
+            s->pasteText(s->selectionClipboardText(), &target);
+            break;
+        }
+        case 7: {
+            TSelItem* main = s->selection()->mainItem();
+            if (!main || !main->line() || !main->line()->isSubFileRef())
+                break;
+            TMatrix m = *main->line()->getMatrix();
+            m.translate(0, -8, double(int(rng() % 21) - 10));
+            s->applyLDRefPropsMutation(TString(rng() % 2 ? "3005.dat" : "s/3004.dat"), m, int(rng() % 16), nullptr,
+                                       rng() % 2 == 0);
+            break;
+        }
+        default: {
+            s->clearScriptFlags();
+            s->scriptAddNewLines(s->subFile(), int(rng() % 8) - 1, TString("1 3 0 -48 0 1 0 0 0 1 0 0 0 1 3003.dat"),
+                                 nullptr);
+            s->scriptMoveLine(lines.front(), int(rng() % 12));
+            if (lines.size() > 1)
+                s->scriptDeleteLine(lines.back());
+            s->flushScriptChanges();
+            break;
+        }
         }
         committed += s->historyCount() - before;
     }

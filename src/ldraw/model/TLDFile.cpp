@@ -202,6 +202,67 @@ int TLDFile::insertLine(std::unique_ptr<TLDLineBase> owned, int pos, bool discar
     return pos;
 }
 
+int TLDFile::insertLines(TLDSubFile* s, int pos, std::vector<std::unique_ptr<TLDLineBase>>& lines,
+                         bool discardText) {
+    lines.erase(std::remove(lines.begin(), lines.end(), nullptr), lines.end());
+    if (lines.empty())
+        return -1;
+    if (!s) {
+        logShouldNotHappen("TLDFile::insertLines");
+        return -1;
+    }
+    const int count = s->lineCount();
+    if (pos < 0 || pos > count)
+        pos = count;
+    int base;
+    if (s->firstIndex() < 0)
+        base = lineCount();
+    else if (count == 0)
+        base = clampEmptyWindowStart(s, s->firstIndex());
+    else
+        base = s->firstIndex();
+    const int flat = std::clamp(base + pos, 0, lineCount());
+    const int n = int(lines.size());
+    std::vector<TLDLineBase*> raw;
+    raw.reserve(lines.size());
+    TLDChange change;
+    change.kind = ckInserted;
+    change.file = this;
+    change.subFile = s;
+    const int windowStart = s->firstIndex() < 0 || count == 0 ? flat : s->firstIndex();
+    for (int k = 0; k < n; ++k) {
+        TLDLineBase* line = lines[size_t(k)].get();
+        line->subFile = s;
+        line->file = this;
+        raw.push_back(line);
+        change.line = line;
+        change.from = change.to = flat + k - windowStart;
+        tellBefore(change);
+    }
+    lines_.insert(lines_.begin() + flat, std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    lines.clear();
+    placeBlockInWindow(flat, s, n);
+    for (TLDLineBase* line : raw) {
+        change.line = line;
+        change.from = change.to = line->index;
+        tellAfter(change);
+        if (discardText)
+            line->clearText();
+    }
+    return raw.front()->index;
+}
+
+void TLDFile::placeBlockInWindow(int index, TLDSubFile* owner, int count) {
+    auto shift = [&](const std::vector<std::unique_ptr<TLDSubFile>>& list) {
+        for (const auto& s : list)
+            if (s.get() != owner && s->firstIndex() >= index)
+                s->firstIndex_ += count;
+    };
+    shift(subFiles_);
+    shift(removedSubFiles_);
+    owner->growWindowBy(index, count);
+}
+
 int TLDFile::addLineAfter(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText,
                           bool frontWithoutAnchor) {
     if (!line || !line->subFile) {

@@ -79,6 +79,11 @@ public:
     // The file takes the line over; a line it can not place (-1) is deleted.
     void insertAt(int index, std::unique_ptr<TLDLineBase> line, bool raw);
     int insertLine(std::unique_ptr<TLDLineBase> line, int pos, bool discardText);
+    // insertLine for many lines placed one after the other from pos on, moving the line array
+    // once: the hooks hear every line before the block goes in and every line after. Takes
+    // the lines (null entries skipped); answers the window index of the first, -1 for none.
+    int insertLines(TLDSubFile* subFile, int pos, std::vector<std::unique_ptr<TLDLineBase>>& lines,
+                    bool discardText);
     int addLineAfter(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText,
                      bool frontWithoutAnchor);
     int addLineBefore(std::unique_ptr<TLDLineBase> line, TLDLineBase* anchor, bool discardText);
@@ -181,9 +186,11 @@ public:
     // when the user confirms. References between the written files follow the new names. The
     // subfiles stay here (detached lists them, the caller removes them). False when nothing
     // could be tried (no subfiles, not ready, inside an archive, a subfile not loaded or of
-    // another file).
+    // another file). A prefix goes in front of every file name (its folder separators and
+    // invalid characters replaced by "_").
     bool detachSubFiles(const std::vector<TLDSubFile*>& subFiles, const TString& folder,
-                        std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames = nullptr);
+                        std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames = nullptr,
+                        const TString& prefix = TString());
     // Moves one subfile out into a loose file in folder, named as detachSubFiles names it: the
     // file is written (an existing one replaced only when the user confirms), taken over by the
     // library, the other subfiles reference it there and the subfile is removed from here.
@@ -275,6 +282,7 @@ private:
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;
     // Lets the windows follow a line put at flat index index.
     void placeInWindow(int index, TLDLineBase* line);
+    void placeBlockInWindow(int index, TLDSubFile* owner, int count);
     // Moves the line at flat index from to flat index to; the lines between shift by one.
     void moveFlat(int from, int to);
     int indexOfLine(const TLDLineBase* line) const;  // flat index, -1 when not in the file

@@ -164,7 +164,8 @@ TString TLDFile::detachFileName(const TString& subFileName, bool isPart) {
 }
 
 bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString& folderIn,
-                             std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames) {
+                             std::vector<TLDSubFile*>& detached, std::vector<TString>* writtenNames,
+                             const TString& prefixIn) {
     if (list.empty() || !ready_ || locationIsArchive_)
         return false;
     for (const TLDSubFile* s : list)
@@ -176,9 +177,13 @@ bool TLDFile::detachSubFiles(const std::vector<TLDSubFile*>& list, const TString
         folder += TString("\\");
 
     // One name per subfile, unique within this detach (ignoring case).
+    TString prefix = prefixIn;
+    prefix.replaceChar(u'/', u'_');
+    prefix.replaceChar(u'\\', u'_');
+    prefix.fixFileName(u'_');
     std::vector<TString> names;
     for (const TLDSubFile* s : list) {
-        TString name = detachFileName(s->subFileName(), s->isPart());
+        TString name = prefix + detachFileName(s->subFileName(), s->isPart());
         const TString base = name.fileBaseName();
         const TString ext = name.fileExt(0, true);
         for (int n = 1; std::any_of(names.begin(), names.end(), [&](const TString& t) { return t.equals(name, true); });

@@ -64,6 +64,18 @@ void TLDSubFile::growWindow(int flatIndex, TLDLineBase* line) {
     refreshHeader();
 }
 
+void TLDSubFile::growWindowBy(int flatIndex, int count) {
+    if (lineCount_ == 0)
+        firstIndex_ = flatIndex;
+    lineCount_ += count;
+    const int from = std::max(0, flatIndex - firstIndex_);
+    for (int i = from; i < lineCount_; ++i)
+        file_->lineAt(firstIndex_ + i)->index = i;
+    for (int i = 0; i < count; ++i)
+        headerInfo_.lineArrived(file_->lineAt(flatIndex + i));
+    refreshHeader();
+}
+
 void TLDSubFile::shrinkWindow(int n, int fromIndex) {
     lineCount_ = std::max(0, lineCount_ - n);
     for (int i = std::max(0, fromIndex); i < lineCount_; ++i)
@@ -322,6 +334,37 @@ bool TLDSubFile::insertClone(std::unique_ptr<TLDLineBase> owned, TLDrawColor* co
     colorApplied = line->getColor() == color;
     trackInsertedStep(line, pos, append, stepOut);
     return true;
+}
+
+int TLDSubFile::insertClones(std::vector<std::unique_ptr<TLDLineBase>> lines, TLDInsertPos& pos, bool append,
+                             int& stepOut, std::vector<TLDLineBase*>* added) {
+    if (refuseEdit(this, "TLDSubFile::insertClones"))
+        return 0;
+    resolveInsertStep(pos, append, stepOut);
+    int index;
+    if (append) {
+        index = getStepInsertIndex(pos.first);
+    } else {
+        index = pos.first;
+        if (index == 0 && fileLine_)
+            index = 1;
+    }
+    std::vector<TLDLineBase*> placed;
+    placed.reserve(lines.size());
+    for (const auto& line : lines)
+        if (line)
+            placed.push_back(line.get());
+    if (file_->insertLines(this, index, lines, true) < 0)
+        return 0;
+    for (TLDLineBase* line : placed) {
+        if (added)
+            added->push_back(line);
+        if (!append)
+            pos.first = line->index + 1;
+        trackInsertedStep(line, pos, append, stepOut);
+    }
+    changed(true, true);
+    return int(placed.size());
 }
 
 bool TLDSubFile::insertCopy(const TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,

@@ -215,6 +215,10 @@ public:
     // Inserts the line; added gets it, colorApplied whether its colour is the one given.
     bool insertClone(std::unique_ptr<TLDLineBase> line, TLDrawColor* color, TLDInsertPos& pos, bool append,
                      int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
+    // insertClone for many lines placed one after the other, moving the file's line array once;
+    // added gets them in order. Answers how many went in.
+    int insertClones(std::vector<std::unique_ptr<TLDLineBase>> lines, TLDInsertPos& pos, bool append, int& stepOut,
+                     std::vector<TLDLineBase*>* added);
     // insertClone of a clone of the source placed with the matrix and colour (TLDLineBase::duplicate);
     // the source stays where it is.
     bool insertCopy(const TLDLineBase* source, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
@@ -621,6 +625,7 @@ private:
 
     // The window, kept right by the owning file.
     void growWindow(int flatIndex, TLDLineBase* line);
+    void growWindowBy(int flatIndex, int count);
     void shrinkWindow(int n, int fromIndex = 0);  // lines before fromIndex keep their numbers
     void renumberLines(TLDLineBase* line);
 

@@ -23,26 +23,26 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
     if (!canAddLines() || texts.count() == 0)
         return 0;
     TLogContext log("LDraw lines paste");
-    int count = 0;
+    // Parsed and checked first, then placed as one block.
+    std::vector<std::unique_ptr<TLDLineBase>> parsed;
+    parsed.reserve(size_t(texts.count()));
+    TString rest;
     for (int i = 0; i < texts.count(); ++i) {
         const TString& text = texts[i];
-        TString rest;
         std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, text, rest);
-        bool placed = false;
+        // A line its own parse refused would become valid once its text is regenerated.
         if (line) {
             line->parseText(rest, true, &log);
-            // A line its own parse refused would become valid once its text is regenerated.
-            if (line->getTextState() != tsMalformed && isLineAllowed(line.get(), !append, nullptr)) {
-                bool colorApplied = false;
-                placed = insertClone(std::move(line), nullptr, pos, append, stepOut, &added, colorApplied);
-                if (placed)
-                    ++count;
-            }
+            if (line->getTextState() == tsMalformed || !isLineAllowed(line.get(), !append, nullptr))
+                line.reset();
         }
-        if (!placed)
+        if (line)
+            parsed.push_back(std::move(line));
+        else
             logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s",
                        text.toUtf8().c_str());
     }
+    int count = parsed.empty() ? 0 : insertClones(std::move(parsed), pos, append, stepOut, &added);
 
     TClipboardOptions fresh;
     fresh.setFresh();

@@ -1,0 +1,158 @@
+// What the reference and marker property dialogs change: the parts of the main selected line
+// that differ from the dialog's values, with the placement of the selection, as one compound
+// entry (colour, referenced file, properties, placement in that order).
+#include <memory>
+
+#include "app/TNotifyKinds.h"
+#include "edit/TChangeItems.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TMarkerMetaLine.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+// The name and permanence of a marker.
+class TMarkerPropsMutation : public TLineItem {
+public:
+    TMarkerPropsMutation(TMarkerMetaLine* line, const TString& name, bool isTemp)
+        : TLineItem(line), oldName_(line->name), newName_(name), oldTemp_(line->isTemp), newTemp_(isTemp) {}
+    void apply() override { set(newName_, newTemp_); }
+    bool revert() override {
+        set(oldName_, oldTemp_);
+        restoreState();
+        return true;
+    }
+    TLDLineBase* getTarget() const override { return line_; }
+    size_t memoryBytes() const override { return sizeof(*this); }
+
+private:
+    void set(const TString& name, bool isTemp) {
+        auto* marker = static_cast<TMarkerMetaLine*>(line_);
+        TLDChangeApplyScope quiet(*line_->getFile());
+        TLDLineWrite write(*line_, ckContent);
+        marker->name = name;
+        marker->isTemp = isTemp;
+        line_->markChanged();
+    }
+    TString oldName_, newName_;
+    bool oldTemp_, newTemp_;
+};
+
+void nest(TChangeList& compound, std::unique_ptr<TChangeList> group) {
+    compound.addItem(std::make_unique<TChangeGroupRef>(std::move(group)));
+}
+
+}  // namespace
+
+// The selection placed so that the main line gets matrix (the others keep their placement
+// relative to it), or the main line alone; the centre follows when one is given.
+void TEditManagerSession::addPlacementChange(TChangeList& compound, const TMatrix& matrix, const TPoint3* centre,
+                                             bool mainOnly) {
+    TLDLineBase* main = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
+    auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
+    if (mainOnly) {
+        if (main && main->getMatrix())
+            group->addItem(std::make_unique<TLineMatrixMutation>(main, matrix));
+    } else if (main && main->getMatrix()) {
+        // Carries the main line's placement onto matrix: R = T(-p0) * RA^T * RM * T(pM).
+        const TMatrix& a = *main->getMatrix();
+        TMatrix r;
+        const TPoint3 p0 = a.pos();
+        r.translate(-p0.x, -p0.y, -p0.z);
+        TMatrix ra;
+        ra.setRotFrom(a);
+        ra.transposeRot();
+        r.mul(r, ra);
+        TMatrix rm;
+        rm.setRotFrom(matrix);
+        r.mul(r, rm);
+        const TPoint3 pm = matrix.pos();
+        r.translate(pm.x, pm.y, pm.z);
+        std::vector<TLDLineBase*> lines;
+        selection_->collectLines(lines);
+        for (TLDLineBase* line : lines) {
+            if (!line->getMatrix() || line->getTextState() != tsParsed)
+                continue;
+            TMatrix placed = line == main ? matrix : *line->getMatrix() * r;
+            group->addItem(std::make_unique<TLineMatrixMutation>(line, placed));
+        }
+        if (centre || selection_->hasCustomCenter())
+            group->addSelCenterItem(centre ? *centre : matrix.pos());
+    }
+    if (group->count() > 0)
+        nest(compound, std::move(group));
+    setInsertFromMatrix(matrix, false);
+}
+
+void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, const TMatrix& matrix, int colorCode,
+                                                  const TPoint3* centre, bool localPlacement) {
+    if (!checkEditAllowed(false, true, true))
+        return;
+    selection_->recount();
+    TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
+    if (selection_->totalLines() == 0 || !line)
+        return;
+    if (!line->isSubFileRef()) {
+        logShouldNotHappen("TEditManagerSession::applyLDRefPropsMutation");
+        return;
+    }
+    auto compound = std::make_unique<TChangeList>(this, 0);
+    TLDLibraryLink* lib = ldservices::library();
+    // Colour.
+    TLDrawColor* current = line->getColor();
+    const int currentCode = lib && current ? lib->colorCode(current) : 16;
+    if (currentCode != colorCode && lib) {
+        if (TLDrawColor* color = lib->getColor(colorCode)) {
+            auto group = std::make_unique<TChangeList>(this, nkChangeColor);
+            group->addColorItem(line, color);
+            nest(*compound, std::move(group));
+        }
+    }
+    // Referenced file.
+    TString fileName = fileNameIn;
+    fileName.setPathDelim(true);
+    TString oldName;
+    line->getRefName(oldName);
+    if (!fileName.equals(oldName) && lib && line->getFile()) {
+        TString found;
+        TLDSubFile* target = lib->getSubFile(fileName, line->getFile()->path(), line->getSubFile(), found, true, false);
+        if (target && (target == line->getSubFile() || target->dependsOn(line->getSubFile(), true))) {
+            showMessage("Can not insert, this would result in a circular reference.");
+        } else if (target) {
+            auto group = std::make_unique<TChangeList>(this, nkChange90);
+            group->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
+            nest(*compound, std::move(group));
+        }
+    }
+    addPlacementChange(*compound, matrix, centre, localPlacement);
+    commitChange(std::move(compound));
+}
+
+void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix,
+                                                   const TPoint3& centre) {
+    if (!checkEditAllowed(false, true, true))
+        return;
+    selection_->recount();
+    TLDLineBase* line = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
+    if (selection_->totalLines() == 0 || !line)
+        return;
+    auto* marker = dynamic_cast<TMarkerMetaLine*>(line);
+    if (!marker) {
+        logShouldNotHappen("TEditManagerSession::applyMarkerPropsMutation");
+        return;
+    }
+    auto compound = std::make_unique<TChangeList>(this, 0);
+    if (!name.equals(marker->name) || isStatic == marker->isTemp) {
+        auto group = std::make_unique<TChangeList>(this, 0);
+        group->addItem(std::make_unique<TMarkerPropsMutation>(marker, name, !isStatic));
+        nest(*compound, std::move(group));
+    }
+    addPlacementChange(*compound, matrix, &centre, false);
+    commitChange(std::move(compound));
+}

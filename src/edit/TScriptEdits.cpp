@@ -1,0 +1,174 @@
+// Changes made by scripts. In normal and nested mode each one is a small group applied at once
+// and collected into the pending script group; flushScriptChanges records that group as one
+// history entry when the script call returns. In animation mode a change only overrides the
+// line's placement or colour for the animation and never enters the history.
+#include <memory>
+
+#include "app/TNotifyKinds.h"
+#include "edit/TChangeItems.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TStringList.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
+
+// The window index of the n-th present line; n < 0 or past the present lines: the end.
+int presentLineIndex(const TLDSubFile* subFile, int n) {
+    if (n < 0)
+        return -1;
+    int seen = 0;
+    for (int i = 0; i < subFile->lineCount(); ++i) {
+        if (subFile->lineAt(i)->getTextState() != tsParsed)
+            continue;
+        if (seen++ == n)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool TEditManagerSession::addToScriptGroup(std::unique_ptr<TChangeList> group) {
+    if (!group)
+        return false;
+    if (!scriptGroup_)
+        scriptGroup_ = std::make_unique<TChangeList>(this, nkChangeScriptGroup);
+    scriptGroup_->addItem(std::make_unique<TChangeGroupRef>(std::move(group)));
+    return true;
+}
+
+// The group goes into the pending script group and is applied (posting its kind) right away.
+void TEditManagerSession::applyScriptGroup(std::unique_ptr<TChangeList> group) {
+    TChangeList* raw = group.get();
+    addToScriptGroup(std::move(group));
+    raw->redo();
+}
+
+void TEditManagerSession::flushScriptChanges() {
+    if (scriptGroup_) {
+        std::unique_ptr<TChangeList> group = std::move(scriptGroup_);
+        TChangeList* raw = group.get();
+        pushAppliedChange(std::move(group));
+        raw->postNotification(true);
+    }
+    if (scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_)
+        if (subFile_)
+            subFile_->changed(true, true);
+}
+
+void TEditManagerSession::clearScriptFlags() {
+    scriptMatrixChanged_ = scriptColorChanged_ = scriptVisibilityChanged_ = scriptViewChanged_ = false;
+}
+
+bool TEditManagerSession::setLineMatrix(TLDLineBase* line, const TMatrix& matrix) {
+    if (!line || !line->getMatrix())
+        return false;
+    if (intMode_ == imAnimation) {
+        line->trackMatrix(matrix);
+    } else if (editsModel(intMode_)) {
+        auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
+        group->addItem(std::make_unique<TLineMatrixMutation>(line, matrix));
+        applyScriptGroup(std::move(group));
+    } else {
+        return false;
+    }
+    scriptMatrixChanged_ = true;
+    return true;
+}
+
+bool TEditManagerSession::setLineColor(TLDLineBase* line, TLDrawColor* color) {
+    if (!line || !color)
+        return false;
+    if (intMode_ == imAnimation) {
+        if (line->trackColor(color))
+            scriptColorChanged_ = true;
+        return true;
+    }
+    if (!editsModel(intMode_))
+        return false;
+    if (line->getColor() != color) {
+        auto group = std::make_unique<TChangeList>(this, nkChangeColor);
+        group->addColorItem(line, color);
+        applyScriptGroup(std::move(group));
+        scriptColorChanged_ = true;
+    }
+    return true;
+}
+
+int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text,
+                                           TLDLineBase** lastLine) {
+    if (lastLine)
+        *lastLine = nullptr;
+    if (!editsModel(intMode_) || !subFile || index < -1)
+        return 0;
+    TStringList texts;
+    editclip::splitText(text, texts);
+    TLDInsertPos pos;
+    const int at = presentLineIndex(subFile, index);
+    const bool append = at < 0;
+    pos.first = append ? 0 : at;
+    int step = getCurStep();
+    pos.step = step;
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    int added = 0;
+    {
+        // The lines enter deleted; the group's items bring them in.
+        TLDChangeApplyScope quiet(*subFile->file());
+        for (int i = 0; i < texts.count(); ++i) {
+            TLDLineBase* line = subFile->addNewLine(texts[i], pos, append);
+            if (!line)
+                continue;
+            line->setSuppressed(true, true, true);
+            group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+            ++added;
+            if (line->getMetaID() == metaStep)
+                ++step;
+            if (lastLine)
+                *lastLine = line;
+        }
+    }
+    if (added > 0)
+        applyScriptGroup(std::move(group));
+    if (subFile == subFile_ && added > 0)
+        setCurStep(step, false);
+    return added;
+}
+
+bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
+    if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
+        return false;
+    TLDSubFile* owner = line->getSubFile();
+    std::unique_ptr<TLDLineBase> copy = line->duplicate(nullptr, owner, nullptr, dmClone);
+    if (!copy)
+        return false;
+    TLDLineBase* raw = copy.get();
+    TLDInsertPos pos;
+    const int at = presentLineIndex(owner, index);
+    pos.first = at < 0 ? owner->getEditableCount() : at;
+    {
+        TLDChangeApplyScope quiet(*owner->file());
+        if (owner->addOrInsLine(pos, std::move(copy), false, true) < 0)
+            return false;
+        // The replacement brings it in.
+        raw->setSuppressed(true, true, true);
+    }
+    auto group = std::make_unique<TChangeList>(this, nkChangePaste);
+    group->addItem(std::make_unique<TLineReplaceMutation>(line, raw));
+    applyScriptGroup(std::move(group));
+    return true;
+}
+
+bool TEditManagerSession::scriptDeleteLine(TLDLineBase* line) {
+    if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
+        return false;
+    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
+    applyScriptGroup(std::move(group));
+    return true;
+}

@@ -1,0 +1,94 @@
+// The reference and marker property dialogs' changes: only the parts that differ, as one
+// compound entry that one undo takes back to the bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/TNotifyKinds.h"
+#include "edit/EditFixture.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "ldraw/meta/TMarkerMetaLine.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "support/LogCapture.h"
+#include "support/ShouldNotHappenWatch.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+
+const char* const kModel = "0 model\n"
+                           "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                           "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
+
+std::string fileText(const TLDLineBase* line) {
+    TString t;
+    line->getFileText(t);
+    return t.toUtf8();
+}
+
+// The kinds of the groups the compound entry holds, in order.
+std::vector<int> nestedKinds(TChangeList* compound) {
+    std::vector<int> out;
+    for (int i = 0; i < compound->count(); ++i)
+        if (auto* ref = dynamic_cast<TChangeGroupRef*>(compound->itemAt(i)))
+            out.push_back(ref->group()->kind());
+    return out;
+}
+
+TEST(TPropertyMutations, ReferenceDialogCommitsOnlyWhatChanged) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TLDSubFile* sub = s->subFile();
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_TRUE(s->selection()->selectLines({placed[0], placed[1]}, false, 0));
+    const std::string before = zarvo_test::savedText(sub->file());
+    const TMatrix same = *placed[0]->getMatrix();
+
+    // Nothing changed: one entry all the same, holding the placement.
+    s->applyLDRefPropsMutation(TString("3001.dat"), same, 4, nullptr, false);
+    ASSERT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(nestedKinds(s->historyAt(0)), std::vector<int>{nkChangeTransform});
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
+
+    // Colour, file (typed with "/") and a move: the second line keeps its offset.
+    TMatrix moved = same;
+    moved.setPos(TPoint3{100, 0, 0});
+    s->applyLDRefPropsMutation(TString("s/3002.dat"), moved, 2, nullptr, false);
+    ASSERT_EQ(s->historyCount(), 2);
+    EXPECT_EQ(nestedKinds(s->historyAt(1)), (std::vector<int>{nkChangeColor, nkChange90, nkChangeTransform}));
+    EXPECT_EQ(fileText(placed[0]), "1 2 100 0 0 1 0 0 0 1 0 0 0 1 s\\3002.dat");
+    EXPECT_EQ(fileText(placed[1]), "1 14 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+    ASSERT_TRUE(s->undo());
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
+
+    // Local placement moves the main line alone.
+    s->applyLDRefPropsMutation(TString("3001.dat"), moved, 4, nullptr, true);
+    EXPECT_EQ(fileText(placed[0]), "1 4 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(fileText(placed[1]), "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+}
+
+// A main line of the wrong kind logs and changes nothing; view mode refuses with its message.
+TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    ASSERT_TRUE(s->selection()->selectLines({placed[0]}, false, 0));
+    {
+        zarvo_test::ExpectShouldNotHappen expected;
+        zarvo_test::LogCapture log;
+        s->applyMarkerPropsMutation(TString("m"), true, TMatrix(), TPoint3{0, 0, 0});
+        EXPECT_TRUE(log.contains("TEditManagerSession::applyMarkerPropsMutation"));
+    }
+    s->setIntMode(imView);
+    s->applyLDRefPropsMutation(TString("3002.dat"), TMatrix(), 1, nullptr, false);
+    EXPECT_EQ(s->historyCount(), 0);
+    EXPECT_EQ(fileText(placed[0]), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Script edits: everything one script call changes is one undo entry; indexes count present
+// lines; modes that do not edit refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/TNotifyKinds.h"
+#include "edit/EditFixture.h"
+#include "edit/TEditManagerSession.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+
+const char* const kModel = "0 model\n"
+                           "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                           "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+                           "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n";
+
+std::vector<std::string> present(TLDSubFile* s) {
+    std::vector<std::string> out;
+    TString t;
+    for (int i = 0; i < s->lineCount(); ++i)
+        if (s->lineAt(i)->getTextState() == tsParsed) {
+            s->lineAt(i)->getFileText(t);
+            out.push_back(t.toUtf8());
+        }
+    return out;
+}
+
+TLDLineBase* presentAt(TLDSubFile* s, int n) {
+    for (int i = 0; i < s->lineCount(); ++i)
+        if (s->lineAt(i)->getTextState() == tsParsed && n-- == 0)
+            return s->lineAt(i);
+    return nullptr;
+}
+
+// Adds, a move, a matrix and a delete in one call: applied at once, one entry after the
+// flush, one undo back to the bytes, one redo to the result.
+TEST(TScriptEdits, OneScriptCallIsOneUndoEntry) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TLDSubFile* sub = s->subFile();
+    const std::string before = zarvo_test::savedText(sub->file());
+    s->clearScriptFlags();
+    TLDLineBase* last = nullptr;
+    EXPECT_EQ(s->scriptAddNewLines(sub, 1, TString("1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n0 STEP"),
+                                   &last),
+              2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getMetaID(), metaStep);
+    EXPECT_EQ(present(sub)[1], "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat");
+    EXPECT_EQ(present(sub)[2], "0 STEP");
+    TLDLineBase* moved = presentAt(sub, 5);  // 3002
+    ASSERT_TRUE(s->scriptMoveLine(moved, 0));
+    EXPECT_EQ(present(sub)[0], "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat");
+    TMatrix m;
+    m.setPos(TPoint3{10, 20, 30});
+    ASSERT_TRUE(s->setLineMatrix(presentAt(sub, 2), m));
+    ASSERT_TRUE(s->scriptDeleteLine(presentAt(sub, 4)));
+    EXPECT_TRUE(s->scriptMatrixChanged());
+    EXPECT_EQ(s->historyCount(), 0) << "nothing recorded before the flush";
+    ASSERT_NE(s->scriptGroup(), nullptr);
+    s->flushScriptChanges();
+    EXPECT_EQ(s->scriptGroup(), nullptr);
+    ASSERT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(s->historyAt(0)->kind(), nkChangeScriptGroup);
+    const std::string after = zarvo_test::savedText(sub->file());
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), after);
+}
+
+// -1 and an index past the present lines append; other negatives and view mode refuse and
+// change nothing.
+TEST(TScriptEdits, IndexesAndModes) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TLDSubFile* sub = s->subFile();
+    const TString line("1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat");
+    for (int index : {-1, 99}) {
+        EXPECT_EQ(s->scriptAddNewLines(sub, index, line, nullptr), 1);
+        EXPECT_EQ(present(sub).back(), line.toUtf8());
+    }
+    const std::vector<std::string> kept = present(sub);
+    EXPECT_EQ(s->scriptAddNewLines(sub, -2, line, nullptr), 0);
+    s->setIntMode(imView);
+    EXPECT_EQ(s->scriptAddNewLines(sub, 0, line, nullptr), 0);
+    EXPECT_FALSE(s->scriptDeleteLine(presentAt(sub, 1)));
+    EXPECT_FALSE(s->setLineMatrix(presentAt(sub, 1), TMatrix()));
+    EXPECT_EQ(present(sub), kept);
+    s->setIntMode(imNormal);
+    s->flushScriptChanges();
+    EXPECT_EQ(s->historyCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The session's grouping, hiding and lookup commands: their guards and messages, one undo
+// entry per grouping command, and the lookup by name for scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit/EditFixture.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
+#include "edit/THiddenLines.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+
+const char* const kMpd = "0 FILE main.ldr\r\n"
+                         "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                         "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
+                         "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                         "0 FILE Wheel.ldr\r\n"
+                         "1 2 80 0 0 1 0 0 0 1 0 0 0 1 Axle.ldr\r\n"
+                         "0 FILE Axle.ldr\r\n"
+                         "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n";
+
+struct Fixture : EditFixture {
+    Fixture() { setGroupManager(&groups); }
+    ~Fixture() {
+        sessions.clear();
+        setGroupManager(nullptr);
+    }
+    TEditManagerSession* openBound() {
+        TEditManagerSession* s = open("\\m\\g.mpd", kMpd);
+        s->subFile()->setSession(s, dkModel);
+        return s;
+    }
+    TGroupManager groups;
+};
+
+// Without a group manager grouping refuses with its message; with one, grouping and ending the
+// groups are one entry each and undo gives the bytes back.
+TEST(TSessionCommands, GroupingRefusesWithoutGroupsAndUndoesToTheBytes) {
+    Fixture f;
+    TEditManagerSession* s = f.openBound();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    ASSERT_EQ(placed.size(), 3u);
+    ASSERT_TRUE(s->selection()->selectLines({placed[0], placed[2]}, false, 0));
+    setGroupManager(nullptr);
+    EXPECT_FALSE(s->newGroupFromSelection());
+    EXPECT_EQ(s->lastMessage().toUtf8(), "Grouping is currently disabled, choose an active layer to enable it.");
+    EXPECT_EQ(s->historyCount(), 0);
+    setGroupManager(&f.groups);
+    ASSERT_TRUE(s->newGroupFromSelection());
+    EXPECT_EQ(s->historyCount(), 1);
+    EXPECT_NE(zarvo_test::savedText(file), before);
+    ASSERT_EQ(s->selection()->count(), 1);
+    EXPECT_NE(s->selection()->itemAt(0)->nested, nullptr);
+    ASSERT_TRUE(s->endAllGroups());
+    EXPECT_EQ(s->historyCount(), 2);
+    EXPECT_EQ(s->selection()->count(), 0);
+    ASSERT_TRUE(s->undo());
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    s->setIntMode(imView);
+    EXPECT_FALSE(s->endAllGroups());
+    EXPECT_FALSE(s->endGroupIntoSelection());
+}
+
+// Hiding asked through the session: the selection counts as hidden once every line is; the
+// last hide undone brings its lines back as the selection.
+TEST(TSessionCommands, HiddenSelectionAndUndoLastHide) {
+    Fixture f;
+    TEditManagerSession* s = f.openBound();
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    EXPECT_FALSE(s->isSelectionHidden()) << "nothing selected";
+    ASSERT_TRUE(s->selection()->selectLines({placed[0]}, false, 0));
+    EXPECT_FALSE(s->isSelectionHidden());
+    ASSERT_TRUE(s->hideList()->hideSelection());
+    ASSERT_TRUE(s->selection()->selectLines({placed[0]}, false, 0));
+    EXPECT_TRUE(s->isSelectionHidden());
+    s->selection()->clear(srRemovedFew);
+    ASSERT_TRUE(s->undoLastHide());
+    EXPECT_FALSE(s->hideList()->isHidden(placed[0]));
+    EXPECT_EQ(s->selection()->totalLines(), 1);
+    EXPECT_FALSE(s->undoAllHides()) << "no hide left";
+}
+
+TEST(TSessionCommands, FindSubFileByNameIgnoresCaseAndLooksDown) {
+    Fixture f;
+    TEditManagerSession* s = f.openBound();
+    std::vector<TLDSubFile*> subFiles;
+    s->subFile()->file()->getSubFiles(subFiles);
+    ASSERT_EQ(subFiles.size(), 3u);
+    EXPECT_EQ(s->findSubFileByName(TString()), s->subFile());
+    EXPECT_EQ(s->findSubFileByName(TString("MAIN.LDR")), s->subFile());
+    EXPECT_EQ(s->findSubFileByName(TString("wheel.ldr")), subFiles[1]);
+    EXPECT_EQ(s->findSubFileByName(TString("AXLE.ldr")), subFiles[2]) << "used further down";
+    EXPECT_EQ(s->findSubFileByName(TString("none.ldr")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A line reached through a reference moves to the top placed as before, its inherited colour
+// the reference's; a top-level line moves to the end of the current step. Undo gives the
+// bytes back.
+TEST(TEditNesting, MoveLinesToTheTopKeepTheirPlaceAndUndo) {
+    Fixture f;
+    TEditManagerSession* s = f.openBound();
+    TLDFile* file = s->subFile()->file();
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    const std::string before = zarvo_test::savedText(file);
+    TLDLineBase* wheelRef = s->subFile()->lineAt(2);
+    TLDLineBase* axleRef = subFiles[1]->lineAt(1);
+    ASSERT_TRUE(wheelRef->isSubFileRef());
+    TLDRefChain chain;
+    chain.add(wheelRef);
+    chain.add(axleRef);
+    ASSERT_TRUE(s->moveLinesToTarget({chain}, nullptr, nullptr));
+    EXPECT_EQ(s->historyCount(), 1);
+    EXPECT_NE(axleRef->getTextState(), tsParsed) << "it left the wheel";
+    ASSERT_EQ(s->selection()->totalLines(), 1);
+    TLDLineBase* moved = s->selection()->itemAt(0)->last();
+    EXPECT_EQ(moved->getSubFile(), s->subFile());
+    TString t;
+    moved->getFileText(t);
+    // Wheel placed at (0,-24,0): the axle at (80,0,0) in the wheel lands at (80,-24,0); colour 2 stays.
+    EXPECT_EQ(t.toUtf8(), "1 2 80 -24 0 1 0 0 0 1 0 0 0 1 Axle.ldr");
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    // A colour-16 line takes the colour of the reference that leads to it.
+    TLDRefChain inner;
+    inner.add(s->subFile()->lineAt(2));
+    inner.add(subFiles[1]->lineAt(1));
+    TLDRefChain deepest = inner;
+    deepest.add(subFiles[2]->lineAt(1));
+    ASSERT_TRUE(s->moveLinesToTarget({deepest}, nullptr, nullptr));
+    s->selection()->itemAt(0)->last()->getFileText(t);
+    EXPECT_EQ(t.toUtf8(), "1 2 80 -24 0 1 0 0 0 1 0 0 0 1 3004.dat");
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    // The selection's top-level line goes to the end of the (only) step.
+    ASSERT_TRUE(s->selection()->selectLines({s->subFile()->lineAt(1)}, false, 0));
+    ASSERT_TRUE(s->moveSelectionToTop());
+    std::vector<TLDLineBase*> placed = EditFixture::placed(s);
+    placed.back()->getFileText(t);
+    EXPECT_EQ(t.toUtf8(), "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat");
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    s->selection()->clear(srRemovedFew);
+    EXPECT_FALSE(s->moveSelectionToTop());
+}
+
+}  // namespace
