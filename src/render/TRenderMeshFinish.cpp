@@ -1,15 +1,16 @@
 // Finishing a render mesh: vertex normals (flat pairs or smoothing groups), texture
 // coordinates, the groups' index lists, instances and the final arrays.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawColor.h"
 #include "ldraw/meta/TTexmapProjection.h"
+#include "render/TIndexPairMap.h"
 #include "render/TRenderMesh.h"
 #include "render/TRenderMeshPrepData.h"
-#include "render/TSortedKeyMap.h"
 
 namespace {
 
@@ -368,44 +369,32 @@ void TRenderMesh::calcTexCoords() {
         }
     }
 
-    // Each distinct (vertex, texture entry) becomes a vertex, textured ones first.
-    // The pairs (vertex, 0) are numbered through an array, the others through the pair map:
-    // the numbers are those of one map over all pairs.
-    TSortedPairMap pairs;
-    std::vector<int32_t> zeroPair(size_t(vertexCount_), -1);
-    std::vector<int32_t> newEntry, newTexCoord;
-    std::vector<TVec3> newNormals;
-    newEntry.reserve(size_t(vertexCount_));
-    newTexCoord.reserve(size_t(vertexCount_));
-    newNormals.reserve(size_t(vertexCount_));
-    auto renumber = [&](int32_t vertex, int32_t texEntry) {
-        int32_t number;
-        if (texEntry == 0) {
-            int32_t& known = zeroPair[size_t(vertex)];
-            if (known < 0)
-                known = int32_t(newEntry.size());
-            number = known;
-        } else {
-            number = pairs.findOrAdd(vertex, texEntry, int32_t(newEntry.size()));
-        }
-        if (number == int32_t(newEntry.size())) {
-            newEntry.push_back(d.vertexEntry[size_t(vertex)]);
-            newTexCoord.push_back(texEntry);
-            newNormals.push_back(d.vertexNormals[size_t(vertex)]);
-        }
-        return number;
-    };
+    // Each distinct (vertex, texture entry) becomes a vertex, textured ones first. There are
+    // at most as many as vertexes and textured corners together.
+    size_t texturedCorners = 0;
+    for (int32_t gi = texturedStart_; gi < texEnd; ++gi)
+        texturedCorners += groups_[size_t(gi)]->indices.size();
+    TIndexPairMap pairs(int(std::min<size_t>(size_t(vertexCount_) + texturedCorners, INT32_MAX)));
     for (int32_t gi = texturedStart_; gi < texEnd; ++gi) {
         TRenderMeshGroup& g = *groups_[size_t(gi)];
         for (size_t k = 0; k < g.indices.size(); ++k)
-            g.indices[k] = renumber(g.indices[k], g.texCoordIndices[k]);
+            g.indices[k] = pairs.findOrAdd(g.indices[k], g.texCoordIndices[k]);
     }
-    texCoordCount_ = int32_t(newEntry.size());
+    texCoordCount_ = pairs.count();
     for (int32_t gi = 0; gi < untexturedPolyGroups_; ++gi) {
         TRenderMeshGroup& g = *groups_[size_t(gi)];
         for (int32_t& index : g.indices)
-            index = renumber(index, 0);
+            index = pairs.findOrAdd(index, 0);
     }
+    const size_t merged = size_t(pairs.count());
+    std::vector<int32_t> newEntry(merged);
+    std::vector<TVec3> newNormals(merged);
+    for (size_t i = 0; i < merged; ++i) {
+        const size_t vertex = size_t(pairs.firsts()[i]);
+        newEntry[i] = d.vertexEntry[vertex];
+        newNormals[i] = d.vertexNormals[vertex];
+    }
+    std::vector<int32_t> newTexCoord(pairs.seconds());
     vertexCount_ = int32_t(newEntry.size());
     d.vertexEntry.swap(newEntry);
     d.vertexTexCoord.swap(newTexCoord);

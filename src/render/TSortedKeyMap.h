@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 template <class Key, class Value, class Less>
@@ -80,26 +79,3 @@ template <class Value>
 using TSortedFloatKeyMap = TSortedKeyMap<float, Value, sortedkeys::FloatDescending>;
 using TSortedIntKeyMap = TSortedKeyMap<int32_t, int32_t, sortedkeys::Ascending>;
 using TSortedUIntKeyMap = TSortedKeyMap<uint32_t, int32_t, sortedkeys::Ascending>;
-
-// Numbers pairs {vertex, texture entry} in order of first appearance. The key is 64-bit with
-// the vertex in the high word (the texture entry sign-extended into it). Only the numbers are
-// ever read, so a hash table stands in for the sorted arrays: the same numbers in constant
-// time per pair instead of an insertion that moves the tail of the arrays.
-class TSortedPairMap {
-public:
-    static int64_t pairKey(int32_t vertex, int32_t texEntry) {
-        return int64_t(uint64_t(uint32_t(vertex)) << 32) + int64_t(texEntry);
-    }
-    // The stored number of the pair; a new pair gets the count before it was added.
-    int32_t findOrAdd(int32_t vertex, int32_t texEntry) { return findOrAdd(vertex, texEntry, count()); }
-    // The same with the number a new pair gets (when other pairs are numbered elsewhere).
-    int32_t findOrAdd(int32_t vertex, int32_t texEntry, int32_t numberIfNew) {
-        return numbers_.emplace(pairKey(vertex, texEntry), numberIfNew).first->second;
-    }
-    int count() const { return int(numbers_.size()); }
-    void clear() { numbers_.clear(); }
-    void reserve(size_t n) { numbers_.reserve(n); }
-
-private:
-    std::unordered_map<int64_t, int32_t> numbers_;
-};

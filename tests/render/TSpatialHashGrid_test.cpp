@@ -47,7 +47,7 @@ TEST(TSortedKeyMap, FindOnEmptyMapsAndUnsortedOrder) {
     EXPECT_EQ(at, 0);  // the first equal key
 }
 
-TEST(TSortedKeyMap, FloatKeysDescendAndPairNumbersFollowFirstAppearance) {
+TEST(TSortedKeyMap, FloatKeysDescend) {
     TSortedFloatKeyMap<const int*> depth;
     const int a = 1, b = 2, c = 3;
     depth.insert(1.5f, &a);
@@ -56,14 +56,6 @@ TEST(TSortedKeyMap, FloatKeysDescendAndPairNumbersFollowFirstAppearance) {
     EXPECT_EQ(depth.keyAt(0), 7.0f);
     EXPECT_EQ(depth.valueAt(0), &b);
     EXPECT_EQ(depth.keyAt(2), -2.0f);
-
-    TSortedPairMap pairs;
-    EXPECT_EQ(pairs.findOrAdd(4, 0), 0);
-    EXPECT_EQ(pairs.findOrAdd(1, 3), 1);
-    EXPECT_EQ(pairs.findOrAdd(4, 0), 0);
-    EXPECT_EQ(pairs.findOrAdd(4, 1), 2);
-    EXPECT_EQ(pairs.count(), 3);
-    EXPECT_LT(TSortedPairMap::pairKey(1, 1000), TSortedPairMap::pairKey(2, 0));  // vertex first
 }
 
 TEST(TSpatialHashGrid, LookupsAroundTheTolerance) {

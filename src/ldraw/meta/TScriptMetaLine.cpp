@@ -45,12 +45,18 @@ void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, b
             source.makeAbsolute(model.folderOf(true));
         return;
     }
+    TString value = getSourceText();
+    store.ioString(false, sourceKey, value, TString());
+}
+
+TString TScriptMetaLine::getSourceText() const {
+    const TString model = modelFilePath();
     TString value = model.isEmpty() ? source : source.relativePath(model);
     // The property is read trimmed: a first folder whose name begins with a blank is
     // written behind ".\", which reading drops again.
     if (!value.isEmpty() && value.trimmed(true, false).length() != value.length())
         value = TString(".\\") + value;
-    store.ioString(false, sourceKey, value, TString());
+    return value;
 }
 
 bool TScriptMetaLine::setSource(const TString& path, bool force) {

@@ -35,6 +35,9 @@ public:
     // in the line: it is refused with a warning, and only then the answer is false.
     bool setSource(const TString& path, bool force);
     const TString& getSource() const { return source; }
+    // The text written for "source": the path relative to the model file's folder, or the
+    // path as stored while the file has no name.
+    TString getSourceText() const;
 
     // The slot of the notifier; null when none is installed.
     static TScriptSourceNotifier* notifier();

@@ -43,7 +43,10 @@ public:
     virtual void setFromSegment(const TLineSegmentRecord& record) { (void)record; }
     virtual void getOrientedPoints(TVec3* out, TLDWindingMode mode, int part) const = 0;
     virtual int getBasePointCount() const { return pointCount; }
+    // The points the line holds: 2, 3 or 4 (a conditional line counts its control points).
+    virtual int getPointCount() const { return pointCount; }
     virtual void getTypeCaption(TString& out) const = 0;
+    // "Point 1" for index 0 and so on; any index gives its caption.
     virtual void getPointCaption(TString& out, int index) const;
 
     // Replaces colour and points (the hooks hear it), marks the line and its subfile changed.

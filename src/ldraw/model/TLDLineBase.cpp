@@ -22,6 +22,8 @@ TLDLineBase::~TLDLineBase() {
         by->links_->linked = nullptr;
 }
 
+TGeneratorBase* TLDLineBase::getGenerator() const { return subFile ? subFile->generator() : nullptr; }
+
 TLDLineBase::TLineLinks& TLDLineBase::links() {
     if (!links_)
         links_ = std::make_unique<TLineLinks>();
@@ -260,7 +262,7 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
         invalidateBounds();
     }
     // With a content generator only a real move counts; it makes the content be generated again.
-    TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
+    TGeneratorBase* generator = getGenerator();
     if (!generator)
         return true;
     if (matrix.sameAs(&tracker->currentMatrix, true, true, 0.0005))
@@ -284,7 +286,7 @@ bool TLDLineBase::trackColor(TLDrawColor* color) {
         return false;
     setColor(color, true);
     tracker->currentColor = color;
-    if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr) {
+    if (TGeneratorBase* generator = getGenerator()) {
         ++tracker->changeCount;
         tracker->changed();
         generator->markForRegeneration();
@@ -312,7 +314,7 @@ void TLDLineBase::endTracking(bool keepColor, bool drop) {
         if (tracker->changeCount > 0) {
             tracker->changeCount = 0;
             tracker->changed();
-            if (TGeneratorBase* generator = subFile ? subFile->generator() : nullptr)
+            if (TGeneratorBase* generator = getGenerator())
                 generator->markForRegeneration();
         }
         links_->tracker.reset();

@@ -37,6 +37,7 @@
 class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
+class TGeneratorBase;     // content generator of a path or spring part, see TGeneratorBase.h
 class TGroupDefMetaLine;  // group definition meta
 class TLDAssignPartChange;  // see TLDAssignPartChange.h
 class TLDrawColor;        // a colour table entry (library)
@@ -271,6 +272,9 @@ public:
     TLDLineCategory getCategory() const { return category; }
     TLDFile* getFile() const { return file; }           // owning file; null for lines outside any file
     TLDSubFile* getSubFile() const { return subFile; }  // owning subfile; null for lines not placed
+    // The content generator of the owning subfile; null when the subfile has none or the
+    // line is not placed.
+    TGeneratorBase* getGenerator() const;
     int getIndex() const { return index; }              // position inside the owning subfile's window
     TString getRawText() const { return rawText.toString(); }  // the text as read, or as last written
     TLDTextState getTextState() const { return textState; }

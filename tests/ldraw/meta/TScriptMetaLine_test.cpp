@@ -87,6 +87,34 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
     }
 }
 
+TEST(TScriptMetaLine, SourceTextFollowsTheModelFolder) {
+    TLDFile model(TString("\\home\\u\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
+    TLDFile unnamed(TString(), TString(), lkPlain, dkModel, true, false);
+    const struct {
+        TLDFile* file;
+        const char* stored;
+        const char* text;
+    } cases[] = {
+        {&model, "\\home\\u\\models\\drive.lua", "drive.lua"},
+        {&model, "\\home\\u\\models\\lua\\drive.lua", "lua\\drive.lua"},
+        {&model, "\\home\\u\\shared\\drive.lua", "..\\shared\\drive.lua"},
+        {&model, "\\srv\\drive.lua", "\\srv\\drive.lua"},  // another top folder: the drive of this system
+        {&model, "\\home\\u\\models\\ x\\drive.lua", ".\\ x\\drive.lua"},
+        {&model, "", ""},
+        {&unnamed, "\\home\\u\\models\\lua\\drive.lua", "\\home\\u\\models\\lua\\drive.lua"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::unique_ptr<TLDLineBase> line = parse(c.file, "0 !ZARVO SCRIPT");
+        TScriptMetaLine* script = asScript(line);
+        script->source = TString(c.stored);
+        EXPECT_EQ(u8(script->getSourceText()), c.text);
+        script->markChanged();
+        const std::string expected = *c.text ? std::string("0 !ZARVO SCRIPT [source=") + c.text + "]" : "0 !ZARVO SCRIPT ";
+        EXPECT_EQ(written(*script), expected);
+    }
+}
+
 TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
     Notifications notes;
     TLDFile model(TString("\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);

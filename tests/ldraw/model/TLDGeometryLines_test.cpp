@@ -134,6 +134,34 @@ TEST(TLDGeometryLines, OrientedPointsAndTriangleCounts) {
     EXPECT_EQ(caption.toUtf8(), "Control point 2");
 }
 
+TEST(TLDGeometryLines, PointCountsAndCaptions) {
+    const struct {
+        const char* text;
+        int points;
+        int index;
+        const char* caption;
+    } cases[] = {
+        {"2 24 0 0 0 1 0 0", 2, 0, "Point 1"},
+        {"3 16 0 0 0 1 0 0 0 1 0", 3, 2, "Point 3"},
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1 0", 4, 3, "Point 4"},
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1 0", 4, 9, "Point 10"},  // no range check
+        {"5 24 0 0 0 1 0 0 0 1 0 0 -1 0", 4, 1, "Point 2"},
+        {"5 24 0 0 0 1 0 0 0 1 0 0 -1 0", 4, 2, "Control point 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto line = parseLine(c.text, nullptr);
+        const auto& points = static_cast<const TLDPointLine&>(*line);
+        EXPECT_EQ(points.getPointCount(), c.points);
+        TString caption;
+        points.getPointCaption(caption, c.index);
+        EXPECT_EQ(caption.toUtf8(), c.caption);
+    }
+    // A line made for a dialog holds its points from the start.
+    TLDEdgeLine fresh(nullptr, TString(), nullptr);
+    EXPECT_EQ(fresh.getPointCount(), 2);
+}
+
 // A corrected line is written with its points as read, so no rounding to the file's decimals
 // undoes the correction.
 TEST(TLDGeometryLines, CorrectionsKeepThePointsAsRead) {

@@ -157,7 +157,11 @@ TEST(TLDLineBase, LinksAndTracking) {
     };
     auto owned = std::make_unique<CountingGenerator>(s);
     CountingGenerator* generator = owned.get();
+    EXPECT_EQ(moved->getGenerator(), nullptr);
     s->setGenerator(std::move(owned));
+    EXPECT_EQ(moved->getGenerator(), generator);
+    EXPECT_EQ(meta->getGenerator(), generator);
+    EXPECT_EQ(parse(&file, nullptr, "2 24 0 0 0 1 0 0")->getGenerator(), nullptr);  // not placed
     EXPECT_TRUE(moved->trackMatrix(target));
     EXPECT_FALSE(moved->trackMatrix(target));
     EXPECT_EQ(generator->marks, 1);
