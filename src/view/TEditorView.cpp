@@ -17,6 +17,7 @@
 #include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
 #include "render/TViewFit.h"
+#include "view/TBoxSelectTool.h"
 
 namespace {
 
@@ -127,70 +128,6 @@ void TEditorView::endDrag() {
     }
     camera().endViewDrag();
     dragState_ = dsNone;
-}
-
-void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
-    TViewCamera& cam = camera();
-    const int x = e.topX, y = e.topY;
-    cam.setPointer(x, y);
-    bool redrawNeeded = false;
-    auto beginDrag = [&](int fromX, int fromY) {
-        orbitStart_ = cam.viewOrientation();
-        cam.beginViewDrag(fromX, fromY, e.shiftDown, e.ctrlDown);
-        dragState_ = cam.viewDrag() == TViewCamera::Drag::pan ? dsPan : dsOrbit;
-        followModel_ = false;
-    };
-    switch (e.kind) {
-        case mouseRightDown:
-            if (dragState_ == dsNone) {
-                cam.clearSpeedTest();
-                dragState_ = dsRightPressed;
-                pressX_ = x;
-                pressY_ = y;
-                e.handled = true;
-            }
-            break;
-        case mouseLeftDown:
-            cam.clearSpeedTest();
-            dragState_ = dsNone;
-            if (!session_ || session_->toolMode() == 0) {
-                beginDrag(x, y);
-                e.handled = true;
-            }
-            break;
-        case mouseRightUp:
-        case mouseLeftUp:
-            if (dragState_ != dsNone) {
-                endDrag();
-                e.handled = true;
-            }
-            break;
-        case mouseMove:
-            if (dragState_ == dsRightPressed)
-                beginDrag(pressX_, pressY_);
-            if (dragState_ == dsOrbit || dragState_ == dsPan) {
-                if (cam.viewDrag() == TViewCamera::Drag::none) {
-                    dragState_ = dsNone;  // the camera ended it (projection switched)
-                } else {
-                    cam.dragTo(x, y);
-                    redrawNeeded = true;
-                    e.handled = true;
-                }
-            }
-            break;
-        case mouseWheel:
-            if (e.wheel != 0) {
-                cam.zoomByWheel(e.wheel, e.ctrlDown, e.shiftDown, x, y, false);
-                followModel_ = false;
-                redrawNeeded = true;
-                e.handled = true;
-            }
-            break;
-        case mouseLeftDClick: dragState_ = dsNone; break;
-        default: break;
-    }
-    if (redrawNeeded)
-        redraw();
 }
 
 void TEditorView::releaseGLResources() {

@@ -13,8 +13,10 @@
 #include "render/TDrawList.h"
 #include "view/TEditorViewState.h"
 
+class TBoxSelectTool;
 class TEditManagerSession;
 class TEditorView;
+struct TGuiInputEvent;
 class TGuiWidget;
 class TLDSubFile;
 class TLDSubFileRenderHelper;
@@ -84,8 +86,55 @@ public:
     // Drops GL objects; the lists stay.
     void releaseGLResources();
     void onNotify(TAppNotification* msg) override;
+    void requestRedraw() { redraw(); }
+
+    // ---- pointer and keyboard editing (TViewPointerEdit.cpp)
+    // The hot object under the pointer (tool mode 0): a handle of the pin or rectangle, else a part.
+    void onHover(TGuiMouseEvent& e);
+    void onPointerLeave();
+    // The selection follows the pointer until the drop (tool mode 3); false when refused.
+    bool startDragOp();
+    // Ends the box selection without selecting; the drag state returns to none.
+    void cancelInteraction();
+    TBoxSelectTool* boxTool() const { return boxTool_.get(); }
+    // Pane pointer (top-left origin) of the last event.
+    int pointerX() const { return mouseX_; }
+    int pointerY() const { return mouseY_; }
+    bool pointerInside() const { return pointerInside_; }
+    // The editing-plane point under the pointer, grid-frame coordinates (snapped with the
+    // session's snap mode); toWorld: in world coordinates.
+    bool screenToPlane(TPoint3& out, bool keepFirst, bool keepSecond, bool toWorld);
+    // The unit step of a key move in plane-local components (first axis, second axis, normal):
+    // mapped to the screen when "mapKeyMove2Screen" is on and not raw.
+    void keyStepVector(int kind, bool negative, double& a, double& b, double& c, bool raw);
+    void screenKeyStepVector(int kind, bool negative, double& a, double& b, double& c);
+    // The view orientation the key mapping uses: the camera's, or the injected one.
+    void setKeyMoveOrientation(const TMatrix* orientation);
+    // Zero while inserting or placing with part snapping on; else the grab offset.
+    TPoint3 getToolDragOffset() const;
+    void setToolDragOffset(const TPoint3& offset) { toolDragOffset_ = offset; }
+    double getFov() const;
+    // One grid step (plane-local kind 0-2) of the selection or its centre; one undo entry.
+    bool moveByKeys(bool moveCentre, int kind, bool negative, bool raw);
+    bool moveSelectionBy(double a, double b, double c);
+    bool moveSelCenterBy(double a, double b, double c);
+    // count rotation steps about the editing plane's normal through the selection centre.
+    bool rotateSelectionBySteps(int count);
+    // Plane frame of the selection centres: false when fewer than 3, or they are collinear.
+    bool alignGridFrameTo3Points();
+    // Key routing of the view: the hot object, then nothing else here (the window runs the
+    // contexts). The pointer position the key carries is taken over.
+    void trackKeyPointer(const TGuiInputEvent& key);
 
 private:
+    // Pointer dispatch by event kind; answers whether the owner should be redrawn.
+    bool dispatchPointer(TGuiMouseEvent& e);
+    // The plane-local axes (first, second, normal) of the view's editing plane.
+    void planeAxes(int& first, int& second, int& normal) const;
+    // Plane-local steps to a world displacement by the grid stepping.
+    TPoint3 planeStepsToWorld(double a, double b, double c) const;
+    void beginViewDrag(TGuiMouseEvent& e, int fromX, int fromY);
+
     void cameraRedraw() override;
     void cameraPostViewChanged(TViewChangeKind kind) override;
     bool cameraEditPlaneFollows() const override;
@@ -106,4 +155,9 @@ private:
     // Where the right button went down: the drag starts there, so no movement is lost when the
     // toolkit merges the first moves.
     int pressX_ = 0, pressY_ = 0;
+    int mouseX_ = 0, mouseY_ = 0;
+    bool pointerInside_ = false;
+    TPoint3 toolDragOffset_{0, 0, 0};
+    std::unique_ptr<TMatrix> keyMoveOrientation_;
+    std::unique_ptr<TBoxSelectTool> boxTool_;
 };
