@@ -8,7 +8,11 @@
 #include "app/TGuiWidget.h"
 #include "app/TNotifyKinds.h"
 #include "app/TRenderHelperClient.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditSettings.h"
+#include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
@@ -83,6 +87,7 @@ bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_-
 
 void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete) {
     TViewCamera& cam = camera();
+    refreshSessionState();
     listsComplete_ = helper_->refresh();
     incomplete = !listsComplete_;
     modelBounds_ = TBoundBox();
@@ -102,6 +107,41 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
         list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
     if (cam.speedTest() && cam.endSpeedTestFrame())
         redraw();
+}
+
+void TEditorView::refreshSessionState() {
+    TRenderSessionState st = helper_->sessionState();
+    const TRenderSessionState before = st;
+    if (session_) {
+        st.hasSession = true;
+        st.interactionMode = session_->intMode();
+        TEditManager* manager = editManager();
+        st.hotTrackingAllowed = !manager || manager->settings().useHotTracking;
+        TEditSelection* sel = session_->selection();
+        // Lines carry the stamp of the selection that holds them; a new stamp marks them again.
+        if (int32_t(sel->stamp()) != st.selectionStamp || sel->isDirty()) {
+            sel->stampSelected();
+            st.selectionStamp = int32_t(sel->stamp());
+            helper_->setNeedTransform();
+        }
+        THideList* hidden = session_->hideList();
+        if (hidden && hidden->stepCount() > 0) {
+            hidden->updateVisibility();
+            st.hiddenStamp = visibilityCounter();
+        } else {
+            st.hiddenStamp = -2;
+        }
+        if (session_->toolMode() == 0 || session_->toolMode() > 9)
+            helper_->setPreviewSelMove(false, TMatrix());
+    } else {
+        st = TRenderSessionState();
+    }
+    helper_->setSessionState(st);
+    if (st.hasSession != before.hasSession || st.interactionMode != before.interactionMode ||
+        st.hotTrackingAllowed != before.hotTrackingAllowed)
+        helper_->updateOptions();
+    if (st.hiddenStamp != before.hiddenStamp)
+        helper_->setNeedTransform();
 }
 
 void TEditorView::paint3D(const TRect& rect, int viewId) {

@@ -127,6 +127,8 @@ public:
     void trackKeyPointer(const TGuiInputEvent& key);
 
 private:
+    // The selection and hidden-line stamps and the session's modes for the lists.
+    void refreshSessionState();
     // Pointer dispatch by event kind; answers whether the owner should be redrawn.
     bool dispatchPointer(TGuiMouseEvent& e);
     // The plane-local axes (first, second, normal) of the view's editing plane.

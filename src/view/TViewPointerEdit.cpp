@@ -54,8 +54,10 @@ void TSelectionDragOp::onDrop(TGuiWidget* target) {
 
 void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     TLDSubFile* sub = getCurSubFile();
-    if (sub && sub->loadState() < lsPrepFailed)
-        return;  // still loading
+    if (sub && sub->loadState() <= lsLoading)
+        return;  // the lines are still arriving
+    // The view answers each event afresh (a record may be handed in again).
+    e.handled = false;
     mouseX_ = e.topX;
     mouseY_ = e.topY;
     pointerInside_ = true;
