@@ -1,0 +1,83 @@
+// What the hot objects of meta lines need beyond the line hot object: the hint texts of the
+// marker, flexible-part and snap metas by kind and sub-id, the marker's handle drag wired to an
+// editing view (TMarkerDragView over the view's projection and pointer), the rectangle
+// selection's frustum stack as the marker sees it (TMarkerFrustum), and the handle drag of a
+// marker committed as one undo entry.
+//
+// The hot-object classes (TMarkerHotObj and the flexible-part kinds) call these; the session
+// captures the marker object on the press and drops it on the release.
+#pragma once
+
+#include <memory>
+
+#include "foundation/TMatrix.h"
+#include "foundation/TString.h"
+#include "ldraw/meta/TMarkerMetaLine.h"
+#include "render/TGLProjection.h"
+#include "view/TFrustumStack.h"
+
+class TEditManagerSession;
+struct TGuiMouseEvent;
+
+// The hint of a marker handle (6000-6005, 6100-6111); false (text unchanged) for other ids.
+bool markerHandleHint(int subId, TString& text);
+// Sub-id 0 of a marker: its description (the caller appends the line description).
+void markerLineHint(const TMarkerMetaLine& marker, TString& text);
+// Path point handles: "Prev ctrl point (path point #%i, length=%.2f)" and the others;
+// false for ids outside 7000, 7001 and 7010-7013.
+bool pathPointHandleHint(int subId, int pointNumber, double prevDist, double nextDist, double radius,
+                         TString& text);
+// Values of path-point handle drags move in steps of 0.5 (halves away from zero).
+double pathHandleSnap(double value);
+
+// The editing view during a marker handle drag: the pointer (view pixels, y up) against the
+// view's projection; positions in world coordinates.
+class TViewMarkerDragView : public TMarkerDragView {
+public:
+    explicit TViewMarkerDragView(const TGLProjection& projection) : projection_(projection) {}
+    void setPointer(double x, double yUp, int hotPickId) { x_ = x; y_ = yUp; hot_ = hotPickId; }
+    int hotPickId() const override { return hot_; }
+    // The point of the line nearest to the pointer's ray (the line's own point when the ray
+    // runs parallel to it).
+    TPoint3 mouseOnLine(const TPoint3& origin, const TPoint3& direction) const override;
+
+private:
+    const TGLProjection& projection_;
+    double x_ = 0, y_ = 0;
+    int hot_ = -1;
+};
+
+// The rectangle selection's volume as the marker tests it.
+class TViewMarkerFrustum : public TMarkerFrustum {
+public:
+    TViewMarkerFrustum(TFrustumStack& stack, bool linesSingly) : stack_(stack), singly_(linesSingly) {}
+    bool testsLinesSingly() const override { return singly_; }
+    bool sphereInside(const TPoint3& centre, double radius) override;
+    bool culls(const TBoundBox& box) override { return stack_.boxOutside(box, true); }
+    void pushMatrix(const TMatrix& matrix) override { stack_.push(matrix); }
+    void popMatrix() override { stack_.pop(false); }
+    bool pointInside(const TVec3& point) override { return stack_.vecInside(point, 0); }
+
+private:
+    TFrustumStack& stack_;
+    bool singly_;
+};
+
+// A marker handle drag: press, moves and release go to the marker's own routine; the release
+// commits the lengths the drag left as one undo entry (the marker shows the live lengths while
+// the drag runs). A drag that ends where it started commits nothing.
+class TMarkerHandleDrag {
+public:
+    TMarkerHandleDrag(TEditManagerSession* session, TMarkerMetaLine* marker, const TMatrix& absolute)
+        : session_(session), marker_(marker), absolute_(absolute) {}
+    // kind: TMarkerDragEvent kinds; answers whether the event was handled; changed: redraw.
+    bool handle(TMarkerDragView& view, int kind, bool modifier, bool& changed);
+    bool running() const { return running_; }
+
+private:
+    TEditManagerSession* session_;
+    TMarkerMetaLine* marker_;
+    TMatrix absolute_;
+    int startLengths_[6] = {};
+    bool running_ = false;
+};
