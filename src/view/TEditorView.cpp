@@ -22,6 +22,10 @@
 #include "render/TRenderLists.h"
 #include "render/TViewFit.h"
 #include "view/TBoxSelectTool.h"
+#include "view/TEditManipulator.h"
+#include "view/TEditingPin.h"
+#include "view/TManipulatorDrag.h"
+#include "view/TViewManipHost.h"
 
 namespace {
 
@@ -99,6 +103,12 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
             cam.setDirty();
     }
     state_.prepareFrame(width, height, modelBounds_);
+    // The instances under this camera: the selection's screen rectangle places the manipulators.
+    helper_->setTrackSelBounds(true);
+    helper_->setBaseMatrix(cam.modelView());
+    helper_->setView(cam.projectionMatrix(), 0);
+    if (helper_->needTransform())
+        helper_->updateInstances();
     if (listsComplete_ && modelBounds_.valid)
         followModel_ = false;  // the model is complete: later draws keep the camera
     list.paint3D(TRect(0, 0, width, height), *this, 0);

@@ -9,11 +9,16 @@
 #include <memory>
 
 #include "app/TNotifyHub.h"
+#include "edit/THotIntObj.h"
 #include "foundation/TBoundVolume.h"
 #include "render/TDrawList.h"
 #include "view/TEditorViewState.h"
 
 class TBoxSelectTool;
+class TEditManipulator;
+class TEditingPin;
+class TManipulatorBase;
+class TManipulatorDrag;
 class TEditManagerSession;
 class TEditorView;
 struct TGuiInputEvent;
@@ -126,6 +131,19 @@ public:
     // contexts). The pointer position the key carries is taken over.
     void trackKeyPointer(const TGuiInputEvent& key);
 
+    // ---- the manipulators (TViewManipulators.cpp): the pin in perspective views, the edit
+    // rectangle in orthographic ones, shown while there is a selection and the session wants it
+    TEditingPin& pin();
+    TEditManipulator& editRect();
+    TManipulatorBase* shownManipulator();
+    // A left press on a handle; true when it started something (a drag, a mode change).
+    bool pressManipulator(TManipulatorBase& manipulator, int handleId, TGuiMouseEvent& e);
+    TManipulatorDrag* manipDrag() const { return manipDrag_.get(); }
+    // The hot-object owner standing for a manipulator.
+    struct ManipOwner : THotOwner {
+        TManipulatorBase* manipulator = nullptr;
+    };
+
 private:
     // The selection and hidden-line stamps and the session's modes for the lists.
     void refreshSessionState();
@@ -136,6 +154,9 @@ private:
     // Plane-local steps to a world displacement by the grid stepping.
     TPoint3 planeStepsToWorld(double a, double b, double c) const;
     void beginViewDrag(TGuiMouseEvent& e, int fromX, int fromY);
+    // The manipulators' handles under the pointer; false when none is hit.
+    bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
+    class ManipHost;
 
     void cameraRedraw() override;
     void cameraPostViewChanged(TViewChangeKind kind) override;
@@ -162,4 +183,9 @@ private:
     TPoint3 toolDragOffset_{0, 0, 0};
     std::unique_ptr<TMatrix> keyMoveOrientation_;
     std::unique_ptr<TBoxSelectTool> boxTool_;
+    std::unique_ptr<ManipHost> manipHost_;
+    std::unique_ptr<TEditingPin> pin_;
+    std::unique_ptr<TEditManipulator> rect_;
+    std::unique_ptr<TManipulatorDrag> manipDrag_;
+    ManipOwner pinOwner_, rectOwner_;
 };

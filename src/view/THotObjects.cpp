@@ -13,6 +13,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
+#include "view/TManipulatorBase.h"
 
 namespace {
 
@@ -210,6 +211,56 @@ void TOwnerMarkHotObj::getHintText(TGuiMouseEvent& e) {
                                       : TString("Spring place holder");
 }
 
+// ---------------------------------------------------------------- TManipHotObj
+
+TManipHotObj::TManipHotObj(int kind, TEditManagerSession* session, TEditorView* view, const THotTarget& target)
+    : THotIntObj(session), kind_(kind), owner_(target.owner), subId_(target.subId) {
+    view_ = view;
+}
+
+void TManipHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
+                            TEditorView* view) {
+    (void)path;
+    if (target.subId == subId_ && target.owner == owner_ && view == view_)
+        return;
+    owner_ = target.owner;
+    subId_ = target.subId;
+    lastSubId_ = 0;
+    bind(session, view);
+    changed_ = true;
+}
+
+bool TManipHotObj::changed() {
+    if (!changed_ && subId_ == lastSubId_)
+        return false;
+    changed_ = false;
+    lastSubId_ = subId_;
+    return true;
+}
+
+void TManipHotObj::refresh(bool hotTracking, bool leaving) {
+    (void)leaving;
+    if (hotTracking && view_)
+        view_->requestRedraw();
+}
+
+void TManipHotObj::handleMouse(TGuiMouseEvent& e) {
+    auto* owner = dynamic_cast<TEditorView::ManipOwner*>(owner_);
+    if (!owner || !owner->manipulator || !view_ || e.kind != mouseLeftDown)
+        return;
+    if (view_->pressManipulator(*owner->manipulator, subId_, e))
+        e.handled = true;
+}
+
+void TManipHotObj::getHintText(TGuiMouseEvent& e) {
+    auto* owner = dynamic_cast<TEditorView::ManipOwner*>(owner_);
+    if (!owner || !owner->manipulator)
+        return;
+    e.hint = TString();
+    owner->manipulator->getHintText(subId_, e.hint);
+    owner->manipulator->getCursor(subId_, e.cursor);
+}
+
 // ---------------------------------------------------------------- factory
 
 std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSession* session,
@@ -221,6 +272,9 @@ std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSes
         return makers_[kind](session, target, view, path);
     switch (kind) {
         case hkRefLine: return std::make_unique<TRefLineHotObj>(session, view, std::move(path), target.subId);
+        case hkPinHandle:
+        case hkRectHandle:
+            return target.owner ? std::make_unique<TManipHotObj>(kind, session, view, target) : nullptr;
         case hkPathDeadSpace:
         case hkSpringHolder: return std::make_unique<TOwnerMarkHotObj>(kind, session, view, target);
         default: return nullptr;

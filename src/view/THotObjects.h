@@ -75,6 +75,28 @@ private:
     bool changed_ = true;
 };
 
+// Kinds 3 and 4: a handle of the pin or the edit rectangle (the sub-id is the handle id).
+class TManipHotObj : public THotIntObj {
+public:
+    TManipHotObj(int kind, TEditManagerSession* session, TEditorView* view, const THotTarget& target);
+    int kind() const override { return kind_; }
+    void retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
+                  TEditorView* view) override;
+    bool changed() override;
+    void refresh(bool hotTracking, bool leaving) override;
+    const THotPath* targetPath() const override { return nullptr; }
+    THotOwner* targetOwner() const override { return owner_; }
+    int subId() const override { return subId_; }
+    void handleMouse(TGuiMouseEvent& e) override;
+    void getHintText(TGuiMouseEvent& e) override;
+
+private:
+    int kind_;
+    THotOwner* owner_;
+    int lastSubId_ = 0, subId_ = 0;
+    bool changed_ = true;
+};
+
 // Makes the objects of lines and markers; the handle kinds (pin, rectangle, overlay labels,
 // meta lines) come from makers registered by their owners.
 class TViewHotObjFactory : public THotObjFactory {

@@ -19,6 +19,7 @@
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 #include "view/TBoxSelectTool.h"
+#include "view/TManipulatorDrag.h"
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
 #include "view/TSelectionDragOp.h"
@@ -58,6 +59,10 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
         return;  // the lines are still arriving
     // The view answers each event afresh (a record may be handed in again).
     e.handled = false;
+    if (e.rectHeight == 0) {  // a record not localised by the window manager
+        e.localX = e.topX;
+        e.localY = camera().viewportHeight() - e.topY;
+    }
     mouseX_ = e.topX;
     mouseY_ = e.topY;
     pointerInside_ = true;
@@ -124,7 +129,13 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 e.handled = true;
             }
             dragState_ = dsNone;
-            if (tool == 4 || tool == 6) {
+            if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
+                std::unique_ptr<TManipulatorDrag> drag = std::move(manipDrag_);
+                if (!drag->finish() && session_->toolMode() == tool)
+                    session_->enterToolMode(0);
+                helper_->setPreviewSelMove(false, TMatrix());
+                e.handled = redrawNeeded = true;
+            } else if (tool == 4 || tool == 6) {
                 session_->transformSelection(session_->centreMatrix(), tool == 4);
                 e.handled = redrawNeeded = true;
             } else if (tool == 5) {
@@ -156,7 +167,14 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             if (dragState_ == dsNone) {
                 if (tool == 0)
                     onHover(e);
-                else if (tool == 3 || tool == 4 || tool == 7 || tool == 9) {
+                else if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
+                    if (manipDrag_->update(e)) {
+                        if (tool != 5)
+                            helper_->setPreviewSelMove(true, manipDrag_->transform());
+                        redrawNeeded = true;
+                    }
+                    e.handled = true;
+                } else if (tool == 3 || tool == 4 || tool == 7 || tool == 9) {
                     // The selection (or the copies) follow the pointer on the editing plane.
                     TPoint3 p;
                     if (session_ && screenToPlane(p, false, false, false)) {
@@ -221,6 +239,12 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
 
 void TEditorView::cancelInteraction() {
     boxTool_.reset();
+    if (manipDrag_) {
+        manipDrag_.reset();
+        if (session_ && session_->toolMode() >= 4 && session_->toolMode() <= 6)
+            session_->enterToolMode(0);
+        helper_->setPreviewSelMove(false, TMatrix());
+    }
     if (dragState_ == dsOrbit || dragState_ == dsPan)
         endDrag();
     dragState_ = dsNone;
@@ -246,12 +270,24 @@ void TEditorView::onHover(TGuiMouseEvent& e) {
     THitTester tester(mouseX_, projection.viewportHeight() - mouseY_, projection);
     std::vector<TLDLineBase*> path;
     int kind = hkNothing;
-    if (helper_->pick(tester, path) && !path.empty())
-        kind = hotKindOfLine(path.back());
-    // Pin and rectangle handles come in with their owners (hook: hot objects of kinds 3 and 4).
-    THotTarget target{path.empty() ? nullptr : path.back(), nullptr, 0};
+    THotTarget target;
+    bool handle = false;
+    // Orthographic views: the rectangle's handles before the model; perspective views: the
+    // nearer of a part and a pin handle.
+    if (!cam.perspective())
+        handle = hoverManipulator(tester, e, kind, target);
+    if (!handle) {
+        if (helper_->pick(tester, path) && !path.empty()) {
+            kind = hotKindOfLine(path.back());
+            target = THotTarget{path.back(), nullptr, 0};
+        }
+        if (cam.perspective() && hoverManipulator(tester, e, kind, target)) {
+            handle = true;
+            path.clear();
+        }
+    }
     THotIntObj* hot = session_->setHotIntObj(target, kind, this,
-                                             kind == hkNothing ? nullptr : std::make_unique<THotPath>(path));
+                                             handle || kind == hkNothing ? nullptr : std::make_unique<THotPath>(path));
     if (hot)
         hot->getHintText(e);
 }

@@ -18,6 +18,8 @@
 #include "view/TEditWindowActions.h"
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
+#include "view/TEditManipulator.h"
+#include "view/TEditingPin.h"
 
 namespace {
 
@@ -415,4 +417,73 @@ TEST(TEditManagerSession, InsertingTheWorkingPartIsOneEntryAtThePlacement) {
     EXPECT_NEAR(added->getMatrix()->pos().z, 40, 1e-9);
     ASSERT_TRUE(e.session->undo());
     EXPECT_EQ(zarvo_test::savedText(e.session->subFile()->file()), original);
+}
+
+TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    const std::vector<TMatrix> before = matricesOf(e.lines);
+    const int entries = e.session->historyCount();
+
+    // Orthographic top view: the rectangle's centre square moves the selection.
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.view->state().setKbEditMode(TKbEditMode::move);
+    e.redraw();
+    e.redraw();
+    // Inside the frame, off the centre square and the corners: the plane move handle.
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(TPoint3(0, 0, 0), px, py, false);
+    int x = px, y = e.view->camera().viewportHeight() - py;
+    for (int dx = 1; dx < 60; ++dx) {
+        e.send(mouseMove, px + dx, y);
+        THotIntObj* hot = e.session->activeHotObject();
+        if (hot && hot->kind() == hkRectHandle && hot->subId() == TEditManipulator::idMovePlane) {
+            x = px + dx;
+            break;
+        }
+    }
+    ASSERT_NE(e.session->activeHotObject(), nullptr);
+    EXPECT_EQ(e.session->activeHotObject()->kind(), hkRectHandle) << "the handle wins over the part under it";
+    EXPECT_EQ(e.session->activeHotObject()->subId(), TEditManipulator::idMovePlane);
+    e.send(mouseLeftDown, x, y);
+    EXPECT_EQ(e.session->toolMode(), 4);
+    for (int step = 1; step <= 5; ++step)
+        e.send(mouseMove, x + 8 * step, y);
+    EXPECT_EQ(e.session->historyCount(), entries) << "nothing is committed while dragging";
+    e.send(mouseLeftUp, x + 40, y);
+    EXPECT_EQ(e.session->toolMode(), 0);
+    EXPECT_EQ(e.session->historyCount(), entries + 1);
+    EXPECT_GT(e.lines[1]->getMatrix()->pos().x, 0);
+    EXPECT_EQ(e.lines[1]->getMatrix()->pos().y, 0) << "the move stays on the editing plane";
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
+
+    // Perspective view: a pin handle under the pointer becomes the hot object of kind 3 and a
+    // press on it starts its drag; the release commits one entry.
+    e.view->camera().setPerspective(true, false);
+    e.redraw();
+    e.redraw();
+    bool found = false;
+    for (int yy = 0; yy < 300 && !found; yy += 2)
+        for (int xx = 0; xx < 400 && !found; xx += 2) {
+            e.send(mouseMove, xx, yy);
+            THotIntObj* hot = e.session->activeHotObject();
+            if (hot && hot->kind() == hkPinHandle && hot->subId() >= TEditingPin::idMoveSecond &&
+                hot->subId() <= TEditingPin::idMovePlane) {
+                found = true;
+                e.send(mouseLeftDown, xx, yy);
+                EXPECT_EQ(e.session->toolMode(), 4);
+                e.send(mouseMove, xx + 30, yy + 20);
+                e.send(mouseMove, xx + 60, yy + 40);
+                e.send(mouseLeftUp, xx + 60, yy + 40);
+            }
+        }
+    ASSERT_TRUE(found) << "no pin move handle in the pane";
+    EXPECT_EQ(e.session->toolMode(), 0);
+    EXPECT_EQ(e.session->historyCount(), entries + 1);
+    EXPECT_FALSE(matricesOf(e.lines)[1].pos() == before[1].pos());
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
 }
