@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TRenderLists.h"
 #include "render/TSubFileRenderPrep.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditorView.h"

@@ -28,6 +28,9 @@
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TStringList.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
@@ -419,10 +422,40 @@ void TApp::reportEndedStart() {
     earlyExitStatus_ = 0;
 }
 
+namespace {
+
+// For the program tests: with ZARVO_TEST_END_STATE naming a file, an ending by signal writes the
+// current session's document there as edited (".edited" appended) and after undoing every entry.
+void writeTestEndState() {
+    const char* target = std::getenv("ZARVO_TEST_END_STATE");
+    TEditManager* edit = editManager();
+    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    if (!target || !*target || !session || !session->subFile() || !session->subFile()->file())
+        return;
+    auto write = [&](const std::string& path) {
+        TStringList lines;
+        session->subFile()->file()->getLines(lines, false);
+        std::string bytes;
+        for (int i = 0; i < lines.count(); ++i)
+            bytes += lines[i].toUtf8() + "\r\n";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    };
+    write(std::string(target) + ".edited");
+    while (session->undo()) {
+    }
+    write(target);
+}
+
+}  // namespace
+
 void TApp::onTerminateSignal(int signal) {
     if (closingBySignal_)
         return;
     closingBySignal_ = true;
+    writeTestEndState();
     logMessage(defaultLog(), logLevelProgress, "Ending on signal %i (%s).", signal,
                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "other");
     if (environment_.manager && environment_.manager->modalOpen()) {

@@ -61,7 +61,8 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
         helper_->setFixedColor(links().mainColor());
     helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
     // Window rectangles, editing options, the current step, the grid frame and redraw requests.
-    for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone)})
+    for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone), int(nkSelectionChanged),
+                     int(nkSelectionChangeReason)})
         subscribe(kind);
 }
 
@@ -192,6 +193,14 @@ void TEditorView::onNotify(TAppNotification* msg) {
             break;
         case nkEditOption:
         case nkChangeListDone: redraw(); break;
+        case nkSelectionChanged:
+        case nkSelectionChangeReason: {
+            // Only this view's session's selection shows here.
+            auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+            if (!sel || !sel->payload().owner || sel->payload().owner == session_)
+                redraw();
+            break;
+        }
         default: break;
     }
 }
