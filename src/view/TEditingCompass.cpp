@@ -6,6 +6,7 @@
 #include "foundation/TBoundVolume.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/THitTester.h"
+#include "render/TRenderColors.h"
 #include "view/TManipulatorBase.h"
 
 namespace {
@@ -359,5 +360,159 @@ const char* TEditingCompass::hintOf(int hotId) {
         case hotMoveVertical: return "Move look-at position vertically using grid plane.";
         case hotMoveHorizontal: return "Move look-at position horizontally using grid plane.";
         default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+const char* const TEditingCompass::kTextureNames[10] = {
+    "editor_compass_cubeLeft.png",   "editor_compass_cubeRight.png", "editor_compass_cubeTop.png",
+    "editor_compass_cubeBottom.png", "editor_compass_cubeFront.png", "editor_compass_cubeBack.png",
+    "editor_compass_moveVH.png",     "editor_compass_moveVH.png",    "editor_compass_moveV.png",
+    "editor_compass_moveH.png",
+};
+
+namespace {
+
+TVec4 guiColour(const char* key) { return renderColors().color(key); }
+
+TVec3 turned(const TVec3& p, const TMatrix* turn) {
+    if (!turn)
+        return p;
+    TVec3 q = p;
+    q.rotateBy(*turn);
+    return q;
+}
+
+}  // namespace
+
+void TEditingCompass::addAxes(TManipDrawing& out, double length, float brightness, float width, const TMatrix* turn) {
+    static const char* const kAxisColours[3] = {"xAxis", "yAxis", "zAxis"};
+    const float l = float(length);
+    for (int a = 0; a < 3; ++a) {
+        TVec4 c = guiColour(kAxisColours[a]);
+        c.x *= brightness;
+        c.y *= brightness;
+        c.z *= brightness;
+        out.begin(TManipDrawing::lines, c, width);
+        const TVec3 tip = onAxes(a, (a + 1) % 3, l, 0);
+        out.add(turned(onAxes(a, (a + 1) % 3, -l, 0), turn));
+        out.add(turned(tip, turn));
+        for (int other : {(a + 1) % 3, (a + 2) % 3})
+            for (float side : {-0.2f * l, 0.2f * l}) {
+                out.add(turned(onAxes(a, other, 0.8 * l, side), turn));
+                out.add(turned(tip, turn));
+            }
+    }
+}
+
+int TEditingCompass::lookedAtFace() const {
+    const TMatrix o = host_->compassOrthoOrientation();
+    const int x = int(o.m[0][2]), y = int(o.m[1][2]), z = int(o.m[2][2]);
+    if (x != 0)
+        return x > 0 ? 0 : 1;
+    if (y != 0)
+        return y > 0 ? 3 : 2;
+    if (z != 0)
+        return z > 0 ? 5 : 4;
+    return 0;
+}
+
+void TEditingCompass::render3D(TManipDrawing& out) {
+    out.clear();
+    const bool perspective = host_->compassPerspective();
+    TMatrix grid = host_->compassGridOrientation();
+    grid.setPos(TPoint3(0, 0, 0));
+    const bool relative = !grid.isIdentity(true);
+    const TMatrix* gridTurn = relative ? &grid : nullptr;
+    TMatrix inverseGrid = grid;
+    inverseGrid.transposeRot();
+    int i = 0, j = 2;
+    planeAxes(host_->compassEditPlane(), i, j);
+    const TVec4 gridColour = guiColour(relative ? "editor_compassGridRel" : "editor_compassGridAbs");
+
+    if (perspective) {
+        if (relative && host_->compassShowAbsolute())
+            addAxes(out, 7, 0.6f, 2, nullptr);
+        addAxes(out, 8, 1, 3, gridTurn);
+        out.begin(TManipDrawing::lines, gridColour, 1);
+        for (float k : {-6.f, -4.f, -2.f, 2.f, 4.f, 6.f}) {
+            out.add(turned(onAxes(i, j, -6, k), gridTurn));
+            out.add(turned(onAxes(i, j, 6, k), gridTurn));
+            out.add(turned(onAxes(i, j, k, -6), gridTurn));
+            out.add(turned(onAxes(i, j, k, 6), gridTurn));
+        }
+        const int current = int(host_->compassEditPlane());
+        for (int k = 0; k < 3; ++k) {
+            const int id = hotPlaneYZ + k;
+            const char* key = hotId_ == id ? "editor_compassPlaneSelHot"
+                              : k == current ? "editor_compassPlaneSelCur"
+                                             : "editor_compassPlaneSelNor";
+            const Quad& q = quads3D_[4 + k];
+            out.begin(TManipDrawing::triangles, guiColour(key), 1, true);
+            for (int c : {0, 1, 2, 0, 2, 3})
+                out.add(turned(q.c[c], &grid), turned(q.normal, &grid));
+        }
+        if (expanded_) {
+            static const TVec2 uv[4] = {TVec2(0, 0), TVec2(0, 1), TVec2(1, 1), TVec2(1, 0)};
+            for (int k = 0; k < 4; ++k) {
+                const Quad& q = quads3D_[k];
+                TManipDrawing::Batch& b = out.begin(
+                    TManipDrawing::triangles,
+                    guiColour(hotId_ == hotMoveGrid0 + k ? "editor_compassMoveBtnHot" : "editor_compassMoveBtnNor"),
+                    1, true);
+                b.texture = 6 + k;
+                for (int c : {0, 1, 2, 0, 2, 3})
+                    out.add(turned(q.c[c], &grid), turned(q.normal, &grid), uv[c]);
+            }
+        }
+        return;
+    }
+    if (relative && host_->compassShowAbsolute())
+        addAxes(out, 7, 0.6f, 2, &inverseGrid);
+    if (expanded_) {
+        addAxes(out, 8, 1, 3, nullptr);
+        // The cube: corners 0-3 at min z, 4-7 the same at max z.
+        const TVec3 corner[8] = {{4, 4, -4}, {-4, 4, -4}, {-4, -4, -4}, {4, -4, -4},
+                                 {4, 4, 4},  {-4, 4, 4},  {-4, -4, 4},  {4, -4, 4}};
+        static const int faces[6][4] = {{4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7},
+                                        {4, 5, 1, 0}, {0, 1, 2, 3}, {5, 4, 7, 6}};
+        static const TVec2 uv[4] = {TVec2(1, 1), TVec2(0, 1), TVec2(0, 0), TVec2(1, 0)};
+        const int looked = lookedAtFace();
+        for (int f = 0; f < 6; ++f) {
+            TManipDrawing::Batch& b = out.begin(
+                TManipDrawing::triangles,
+                guiColour(f == looked ? "editor_compassOrthoCubeCur" : "editor_compassOrthoCubeNor"), 1, true);
+            b.texture = f;
+            TVec3 n;
+            n.setTriNormal(corner[faces[f][0]], corner[faces[f][1]], corner[faces[f][2]]);
+            for (int c : {0, 1, 2, 0, 2, 3})
+                out.add(corner[faces[f][c]], n, uv[c]);
+        }
+        return;
+    }
+    // Collapsed: the flat sign, turned back so that it lies flat under the compass model-view.
+    TMatrix back = host_->compassOrthoOrientation();
+    back.setPos(TPoint3(0, 0, 0));
+    back.transposeRot();
+    static const char* const kAxisColours[3] = {"xAxis", "yAxis", "zAxis"};
+    int horizontal = 0, vertical = 1;
+    bool rightwards = true, upwards = true;
+    host_->compassScreenAxes(horizontal, rightwards, vertical, upwards);
+    const float ch = rightwards ? 1.5f : -1.5f, cv = upwards ? 1.5f : -1.5f;
+    out.begin(TManipDrawing::lines, guiColour(kAxisColours[std::clamp(horizontal, 0, 2)]), 3);
+    for (const TVec3& p : {TVec3(-7.5f, -7.5f, 0), TVec3(7.5f, -7.5f, 0), TVec3(0, -6, 0), TVec3(ch, -7.5f, 0),
+                           TVec3(ch, -7.5f, 0), TVec3(0, -9, 0)})
+        out.add(turned(p, &back));
+    out.begin(TManipDrawing::lines, guiColour(kAxisColours[std::clamp(vertical, 0, 2)]), 3);
+    for (const TVec3& p : {TVec3(-7.5f, -7.5f, 0), TVec3(-7.5f, 7.5f, 0), TVec3(-9, 0, 0), TVec3(-7.5f, cv, 0),
+                           TVec3(-7.5f, cv, 0), TVec3(-6, 0, 0)})
+        out.add(turned(p, &back));
+    out.begin(TManipDrawing::lines, gridColour, 1);
+    for (float v : {-4.6875f, -1.875f}) {
+        out.add(turned(TVec3(v, -7.5f, 0), &back));
+        out.add(turned(TVec3(v, -1.875f, 0), &back));
+        out.add(turned(TVec3(-7.5f, v, 0), &back));
+        out.add(turned(TVec3(-1.875f, v, 0), &back));
     }
 }

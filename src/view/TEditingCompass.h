@@ -12,6 +12,7 @@
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
 #include "render/TGLProjection.h"
+#include "render/TManipDrawing.h"
 #include "view/TViewCamera.h"
 
 struct TGuiMouseEvent;
@@ -53,6 +54,16 @@ public:
     // Perspective pans: the view's frustum extent and its pan that keeps a point.
     virtual double compassViewExtent() { return 0; }
     virtual void compassPanKeepPoint(const TPoint3& lookAt, int dx, int dy) { (void)lookAt; (void)dx; (void)dy; }
+    // The editing manager's option that shows the world axes beside a relative grid.
+    virtual bool compassShowAbsolute() { return false; }
+    // The grid axes an orthographic view shows across and up the screen, and whether each runs
+    // right (up) on the screen.
+    virtual void compassScreenAxes(int& horizontal, bool& rightwards, int& vertical, bool& upwards) {
+        horizontal = 0;
+        rightwards = true;
+        vertical = 1;
+        upwards = true;
+    }
 };
 
 class TEditingCompass {
@@ -92,6 +103,15 @@ public:
     // Builds a quad (p0, q0, p1, q1) on axes (i, j) as the drawing and the hit test use it.
     static Quad makeQuad(double p0, double q0, double p1, double q1, int i, int j);
 
+    // ---- drawing (compass space; the projection and model-view are the compass's own)
+    // The grid drawing and, for perspective views, the plane selectors and (expanded) the move
+    // buttons, or the orthographic cube when expanded. Texture indices: 0-5 the cube faces
+    // ("editor_compass_cube" + Left, Right, Top, Bottom, Front, Back), 6-9 the move buttons.
+    void render3D(TManipDrawing& out);
+    // The face of the orthographic cube the view looks at (0 +X ... 5 +Z as the cube numbers them).
+    int lookedAtFace() const;
+    static const char* const kTextureNames[10];
+
     // ---- pointer
     // The hot id at (x, y) in compass pixels (y up).
     int hitTest(int x, int y);
@@ -123,6 +143,7 @@ private:
     TMatrix modelView();
     bool gridPlanePoint(int cx, int cy, TPoint3& out);
     void endDrag() { dragMode_ = dmNone; }
+    void addAxes(TManipDrawing& out, double length, float brightness, float width, const TMatrix* turn);
 
     TCompassHost* host_;
     int paneW_ = 1, paneH_ = 1;

@@ -12,6 +12,9 @@
 //   - manipHotSubId: the sub-id of the session's hot object while hot tracking is in effect
 //     and the view's window is under the pointer;
 //   - manipRotationDragShown: the session's tool mode is 6 and the window is the active one.
+// Handle hits reach the hit tester under kind 3 (pin) or 4 (rectangle) with no line object: the
+// view knows its one pin and rectangle. The hot objects of those kinds keep a TManipHandle and
+// forward to it; the view runs a TManipulatorDrag for the tool modes 4-6 a press starts.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
 #include "render/TGLProjection.h"
+#include "render/TManipDrawing.h"
 #include "view/TEditorViewState.h"
 
 class TEditManagerSession;
@@ -64,33 +68,6 @@ public:
     // Tool mode 6 runs in this view's window (the swept angle is drawn).
     virtual bool manipRotationDragShown() = 0;
     virtual void manipRedraw() = 0;
-};
-
-// A manipulator's drawing in its own space (pin space for the pin, y-up window pixels at z 0
-// for the rectangle): vertices and batches that share a primitive, width, colour and switches.
-struct TManipDrawing {
-    enum Prim : uint8_t { triangles, lines, lineLoop };
-    struct Batch {
-        Prim prim = triangles;
-        float lineWidth = 1;
-        TVec4 colour;
-        bool lit = false;
-        bool stipple = false;   // see-through
-        int texture = -1;       // the manipulator's texture index, -1 none
-        int first = 0, count = 0;
-    };
-    // Pin space -> world (identity for window-pixel drawings).
-    TMatrix matrix;
-    std::vector<TVec3> points;
-    std::vector<TVec3> normals;
-    std::vector<TVec2> uvs;
-    std::vector<Batch> batches;
-
-    void clear();
-    // Starts a batch; the following add calls extend it.
-    Batch& begin(Prim prim, const TVec4& colour, float lineWidth = 1, bool lit = false);
-    void add(const TVec3& p, const TVec3& normal = TVec3(0, 0, 1), const TVec2& uv = TVec2());
-    int vertexCount() const { return int(points.size()); }
 };
 
 // What a left-button press on a handle asks of the view.

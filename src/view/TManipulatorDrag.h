@@ -14,7 +14,8 @@ class TManipulatorDrag {
 public:
     TManipulatorDrag(TManipulatorHost& host, TManipulatorBase& manipulator) : host_(host), manip_(manipulator) {}
 
-    // False (nothing starts) without a selection centre or when the pointer misses the plane.
+    // After the manipulator's pressHandle (which sets up a rotation's start angle). False
+    // (nothing starts) without a selection centre or when the pointer misses the plane.
     bool begin(int toolMode, int handleId, int x, int yUp);
     // The preview from the pointer; true when it changed.
     bool update(const TGuiMouseEvent& e);

@@ -14,6 +14,7 @@
 #include "foundation/TString.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "render/TGLProjection.h"
+#include "edit/TMarkerLengthsChange.h"
 #include "view/TFrustumStack.h"
 
 class TEditManagerSession;
@@ -23,6 +24,9 @@ struct TGuiMouseEvent;
 bool markerHandleHint(int subId, TString& text);
 // Sub-id 0 of a marker: its description (the caller appends the line description).
 void markerLineHint(const TMarkerMetaLine& marker, TString& text);
+// The marker's hot handle while its hot object changes: none when leaving, else the sub-id;
+// a change flags the marker for drawing and clears its handle drag. Answers whether it changed.
+bool markerHotChanged(TMarkerMetaLine& marker, int subId, bool leaving);
 // Path point handles: "Prev ctrl point (path point #%i, length=%.2f)" and the others;
 // false for ids outside 7000, 7001 and 7010-7013.
 bool pathPointHandleHint(int subId, int pointNumber, double prevDist, double nextDist, double radius,
@@ -70,14 +74,17 @@ class TMarkerHandleDrag {
 public:
     TMarkerHandleDrag(TEditManagerSession* session, TMarkerMetaLine* marker, const TMatrix& absolute)
         : session_(session), marker_(marker), absolute_(absolute) {}
+    ~TMarkerHandleDrag();
     // kind: TMarkerDragEvent kinds; answers whether the event was handled; changed: redraw.
     bool handle(TMarkerDragView& view, int kind, bool modifier, bool& changed);
     bool running() const { return running_; }
 
 private:
+    void commitLengths();
+
     TEditManagerSession* session_;
     TMarkerMetaLine* marker_;
     TMatrix absolute_;
-    int startLengths_[6] = {};
+    std::unique_ptr<TMarkerLengthsMutation> pending_;
     bool running_ = false;
 };

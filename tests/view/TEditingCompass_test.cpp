@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/TGuiMouseEvent.h"
+#include "render/TRenderColors.h"
 
 namespace {
 
@@ -182,6 +183,54 @@ TEST(TEditingCompass, LabelClicksRunTheirActions) {
     ASSERT_EQ(host.actions.size(), 1u);
     EXPECT_EQ(host.actions[0], "editWin_flipPerspective");
     EXPECT_EQ(c.hotId(), TEditingCompass::hotProjection);
+}
+
+}  // namespace
+
+namespace {
+
+int batchesIn(const TManipDrawing& d, const char* key) {
+    int n = 0;
+    for (const auto& b : d.batches)
+        n += b.colour == renderColors().color(key) ? 1 : 0;
+    return n;
+}
+
+TEST(TEditingCompass, DrawingByProjectionAndState) {
+    FakeCompassHost host;
+    TEditingCompass c(&host);
+    c.prepare(1000, 800);
+    TManipDrawing d;
+    c.render3D(d);
+    // Perspective, collapsed: three axes, the grid patch (12 lines) and the three selectors.
+    EXPECT_EQ(batchesIn(d, "editor_compassPlaneSelCur"), 1);
+    EXPECT_EQ(batchesIn(d, "editor_compassPlaneSelNor"), 2);
+    int patchLines = 0, textured = 0;
+    for (const auto& b : d.batches) {
+        if (b.colour == renderColors().color("editor_compassGridAbs"))
+            patchLines += b.count / 2;
+        textured += b.texture >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(patchLines, 12);
+    EXPECT_EQ(textured, 0) << "no move buttons while collapsed";
+    c.setExpanded(true);
+    c.render3D(d);
+    for (const auto& b : d.batches)
+        textured += b.texture >= 6 ? 1 : 0;
+    EXPECT_EQ(textured, 4);
+
+    // Orthographic and expanded: the cube, the looked-at face marked (third column (0, 0, -1): 4).
+    host.perspective = false;
+    host.ortho.setAxes(TPoint3(1, 0, 0), TPoint3(0, 1, 0), TPoint3(0, 0, -1));
+    c.prepare(1000, 800);
+    EXPECT_EQ(c.lookedAtFace(), 4);
+    c.render3D(d);
+    int cur = -1;
+    for (const auto& b : d.batches)
+        if (b.colour == renderColors().color("editor_compassOrthoCubeCur"))
+            cur = b.texture;
+    EXPECT_EQ(cur, 4);
+    EXPECT_STREQ(TEditingCompass::kTextureNames[cur], "editor_compass_cubeFront.png");
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ void TLDThreadPool::resumePrep() {
 // ---------------------------------------------------------------- waiting
 
 bool TLDThreadPool::busyLocked() const {
-    return runningHeaders_ > 0 || runningGroups_ > 0 || !loadQueue_.empty() || !runningLoads_.empty() ||
+    return runningHeaders_ > 0 || runningGroups_ > 0 || postingResults_ > 0 || !loadQueue_.empty() || !runningLoads_.empty() ||
            !prepQueue_.empty() || !runningPreps_.empty() || !headerQueue_.empty();
 }
 
@@ -400,8 +400,18 @@ void TLDThreadPool::headerDone(TLDHeaderJob* item) {
         // A job that was running when the header jobs were reset no longer counts.
         runningHeaders_ = std::max(0, before - 1);
         kind = before == 1 && !headerBatchOpen_ && headerQueue_.empty() ? rkHeaderBatchDone : rkHeaderLoaded;
+        ++postingResults_;
     }
+    // Counted until posted, so that a wait for the pool to be idle finds the result.
     owner_->postInventoryResult(item, kind);
+    resultPosted();
+}
+
+void TLDThreadPool::resultPosted() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        postingResults_ = std::max(0, postingResults_ - 1);
+    }
     wake_.notify_all();
 }
 
@@ -412,7 +422,8 @@ void TLDThreadPool::groupDone(TLDGroupJob* group) {
         const int before = runningGroups_;
         runningGroups_ = std::max(0, before - 1);
         kind = before == 1 && !groupBatchOpen_ && groupQueue_.empty() ? rkGroupBatchDone : rkGroupSynced;
+        ++postingResults_;
     }
     owner_->postPartBinResult(group, kind);
-    wake_.notify_all();
+    resultPosted();
 }

@@ -102,6 +102,8 @@ protected:
 
 private:
     bool busyLocked() const;
+    // Ends the count of a header or group result that is now posted.
+    void resultPosted();
     bool noWorkersLocked() const { return workers_.empty(); }
     // The next job by the selection rules; false when none may start now.
     bool selectLocked(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*& item, TLDGroupJob*& group);
@@ -135,4 +137,6 @@ private:
     std::vector<TLDGroupJob*> groupQueue_;
     bool groupBatchOpen_ = false;
     int runningGroups_ = 0;
+    // Header and group jobs that stopped counting as running but have not posted their result yet.
+    int postingResults_ = 0;
 };

@@ -1,0 +1,125 @@
+#include "view/TMetaHotObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "app/TNotifyKinds.h"
+#include "edit/TChangeList.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TMarkerLengthsChange.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDFile.h"
+#include "view/TManipulatorBase.h"
+
+namespace {
+
+TString numberText(const char* before, int number, const char* middle, double value) {
+    TString text(before);
+    text.appendInt(number);
+    text += TString(middle);
+    text.appendFloat(value, 2, true, false);
+    text += TString(")");
+    return text;
+}
+
+}  // namespace
+
+bool markerHandleHint(int subId, TString& text) {
+    static const char* const kFaces[6] = {
+        "Resize negative x-axis length.", "Resize positive x-axis length.", "Resize negative y-axis length.",
+        "Resize positive y-axis length.", "Resize negative z-axis length.", "Resize positive z-axis length.",
+    };
+    static const char* const kAxes[3] = {"Resize x-axis lengths.", "Resize y-axis lengths.", "Resize z-axis lengths."};
+    if (subId >= markerFaceHandleId && subId < markerFaceHandleId + 6) {
+        text = TString(kFaces[subId - markerFaceHandleId]);
+        return true;
+    }
+    if (subId >= markerEdgeHandleId && subId < markerEdgeHandleId + 12) {
+        const int j = subId - markerEdgeHandleId;
+        text = TString(j % 2 ? "Resize all lengths." : kAxes[j / 4]);
+        return true;
+    }
+    return false;
+}
+
+bool markerHotChanged(TMarkerMetaLine& marker, int subId, bool leaving) {
+    const int hot = leaving ? -1 : subId;
+    if (marker.hotHandle == hot)
+        return false;
+    marker.hotHandle = hot;
+    marker.listDirty = true;
+    marker.dragHandleId = -1;
+    return true;
+}
+
+void markerLineHint(const TMarkerMetaLine& marker, TString& text) { marker.getDescription(text); }
+
+bool pathPointHandleHint(int subId, int pointNumber, double prevDist, double nextDist, double radius,
+                         TString& text) {
+    if (subId == 7000)
+        text = numberText("Prev ctrl point (path point #", pointNumber, ", length=", prevDist);
+    else if (subId == 7001)
+        text = numberText("Next ctrl point (path point #", pointNumber, ", length=", nextDist);
+    else if (subId >= 7010 && subId <= 7013)
+        text = numberText("Circle ctrl point (path point #", pointNumber, ", radius=", radius);
+    else
+        return false;
+    return true;
+}
+
+double pathHandleSnap(double value) { return std::round(2 * value) / 2; }
+
+TPoint3 TViewMarkerDragView::mouseOnLine(const TPoint3& origin, const TPoint3& direction) const {
+    TPoint3 rayOrigin, rayDir;
+    double t = 0;
+    if (!manipPointerRay(projection_, x_, y_, rayOrigin, rayDir) || !nearestOnLine(origin, direction, rayOrigin, rayDir, t))
+        return origin;
+    return origin + direction * t;
+}
+
+bool TViewMarkerFrustum::sphereInside(const TPoint3& centre, double radius) {
+    return stack_.vecInside(TVec3(centre), float(radius));
+}
+
+bool TMarkerHandleDrag::handle(TMarkerDragView& view, int kind, bool modifier, bool& changed) {
+    if (!marker_)
+        return false;
+    if (kind == TMarkerDragEvent::press && !running_)
+        pending_ = std::make_unique<TMarkerLengthsMutation>(marker_, marker_->lengths, marker_->lengths);
+    TMarkerDragEvent event;
+    event.kind = kind;
+    event.modifier = modifier;
+    {
+        // The live lengths are written inside the drag's change group.
+        std::optional<TLDChangeGroupScope> scope;
+        if (marker_->getFile())
+            scope.emplace(*marker_->getFile());
+        marker_->dragHandle(view, event, absolute_, changed);
+    }
+    if (kind == TMarkerDragEvent::press && !running_) {
+        running_ = event.handled && marker_->dragHandleId > 0;
+        if (!running_)
+            pending_.reset();
+    }
+    if (kind == TMarkerDragEvent::release && running_) {
+        running_ = false;
+        commitLengths();
+    }
+    return event.handled;
+}
+
+TMarkerHandleDrag::~TMarkerHandleDrag() = default;
+
+void TMarkerHandleDrag::commitLengths() {
+    std::unique_ptr<TMarkerLengthsMutation> item = std::move(pending_);
+    if (!item)
+        return;
+    item->setNewLengths(marker_->lengths);
+    if (!item->changesAnything() || !session_)
+        return;
+    auto group = std::make_unique<TChangeList>(session_, nkChangeAnimation);
+    group->addItem(std::move(item));
+    session_->pushAppliedChange(std::move(group));
+}
