@@ -43,7 +43,10 @@
 #include "render/TDrawList.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TManipDrawingGL.h"
 #include "render/gl/TRenderListPainter.h"
+#include "render/TManipDrawing.h"
+#include "view/TManipulatorBase.h"
 #include "render/TRenderLists.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
@@ -231,6 +234,15 @@ public:
         lists.setBaseMatrix(camera.modelView());
         lists.setView(camera.projectionMatrix(), 0);
         painter_->render(lists, passOptionsFrom(app_.library_.manager->settings(), true, *renderer));
+        // The editing pin over the selection (perspective views), in world coordinates.
+        if (camera.perspective())
+            if (TManipulatorBase* pin = view.shownManipulator()) {
+                TManipDrawing drawing;
+                pin->render(drawing, nullptr);
+                glMatrixMode(GL_MODELVIEW);
+                glLoadMatrixd(&camera.modelView().m[0][0]);
+                drawManipDrawing(*renderer, drawing);
+            }
     }
     void releaseGL() {
         if (painter_)

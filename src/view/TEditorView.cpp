@@ -142,6 +142,8 @@ void TEditorView::refreshSessionState() {
         } else {
             st.hiddenStamp = -2;
         }
+        THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
+        st.hotLine = hot ? hot->targetLine() : nullptr;
         if (session_->toolMode() == 0 || session_->toolMode() > 9)
             helper_->setPreviewSelMove(false, TMatrix());
     } else {

@@ -136,8 +136,8 @@ public:
     TEditingPin& pin();
     TEditManipulator& editRect();
     TManipulatorBase* shownManipulator();
-    // A left press on a handle; true when it started something (a drag, a mode change).
-    bool pressManipulator(TManipulatorBase& manipulator, int handleId, TGuiMouseEvent& e);
+    // The drag of a handle (tool modes 4-6); false when the edit guard or the plane refuses it.
+    bool beginManipDrag(TManipulatorBase& manipulator, int handleId, int toolMode, TGuiMouseEvent& e);
     TManipulatorDrag* manipDrag() const { return manipDrag_.get(); }
     // The hot-object owner standing for a manipulator.
     struct ManipOwner : THotOwner {

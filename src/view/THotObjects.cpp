@@ -213,29 +213,24 @@ void TOwnerMarkHotObj::getHintText(TGuiMouseEvent& e) {
 
 // ---------------------------------------------------------------- TManipHotObj
 
+namespace {
+TManipulatorBase* manipulatorOf(THotOwner* owner) {
+    auto* m = dynamic_cast<TEditorView::ManipOwner*>(owner);
+    return m ? m->manipulator : nullptr;
+}
+}  // namespace
+
 TManipHotObj::TManipHotObj(int kind, TEditManagerSession* session, TEditorView* view, const THotTarget& target)
-    : THotIntObj(session), kind_(kind), owner_(target.owner), subId_(target.subId) {
+    : THotIntObj(session), owner_(target.owner), handle_(manipulatorOf(target.owner), kind, target.subId) {
     view_ = view;
 }
 
 void TManipHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
                             TEditorView* view) {
     (void)path;
-    if (target.subId == subId_ && target.owner == owner_ && view == view_)
-        return;
     owner_ = target.owner;
-    subId_ = target.subId;
-    lastSubId_ = 0;
+    handle_.retarget(manipulatorOf(target.owner), target.subId);
     bind(session, view);
-    changed_ = true;
-}
-
-bool TManipHotObj::changed() {
-    if (!changed_ && subId_ == lastSubId_)
-        return false;
-    changed_ = false;
-    lastSubId_ = subId_;
-    return true;
 }
 
 void TManipHotObj::refresh(bool hotTracking, bool leaving) {
@@ -245,20 +240,23 @@ void TManipHotObj::refresh(bool hotTracking, bool leaving) {
 }
 
 void TManipHotObj::handleMouse(TGuiMouseEvent& e) {
-    auto* owner = dynamic_cast<TEditorView::ManipOwner*>(owner_);
-    if (!owner || !owner->manipulator || !view_ || e.kind != mouseLeftDown)
+    TManipulatorBase* manipulator = handle_.target();
+    if (!manipulator || !view_)
         return;
-    if (view_->pressManipulator(*owner->manipulator, subId_, e))
-        e.handled = true;
+    const TManipHandle::Result r = handle_.handleMouse(e);
+    if (r.startDrag)
+        e.handled = view_->beginManipDrag(*manipulator, handle_.id(), r.press.toolMode, e);
+    if (r.capture && session_)
+        session_->setCurrentHotObject(this);
+    if (r.release && session_ && session_->currentHotObject() == this)
+        session_->retireCurrentHotObject();
+    if (r.redraw || r.capture || r.release)
+        view_->requestRedraw();
 }
 
 void TManipHotObj::getHintText(TGuiMouseEvent& e) {
-    auto* owner = dynamic_cast<TEditorView::ManipOwner*>(owner_);
-    if (!owner || !owner->manipulator)
-        return;
     e.hint = TString();
-    owner->manipulator->getHintText(subId_, e.hint);
-    owner->manipulator->getCursor(subId_, e.cursor);
+    handle_.getHintText(e);
 }
 
 // ---------------------------------------------------------------- factory

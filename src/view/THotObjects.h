@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "edit/THotIntObj.h"
+#include "view/TManipHandle.h"
 
 class TString;
 
@@ -75,26 +76,26 @@ private:
     bool changed_ = true;
 };
 
-// Kinds 3 and 4: a handle of the pin or the edit rectangle (the sub-id is the handle id).
+// Kinds 3 and 4: a handle of the pin or the edit rectangle (the sub-id is the handle id); the
+// handle's own behaviour decides, the object carries out captures and drag starts.
 class TManipHotObj : public THotIntObj {
 public:
     TManipHotObj(int kind, TEditManagerSession* session, TEditorView* view, const THotTarget& target);
-    int kind() const override { return kind_; }
+    int kind() const override { return handle_.kind(); }
     void retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
                   TEditorView* view) override;
-    bool changed() override;
+    bool changed() override { return handle_.changed(); }
     void refresh(bool hotTracking, bool leaving) override;
     const THotPath* targetPath() const override { return nullptr; }
     THotOwner* targetOwner() const override { return owner_; }
-    int subId() const override { return subId_; }
+    int subId() const override { return handle_.id(); }
     void handleMouse(TGuiMouseEvent& e) override;
     void getHintText(TGuiMouseEvent& e) override;
+    const TManipHandle& handle() const { return handle_; }
 
 private:
-    int kind_;
     THotOwner* owner_;
-    int lastSubId_ = 0, subId_ = 0;
-    bool changed_ = true;
+    TManipHandle handle_;
 };
 
 // Makes the objects of lines and markers; the handle kinds (pin, rectangle, overlay labels,

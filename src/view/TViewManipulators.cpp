@@ -134,23 +134,14 @@ bool TEditorView::hoverManipulator(THitTester& tester, const TGuiMouseEvent& e, 
     return true;
 }
 
-bool TEditorView::pressManipulator(TManipulatorBase& manipulator, int handleId, TGuiMouseEvent& e) {
-    if (!session_)
+bool TEditorView::beginManipDrag(TManipulatorBase& manipulator, int handleId, int toolMode, TGuiMouseEvent& e) {
+    if (!session_ || !manipHost_ || !session_->checkEditAllowed(true, true, true))
         return false;
-    const TManipPress press = manipulator.pressHandle(handleId, e);
-    switch (press.action) {
-        case TManipPress::setMode: return true;
-        case TManipPress::startDrag: {
-            if (!session_->checkEditAllowed(true, true, true))
-                return false;
-            manipDrag_ = std::make_unique<TManipulatorDrag>(*manipHost_, manipulator);
-            if (!manipDrag_->begin(press.toolMode, handleId, e.localX, e.localY)) {
-                manipDrag_.reset();
-                return false;
-            }
-            session_->enterToolMode(press.toolMode);
-            return true;
-        }
-        default: return press.handled;
+    manipDrag_ = std::make_unique<TManipulatorDrag>(*manipHost_, manipulator);
+    if (!manipDrag_->begin(toolMode, handleId, e.localX, e.localY)) {
+        manipDrag_.reset();
+        return false;
     }
+    session_->enterToolMode(toolMode);
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
+#include "edit/TGridAlign.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TPluckerRay.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -484,27 +485,7 @@ bool TEditorView::alignGridFrameTo3Points() {
         if (centres.size() == 3)
             break;
     }
-    if (centres.size() < 3)
-        return false;
-    TPoint3 u = centres[1] - centres[0], v = centres[2] - centres[1];
-    if (u.length() == 0 || v.length() == 0)
-        return false;
-    u.normalize();
-    v.normalize();
-    int ia, ib, in;
-    planeAxes(ia, ib, in);
-    TPoint3 normal = ia == 2 ? u.cross(v) : v.cross(u);
-    if (normal.length() < 1e-9)
-        return false;  // collinear: the frame stays
-    normal.normalize();
-    TPoint3 second = in == 2 ? normal.cross(u) : u.cross(normal);
-    second.normalize();
-    TPoint3 rows[3];
-    rows[ia] = u;
-    rows[in] = normal;
-    rows[ib] = second;
-    session_->setGridFrame(centres[0], TMatrix(rows[0], rows[1], rows[2]));
-    return true;
+    return ::alignGridFrameTo3Points(*session_, centres, int(camera().editPlane()));
 }
 
 void TEditorView::trackKeyPointer(const TGuiInputEvent& key) {

@@ -1243,6 +1243,11 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     xdotool(display, "mousemove_relative -- 1 0");
     std::this_thread::sleep_for(500ms);
     xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_edit_clicked.png", w, h);  // the part is hot and selected
+    // Off the model (still over the view): the selection shows in its own colour.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
+                        " " + std::to_string(before.y0 + 8)));
     std::this_thread::sleep_for(2s);
     rgb = photograph(dpy, win, "zarvo_program_edit_selected.png", w, h);
     ASSERT_EQ(rgb.size(), unselected.size());
