@@ -154,6 +154,8 @@ private:
     // Plane-local steps to a world displacement by the grid stepping.
     TPoint3 planeStepsToWorld(double a, double b, double c) const;
     void beginViewDrag(TGuiMouseEvent& e, int fromX, int fromY);
+    // Ends an orbit or pan at the release position.
+    void finishViewDrag(int x, int y);
     // The manipulators' handles under the pointer; false when none is hit.
     bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
     class ManipHost;

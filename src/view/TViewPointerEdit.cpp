@@ -126,8 +126,8 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             break;
         case mouseLeftUp:
             if (dragState_ == dsOrbit || dragState_ == dsPan) {
-                endDrag();
-                e.handled = true;
+                finishViewDrag(x, y);
+                e.handled = redrawNeeded = true;
             }
             dragState_ = dsNone;
             if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
@@ -160,8 +160,8 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 dragState_ = dsNone;
                 e.handled = redrawNeeded = true;
             } else if (dragState_ != dsNone) {
-                endDrag();
-                e.handled = true;
+                finishViewDrag(x, y);
+                e.handled = redrawNeeded = true;
             }
             break;
         case mouseMove:
@@ -236,6 +236,13 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
         default: break;
     }
     return redrawNeeded;
+}
+
+void TEditorView::finishViewDrag(int x, int y) {
+    // A busy frame may have merged the last moves into the release: no movement is lost.
+    if ((dragState_ == dsOrbit || dragState_ == dsPan) && camera().viewDrag() != TViewCamera::Drag::none)
+        camera().dragTo(x, y);
+    endDrag();
 }
 
 void TEditorView::cancelInteraction() {
