@@ -141,7 +141,7 @@ private:
 
 // The editing manager and what it asks of the library: documents to open, loaded files to take
 // up. Made after the library manager, deleted before it.
-class TApp::EditLinks : public TEditDocSource, public TLDEditorLink {
+class TApp::EditLinks : public TEditDocSource, public TLDEditorLink, public TSettingsParty {
 public:
     explicit EditLinks(TLDrawManager& library) : library_(library) {
         TLDManagerLinks links = library_.links();
@@ -149,10 +149,16 @@ public:
         links.editor = this;
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
+        // The editing settings and state records in "main.cfg"; the windows add their view lines.
+        manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
+        if (TAppEnv* env = appEnv())
+            env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())
             env->setCloseGuard([this] { return manager->fileCommands().canCloseProgram(); });
     }
     ~EditLinks() override {
+        if (TAppEnv* env = appEnv())
+            env->setSettingsParty(ssEditManager, nullptr);
         if (TEnvironmentManager* env = environmentManager())
             env->setCloseGuard(nullptr);
         manager.reset();
@@ -162,6 +168,8 @@ public:
             library_.setLinks(links);
         }
     }
+
+    void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override { manager->configIO(cfg, load, firstRun); }
 
     TLDSubFile* findLoadedSubFile(const TString& nameOrPath) override { return library_.findOpenSubFile(nameOrPath); }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
