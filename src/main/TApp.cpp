@@ -47,6 +47,7 @@
 #include "render/TDrawList.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/texture/TResourceManager.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/TRenderLists.h"
 #include "view/TDocInfoPanel.h"
@@ -597,8 +598,15 @@ void TApp::installManagers() {
                 TGuiTemplateManager* templates = guiTemplateManager();
                 if (!renderer || !templates)
                     return nullptr;
-                return renderer->getTexture(templates->imagePath(giEditorDocInfo), true, true,
-                                            TDocInfoPanel::placeholderSize, TDocInfoPanel::placeholderSize);
+                const int side = TDocInfoPanel::placeholderSize;
+                const TString path = templates->imagePath(giEditorDocInfo);
+                if (!path.isEmpty())
+                    return renderer->getTexture(path, true, true, side, side);
+                // No template has the picture: nothing to read, the cross at once.
+                TResourceManager* resources = resourceManager();
+                TString key;
+                return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
+                                 : nullptr;
             });
         },
         [this] {
