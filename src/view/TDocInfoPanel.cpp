@@ -94,8 +94,11 @@ bool TDocInfoPanel::suits(const TDocInfoState& s) {
 }
 
 void TDocInfoPanel::sync() {
-    if (!suits(source_->currentState()))
+    if (!suits(source_->currentState())) {
+        // The table may speak of a session that is going; showing again builds a new one.
         setVisible(false, true);
+        content_.reset();
+    }
     else if (!visible_)
         setVisible(true, true);  // placing measures: an expanded panel builds its table
     else if (expanded_)

@@ -29,12 +29,11 @@ namespace {
 class FixedRows : public TInfoPanelBase {
 public:
     std::vector<std::pair<std::string, std::string>> rows;
-    int* built = nullptr;
+    bool followsSteps = false;
+    bool changesWithStep() const override { return followsSteps; }
 
 protected:
     void fillRows(int& h) override {
-        if (built)
-            ++*built;
         for (const auto& [caption, value] : rows)
             h += value.empty() ? addRow(h, TString(caption.c_str()))
                                : addRow2(h, TString(caption.c_str()), TString(value.c_str()));
@@ -45,6 +44,7 @@ class FakeDocSource : public TDocInfoSource {
 public:
     TDocInfoState state;
     TFontTexture* face = nullptr;
+    bool followsSteps = false;
     int builds = 0;
     TDocInfoState currentState() override { return state; }
     std::unique_ptr<TInfoPanelBase> buildDocInfo() override {
@@ -52,6 +52,7 @@ public:
         auto rows = std::make_unique<FixedRows>();
         rows->setFonts(face, face);
         rows->rows = {{"Parts", ""}, {"Model", "12 (3)"}};
+        rows->followsSteps = followsSteps;
         return rows;
     }
 };
@@ -160,9 +161,25 @@ TEST_F(DocInfo, AHiddenPanelExpandsWhenShownAndCollapsingRebuildsOnTheNextExpans
     panel.expand();
     EXPECT_EQ(source.builds, 2);
 
-    // A step change lays out a table that follows steps (this one does not).
+    // A step change lays out again only a table that follows steps.
     post(nkCurStep);
     EXPECT_EQ(source.builds, 2);
+    source.followsSteps = true;
+    panel.collapse();
+    panel.expand();
+    EXPECT_EQ(source.builds, 3);
+    post(nkCurStep);
+    EXPECT_EQ(source.builds, 4);
+    // Hidden, the table is dropped; shown again, it is built anew.
+    source.state.intMode = imAnimation;
+    post(nkIntMode);
+    EXPECT_EQ(panel.content(), nullptr);
+    post(nkCurStep);
+    EXPECT_EQ(source.builds, 4);
+    source.state.intMode = imNormal;
+    post(nkIntMode);
+    EXPECT_TRUE(panel.visible());
+    EXPECT_EQ(source.builds, 5);
 }
 
 TEST_F(DocInfo, AMissingIconShowsAWhiteCrossOnATransparentSquare) {
