@@ -1017,9 +1017,11 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
                 a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
             }
         }
+    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in).
+    const auto onIcon = [&](int x, int y) { return x >= a.x1 - 42 && y >= a.y1 - 42; };
     for (int y = a.y0; y <= a.y1; ++y)
         for (int x = a.x0; x <= a.x1; ++x)
-            if (a.differs(&rgb[(size_t(y) * w + x) * 3])) {
+            if (!onIcon(x, y) && a.differs(&rgb[(size_t(y) * w + x) * 3])) {
                 ++a.modelPixels;
                 a.mx0 = std::min(a.mx0, x), a.mx1 = std::max(a.mx1, x);
                 a.my0 = std::min(a.my0, y), a.my1 = std::max(a.my1, y);
