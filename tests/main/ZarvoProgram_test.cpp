@@ -361,7 +361,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width - 15, 15, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0)) &&
+    } while ((!pixelIs(width - 15, 15, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
+              !pixelIs(137, 125, 72, 78, 88) || !pixelIs(137, 375, 72, 78, 88)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
