@@ -112,6 +112,9 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
         TEnvironmentManager* env = environmentManager();
         if (!env || !env->isClipboardTextAvailable() || !checkEditAllowed(false, true, true))
             return false;
+        // Lines still being placed stay where they are, as their own entry.
+        if (pendingPlaceGroup_)
+            finishPastePlacement(false);
         selection()->clear(srRemovedFew);
         setToolMode(10);
         return true;
@@ -127,6 +130,10 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         return false;
     if (!target && !checkEditAllowed(false, true, true))
         return false;
+    // Lines of an earlier paste still being placed stay where they are, as their own entry:
+    // dropping the pending group would leave them in the file outside the history.
+    if (pendingPlaceGroup_)
+        finishPastePlacement(false);
     TStringList texts;
     editclip::splitText(text, texts);
     TLDSubFile* dest = target && target->subFile ? target->subFile : subFile_;
@@ -144,7 +151,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nullptr, remembered);
     if (added.empty()) {
         if (toolMode_ == 10)
-            setToolMode(0);
+            cancelToolMode();
         return false;
     }
     if (dest == subFile_)

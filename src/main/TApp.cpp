@@ -143,6 +143,7 @@ public:
         links.editor = this;
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
+        manager->setClipboardOptions(&library_.clipboardOptions());
         if (TEnvironmentManager* env = environmentManager())
             env->setCloseGuard([this] { return manager->fileCommands().canCloseProgram(); });
     }
