@@ -12,6 +12,7 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TIniValueIO.h"
+#include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TClipboardOptions.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -79,6 +80,23 @@ TEST(TClipboardOptions, StoredChoicesRoundTripAndBadValuesKeepTheChoice) {
     EXPECT_FALSE(defaults.needsAnswer());
     for (int e = 0; e < ceCount; ++e)
         EXPECT_EQ(defaults.isOn(TClipEntry(e)), e == cePasteIgnoreWrkOri) << e;
+}
+
+// The library manager keeps the record in "main.cfg".
+TEST(TClipboardOptions, LibraryManagerKeepsTheRecordInCopyPaste) {
+    TIniFile ini;
+    {
+        TLDrawManager writer;
+        writer.clipboardOptions().entries[cePasteCorOri].choice = ccAlways;
+        writer.clipboardOptions().entries[ceCopyStripSteps].choice = ccNever;
+        writer.configIO(ini, false, false);
+    }
+    EXPECT_EQ(ini.getKeyGroup(TString("CopyPaste"))->store.count(), 9);
+    TLDrawManager reader;
+    reader.configIO(ini, true, false);
+    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorOri].choice, ccAlways);
+    EXPECT_EQ(reader.clipboardOptions().entries[ceCopyStripSteps].choice, ccNever);
+    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccNoThisTime);
 }
 
 class PasteUi : public TLDDocUi {
