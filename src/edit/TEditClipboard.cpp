@@ -7,6 +7,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TClipboardOptions.h"
 #include "ldraw/model/TLDFile.h"
@@ -60,6 +61,24 @@ void splitText(const TString& text, TStringList& out) {
         parts.pop_back();
     for (std::u16string_view p : parts)
         out.add(TString(p));
+}
+
+bool pasteTargetOf(const TInsertTarget& place, TPasteTarget& out) {
+    out = TPasteTarget();
+    const std::vector<TLDLineBase*>* path = place.path();
+    if (!path || path->empty() || place.index() < 0)
+        return false;
+    out.index = place.index();
+    if (place.subFile()) {
+        // Inside the subfile the path's last line references.
+        out.subFile = place.subFile();
+        out.chain = *path;
+    } else {
+        // Next to the path's last line, in its subfile.
+        out.subFile = path->back()->getSubFile();
+        out.chain.assign(path->begin(), path->end() - 1);
+    }
+    return out.subFile != nullptr;
 }
 
 bool getClipboardText(TString& text) {
@@ -160,7 +179,24 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         insertOri_ = TMatrix();
         postSessionKind(70);
     }
-    selection()->selectLines(added, false, srPaste);
+    if (target && !target->chain.empty()) {
+        // Lines below the session's subfile are selected through the references to them.
+        TEditSelection* sel = selection();
+        sel->recount();
+        const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
+        sel->removeItems(false);
+        for (TLDLineBase* line : added) {
+            TLDRefChain path;
+            for (TLDLineBase* ref : target->chain)
+                path.add(ref);
+            path.add(line);
+            sel->addChainCopy(path, true, false);
+        }
+        sel->markDirty();
+        sel->afterChange(oldMain, srPaste, true);
+    } else {
+        selection()->selectLines(added, false, srPaste);
+    }
     // The lines are in already: the group records them as applied.
     auto group = std::make_unique<TChangeList>(this, nkChange87);
     for (TLDLineBase* line : added)

@@ -10,6 +10,8 @@
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TIniValueIO.h"
 #include "ldraw/library/TLDrawManager.h"
@@ -283,6 +285,70 @@ TEST(TEditCopyPaste, PasteDuringPlacementKeepsTheEarlierLinesInTheHistory) {
     ASSERT_GT(s->selection()->count(), 0);
     EXPECT_TRUE(s->cancelToolMode());
     EXPECT_EQ(s->selection()->count(), 0);
+}
+
+// A place picked inside a referenced subfile (or next to a line there): the lines land in that
+// subfile, are selected through the reference, and one undo gives the bytes back.
+TEST(TEditCopyPaste, PasteIntoAReferencedSubfileSelectsThroughTheChain) {
+    const char* const mpd = "0 FILE main.ldr\r\n"
+                            "1 16 0 -8 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                            "0 NOFILE\r\n"
+                            "0 FILE sub.ldr\r\n"
+                            "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\r\n"
+                            "0 NOFILE\r\n";
+    const char* const line = "1 2 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat";
+    for (int where : {0, -1, 1}) {
+        SCOPED_TRACE(where);
+        ClipFixture f;
+        TEditManagerSession* s = f.open("\\m\\c.mpd", mpd);
+        TLDFile* file = s->subFile()->file();
+        const std::string before = zarvo_test::savedText(file);
+        TLDLineBase* ref = EditFixture::placed(s).at(0);
+        TLDSubFile* sub = ref->getRefSubFile();
+        ASSERT_NE(sub, nullptr);
+        TLDLineBase* subLine = nullptr;
+        for (int i = 0; i < sub->lineCount() && !subLine; ++i)
+            if (sub->lineAt(i)->isMovable())
+                subLine = sub->lineAt(i);
+        ASSERT_NE(subLine, nullptr);
+        auto path = std::make_unique<std::vector<TLDLineBase*>>();
+        path->push_back(ref);
+        if (where != 0)
+            path->push_back(subLine);
+        TInsertTarget place;
+        place.setFromPath(std::move(path), where);
+        TPasteTarget target;
+        ASSERT_TRUE(editclip::pasteTargetOf(place, target));
+        EXPECT_EQ(target.subFile, sub);
+        EXPECT_EQ(target.chain, std::vector<TLDLineBase*>{ref});
+
+        f.clipboard.text = TString(line);
+        ASSERT_TRUE(s->paste(false, &target));
+        EXPECT_EQ(s->toolMode(), 0);
+        EXPECT_EQ(s->historyCount(), 1);
+        const int at = where == -1 ? subLine->getIndex() - 1 : where == 1 ? subLine->getIndex() + 1 : -1;
+        TLDLineBase* pasted = nullptr;
+        for (int i = 0; i < sub->lineCount(); ++i) {
+            TString t;
+            sub->lineAt(i)->getFileText(t);
+            if (t.toUtf8() == line)
+                pasted = sub->lineAt(i);
+        }
+        ASSERT_NE(pasted, nullptr);
+        if (at >= 0) {
+            EXPECT_EQ(pasted->getIndex(), at);
+        }
+        ASSERT_EQ(s->selection()->count(), 1);
+        const TSelItem* item = s->selection()->itemAt(0);
+        ASSERT_EQ(item->count(), 2);
+        EXPECT_EQ(item->at(0), ref);
+        EXPECT_EQ(item->last(), pasted);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before);
+    }
+    TInsertTarget nowhere;
+    TPasteTarget target;
+    EXPECT_FALSE(editclip::pasteTargetOf(nowhere, target));
 }
 
 }  // namespace
