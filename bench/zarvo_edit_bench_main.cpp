@@ -8,6 +8,7 @@
 
 #include "EditBench.h"
 #include "FileBench.h"
+#include "HoverBench.h"
 #include "SnapBench.h"
 #include "ViewBench.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     if (runFileCases(library, model) != 0)
         return 1;
     if (const int rc = runViewCases(library, model))
+        return rc;
+    if (const int rc = runHoverCases(library, model))
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

@@ -191,7 +191,7 @@ public:
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
-    THotIntObj* setHotIntObj(void* target, int kind, void* other, TEditorView* view, std::unique_ptr<THotPath> path);
+    THotIntObj* setHotIntObj(const THotTarget& target, int kind, TEditorView* view, std::unique_ptr<THotPath> path);
     THotIntObj* setHotFromPath(const THotPath& path);
     // Takes over an object that is neither current nor retired.
     void setActiveHotObject(THotIntObj* object);
@@ -199,7 +199,7 @@ public:
     void retireCurrentHotObject();
     void purgeRetiredHotObjects();
     // Lets go of the objects targeting the GUI object; they are deleted at the next purge.
-    void forgetHotTarget(const void* object);
+    void forgetHotTarget(const THotOwner* object);
     THotIntObj* activeHotObject() const { return activeHot_; }
     THotIntObj* currentHotObject() const { return currentHot_; }
     int retiredHotCount() const { return int(retiredHot_.size()); }
@@ -208,6 +208,18 @@ public:
     int getPointerImage();
     // Called by a hot object that is deleted.
     void hotObjectGone(const THotIntObj* object);
+
+    // ---- pointer tools of the editing views (TEditInsertDup.cpp): a tool mode runs until it
+    // is finished or cancelled; the placing modes put their lines in first and record them as
+    // one entry when finished (cancel removes them, nothing recorded)
+    void enterToolMode(int mode) { setToolMode(mode); }
+    // The working part (a reference of its subfile, or a copy of its line) at matrix (null: the
+    // insertion placement) in colour (null: the working colour); one entry.
+    bool insertWorkPart(const TMatrix* matrix, TLDrawColor* color);
+    // Copies of the selected lines in place, selected; tool mode 7 until finishDuplicatePlacement.
+    bool duplicateSelection();
+    // placement (null: none) moves the copies first; force: any tool mode.
+    bool finishDuplicatePlacement(bool cancel, bool force, const TMatrix* placement = nullptr);
 
     // ---- the published selection centre (kind 67 when set non-silently)
     void setSelCenter(const TMatrix* matrix, const TPoint3* offset, const TPoint3* centre, bool silent);

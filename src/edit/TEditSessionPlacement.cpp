@@ -71,7 +71,7 @@ void TEditManagerSession::hotObjectGone(const THotIntObj* object) {
     retiredHot_.erase(std::remove(retiredHot_.begin(), retiredHot_.end(), object), retiredHot_.end());
 }
 
-THotIntObj* TEditManagerSession::setHotIntObj(void* target, int kind, void* other, TEditorView* view,
+THotIntObj* TEditManagerSession::setHotIntObj(const THotTarget& target, int kind, TEditorView* view,
                                               std::unique_ptr<THotPath> path) {
     if (kind == hkNothing) {
         setActiveHotObject(nullptr);
@@ -81,14 +81,14 @@ THotIntObj* TEditManagerSession::setHotIntObj(void* target, int kind, void* othe
     if (takesPath) {
         if (!path)
             path = std::make_unique<THotPath>();
-        if (path->empty() && target)
-            path->push_back(static_cast<TLDLineBase*>(target));
+        if (path->empty() && target.line)
+            path->push_back(target.line);
     }
     if (activeHot_ && activeHot_->kind() == kind) {
         if (takesPath)
-            activeHot_->retarget(nullptr, std::move(path), other, this, view);
+            activeHot_->retarget(target, std::move(path), this, view);
         else
-            activeHot_->retarget(target, nullptr, other, this, view);
+            activeHot_->retarget(target, nullptr, this, view);
         setActiveHotObject(activeHot_);
         return activeHot_;
     }
@@ -99,7 +99,7 @@ THotIntObj* TEditManagerSession::setHotIntObj(void* target, int kind, void* othe
     }
     std::unique_ptr<THotIntObj> made;
     if (kind != hkNone1 && kind != hkNone8 && theFactory)
-        made = theFactory->create(kind, this, target, other, view, path);
+        made = theFactory->create(kind, this, target, view, path);
     setActiveHotObject(made.release());
     return activeHot_;
 }
@@ -108,7 +108,7 @@ THotIntObj* TEditManagerSession::setHotFromPath(const THotPath& path) {
     if (!path.empty()) {
         const int kind = hotKindOfLine(path.back());
         if (kind != hkNone1)
-            return setHotIntObj(path.back(), kind, nullptr, nullptr, std::make_unique<THotPath>(path));
+            return setHotIntObj(THotTarget{path.back(), nullptr, 0}, kind, nullptr, std::make_unique<THotPath>(path));
     }
     setActiveHotObject(nullptr);
     return nullptr;
@@ -161,12 +161,12 @@ void TEditManagerSession::purgeRetiredHotObjects() {
         delete object;
 }
 
-void TEditManagerSession::forgetHotTarget(const void* object) {
+void TEditManagerSession::forgetHotTarget(const THotOwner* object) {
     // Let go without deleting now (the caller may be inside the object); the retired list
     // deletes them at the next purge so nothing leaks.
     for (THotIntObj** slot : {&activeHot_, &currentHot_}) {
         THotIntObj* hot = *slot;
-        if (hot && hot->targetObject() == object) {
+        if (hot && hot->targetOwner() == object) {
             *slot = nullptr;
             if (!isRetired(hot) && hot != activeHot_ && hot != currentHot_)
                 retiredHot_.push_back(hot);

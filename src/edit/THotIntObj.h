@@ -10,6 +10,7 @@
 class TEditManagerSession;
 class TEditorView;
 class TLDLineBase;
+struct TGuiMouseEvent;
 
 // Hot-object kinds as views and lines report them.
 enum THotKind : int {
@@ -38,6 +39,20 @@ enum THotKind : int {
 // From the session's subfile down to the target line (its last entry).
 using THotPath = std::vector<TLDLineBase*>;
 
+// What a handle kind stands on: the pin, the edit rectangle, an overlay label, a generator
+// marker. Their classes derive from it; an owner that goes calls forgetHotTarget.
+class THotOwner {
+public:
+    virtual ~THotOwner() = default;
+};
+
+// A hit under the pointer: a line (path kinds), or an owner with the handle id.
+struct THotTarget {
+    TLDLineBase* line = nullptr;
+    THotOwner* owner = nullptr;
+    int subId = 0;
+};
+
 // Whether the kind is built from a line path.
 bool hotKindTakesPath(int kind);
 // The kind a line under the pointer reports: reference lines 2, others 0.
@@ -53,8 +68,9 @@ public:
 
     virtual int kind() const = 0;
     bool takesPath() const { return hotKindTakesPath(kind()); }
-    // A new target: the path for kinds that take one (handed over), else the target.
-    virtual void retarget(void* target, std::unique_ptr<THotPath> path, void* other, TEditManagerSession* session,
+    // A new hit of the same kind: the path for kinds that take one (handed over), else the
+    // owner and handle id.
+    virtual void retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
                           TEditorView* view) = 0;
     // True once after the object's visual state changed.
     virtual bool changed() = 0;
@@ -65,24 +81,40 @@ public:
         const THotPath* p = targetPath();
         return p && !p->empty() ? p->back() : nullptr;
     }
-    virtual void* targetObject() const = 0;
+    virtual THotOwner* targetOwner() const = 0;
+    // The handle id (0: the item itself).
+    virtual int subId() const { return 0; }
     // True when it handled the request.
     virtual bool editProperties() { return false; }
     // 0: none.
     virtual int pointerImage() const { return 0; }
+    // Pointer input while the object is hot (or captured); sets the event's handled flag when
+    // it took the event.
+    virtual void handleMouse(TGuiMouseEvent& e) { (void)e; }
+    // Writes the cursor kind and the hint text into the event.
+    virtual void getHintText(TGuiMouseEvent& e) { (void)e; }
 
     TEditManagerSession* session() const { return session_; }
+    TEditorView* view() const { return view_; }
     void detachSession() { session_ = nullptr; }
+    // A null session keeps the current one.
+    void bind(TEditManagerSession* session, TEditorView* view) {
+        if (session)
+            session_ = session;
+        view_ = view;
+    }
 
 protected:
     TEditManagerSession* session_;  // not owned
+    TEditorView* view_ = nullptr;   // not owned: the view the hover came from
 };
 
 // Made by the editing views; null for a kind it does not build.
 class THotObjFactory {
 public:
     virtual ~THotObjFactory() = default;
-    virtual std::unique_ptr<THotIntObj> create(int kind, TEditManagerSession* session, void* target, void* other,
+    // Path kinds take the path over; the others get the target's owner and handle id.
+    virtual std::unique_ptr<THotIntObj> create(int kind, TEditManagerSession* session, const THotTarget& target,
                                                TEditorView* view, std::unique_ptr<THotPath>& path) = 0;
 };
 THotObjFactory* hotObjFactory();

@@ -32,6 +32,9 @@
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TStringList.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
 #include "gui/TGuiTemplateManager.h"
@@ -47,7 +50,10 @@
 #include "render/TDrawList.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TManipDrawingGL.h"
 #include "render/gl/TRenderListPainter.h"
+#include "render/TManipDrawing.h"
+#include "view/TManipulatorBase.h"
 #include "render/TRenderLists.h"
 #include "view/TEditAreaPanels.h"
 #include "view/TEditWindow.h"
@@ -283,6 +289,15 @@ public:
         TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
         options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
         painter_->render(lists, options);
+        // The editing pin over the selection (perspective views), in world coordinates.
+        if (camera.perspective())
+            if (TManipulatorBase* pin = view.shownManipulator()) {
+                TManipDrawing drawing;
+                pin->render(drawing, nullptr);
+                glMatrixMode(GL_MODELVIEW);
+                glLoadMatrixd(&camera.modelView().m[0][0]);
+                drawManipDrawing(*renderer, drawing);
+            }
     }
     void releaseGL() {
         if (painter_)
@@ -474,10 +489,40 @@ void TApp::reportEndedStart() {
     earlyExitStatus_ = 0;
 }
 
+namespace {
+
+// For the program tests: with ZARVO_TEST_END_STATE naming a file, an ending by signal writes the
+// current session's document there as edited (".edited" appended) and after undoing every entry.
+void writeTestEndState() {
+    const char* target = std::getenv("ZARVO_TEST_END_STATE");
+    TEditManager* edit = editManager();
+    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    if (!target || !*target || !session || !session->subFile() || !session->subFile()->file())
+        return;
+    auto write = [&](const std::string& path) {
+        TStringList lines;
+        session->subFile()->file()->getLines(lines, false);
+        std::string bytes;
+        for (int i = 0; i < lines.count(); ++i)
+            bytes += lines[i].toUtf8() + "\r\n";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    };
+    write(std::string(target) + ".edited");
+    while (session->undo()) {
+    }
+    write(target);
+}
+
+}  // namespace
+
 void TApp::onTerminateSignal(int signal) {
     if (closingBySignal_)
         return;
     closingBySignal_ = true;
+    writeTestEndState();
     logMessage(defaultLog(), logLevelProgress, "Ending on signal %i (%s).", signal,
                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "other");
     if (environment_.manager && environment_.manager->modalOpen()) {

@@ -121,6 +121,7 @@ struct TRenderSessionState {
     int selectionStamp = -2;          // -2: no selection shown
     int hiddenStamp = -2;             // -2: hidden lines not honoured
     const TLDrawColor* workingColor = nullptr;
+    const TLDLineBase* hotLine = nullptr;  // the session's hot object's line (drawn in the hot colour)
 };
 
 // How the lists are built and drawn (updateOptions).

@@ -3,14 +3,26 @@
 #include <algorithm>
 
 #include "app/TAppNotification.h"
+#include "app/THotKeyGroup.h"
 #include "app/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TStringList.h"
+#include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
+#include "view/TEditWindowActions.h"
 #include "view/TEditorView.h"
+#include "view/THotObjects.h"
+#include "view/TSelectionDragOp.h"
+
+namespace {
+TEditWindow* activeWindow = nullptr;
+TEditorView* activeView() { return activeWindow ? activeWindow->currentView() : nullptr; }
+}  // namespace
+
+TEditWindow* TEditWindow::active() { return activeWindow; }
 
 namespace {
 // Every editing window, in creation order: a window's position names its stored state line.
@@ -73,11 +85,26 @@ TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
     allWindows.push_back(this);
     for (int kind : {int(nkCurrentSession), int(nkSessionClosed), 75, 77, 78, 22, 40, 8, 27})
         subscribe(kind);
+    TViewHotObjFactory::installed();
+    if (TEditManager* m = this->manager())
+        registerEditViewActions(*m);
+    setActionViewSource(&activeView);
+    if (!activeWindow)
+        activeWindow = this;
     syncView();
 }
 
 TEditWindow::~TEditWindow() {
     allWindows.erase(std::remove(allWindows.begin(), allWindows.end(), this), allWindows.end());
+    if (activeWindow == this)
+        activeWindow = nullptr;
+    // The sessions outlive the views: their hot objects let go of them.
+    for (const auto& view : views_)
+        if (TEditManagerSession* s = view->session(); s && manager() && manager()->isOpenSession(s)) {
+            for (THotIntObj* hot : {s->activeHotObject(), s->currentHotObject()})
+                if (hot && hot->view() == view.get())
+                    hot->bind(nullptr, nullptr);
+        }
 }
 
 TEditManager* TEditWindow::manager() const { return manager_ ? manager_ : editManager(); }
@@ -156,8 +183,41 @@ TDrawColor TEditWindow::clearColor() const {
 }
 
 void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
+    activeWindow = this;
     if (current_)
         current_->onPointerEvent(e);
+}
+
+void TEditWindow::keyEvent(TGuiInputEvent& key) {
+    activeWindow = this;
+    if (!current_)
+        return;
+    current_->trackKeyPointer(key);
+    TEditManager* m = manager();
+    TEditManagerSession* session = current_->session();
+    if (!m || !session)
+        return;
+    auto run = [&](int kind) {
+        if (!key.handled)
+            if (THotKeyGroup* group = m->contextOfKind(kind))
+                group->handleKey(key);
+    };
+    const int tool = session->toolMode();
+    const bool placing = tool == 1 || tool == 2 || tool == 3 || tool == 7 || tool == 9;
+    if ((current_->dragState() != TEditorView::dsNone || tool != 0) && placing)
+        run(hkcEditPlacement);
+    if (session->intMode() == imAnimation)
+        run(hkcAnimation);
+    static const int pinContexts[3] = {hkcEditPinRotation, hkcEditPinMovement, hkcEditPinCenter};
+    run(pinContexts[int(current_->state().kbEditMode())]);
+    run(hkcEditWin);
+    run(hkcEditSession);
+}
+
+void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
+    (void)e;
+    auto* drag = dynamic_cast<TSelectionDragOp*>(&op);
+    accepted = drag && current_ && drag->session() == current_->session();
 }
 
 void TEditWindow::releaseGLObjects() {

@@ -44,6 +44,11 @@ public:
     void drawContent(TDrawList& list) override;
     TDrawColor clearColor() const override;
     void mouseEvent(TGuiMouseEvent& e) override;
+    // The view's keyboard editing first, then the placement, animation, pin-navigation,
+    // editing-window and session contexts; the first that handles the key ends the chain.
+    void keyEvent(TGuiInputEvent& key) override;
+    // Takes a selection dragged out of an editing view.
+    void dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) override;
     bool handlesRightButton() const override { return true; }
     void releaseGLObjects() override;
     int getWindowType() const override { return 2; }
@@ -51,6 +56,9 @@ public:
     int getDockKind() const override { return -1; }
 
     void onNotify(TAppNotification* msg) override;
+
+    // The window that last took pointer or key input (the edit-window actions work on its view).
+    static TEditWindow* active();
 
 private:
     TEditManager* manager() const;

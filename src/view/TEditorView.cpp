@@ -8,7 +8,11 @@
 #include "app/TGuiWidget.h"
 #include "app/TNotifyKinds.h"
 #include "app/TRenderHelperClient.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditSettings.h"
+#include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
@@ -17,6 +21,11 @@
 #include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
 #include "render/TViewFit.h"
+#include "view/TBoxSelectTool.h"
+#include "view/TEditManipulator.h"
+#include "view/TEditingPin.h"
+#include "view/TManipulatorDrag.h"
+#include "view/TViewManipHost.h"
 
 namespace {
 
@@ -52,7 +61,8 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
         helper_->setFixedColor(links().mainColor());
     helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
     // Window rectangles, editing options, the current step, the grid frame and redraw requests.
-    for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone)})
+    for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone), int(nkSelectionChanged),
+                     int(nkSelectionChangeReason)})
         subscribe(kind);
 }
 
@@ -82,6 +92,7 @@ bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_-
 
 void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete) {
     TViewCamera& cam = camera();
+    refreshSessionState();
     listsComplete_ = helper_->refresh();
     incomplete = !listsComplete_;
     modelBounds_ = TBoundBox();
@@ -93,6 +104,12 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
             cam.setDirty();
     }
     state_.prepareFrame(width, height, modelBounds_);
+    // The instances under this camera: the selection's screen rectangle places the manipulators.
+    helper_->setTrackSelBounds(true);
+    helper_->setBaseMatrix(cam.modelView());
+    helper_->setView(cam.projectionMatrix(), 0);
+    if (helper_->needTransform())
+        helper_->updateInstances();
     if (listsComplete_ && modelBounds_.valid)
         followModel_ = false;  // the model is complete: later draws keep the camera
     list.paint3D(TRect(0, 0, width, height), *this, 0);
@@ -101,6 +118,43 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
         list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
     if (cam.speedTest() && cam.endSpeedTestFrame())
         redraw();
+}
+
+void TEditorView::refreshSessionState() {
+    TRenderSessionState st = helper_->sessionState();
+    const TRenderSessionState before = st;
+    if (session_) {
+        st.hasSession = true;
+        st.interactionMode = session_->intMode();
+        TEditManager* manager = editManager();
+        st.hotTrackingAllowed = !manager || manager->settings().useHotTracking;
+        TEditSelection* sel = session_->selection();
+        // Lines carry the stamp of the selection that holds them; a new stamp marks them again.
+        if (int32_t(sel->stamp()) != st.selectionStamp || sel->isDirty()) {
+            sel->stampSelected();
+            st.selectionStamp = int32_t(sel->stamp());
+            helper_->setNeedTransform();
+        }
+        THideList* hidden = session_->hideList();
+        if (hidden && hidden->stepCount() > 0) {
+            hidden->updateVisibility();
+            st.hiddenStamp = visibilityCounter();
+        } else {
+            st.hiddenStamp = -2;
+        }
+        THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
+        st.hotLine = hot ? hot->targetLine() : nullptr;
+        if (session_->toolMode() == 0 || session_->toolMode() > 9)
+            helper_->setPreviewSelMove(false, TMatrix());
+    } else {
+        st = TRenderSessionState();
+    }
+    helper_->setSessionState(st);
+    if (st.hasSession != before.hasSession || st.interactionMode != before.interactionMode ||
+        st.hotTrackingAllowed != before.hotTrackingAllowed)
+        helper_->updateOptions();
+    if (st.hiddenStamp != before.hiddenStamp)
+        helper_->setNeedTransform();
 }
 
 void TEditorView::paint3D(const TRect& rect, int viewId) {
@@ -129,70 +183,6 @@ void TEditorView::endDrag() {
     dragState_ = dsNone;
 }
 
-void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
-    TViewCamera& cam = camera();
-    const int x = e.topX, y = e.topY;
-    cam.setPointer(x, y);
-    bool redrawNeeded = false;
-    auto beginDrag = [&](int fromX, int fromY) {
-        orbitStart_ = cam.viewOrientation();
-        cam.beginViewDrag(fromX, fromY, e.shiftDown, e.ctrlDown);
-        dragState_ = cam.viewDrag() == TViewCamera::Drag::pan ? dsPan : dsOrbit;
-        followModel_ = false;
-    };
-    switch (e.kind) {
-        case mouseRightDown:
-            if (dragState_ == dsNone) {
-                cam.clearSpeedTest();
-                dragState_ = dsRightPressed;
-                pressX_ = x;
-                pressY_ = y;
-                e.handled = true;
-            }
-            break;
-        case mouseLeftDown:
-            cam.clearSpeedTest();
-            dragState_ = dsNone;
-            if (!session_ || session_->toolMode() == 0) {
-                beginDrag(x, y);
-                e.handled = true;
-            }
-            break;
-        case mouseRightUp:
-        case mouseLeftUp:
-            if (dragState_ != dsNone) {
-                endDrag();
-                e.handled = true;
-            }
-            break;
-        case mouseMove:
-            if (dragState_ == dsRightPressed)
-                beginDrag(pressX_, pressY_);
-            if (dragState_ == dsOrbit || dragState_ == dsPan) {
-                if (cam.viewDrag() == TViewCamera::Drag::none) {
-                    dragState_ = dsNone;  // the camera ended it (projection switched)
-                } else {
-                    cam.dragTo(x, y);
-                    redrawNeeded = true;
-                    e.handled = true;
-                }
-            }
-            break;
-        case mouseWheel:
-            if (e.wheel != 0) {
-                cam.zoomByWheel(e.wheel, e.ctrlDown, e.shiftDown, x, y, false);
-                followModel_ = false;
-                redrawNeeded = true;
-                e.handled = true;
-            }
-            break;
-        case mouseLeftDClick: dragState_ = dsNone; break;
-        default: break;
-    }
-    if (redrawNeeded)
-        redraw();
-}
-
 void TEditorView::releaseGLResources() {
     // The lists hold no GL objects of their own; the meshes' buffers belong to the library.
 }
@@ -205,6 +195,14 @@ void TEditorView::onNotify(TAppNotification* msg) {
             break;
         case nkEditOption:
         case nkChangeListDone: redraw(); break;
+        case nkSelectionChanged:
+        case nkSelectionChangeReason: {
+            // Only this view's session's selection shows here.
+            auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+            if (!sel || !sel->payload().owner || sel->payload().owner == session_)
+                redraw();
+            break;
+        }
         default: break;
     }
 }

@@ -9,12 +9,19 @@
 #include <memory>
 
 #include "app/TNotifyHub.h"
+#include "edit/THotIntObj.h"
 #include "foundation/TBoundVolume.h"
 #include "render/TDrawList.h"
 #include "view/TEditorViewState.h"
 
+class TBoxSelectTool;
+class TEditManipulator;
+class TEditingPin;
+class TManipulatorBase;
+class TManipulatorDrag;
 class TEditManagerSession;
 class TEditorView;
+struct TGuiInputEvent;
 class TGuiWidget;
 class TLDSubFile;
 class TLDSubFileRenderHelper;
@@ -84,8 +91,75 @@ public:
     // Drops GL objects; the lists stay.
     void releaseGLResources();
     void onNotify(TAppNotification* msg) override;
+    void requestRedraw() { redraw(); }
+
+    // ---- pointer and keyboard editing (TViewPointerEdit.cpp)
+    // The hot object under the pointer (tool mode 0): a handle of the pin or rectangle, else a part.
+    void onHover(TGuiMouseEvent& e);
+    void onPointerLeave();
+    // The selection follows the pointer until the drop (tool mode 3); false when refused.
+    bool startDragOp();
+    // Ends the box selection without selecting; the drag state returns to none.
+    void cancelInteraction();
+    TBoxSelectTool* boxTool() const { return boxTool_.get(); }
+    // Pane pointer (top-left origin) of the last event.
+    int pointerX() const { return mouseX_; }
+    int pointerY() const { return mouseY_; }
+    bool pointerInside() const { return pointerInside_; }
+    // The editing-plane point under the pointer, grid-frame coordinates (snapped with the
+    // session's snap mode); toWorld: in world coordinates.
+    bool screenToPlane(TPoint3& out, bool keepFirst, bool keepSecond, bool toWorld);
+    // The unit step of a key move in plane-local components (first axis, second axis, normal):
+    // mapped to the screen when "mapKeyMove2Screen" is on and not raw.
+    void keyStepVector(int kind, bool negative, double& a, double& b, double& c, bool raw);
+    void screenKeyStepVector(int kind, bool negative, double& a, double& b, double& c);
+    // The view orientation the key mapping uses: the camera's, or the injected one.
+    void setKeyMoveOrientation(const TMatrix* orientation);
+    // Zero while inserting or placing with part snapping on; else the grab offset.
+    TPoint3 getToolDragOffset() const;
+    void setToolDragOffset(const TPoint3& offset) { toolDragOffset_ = offset; }
+    double getFov() const;
+    // One grid step (plane-local kind 0-2) of the selection or its centre; one undo entry.
+    bool moveByKeys(bool moveCentre, int kind, bool negative, bool raw);
+    bool moveSelectionBy(double a, double b, double c);
+    bool moveSelCenterBy(double a, double b, double c);
+    // count rotation steps about the editing plane's normal through the selection centre.
+    bool rotateSelectionBySteps(int count);
+    // Plane frame of the selection centres: false when fewer than 3, or they are collinear.
+    bool alignGridFrameTo3Points();
+    // Key routing of the view: the hot object, then nothing else here (the window runs the
+    // contexts). The pointer position the key carries is taken over.
+    void trackKeyPointer(const TGuiInputEvent& key);
+
+    // ---- the manipulators (TViewManipulators.cpp): the pin in perspective views, the edit
+    // rectangle in orthographic ones, shown while there is a selection and the session wants it
+    TEditingPin& pin();
+    TEditManipulator& editRect();
+    TManipulatorBase* shownManipulator();
+    // The drag of a handle (tool modes 4-6); false when the edit guard or the plane refuses it.
+    bool beginManipDrag(TManipulatorBase& manipulator, int handleId, int toolMode, TGuiMouseEvent& e);
+    TManipulatorDrag* manipDrag() const { return manipDrag_.get(); }
+    // The hot-object owner standing for a manipulator.
+    struct ManipOwner : THotOwner {
+        TManipulatorBase* manipulator = nullptr;
+    };
 
 private:
+    // The selection and hidden-line stamps and the session's modes for the lists.
+    void refreshSessionState();
+    // Pointer dispatch by event kind; answers whether the owner should be redrawn.
+    bool dispatchPointer(TGuiMouseEvent& e);
+    // The plane-local axes (first, second, normal) of the view's editing plane.
+    void planeAxes(int& first, int& second, int& normal) const;
+    // Plane-local steps to a world displacement by the grid stepping.
+    TPoint3 planeStepsToWorld(double a, double b, double c) const;
+    void beginViewDrag(TGuiMouseEvent& e, int fromX, int fromY);
+    // Ends an orbit or pan at the release position.
+    void finishViewDrag(int x, int y);
+    // The manipulators' handles under the pointer; false when none is hit.
+    bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
+    class ManipHost;
+
     void cameraRedraw() override;
     void cameraPostViewChanged(TViewChangeKind kind) override;
     bool cameraEditPlaneFollows() const override;
@@ -106,4 +180,14 @@ private:
     // Where the right button went down: the drag starts there, so no movement is lost when the
     // toolkit merges the first moves.
     int pressX_ = 0, pressY_ = 0;
+    int mouseX_ = 0, mouseY_ = 0;
+    bool pointerInside_ = false;
+    TPoint3 toolDragOffset_{0, 0, 0};
+    std::unique_ptr<TMatrix> keyMoveOrientation_;
+    std::unique_ptr<TBoxSelectTool> boxTool_;
+    std::unique_ptr<ManipHost> manipHost_;
+    std::unique_ptr<TEditingPin> pin_;
+    std::unique_ptr<TEditManipulator> rect_;
+    std::unique_ptr<TManipulatorDrag> manipDrag_;
+    ManipOwner pinOwner_, rectOwner_;
 };

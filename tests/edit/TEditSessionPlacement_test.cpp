@@ -123,10 +123,11 @@ struct FakeHot : THotIntObj {
     FakeHot(TEditManagerSession* s, int k, int* deaths) : THotIntObj(s), kind_(k), deaths_(deaths) {}
     ~FakeHot() override { ++*deaths_; }
     int kind() const override { return kind_; }
-    void retarget(void* t, std::unique_ptr<THotPath> p, void*, TEditManagerSession*, TEditorView*) override {
-        void* next = p && !p->empty() ? static_cast<void*>(p->back()) : t;
+    void retarget(const THotTarget& t, std::unique_ptr<THotPath> p, TEditManagerSession*, TEditorView*) override {
+        void* next = p && !p->empty() ? static_cast<void*>(p->back()) : static_cast<void*>(t.owner);
         dirty = next != target;
         target = next;
+        owner = t.owner;
         path = std::move(p);
     }
     bool changed() override {
@@ -136,11 +137,12 @@ struct FakeHot : THotIntObj {
     }
     void refresh(bool, bool leaving) override { leaving ? ++leaves : ++refreshes; }
     const THotPath* targetPath() const override { return path.get(); }
-    void* targetObject() const override { return target; }
+    THotOwner* targetOwner() const override { return owner; }
     int pointerImage() const override { return 7; }
     int kind_;
     int* deaths_;
     void* target = nullptr;
+    THotOwner* owner = nullptr;
     std::unique_ptr<THotPath> path;
     bool dirty = true;
     int refreshes = 0, leaves = 0;
@@ -149,11 +151,12 @@ struct FakeHot : THotIntObj {
 struct FakeFactory : THotObjFactory {
     FakeFactory() { setHotObjFactory(this); }
     ~FakeFactory() override { setHotObjFactory(nullptr); }
-    std::unique_ptr<THotIntObj> create(int kind, TEditManagerSession* s, void* target, void*, TEditorView*,
+    std::unique_ptr<THotIntObj> create(int kind, TEditManagerSession* s, const THotTarget& target, TEditorView*,
                                        std::unique_ptr<THotPath>& path) override {
         ++made;
         auto h = std::make_unique<FakeHot>(s, kind, &deaths);
-        h->target = path && !path->empty() ? static_cast<void*>(path->back()) : target;
+        h->target = path && !path->empty() ? static_cast<void*>(path->back()) : static_cast<void*>(target.owner);
+        h->owner = target.owner;
         h->path = std::move(path);
         return h;
     }
@@ -182,16 +185,16 @@ TEST(TEditManagerSessionHot, SameKindRetargetsAndPostsOnlyWhenItChanged) {
     EXPECT_EQ(s->getPointerImage(), 7);
 
     // Another kind replaces it; kinds 1 and 8 make nothing; kind 0 clears.
-    int handleTarget = 0;
-    THotIntObj* handle = s->setHotIntObj(&handleTarget, hkPinHandle, nullptr, nullptr, nullptr);
+    THotOwner handleTarget;
+    THotIntObj* handle = s->setHotIntObj(THotTarget{nullptr, &handleTarget, 0}, hkPinHandle, nullptr, nullptr);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(factory.deaths, 1);
-    EXPECT_EQ(s->setHotIntObj(&handleTarget, hkNone8, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(s->setHotIntObj(THotTarget{nullptr, &handleTarget, 0}, hkNone8, nullptr, nullptr), nullptr);
     EXPECT_EQ(factory.deaths, 2);
     EXPECT_EQ(s->activeHotObject(), nullptr);
     {
         zarvo_test::ExpectShouldNotHappen expected;
-        EXPECT_EQ(s->setHotIntObj(&handleTarget, 19, nullptr, nullptr, nullptr), nullptr);
+        EXPECT_EQ(s->setHotIntObj(THotTarget{nullptr, &handleTarget, 0}, 19, nullptr, nullptr), nullptr);
     }
     EXPECT_EQ(factory.made, 2);
     EXPECT_EQ(s->getPointerImage(), 0) << "nothing hot and nothing selected";
@@ -214,8 +217,8 @@ TEST(TEditManagerSessionHot, RetiredObjectsLiveUntilThePurge) {
     EXPECT_EQ(factory.deaths, 1);
 
     // A forgotten target lets go of its objects; they are deleted by the purge, never leaked.
-    int gui = 0;
-    THotIntObj* handle = s->setHotIntObj(&gui, hkOverlayItem, nullptr, nullptr, nullptr);
+    THotOwner gui;
+    THotIntObj* handle = s->setHotIntObj(THotTarget{nullptr, &gui, 0}, hkOverlayItem, nullptr, nullptr);
     s->setCurrentHotObject(handle);
     s->forgetHotTarget(&gui);
     EXPECT_EQ(s->activeHotObject(), nullptr);

@@ -1257,3 +1257,114 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+namespace {
+
+const char* const kMoonBuggy = "/models/1180-1 - Space Port Moon Buggy.mpd";
+
+// The file as the program writes it: CR LF after every line.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+int differingLines(const std::string& a, const std::string& b) {
+    std::istringstream sa(a), sb(b);
+    std::string la, lb;
+    int n = 0;
+    while (true) {
+        const bool ga = bool(std::getline(sa, la)), gb = bool(std::getline(sb, lb));
+        if (!ga && !gb)
+            break;
+        n += ga != gb || la != lb ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalBytes) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.mpd";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_edit_before.png", rgb, w, h, 180s);
+    ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
+    const std::vector<unsigned char> unselected = rgb;
+
+    // Hover, then click the middle of the model's box: the part there becomes the selection,
+    // drawn with its selection box.
+    const int cx = (before.mx0 + before.mx1) / 2, cy = (before.my0 + before.my1) / 2;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(cy)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_edit_clicked.png", w, h);  // the part is hot and selected
+    // Off the model (still over the view): the selection shows in its own colour.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
+                        " " + std::to_string(before.y0 + 8)));
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_edit_selected.png", w, h);
+    ASSERT_EQ(rgb.size(), unselected.size());
+    // The selection shows in its colour (cyan by default: little red, much green and blue).
+    auto selectionPixels = [](const std::vector<unsigned char>& p) {
+        long n = 0;
+        for (size_t i = 0; i + 2 < p.size(); i += 3)
+            n += p[i] < 100 && p[i + 1] > 200 && p[i + 2] > 200 ? 1 : 0;
+        return n;
+    };
+    const long changed = selectionPixels(rgb) - selectionPixels(unselected);
+    EXPECT_GT(changed, 100) << "the selection is not drawn";
+
+    // The move mode (M), then one step to the right (the pointer stays over the view).
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "key Right");
+    std::this_thread::sleep_for(2s);
+    photograph(dpy, win, "zarvo_program_edit_moved.png", w, h);
+
+    // Ending by signal writes the edited document and the one after undoing every entry.
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    const std::string undone = readAll(endState);
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(differingLines(edited, original), 1) << "one part moved by one grid step";
+    EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}

@@ -30,9 +30,13 @@ const std::vector<TRenderListItem*>& groupItems(TLDSubFileRenderHelper& helper, 
 int transparentCount(const TLDSubFileRenderHelper& helper) { return helper.sortedCount(); }
 const TRenderListItem* transparentAt(const TLDSubFileRenderHelper& helper, int i) { return helper.sortedItem(i); }
 int placeholderKind(const TRenderListItem& item) { return item.placeholder ? int(item.placeholder->kind) : -1; }
-// Selected items show in the selection colour when the selection is shown by edges.
+// The hot part shows in the hot colour; selected items in the selection colour when the
+// selection is shown by edges.
 int highlight(const TLDSubFileRenderHelper& helper, const TRenderListItem& item) {
     const TRenderListOptions& o = helper.options();
+    const TLDLineBase* hot = helper.sessionState().hotLine;
+    if (o.hotTracking && hot && item.topLine == hot)
+        return -1;
     return o.showSelection && o.selByEdges && helper.isSelected(item) ? 1 : 0;
 }
 
@@ -460,13 +464,17 @@ void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const TVec4 selected = renderColor("editor_partSel");
-    glColor4f(selected.x, selected.y, selected.z, selected.w);
+    const TVec4 hotColour = renderColor("editor_partHot");
+    const TLDLineBase* hot = helper.options().hotTracking ? helper.sessionState().hotLine : nullptr;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     TBoundBox box;
     for (const THighlightRef& ref : helper.highlightRefs()) {
-        if (!ref.line || ref.line->selectStamp != stamp)
+        const bool isHot = ref.line && ref.line == hot;
+        if (!ref.line || (!isHot && ref.line->selectStamp != stamp))
             continue;
+        const TVec4& colour = isHot ? hotColour : selected;
+        glColor4f(colour.x, colour.y, colour.z, colour.w);
         box.clear();
         if (TLDSubFile* target = ref.line->getRefSubFile()) {
             const TMatrix own = placedMatrix(*ref.line, nullptr);

@@ -1,0 +1,147 @@
+#include "HoverBench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "foundation/TString.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TDrawList.h"
+#include "render/TGuiMouseEvent.h"
+#include "render/TRenderLists.h"
+#include "render/TSubFileRenderPrep.h"
+#include "view/TBoxSelectTool.h"
+#include "view/TEditorView.h"
+#include "view/THotObjects.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+TString internalPath(const std::string& native, bool folder) {
+    std::error_code ec;
+    TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
+    if (folder && p.last() != u'\\')
+        p += u'\\';
+    return p;
+}
+
+void report(const char* name, const std::vector<double>& samples, const char* extra) {
+    double total = 0, worst = 0;
+    for (double s : samples) {
+        total += s;
+        worst = std::max(worst, s);
+    }
+    std::printf("%s ms %.3f median %.3f max %.3f%s\n", name, samples.empty() ? 0 : total / double(samples.size()),
+                median(samples), worst, extra);
+}
+
+int runCases(const std::string& library, const std::string& model) {
+    std::error_code ec;
+    TLDrawEnvDefaults env;
+    TLDrawManager manager(env);
+    TLibraryInstall installed(manager);
+    TRenderPrepLink preparer;
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.configuredLocations().add(TLDSearchPathEntry(
+        TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
+    if (!top) {
+        std::fprintf(stderr, "zarvo_edit_bench: the model could not be opened\n");
+        return 1;
+    }
+    manager.waitLoadsIdle();
+    TViewHotObjFactory::installed();
+    TEditManagerSession session(top);
+    const int w = 800, h = 600;
+    TEditorView view(nullptr, &session);
+    bool incomplete = true;
+    for (int round = 0; incomplete && round < 20; ++round) {
+        TDrawList list;
+        view.draw(list, w, h, incomplete);
+        manager.waitIdle();
+        manager.processResults();
+    }
+    if (incomplete) {
+        std::fprintf(stderr, "zarvo_edit_bench: the view's lists did not complete\n");
+        return 1;
+    }
+    {
+        TDrawList list;
+        view.draw(list, w, h, incomplete);
+    }
+
+    // hover: the pointer crosses the view diagonally and back, one event per 4 pixels.
+    std::vector<double> samples;
+    int hot = 0, changes = 0;
+    const THotIntObj* last = nullptr;
+    const TLDLineBase* lastLine = nullptr;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i <= 200; ++i) {
+            const int t = round == 0 ? i : 200 - i;
+            TGuiMouseEvent e;
+            e.kind = mouseMove;
+            e.topX = t * (w - 1) / 200;
+            e.topY = h / 4 + t * (h / 2) / 200;
+            const auto start = Clock::now();
+            view.onPointerEvent(e);
+            samples.push_back(msSince(start));
+            const THotIntObj* now = session.activeHotObject();
+            const TLDLineBase* line = now ? now->targetLine() : nullptr;
+            hot += now ? 1 : 0;
+            changes += now != last || line != lastLine ? 1 : 0;
+            last = now;
+            lastLine = line;
+        }
+    char extra[96];
+    std::snprintf(extra, sizeof extra, " moves %zu over-parts %d hot-changes %d", samples.size(), hot, changes);
+    report("hover", samples, extra);
+
+    // box-select: the left half of the view, the full depth.
+    samples.clear();
+    size_t caught = 0;
+    for (int i = 0; i < 20; ++i) {
+        session.selection()->clear(0);
+        TBoxSelectTool box(view);
+        const auto start = Clock::now();
+        box.begin(0, 0);
+        box.move(w / 2, h - 1);
+        box.finish();
+        samples.push_back(msSince(start));
+        caught = box.found().size();
+    }
+    std::snprintf(extra, sizeof extra, " caught %zu of %d items selected %d", caught, view.renderHelper().itemCount(),
+                  session.selection()->count());
+    report("box-select", samples, extra);
+    return hot > 0 && caught > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runHoverCases(const std::string& library, const std::string& model) {
+    TNotifyHub* outer = notifyHub();
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    const int result = runCases(library, model);
+    setNotifyHub(outer);
+    return result;
+}

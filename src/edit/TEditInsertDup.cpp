@@ -1,0 +1,144 @@
+// Inserting the working part and duplicating the selection with a placing phase.
+#include <memory>
+#include <string>
+
+#include "edit/TChangeItems.h"
+#include "edit/TChangeList.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TWorkPart.h"
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+// The lines' own matrices followed by m, applied now; null when none of them has a matrix.
+std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::vector<TLDLineBase*>& lines,
+                                       const TMatrix& m) {
+    auto group = std::make_unique<TChangeList>(session, nkChangeTransform);
+    for (TLDLineBase* line : lines) {
+        const TMatrix* own = line->getMatrix();
+        if (!own || !line->isMovable())
+            continue;
+        TMatrix next;
+        next.mul(*own, m);
+        group->addItem(TLineMatrixMutation::make(line, next));
+    }
+    if (group->count() == 0)
+        return nullptr;
+    group->redo();
+    return group;
+}
+
+}  // namespace
+
+bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* color) {
+    if (intMode_ != imNormal && intMode_ != imNested) {
+        showMessage("Editing is disabled in the current interaction mode.");
+        setToolMode(0);
+        return false;
+    }
+    TEditManager* manager = editManager();
+    if (!manager || manager->workPart().isEmpty() || !subFile_) {
+        setToolMode(0);
+        return false;
+    }
+    const TWorkPart& part = manager->workPart();
+    if (color && color != manager->workColor())
+        manager->setWorkColorCore(color);
+    TLDrawColor* useColor = color ? color : manager->workColor();
+    TString text;
+    if (TLDSubFile* sub = part.subFile()) {
+        std::string head = "1 " + std::to_string(useColor ? useColor->code() : 16u) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+        text = TString(head.c_str());
+        text += TLDSubFile::getRefNameFrom(sub, subFile_);
+    } else if (TLDLineBase* line = part.line()) {
+        text = editclip::joinLines({line});
+    }
+    TStringList texts;
+    editclip::splitText(text, texts);
+    int step = getCurStep();
+    TLDInsertPos pos;
+    pos.first = step;
+    pos.step = step;
+    std::vector<TLDLineBase*> added;
+    subFile_->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    if (added.empty()) {
+        logShouldNotHappen("TEditManagerSession::insertWorkPart");
+        setToolMode(0);
+        return false;
+    }
+    setCurStep(step, false);
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    for (TLDLineBase* line : added)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    TMatrix placement;
+    if (matrix)
+        placement = *matrix;
+    else
+        getInsertPlacement(placement);
+    if (auto moved = moveLines(this, added, placement))
+        group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
+    pushAppliedChange(std::move(group));
+    selection_->selectLines(added, false, srInsertWorkPart);
+    for (TLDLineBase* line : added)
+        if (line->isSubFileRef())
+            postPartUsed(line);
+    refreshAfterChange(false);
+    setToolMode(0);
+    return true;
+}
+
+bool TEditManagerSession::duplicateSelection() {
+    if (!subFile_ || selection_->totalLines() == 0 || pendingPlaceGroup_ || !checkEditAllowed(false, true, true))
+        return false;
+    std::vector<TLDLineBase*> lines;
+    selection_->collectLines(lines);
+    TStringList texts;
+    editclip::splitText(editclip::joinLines(lines), texts);
+    int step = getCurStep();
+    TLDInsertPos pos;
+    pos.first = step;
+    pos.step = step;
+    std::vector<TLDLineBase*> added;
+    subFile_->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    if (added.empty())
+        return false;
+    setCurStep(step, false);
+    selection_->selectLines(added, false, srDuplicate);
+    // In the file already; recorded only when the placement finishes.
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    for (TLDLineBase* line : added)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    pendingPlaceGroup_ = std::move(group);
+    setToolMode(7);
+    return true;
+}
+
+bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, const TMatrix* placement) {
+    if ((toolMode_ != 7 && !force) || !pendingPlaceGroup_)
+        return false;
+    std::unique_ptr<TChangeList> group = std::move(pendingPlaceGroup_);
+    if (cancel) {
+        group->undo();
+        selection_->clear(srRemovedFew);
+        setToolMode(0);
+        return true;
+    }
+    std::vector<TLDLineBase*> lines;
+    for (int i = 0; i < group->count(); ++i)
+        if (TLDLineBase* line = group->itemAt(i)->getTarget())
+            lines.push_back(line);
+    if (placement)
+        if (auto moved = moveLines(this, lines, *placement))
+            group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
+    setToolMode(0);
+    pushAppliedChange(std::move(group));
+    refreshAfterChange(true);
+    return true;
+}

@@ -1,0 +1,103 @@
+#include "view/TBoxSelectTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "render/TGLProjection.h"
+#include "render/TRenderLists.h"
+#include "view/TEditorView.h"
+#include "view/TFrustumStack.h"
+
+void TBoxSelectTool::begin(int x, int y) {
+    depth_ = 0;
+    startX_ = endX_ = x;
+    startY_ = endY_ = y;
+    evaluated_ = false;
+    found_.clear();
+}
+
+bool TBoxSelectTool::move(int x, int y) {
+    if (std::abs(x - startX_) <= kThreshold && std::abs(y - startY_) <= kThreshold)
+        return false;
+    endX_ = x;
+    endY_ = y;
+    evaluate();
+    return true;
+}
+
+int TBoxSelectTool::maxDepth() const {
+    const TGLProjection& p = view_.camera().projection();
+    const double range = double(p.farDist()) - double(p.nearDist()) - kWheelStep;
+    return range > 0 ? int(std::trunc(range)) : 0;
+}
+
+bool TBoxSelectTool::wheel(int direction) {
+    const int next = std::clamp(depth_ + (direction >= 1 ? -kWheelStep : kWheelStep), 0, maxDepth());
+    if (next == depth_)
+        return false;
+    depth_ = next;
+    // A box still inside the threshold square has no size: it is not evaluated.
+    if (endX_ != startX_ || endY_ != startY_)
+        evaluate();
+    return true;
+}
+
+void TBoxSelectTool::corners(TVec3 out[8]) const {
+    const TGLProjection& p = view_.camera().projection();
+    const int h = p.viewportHeight();
+    // Window coordinates: y from the bottom.
+    const double x0 = std::min(startX_, endX_) + p.viewportX(), x1 = std::max(startX_, endX_) + p.viewportX();
+    const double y0 = h - std::min(startY_, endY_) + p.viewportY(), y1 = h - std::max(startY_, endY_) + p.viewportY();
+    double back = 1.0;  // window depth of the far plane
+    if (depth_ > 0) {
+        TPoint3 far(p.viewportX() + p.viewportWidth() / 2.0, p.viewportY() + h / 2.0, 1.0);
+        if (p.unprojectPoint(far, false, true)) {
+            far.z += depth_;
+            p.projectToWindow(far, false);
+            back = far.z;
+        }
+    }
+    const double front = (-0.99 + 1) / 2;
+    const double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y1, y0};
+    for (int i = 0; i < 8; ++i) {
+        TPoint3 c(xs[i % 4], ys[i % 4], i < 4 ? front : back);
+        p.unprojectPoint(c, true, true);
+        out[i] = TVec3(c);
+    }
+}
+
+void TBoxSelectTool::evaluate() {
+    evaluated_ = true;
+    found_.clear();
+    TVec3 c[8];
+    corners(c);
+    TFrustumStack box;
+    box.setBase(c);
+    TLDSubFileRenderHelper& helper = view_.renderHelper();
+    std::unordered_set<TLDLineBase*> seen;
+    for (int i = 0; i < helper.itemCount(); ++i) {
+        const TRenderListItem& item = helper.item(i);
+        TLDLineBase* line = item.rootLine;
+        if (!line || !item.visible || seen.count(line))
+            continue;
+        TPoint3 centre = item.bounds && item.bounds->valid ? TPoint3(item.bounds->extCentre()) : TPoint3(0, 0, 0);
+        centre.transform(item.matrix);
+        if (box.pointInside(centre, 0)) {
+            seen.insert(line);
+            found_.push_back(line);
+        }
+    }
+}
+
+bool TBoxSelectTool::finish() {
+    if (endX_ != startX_ || endY_ != startY_)
+        evaluate();
+    TEditManagerSession* session = view_.session();
+    if (found_.empty() || !session)
+        return false;
+    return session->selection()->selectLines(found_, true, srAdded);
+}

@@ -1,0 +1,292 @@
+#include "view/THotObjects.h"
+
+#include <cstdlib>
+
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "foundation/TMatrix.h"
+#include "foundation/TString.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TGuiMouseEvent.h"
+#include "view/TEditorView.h"
+#include "view/TManipulatorBase.h"
+
+namespace {
+
+TLDRefChain chainOf(const THotPath& path) {
+    TLDRefChain chain;
+    for (TLDLineBase* line : path)
+        chain.add(line);
+    return chain;
+}
+
+bool samePath(const THotPath* a, const THotPath* b) {
+    if (!a || !b)
+        return a == b;
+    return *a == *b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TLineHotObj
+
+TLineHotObj::TLineHotObj(TEditManagerSession* session, TEditorView* view, std::unique_ptr<THotPath> path,
+                         int subId)
+    : THotIntObj(session), path_(std::move(path)), subId_(subId) {
+    view_ = view;
+    if (!path_)
+        path_ = std::make_unique<THotPath>();
+}
+
+void TLineHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
+                           TEditorView* view) {
+    TEditManagerSession* nextSession = session ? session : session_;
+    if (target.subId == subId_ && nextSession == session_ && view == view_ && samePath(path.get(), path_.get()))
+        return;  // the same hit: the new path is dropped
+    subId_ = target.subId;
+    lastSubId_ = 0;
+    bind(session, view);
+    clickState_ = csIdle;
+    changed_ = true;
+    path_ = path ? std::move(path) : std::make_unique<THotPath>();
+}
+
+bool TLineHotObj::changed() {
+    if (!changed_ && subId_ == lastSubId_)
+        return false;
+    changed_ = false;
+    lastSubId_ = subId_;
+    return true;
+}
+
+void TLineHotObj::refresh(bool hotTracking, bool leaving) {
+    (void)leaving;
+    if (hotTracking && view_)
+        view_->requestRedraw();
+}
+
+bool TLineHotObj::isSelected() const {
+    TEditSelection* sel = session_ ? session_->selection() : nullptr;
+    if (!sel || path_->empty())
+        return false;
+    TSelItem item;
+    static_cast<TLDRefChain&>(item) = chainOf(*path_);
+    return sel->indexOfEqual(item) >= 0;
+}
+
+void TLineHotObj::handleMouse(TGuiMouseEvent& e) {
+    TLDLineBase* line = targetLine();
+    TEditSelection* sel = session_ ? session_->selection() : nullptr;
+    if (!line || !sel)
+        return;
+    switch (e.kind) {
+        case mouseLeftDown: {
+            pressX_ = e.topX;
+            pressY_ = e.topY;
+            if (e.shiftDown && !e.ctrlDown && !e.altDown) {
+                if (TEditManager* manager = editManager())
+                    manager->setWorkPartLine(line, true);
+                clickState_ = csIdle;
+            } else if (!isSelected()) {
+                clickState_ = e.ctrlDown ? csIdle : csJustSelected;
+                sel->recount();
+                const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
+                if (!e.ctrlDown)
+                    sel->removeItems(false);
+                sel->addChainCopy(chainOf(*path_), true, true);
+                sel->afterChange(oldMain, e.ctrlDown ? srAdded : srReplaced, true);
+            } else if (e.ctrlDown && e.shiftDown) {
+                clickState_ = csIdle;
+                sel->setMainByLine(chainOf(*path_));
+            } else {
+                clickState_ = csWasSelected;
+            }
+            e.handled = true;
+            break;
+        }
+        case mouseLeftUp:
+            if (clickState_ == csWasSelected) {
+                if (e.ctrlDown)
+                    sel->removeItem(chainOf(*path_), srRemoved);
+                else
+                    sel->clear(srRemovedFew);
+                e.handled = true;
+            }
+            clickState_ = csIdle;
+            break;
+        case mouseMove:
+            if (view_ && clickState_ > csIdle) {
+                if (std::abs(e.topX - pressX_) > kDragSlop || std::abs(e.topY - pressY_) > kDragSlop) {
+                    clickState_ = csIdle;
+                    e.handled = view_->startDragOp();
+                } else {
+                    e.handled = true;
+                }
+            }
+            break;
+        case mouseLeftDClick:
+            if (session_->toolMode() == 0) {
+                TLDSubFile* sub = line->getRefSubFile();
+                if (TEditManager* manager = editManager(); manager && sub)
+                    manager->activateSessionOf(sub, sub->isEditable());
+            }
+            clickState_ = csIdle;
+            break;
+        default: break;
+    }
+}
+
+void TLineHotObj::getHintText(TGuiMouseEvent& e) {
+    e.cursor = 6;
+    e.hint = TString();
+    describeLine(e.hint, true);
+}
+
+bool TLineHotObj::describeLine(TString& text, bool relative) {
+    TLDLineBase* line = targetLine();
+    if (!line || !session_)
+        return false;
+    TMatrix m;
+    const bool hasMatrix = chainOf(*path_).getMatrix(m, session_->subFile());
+    if (TLDSubFile* sub = line->getRefSubFile())
+        sub->getStatusCaption(session_->subFile(), text);
+    if (TLDrawColor* color = line->getColor()) {
+        TString info;
+        color->getInfoText(info);
+        if (!text.isEmpty())
+            text += " in ";
+        text += info;
+    }
+    if (hasMatrix) {
+        TPoint3 pos = m.pos();
+        if (relative)
+            session_->editFrame().pointToLocal(pos);
+        if (!text.isEmpty())
+            text += " at ";
+        text += pos.toText();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- TOwnerMarkHotObj
+
+TOwnerMarkHotObj::TOwnerMarkHotObj(int kind, TEditManagerSession* session, TEditorView* view,
+                                   const THotTarget& target)
+    : THotIntObj(session), kind_(kind), owner_(target.owner), subId_(target.subId) {
+    view_ = view;
+}
+
+void TOwnerMarkHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path,
+                                TEditManagerSession* session, TEditorView* view) {
+    (void)path;
+    if (target.subId == subId_ && target.owner == owner_ && view == view_)
+        return;
+    owner_ = target.owner;
+    subId_ = target.subId;
+    lastSubId_ = 0;
+    bind(session, view);
+    changed_ = true;
+}
+
+bool TOwnerMarkHotObj::changed() {
+    if (!changed_ && subId_ == lastSubId_)
+        return false;
+    changed_ = false;
+    lastSubId_ = subId_;
+    return true;
+}
+
+void TOwnerMarkHotObj::refresh(bool hotTracking, bool leaving) {
+    (void)leaving;
+    if (hotTracking && view_)
+        view_->requestRedraw();
+}
+
+void TOwnerMarkHotObj::getHintText(TGuiMouseEvent& e) {
+    e.hint = kind_ == hkPathDeadSpace ? TString("Path death space (tweaking of skin/length parameters might resolve this)")
+                                      : TString("Spring place holder");
+}
+
+// ---------------------------------------------------------------- TManipHotObj
+
+namespace {
+TManipulatorBase* manipulatorOf(THotOwner* owner) {
+    auto* m = dynamic_cast<TEditorView::ManipOwner*>(owner);
+    return m ? m->manipulator : nullptr;
+}
+}  // namespace
+
+TManipHotObj::TManipHotObj(int kind, TEditManagerSession* session, TEditorView* view, const THotTarget& target)
+    : THotIntObj(session), owner_(target.owner), handle_(manipulatorOf(target.owner), kind, target.subId) {
+    view_ = view;
+}
+
+void TManipHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
+                            TEditorView* view) {
+    (void)path;
+    owner_ = target.owner;
+    handle_.retarget(manipulatorOf(target.owner), target.subId);
+    bind(session, view);
+}
+
+void TManipHotObj::refresh(bool hotTracking, bool leaving) {
+    (void)leaving;
+    if (hotTracking && view_)
+        view_->requestRedraw();
+}
+
+void TManipHotObj::handleMouse(TGuiMouseEvent& e) {
+    TManipulatorBase* manipulator = handle_.target();
+    if (!manipulator || !view_)
+        return;
+    const TManipHandle::Result r = handle_.handleMouse(e);
+    if (r.startDrag)
+        e.handled = view_->beginManipDrag(*manipulator, handle_.id(), r.press.toolMode, e);
+    if (r.capture && session_)
+        session_->setCurrentHotObject(this);
+    if (r.release && session_ && session_->currentHotObject() == this)
+        session_->retireCurrentHotObject();
+    if (r.redraw || r.capture || r.release)
+        view_->requestRedraw();
+}
+
+void TManipHotObj::getHintText(TGuiMouseEvent& e) {
+    e.hint = TString();
+    handle_.getHintText(e);
+}
+
+// ---------------------------------------------------------------- factory
+
+std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSession* session,
+                                                       const THotTarget& target, TEditorView* view,
+                                                       std::unique_ptr<THotPath>& path) {
+    if (kind < 0 || kind > hkLast)
+        return nullptr;
+    if (makers_[kind])
+        return makers_[kind](session, target, view, path);
+    switch (kind) {
+        case hkRefLine: return std::make_unique<TRefLineHotObj>(session, view, std::move(path), target.subId);
+        case hkPinHandle:
+        case hkRectHandle:
+            return target.owner ? std::make_unique<TManipHotObj>(kind, session, view, target) : nullptr;
+        case hkPathDeadSpace:
+        case hkSpringHolder: return std::make_unique<TOwnerMarkHotObj>(kind, session, view, target);
+        default: return nullptr;
+    }
+}
+
+void TViewHotObjFactory::setMaker(int kind, Maker maker) {
+    if (kind >= 0 && kind <= hkLast)
+        makers_[kind] = std::move(maker);
+}
+
+TViewHotObjFactory& TViewHotObjFactory::installed() {
+    static TViewHotObjFactory factory;
+    if (hotObjFactory() != &factory)
+        setHotObjFactory(&factory);
+    return factory;
+}

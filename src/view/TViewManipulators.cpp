@@ -1,0 +1,147 @@
+// The editing view's pin and edit rectangle: their host answers, hovering their handles and
+// the drags a press on a handle starts.
+#include <algorithm>
+#include <cmath>
+
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditSettings.h"
+#include "render/THitTester.h"
+#include "render/TGuiMouseEvent.h"
+#include "render/TRenderLists.h"
+#include "view/TEditManipulator.h"
+#include "view/TEditingPin.h"
+#include "view/TManipulatorDrag.h"
+#include "view/TViewManipHost.h"
+
+// ---------------------------------------------------------------- host
+
+TEditManagerSession* TEditorView::ManipHost::manipSession() { return view_.session(); }
+
+const TGLProjection& TEditorView::ManipHost::manipProjection() { return view_.camera().projection(); }
+
+double TEditorView::ManipHost::manipCameraDistance() { return view_.camera().eyeDistance(); }
+
+TMatrix TEditorView::ManipHost::manipPlaneRotation(bool& flipped) {
+    flipped = false;
+    TMatrix m;
+    if (TEditManagerSession* s = view_.session())
+        s->editFrame().planeMatrix(int(view_.camera().editPlane()), m, false);
+    return m;
+}
+
+bool TEditorView::ManipHost::manipSelectionCentre(TPoint3& out) {
+    TEditManagerSession* s = view_.session();
+    return s && s->selection()->totalLines() > 0 && s->getSelectionCenter(out);
+}
+
+bool TEditorView::ManipHost::manipCustomCentre() {
+    TEditManagerSession* s = view_.session();
+    return s && s->selection()->hasCustomCenter();
+}
+
+void TEditorView::ManipHost::manipRotationStepping(double& step, int& frequency) {
+    TEditManagerSession* s = view_.session();
+    step = s ? s->rotateStep() : 15;
+    frequency = 1;
+}
+
+TKbEditMode TEditorView::ManipHost::manipKbEditMode() { return view_.state().kbEditMode(); }
+
+void TEditorView::ManipHost::manipSetKbEditMode(TKbEditMode mode) { view_.state().setKbEditMode(mode); }
+
+bool TEditorView::ManipHost::manipPlaneAxisFlat() { return false; }
+
+bool TEditorView::ManipHost::manipSelScreenRect(TRect& out, int& revision) {
+    const TViewCamera& cam = view_.camera();
+    int r[4] = {0, 0, 0, 0};
+    view_.renderHelper().getScreenRect(cam.viewportWidth(), cam.viewportHeight(), r);
+    // y from the top -> y up.
+    const TRect rect(r[0], cam.viewportHeight() - r[1] - r[3], r[2], r[3]);
+    if (rect != lastRect_) {
+        lastRect_ = rect;
+        ++revision_;
+    }
+    out = rect;
+    revision = revision_;
+    return rect.w > 0 && rect.h > 0;
+}
+
+int TEditorView::ManipHost::manipHotSubId() {
+    TEditManagerSession* s = view_.session();
+    THotIntObj* hot = s ? s->activeHotObject() : nullptr;
+    return hot && (hot->kind() == hkPinHandle || hot->kind() == hkRectHandle) && view_.pointerInside() ? hot->subId()
+                                                                                                       : 0;
+}
+
+bool TEditorView::ManipHost::manipRotationDragShown() {
+    TEditManagerSession* s = view_.session();
+    return s && s->toolMode() == 6;
+}
+
+void TEditorView::ManipHost::manipRedraw() { view_.redraw(); }
+
+// ---------------------------------------------------------------- view side
+
+TEditingPin& TEditorView::pin() {
+    if (!pin_) {
+        if (!manipHost_)
+            manipHost_ = std::make_unique<ManipHost>(*this);
+        pin_ = std::make_unique<TEditingPin>(manipHost_.get());
+        pinOwner_.manipulator = pin_.get();
+    }
+    return *pin_;
+}
+
+TEditManipulator& TEditorView::editRect() {
+    if (!rect_) {
+        if (!manipHost_)
+            manipHost_ = std::make_unique<ManipHost>(*this);
+        rect_ = std::make_unique<TEditManipulator>(manipHost_.get());
+        rectOwner_.manipulator = rect_.get();
+    }
+    return *rect_;
+}
+
+TManipulatorBase* TEditorView::shownManipulator() {
+    if (!session_ || session_->selection()->totalLines() == 0)
+        return nullptr;
+    if (camera().perspective())
+        return session_->editPinWanted() ? static_cast<TManipulatorBase*>(&pin()) : nullptr;
+    return &editRect();
+}
+
+bool TEditorView::hoverManipulator(THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target) {
+    TManipulatorBase* m = shownManipulator();
+    if (!m)
+        return false;
+    const bool isPin = m == pin_.get();
+    const int handleKind = isPin ? hkPinHandle : hkRectHandle;
+    // The rectangle tests in pixels; the pin's handles compete with the parts in depth.
+    if (!isPin) {
+        if (!rect_->prepHotList(tester, e) || rect_->lastHit() == 0)
+            return false;
+        kind = handleKind;
+        target = THotTarget{nullptr, &rectOwner_, rect_->lastHit()};
+        return true;
+    }
+    m->prepHotList(tester, e);
+    if (!tester.hasHit() || tester.hitKind() != handleKind || tester.hitObject() != nullptr)
+        return false;
+    kind = handleKind;
+    target = THotTarget{nullptr, &pinOwner_, tester.hitSub()};
+    return true;
+}
+
+bool TEditorView::beginManipDrag(TManipulatorBase& manipulator, int handleId, int toolMode, TGuiMouseEvent& e) {
+    if (!session_ || !manipHost_ || !session_->checkEditAllowed(true, true, true))
+        return false;
+    manipDrag_ = std::make_unique<TManipulatorDrag>(*manipHost_, manipulator);
+    if (!manipDrag_->begin(toolMode, handleId, e.localX, e.localY)) {
+        manipDrag_.reset();
+        return false;
+    }
+    session_->enterToolMode(toolMode);
+    return true;
+}

@@ -1,0 +1,489 @@
+// Pointer and keyboard editing in an editing view without a display: the hot part's click
+// state machine, the drag threshold, key-move directions under given orientations, key moves
+// and rotations as single undo entries, box selection and duplication with its placing phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
+#include "edit/TWorkPart.h"
+#include "render/ListDocs.h"
+#include "render/TGLProjection.h"
+#include "render/TGuiMouseEvent.h"
+#include "view/TBoxSelectTool.h"
+#include "view/TEditWindow.h"
+#include "view/TEditWindowActions.h"
+#include "view/TEditorView.h"
+#include "view/THotObjects.h"
+#include "view/TEditManipulator.h"
+#include "view/TEditingPin.h"
+
+namespace {
+
+using rendertest::ListDocs;
+
+class TextSource : public TEditDocSource {
+public:
+    explicit TextSource(ListDocs& docs) : docs_(docs) {}
+    TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+    TLDSubFile* openDocument(const TString& path) override {
+        auto it = texts.find(path.toUtf8());
+        return it == texts.end() ? nullptr : docs_.load(it->first, it->second)->mainSubFile();
+    }
+    void waitPrepIdle() override {}
+    std::map<std::string, std::string> texts;
+
+private:
+    ListDocs& docs_;
+};
+
+// Three parts side by side along X: the fixture part's triangle scaled by 20.
+const char* const kModel =
+    "0 Model\r\n"
+    "1 4 -100 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n"
+    "1 2 0 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n"
+    "1 1 100 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n";
+// A point inside the middle part's triangle.
+const TPoint3 kInsideMiddle(20.0 / 3, -20.0 / 3, -20.0 / 3);
+
+struct Editing {
+    Editing() {
+        setNotifyHub(&hub);
+        docs.part("plate.dat", 16);
+        source = std::make_unique<TextSource>(docs);
+        source->texts["\\m\\one.ldr"] = kModel;
+        manager = std::make_unique<TEditManager>(source.get());
+        window = std::make_unique<TEditWindow>(manager.get());
+        session = manager->openFile(TString("\\m\\one.ldr"));
+        view = window->currentView();
+        bool incomplete = false;
+        TDrawList list;
+        if (view)
+            view->draw(list, 400, 300, incomplete);
+        lines = zarvo_test::EditFixture::placed(session);
+    }
+    ~Editing() {
+        window.reset();
+        manager.reset();
+        setNotifyHub(nullptr);
+    }
+    // The hot object of a line, as the hover makes it.
+    TLineHotObj* hot(TLDLineBase* line) {
+        return static_cast<TLineHotObj*>(session->setHotIntObj(THotTarget{line, nullptr, 0}, hkRefLine, view,
+                                                               std::make_unique<THotPath>(THotPath{line})));
+    }
+    void send(int kind, int x, int y, bool ctrl = false, bool shift = false) {
+        TGuiMouseEvent e;
+        e.kind = kind;
+        e.topX = x;
+        e.topY = y;
+        e.ctrlDown = ctrl;
+        e.shiftDown = shift;
+        e.leftHeld = kind == mouseLeftDown || kind == mouseMove;
+        view->onPointerEvent(e);
+        lastHandled = e.handled;
+    }
+    void redraw() {
+        bool incomplete = false;
+        TDrawList list;
+        view->draw(list, 400, 300, incomplete);
+    }
+    bool selected(TLDLineBase* line) { return session->selection()->indexOfLine(line) >= 0; }
+    int selectedCount() { return session->selection()->count(); }
+
+    TNotifyHub hub;
+    ListDocs docs;
+    std::unique_ptr<TextSource> source;
+    std::unique_ptr<TEditManager> manager;
+    std::unique_ptr<TEditWindow> window;
+    TEditManagerSession* session = nullptr;
+    TEditorView* view = nullptr;
+    std::vector<TLDLineBase*> lines;
+    bool lastHandled = false;
+};
+
+std::vector<TMatrix> matricesOf(const std::vector<TLDLineBase*>& lines) {
+    std::vector<TMatrix> out;
+    for (TLDLineBase* l : lines)
+        out.push_back(*l->getMatrix());
+    return out;
+}
+
+void expectMatricesNear(const std::vector<TMatrix>& a, const std::vector<TMatrix>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(a[i].m[r][c], b[i].m[r][c], 1e-9) << "line " << i << " [" << r << "][" << c << "]";
+}
+
+}  // namespace
+
+TEST(TLineHotObj, ClickTableSelectsAddsRemovesClearsAndTakesTheWorkingPart) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    ASSERT_EQ(e.lines.size(), 3u);
+    TLDLineBase *a = e.lines[0], *b = e.lines[1];
+
+    // A press on an unselected part selects only it; the release keeps it.
+    TLineHotObj* hot = e.hot(a);
+    ASSERT_NE(hot, nullptr);
+    e.send(mouseLeftDown, 50, 50);
+    EXPECT_TRUE(e.lastHandled);
+    EXPECT_EQ(hot->clickState(), TLineHotObj::csJustSelected);
+    e.send(mouseLeftUp, 50, 50);
+    EXPECT_TRUE(e.selected(a));
+    EXPECT_EQ(e.selectedCount(), 1);
+
+    // Control adds another part, and Control+release on a selected one removes just it.
+    e.hot(b);
+    e.send(mouseLeftDown, 60, 50, true);
+    e.send(mouseLeftUp, 60, 50, true);
+    EXPECT_TRUE(e.selected(a));
+    EXPECT_TRUE(e.selected(b));
+    e.send(mouseLeftDown, 60, 50, true);
+    EXPECT_EQ(static_cast<TLineHotObj*>(e.session->activeHotObject())->clickState(), TLineHotObj::csWasSelected);
+    e.send(mouseLeftUp, 60, 50, true);
+    EXPECT_TRUE(e.selected(a));
+    EXPECT_FALSE(e.selected(b));
+
+    // Release on a selected part without modifiers clears the selection.
+    e.hot(a);
+    e.send(mouseLeftDown, 50, 50);
+    e.send(mouseLeftUp, 50, 50);
+    EXPECT_EQ(e.selectedCount(), 0);
+
+    // Shift takes the working part and leaves the selection alone.
+    e.session->selection()->selectLine(b, false, 0);
+    e.hot(a);
+    e.send(mouseLeftDown, 50, 50, false, true);
+    e.send(mouseLeftUp, 50, 50, false, true);
+    EXPECT_TRUE(e.manager->workPart().matchesLine(a) || e.manager->workPart().subFile() == a->getRefSubFile());
+    EXPECT_TRUE(e.selected(b));
+    EXPECT_FALSE(e.selected(a));
+    EXPECT_EQ(e.selectedCount(), 1);
+}
+
+TEST(TLineHotObj, ThreePixelsStartNoDragFourDo) {
+    for (int dx : {3, 4}) {
+        for (bool alongY : {false, true}) {
+            Editing e;
+            ASSERT_NE(e.view, nullptr);
+            e.session->selection()->selectLine(e.lines[0], false, 0);
+            e.hot(e.lines[0]);
+            e.send(mouseLeftDown, 100, 100);
+            e.send(mouseMove, 100 + (alongY ? 3 : dx), 100 + (alongY ? dx : 3));
+            EXPECT_TRUE(e.lastHandled);
+            EXPECT_EQ(e.session->toolMode(), dx == 4 ? 3 : 0) << "dx " << dx << " alongY " << alongY;
+            // A drag that started takes over the release: the selection stays.
+            if (dx == 3) {
+                e.send(mouseLeftUp, 100, 100);
+                EXPECT_EQ(e.selectedCount(), 0) << "a release without drag clears";
+            } else {
+                EXPECT_EQ(e.selectedCount(), 1);
+            }
+        }
+    }
+}
+
+TEST(TLineHotObj, RetargetingTheSameKindKeepsTheObjectAndReportsAChangeOnce) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    THotIntObj* first = e.hot(e.lines[0]);
+    EXPECT_FALSE(first->changed()) << "the session consumed the first change";
+    EXPECT_EQ(e.hot(e.lines[0]), first);
+    EXPECT_FALSE(first->changed()) << "the same target changes nothing";
+    e.session->setHotIntObj(THotTarget{e.lines[0], nullptr, 7}, hkRefLine, e.view,
+                            std::make_unique<THotPath>(THotPath{e.lines[0]}));
+    EXPECT_EQ(e.session->activeHotObject(), first);
+    EXPECT_EQ(first->subId(), 7);
+    EXPECT_EQ(e.hot(e.lines[1]), first);
+    EXPECT_EQ(first->targetLine(), e.lines[1]);
+    TGuiMouseEvent hint;
+    first->getHintText(hint);
+    EXPECT_EQ(hint.cursor, 6);
+    EXPECT_NE(hint.hint.toUtf8().find("at 0"), std::string::npos) << hint.hint.toUtf8();
+    // A double click outside tool mode 0 does nothing.
+    e.session->enterToolMode(8);
+    const int sessions = e.manager->sessionCount();
+    TGuiMouseEvent dbl;
+    dbl.kind = mouseLeftDClick;
+    first->handleMouse(dbl);
+    EXPECT_EQ(e.manager->sessionCount(), sessions);
+}
+
+TEST(TEditorView, HoverPicksThePartUnderThePointerAndAClickSelectsIt) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(kInsideMiddle, px, py, false);
+    const int x = px, y = e.view->camera().viewportHeight() - py;
+    e.send(mouseMove, x, y);
+    ASSERT_NE(e.session->activeHotObject(), nullptr);
+    EXPECT_EQ(e.session->activeHotObject()->kind(), hkRefLine);
+    EXPECT_EQ(e.session->activeHotObject()->targetLine(), e.lines[1]);
+    e.send(mouseLeftDown, x, y);
+    e.send(mouseLeftUp, x, y);
+    EXPECT_TRUE(e.selected(e.lines[1]));
+    EXPECT_EQ(e.selectedCount(), 1);
+    // Off the model nothing is hot.
+    e.send(mouseMove, 2, 2);
+    EXPECT_EQ(e.session->activeHotObject(), nullptr);
+}
+
+TEST(TEditorView, KeyMoveDirectionsFollowTheScreenUnderGivenOrientations) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    struct Case {
+        TEditPlane plane;
+        TPoint3 x, y, z;  // images of the world axes on the screen
+        int kind;
+        bool negative;
+        double a, b, c;
+    };
+    const double h = std::sqrt(0.5);
+    const Case cases[] = {
+        // Identity, XZ plane: X is horizontal; Z and Y have no screen y or depth part -> -1.
+        {TEditPlane::xz, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, false, 1, 0, 0},
+        {TEditPlane::xz, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, true, -1, 0, 0},
+        {TEditPlane::xz, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, false, 0, -1, 0},
+        {TEditPlane::xz, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1, false, 0, 1, 0},
+        {TEditPlane::xz, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2, false, 0, 0, -1},
+        // Turned a quarter about the screen's depth: Y looks horizontal in the XY plane.
+        {TEditPlane::xy, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, 0, false, 0, -1, 0},
+        {TEditPlane::xy, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, 1, false, 1, 0, 0},
+        {TEditPlane::xy, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, 2, true, 0, 0, -1},
+        // Equal horizontal parts: the second axis is horizontal.
+        {TEditPlane::xy, {h, h, 0}, {-h, h, 0}, {0, 0, 1}, 0, false, 0, -1, 0},
+        // Kind 3 gives nothing.
+        {TEditPlane::xz, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 3, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        e.view->camera().setEditPlane(c.plane, true);
+        const TMatrix m(c.x, c.y, c.z);
+        e.view->setKeyMoveOrientation(&m);
+        double a = 9, b = 9, d = 9;
+        e.view->keyStepVector(c.kind, c.negative, a, b, d, false);
+        EXPECT_EQ(a, c.a) << int(c.plane) << " kind " << c.kind;
+        EXPECT_EQ(b, c.b) << int(c.plane) << " kind " << c.kind;
+        EXPECT_EQ(d, c.c) << int(c.plane) << " kind " << c.kind;
+    }
+    // raw: the plain table even with the mapping on.
+    const TMatrix turned(TPoint3(0, 1, 0), TPoint3(-1, 0, 0), TPoint3(0, 0, 1));
+    e.view->setKeyMoveOrientation(&turned);
+    double a = 0, b = 0, c = 0;
+    e.view->keyStepVector(0, true, a, b, c, true);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 0);
+}
+
+TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    const TMatrix identity;
+    e.view->setKeyMoveOrientation(&identity);
+    e.session->selection()->selectLines(e.lines, false, 0);
+    const std::vector<TMatrix> before = matricesOf(e.lines);
+    const int entries = e.session->historyCount();
+
+    ASSERT_TRUE(e.view->moveByKeys(false, 0, false, false));
+    EXPECT_EQ(e.session->historyCount(), entries + 1);
+    const double step = e.session->movePreset().stepX;
+    for (size_t i = 0; i < e.lines.size(); ++i)
+        EXPECT_NEAR(e.lines[i]->getMatrix()->pos().x, before[i].pos().x + step, 1e-9);
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
+
+    e.session->setRotateStep(15);
+    ASSERT_TRUE(e.view->rotateSelectionBySteps(2));
+    EXPECT_EQ(e.session->historyCount(), entries + 1) << "the undone move was replaced";
+    EXPECT_NEAR(e.lines[1]->getMatrix()->m[0][0], 20 * std::cos(30 * M_PI / 180), 1e-9);
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
+
+    // The pin-navigation action moves the same way.
+    TEditViewAction right(evfPinNav, 2, 1);
+    ASSERT_TRUE(right.executeOn(e.view, 1));
+    EXPECT_NEAR(e.lines[0]->getMatrix()->pos().x, before[0].pos().x + step, 1e-9);
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
+
+    // No endless rotation: a step of 0 is refused.
+    e.session->setRotateStep(0);
+    const int count = e.session->historyCount();
+    EXPECT_FALSE(e.view->rotateSelectionBySteps(1));
+    EXPECT_EQ(e.session->historyCount(), count);
+}
+
+TEST(TBoxSelectTool, ThresholdWheelClampsAndAWholePaneBoxCatchesEveryPart) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    // Seen from the top, orthographic, the model fitted.
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.view->camera().fitToModel(e.view->modelBounds(), false);
+    e.redraw();
+    TBoxSelectTool box(*e.view);
+    box.begin(0, 0);
+    EXPECT_FALSE(box.move(4, 4)) << "4 px is still a click";
+    EXPECT_FALSE(box.evaluated());
+    EXPECT_FALSE(box.wheel(1)) << "depth 0 cannot come nearer the far plane";
+    EXPECT_FALSE(box.evaluated()) << "no zero-size box is evaluated";
+    ASSERT_GT(box.maxDepth(), 0);
+    EXPECT_TRUE(box.wheel(-1));
+    EXPECT_EQ(box.depth(), TBoxSelectTool::kWheelStep);
+    for (int i = 0; i < 10000 && box.wheel(-1);)
+        ++i;
+    EXPECT_EQ(box.depth(), box.maxDepth());
+    while (box.wheel(1)) {
+    }
+    EXPECT_EQ(box.depth(), 0);
+
+    EXPECT_TRUE(box.move(399, 299));
+    EXPECT_EQ(box.found().size(), 3u);
+    EXPECT_TRUE(box.finish());
+    EXPECT_EQ(e.selectedCount(), 3);
+
+    // A box over the left half catches the left plate only.
+    e.session->selection()->clear(0);
+    TBoxSelectTool left(*e.view);
+    left.begin(0, 0);
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(TPoint3(-50, 0, 0), px, py, false);
+    left.move(px, 299);
+    ASSERT_GT(px, 4) << "the left part must lie well inside the pane";
+    ASSERT_EQ(left.found().size(), 1u);
+    EXPECT_EQ(left.found()[0], e.lines[0]);
+}
+
+TEST(TEditManagerSession, DuplicationPlacesCopiesWithoutHistoryUntilFinished) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    const std::string original = zarvo_test::savedText(e.session->subFile()->file());
+    // Lines the file writes (removed lines stay in the list until purged).
+    auto liveLines = [&] {
+        const std::string text = zarvo_test::savedText(e.session->subFile()->file());
+        return int(std::count(text.begin(), text.end(), '\n'));
+    };
+    const int lineCount = liveLines();
+    const int entries = e.session->historyCount();
+
+    struct Step {
+        bool cancel;
+        int linesAfter;
+        int entriesAfter;
+    };
+    for (const Step& s : {Step{true, lineCount, entries}, Step{false, lineCount + 3, entries + 1}}) {
+        e.session->selection()->selectLines(e.lines, false, 0);
+        ASSERT_TRUE(e.session->duplicateSelection());
+        EXPECT_EQ(e.session->toolMode(), 7);
+        EXPECT_EQ(e.session->historyCount(), entries) << "no entry while placing";
+        EXPECT_EQ(liveLines(), lineCount + 3);
+        TMatrix move;
+        move.translate(0, 0, 80);
+        EXPECT_TRUE(e.session->finishDuplicatePlacement(s.cancel, false, &move));
+        EXPECT_EQ(e.session->toolMode(), 0);
+        EXPECT_EQ(e.session->historyCount(), s.entriesAfter);
+        EXPECT_EQ(liveLines(), s.linesAfter);
+        if (s.cancel) {
+            EXPECT_EQ(zarvo_test::savedText(e.session->subFile()->file()), original);
+        }
+    }
+    // The copies sit 80 further along Z; one undo takes them all away.
+    EXPECT_NE(zarvo_test::savedText(e.session->subFile()->file()).find("1 4 -100 0 80"), std::string::npos);
+    ASSERT_TRUE(e.session->undo());
+    EXPECT_EQ(zarvo_test::savedText(e.session->subFile()->file()), original);
+    EXPECT_FALSE(e.session->finishDuplicatePlacement(false, false)) << "nothing pending";
+}
+
+TEST(TEditManagerSession, InsertingTheWorkingPartIsOneEntryAtThePlacement) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    const std::string original = zarvo_test::savedText(e.session->subFile()->file());
+    e.manager->setWorkPartLine(e.lines[2], true);
+    TMatrix at;
+    at.translate(0, -24, 40);
+    const int entries = e.session->historyCount();
+    ASSERT_TRUE(e.session->insertWorkPart(&at, nullptr));
+    EXPECT_EQ(e.session->historyCount(), entries + 1);
+    ASSERT_EQ(e.session->selection()->count(), 1);
+    TLDLineBase* added = e.session->selection()->itemAt(0)->line();
+    ASSERT_NE(added, nullptr);
+    EXPECT_NEAR(added->getMatrix()->pos().z, 40, 1e-9);
+    ASSERT_TRUE(e.session->undo());
+    EXPECT_EQ(zarvo_test::savedText(e.session->subFile()->file()), original);
+}
+
+TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    const std::vector<TMatrix> before = matricesOf(e.lines);
+    const int entries = e.session->historyCount();
+
+    // Orthographic top view: the rectangle's centre square moves the selection.
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.view->state().setKbEditMode(TKbEditMode::move);
+    e.redraw();
+    e.redraw();
+    // Inside the frame, off the centre square and the corners: the plane move handle.
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(TPoint3(0, 0, 0), px, py, false);
+    int x = px, y = e.view->camera().viewportHeight() - py;
+    for (int dx = 1; dx < 60; ++dx) {
+        e.send(mouseMove, px + dx, y);
+        THotIntObj* hot = e.session->activeHotObject();
+        if (hot && hot->kind() == hkRectHandle && hot->subId() == TEditManipulator::idMovePlane) {
+            x = px + dx;
+            break;
+        }
+    }
+    ASSERT_NE(e.session->activeHotObject(), nullptr);
+    EXPECT_EQ(e.session->activeHotObject()->kind(), hkRectHandle) << "the handle wins over the part under it";
+    EXPECT_EQ(e.session->activeHotObject()->subId(), TEditManipulator::idMovePlane);
+    e.send(mouseLeftDown, x, y);
+    EXPECT_EQ(e.session->toolMode(), 4);
+    for (int step = 1; step <= 5; ++step)
+        e.send(mouseMove, x + 8 * step, y);
+    EXPECT_EQ(e.session->historyCount(), entries) << "nothing is committed while dragging";
+    e.send(mouseLeftUp, x + 40, y);
+    EXPECT_EQ(e.session->toolMode(), 0);
+    EXPECT_EQ(e.session->historyCount(), entries + 1);
+    EXPECT_GT(e.lines[1]->getMatrix()->pos().x, 0);
+    EXPECT_EQ(e.lines[1]->getMatrix()->pos().y, 0) << "the move stays on the editing plane";
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
+
+    // Perspective view: a pin handle under the pointer becomes the hot object of kind 3 and a
+    // press on it starts its drag; the release commits one entry.
+    e.view->camera().setPerspective(true, false);
+    e.redraw();
+    e.redraw();
+    bool found = false;
+    for (int yy = 0; yy < 300 && !found; yy += 2)
+        for (int xx = 0; xx < 400 && !found; xx += 2) {
+            e.send(mouseMove, xx, yy);
+            THotIntObj* hot = e.session->activeHotObject();
+            if (hot && hot->kind() == hkPinHandle && hot->subId() >= TEditingPin::idMoveSecond &&
+                hot->subId() <= TEditingPin::idMovePlane) {
+                found = true;
+                e.send(mouseLeftDown, xx, yy);
+                EXPECT_EQ(e.session->toolMode(), 4);
+                e.send(mouseMove, xx + 30, yy + 20);
+                e.send(mouseMove, xx + 60, yy + 40);
+                e.send(mouseLeftUp, xx + 60, yy + 40);
+            }
+        }
+    ASSERT_TRUE(found) << "no pin move handle in the pane";
+    EXPECT_EQ(e.session->toolMode(), 0);
+    EXPECT_EQ(e.session->historyCount(), entries + 1);
+    EXPECT_FALSE(matricesOf(e.lines)[1].pos() == before[1].pos());
+    ASSERT_TRUE(e.session->undo());
+    expectMatricesNear(matricesOf(e.lines), before);
+}
