@@ -277,6 +277,9 @@ bool THitTester::rayMeetsBox(const TBoundBox& box, double margin) const {
 }
 
 bool THitTester::boxMayHoldNearerHit(const TBoundBox& box, double margin) const {
+    // Without a ray (a rectangle or volume test) nothing can be ruled out here.
+    if (noRay())
+        return true;
     double entry = 0, exit = 0;
     if (!slab(box, margin, entry, exit))
         return false;

@@ -159,6 +159,11 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 boxTool_.reset();
                 dragState_ = dsNone;
                 e.handled = redrawNeeded = true;
+            } else if (dragState_ == dsRightPressed && (x != pressX_ || y != pressY_)) {
+                // A busy frame merged every move into the release: the drag happened all the same.
+                beginViewDrag(e, pressX_, pressY_);
+                finishViewDrag(x, y);
+                e.handled = redrawNeeded = true;
             } else if (dragState_ != dsNone) {
                 finishViewDrag(x, y);
                 e.handled = redrawNeeded = true;

@@ -1324,7 +1324,27 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
 
     // Hover, then click the middle of the model's box: the part there becomes the selection,
     // drawn with its selection box.
-    const int cx = (before.mx0 + before.mx1) / 2, cy = (before.my0 + before.my1) / 2;
+    // The panels over the editing area count as differing pixels too: the model pixel nearest
+    // to the middle of the box is clicked, not the middle itself.
+    int cx = (before.mx0 + before.mx1) / 2, cy = (before.my0 + before.my1) / 2;
+    for (int r = 0, found = 0; r < 60 && !found; ++r)
+        for (int dy = -r; dy <= r && !found; ++dy)
+            for (int dx = -r; dx <= r && !found; ++dx) {
+                const int px = cx + dx, py = cy + dy;
+                if ((std::abs(dx) != r && std::abs(dy) != r) || px < before.x0 || px > before.x1 || py < before.y0 ||
+                    py > before.y1)
+                    continue;
+                // Well inside the model: the pixels around differ from the background as well.
+                bool inside = true;
+                for (int k = -3; k <= 3 && inside; ++k)
+                    inside = before.differs(&rgb[(size_t(py + k) * w + px) * 3]) &&
+                             before.differs(&rgb[(size_t(py) * w + px + k) * 3]);
+                if (inside) {
+                    cx = px;
+                    cy = py;
+                    found = 1;
+                }
+            }
     ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
                         std::to_string(cy)));
     std::this_thread::sleep_for(500ms);

@@ -234,6 +234,30 @@ TEST(TEditorView, HoverPicksThePartUnderThePointerAndAClickSelectsIt) {
     EXPECT_EQ(e.session->activeHotObject(), nullptr);
 }
 
+// A busy frame may merge every move of a right drag into the release: the view still orbits.
+TEST(TEditorView, ARightDragWhoseMovesWereMergedIntoTheReleaseStillOrbits) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    const TMatrix before = e.view->camera().viewOrientation();
+    e.send(mouseRightDown, 100, 100);
+    e.send(mouseRightUp, 160, 100);
+    const TMatrix after = e.view->camera().viewOrientation();
+    double change = 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            change += std::fabs(after.m[r][c] - before.m[r][c]);
+    EXPECT_GT(change, 0.1);
+    // A right click that does not move leaves the view as it was.
+    const TMatrix still = e.view->camera().viewOrientation();
+    e.send(mouseRightDown, 120, 120);
+    e.send(mouseRightUp, 120, 120);
+    double same = 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            same += std::fabs(e.view->camera().viewOrientation().m[r][c] - still.m[r][c]);
+    EXPECT_EQ(same, 0.0);
+}
+
 TEST(TEditorView, KeyMoveDirectionsFollowTheScreenUnderGivenOrientations) {
     Editing e;
     ASSERT_NE(e.view, nullptr);
