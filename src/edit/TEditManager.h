@@ -4,6 +4,7 @@
 // editing settings.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TLDSubFile;
 class TLDrawColor;
 
 class TEditManager;
+class TIniFile;
 // The editing manager of the program; null while there is none (sessions then work alone).
 TEditManager* editManager();
 
@@ -103,8 +105,14 @@ public:
     const TString& lastFileOpenDir() const { return settings_.lastFileOpenDir; }
 
     // ---- session state records: line 0 the current session's state, then one line per edit
-    // window (none yet)
+    // window (written by the capture the editing windows install)
     bool storeSessionState(TStringList& record);
+    void setViewStateCapture(std::function<void(TStringList&)> capture) { viewStateCapture_ = std::move(capture); }
+    // The current session's state and every window's view state into the "last" record.
+    void captureLastState();
+    // The editing settings, the working colour, the two state records and the dialog records
+    // in "main.cfg" (load and save share one sequence).
+    void configIO(TIniFile& ini, bool load, bool firstStart, TEditSettingsQuestions* questions = nullptr);
     bool restoreSessionState(const TStringList& record);
     // The record as a text group: one "state=" line per record line.
     static void ioSessionStateList(TStringList& record, TStringList& group, bool load);
@@ -202,6 +210,7 @@ private:
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
+    std::function<void(TStringList&)> viewStateCapture_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
     std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;
     UsageSource usageSource_{*this};

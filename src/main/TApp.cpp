@@ -51,10 +51,12 @@
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "render/texture/TResourceManager.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/TManipDrawing.h"
 #include "view/TManipulatorBase.h"
 #include "render/TRenderLists.h"
+#include "view/TDocInfoPanel.h"
 #include "view/TEditAreaPanels.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
@@ -141,7 +143,7 @@ private:
 
 // The editing manager and what it asks of the library: documents to open, loaded files to take
 // up. Made after the library manager, deleted before it.
-class TApp::EditLinks : public TEditDocSource, public TLDEditorLink {
+class TApp::EditLinks : public TEditDocSource, public TLDEditorLink, public TSettingsParty {
 public:
     explicit EditLinks(TLDrawManager& library) : library_(library) {
         TLDManagerLinks links = library_.links();
@@ -150,10 +152,16 @@ public:
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
         manager->setClipboardOptions(&library_.clipboardOptions());
+        // The editing settings and state records in "main.cfg"; the windows add their view lines.
+        manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
+        if (TAppEnv* env = appEnv())
+            env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())
             env->setCloseGuard([this] { return manager->fileCommands().canCloseProgram(); });
     }
     ~EditLinks() override {
+        if (TAppEnv* env = appEnv())
+            env->setSettingsParty(ssEditManager, nullptr);
         if (TEnvironmentManager* env = environmentManager())
             env->setCloseGuard(nullptr);
         manager.reset();
@@ -163,6 +171,8 @@ public:
             library_.setLinks(links);
         }
     }
+
+    void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override { manager->configIO(cfg, load, firstRun); }
 
     TLDSubFile* findLoadedSubFile(const TString& nameOrPath) override { return library_.findOpenSubFile(nameOrPath); }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
@@ -626,16 +636,36 @@ void TApp::installManagers() {
                 return library_.manager ? library_.manager->getCurMainColor() : nullptr;
             };
             setEditViewLinks(viewLinks);
-            // The editing area's panels, in the GUI template's label font.
+            // The editing area's panels, in the GUI template's label font; the document info
+            // table's faces are prepared with it.
             panelsInstaller_ = std::make_unique<TEditAreaPanelsInstaller>(nullptr, [this]() -> TFontTexture* {
                 TGuiTemplateManager* templates = guiTemplateManager();
                 if (!templates || !fonts_.manager)
                     return nullptr;
+                templates->fonts()[gfDocInfoPanelCap].prepFace(*fonts_.manager);
+                templates->fonts()[gfDocInfoPanelText].prepFace(*fonts_.manager);
                 return templates->fonts()[gfGuiLabelDefCap].prepFace(*fonts_.manager);
+            });
+            // The document info icon through the renderer, a cross in its place when missing.
+            setDocInfoIconSource([this]() -> TTexture* {
+                TGLRenderer* renderer = renderer_.renderer.get();
+                TGuiTemplateManager* templates = guiTemplateManager();
+                if (!renderer || !templates)
+                    return nullptr;
+                const int side = TDocInfoPanel::placeholderSize;
+                const TString path = templates->imagePath(giEditorDocInfo);
+                if (!path.isEmpty())
+                    return renderer->getTexture(path, true, true, side, side);
+                // No template has the picture: nothing to read, the cross at once.
+                TResourceManager* resources = resourceManager();
+                TString key;
+                return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
+                                 : nullptr;
             });
         },
         [this] {
             panelsInstaller_.reset();
+            setDocInfoIconSource(nullptr);
             setEditViewLinks(TEditViewLinks());
             globalActions_.reset();
             editLinks_.reset();

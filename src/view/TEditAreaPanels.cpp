@@ -3,15 +3,18 @@
 #include "app/TEnvironmentManager.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "view/TDocInfoPanel.h"
 #include "view/TLoadingNotice.h"
 #include "view/TModeHintPanel.h"
 #include "view/TPanelSessionSource.h"
 #include "view/TSteppingPanel.h"
 
-TEditAreaPanels::TEditAreaPanels(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host) {
-    // The session toolbar, the document info panel and the animation timeline join this list
-    // (after the stepping panel, before the loading notice, and last) when they exist.
+TEditAreaPanels::TEditAreaPanels(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host,
+                                 TDocInfoSource* docInfo) {
+    // The session toolbar and the animation timeline join this list (after the stepping panel,
+    // and last) when they exist.
     addPanel(std::make_unique<TSteppingPanel>(source, font, host));
+    addPanel(std::make_unique<TDocInfoPanel>(docInfo, host));
     addPanel(std::make_unique<TLoadingNotice>(source, font, host));
     addPanel(std::make_unique<TModeHintPanel>(source, font, host));
     placeAll();

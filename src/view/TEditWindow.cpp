@@ -81,6 +81,11 @@ void TEditWindow::noteDrawnState(bool incomplete) {
     }
 }
 
+void TEditWindow::storeAllViewStates(TStringList& record) {
+    for (const TEditWindow* w : allWindows)
+        w->storeViewState(record);
+}
+
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
     allWindows.push_back(this);
     for (int kind : {int(nkCurrentSession), int(nkSessionClosed), 75, 77, 78, 22, 40, 8, 27})

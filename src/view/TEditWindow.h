@@ -39,6 +39,8 @@ public:
     // Writes the current view's state into line position() + 1 of record as one bracketed
     // line (lines added empty as needed); nothing without a current view.
     void storeViewState(TStringList& record) const;
+    // Every editing window's line of the record (the manager's capture before a save).
+    static void storeAllViewStates(TStringList& record);
 
     // TGuiWidget
     void drawContent(TDrawList& list) override;

@@ -5,6 +5,7 @@
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "foundation/TIniFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
 #include <map>
@@ -405,6 +406,51 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
         EXPECT_EQ(group.at(0).toUtf8(), "state=[intMode=editNest] [bogus=1]");
         TEditManager::ioSessionStateList(back, group, true);
         EXPECT_EQ(back.at(0).toUtf8(), stored.at(0).toUtf8());
+    }
+    setNotifyHub(nullptr);
+}
+
+// "main.cfg": the editing group, the two state records (the last one captured with the
+// windows' lines when saving) and the dialog record survive a save and a load by a new manager.
+TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\a.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TIniFile ini;
+        {
+            TEditManager manager(&source);
+            int captured = 0;
+            manager.setViewStateCapture([&](TStringList& record) {
+                ++captured;
+                record.add(TString("[window=1]"));
+            });
+            ASSERT_NE(manager.openFile(TString("\\m\\a.ldr")), nullptr);
+            manager.currentSession()->setStepMoveIndex(3);
+            manager.settings().horFov = 70;
+            manager.settings().showSnapInfo = true;
+            manager.defSessionState().add(TString("[intMode=view]"));
+            manager.moveSel2NewSfOptions().doMPD = false;
+            manager.configIO(ini, false, false);
+            EXPECT_EQ(captured, 1);
+        }
+        TEditManager loaded(&source);
+        loaded.configIO(ini, true, false);
+        EXPECT_EQ(loaded.settings().horFov, 70);
+        EXPECT_TRUE(loaded.settings().showSnapInfo);
+        ASSERT_EQ(loaded.defSessionState().count(), 1);
+        EXPECT_EQ(loaded.defSessionState().at(0).toUtf8(), "[intMode=view]");
+        ASSERT_EQ(loaded.lastSessionState().count(), 2);
+        EXPECT_NE(loaded.lastSessionState().at(0).toUtf8().find("[stepMoveIndex=3]"), std::string::npos);
+        EXPECT_EQ(loaded.lastSessionState().at(1).toUtf8(), "[window=1]");
+        EXPECT_FALSE(loaded.moveSel2NewSfOptions().doMPD);
+        // Saved state lines carry the group's prefix.
+        TStringList lines;
+        ini.getTextGroup(TString("editingSessionLastState"))->exchangeLines(true, lines);
+        ASSERT_EQ(lines.count(), 2);
+        EXPECT_EQ(lines.at(1).toUtf8(), "state=[window=1]");
     }
     setNotifyHub(nullptr);
 }

@@ -425,7 +425,8 @@ TEST(ZarvoProgram, StartsWithTheChosenGuiTemplateAndColoursTheStatusPanel) {
     for (const char* d : {"/home", "/config", "/config/zarvo", "/config/zarvo/config", "/data", "/data/zarvo",
                           "/data/zarvo/gui", "/data/zarvo/gui/brick", "/state", "/cache"})
         mkdir((root + d).c_str(), 0777);
-    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg", "[guiTemplate]\r\nname=brick\r\n");
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[guiTemplate]\r\nname=brick\r\n[editing]\r\ndefSteppingVersion=1\r\n");
     const std::string mainGui = root + "/data/zarvo/gui/brick/main.gui";
     zarvo_test::writeBytes(mainGui, "[colors]\r\nstatusBarBG=0.8 0.2 0.1\r\nstatusBarText=1 1 0\r\n");
 
@@ -1016,9 +1017,11 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
                 a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
             }
         }
+    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in).
+    const auto onIcon = [&](int x, int y) { return x >= a.x1 - 42 && y >= a.y1 - 42; };
     for (int y = a.y0; y <= a.y1; ++y)
         for (int x = a.x0; x <= a.x1; ++x)
-            if (a.differs(&rgb[(size_t(y) * w + x) * 3])) {
+            if (!onIcon(x, y) && a.differs(&rgb[(size_t(y) * w + x) * 3])) {
                 ++a.modelPixels;
                 a.mx0 = std::min(a.mx0, x), a.mx1 = std::max(a.mx1, x);
                 a.my0 = std::min(a.my0, y), a.my1 = std::max(a.my1, y);
@@ -1135,7 +1138,7 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     mkdir((root + "/config/zarvo").c_str(), 0777);
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
-                           "[envMan]\neditLayout=[quad 260 270 [win] [win] [win] [win]]\n");
+                           "[envMan]\neditLayout=[quad 260 270 [win] [win] [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
     // A small model keeps this start short.
     const std::string model = data + "/models/1180-1 - Space Port Moon Buggy.mpd";
     Child child;

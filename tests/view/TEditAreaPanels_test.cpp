@@ -41,7 +41,8 @@ protected:
     void make() {
         panels = std::make_unique<TEditAreaPanels>(&source, nullptr, &host);
         for (const auto& p : panels->panels())
-            static_cast<TGuiLabelPanel*>(p.get())->setMetrics(&metrics);
+            if (auto* label = dynamic_cast<TGuiLabelPanel*>(p.get()))
+                label->setMetrics(&metrics);
         post(nkCurrentSession);
     }
     void post(int kind) {
@@ -53,8 +54,8 @@ protected:
         hub.post(msg);
     }
     TSteppingPanel* stepping() const { return static_cast<TSteppingPanel*>(panels->panels()[0].get()); }
-    TLoadingNotice* loading() const { return static_cast<TLoadingNotice*>(panels->panels()[1].get()); }
-    TModeHintPanel* hint() const { return static_cast<TModeHintPanel*>(panels->panels()[2].get()); }
+    TLoadingNotice* loading() const { return static_cast<TLoadingNotice*>(panels->panels()[2].get()); }
+    TModeHintPanel* hint() const { return static_cast<TModeHintPanel*>(panels->panels()[3].get()); }
     std::string steppingText() const {
         TString t;
         stepping()->getLineText(t, 0);
@@ -107,7 +108,7 @@ TEST_F(Panels, PanelsAreMadeHiddenAndReadAStateThatAlreadyHolds) {
     source.info.contentLoading = true;
     TEditAreaPanels later(&source, nullptr, &host);
     EXPECT_FALSE(later.panels()[0]->visible());
-    EXPECT_TRUE(later.panels()[1]->visible());
+    EXPECT_TRUE(later.panels()[2]->visible());
 }
 
 TEST_F(Panels, SteppingTextAndPlacement) {

@@ -1,0 +1,158 @@
+#include "view/TDocInfoRows.h"
+
+#include <algorithm>
+
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "gui/TGuiTemplateManager.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TSubFileStats.h"
+#include "render/font/TFontTexture.h"
+
+namespace {
+
+int measure(TGLText& text) {
+    if (!text.font())
+        return 0;
+    text.getSize();
+    return std::max(text.width(), 0);
+}
+
+TString counts(int first, int second) {
+    TString s;
+    s.appendInt(first);
+    s += " (";
+    s.appendInt(second);
+    s += ")";
+    return s;
+}
+
+TString count(int n) {
+    TString s;
+    s.appendInt(n);
+    return s;
+}
+
+TString size3(int x, int y, int z) {
+    TString s;
+    s.appendInt(x);
+    s += "x";
+    s.appendInt(y);
+    s += "x";
+    s.appendInt(z);
+    return s;
+}
+
+}  // namespace
+
+void TInfoPanelBase::setFonts(TFontTexture* heading, TFontTexture* text) {
+    headingFont_ = heading;
+    textFont_ = text;
+    fontsGiven_ = heading || text;
+}
+
+void TInfoPanelBase::prepareFonts() {
+    if (fontsGiven_)
+        return;
+    TGuiTemplateManager* templates = guiTemplateManager();
+    headingFont_ = templates ? templates->fonts()[gfDocInfoPanelCap].face() : nullptr;
+    textFont_ = templates ? templates->fonts()[gfDocInfoPanelText].face() : nullptr;
+}
+
+int TInfoPanelBase::headingLineHeight() const { return headingFont_ ? headingFont_->lineHeight() : 0; }
+
+int TInfoPanelBase::textLineHeight() const { return textFont_ ? textFont_->lineHeight() : 0; }
+
+int TInfoPanelBase::addRow(int top, const TString& caption) {
+    Row& row = rows_.emplace_back();
+    row.caption.updateText(caption, headingFont_);
+    row.top = top;
+    return headingLineHeight();
+}
+
+int TInfoPanelBase::addRow2(int top, const TString& caption, const TString& value) {
+    Row& row = rows_.emplace_back();
+    row.caption.updateText(caption, textFont_);
+    row.value.updateText(value, textFont_);
+    row.hasValue = true;
+    row.top = top;
+    return textLineHeight();
+}
+
+void TInfoPanelBase::layout(int& width, int& height) {
+    prepareFonts();
+    rows_.clear();
+    height = 0;
+    fillRows(height);
+    width = 0;
+    for (Row& row : rows_) {
+        row.captionWidth = measure(row.caption);
+        row.valueWidth = row.hasValue ? measure(row.value) : 0;
+        width = std::max(width, row.captionWidth + (row.hasValue ? row.valueWidth + 20 : 0));
+    }
+    for (Row& row : rows_) {
+        if (row.hasValue) {
+            row.captionLeft = 0;
+            row.valueLeft = width - row.valueWidth;
+        } else {
+            row.captionLeft = (width - row.captionWidth) / 2;
+            row.valueLeft = 0;
+        }
+    }
+}
+
+void TInfoPanelBase::draw(TDrawList& list, int x, int y, TDrawColor color) {
+    for (Row& row : rows_) {
+        if (TFontTexture* face = row.caption.font())
+            list.addText(*face, row.caption.currentGlyphs(), float(x + row.captionLeft),
+                         float(y + row.top + face->baseline()), color);
+        if (!row.hasValue)
+            continue;
+        if (TFontTexture* face = row.value.font())
+            list.addText(*face, row.value.currentGlyphs(), float(x + row.valueLeft),
+                         float(y + row.top + face->baseline()), color);
+    }
+}
+
+void TModelInfoPanel::fillRows(int& h) {
+    TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
+    if (!subFile)
+        return;
+    // The session takes its last step when its current one is not set yet.
+    const int step = session_->getCurStep();
+    TEditSelection* selection = session_->selection();
+    const bool anySelected = selection && selection->count() > 0;
+    int stamp = 0;
+    if (anySelected) {
+        selection->stampSelected();
+        stamp = int(selection->stamp());
+    }
+    TSubFileStats s;
+    subFile->getModelStats(s, true, step, stamp);
+
+    const int gap = headingLineHeight();
+    h += addRow(h, TString("Parts"));
+    if (anySelected)
+        h += addRow2(h, TString("Selection"), counts(s.selectedPartRefs, s.selectedParts));
+    h += addRow2(h, TString("Step"), counts(s.stepPartRefs, s.stepParts));
+    h += addRow2(h, TString("Model"), counts(s.visiblePartRefs, s.visibleParts));
+
+    h += gap;
+    h += addRow(h, TString("Sub models"));
+    if (anySelected)
+        h += addRow2(h, TString("Selection"), counts(s.selectedModelRefs, s.selectedModels));
+    h += addRow2(h, TString("Step"), counts(s.stepModelRefs, s.stepModels));
+    h += addRow2(h, TString("Model"), counts(s.visibleModelRefs, s.visibleModels));
+
+    h += gap;
+    h += addRow(h, TString("Colors"));
+    if (anySelected)
+        h += addRow2(h, TString("Selection"), count(s.selectedColours));
+    h += addRow2(h, TString("Step"), count(s.stepColours));
+    h += addRow2(h, TString("Model"), count(s.visibleColours));
+
+    h += gap;
+    h += addRow(h, TString("Size (XxYxZ)"));
+    h += addRow2(h, TString("in bricks"), size3(s.sizeStudsX, s.sizeBricksY, s.sizeStudsZ));
+    h += addRow2(h, TString("in mm"), size3(s.sizeMmX, s.sizeMmY, s.sizeMmZ));
+}

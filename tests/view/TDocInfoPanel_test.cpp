@@ -1,0 +1,311 @@
+// The document info panel and its rows: visibility following the session through its
+// notifications, expanding and collapsing, the placeholder of a missing icon, the two-column
+// table (placeholder faces: size 12 is 16 high with advance 14) and the model statistics of a
+// headless edit session.
+#include "view/TDocInfoPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/TAppNotification.h"
+#include "edit/EditFixture.h"
+#include "edit/TEditActions.h"
+#include "edit/TEditManager.h"
+#include "gui/PanelFakes.h"
+#include "render/TDrawList.h"
+#include "render/font/TFontTexture.h"
+#include "render/texture/TResourceManager.h"
+#include "render/texture/TTexture.h"
+#include "view/TDocInfoRows.h"
+
+using paneltest::FakeHost;
+
+namespace {
+
+// A table of fixed rows; empty values make headings.
+class FixedRows : public TInfoPanelBase {
+public:
+    std::vector<std::pair<std::string, std::string>> rows;
+    bool followsSteps = false;
+    bool changesWithStep() const override { return followsSteps; }
+
+protected:
+    void fillRows(int& h) override {
+        for (const auto& [caption, value] : rows)
+            h += value.empty() ? addRow(h, TString(caption.c_str()))
+                               : addRow2(h, TString(caption.c_str()), TString(value.c_str()));
+    }
+};
+
+class FakeDocSource : public TDocInfoSource {
+public:
+    TDocInfoState state;
+    TFontTexture* face = nullptr;
+    bool followsSteps = false;
+    int builds = 0;
+    TDocInfoState currentState() override { return state; }
+    std::unique_ptr<TInfoPanelBase> buildDocInfo() override {
+        ++builds;
+        auto rows = std::make_unique<FixedRows>();
+        rows->setFonts(face, face);
+        rows->rows = {{"Parts", ""}, {"Model", "12 (3)"}};
+        rows->followsSteps = followsSteps;
+        return rows;
+    }
+};
+
+class DocInfo : public ::testing::Test {
+protected:
+    DocInfo() {
+        setNotifyHub(&hub);
+        face.loadFont(nullptr);
+        source.face = &face;
+    }
+    ~DocInfo() override { setNotifyHub(nullptr); }
+    void post(int kind, int code = 0) {
+        TSessionNotice notice;
+        notice.values[0] = code;
+        TSessionNotification msg(kind, notice);
+        hub.post(msg);
+    }
+    static TDocInfoState model() {
+        TDocInfoState s;
+        s.current = true;
+        s.contentKind = dkModel;
+        return s;
+    }
+
+    TNotifyHub hub;
+    FakeHost host;
+    TFontTexture face{nullptr, TString(), 12};
+    FakeDocSource source;
+};
+
+}  // namespace
+
+TEST_F(DocInfo, VisibilityFollowsTheSessionState) {
+    struct Row {
+        const char* name;
+        bool current, loading, wanted;
+        TLDDocKind kind;
+        int intMode;
+        bool shown;
+    } rows[] = {
+        {"no session", false, false, true, dkModel, 1, false},
+        {"plain model", true, false, true, dkModel, 1, true},
+        {"loading", true, true, true, dkModel, 1, false},
+        {"option off", true, false, false, dkModel, 1, false},
+        {"path", true, false, true, dkPath, 2, true},
+        {"spring", true, false, true, dkSpring, 1, true},
+        {"part", true, false, true, dkPart, 1, false},
+        {"kind not known yet", true, false, true, dkUnknown, 1, false},
+        {"animation", true, false, true, dkModel, imAnimation, false},
+    };
+    TDocInfoPanel panel(&source, &host);
+    EXPECT_FALSE(panel.visible());
+    for (int kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle, nkIntMode}) {
+        for (const Row& r : rows) {
+            source.state = TDocInfoState{r.current, r.loading, r.wanted, r.kind, r.intMode};
+            post(kind);
+            EXPECT_EQ(panel.visible(), r.shown) << r.name << " kind " << kind;
+        }
+    }
+}
+
+TEST_F(DocInfo, StepChangesNeverShowTheHiddenPanelAndOnlyItsOwnOptionConcernsIt) {
+    TDocInfoPanel panel(&source, &host);
+    source.state = model();
+    for (int i = 0; i < 3; ++i)
+        post(nkCurStep);
+    EXPECT_FALSE(panel.visible());
+    post(nkCurrentSession);
+    ASSERT_TRUE(panel.visible());
+    // The option switched off: another option's update leaves the panel, its own hides it.
+    source.state.docInfoWanted = false;
+    post(nkInfoUpdate, 1);
+    EXPECT_TRUE(panel.visible());
+    post(nkInfoUpdate, 0);
+    EXPECT_FALSE(panel.visible());
+    source.state.docInfoWanted = true;
+    post(nkInfoUpdate, 0);
+    EXPECT_TRUE(panel.visible());
+}
+
+TEST_F(DocInfo, AHiddenPanelExpandsWhenShownAndCollapsingRebuildsOnTheNextExpansion) {
+    TDocInfoPanel panel(&source, &host);
+    panel.setDirty(false);
+    panel.expand();  // hidden: only flagged
+    EXPECT_TRUE(panel.dirty());
+    EXPECT_EQ(source.builds, 0);
+    EXPECT_TRUE(host.redraws.empty());
+    source.state = model();
+    post(nkCurrentSession);
+    ASSERT_TRUE(panel.visible());
+    ASSERT_NE(panel.content(), nullptr);
+    EXPECT_EQ(source.builds, 1);
+    // "Model" 5 x 14 + 20 + "12 (3)" 6 x 14 wide, two rows 16 high; plus 10 each way, at the
+    // bottom-right corner of the 800 x 600 area.
+    const int w = 5 * 14 + 20 + 6 * 14 + 10, h = 2 * 16 + 10;
+    EXPECT_EQ(panel.localRect(), TRect(800 - w - 10, 600 - h - 10, w, h));
+    const TRect expandedRect = panel.screenRect();
+
+    host.redraws.clear();
+    panel.collapse();
+    EXPECT_EQ(panel.content(), nullptr);
+    EXPECT_EQ(panel.localRect().w, TDocInfoPanel::placeholderSize);
+    // The smaller icon and the box it leaves are drawn again.
+    EXPECT_NE(std::find(host.redraws.begin(), host.redraws.end(), expandedRect), host.redraws.end());
+    panel.expand();
+    EXPECT_EQ(source.builds, 2);
+
+    // A step change lays out again only a table that follows steps.
+    post(nkCurStep);
+    EXPECT_EQ(source.builds, 2);
+    source.followsSteps = true;
+    panel.collapse();
+    panel.expand();
+    EXPECT_EQ(source.builds, 3);
+    post(nkCurStep);
+    EXPECT_EQ(source.builds, 4);
+    // Hidden, the table is dropped; shown again, it is built anew.
+    source.state.intMode = imAnimation;
+    post(nkIntMode);
+    EXPECT_EQ(panel.content(), nullptr);
+    post(nkCurStep);
+    EXPECT_EQ(source.builds, 4);
+    source.state.intMode = imNormal;
+    post(nkIntMode);
+    EXPECT_TRUE(panel.visible());
+    EXPECT_EQ(source.builds, 5);
+}
+
+TEST_F(DocInfo, AMissingIconShowsAWhiteCrossOnATransparentSquare) {
+    TDocInfoPanel panel(&source, &host);
+    TTexture* icon = panel.iconTexture();
+    ASSERT_NE(icon, nullptr);
+    const TImageData* image = icon->image();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), TDocInfoPanel::placeholderSize);
+    EXPECT_EQ(image->height(), TDocInfoPanel::placeholderSize);
+    EXPECT_TRUE(image->hasAlpha());
+    EXPECT_EQ(image->pixelAt(0, 0)[0], 255);  // on the diagonal: opaque white
+    EXPECT_EQ(image->pixelAt(0, 0)[3], 255);
+    EXPECT_EQ(image->pixelAt(5, 0)[3], 0);    // off it: transparent
+
+    // With the program's resource manager the placeholder is its shared blank picture.
+    TResourceManager resources;
+    setResourceManager(&resources);
+    TDocInfoPanel other(&source, &host);
+    EXPECT_EQ(other.iconTexture()->image()->name().toUtf8(), "32:32:1:2");
+    setResourceManager(nullptr);
+
+    // Collapsed, the panel is the icon as one textured quad.
+    source.state = model();
+    post(nkCurrentSession);
+    TDrawList list;
+    panel.draw(list);
+    ASSERT_EQ(list.commands().size(), 1u);
+    EXPECT_EQ(list.commands()[0].texture.picture, icon);
+}
+
+TEST_F(DocInfo, TheTableCentresHeadingsAndRightAlignsValues) {
+    TFontTexture big{nullptr, TString(), 20};
+    big.loadFont(nullptr);
+    FixedRows rows;
+    rows.setFonts(&big, &face);
+    rows.rows = {{"Parts", ""}, {"Step", "3 (1)"}, {"Model", "12 (10)"}};
+    int w = 0, h = 0;
+    rows.layout(w, h);
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(h, big.lineHeight() + 2 * 16);
+    EXPECT_EQ(rows.rowTop(1), big.lineHeight());
+    EXPECT_EQ(w, 5 * 14 + 20 + 7 * 14);
+    // Values end at the same x; the heading is centred.
+    EXPECT_EQ(rows.valueLeft(1) + rows.valueWidth(1), w);
+    EXPECT_EQ(rows.valueLeft(2) + rows.valueWidth(2), w);
+    EXPECT_EQ(rows.captionLeft(1), 0);
+    EXPECT_EQ(rows.captionLeft(0), (w - rows.captionWidth(0)) / 2);
+    EXPECT_FALSE(rows.hasValue(0));
+
+    // Headings alone: as wide as the widest, each centred.
+    FixedRows headings;
+    headings.setFonts(&big, &face);
+    headings.rows = {{"Colors", ""}, {"Size (XxYxZ)", ""}};
+    headings.layout(w, h);
+    EXPECT_EQ(w, headings.captionWidth(1));
+    EXPECT_EQ(headings.captionLeft(1), 0);
+    EXPECT_EQ(headings.captionLeft(0), (w - headings.captionWidth(0)) / 2);
+    // A second layout starts again.
+    headings.layout(w, h);
+    EXPECT_EQ(headings.rowCount(), 2);
+}
+
+namespace {
+
+std::string ref(int color, double x, const std::string& name) {
+    return "1 " + std::to_string(color) + " " + std::to_string(x) + " 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n";
+}
+
+// Two steps: two 3001 in red, then a 3002 in blue.
+std::string twoStepModel() { return ref(4, 0, "3001.dat") + ref(4, 40, "3001.dat") + "0 STEP\n" + ref(1, 80, "3002.dat"); }
+
+std::vector<std::string> rowsOf(const TInfoPanelBase& t) {
+    std::vector<std::string> out;
+    for (int i = 0; i < t.rowCount(); ++i)
+        out.push_back(t.caption(i).toUtf8() + (t.hasValue(i) ? "=" + t.value(i).toUtf8() : ""));
+    return out;
+}
+
+}  // namespace
+
+TEST(DocInfoSession, TheModelTableCountsTheSessionsStepAndSelection) {
+    zarvo_test::EditFixture f;
+    TFontTexture face{nullptr, TString(), 12};
+    face.loadFont(nullptr);
+    f.docs.load("\\lib\\3001.dat", "0 Brick 2 x 4\n3 16 0 0 0 80 24 0 0 0 40\n", {2, true});
+    f.docs.load("\\lib\\3002.dat", "0 Brick 2 x 3\n3 16 0 0 0 60 24 0 0 0 40\n", {2, true});
+    TLDFile* file = f.docs.load("\\m\\two.ldr", twoStepModel());
+    TEditManager manager;
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+    manager.setCurrentSession(s, false);
+    s->setCurStep(1, true);
+
+    TModelInfoPanel table(s);
+    table.setFonts(&face, &face);
+    int w = 0, h = 0;
+    table.layout(w, h);
+    const std::vector<std::string> noSelection = {
+        "Parts",  "Step=2 (1)",   "Model=3 (2)", "Sub models", "Step=0 (0)",          "Model=0 (0)",
+        "Colors", "Step=1",       "Model=2",     "Size (XxYxZ)", "in bricks=7x1x2", "in mm=56x10x16"};
+    EXPECT_EQ(rowsOf(table), noSelection);
+    // Each heading after the first has a heading line of space before it.
+    EXPECT_EQ(h, (12 + 3) * 16);
+
+    // A selected line adds the three "Selection" rows.
+    ASSERT_TRUE(s->selection()->addLine(file->mainSubFile()->lineAt(3), true, true));
+    table.layout(w, h);
+    EXPECT_EQ(table.rowCount(), 15);
+    EXPECT_EQ(rowsOf(table)[1], "Selection=1 (1)");
+    EXPECT_EQ(rowsOf(table)[13], "in bricks=7x1x2");
+}
+
+TEST(DocInfoSession, ThePanelFollowsTheCurrentSessionAndItsOption) {
+    zarvo_test::EditFixture f;
+    FakeHost host;
+    TEditManager manager;
+    TDocInfoPanel panel(nullptr, &host);
+    TLDFile* file = f.docs.load("\\m\\one.ldr", ref(4, 0, "3001.dat"));
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+    manager.setCurrentSession(s, false);
+    ASSERT_TRUE(panel.visible());
+    s->setViewOption(svoDocInfo, 0);
+    EXPECT_FALSE(panel.visible());
+    s->setViewOption(svoDocInfo, 1);
+    EXPECT_TRUE(panel.visible());
+    panel.expand();
+    ASSERT_NE(panel.content(), nullptr);
+    EXPECT_TRUE(panel.content()->changesWithStep());
+}
