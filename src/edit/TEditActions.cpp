@@ -481,8 +481,8 @@ TString newGroupName(TEditManagerSession* s) {
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
         case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 39: case 40:
-        case 41: case 42: case 43: case 44: case 47: case 51: case 76: case 77: case 78: case 79: case 80:
-        case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 107: case 109:
+        case 41: case 42: case 43: case 44: case 47: case 51: case 76: case 77: case 78: case 79:
+        case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 107: case 109:
         case 126: case 127: case 128: case 129: case 130:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -605,6 +605,7 @@ bool TEditSesAction::execute(int step) {
             return groups && groups->groupSelection(s, newGroupName(s)) != nullptr;
         }
         case 75: return groupManager() && groupManager()->ungroupSelection(s);
+        case 80: return s->removeUnusedGroupInfo();
         case 81:
         case 82:
             if (!groupManager() || (s->intMode() != imNormal && s->intMode() != imNested))
@@ -616,6 +617,7 @@ bool TEditSesAction::execute(int step) {
         case 86: return s->hideList() && s->hideList()->undoLastHide(true);
         case 87: return s->hideList() && s->hideList()->undoAllHides(true);
         case 88: return s->hideList() && s->hideList()->showSelected();
+        case 96: return s->cancelToolMode();
         case 97: return s->undo();
         case 98: return s->redo();
         // Cut deletes only what reached the clipboard.

@@ -7,6 +7,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TClipboardOptions.h"
 #include "ldraw/model/TLDFile.h"
@@ -62,6 +63,24 @@ void splitText(const TString& text, TStringList& out) {
         out.add(TString(p));
 }
 
+bool pasteTargetOf(const TInsertTarget& place, TPasteTarget& out) {
+    out = TPasteTarget();
+    const std::vector<TLDLineBase*>* path = place.path();
+    if (!path || path->empty() || place.index() < 0)
+        return false;
+    out.index = place.index();
+    if (place.subFile()) {
+        // Inside the subfile the path's last line references.
+        out.subFile = place.subFile();
+        out.chain = *path;
+    } else {
+        // Next to the path's last line, in its subfile.
+        out.subFile = path->back()->getSubFile();
+        out.chain.assign(path->begin(), path->end() - 1);
+    }
+    return out.subFile != nullptr;
+}
+
 bool getClipboardText(TString& text) {
     text.clear();
     TEnvironmentManager* env = environmentManager();
@@ -112,6 +131,9 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
         TEnvironmentManager* env = environmentManager();
         if (!env || !env->isClipboardTextAvailable() || !checkEditAllowed(false, true, true))
             return false;
+        // Lines still being placed stay where they are, as their own entry.
+        if (pendingPlaceGroup_)
+            finishPastePlacement(false);
         selection()->clear(srRemovedFew);
         setToolMode(10);
         return true;
@@ -127,6 +149,10 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         return false;
     if (!target && !checkEditAllowed(false, true, true))
         return false;
+    // Lines of an earlier paste still being placed stay where they are, as their own entry:
+    // dropping the pending group would leave them in the file outside the history.
+    if (pendingPlaceGroup_)
+        finishPastePlacement(false);
     TStringList texts;
     editclip::splitText(text, texts);
     TLDSubFile* dest = target && target->subFile ? target->subFile : subFile_;
@@ -144,7 +170,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nullptr, remembered);
     if (added.empty()) {
         if (toolMode_ == 10)
-            setToolMode(0);
+            cancelToolMode();
         return false;
     }
     if (dest == subFile_)
@@ -153,7 +179,24 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         insertOri_ = TMatrix();
         postSessionKind(70);
     }
-    selection()->selectLines(added, false, srPaste);
+    if (target && !target->chain.empty()) {
+        // Lines below the session's subfile are selected through the references to them.
+        TEditSelection* sel = selection();
+        sel->recount();
+        const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
+        sel->removeItems(false);
+        for (TLDLineBase* line : added) {
+            TLDRefChain path;
+            for (TLDLineBase* ref : target->chain)
+                path.add(ref);
+            path.add(line);
+            sel->addChainCopy(path, true, false);
+        }
+        sel->markDirty();
+        sel->afterChange(oldMain, srPaste, true);
+    } else {
+        selection()->selectLines(added, false, srPaste);
+    }
     // The lines are in already: the group records them as applied.
     auto group = std::make_unique<TChangeList>(this, nkChange87);
     for (TLDLineBase* line : added)

@@ -10,10 +10,17 @@
 class TLDLineBase;
 class TLDSubFile;
 
-// Where a source window or a view wants pasted lines to go.
+class TInsertTarget;
+
+// Where a source window or a view wants pasted lines to go: a subfile and an index in it, and
+// the reference lines leading from the session's subfile into that subfile (empty when it is
+// the session's own). The new lines are selected through that chain.
 struct TPasteTarget {
+    TPasteTarget() = default;
+    TPasteTarget(TLDSubFile* sub, int at) : subFile(sub), index(at) {}
     TLDSubFile* subFile = nullptr;
     int index = 0;
+    std::vector<TLDLineBase*> chain;
 };
 
 namespace editclip {
@@ -22,6 +29,8 @@ namespace editclip {
 TString joinLines(const std::vector<TLDLineBase*>& lines);
 // Inner empty lines stay, empty lines at the end are dropped.
 void splitText(const TString& text, TStringList& out);
+// The paste target of a picked place; false when the place has no subfile.
+bool pasteTargetOf(const TInsertTarget& place, TPasteTarget& out);
 // The system clipboard's text; true when it is not empty.
 bool getClipboardText(TString& text);
 // One reference line per name, relative to folder with backslashes; names holding CR or LF

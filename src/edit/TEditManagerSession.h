@@ -123,6 +123,12 @@ public:
     bool pasteFileRefs(const TStringList& names);
     bool finishPastePlacement(bool cancel);
     TChangeList* pendingPlaceGroup() const { return pendingPlaceGroup_.get(); }
+    // ---- group clean-up (TGroupLayers.cpp): asks, then removes the unused group metas of the
+    // subfile tree as one entry
+    bool removeUnusedGroupInfo();
+    // ---- tool modes (TEditToolModes.cpp): ends the operation in progress, ending in mode 0
+    // (mode 0 itself: clears the selection). False for a mode it cannot end.
+    bool cancelToolMode();
     // ---- mirroring (TEditMirror.cpp): one entry of the matrix changes and the counterparts
     TMirrorOptions& mirrorOptions() { return mirrorOptions_; }
     bool mirrorSelection();

@@ -433,6 +433,75 @@ bool TGroupManager::dissolveSessionGroups(TEditManagerSession* session, bool all
     return true;
 }
 
+bool TGroupManager::removeUnusedGroups(TEditManagerSession* session) {
+    if (!session || !session->subFile() || !session->checkEditAllowed(false, true, true))
+        return false;
+    // Groups written but not read yet count as used.
+    loadGroups(session);
+    auto owned = [&](const TGroupDefMetaLine* def) {
+        return def->globalId.value != 0 && std::any_of(sets_.begin(), sets_.end(), [&](const auto& set) {
+                   return set->isActive() && set->kind() == skUserGroup && set->globalId() == def->globalId;
+               });
+    };
+    std::vector<TEditManagerSession*> sessions{session};
+    session->subFile()->collectSessions(sessions, true);
+    std::vector<TLDSubFile*> subFiles;
+    for (TEditManagerSession* s : sessions)
+        if (s && s->subFile() && std::find(subFiles.begin(), subFiles.end(), s->subFile()) == subFiles.end())
+            subFiles.push_back(s->subFile());
+
+    auto change = std::make_unique<TChangeList>(session, nkChange100);
+    for (TLDSubFile* sub : subFiles) {
+        std::vector<TGroupDefMetaLine*> defs;
+        sub->collectGroupDefs(defs, false);
+        std::vector<TGroupDefMetaLine*> unused;
+        std::vector<int> usedNumbers;
+        for (TGroupDefMetaLine* def : defs)
+            if (def->getTextState() == tsParsed) {
+                if (owned(def))
+                    usedNumbers.push_back(def->localId);
+                else
+                    unused.push_back(def);
+            }
+        if (unused.empty())
+            continue;
+        // A number shared with a used definition stays in the membership lines.
+        TDynArray<int> numbers;
+        for (TGroupDefMetaLine* def : unused)
+            if (std::find(usedNumbers.begin(), usedNumbers.end(), def->localId) == usedNumbers.end() &&
+                numbers.indexOf(def->localId) < 0)
+                numbers.add(def->localId);
+        TLDChangeApplyScope quiet(*sub->file());
+        for (int i = 0; i < sub->lineCount(); ++i) {
+            auto* ref = dynamic_cast<TGroupRefMetaLineBase*>(sub->lineAt(i));
+            if (!ref || ref->getTextState() != tsParsed)
+                continue;
+            bool listed = false;
+            for (int k = 0; k < numbers.count && !listed; ++k)
+                listed = ref->ids.indexOf(numbers[k]) >= 0;
+            if (!listed)
+                continue;
+            auto item = std::make_unique<TGroupRefMutation>(ref, false);
+            for (int k = 0; k < numbers.count; ++k)
+                ref->removeGroup(numbers[k]);
+            if (ref->ids.isEmpty())
+                ref->setSuppressed(true, true, false);
+            item->takeNewState();
+            change->addItem(std::move(item));
+        }
+        for (TGroupDefMetaLine* def : unused) {
+            auto gone = std::make_unique<TLinePresenceMutation>(def, true);
+            gone->apply();
+            change->addItem(std::move(gone));
+        }
+    }
+    if (change->count() == 0)
+        return false;
+    session->pushAppliedChange(std::move(change));
+    ++counter_;
+    return true;
+}
+
 void TGroupManager::renewIds(TEditManagerSession* session, bool recursive) {
     std::vector<TEditManagerSession*> sessions{session};
     if (recursive && session && session->subFile())
@@ -630,4 +699,20 @@ void TGroupManager::onNotify(TAppNotification* msg) {
     }
     if (kind != nkIdleTick)
         ++counter_;
+}
+
+// ---------------------------------------------------------------- session command
+
+bool TEditManagerSession::removeUnusedGroupInfo() {
+    TGroupManager* groups = groupManager();
+    if (!groups || (intMode() != imNormal && intMode() != imNested))
+        return false;
+    // The removal is one undo entry, so the question does not warn of a lost undo.
+    TEnvironmentManager* env = environmentManager();
+    if (!env ||
+        env->confirm(TString(), TString("Are you sure you want to recursively remove any unused group information "
+                                         "from the model tree?"),
+                     0) != qaYes)
+        return false;
+    return groups->removeUnusedGroups(this);
 }

@@ -80,6 +80,10 @@ public:
     // Dissolves the session's groups (all: on every layer, else those on the active layer) and
     // removes their metas; one entry.
     bool dissolveSessionGroups(TEditManagerSession* session, bool all);
+    // Takes out the group metas of the session's subfile tree that no group uses: definition
+    // lines no active group owns (with their numbers in the membership lines), unless another
+    // definition of their subfile shares the number. One entry; false when nothing was unused.
+    bool removeUnusedGroups(TEditManagerSession* session);
     // New random ids for the groups of the session (recursive: and of the sessions below it).
     void renewIds(TEditManagerSession* session, bool recursive);
 

@@ -151,6 +151,7 @@ public:
         links.editor = this;
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
+        manager->setClipboardOptions(&library_.clipboardOptions());
         // The editing settings and state records in "main.cfg"; the windows add their view lines.
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
         if (TAppEnv* env = appEnv())

@@ -45,6 +45,7 @@
 #include "ldraw/library/TLDSearchPathList.h"
 #include "ldraw/library/TLDTexture.h"
 #include "ldraw/library/TLDThreadPool.h"
+#include "ldraw/model/TClipboardOptions.h"
 #include "ldraw/model/TLDServices.h"
 
 class TDirListCache;
@@ -194,6 +195,8 @@ public:
     // The file clean-up templates, stored with the settings.
     const TCleanUpTemplates& cleanUpTemplates() const { return cleanUpTemplates_; }
     TCleanUpTemplates& cleanUpTemplates() { return cleanUpTemplates_; }
+    // The remembered copy and paste answers (group "CopyPaste").
+    TClipboardOptions& clipboardOptions() { return clipboardOptions_; }
     // The name of the clean-up template whose options these are; empty for none or options no
     // template holds.
     TString getCleanupTemplateName(const TIniValueIO* options) const;
@@ -354,6 +357,7 @@ private:
     static constexpr int kMaxRecentFiles = 25;
     TLDrawSettings settings_;
     TCleanUpTemplates cleanUpTemplates_;
+    TClipboardOptions clipboardOptions_;
     // Appends a file to the registry (lock held) and indexes its path.
     TLDSubFile* addToRegistry(std::unique_ptr<TLDFile> file);
     TLDSubFile* findRegisteredLocked(const TString& path);

@@ -18,6 +18,7 @@ const TString kGroupPaths("LDrawPaths");
 const TString kGroupMaterial("LDrawMaterial");
 const TString kGroupUserTemplates("userTemplateLocations");
 const TString kGroupRecent("recentFiles");
+const TString kGroupCopyPaste("CopyPaste");
 
 using TLDrawTable = TSettingsTable<TLDrawSettings>;
 
@@ -153,6 +154,7 @@ void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
     for (int i = 0; i < lines.count() && recentFiles_.count() < kMaxRecentFiles; ++i)
         if (pathExists(lines[i]) && recentFiles_.indexOf(lines[i]) < 0)
             recentFiles_.add(lines[i]);
+    clipboardOptions_.configIO(file.getKeyGroup(kGroupCopyPaste)->store, true);
     cleanUpTemplates_.configIO(file, true);
 }
 
@@ -166,6 +168,7 @@ void TLDrawManager::writeSettings(TIniFile& file) {
     exchangeList(file, kGroupMaterial, false, colorDefSpecs_);
     exchangeList(file, kGroupUserTemplates, false, userTemplateLocations_);
     exchangeList(file, kGroupRecent, false, recentFiles_);
+    clipboardOptions_.configIO(file.getKeyGroup(kGroupCopyPaste)->store, false);
     cleanUpTemplates_.configIO(file, false);
 }
 

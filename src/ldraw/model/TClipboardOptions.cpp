@@ -1,6 +1,8 @@
 #include "ldraw/model/TClipboardOptions.h"
 
+#include "foundation/TIniValueIO.h"
 #include "foundation/TMatrix.h"
+#include "ldraw/meta/TLDVocabulary.h"
 #include "ldraw/model/TLDLineBase.h"
 
 bool TClipboardOptions::needsAnswer() const {
@@ -14,6 +16,54 @@ void TClipboardOptions::setFresh() {
     for (int e = 0; e < ceCount; ++e) {
         entries[e].applies = true;
         entries[e].choice = e < cePasteIgnoreWrkOri ? ccNoThisTime : e == cePasteIgnoreWrkOri ? ccAlways : ccNever;
+    }
+}
+
+void TClipboardOptions::resetCopy() {
+    for (int e = ceCopyMoveMainLine; e < cePasteIgnoreWrkOri; ++e)
+        entries[e] = TClipOption{true, ccNever};
+}
+
+void TClipboardOptions::resetPaste() {
+    for (int e = cePasteIgnoreWrkOri; e < ceCount; ++e)
+        entries[e] = TClipOption{true, e == cePasteIgnoreWrkOri ? ccAlways : ccNever};
+}
+
+namespace {
+
+// Stored order; the copy side's invisible-line entry lives for the running program only.
+struct StoredKey {
+    const char* key;
+    TClipEntry entry;
+};
+const StoredKey storedKeys[] = {
+    {"copyMoveMainLine", ceCopyMoveMainLine}, {"copyCorPos", ceCopyCorPos},
+    {"copyCorOri", ceCopyCorOri},             {"copyStripSteps", ceCopyStripSteps},
+    {"pasteStripNonVis", cePasteStripNonVis}, {"pasteIgnoreWrkOri", cePasteIgnoreWrkOri},
+    {"pasteCorPos", cePasteCorPos},           {"pasteCorOri", cePasteCorOri},
+    {"pasteStripSteps", cePasteStripSteps},
+};
+
+}  // namespace
+
+void TClipboardOptions::configIO(TIniValueIO& store, bool load) {
+    const TString valueKey("value");
+    for (const StoredKey& k : storedKeys) {
+        int& choice = entries[k.entry].choice;
+        const TString key(k.key);
+        TIniValueIO props;
+        if (load) {
+            props.fromBracketText(store.getValue(key, TString()));
+            if (!props.hasKey(valueKey))
+                continue;
+            const int kept = choice;
+            if (!props.ioEnumName(true, valueKey, choice, yesNoAlwaysNeverKeys, 4, kept) || choice < 0 || choice > 3)
+                choice = kept;
+        } else {
+            int value = choice;
+            props.ioEnumName(false, valueKey, value, yesNoAlwaysNeverKeys, 4, value);
+            store.setValue(key, props.toBracketText());
+        }
     }
 }
 

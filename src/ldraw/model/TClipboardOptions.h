@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class TIniValueIO;
 class TLDLineBase;
 class TMatrix;
 
@@ -45,6 +46,13 @@ public:
     // The record a paste uses without the remembered one: nothing asked, only the work
     // orientation ignored.
     void setFresh();
+    // The records used when nothing is asked: copy converts nothing; paste ignores the
+    // working orientation and keeps everything else.
+    void resetCopy();
+    void resetPaste();
+    // The remembered choices of the nine stored entries ("[value=always]" and so on); a missing
+    // or unknown name keeps the choice. The applies flags are never stored.
+    void configIO(TIniValueIO& store, bool load);
     // Which paste entries apply to the pasted lines with their anchor and the work matrix.
     void evalPaste(const TLDLineBase* anchor, const TMatrix& workMatrix, const std::vector<TLDLineBase*>& added);
     // The question shown for an entry.

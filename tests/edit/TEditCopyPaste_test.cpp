@@ -1,0 +1,354 @@
+// The remembered copy and paste answers: their stored form in "main.cfg" and a session's paste
+// following them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/TEnvironmentManager.h"
+#include "edit/EditFixture.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
+#include "foundation/TIniFile.h"
+#include "foundation/TIniValueIO.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TLDServices.h"
+
+namespace {
+
+using zarvo_test::EditFixture;
+
+const char* const kStoredKeys[] = {"copyMoveMainLine", "copyCorPos",  "copyCorOri",
+                                   "copyStripSteps",   "pasteStripNonVis", "pasteIgnoreWrkOri",
+                                   "pasteCorPos",      "pasteCorOri", "pasteStripSteps"};
+
+TEST(TClipboardOptions, StoredChoicesRoundTripAndBadValuesKeepTheChoice) {
+    // A fresh record: every entry applies, every choice "no"; nine keys in their order, the copy
+    // side's invisible-line entry is not stored.
+    TClipboardOptions fresh;
+    TIniValueIO store;
+    fresh.configIO(store, false);
+    ASSERT_EQ(store.count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(store.keyAt(i).toUtf8(), kStoredKeys[i]);
+        EXPECT_EQ(store.valueAt(i).toUtf8(), "[value=no]") << kStoredKeys[i];
+    }
+
+    TClipboardOptions written;
+    const int choices[ceCount] = {ccAlways, ccNever, ccYesThisTime, ccAlways, ccAlways,
+                                  ccNever,  ccAlways, ccNoThisTime, ccNever,  ccYesThisTime};
+    for (int e = 0; e < ceCount; ++e)
+        written.entries[e] = TClipOption{false, choices[e]};
+    TIniFile ini;
+    written.configIO(ini.getKeyGroup(TString("CopyPaste"))->store, false);
+    EXPECT_EQ(ini.getKeyGroup(TString("CopyPaste"))->store.getValue(TString("pasteCorPos"), TString()).toUtf8(),
+              "[value=always]");
+    TClipboardOptions read;
+    read.configIO(ini.getKeyGroup(TString("CopyPaste"))->store, true);
+    for (int e = 0; e < ceCount; ++e) {
+        // applies is never stored; the unstored entry keeps its own choice.
+        EXPECT_TRUE(read.entries[e].applies) << e;
+        EXPECT_EQ(read.entries[e].choice, e == ceCopyStripNonVis ? ccNoThisTime : choices[e]) << e;
+    }
+
+    // Values that name no choice leave the current one.
+    struct Case {
+        const char* stored;  // null: key missing
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, ccAlways},         {"", ccAlways},           {"[value=maybe]", ccAlways},
+        {"never", ccAlways},         {"[other=never]", ccAlways}, {"[value=never]", ccNever},
+        {"[value=yes] [x=1]", ccYesThisTime},
+    };
+    for (const Case& c : cases) {
+        TClipboardOptions o;
+        o.entries[cePasteCorOri].choice = ccAlways;
+        TIniValueIO s;
+        if (c.stored)
+            s.setValue(TString("pasteCorOri"), TString(c.stored));
+        o.configIO(s, true);
+        EXPECT_EQ(o.entries[cePasteCorOri].choice, c.expected) << (c.stored ? c.stored : "(missing)");
+    }
+
+    // The records used when nothing is asked.
+    TClipboardOptions defaults;
+    defaults.resetCopy();
+    defaults.resetPaste();
+    EXPECT_FALSE(defaults.needsAnswer());
+    for (int e = 0; e < ceCount; ++e)
+        EXPECT_EQ(defaults.isOn(TClipEntry(e)), e == cePasteIgnoreWrkOri) << e;
+}
+
+// The library manager keeps the record in "main.cfg".
+TEST(TClipboardOptions, LibraryManagerKeepsTheRecordInCopyPaste) {
+    TIniFile ini;
+    {
+        TLDrawManager writer;
+        writer.clipboardOptions().entries[cePasteCorOri].choice = ccAlways;
+        writer.clipboardOptions().entries[ceCopyStripSteps].choice = ccNever;
+        writer.configIO(ini, false, false);
+    }
+    EXPECT_EQ(ini.getKeyGroup(TString("CopyPaste"))->store.count(), 9);
+    TLDrawManager reader;
+    reader.configIO(ini, true, false);
+    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorOri].choice, ccAlways);
+    EXPECT_EQ(reader.clipboardOptions().entries[ceCopyStripSteps].choice, ccNever);
+    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccNoThisTime);
+}
+
+class PasteUi : public TLDDocUi {
+public:
+    explicit PasteUi(bool ok) : ok_(ok) { ldservices::setUi(this); }
+    ~PasteUi() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string&, TLDLineBase*, TEditManagerSession*, const TString&) override {
+        return false;
+    }
+    bool runPasteOptionsDlg(TClipboardOptions&) override {
+        ++shown;
+        return ok_;
+    }
+    int shown = 0;
+
+private:
+    bool ok_;
+};
+
+const char* const kModel = "0 model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+const char* const kPasted = "1 2 20 -8 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 3 20 -32 40 1 0 0 0 1 0 0 0 1 3003.dat";
+
+TEST(TEditCopyPaste, SessionPasteFollowsTheRememberedAnswers) {
+    struct Case {
+        const char* name;
+        int corPos;
+        bool dialogOk;
+        bool pasted;
+        int dialogs;
+        std::vector<std::string> texts;  // the pasted lines as they land
+    };
+    const std::vector<Case> cases = {
+        {"always moves the main line to the origin", ccAlways, true, true, 0,
+         {"1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 3 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"}},
+        {"never keeps the positions", ccNever, true, true, 0,
+         {"1 2 20 -8 40 1 0 0 0 1 0 0 0 1 3001.dat", "1 3 20 -32 40 1 0 0 0 1 0 0 0 1 3003.dat"}},
+        {"yes asks, OK", ccYesThisTime, true, true, 1,
+         {"1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 3 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"}},
+        {"no asks, cancelled", ccNoThisTime, false, false, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        TEditManager manager;
+        TClipboardOptions options;
+        options.resetCopy();
+        options.resetPaste();
+        options.entries[cePasteCorPos].choice = c.corPos;
+        manager.setClipboardOptions(&options);
+        PasteUi ui(c.dialogOk);
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+        const std::string before = zarvo_test::savedText(s->subFile()->file());
+        EXPECT_EQ(s->pasteText(TString(kPasted), nullptr), c.pasted);
+        EXPECT_EQ(ui.shown, c.dialogs);
+        if (!c.pasted) {
+            EXPECT_EQ(s->toolMode(), 0);
+            EXPECT_EQ(s->historyCount(), 0);
+            EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+            continue;
+        }
+        ASSERT_EQ(s->toolMode(), 9);
+        ASSERT_TRUE(s->finishPastePlacement(false));
+        auto placed = EditFixture::placed(s);
+        ASSERT_EQ(placed.size(), 3u);
+        std::vector<std::string> got;
+        TString t;
+        for (size_t i = 1; i < placed.size(); ++i) {
+            placed[i]->getFileText(t);
+            got.push_back(t.toUtf8());
+        }
+        EXPECT_EQ(got, c.texts);
+        // A paste at a target never asks and uses none of the remembered answers.
+        TPasteTarget target{s->subFile(), 1};
+        ASSERT_TRUE(s->pasteText(TString("1 5 8 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), &target));
+        EXPECT_EQ(ui.shown, c.dialogs);
+        s->subFile()->lineAt(1)->getFileText(t);
+        EXPECT_EQ(t.toUtf8(), "1 5 8 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+        manager.setClipboardOptions(nullptr);
+    }
+}
+
+class MemoryClipboard : public TSystemClipboard {
+public:
+    bool hasText() override { return !text.isEmpty(); }
+    bool setText(const TString& t) override {
+        text = t;
+        return true;
+    }
+    bool getText(TString& t) override {
+        t = text;
+        return true;
+    }
+    TString text;
+};
+
+struct ClipFixture : EditFixture {
+    ClipFixture() {
+        TEnvDialogLinks links;
+        links.clipboard = &clipboard;
+        env.setDialogLinks(links);
+        setEnvironmentManager(&env);
+    }
+    ~ClipFixture() { setEnvironmentManager(nullptr); }
+    TEnvironmentManager env;
+    MemoryClipboard clipboard;
+};
+
+// Tool mode 10 waits for the place: a pick pastes there as one entry, a cancel or a paste that
+// adds nothing ends it with nothing added. Every path ends in tool mode 0.
+TEST(TEditCopyPaste, PickedPlacePasteEndsInModeZero) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int end;  // 0: paste at the pick, 1: cancel
+        bool added;
+    };
+    const Case cases[] = {
+        {"picked", "1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat", 0, true},
+        {"cancelled", "1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat", 1, false},
+        {"nothing pastable", "3 16 0 0 0 0 0 0 0 0 0", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipFixture f;
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+        const std::string before = zarvo_test::savedText(s->subFile()->file());
+        s->selection()->selectLines(EditFixture::placed(s), false, 0);
+        f.clipboard.text = TString(c.text);
+        ASSERT_TRUE(s->paste(true, nullptr));
+        EXPECT_EQ(s->toolMode(), 10);
+        EXPECT_EQ(s->selection()->count(), 0);
+        if (c.end == 1) {
+            EXPECT_TRUE(s->cancelToolMode());
+        } else {
+            TPasteTarget target{s->subFile(), 1};
+            EXPECT_EQ(s->paste(false, &target), c.added);
+        }
+        EXPECT_EQ(s->toolMode(), 0);
+        EXPECT_EQ(s->historyCount(), c.added ? 1 : 0);
+        EXPECT_EQ(EditFixture::placed(s).size(), c.added ? 2u : 1u);
+        if (c.added) {
+            ASSERT_TRUE(s->undo());
+        }
+        EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+    }
+    // Nothing on the clipboard: no mode.
+    ClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\b.ldr", kModel);
+    EXPECT_FALSE(s->paste(true, nullptr));
+    EXPECT_EQ(s->toolMode(), 0);
+}
+
+// A paste while an earlier one is still being placed keeps the earlier lines as their own entry;
+// cancelling the later one removes only its lines.
+TEST(TEditCopyPaste, PasteDuringPlacementKeepsTheEarlierLinesInTheHistory) {
+    ClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    f.clipboard.text = TString("1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    ASSERT_TRUE(s->paste(false, nullptr));
+    ASSERT_EQ(s->toolMode(), 9);
+    const std::string first = zarvo_test::savedText(file);
+    f.clipboard.text = TString("1 3 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    ASSERT_TRUE(s->paste(false, nullptr));
+    EXPECT_EQ(s->toolMode(), 9);
+    EXPECT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(EditFixture::placed(s).size(), 3u);
+    EXPECT_TRUE(s->cancelToolMode());
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_EQ(zarvo_test::savedText(file), first);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    // The same through a pick: the placed lines are committed before mode 10 starts.
+    ASSERT_TRUE(s->paste(false, nullptr));
+    ASSERT_TRUE(s->paste(true, nullptr));
+    EXPECT_EQ(s->toolMode(), 10);
+    EXPECT_EQ(s->pendingPlaceGroup(), nullptr);
+    EXPECT_TRUE(s->cancelToolMode());
+    EXPECT_EQ(EditFixture::placed(s).size(), 2u);
+    // Mode 0: cancelling clears the selection.
+    s->selection()->selectLines(EditFixture::placed(s), false, 0);
+    ASSERT_GT(s->selection()->count(), 0);
+    EXPECT_TRUE(s->cancelToolMode());
+    EXPECT_EQ(s->selection()->count(), 0);
+}
+
+// A place picked inside a referenced subfile (or next to a line there): the lines land in that
+// subfile, are selected through the reference, and one undo gives the bytes back.
+TEST(TEditCopyPaste, PasteIntoAReferencedSubfileSelectsThroughTheChain) {
+    const char* const mpd = "0 FILE main.ldr\r\n"
+                            "1 16 0 -8 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                            "0 NOFILE\r\n"
+                            "0 FILE sub.ldr\r\n"
+                            "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\r\n"
+                            "0 NOFILE\r\n";
+    const char* const line = "1 2 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat";
+    for (int where : {0, -1, 1}) {
+        SCOPED_TRACE(where);
+        ClipFixture f;
+        TEditManagerSession* s = f.open("\\m\\c.mpd", mpd);
+        TLDFile* file = s->subFile()->file();
+        const std::string before = zarvo_test::savedText(file);
+        TLDLineBase* ref = EditFixture::placed(s).at(0);
+        TLDSubFile* sub = ref->getRefSubFile();
+        ASSERT_NE(sub, nullptr);
+        TLDLineBase* subLine = nullptr;
+        for (int i = 0; i < sub->lineCount() && !subLine; ++i)
+            if (sub->lineAt(i)->isMovable())
+                subLine = sub->lineAt(i);
+        ASSERT_NE(subLine, nullptr);
+        auto path = std::make_unique<std::vector<TLDLineBase*>>();
+        path->push_back(ref);
+        if (where != 0)
+            path->push_back(subLine);
+        TInsertTarget place;
+        place.setFromPath(std::move(path), where);
+        TPasteTarget target;
+        ASSERT_TRUE(editclip::pasteTargetOf(place, target));
+        EXPECT_EQ(target.subFile, sub);
+        EXPECT_EQ(target.chain, std::vector<TLDLineBase*>{ref});
+
+        f.clipboard.text = TString(line);
+        ASSERT_TRUE(s->paste(false, &target));
+        EXPECT_EQ(s->toolMode(), 0);
+        EXPECT_EQ(s->historyCount(), 1);
+        const int at = where == -1 ? subLine->getIndex() - 1 : where == 1 ? subLine->getIndex() + 1 : -1;
+        TLDLineBase* pasted = nullptr;
+        for (int i = 0; i < sub->lineCount(); ++i) {
+            TString t;
+            sub->lineAt(i)->getFileText(t);
+            if (t.toUtf8() == line)
+                pasted = sub->lineAt(i);
+        }
+        ASSERT_NE(pasted, nullptr);
+        if (at >= 0) {
+            EXPECT_EQ(pasted->getIndex(), at);
+        }
+        ASSERT_EQ(s->selection()->count(), 1);
+        const TSelItem* item = s->selection()->itemAt(0);
+        ASSERT_EQ(item->count(), 2);
+        EXPECT_EQ(item->at(0), ref);
+        EXPECT_EQ(item->last(), pasted);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before);
+    }
+    TInsertTarget nowhere;
+    TPasteTarget target;
+    EXPECT_FALSE(editclip::pasteTargetOf(nowhere, target));
+}
+
+}  // namespace
