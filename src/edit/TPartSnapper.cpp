@@ -35,6 +35,14 @@ TBoundBox placedBox(const TPoint3& centre, const TPoint3& half, const TMatrix& m
     return box;
 }
 
+bool sameMatrix(const TMatrix& a, const TMatrix& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (a.m[r][c] != b.m[r][c])
+                return false;
+    return true;
+}
+
 }  // namespace
 
 const TSnapInfoList* TSnapViewLink::snapPointsOf(const TLDSubFile* subFile) const {
@@ -145,14 +153,16 @@ const TPartSnapper::PointBox* TPartSnapper::pointBoxesOf(size_t c) {
     return pointBoxes_.data() + boxStart_[c];
 }
 
-bool TPartSnapper::update(bool fromSelection) {
+bool TPartSnapper::update(bool fromSelection, const TMatrix& frame) {
     std::vector<TSnapDraggedPart> parts;
     TLDSubFile* subFile = nullptr;
     view_.draggedParts(fromSelection, parts, subFile);
     const int content = view_.contentCounter(), selection = view_.selectionCounter();
     const bool contentChanged = content != contentCounter_ || !draggedValid_ || fromSelection != draggedForSelection_;
     const bool selectionChanged = selection != selectionCounter_;
-    const bool subFileChanged = subFile != draggedSubFile_;
+    // The selection is placed in the dragged frame the caller gives; the working part in its own.
+    const TMatrix dragFrame = fromSelection ? frame : TMatrix();
+    const bool draggedSourceChanged = subFile != draggedSubFile_ || !sameMatrix(dragFrame, draggedFrame_);
     contentCounter_ = content;
     selectionCounter_ = selection;
     bool rebuildCandidates = false, rebuildDragged = false;
@@ -160,11 +170,11 @@ bool TPartSnapper::update(bool fromSelection) {
         rebuildCandidates = rebuildDragged = true;
     } else if (selectionChanged && candidatesForSelection_) {
         rebuildCandidates = true;
-        rebuildDragged = fromSelection || subFileChanged;
+        rebuildDragged = fromSelection || draggedSourceChanged;
     } else if (selectionChanged) {
-        rebuildDragged = fromSelection || subFileChanged;
+        rebuildDragged = fromSelection || draggedSourceChanged;
     } else {
-        rebuildDragged = subFileChanged;
+        rebuildDragged = draggedSourceChanged;
     }
     if (rebuildCandidates) {
         view_.candidates(candidates_, fromSelection);
@@ -177,9 +187,10 @@ bool TPartSnapper::update(bool fromSelection) {
         dragged_.clear();
         std::vector<const TLDSubFile*> path;
         for (const TSnapDraggedPart& p : parts)
-            collectDragged(p.subFile, p.matrix, path);
+            collectDragged(p.subFile, p.matrix * dragFrame, path);
         draggedForSelection_ = fromSelection;
         draggedSubFile_ = subFile;
+        draggedFrame_ = dragFrame;
         draggedValid_ = true;
         ++listBuilds_;
     }
@@ -188,7 +199,7 @@ bool TPartSnapper::update(bool fromSelection) {
 
 bool TPartSnapper::findSnap(const TMatrix& dragMatrix, TMatrix& frame, bool fromSelection) {
     view_.refreshCamera();
-    if (!update(fromSelection)) {
+    if (!update(fromSelection, frame)) {
         clearLast();
         return false;
     }

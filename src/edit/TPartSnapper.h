@@ -101,7 +101,8 @@ private:
         bool valid = false;
     };
 
-    bool update(bool fromSelection);
+    // frame: the dragged frame of a selection drag (the dragged list follows it).
+    bool update(bool fromSelection, const TMatrix& frame);
     // Candidate c's point boxes, made on its first search that reaches its points.
     const PointBox* pointBoxesOf(size_t c);
     void collectDragged(TLDSubFile* subFile, const TMatrix& matrix, std::vector<const TLDSubFile*>& path);
@@ -113,6 +114,7 @@ private:
     bool candidatesForSelection_ = false;
     bool draggedForSelection_ = false;
     TLDSubFile* draggedSubFile_ = nullptr;
+    TMatrix draggedFrame_;
     bool draggedValid_ = false;
     std::vector<TSnapCandidate> candidates_;
     // The candidates' point boxes; boxStart_[c] is candidate c's first, or -1 before they are made.

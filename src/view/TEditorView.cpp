@@ -25,6 +25,7 @@
 #include "view/TEditManipulator.h"
 #include "view/TEditingPin.h"
 #include "view/TManipulatorDrag.h"
+#include "view/TSelectionDragOp.h"
 #include "view/TViewManipHost.h"
 
 namespace {

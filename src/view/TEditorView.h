@@ -19,6 +19,7 @@ class TEditManipulator;
 class TEditingPin;
 class TManipulatorBase;
 class TManipulatorDrag;
+class TSelectionSnap;
 class TEditManagerSession;
 class TEditorView;
 struct TGuiInputEvent;
@@ -189,5 +190,6 @@ private:
     std::unique_ptr<TEditingPin> pin_;
     std::unique_ptr<TEditManipulator> rect_;
     std::unique_ptr<TManipulatorDrag> manipDrag_;
+    std::unique_ptr<TSelectionSnap> selSnap_;  // made on the first snapping drag
     ManipOwner pinOwner_, rectOwner_;
 };

@@ -181,9 +181,22 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                     }
                     e.handled = true;
                 } else if (tool == 3 || tool == 4 || tool == 7 || tool == 9) {
-                    // The selection (or the copies) follow the pointer on the editing plane.
+                    // The selection (or the copies) follow the pointer on the editing plane,
+                    // or snap onto the placed parts along the pointer ray.
                     TPoint3 p;
-                    if (session_ && screenToPlane(p, false, false, false)) {
+                    bool snapped = false;
+                    if (session_ && state_.partSnapping() && screenToPlane(p, false, false, false)) {
+                        if (!selSnap_)
+                            selSnap_ = std::make_unique<TSelectionSnap>(*this);
+                        TMatrix move;
+                        TPoint3 reference;
+                        if (selSnap_->snapSelection(tool, move, reference)) {
+                            session_->setSelCenter(&move, nullptr, &reference, false);
+                            helper_->setPreviewSelMove(true, move);
+                            snapped = redrawNeeded = true;
+                        }
+                    }
+                    if (!snapped && session_ && screenToPlane(p, false, false, false)) {
                         TPoint3 c;
                         session_->getSelectionCenter(c, true);
                         TPoint3 shift = p + getToolDragOffset() - c;

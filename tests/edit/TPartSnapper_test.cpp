@@ -39,6 +39,7 @@ struct FakeView : TSnapViewLink {
     std::vector<TSnapCandidate> parts;
     std::vector<bool> selected;
     TLDSubFile* draggedSubFile = nullptr;
+    TMatrix draggedMatrix;  // the dragged part's model-space placement
     const TSnapInfoList* draggedPoints = nullptr;
     mutable int candidateCalls = 0;
 
@@ -62,7 +63,7 @@ struct FakeView : TSnapViewLink {
     void draggedParts(bool, std::vector<TSnapDraggedPart>& out, TLDSubFile*& subFile) const override {
         out.clear();
         if (draggedSubFile)
-            out.push_back({draggedSubFile, TMatrix()});
+            out.push_back({draggedSubFile, draggedMatrix});
         subFile = draggedSubFile;
     }
     const TSnapInfoList* snapPointsOf(const TLDSubFile* s) const override {
@@ -169,10 +170,28 @@ TEST_F(SnapperScene, ListsAreRebuiltOnlyWhenTheirSourcesChange) {
 
     // Switching to a selection drag rebuilds both lists; the selected plate is no candidate.
     view.selected = {false, true};
+    frame = TMatrix();  // the dragged brick stands at the origin: its frame is the identity
     ASSERT_TRUE(snapper.findSnap(TMatrix(), frame, true));
     EXPECT_EQ(snapper.listBuilds(), 8);
     EXPECT_EQ(snapper.candidateCount(), 1);
     expectNear(frame, moved(10, 24, 10));
+}
+
+// A selection drag places the dragged parts in the frame the caller gives: with the inverse of
+// the dragged brick's own placement the brick's frame is placed, wherever the brick stands.
+TEST_F(SnapperScene, ASelectionDragPlacesTheDraggedPartsInTheGivenFrame) {
+    view.parts = {platePart(0, 48)};
+    view.draggedMatrix = moved(130.5, -57.25, 71.75);
+    TPartSnapper snapper(view);
+    TMatrix frame = view.draggedMatrix;
+    frame.invert();
+    ASSERT_TRUE(snapper.findSnap(TMatrix(), frame, true));
+    expectNear(frame, moved(10, 24, 10));
+
+    // A new frame is followed; a frame that leaves the brick away from the ray finds nothing.
+    frame = TMatrix();
+    EXPECT_FALSE(snapper.findSnap(TMatrix(), frame, true));
+    expectNear(frame, TMatrix());
 }
 
 TEST_F(SnapperScene, NothingToDragOrNothingToReceiveAnswersFalse) {

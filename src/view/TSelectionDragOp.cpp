@@ -1,0 +1,99 @@
+#include "view/TSelectionDragOp.h"
+
+#include <cmath>
+
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TWorkPart.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TGLProjection.h"
+#include "render/TRenderLists.h"
+#include "view/TEditorView.h"
+
+TSelectionSnap::TSelectionSnap(TEditorView& view) : view_(view), snapper_(std::make_unique<TPartSnapper>(*this)) {}
+
+TSelectionSnap::~TSelectionSnap() = default;
+
+bool TSelectionSnap::snapSelection(int toolMode, TMatrix& transform, TPoint3& reference) {
+    TEditManagerSession* session = view_.session();
+    if (!session || session->selection()->totalLines() == 0)
+        return false;
+    // The dragged frame takes the placement rotation, in world orientation.
+    TMatrix drag = session->insertOri();
+    drag.setPos(TPoint3(0, 0, 0));
+    session->editFrame().toWorld(drag);
+    TMatrix start;
+    const bool byMainItem = toolMode == 3 || toolMode == 4;
+    if (byMainItem) {
+        TMatrix main;
+        if (!session->selection()->getMainItemMatrix(main))
+            return false;
+        if (std::fabs(main.determinant()) < 1e-100)
+            return false;  // a flat main item gives no frame to place
+        start = main;
+        start.invert();
+    }
+    TMatrix frame = start;
+    if (!snapper_->findSnap(drag, frame, true))
+        return false;
+    transform = byMainItem ? start * frame : frame;
+    reference = frame.pos();
+    session->editFrame().pointToLocal(reference);
+    return true;
+}
+
+void TSelectionSnap::refreshCamera() {
+    TViewCamera& cam = view_.camera();
+    if (cam.dirty())
+        cam.prepare(view_.modelBounds());
+}
+
+bool TSelectionSnap::pointerRay(TPoint3& nearView, TPoint3& farView) const {
+    const TGLProjection& projection = view_.camera().projection();
+    return projection.unproject(view_.pointerX(), projection.viewportHeight() - view_.pointerY(), nearView, farView,
+                                false);
+}
+
+TMatrix TSelectionSnap::viewMatrix() const { return view_.camera().projection().modelView(); }
+
+int TSelectionSnap::snapMode() const { return view_.session() ? view_.session()->snapMode() : 0; }
+
+double TSelectionSnap::slideStep() const { return view_.session() ? view_.session()->movePreset().slide : 1; }
+
+int TSelectionSnap::contentCounter() const { return int(TLDSubFileRenderHelper::listGeneration()); }
+
+int TSelectionSnap::selectionCounter() const {
+    return view_.session() ? int(view_.session()->selection()->stamp()) : 0;
+}
+
+void TSelectionSnap::candidates(std::vector<TSnapCandidate>& out, bool forSelection) const {
+    snapCandidatesOf(view_.renderHelper(), forSelection, out);
+}
+
+void TSelectionSnap::draggedParts(bool fromSelection, std::vector<TSnapDraggedPart>& out,
+                                  TLDSubFile*& subFile) const {
+    out.clear();
+    subFile = nullptr;
+    TEditManagerSession* session = view_.session();
+    if (!fromSelection) {
+        TEditManager* manager = editManager();
+        if (manager && manager->workPart().subFile()) {
+            subFile = manager->workPart().subFile();
+            out.push_back({subFile, TMatrix()});
+        }
+        return;
+    }
+    if (!session)
+        return;
+    subFile = session->subFile();
+    std::vector<const TSelItem*> items;
+    session->selection()->collectPaths(items);
+    for (const TSelItem* item : items) {
+        TLDLineBase* line = item->line();
+        TMatrix m;
+        if (line && line->isSubFileRef() && line->getRefSubFile() && item->getMatrix(m, session->subFile()))
+            out.push_back({line->getRefSubFile(), m});
+    }
+}
