@@ -471,18 +471,37 @@ const char* const snapModeTexts[3] = {"Disabled", "Relative", "Absolute"};
 // they show.
 constexpr bool editFocus = true;
 
-TString newGroupName(TEditManagerSession* s) {
-    TGroupManager* groups = groupManager();
-    return groups ? groups->uniqueName(TString("Group"), s, false) : TString("Group");
+// Ends the tool mode in progress: a pending duplicate or paste is taken out again, a running
+// drag is cancelled; idle, the selection is cleared.
+bool cancelToolMode(TEditManagerSession& s) {
+    switch (s.toolMode()) {
+        case 0: return s.selection() && s.selection()->clear(4);
+        case 1:
+            if (TEnvironmentManager* env = environmentManager())
+                env->cancelDragOp();
+            s.enterToolMode(0);
+            return true;
+        case 2:
+        case 3:
+        case 8:
+        case 10: s.enterToolMode(0); return true;
+        case 7:
+            // Without a pending placement the mode still ends.
+            if (!s.finishDuplicatePlacement(true, false))
+                s.enterToolMode(0);
+            return true;
+        case 9: s.finishPastePlacement(true); return true;
+        default: return false;
+    }
 }
 
 }  // namespace
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 39: case 40:
-        case 41: case 42: case 43: case 44: case 47: case 51: case 76: case 77: case 78: case 79: case 80:
-        case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 107: case 109:
+        case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 40:
+        case 41: case 42: case 43: case 44: case 47: case 76: case 77: case 78: case 79: case 80:
+        case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 107: case 109:
         case 126: case 127: case 128: case 129: case 130:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -591,31 +610,32 @@ bool TEditSesAction::execute(int step) {
         case 36: return sel && sel->selectMoved();
         case 37: return sel && sel->selectPhysicalColor();
         case 38: return s->deleteSelection();
+        // The editing views are the only input so far: the copies are placed in the views.
+        case 39: return s->duplicateSelection();
         case 45: return s->resetSelectionRotation();
         case 46: return s->resetCustomCentre();
         case 48: return s->moveSelectionToNewSubFile();
         case 49: return s->inlineSelection();
         case 50: return s->removeRedirections();
+        case 51: return s->moveSelectionToTop();
         case 52: return s->moveSelectionToStep(0);
         case 53: return s->embedSelection();
         case 54: return s->detachSelection();
         case 55: return s->mirrorSelection();
-        case 74: {
-            TGroupManager* groups = groupManager();
-            return groups && groups->groupSelection(s, newGroupName(s)) != nullptr;
-        }
-        case 75: return groupManager() && groupManager()->ungroupSelection(s);
+        case 74: return s->newGroupFromSelection();
+        case 75: return s->endGroupIntoSelection();
         case 81:
         case 82:
             if (!groupManager() || (s->intMode() != imNormal && s->intMode() != imNested))
                 return false;
             groupManager()->renewIds(s, kind_ == 82);
             return true;
-        case 84: return groupManager() && groupManager()->dissolveSessionGroups(s, false);
+        case 84: return s->endAllGroups();
         case 85: return s->hideList() && s->hideList()->hideSelection();
-        case 86: return s->hideList() && s->hideList()->undoLastHide(true);
-        case 87: return s->hideList() && s->hideList()->undoAllHides(true);
+        case 86: return s->undoLastHide();
+        case 87: return s->undoAllHides();
         case 88: return s->hideList() && s->hideList()->showSelected();
+        case 96: return cancelToolMode(*s);
         case 97: return s->undo();
         case 98: return s->redo();
         // Cut deletes only what reached the clipboard.
