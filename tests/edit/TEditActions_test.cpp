@@ -483,3 +483,47 @@ TEST(TEditActions, GroupingAndHidingCommandsGoThroughTheSessionGuards) {
     EXPECT_EQ(s->selection()->count(), 1);
     EXPECT_GE(s->selection()->indexOfTarget(lines[0]), 0);
 }
+
+TEST(TEditActions, SelectionStepAndSelectionSessionNavigation) {
+    Program p;
+    TLDFile* file = p.docs.load("\\m\\car.mpd",
+                                "0 FILE main.ldr\n"
+                                "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                "0 STEP\n"
+                                "1 4 0 0 0 1 0 0 0 1 0 0 0 1 nothere.dat\n"
+                                "0 STEP\n"
+                                "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                "0 FILE sub.ldr\n"
+                                "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+    const std::vector<TLDLineBase*> lines = EditFixture::placed(s);
+    ASSERT_EQ(lines.size(), 3u);
+    TAction* toStep = p.action("editSes_selGoToMainStep");
+    TAction* toRef = p.action("editSes_sesSelRef");
+    TAction* toOwn = p.action("editSes_sesSelSf");
+    // Enabled with a session; without a main item nothing happens.
+    for (TAction* a : {toStep, toRef, toOwn}) {
+        ASSERT_TRUE(a->isEnabled());
+        EXPECT_FALSE(a->execute(1));
+    }
+    EXPECT_EQ(s->getCurStep(), 3);
+    ASSERT_TRUE(s->selection()->selectLine(lines[0], false, 0));
+    EXPECT_TRUE(toStep->execute(1));
+    EXPECT_EQ(s->getCurStep(), 1);
+    EXPECT_FALSE(toStep->execute(1));  // already there
+
+    // The main item's own subfile is this session's: nothing to go to.
+    ASSERT_TRUE(toOwn->isEnabled());
+    EXPECT_FALSE(toOwn->execute(1));
+    // A missing part has no session.
+    ASSERT_TRUE(s->selection()->selectLine(lines[1], false, 0));
+    ASSERT_TRUE(toRef->isEnabled());
+    EXPECT_FALSE(toRef->execute(1));
+    EXPECT_EQ(p.manager->currentSession(), s);
+    // The referenced submodel's session becomes current.
+    ASSERT_TRUE(s->selection()->selectLine(lines[2], false, 0));
+    ASSERT_TRUE(toRef->isEnabled());
+    EXPECT_TRUE(toRef->execute(1));
+    ASSERT_NE(p.manager->currentSession(), s);
+    EXPECT_EQ(p.manager->currentSession()->subFile()->subFileName(), TString("sub.ldr"));
+}
