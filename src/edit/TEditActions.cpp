@@ -17,6 +17,8 @@
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
 #include "render/TRenderColors.h"
@@ -471,19 +473,42 @@ const char* const snapModeTexts[3] = {"Disabled", "Relative", "Absolute"};
 // they show.
 constexpr bool editFocus = true;
 
-TString newGroupName(TEditManagerSession* s) {
-    TGroupManager* groups = groupManager();
-    return groups ? groups->uniqueName(TString("Group"), s, false) : TString("Group");
+// The line of the session's own subfile that holds the main selected item; null when none.
+TLDLineBase* mainTopLine(TEditManagerSession& s) {
+    TSelItem* item = s.selection() ? s.selection()->mainItem() : nullptr;
+    TLDLineBase* line = !item ? nullptr : item->count() > 0 ? item->at(0) : item->line();
+    return line && line->getSubFile() == s.subFile() && line->getIndex() >= 0 ? line : nullptr;
+}
+
+bool goToSelectionStep(TEditManagerSession& s) {
+    TLDLineBase* line = mainTopLine(s);
+    return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
+}
+
+// The session of the main item's own subfile (ownSubFile) or of the subfile it refers to, made
+// current; refused for the session's own subfile, a missing or a non-editable one, and while a
+// tool mode runs.
+bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ownSubFile) {
+    TSelItem* item = s.selection() ? s.selection()->mainItem() : nullptr;
+    TLDLineBase* line = item ? item->line() : nullptr;
+    if (!line || s.toolMode() != 0)
+        return false;
+    TLDSubFile* target = ownSubFile                              ? line->getSubFile()
+                         : line->getTextState() == tsParsed ? line->getRefSubFile()
+                                                            : nullptr;
+    if (!target || target == s.subFile() || !target->isEditable())
+        return false;
+    return manager.activateSessionOf(target, true) != nullptr;
 }
 
 }  // namespace
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 39: case 40:
-        case 41: case 42: case 43: case 44: case 47: case 51: case 76: case 77: case 78: case 79:
+        case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 40:
+        case 41: case 42: case 43: case 44: case 76: case 77: case 78: case 79:
         case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 107: case 109:
-        case 126: case 127: case 128: case 129: case 130:
+        case 126: case 127: case 128:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
     }
@@ -591,20 +616,21 @@ bool TEditSesAction::execute(int step) {
         case 36: return sel && sel->selectMoved();
         case 37: return sel && sel->selectPhysicalColor();
         case 38: return s->deleteSelection();
+        // The editing views are the only input so far: the copies are placed in the views.
+        case 39: return s->duplicateSelection();
         case 45: return s->resetSelectionRotation();
         case 46: return s->resetCustomCentre();
+        case 47: return goToSelectionStep(*s);
         case 48: return s->moveSelectionToNewSubFile();
         case 49: return s->inlineSelection();
         case 50: return s->removeRedirections();
+        case 51: return s->moveSelectionToTop();
         case 52: return s->moveSelectionToStep(0);
         case 53: return s->embedSelection();
         case 54: return s->detachSelection();
         case 55: return s->mirrorSelection();
-        case 74: {
-            TGroupManager* groups = groupManager();
-            return groups && groups->groupSelection(s, newGroupName(s)) != nullptr;
-        }
-        case 75: return groupManager() && groupManager()->ungroupSelection(s);
+        case 74: return s->newGroupFromSelection();
+        case 75: return s->endGroupIntoSelection();
         case 80: return s->removeUnusedGroupInfo();
         case 81:
         case 82:
@@ -612,10 +638,10 @@ bool TEditSesAction::execute(int step) {
                 return false;
             groupManager()->renewIds(s, kind_ == 82);
             return true;
-        case 84: return groupManager() && groupManager()->dissolveSessionGroups(s, false);
+        case 84: return s->endAllGroups();
         case 85: return s->hideList() && s->hideList()->hideSelection();
-        case 86: return s->hideList() && s->hideList()->undoLastHide(true);
-        case 87: return s->hideList() && s->hideList()->undoAllHides(true);
+        case 86: return s->undoLastHide();
+        case 87: return s->undoAllHides();
         case 88: return s->hideList() && s->hideList()->showSelected();
         case 96: return s->cancelToolMode();
         case 97: return s->undo();
@@ -634,6 +660,8 @@ bool TEditSesAction::execute(int step) {
         case 111: return s->gridFrameCommand(false, false);
         case 112: return s->gridFrameCommand(true, false);
         case 125: return s->gridFrameCommand(false, true);
+        case 129: return goToSelectionSession(*manager, *s, true);
+        case 130: return goToSelectionSession(*manager, *s, false);
         default: return false;
     }
 }

@@ -1,15 +1,28 @@
 // Ending the operation in progress from outside (the cancel action, a cancelled drag).
 #include "edit/TEditManagerSession.h"
+
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditSelection.h"
 
 bool TEditManagerSession::cancelToolMode() {
     switch (toolMode_) {
         case 0: return selection()->clear(srRemovedFew);
-        // Picking a place: nothing exists yet.
+        // A drag in progress stops where it is.
         case 1:
+            if (TEnvironmentManager* env = environmentManager())
+                env->cancelDragOp();
+            setToolMode(0);
+            return true;
+        // Picking a place: nothing exists yet.
         case 2:
+        case 3:
         case 8:
         case 10: setToolMode(0); return true;
+        // Placing duplicates: they go again; without a pending placement the mode still ends.
+        case 7:
+            if (!finishDuplicatePlacement(true, false))
+                setToolMode(0);
+            return true;
         // Placing pasted lines: they go again.
         case 9: finishPastePlacement(true); return true;
         default: return false;

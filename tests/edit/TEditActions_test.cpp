@@ -369,3 +369,161 @@ TEST(TEditActions, CloseAndReloadWaitWhileTheLibraryLoads) {
     }
     setEnvironmentManager(nullptr);
 }
+
+TEST(TEditActions, DuplicateAndMoveToCurrentLevelAreOneUndoableChangeEach) {
+    struct Case {
+        const char* id;
+        size_t placedAfter;
+        int toolModeAfter;   // the duplicate copies wait for their placement
+        bool orderChanged;   // the first line moved behind the others
+    };
+    const Case cases[] = {
+        {"editSes_selDup", 4, 7, false},
+        {"editSes_selMove2Top", 3, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Program p;
+        TAction* action = p.action(c.id);
+        EXPECT_FALSE(action->isEnabled());
+        TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+        TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+        const std::string before = zarvo_test::savedText(file);
+        // Enabled with a session; with nothing selected there is nothing to do.
+        ASSERT_TRUE(action->isEnabled());
+        EXPECT_FALSE(action->execute(1));
+        EXPECT_EQ(s->historyCount(), 0);
+
+        TLDLineBase* first = EditFixture::placed(s)[0];
+        const TString firstText = first->text();
+        ASSERT_TRUE(s->selection()->selectLine(first, false, 0));
+        ASSERT_TRUE(action->isEnabled());
+        EXPECT_TRUE(action->execute(1));
+        EXPECT_EQ(EditFixture::placed(s).size(), c.placedAfter);
+        EXPECT_EQ(s->toolMode(), c.toolModeAfter);
+        if (c.toolModeAfter == 7) {
+            EXPECT_EQ(s->historyCount(), 0);
+            EXPECT_TRUE(s->finishDuplicatePlacement(false, false));
+        }
+        EXPECT_EQ(s->historyCount(), 1);
+        EXPECT_NE(zarvo_test::savedText(file), before);
+        if (c.orderChanged) {
+            EXPECT_NE(EditFixture::placed(s)[0]->text(), firstText);
+            EXPECT_EQ(EditFixture::placed(s).back()->text(), firstText);
+        }
+        TAction* undo = p.action("editSes_editUndo");
+        ASSERT_TRUE(undo->isEnabled());
+        EXPECT_TRUE(undo->execute(1));
+        EXPECT_EQ(zarvo_test::savedText(file), before);
+    }
+}
+
+TEST(TEditActions, EscapeTakesAPendingDuplicateOutAndThenClearsTheSelection) {
+    Program p;
+    TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+    const std::string before = zarvo_test::savedText(file);
+    THotKeyGroup* session = p.manager->contextOfKind(hkcEditSession);
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[1], false, 0));
+
+    TGuiInputEvent dup = key('d', true);
+    session->handleKey(dup);
+    EXPECT_TRUE(dup.handled);
+    EXPECT_EQ(s->toolMode(), 7);
+    EXPECT_EQ(EditFixture::placed(s).size(), 4u);
+
+    // The copies go again and nothing is recorded.
+    TGuiInputEvent esc = namedKey(guiKeyEscape);
+    session->handleKey(esc);
+    EXPECT_TRUE(esc.handled);
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    EXPECT_EQ(s->historyCount(), 0);
+
+    // Idle, Escape deselects; with nothing selected it passes the key on.
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
+    TGuiInputEvent deselect = namedKey(guiKeyEscape);
+    session->handleKey(deselect);
+    EXPECT_TRUE(deselect.handled);
+    EXPECT_EQ(s->selection()->count(), 0);
+    TGuiInputEvent idle = namedKey(guiKeyEscape);
+    session->handleKey(idle);
+    EXPECT_FALSE(idle.handled);
+}
+
+TEST(TEditActions, GroupingAndHidingCommandsGoThroughTheSessionGuards) {
+    Program p;
+    TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
+    // Without a grouping layer manager grouping is refused with its message.
+    TAction* group = p.action("editSes_grpNewFromSel");
+    ASSERT_TRUE(group->isEnabled());
+    EXPECT_FALSE(group->execute(1));
+    EXPECT_EQ(s->lastMessage(), TString("Grouping is currently disabled, choose an active layer to enable it."));
+    EXPECT_EQ(s->historyCount(), 0);
+
+    // Undoing hides keeps a selection the user made; only an empty one takes the lines that
+    // show again.
+    const std::vector<TLDLineBase*> lines = EditFixture::placed(s);
+    TAction* hide = p.action("editSes_hideSel");
+    ASSERT_TRUE(hide->isEnabled());
+    EXPECT_TRUE(hide->execute(1));
+    ASSERT_TRUE(s->selection()->selectLine(lines[1], false, 0));
+    EXPECT_TRUE(hide->execute(1));
+    ASSERT_TRUE(s->selection()->selectLine(lines[2], false, 0));
+    TAction* undoLast = p.action("editSes_hideUndo");
+    ASSERT_TRUE(undoLast->isEnabled());
+    EXPECT_TRUE(undoLast->execute(1));
+    EXPECT_EQ(s->selection()->count(), 1);
+    EXPECT_GE(s->selection()->indexOfTarget(lines[2]), 0);
+    s->selection()->clear(4);
+    TAction* showAll = p.action("editSes_hideUndoAll");
+    ASSERT_TRUE(showAll->isEnabled());
+    EXPECT_TRUE(showAll->execute(1));
+    EXPECT_EQ(s->selection()->count(), 1);
+    EXPECT_GE(s->selection()->indexOfTarget(lines[0]), 0);
+}
+
+TEST(TEditActions, SelectionStepAndSelectionSessionNavigation) {
+    Program p;
+    TLDFile* file = p.docs.load("\\m\\car.mpd",
+                                "0 FILE main.ldr\n"
+                                "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                "0 STEP\n"
+                                "1 4 0 0 0 1 0 0 0 1 0 0 0 1 nothere.dat\n"
+                                "0 STEP\n"
+                                "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                "0 FILE sub.ldr\n"
+                                "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+    const std::vector<TLDLineBase*> lines = EditFixture::placed(s);
+    ASSERT_EQ(lines.size(), 3u);
+    TAction* toStep = p.action("editSes_selGoToMainStep");
+    TAction* toRef = p.action("editSes_sesSelRef");
+    TAction* toOwn = p.action("editSes_sesSelSf");
+    // Enabled with a session; without a main item nothing happens.
+    for (TAction* a : {toStep, toRef, toOwn}) {
+        ASSERT_TRUE(a->isEnabled());
+        EXPECT_FALSE(a->execute(1));
+    }
+    EXPECT_EQ(s->getCurStep(), 3);
+    ASSERT_TRUE(s->selection()->selectLine(lines[0], false, 0));
+    EXPECT_TRUE(toStep->execute(1));
+    EXPECT_EQ(s->getCurStep(), 1);
+    EXPECT_FALSE(toStep->execute(1));  // already there
+
+    // The main item's own subfile is this session's: nothing to go to.
+    ASSERT_TRUE(toOwn->isEnabled());
+    EXPECT_FALSE(toOwn->execute(1));
+    // A missing part has no session.
+    ASSERT_TRUE(s->selection()->selectLine(lines[1], false, 0));
+    ASSERT_TRUE(toRef->isEnabled());
+    EXPECT_FALSE(toRef->execute(1));
+    EXPECT_EQ(p.manager->currentSession(), s);
+    // The referenced submodel's session becomes current.
+    ASSERT_TRUE(s->selection()->selectLine(lines[2], false, 0));
+    ASSERT_TRUE(toRef->isEnabled());
+    EXPECT_TRUE(toRef->execute(1));
+    ASSERT_NE(p.manager->currentSession(), s);
+    EXPECT_EQ(p.manager->currentSession()->subFile()->subFileName(), TString("sub.ldr"));
+}
