@@ -1,11 +1,14 @@
 // Shared pieces of the benchmarks: a temporary folder and number text for generated files.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/TString.h"
 #include "foundation/platform/FileSys.h"
@@ -44,6 +47,26 @@ private:
 
 // A native path as the program names it internally.
 inline TString internalPath(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+
+// The same of an absolute path; folder: with the trailing separator.
+inline TString internalPath(const std::string& native, bool folder) {
+    std::error_code ec;
+    TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
+    if (folder && p.last() != u'\\')
+        p += u'\\';
+    return p;
+}
+
+// Milliseconds since start.
+inline double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The middle value of the samples (the upper one of an even count); 0 without samples.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Appends v with at most three decimals, trailing zeros and a bare "-0" dropped.
 inline void appendNumber(std::string& out, double v) {

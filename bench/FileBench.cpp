@@ -1,4 +1,5 @@
 #include "FileBench.h"
+#include "BenchSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,18 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-TString internalPath(const std::string& native, bool folder) {
-    std::error_code ec;
-    TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
-    if (folder && p.last() != u'\\')
-        p += u'\\';
-    return p;
-}
 
 }  // namespace
 

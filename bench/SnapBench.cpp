@@ -1,4 +1,5 @@
 #include "SnapBench.h"
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,18 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-TString internalPath(const std::string& native, bool folder) {
-    std::error_code ec;
-    TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
-    if (folder && p.last() != u'\\')
-        p += u'\\';
-    return p;
-}
 
 // A view from above the model: model +Y (down in LDraw) runs into the screen.
 struct TopView : TSnapViewLink {

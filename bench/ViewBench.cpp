@@ -1,4 +1,5 @@
 #include "ViewBench.h"
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,23 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-TString internalPath(const std::string& native, bool folder) {
-    std::error_code ec;
-    TString p(zplat::fromNativePath(std::filesystem::absolute(native, ec).string()), true);
-    if (folder && p.last() != u'\\')
-        p += u'\\';
-    return p;
-}
 
 std::string refNameOf(const TLDLineBase* line) {
     if (!line)

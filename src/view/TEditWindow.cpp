@@ -88,7 +88,8 @@ void TEditWindow::storeAllViewStates(TStringList& record) {
 
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
     allWindows.push_back(this);
-    for (int kind : {int(nkCurrentSession), int(nkSessionClosed), 75, 77, 78, 22, 40, 8, 27})
+    for (int kind : {nkCurrentSession, nkSessionClosed, nkInfoUpdate, nkViewChanged77, nkEditPlane,
+                     nkSubFileRegenerated, nkHiddenLines, nkSubFileFlags, nkLDrawOption})
         subscribe(kind);
     TViewHotObjFactory::installed();
     if (TEditManager* m = this->manager())
