@@ -644,6 +644,11 @@ void TApp::installManagers() {
                     return nullptr;
                 templates->fonts()[gfDocInfoPanelCap].prepFace(*fonts_.manager);
                 templates->fonts()[gfDocInfoPanelText].prepFace(*fonts_.manager);
+                // The session toolbar's and the views' info labels' faces.
+                for (TGuiFont slot : {gfEditSesPanelTabCap, gfEditSesPanelOpt, gfEditSesPanelCur, gfAngleInfoPanelText,
+                                      gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
+                                      gfPartInfoPanelTextS3})
+                    templates->fonts()[slot].prepFace(*fonts_.manager);
                 return templates->fonts()[gfGuiLabelDefCap].prepFace(*fonts_.manager);
             });
             // The document info icon through the renderer, a cross in its place when missing.
