@@ -24,12 +24,24 @@ struct TSelInfoValue {
     TPoint3 at;  // world point the label describes
     TString text, clipText;
     bool isAngle = false;
+    bool twoPart = false;  // "a/b": the two solutions of a triangle angle
+    int colorSel = 0;
+};
+
+// The arm of a triangle solution: from a joint to the turned arm's end, in measure space.
+struct TSelInfoArm {
+    TPoint3 from, to;
+    int solution = 1;
 };
 
 // Lengths and angles between the centres (point 0 the selection centre, then the items), as the
-// view flags ask: vfLengths, vfAngles, vfLoop. segments: pairs of centre indexes.
+// view flags ask: vfLengths, vfAngles, vfLoop, and with vfRelative also vfTriangleAngles.
+// measure: the same points in the space lengths and angles are measured in (the grid frame with
+// the plane normal's component removed when relative); empty: the centres. normalAxis: the
+// plane normal's axis in measure space (0 to 2). segments: pairs of centre indexes.
 void selInfoValues(const std::vector<TPoint3>& centres, unsigned flags, std::vector<TSelInfoValue>& out,
-                   std::vector<std::pair<int, int>>* segments = nullptr);
+                   std::vector<std::pair<int, int>>* segments = nullptr, const std::vector<TPoint3>& measure = {},
+                   int normalAxis = 2, std::vector<TSelInfoArm>* arms = nullptr);
 
 class TViewInfoLabels : public TInfoLabelHost, public TNotifyClient {
 public:
@@ -74,4 +86,6 @@ private:
     int width_ = 0, height_ = 0;
     int hoverId_ = 0;
     std::vector<std::pair<TPoint3, TPoint3>> segments_;
+    // The turned arms of the triangle solutions, world points, with their solution.
+    std::vector<TSelInfoArm> arms_;
 };

@@ -95,7 +95,7 @@ protected:
 
 }  // namespace
 
-TEST(SelInfoValues, LengthsAndAnglesAsTheFlagsAsk) {
+TEST(SelInfoValues, LengthsAnglesAndTriangleAnglesAsTheFlagsAsk) {
     const std::vector<TPoint3> two = {TPoint3(0, 0, 0), TPoint3(3, 4, 0)};
     const std::vector<TPoint3> three = {TPoint3(0, 0, 0), TPoint3(10, 0, 0), TPoint3(10, 10, 0)};
     struct Row {
@@ -123,6 +123,36 @@ TEST(SelInfoValues, LengthsAndAnglesAsTheFlagsAsk) {
         EXPECT_EQ(texts(values), r.labels) << r.name;
         EXPECT_EQ(segments.size(), r.segments) << r.name;
     }
+    // Relative: measured on the given points (the grid frame without the normal's component).
+    std::vector<TSelInfoValue> flat;
+    selInfoValues({TPoint3(0, 0, 0), TPoint3(3, 4, 12)}, vfLengths | vfRelative, flat, nullptr,
+                  {TPoint3(0, 0, 0), TPoint3(3, 4, 0)});
+    EXPECT_EQ(texts(flat), std::vector<std::string>({"L 5.00"}));
+
+    // Triangle angles: the arms P1-P0 and P2-P3 turned so that they meet, two ways.
+    const std::vector<TPoint3> chain = {TPoint3(0, 1, 0), TPoint3(0, 0, 0), TPoint3(1, 0, 0), TPoint3(1, 1, 0)};
+    std::vector<TSelInfoValue> tri;
+    std::vector<TSelInfoArm> arms;
+    selInfoValues(chain, vfTriangleAngles | vfRelative, tri, nullptr, chain, 2, &arms);
+    EXPECT_EQ(texts(tri), std::vector<std::string>({"A -30.00/-150.00", "A 30.00/150.00"}));
+    ASSERT_EQ(tri.size(), 2u);
+    EXPECT_TRUE(tri[0].twoPart && tri[1].twoPart);
+    EXPECT_EQ(tri[1].colorSel, 1);
+    EXPECT_EQ(tri[0].clipText.toUtf8(), "-30.00000   30.00000");
+    ASSERT_EQ(arms.size(), 4u);
+    // Solution 1 closes: both turned arms end at the same point.
+    EXPECT_NEAR(arms[0].to.x, arms[1].to.x, 1e-9);
+    EXPECT_NEAR(arms[0].to.y, arms[1].to.y, 1e-9);
+    EXPECT_NEAR(arms[2].to.x, arms[3].to.x, 1e-9);
+    EXPECT_NEAR(arms[2].to.y, arms[3].to.y, 1e-9);
+    // Without the relative flag, or when the arms cannot close, no triangle labels.
+    selInfoValues(chain, vfTriangleAngles, tri, nullptr, chain, 2, &arms);
+    EXPECT_TRUE(tri.empty());
+    const std::vector<TPoint3> open = {TPoint3(0, 1, 0), TPoint3(0, 0, 0), TPoint3(1, 0, 0), TPoint3(1, 5, 0)};
+    selInfoValues(open, vfTriangleAngles | vfRelative, tri, nullptr, open, 2, &arms);
+    EXPECT_TRUE(tri.empty());
+    EXPECT_TRUE(arms.empty());
+
     // The clipboard takes more decimals.
     std::vector<TSelInfoValue> values;
     selInfoValues(three, vfLoop | vfLengths, values);
