@@ -1018,8 +1018,11 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
                 a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
             }
         }
-    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in).
-    const auto onIcon = [&](int x, int y) { return x >= a.x1 - 42 && y >= a.y1 - 42; };
+    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in), the
+    // collapsed session toolbar (one line) in its top-right corner.
+    const auto onIcon = [&](int x, int y) {
+        return (x >= a.x1 - 42 && y >= a.y1 - 42) || (x > (a.x0 + a.x1) / 2 && y <= a.y0 + 42);
+    };
     for (int y = a.y0; y <= a.y1; ++y)
         for (int x = a.x0; x <= a.x1; ++x)
             if (!onIcon(x, y) && a.differs(&rgb[(size_t(y) * w + x) * 3])) {
@@ -1499,6 +1502,23 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const PixelBox current = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
     ASSERT_TRUE(current.found());
     EXPECT_LT(current.x1, normal.x0) << "the View tab did not become current";
+
+    // "INFO" (green while on) switches the document info off: the toggle turns red and the
+    // document info icon in the bottom-right corner goes.
+    const auto green = [](const unsigned char* p) { return p[0] < 40 && p[1] > 235 && p[2] < 40; };
+    const auto red = [](const unsigned char* p) { return p[0] > 235 && p[1] < 40 && p[2] < 40; };
+    const PixelBox on = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(green));
+    ASSERT_TRUE(on.found()) << "no option switched on";
+    const long iconBefore = pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count;
+    EXPECT_GT(iconBefore, 10) << "no document info icon";
+    moveTo(on.x0 + 8, (on.y0 + on.y1) / 2);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_surround_info_off.png", w, h);
+    const PixelBox off = pixelsWhere(rgb, w, h, on.x0 - 2, on.y0 - 2, on.x0 + 40, on.y1 + 2, fresh(red));
+    EXPECT_TRUE(off.found()) << "INFO did not turn off";
+    EXPECT_LT(pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count, iconBefore / 4)
+        << "the document info icon stays";
 
     // Leaving collapses it again.
     moveTo((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
