@@ -201,6 +201,11 @@ void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     current_->onPointerEvent(e);
 }
 
+void TEditWindow::mouseLeave() {
+    if (current_)
+        current_->infoLabels().pointerLeft();
+}
+
 void TEditWindow::keyEvent(TGuiInputEvent& key) {
     activeWindow = this;
     if (!current_)

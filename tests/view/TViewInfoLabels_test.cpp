@@ -232,4 +232,18 @@ TEST_F(ViewLabels, PointerOverALabelShowsItsHintAndLightsItUp) {
     away.topY = r.y + r.h + 50 < 300 ? r.y + r.h + 50 : 0;
     EXPECT_FALSE(view->infoLabels().mouse(away));
     EXPECT_EQ(view->infoLabels().hotItemId(), 0);
+
+    // A click on the label is the label's: it does not reach the view's selection handling.
+    TGuiMouseEvent click;
+    click.kind = mouseLeftDown;
+    click.topX = e.topX;
+    click.topY = e.topY;
+    window->mouseEvent(click);
+    EXPECT_TRUE(click.handled);
+    EXPECT_EQ(session->selection()->count(), 2);
+
+    // Leaving the window drops the highlight too.
+    EXPECT_TRUE(view->infoLabels().mouse(e));
+    window->mouseLeave();
+    EXPECT_EQ(view->infoLabels().hotItemId(), 0);
 }
