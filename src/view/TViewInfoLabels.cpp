@@ -17,6 +17,7 @@
 #include "gui/TGuiDrawHelpers.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorDrag.h"
 
@@ -286,8 +287,10 @@ void TViewInfoLabels::fillPartInfo() {
     TEditManagerSession* s = view_.session();
     TEditSelection* sel = s ? s->selection() : nullptr;
     const bool editing = s && (s->intMode() == imNormal || s->intMode() == imNested);
+    // Only the view of the window last used shows it.
+    const TEditWindow* active = TEditWindow::active();
     const bool wanted = editing && s->viewOption(svoPartInfo) != 0 && sel && sel->mainItem() &&
-                        view_.dragState() != TEditorView::dsBoxSelect;
+                        view_.dragState() != TEditorView::dsBoxSelect && (!active || active->currentView() == &view_);
     if (!wanted) {
         item.setVisible(false);
         return;

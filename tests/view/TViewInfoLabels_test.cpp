@@ -206,6 +206,21 @@ TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
     EXPECT_GE(info.rect().x, 0);
     EXPECT_LE(info.rect().x + info.rect().w, 400);
 
+    // A second window on the same session: only the window last used shows the panel.
+    TEditWindow other(manager.get());
+    TEditorView* second = other.currentView();
+    ASSERT_NE(second, nullptr);
+    TGuiMouseEvent move;
+    move.kind = mouseMove;
+    other.mouseEvent(move);  // the other window becomes the active one
+    draw();
+    bool incomplete = false;
+    TDrawList list;
+    second->draw(list, 400, 300, incomplete);
+    EXPECT_FALSE(info.visible());
+    EXPECT_TRUE(second->infoLabels().bar().partInfoItem().visible());
+    window->mouseEvent(move);
+
     session->setIntMode(imView);
     draw();
     EXPECT_FALSE(info.visible());
