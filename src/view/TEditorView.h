@@ -91,6 +91,9 @@ public:
 
     // Drops GL objects; the lists stay.
     void releaseGLResources();
+    // The working part at the insertion placement while the session inserts and the pointer is
+    // over the view (drawn nested in the view's lists); null otherwise (TWorkPartPreview.cpp).
+    TLDSubFileRenderHelper* preparePreview();
     void onNotify(TAppNotification* msg) override;
     void requestRedraw() { redraw(); }
 
@@ -192,4 +195,5 @@ private:
     std::unique_ptr<TManipulatorDrag> manipDrag_;
     std::unique_ptr<TSelectionSnap> selSnap_;  // made on the first snapping drag
     ManipOwner pinOwner_, rectOwner_;
+    std::unique_ptr<TLDSubFileRenderHelper> preview_;
 };

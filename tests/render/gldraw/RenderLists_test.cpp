@@ -422,3 +422,89 @@ TEST_F(RenderListsTest, ReleasedGLDataOfTheLibrarysMeshesIsUploadedAgainByTheNex
         EXPECT_EQ(gl.real.releaseGLData(m.manager), 0);  // nothing left to release
     }
 }
+
+namespace {
+
+// The GUI colour of hot parts: pure blue.
+class BlueHot : public TRenderColorSource {
+public:
+    bool color(const char* key, TVec4& rgba) const override {
+        if (std::string(key) != "editor_partHot")
+            return false;
+        rgba = TVec4(0, 0, 1, 1);
+        return true;
+    }
+};
+
+// The bluest pixel that is neither red nor green, in a 7 x 7 square around the LDraw point.
+int hotBlueNear(int x, int y) {
+    int best = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const std::vector<int> p =
+                GLDrawTest::pixel(kSize / 2 + x * kSize / 200 + dx, kSize / 2 - y * kSize / 200 + dy);
+            if (p[0] < 60 && p[1] < 60)
+                best = std::max(best, p[2]);
+        }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(RenderListsTest, ANestedPreviewDrawsItsPartAndABoxAroundItsParentsContent) {
+    BlueHot blue;
+    setRenderColorSource(&blue);
+    FixtureModel m;
+    TLDSubFile* box = nullptr;
+    for (int i = 0; i < m.top->lineCount() && !box; ++i)
+        box = m.top->lineAt(i)->getRefSubFile();
+    ASSERT_NE(box, nullptr);
+    TLDSubFileRenderHelper::Flags flags;
+    flags.editorView = true;
+    TRenderSessionState session;
+    session.hasSession = true;
+    session.interactionMode = 1;
+    session.selectionStamp = 7;
+    // Selection shown by boxes: the preview draws the box of its parent's content.
+    TLDrawSettings settings = m.manager.settings();
+    settings.selectionIndicationMethod = 0;
+    m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+    m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+    m.lists->setFixedColor(m.manager.getCurMainColor());
+    m.lists->setSessionState(session);
+    TRenderWorkPart part;
+    part.subFile = box;
+    TLDSubFileRenderHelper preview(part, flags);
+    preview.setSettings(std::make_shared<TLDrawSettings>(settings));
+    preview.setFixedColor(m.manager.getCurMainColor());
+    preview.setSessionState(session);
+
+    // Without the preview nothing lies at the right side of the model's box, or above it.
+    drawFrame(m, TRenderPassOptions());
+    EXPECT_LT(hotBlueNear(73, 0), 100);
+    EXPECT_GT(at(0, -50)[0] + at(0, -50)[1] + at(0, -50)[2], 700);
+
+    // The preview placed 50 LDU above (y -50): its box drawn in the main colour, and the
+    // model's box, 5 % larger about the origin (x to 73.5), in the hot colour.
+    TMatrix view, projection;
+    setCamera(view, projection);
+    TMatrix place;
+    place.setPos(TPoint3(0, -50, 0));
+    preview.setRendererHasVbo(r().vboInUse());
+    preview.setBaseMatrix(place * view);
+    preview.setView(projection, 0);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m.lists->setRendererHasVbo(r().vboInUse());
+    m.lists->setBaseMatrix(view);
+    m.lists->setView(projection, 0);
+    EXPECT_TRUE(painter().render(*m.lists, TRenderPassOptions(), &preview));
+    EXPECT_GT(hotBlueNear(73, 0), 200) << "the right side of the parent box";
+    EXPECT_GT(hotBlueNear(-73, 0), 200) << "its left side";
+    EXPECT_LT(hotBlueNear(66, 0), 100) << "a line, not a filled face";
+    EXPECT_LT(at(0, -50)[0] + at(0, -50)[1] + at(0, -50)[2], 600) << "the preview's part";
+    EXPECT_GT(at(-60, 6)[0], 180) << "the model still drawn";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    savePicture("render_lists_nested_preview.png");
+    setRenderColorSource(nullptr);
+}
