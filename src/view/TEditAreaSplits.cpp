@@ -22,6 +22,14 @@ void layOutAgain(TEnvironmentManager& env, TViewLayout& node) {
     node.setRect(node.rect(), env.clientHeight(), true, true, false);
 }
 
+// Every pane placed again, also those whose rectangles did not change (their windows may have
+// been shown full size).
+void layOutTree(TEnvironmentManager& env, TViewLayout& node) {
+    node.setRect(node.rect(), env.clientHeight(), true, false, false);
+    for (int i = 0; i < node.childCount(); ++i)
+        layOutTree(env, *node.child(i));
+}
+
 int editWindowCount(const TEnvironmentManager& env) {
     int count = 0;
     for (TGuiWidget* w : env.windows())
@@ -96,10 +104,14 @@ bool swapEditAreaFullScreen(TEnvironmentManager& env, TEditWindow* current) {
         return false;
     if (anchor->kind() != layoutLeaf)
         anchor->setFullWindow(anchor->fullWindow() ? nullptr : current);
+    if (!anchor->fullWindow())
+        layOutTree(env, *anchor);
     layOutAgain(env, *anchor);
-    if (TGuiWidget* full = anchor->fullWindow())
+    if (TGuiWidget* full = anchor->fullWindow()) {
+        // Over the other panes, which keep their places for the way back.
+        env.bringToFront(full);
         full->invalidate();
-    else
+    } else
         anchor->invalidateAll();
     return true;
 }

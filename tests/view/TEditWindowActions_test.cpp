@@ -393,12 +393,17 @@ TEST(TEditWinActions, SplitJoinAndFullSizeOfTheEditingArea) {
     EXPECT_EQ(editWindows(env), 2);
 
     // Full size: splitting is refused while it lasts; a second swap ends it.
+    ASSERT_NE(env.windowAt(700, 300, true), current);
     ASSERT_TRUE(run("editWin_viewSplitSwapFull"));
     EXPECT_EQ(anchor->fullWindow(), current);
+    EXPECT_EQ(env.windowAt(700, 300, true), current) << "over the other pane";
+    EXPECT_EQ(current->bounds().w, anchor->rect().w);
     EXPECT_FALSE(run("editWin_viewSplitQuad"));
     EXPECT_FALSE(run("editWin_viewSplitRemoveAll"));
     ASSERT_TRUE(run("editWin_viewSplitSwapFull"));
     EXPECT_EQ(anchor->fullWindow(), nullptr);
+    EXPECT_EQ(current->bounds().w, anchor->child(0)->rect().w) << "back in its pane";
+    EXPECT_NE(env.windowAt(700, 300, true), current);
 
     // Four ways, then everything joined into the current pane.
     ASSERT_TRUE(run("editWin_viewSplitQuad"));
