@@ -19,6 +19,7 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "render/ListDocs.h"
+#include "render/TGuiMouseEvent.h"
 #include "render/THotKeyCode.h"
 #include "view/TEditAreaSplits.h"
 #include "view/TEditWindow.h"
@@ -236,6 +237,20 @@ TEST(TPlacementActions, TurnTheInsertOrientationBy90Or45DegreesAndResetIt) {
         EXPECT_NEAR(got.y, r.to.y, 1e-9) << r.name;
         EXPECT_NEAR(got.z, r.to.z, 1e-9) << r.name;
     }
+    // The view looks at the editing-plane point under the pointer.
+    TGuiMouseEvent move;
+    move.kind = mouseMove;
+    move.topX = 300;
+    move.topY = 100;
+    e.view->onPointerEvent(move);
+    TPoint3 under;
+    ASSERT_TRUE(e.view->screenToPlane(under, false, false, true));
+    ASSERT_TRUE(e.action(hkcEditPlacement, "editWin_placeLookAt")->execute(1));
+    const TPoint3 at = e.view->camera().lookAt();
+    EXPECT_NEAR(at.x, under.x, 1e-6);
+    EXPECT_NEAR(at.y, under.y, 1e-6);
+    EXPECT_NEAR(at.z, under.z, 1e-6);
+
     // Turns add up; the reset brings the identity back; the model is not touched.
     ASSERT_TRUE(reset->execute(1));
     for (int i = 0; i < 4; ++i)
@@ -295,6 +310,12 @@ TEST(TEditWinActions, ViewOptionsFlipAndShowTheirStateTexts) {
     EXPECT_EQ(e.view->shownManipulator(), nullptr);
     EXPECT_TRUE(helper->execute(1));
     EXPECT_NE(e.view->shownManipulator(), nullptr);
+
+    // The rendering benchmark runs in perspective views.
+    e.view->camera().setPerspective(true, false);
+    EXPECT_TRUE(e.action(hkcEditWin, "editWin_benchMark")->execute(1));
+    EXPECT_NE(e.view->camera().speedTest(), nullptr);
+    e.view->camera().setPerspective(false, false);
 
     // The export frame typed in; a text that is no frame is refused with a message.
     TAction* frame = e.action(hkcEditWin, "editWin_editExportFrame");
