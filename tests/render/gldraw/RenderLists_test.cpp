@@ -508,3 +508,55 @@ TEST_F(RenderListsTest, ANestedPreviewDrawsItsPartAndABoxAroundItsParentsContent
     savePicture("render_lists_nested_preview.png");
     setRenderColorSource(nullptr);
 }
+
+// In nested mode a selected part inside a submodel shows its own box at its place in the
+// model; outside nested mode only whole top-level references are boxed.
+TEST_F(RenderListsTest, NestedModeBoxesASelectedPartInsideASubmodel) {
+    GreenSelection green;
+    setRenderColorSource(&green);
+    const char* const nestedModel =
+        "0 FILE main.ldr\n"
+        "1 16 40 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+        "0 FILE sub.ldr\n"
+        "1 4 -20 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
+        "1 14 20 0 0 1 0 0 0 1 0 0 0 1 box.dat\n";
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 2 ? "nested" : "normal");
+        FixtureModel m(nestedModel);
+        ASSERT_NE(m.top, nullptr);
+        TLDSubFile* sub = nullptr;
+        for (int i = 0; i < m.top->lineCount() && !sub; ++i)
+            sub = m.top->lineAt(i)->getRefSubFile();
+        ASSERT_NE(sub, nullptr);
+        TLDLineBase* inner = nullptr;
+        for (int i = 0; i < sub->lineCount() && !inner; ++i)
+            if (sub->lineAt(i)->getRefSubFile())
+                inner = sub->lineAt(i);
+        ASSERT_NE(inner, nullptr);
+        TLDrawSettings settings = m.manager.settings();
+        settings.selectionIndicationMethod = 0;
+        TLDSubFileRenderHelper::Flags flags;
+        flags.editorView = true;
+        m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+        m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+        m.lists->setFixedColor(m.manager.getCurMainColor());
+        TRenderSessionState session;
+        session.hasSession = true;
+        session.interactionMode = mode;
+        session.selectionStamp = 7;
+        m.lists->setSessionState(session);
+        inner->selectStamp = 7;
+        drawFrame(m, TRenderPassOptions());
+        // The red part sits at x 20 (-20 inside the submodel placed at 40); its box edge at
+        // x 20 - 10.5.
+        if (mode == 2) {
+            EXPECT_GT(selectionGreenNear(9, 0), 200) << "the inner part's box";
+            savePicture("render_lists_nested_mode.png");
+        } else {
+            EXPECT_LT(selectionGreenNear(9, 0), 100) << "no box for a line inside a reference";
+        }
+        EXPECT_LT(selectionGreenNear(49, 0), 100) << "the unselected yellow part at x 60";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    setRenderColorSource(nullptr);
+}
