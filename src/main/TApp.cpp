@@ -298,7 +298,10 @@ public:
         lists.setView(camera.projectionMatrix(), 0);
         TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
         options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
-        painter_->render(lists, options);
+        TLDSubFileRenderHelper* preview = view.preparePreview();
+        if (preview)
+            preview->setRendererHasVbo(renderer->vboInUse());
+        painter_->render(lists, options, preview);
         // The editing pin over the selection (perspective views), in world coordinates.
         if (camera.perspective())
             if (TManipulatorBase* pin = view.shownManipulator()) {

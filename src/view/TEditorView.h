@@ -92,6 +92,9 @@ public:
 
     // Drops GL objects; the lists stay.
     void releaseGLResources();
+    // The working part at the insertion placement while the session inserts and the pointer is
+    // over the view (drawn nested in the view's lists); null otherwise (TWorkPartPreview.cpp).
+    TLDSubFileRenderHelper* preparePreview();
     void onNotify(TAppNotification* msg) override;
     void requestRedraw() { redraw(); }
 
@@ -196,4 +199,5 @@ private:
     std::unique_ptr<TSelectionSnap> selSnap_;  // made on the first snapping drag
     ManipOwner pinOwner_, rectOwner_;
     std::unique_ptr<TViewInfoLabels> infoLabels_;
+    std::unique_ptr<TLDSubFileRenderHelper> preview_;
 };

@@ -1528,3 +1528,62 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// SPACE shows the pane under the pointer alone in the editing area; a second SPACE brings the
+// panes back.
+TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    mkdir((root + "/config/zarvo").c_str(), 0777);
+    mkdir((root + "/config/zarvo/config").c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
+    const std::string model = data + kMoonBuggy;
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_two_panes.png", rgb, w, h, 180s);
+    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+    // The divider: a column of the middle third that holds no background.
+    auto divider = [&](const std::vector<unsigned char>& p) {
+        for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3; ++x)
+            if (a.modelPixelsIn(p, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95)
+                return x;
+        return -1;
+    };
+    const int mx = divider(rgb);
+    ASSERT_GT(mx, 0) << "no divider between the two panes";
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((a.x0 + mx) / 2) +
+                        " " + std::to_string((a.y0 + a.y1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key space");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> full = photograph(dpy, win, "zarvo_program_pane_full_size.png", w, h);
+    ASSERT_EQ(full.size(), rgb.size());
+    EXPECT_LT(divider(full), 0) << "the divider is still shown";
+
+    xdotool(display, "key space");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
+    ASSERT_EQ(back.size(), rgb.size());
+    EXPECT_GT(divider(back), 0) << "the panes did not come back";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
