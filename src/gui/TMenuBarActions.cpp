@@ -2,6 +2,7 @@
 
 #include "app/TNotifyHub.h"
 #include "app/TNotifyKinds.h"
+#include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuBarManager.h"
 #include "gui/TMenuBarWin.h"
 
@@ -28,6 +29,8 @@ constexpr const char* navHints[8] = {
 };
 
 // The id texts of the menu bar's keys by kind; empty where the bar has none.
+constexpr const char* winNavIds[8] = {"menuWin_up",   "menuWin_down", "", "", "menuWin_pgUp",
+                                      "menuWin_pgDown", "menuWin_home", "menuWin_end"};
 constexpr const char* barNavIds[8] = {"", "", "menuBar_left", "menuBar_right", "", "", "menuBar_home", "menuBar_end"};
 
 }  // namespace
@@ -121,4 +124,28 @@ bool TMenuBarNavAction::execute(int step) {
     (void)step;
     TMenuBarWin* bar = manager_.menuBarWindow();
     return bar && bar->scrollKeyStrip(kind_);
+}
+
+// ---------------------------------------------------------------- menu-window keys
+
+TMenuWinNavAction::TMenuWinNavAction(TMenuBarManager& manager, int kind) : manager_(manager), kind_(kind) {
+    setHotKey(getDefaultHotKey());
+}
+
+void TMenuWinNavAction::getName(TString& out) const { out = TString(winNavIds[kind_]); }
+
+void TMenuWinNavAction::getHint(TString& out, bool detailed) const {
+    (void)detailed;
+    out += TString(navigationHint(kind_));
+}
+
+bool TMenuWinNavAction::isEnabled() const { return manager_.currentMenuWindow() != nullptr; }
+
+bool TMenuWinNavAction::execute(int step) {
+    (void)step;
+    TGuiMenuWindow* window = manager_.currentMenuWindow();
+    if (!window || !window->scrollBy(kind_))
+        return false;
+    window->invalidate();
+    return true;
 }

@@ -4,20 +4,8 @@
 #pragma once
 
 #include "app/TAction.h"
-#include "app/THotKeyGroup.h"
 
-class TActionRegistry;
 class TMenuBarManager;
-
-// A registered context of a fixed kind.
-class TMenuHotKeyGroup : public THotKeyGroup {
-public:
-    TMenuHotKeyGroup(TActionRegistry& registry, int kind) : THotKeyGroup(registry), kind_(kind) {}
-    int getKind() const override { return kind_; }
-
-private:
-    int kind_;
-};
 
 // The shared rows of the navigation keys, by kind: 0 up, 1 down, 2 left, 3 right, 4 page up,
 // 5 page down, 6 home, 7 end. Caption "?", category "Navigation".
@@ -63,6 +51,25 @@ public:
     TMenuBarNavAction(TMenuBarManager& manager, int kind);
     bool execute(int step) override;
     int getId() const override { return aidMenuBarWin + kind_; }
+    void getName(TString& out) const override;
+    int getDefaultHotKey() const override { return navigationHotKey(kind_); }
+    void getCaption(TString& out) const override { out = TString("?"); }
+    void getHint(TString& out, bool detailed) const override;
+    void getCategory(TString& out) const override { out = TString("Navigation"); }
+    bool isEnabled() const override;
+
+private:
+    TMenuBarManager& manager_;
+    int kind_;
+};
+
+// The scrolling keys of menu windows (ids 31000 + kind; kinds 0, 1, 4, 5, 6, 7): they scroll the
+// menu window that last had input, while there is one.
+class TMenuWinNavAction : public TAction {
+public:
+    TMenuWinNavAction(TMenuBarManager& manager, int kind);
+    bool execute(int step) override;
+    int getId() const override { return aidMenuWin + kind_; }
     void getName(TString& out) const override;
     int getDefaultHotKey() const override { return navigationHotKey(kind_); }
     void getCaption(TString& out) const override { out = TString("?"); }

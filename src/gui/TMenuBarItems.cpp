@@ -105,16 +105,14 @@ void TMenuBarButton::getHint(TString& hint) const {
 
 // ---------------------------------------------------------------- titles
 
-TMenuBarTitle::TMenuBarTitle(int group, TGuiSubMenu* menu, TMenuTitleHost* host, TFontTexture* font,
+TMenuBarTitle::TMenuBarTitle(int group, TGuiMenuBase* menu, TMenuTitleHost* host, TFontTexture* font,
                              const TGuiTextMetrics* metrics)
     : group_(group), menu_(menu), host_(host), font_(font), metrics_(metrics) {
     setupCaption();
 }
 
 void TMenuBarTitle::setupCaption() {
-    TString text;
-    menuGroupShortCaption(group_, text);
-    caption_.updateText(text, font_);
+    caption_.updateText(menuGroupShortCaption(group_), font_);
 }
 
 void TMenuBarTitle::layout(int& extent) {
@@ -151,7 +149,7 @@ bool TMenuBarTitle::click(TGuiMouseEvent& e) {
 }
 
 void TMenuBarTitle::getHint(TString& hint) const {
-    menuGroupHint(group_, hint);
+    hint = TString(menuGroupInfo(group_).hint);
     if (const TAction* open = host_ ? host_->groupOpenAction(group_) : nullptr)
         open->appendHotKeyText(hint, true);
 }

@@ -13,7 +13,7 @@
 
 class TAction;
 class TFontTexture;
-class TGuiSubMenu;
+class TGuiMenuBase;
 class TGuiTextMetrics;
 class TTexture;
 
@@ -87,7 +87,7 @@ public:
     virtual ~TMenuTitleHost() = default;
     // Opens the menu with its window's left edge at x (the bar window's pixels) right below the
     // bar; true when it opened.
-    virtual bool openTitleMenu(TGuiSubMenu* menu, int x) = 0;
+    virtual bool openTitleMenu(TGuiMenuBase* menu, int x) = 0;
     // The open action of a menu group, null when there is none.
     virtual const TAction* groupOpenAction(int group) const = 0;
 };
@@ -98,7 +98,7 @@ class TMenuBarTitle : public TGuiStripItem {
 public:
     // menu: the submenu entry of the group in the main menu (not owned). font and metrics may be
     // null (metrics: tests give fixed figures).
-    TMenuBarTitle(int group, TGuiSubMenu* menu, TMenuTitleHost* host, TFontTexture* font,
+    TMenuBarTitle(int group, TGuiMenuBase* menu, TMenuTitleHost* host, TFontTexture* font,
                   const TGuiTextMetrics* metrics = nullptr);
 
     int spacing() const override { return 6; }
@@ -112,14 +112,14 @@ public:
     void getHint(TString& hint) const override;
 
     int group() const { return group_; }
-    TGuiSubMenu* menu() const { return menu_; }
+    TGuiMenuBase* menu() const { return menu_; }
     const TString& captionText() const { return caption_.text(); }
 
 private:
     void setupCaption();
 
     int group_;
-    TGuiSubMenu* menu_;
+    TGuiMenuBase* menu_;
     TMenuTitleHost* host_;
     TFontTexture* font_;
     const TGuiTextMetrics* metrics_;

@@ -30,6 +30,7 @@ TGuiMenuBase* findGroupEntry(TGuiMenuBase* menu, int group, int depth) {
 TMenuBarManager* menuBarManager() { return theManager; }
 
 TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
+    createBarContexts();
     if (env_)
         menuOpenContext_ = std::make_unique<TMenuHotKeyGroup>(env_->actionRegistry(), hkcMenuOpen);
     else
@@ -44,6 +45,7 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
 }
 
 TMenuBarManager::~TMenuBarManager() {
+    removeMenuBar();
     closeAllMenuWindows();
     mainMenu_.reset();
     if (env_)
@@ -142,9 +144,11 @@ void TMenuBarManager::invalidateMenuWindows(bool relayout) {
 void TMenuBarManager::setUseHotTracking(bool use) {
     useHotTracking_ = use;
     invalidateMenuWindows(false);
+    postHotTracking();
 }
 
 void TMenuBarManager::setUseSmallFont(bool use) {
     useSmallFont_ = use;
     invalidateMenuWindows(true);
+    postMenuOption(moSmallFont);
 }

@@ -124,7 +124,7 @@ bool TMenuBarSettings::askUseNewDefaults(bool buttons) {
     return true;
 }
 
-void TMenuBarSettings::configIO(TIniFile& ini, bool load) {
+void TMenuBarSettings::configIO(TIniFile& ini, bool load, bool& useSmallFont, bool& useHotTracking) {
     TIniValueIO& menu = ini.getKeyGroup(TString("menu"))->store;
     menu.ioBool(load, TString("useSmallFont"), useSmallFont, useSmallFont);
     menu.ioBool(load, TString("showMenuBar"), showMenuBar, showMenuBar);
@@ -141,7 +141,7 @@ void TMenuBarSettings::configIO(TIniFile& ini, bool load) {
     if (!load) {
         menuLines.clear();
         for (int group : menuBarMenus)
-            menuLines.add(TString(menuGroupKey(group)));
+            menuLines.add(TString(menuGroupInfo(group).key));
     } else if (menuLines.isEmpty() || askUseNewDefaults(false)) {
         menuBarMenus.assign(defaultMenus, defaultMenus + defaultMenuCount);
     } else {

@@ -41,8 +41,9 @@ public:
     TMenuBarSettings();
     void setLinks(Links links) { links_ = std::move(links); }
 
-    // The group "menu" and the two text groups, in this order.
-    void configIO(TIniFile& ini, bool load);
+    // The group "menu" and the two text groups, in this order. The menu windows' own switches
+    // are kept by their owner and exchanged here.
+    void configIO(TIniFile& ini, bool load, bool& useSmallFont, bool& useHotTracking);
     // Asks whether to take the new default list when the stored one's version is below the
     // current one; Yes raises the version and answers true.
     bool askUseNewDefaults(bool buttons);
@@ -51,8 +52,6 @@ public:
     // The slot with an action that has appeared since it was read, resolved.
     TMenuBarSlot resolvedSlot(int index);
 
-    bool useHotTracking = true;
-    bool useSmallFont = false;
     bool showMenuBar = true;
     int menuBarMenusVersion = currentListVersion;
     int defBarBtnsVersion = currentListVersion;

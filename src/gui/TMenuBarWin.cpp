@@ -58,7 +58,7 @@ void TMenuBarWin::rebuild() {
     TFontTexture* font = source_.titleFont();
     for (int i = 0; i < source_.menuCount(); ++i) {
         const int group = source_.menuGroupAt(i);
-        if (TGuiSubMenu* entry = source_.findMenuEntry(group))
+        if (TGuiMenuBase* entry = source_.barMenuEntry(group))
             menuStrip_.addItem(std::make_unique<TMenuBarTitle>(group, entry, this, font, titleMetrics_));
     }
     rebuildItems_ = false;
@@ -257,6 +257,6 @@ void TMenuBarWin::keyEvent(TGuiInputEvent& key) {
     source_.barKey(key);
 }
 
-bool TMenuBarWin::openTitleMenu(TGuiSubMenu* menu, int x) {
+bool TMenuBarWin::openTitleMenu(TGuiMenuBase* menu, int x) {
     return source_.openMenuAtPoint(menu, bounds().x + x, bounds().y);
 }

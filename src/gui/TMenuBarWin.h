@@ -14,7 +14,7 @@
 
 class TAction;
 class TFontTexture;
-class TGuiSubMenu;
+class TGuiMenuBase;
 class TGuiTextMetrics;
 struct TGuiInputEvent;
 
@@ -36,9 +36,9 @@ public:
     virtual int menuCount() const = 0;
     virtual int menuGroupAt(int index) const = 0;
     // The submenu entry of the group in the main menu; null when it has none.
-    virtual TGuiSubMenu* findMenuEntry(int group) = 0;
+    virtual TGuiMenuBase* barMenuEntry(int group) = 0;
     // Opens the menu with its top-left corner exactly at the canvas point (y up).
-    virtual bool openMenuAtPoint(TGuiSubMenu* menu, int x, int y) = 0;
+    virtual bool openMenuAtPoint(TGuiMenuBase* menu, int x, int y) = 0;
     virtual const TAction* groupOpenAction(int group) const = 0;
     // Menu hot tracking: the renderer's global switch and the menus' own option.
     virtual bool menuHotTracking() const = 0;
@@ -72,7 +72,7 @@ public:
     void onNotify(TAppNotification* msg) override;
 
     // ---- TMenuTitleHost
-    bool openTitleMenu(TGuiSubMenu* menu, int x) override;
+    bool openTitleMenu(TGuiMenuBase* menu, int x) override;
     const TAction* groupOpenAction(int group) const override { return source_.groupOpenAction(group); }
 
     // The content changed: items are rebuilt before the next draw, both strips scroll to their

@@ -36,7 +36,7 @@ private:
 };
 
 // Any non-null pointer stands for a submenu entry: the bar only passes it on.
-TGuiSubMenu* fakeMenu(int group) { return reinterpret_cast<TGuiSubMenu*>(static_cast<intptr_t>(0x1000 + group * 16)); }
+TGuiMenuBase* fakeMenu(int group) { return reinterpret_cast<TGuiMenuBase*>(static_cast<intptr_t>(0x1000 + group * 16)); }
 
 class FakeSource : public TMenuBarSource {
 public:
@@ -44,7 +44,7 @@ public:
     std::vector<int> menus;
     bool hotTracking = true;
     struct Opened {
-        TGuiSubMenu* menu;
+        TGuiMenuBase* menu;
         int x, y;
     };
     std::vector<Opened> opened;
@@ -55,8 +55,8 @@ public:
     TMenuBarSlot buttonSlot(int i) override { return buttons[size_t(i)]; }
     int menuCount() const override { return int(menus.size()); }
     int menuGroupAt(int i) const override { return menus[size_t(i)]; }
-    TGuiSubMenu* findMenuEntry(int group) override { return group == 2 ? nullptr : fakeMenu(group); }
-    bool openMenuAtPoint(TGuiSubMenu* menu, int x, int y) override {
+    TGuiMenuBase* barMenuEntry(int group) override { return group == 2 ? nullptr : fakeMenu(group); }
+    bool openMenuAtPoint(TGuiMenuBase* menu, int x, int y) override {
         opened.push_back({menu, x, y});
         return true;
     }
