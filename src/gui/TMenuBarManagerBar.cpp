@@ -122,7 +122,10 @@ void TMenuBarManager::updateMenuBarWindow() {
         env_->deleteWindow(menuBarWindow_);
         menuBarWindow_ = nullptr;
     }
-    env_->resize(env_->clientWidth(), env_->clientHeight(), false);
+    // Before the canvas has a size the first real resize lays the screen out: a layout squeezed
+    // into nothing would lose its pane sizes.
+    if (env_->clientWidth() > 0 && env_->clientHeight() > 0)
+        env_->resize(env_->clientWidth(), env_->clientHeight(), false);
 }
 
 void TMenuBarManager::handleKey(TGuiInputEvent& key) {
