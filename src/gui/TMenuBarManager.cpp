@@ -39,8 +39,12 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
         openActions_.push_back(new TMenuOpenAction(g));
     for (TAction* action : openActions_)
         menuOpenContext_->addAction(action);
-    if (env_)
+    if (env_) {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, menuOpenContext_.get());
+        TEnvWindowLinks links = env_->windowLinks();
+        links.buttonPressed = [this](TGuiWidget* window) { closeOtherMenuWindows(window); };
+        env_->setWindowLinks(links);
+    }
     theManager = this;
 }
 
@@ -48,8 +52,12 @@ TMenuBarManager::~TMenuBarManager() {
     removeMenuBar();
     closeAllMenuWindows();
     mainMenu_.reset();
-    if (env_)
+    if (env_) {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, nullptr);
+        TEnvWindowLinks links = env_->windowLinks();
+        links.buttonPressed = nullptr;
+        env_->setWindowLinks(links);
+    }
     const bool owned = menuOpenContext_->isRegistered();
     menuOpenContext_.reset();
     if (!owned)
