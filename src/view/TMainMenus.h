@@ -178,6 +178,7 @@ private:
     void rebuild(bool children);
 
     int fixedCount_ = -1;
+    int builtCount_ = 0;
     bool isStepping_;
 };
 

@@ -261,19 +261,22 @@ void TStepMenu::fillChildren() {
             addItem(this, "editSes_selMove2CurStep");
         }
         addLine(this);
-        fixedCount_ = int(children().size());
+        fixedCount_ = isStepping_ ? 13 : 2;
+        builtCount_ = fixedCount_;
     }
     TEditManagerSession* session = currentSession();
     int target = fixedCount_;
     if (session && session->subFile() && session->subFile()->loadState() != lsLoading)
         target += session->getStepCount();
-    int count = int(children().size());
-    while (count < target) {
-        addChild(new TStepMenuItem(this, count - fixedCount_ + 1, isStepping_));
-        ++count;
+    // The children list is read only after the build: the count is kept here.
+    while (builtCount_ < target) {
+        addChild(new TStepMenuItem(this, builtCount_ - fixedCount_ + 1, isStepping_));
+        ++builtCount_;
     }
-    if (count > target)
+    if (builtCount_ > target) {
         clearChildren(target);
+        builtCount_ = target;
+    }
 }
 
 void TStepMenu::rebuild(bool children) {
