@@ -58,6 +58,7 @@
 #include "render/TRenderLists.h"
 #include "view/TDocInfoPanel.h"
 #include "view/TEditAreaPanels.h"
+#include "gui/TStartMenuWin.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 
@@ -662,8 +663,23 @@ void TApp::installManagers() {
                 return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
                                  : nullptr;
             });
+            // The start page while no session is open.
+            TStartMenuLinks startLinks;
+            startLinks.recentFiles = [this]() -> const TStringList* {
+                return library_.manager ? &library_.manager->recentFiles() : nullptr;
+            };
+            startLinks.hotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
+            startLinks.font = [this](int slot) -> TFontTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                if (!templates || !fonts_.manager)
+                    return nullptr;
+                return templates->fonts().at(slot).prepFace(*fonts_.manager);
+            };
+            startMenu_ = std::make_unique<TStartMenuInstaller>(
+                [] { return editManager() && editManager()->sessionCount() > 0; }, startLinks);
         },
         [this] {
+            startMenu_.reset();
             panelsInstaller_.reset();
             setDocInfoIconSource(nullptr);
             setEditViewLinks(TEditViewLinks());

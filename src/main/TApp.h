@@ -28,6 +28,7 @@ class TAnimationTicker;
 class TDrawList;
 class TEditAreaPanelsInstaller;
 class TSignalWatcher;
+class TStartMenuInstaller;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<GlobalActions> globalActions_;
     // Gives the window manager the editing area's panels when a session first becomes current.
     std::unique_ptr<TEditAreaPanelsInstaller> panelsInstaller_;
+    // Shows the start page while no session is open.
+    std::unique_ptr<TStartMenuInstaller> startMenu_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;
