@@ -60,6 +60,7 @@
 #include "view/TEditAreaPanels.h"
 #include "gui/TStartMenuWin.h"
 #include "view/TEditWindow.h"
+#include "view/TMainMenus.h"
 #include "view/TEditorView.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
@@ -704,7 +705,7 @@ void TApp::installManagers() {
     };
     menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
     menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
-    installMenuBar(life, menuBar_, menuLinks);
+    installMenuBar(life, menuBar_, menuLinks, [] { return std::unique_ptr<TGuiMenuBase>(new TMainMenu()); });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {
