@@ -31,6 +31,7 @@ TGuiMenuBase* findGroupEntry(TGuiMenuBase* menu, int group, int depth) {
 TMenuBarManager* menuBarManager() { return theManager; }
 
 TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
+    createBarContexts();
     if (env_)
         menuOpenContext_ = std::make_unique<TMenuHotKeyGroup>(env_->actionRegistry(), hkcMenuOpen);
     else
@@ -50,6 +51,7 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
 }
 
 TMenuBarManager::~TMenuBarManager() {
+    removeMenuBar();
     closeAllMenuWindows();
     mainMenu_.reset();
     if (env_) {
@@ -153,9 +155,11 @@ void TMenuBarManager::invalidateMenuWindows(bool relayout) {
 void TMenuBarManager::setUseHotTracking(bool use) {
     useHotTracking_ = use;
     invalidateMenuWindows(false);
+    postHotTracking();
 }
 
 void TMenuBarManager::setUseSmallFont(bool use) {
     useSmallFont_ = use;
     invalidateMenuWindows(true);
+    postMenuOption(moSmallFont);
 }
