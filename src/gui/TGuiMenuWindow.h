@@ -93,6 +93,8 @@ protected:
     // The layout of constrainBounds (it is const there; the layout is cached state).
     void layout(TRect& rect);
     void selectFonts();
+    // A title button drawn in lines where the template has no picture for it.
+    static void drawButtonShape(TDrawList& list, int picture, const TRect& zone);
     int addZone(int x, int y, int w, int h);
     // The item font's line height plus 4.
     int rowPitch() const;
