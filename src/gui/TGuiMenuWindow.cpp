@@ -257,8 +257,10 @@ TGuiMenuWindow::~TGuiMenuWindow() { unregister(); }
 void TGuiMenuWindow::beforeClose() { unregister(); }
 
 void TGuiMenuWindow::unregister() {
+    // A retired window forgets its menu: the menu may go before the window is deleted.
     if (menu_)
         menu_->removeWindow(this);
+    menu_ = nullptr;
     if (TMenuBarManager* manager = menuBarManager())
         manager->removeMenuWindow(this);
 }

@@ -46,6 +46,8 @@ public:
     void constrainBounds(TRect& rect) const override;
     void mouseLeave() override;
     int getLayer() const override { return layerMenu; }
+    // A right press goes to the entries (state entries step back).
+    bool handlesRightButton() const override { return true; }
 
     // ---- the panel's own operations
     // Zone number + 1 of a selectable zone under the local point (top-left, y down); 0 none.

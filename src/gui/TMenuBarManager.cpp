@@ -30,6 +30,7 @@ TGuiMenuBase* findGroupEntry(TGuiMenuBase* menu, int group, int depth) {
 TMenuBarManager* menuBarManager() { return theManager; }
 
 TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
+    createBarContexts();
     if (env_)
         menuOpenContext_ = std::make_unique<TMenuHotKeyGroup>(env_->actionRegistry(), hkcMenuOpen);
     else
@@ -38,16 +39,25 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
         openActions_.push_back(new TMenuOpenAction(g));
     for (TAction* action : openActions_)
         menuOpenContext_->addAction(action);
-    if (env_)
+    if (env_) {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, menuOpenContext_.get());
+        TEnvWindowLinks links = env_->windowLinks();
+        links.buttonPressed = [this](TGuiWidget* window) { closeOtherMenuWindows(window); };
+        env_->setWindowLinks(links);
+    }
     theManager = this;
 }
 
 TMenuBarManager::~TMenuBarManager() {
+    removeMenuBar();
     closeAllMenuWindows();
     mainMenu_.reset();
-    if (env_)
+    if (env_) {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, nullptr);
+        TEnvWindowLinks links = env_->windowLinks();
+        links.buttonPressed = nullptr;
+        env_->setWindowLinks(links);
+    }
     const bool owned = menuOpenContext_->isRegistered();
     menuOpenContext_.reset();
     if (!owned)
@@ -142,9 +152,11 @@ void TMenuBarManager::invalidateMenuWindows(bool relayout) {
 void TMenuBarManager::setUseHotTracking(bool use) {
     useHotTracking_ = use;
     invalidateMenuWindows(false);
+    postHotTracking();
 }
 
 void TMenuBarManager::setUseSmallFont(bool use) {
     useSmallFont_ = use;
     invalidateMenuWindows(true);
+    postMenuOption(moSmallFont);
 }

@@ -10,6 +10,9 @@
 
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
+#include "gui/TMenuBarItems.h"
+#include "gui/TMenuBarSettings.h"
+#include "gui/TMenuBarWin.h"
 
 class TEnvironmentManager;
 class TGuiMenuBase;
@@ -18,7 +21,9 @@ class TGuiMenuWindow;
 class TGuiWidget;
 class TAction;
 class TFontTexture;
+class TIniFile;
 class TTexture;
+struct TGuiInputEvent;
 
 // What the menus need of the renderer; the program fills them, tests give fakes. Every link may
 // be missing: no face (texts measure 0 unless fixed metrics are installed), no pictures, hot
@@ -44,7 +49,16 @@ private:
     int kind_;
 };
 
-class TMenuBarManager : public TNotifyClient {
+// The modal dialogs of the menu-bar commands; a command whose dialog is missing is disabled.
+struct TMenuBarDialogs {
+    std::function<bool()> menuBarCfgDlg;
+    std::function<bool()> hotKeyDlg;
+};
+
+// Codes of the menu display notification (kind 30).
+enum TMenuOptionCode : int { moSmallFont = 0, moShowMenuBar = 1 };
+
+class TMenuBarManager : public TNotifyClient, public TMenuBarSource {
 public:
     // Offset of a window opened beside a point (not exact): right of and below it.
     static constexpr int besideOffset = 10;
@@ -107,7 +121,61 @@ public:
     THotKeyGroup* menuWindowContext() const { return menuWindowContext_; }
     void setMenuWindowContext(THotKeyGroup* context) { menuWindowContext_ = context; }
 
+    // ---- the menu bar
+    // The switches of the group "menu" and the bar's two lists in "main.cfg".
+    void configIO(TIniFile& ini, bool load);
+    bool askUseNewDefaults(bool buttons) { return settings_.askUseNewDefaults(buttons); }
+    TMenuBarSettings& settings() { return settings_; }
+    const std::vector<int>& menuBarMenus() const { return settings_.menuBarMenus; }
+    const std::vector<TMenuBarSlot>& menuBarBtns() const { return settings_.menuBarBtns; }
+    // The default lists; allLists: every group 1 to 41 and every registered action.
+    void defaultLists(std::vector<int>& menus, std::vector<TMenuBarSlot>& buttons) const;
+    void allLists(std::vector<int>& menus, std::vector<TMenuBarSlot>& buttons) const;
+    // Replaces both lists; a shown bar rebuilds, scrolls to its start and places its splitter
+    // automatically again.
+    void setMenuBarLists(const std::vector<int>& menus, const std::vector<TMenuBarSlot>& buttons);
+    bool showMenuBar() const { return settings_.showMenuBar; }
+    // Stores the switch and announces it (kind 30, code 1), which shows or hides the bar.
+    void setShowMenuBar(bool show);
+    // The bar window exists exactly while showMenuBar is on; the screen is laid out again.
+    void updateMenuBarWindow();
+    TMenuBarWin* menuBarWindow() const { return menuBarWindow_; }
+    // The global commands, then the menu open keys.
+    void handleKey(TGuiInputEvent& key);
+    THotKeyGroup& globalContext() { return *globalContext_; }
+    THotKeyGroup& menuBarContext() { return *menuBarContext_; }
+    void setDialogs(const TMenuBarDialogs& dialogs) { dialogs_ = dialogs; }
+    const TMenuBarDialogs& dialogs() const { return dialogs_; }
+    TMenuBarPictures& barPictures() { return pictures_; }
+    // Hot tracking (29) and menu display (30).
+    void onNotify(TAppNotification* msg) override;
+
+    // ---- TMenuBarSource
+    int buttonCount() const override { return int(settings_.menuBarBtns.size()); }
+    TMenuBarSlot buttonSlot(int index) override { return settings_.resolvedSlot(index); }
+    int menuCount() const override { return int(settings_.menuBarMenus.size()); }
+    int menuGroupAt(int index) const override { return settings_.menuBarMenus[size_t(index)]; }
+    TGuiMenuBase* barMenuEntry(int group) override { return findMenuEntry(group); }
+    bool openMenuAtPoint(TGuiMenuBase* menu, int x, int y) override { return openMenuAt(menu, x, y, true) != nullptr; }
+    const TAction* groupOpenAction(int group) const override { return openAction(group); }
+    bool menuHotTracking() const override;
+    TMenuBarPictures* pictures() override { return &pictures_; }
+    TFontTexture* titleFont() override;
+    void barKey(TGuiInputEvent& key) override;
+
 private:
+    void createBarContexts();
+    void removeMenuBar();
+    void postMenuOption(int code);
+    void postHotTracking();
+
+    TMenuBarSettings settings_;
+    TMenuBarDialogs dialogs_;
+    TMenuBarPictures pictures_;
+    TMenuBarWin* menuBarWindow_ = nullptr;  // owned by the window manager
+    std::unique_ptr<THotKeyGroup> globalContext_;
+    std::unique_ptr<THotKeyGroup> ownMenuWindowContext_;
+    std::unique_ptr<THotKeyGroup> menuBarContext_;
     TEnvironmentManager* env_;
     TMenuLinks links_;
     std::unique_ptr<TGuiMenuBase> mainMenu_;

@@ -687,6 +687,24 @@ void TApp::installManagers() {
             editLinks_.reset();
             viewPainter_.reset();
         });
+    // The menu bar and the menus, drawn with the GUI template's fonts and pictures.
+    TMenuLinks menuLinks;
+    menuLinks.face = [this](int slot) -> TFontTexture* {
+        TGuiTemplateManager* templates = guiTemplateManager();
+        if (!templates || !fonts_.manager || slot < 0 || slot >= TGuiFontSet::count)
+            return nullptr;
+        return templates->fonts().at(slot).prepFace(*fonts_.manager);
+    };
+    menuLinks.image = [this](int image) -> TTexture* {
+        TGuiTemplateManager* templates = guiTemplateManager();
+        if (!templates || !renderer_.renderer || image < 0 || image >= giImageCount)
+            return nullptr;
+        const TString path = templates->imagePath(TGuiImage(image));
+        return path.isEmpty() ? nullptr : renderer_.renderer->getTexture(path, true, false, 0, 0);
+    };
+    menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
+    menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
+    installMenuBar(life, menuBar_, menuLinks);
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {

@@ -21,6 +21,7 @@
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
 #include "gui/TGuiTemplateStartup.h"
+#include "gui/TMenuBarStartup.h"
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
@@ -113,6 +114,7 @@ private:
     TResourceParts resources_;
     TFontParts fonts_;
     TRendererParts renderer_;
+    TMenuBarParts menuBar_;
     TLibraryParts library_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;

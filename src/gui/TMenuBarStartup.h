@@ -1,0 +1,22 @@
+// The menu-bar manager in its slot of the start-up: made right after the editing manager (so
+// every action its button list names exists), its share of "main.cfg" exchanged with the
+// other managers', and the bar window shown once the layouts exist.
+#pragma once
+
+#include <memory>
+
+#include "gui/TMenuBarManager.h"
+
+class TAppLifecycle;
+
+struct TMenuBarParts {
+    TMenuBarParts();
+    ~TMenuBarParts();
+
+    class Party;
+    std::unique_ptr<TMenuBarManager> manager;
+    std::unique_ptr<Party> party;
+};
+
+// links: the renderer's side of the menus (fonts, pictures, hot tracking).
+void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links);
