@@ -1422,9 +1422,9 @@ struct ColourBox {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
     long count = 0;
 };
-ColourBox colourBox(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b) {
+ColourBox colourBox(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b, int yFrom = 0) {
     ColourBox box;
-    for (int y = 0; y < h; ++y)
+    for (int y = yFrom; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
             if (std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3) {
@@ -1466,13 +1466,13 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_start_page.png", w, h);
-        // Above the status panel, which has a colour close to the page's.
-        page = colourBox(rgb, w, h - 60, 77, 115, 166);
+        // Between the menu bar and the status panel, which have the page's colour.
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
     } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
     ASSERT_GT(page.count, 10000) << "no start page drawn";
     const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
     EXPECT_LT(std::abs(cx - w / 2), 20) << "the start page is not centred";
-    EXPECT_LT(std::abs(cy - (h - 37) / 2), 20) << "the start page is not centred";
+    EXPECT_LT(std::abs(cy - (h - 37) / 2), 20) << "the start page is not centred in the canvas";
     // Framed in white, with white entry texts inside.
     EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
 
