@@ -1498,3 +1498,66 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// The menus in the program: Alt+E opens "Export" beside the pointer; the bar's "File" title
+// opens the file menu, whose home button shows the main menu.
+TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menus";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_menus_start.png", w, h);
+    } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
+
+    // The caption band of a menu window ("menu_capBG").
+    auto captionBox = [&] { return colourBox(rgb, w, h, 0, 38, 140); };
+    const int px = 400, py = 100;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(px) + " " +
+                        std::to_string(py)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key alt+e");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_export.png", w, h);
+    ColourBox export_ = captionBox();
+    ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
+    EXPECT_NEAR(export_.x0, px + 10, 3);
+    EXPECT_NEAR(export_.y0, py + 10, 3);
+    xdotool(display, "key Escape");
+    std::this_thread::sleep_for(300ms);
+
+    // The bar's first title.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 20 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_file.png", w, h);
+    const ColourBox file = captionBox();
+    ASSERT_GT(file.count, 100) << "no file menu after a click on the bar";
+    // The home button sits at the caption's left end.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(file.x0 + 14) +
+                        " " + std::to_string((file.y0 + file.y1) / 2)));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
+    EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
