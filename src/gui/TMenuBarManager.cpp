@@ -78,6 +78,8 @@ void TMenuBarManager::setMainMenu(std::unique_ptr<TGuiMenuBase> menu) {
     if (mainMenu_)
         mainMenu_->closeWindows();
     mainMenu_ = std::move(menu);
+    if (menuBarWindow_)
+        menuBarWindow_->contentChanged();
 }
 
 TGuiMenuBase* TMenuBarManager::findMenuEntry(int group) {

@@ -22,4 +22,4 @@ struct TMenuBarParts {
 // links: the renderer's side of the menus (fonts, pictures, hot tracking). mainMenu makes the
 // tree of menus the bar, the menu keys and the menu windows find their menus in.
 void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links,
-                    std::function<std::unique_ptr<TGuiMenuBase>()> mainMenu);
+                    std::function<std::unique_ptr<TGuiMenuBase>()> mainMenu = nullptr);
