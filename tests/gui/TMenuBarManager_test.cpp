@@ -290,6 +290,13 @@ TEST_F(MenuBarInWindows, ContextsAndCommandsAreRegisteredWithTheirKindsAndIds) {
     tracking->getStateText(b);
     EXPECT_EQ(a.toUtf8(), "Yes");
     EXPECT_EQ(b.toUtf8(), "Disabled");
+
+    // The bar's context menu holds the five commands with their states.
+    TGuiContextMenu* menu = manager->barContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->childCount(), 5);
+    EXPECT_EQ(menu->children()[0]->getCaption().toUtf8(), "Menubar config ..");
+    EXPECT_EQ(menu->children()[4]->getCaption().toUtf8(), "Show menubar (Yes)");
 }
 
 TEST_F(MenuBarInWindows, NewListsRebuildTheBarFromItsStart) {
