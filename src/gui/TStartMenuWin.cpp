@@ -10,7 +10,9 @@
 #include "foundation/TStringList.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiFontSet.h"
+#include "gui/TGuiMenuBase.h"
 #include "gui/TGuiTemplateManager.h"
+#include "gui/TMenuBarManager.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
@@ -241,8 +243,13 @@ void TStartMenuWin::runEntry(int code, const TGuiMouseEvent& e) {
             action->execute(1);
     };
     auto popup = [&](int group) {
-        if (links_.popupMenu)
+        if (links_.popupMenu) {
             links_.popupMenu(group, e.x, e.y);
+        } else if (TMenuBarManager* menus = menuBarManager()) {
+            // The file menu's submenu of the group, its parents' rows built first.
+            if (TGuiMenuBase* menu = menus->findMenuEntry(group))
+                menus->openMenuAt(menu, e.x, e.y, false);
+        }
     };
     switch (code) {
     case 1:

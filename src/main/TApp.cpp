@@ -59,6 +59,7 @@
 #include "view/TDocInfoPanel.h"
 #include "view/TEditAreaPanels.h"
 #include "gui/TStartMenuWin.h"
+#include "view/TMainMenus.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 
@@ -705,6 +706,16 @@ void TApp::installManagers() {
     menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
     menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
     installMenuBar(life, menuBar_, menuLinks);
+    // The main menu's tree; its recent-file menu reads the library's list.
+    life.addInitStep([this] {
+        TMainMenuLinks mainLinks;
+        mainLinks.recentFiles = [this]() -> const TStringList* {
+            return library_.manager ? &library_.manager->recentFiles() : nullptr;
+        };
+        mainmenus::setLinks(mainLinks);
+        if (menuBar_.manager)
+            menuBar_.manager->setMainMenu(std::make_unique<TMainMenu>());
+    });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {

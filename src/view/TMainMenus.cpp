@@ -18,6 +18,7 @@
 #include "gui/TMenuBarManager.h"
 #include "view/TEditWindowActions.h"
 #include "view/TEditorView.h"
+#include "view/TMenuChoiceEntries.h"
 
 // ---- helpers
 
@@ -93,7 +94,6 @@ TString shownPath(const TString& path) {
     return shown;
 }
 
-TEditManagerSession* currentSession() { return editManager() ? editManager()->currentSession() : nullptr; }
 }  // namespace
 }  // namespace mainmenus
 
@@ -139,8 +139,6 @@ TTestedActionChoice::TTestedActionChoice(TGuiMenuBase* parent, const char* idTex
 
 namespace {
 const char* const planeActionIds[3] = {"editWin_planeSetSides", "editWin_planeSetTop", "editWin_planeSetFront"};
-const char* const modeActionIds[4] = {"editSes_modeSetView", "editSes_modeSetNorm", "editSes_modeSetNest",
-                                      "editSes_modeSetAni"};
 }  // namespace
 
 TEditPlaneChoice::TEditPlaneChoice(TGuiMenuBase* parent, int plane)
@@ -159,14 +157,6 @@ void TEditPlaneChoice::onNotify(TAppNotification* msg) {
     (void)msg;
     if (glReady() && parent())
         relayoutWindows(parent());
-}
-
-TModeChoiceEntry::TModeChoiceEntry(TGuiMenuBase* parent, int index)
-    : TTestedActionChoice(parent, modeActionIds[index]), index_(index) {}
-
-bool TModeChoiceEntry::isCurrent() const {
-    TEditManagerSession* session = currentSession();
-    return session && session->intMode() == index_;
 }
 
 // ---- submenus built from fixed rows
@@ -279,10 +269,13 @@ TActionListMenu* newListMenu(TGuiMenuBase* parent, int group) {
 TEditViewsMenu::TEditViewsMenu(TGuiMenuBase* parent)
     : TActionListMenu(parent, 23,
                       {"editWin_flipPerspective", "editWin_toggleRotCtrl", "editWin_viewSelCenter", "editWin_viewFitModel",
-                       "editWin_flipStepRot", "|"}) {}
+                       "editWin_flipStepRot", "#Base edit mode"}) {}
 
 void TEditViewsMenu::fillChildren() {
     TActionListMenu::fillChildren();
+    for (int i = 0; i < 3; ++i)
+        addChild(new TPinModeChoiceEntry(this, i));
+    addLine(this);
     addChild(new TEditPlaneMenu(this));
     addChild(newListMenu(this, 37));
     addChild(newListMenu(this, 11));
@@ -351,29 +344,6 @@ void TInteractionMenu::onNotify(TAppNotification* msg) {
         relayoutWindows(this);
 }
 
-namespace {
-// One grid-step preset: current when it is the current session's position or rotation step.
-class TGridStepChoice : public TGuiActionChoice {
-public:
-    TGridStepChoice(TGuiMenuBase* parent, int preset, bool position)
-        : TGuiActionChoice(parent, nullptr), preset_(preset), position_(position) {
-        if (TEnvironmentManager* env = environmentManager())
-            action_ = env->actionRegistry().findActionById(aidGridPresets + preset + (position ? 10 : 0));
-    }
-    bool closesMenu() const override { return false; }
-    bool isCurrent() const override {
-        TEditManagerSession* session = mainmenus::currentSession();
-        if (!session)
-            return false;
-        return (position_ ? session->stepMoveIndex() : session->stepRotateIndex()) == preset_;
-    }
-
-private:
-    int preset_;
-    bool position_;
-};
-}  // namespace
-
 TGridMenu::TGridMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4) {
     subscribe(nkSessionNotice69);
     subscribe(nkCurrentSession);
@@ -384,15 +354,15 @@ void TGridMenu::fillChildren() {
     clearChildren(0);
     addItem(this, "editSes_toggleGridSnapMode");
     TEditManager* manager = editManager();
-    // Ten actions exist per list.
-    const int positions = manager ? std::min(manager->settings().movePresets.count(), 10) : 0;
-    const int rotations = manager ? std::min(int(manager->settings().rotatePresets.presets.size()), 10) : 0;
+    // Nine preset actions exist per list.
+    const int positions = manager ? std::min(manager->settings().movePresets.count(), 9) : 0;
+    const int rotations = manager ? std::min(int(manager->settings().rotatePresets.presets.size()), 9) : 0;
     addCaption(this, "Position");
     for (int i = 0; i < positions; ++i)
-        addChild(new TGridStepChoice(this, i, true));
+        addChild(new TSteppingChoiceEntry(this, i, true));
     addCaption(this, "Rotation");
     for (int i = 0; i < rotations; ++i)
-        addChild(new TGridStepChoice(this, i, false));
+        addChild(new TSteppingChoiceEntry(this, i, false));
 }
 
 int TGridMenu::maxVisibleRows() const {

@@ -109,16 +109,6 @@ private:
     int plane_;
 };
 
-// An interaction mode of the current session (0 view, 1 normal, 2 nesting, 3 animation).
-class TModeChoiceEntry : public TTestedActionChoice {
-public:
-    TModeChoiceEntry(TGuiMenuBase* parent, int index);
-    bool isCurrent() const override;
-
-private:
-    int index_;
-};
-
 // ---- the session switch and step menus
 
 class TSessionSwitchItem : public TGuiMenuChoice {

@@ -1392,3 +1392,172 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+namespace {
+
+// A shown window of the process whose title starts with the text, dialogs included; or 0.
+Window findAnyWindow(Display* dpy, const std::string& titleStart, pid_t pid) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable && ownedBy(dpy, children[i], pid))
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The box of the pixels of one colour (within 3 per channel); x1 < 0 when there is none.
+struct ColourBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long count = 0;
+};
+ColourBox colourBox(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b, int yFrom = 0) {
+    ColourBox box;
+    for (int y = yFrom; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3) {
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                ++box.count;
+            }
+        }
+    return box;
+}
+
+}  // namespace
+
+// Without a model the canvas shows the start page in its middle; a click on "Open a file from
+// disk" opens the file dialog.
+TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the start page";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+
+    // The page's background ("menuGetStarted_BG") fills a box in the middle of the window.
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ColourBox page;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_start_page.png", w, h);
+        // Between the menu bar and the status panel, which have the page's colour.
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+    } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_GT(page.count, 10000) << "no start page drawn";
+    const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
+    EXPECT_LT(std::abs(cx - w / 2), 20) << "the start page is not centred";
+    EXPECT_LT(std::abs(cy - (h - 37) / 2), 20) << "the start page is not centred in the canvas";
+    // Framed in white, with white entry texts inside.
+    EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
+
+    // Entry 1 lies 6 + 32 + 12 + 22 pixels below the page's top, 18 pixels high.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(page.y0 - 1 + 72 + 9)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    photograph(dpy, win, "zarvo_program_start_page_hot.png", w, h);
+    xdotool(display, "click 1");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "Open file for editing", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no file dialog after the click";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    photograph(dpy, dialog, "zarvo_program_start_page_dialog.png", dw, dh);
+    requestClose(dpy, dialog);
+    XFlush(dpy);
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Open file for editing", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// The menus in the program: Alt+E opens "Export" beside the pointer; the bar's "File" title
+// opens the file menu, whose home button shows the main menu.
+TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menus";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_menus_start.png", w, h);
+    } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
+
+    // The caption band of a menu window ("menu_capBG").
+    auto captionBox = [&] { return colourBox(rgb, w, h, 0, 38, 140); };
+    const int px = 400, py = 100;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(px) + " " +
+                        std::to_string(py)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key alt+e");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_export.png", w, h);
+    ColourBox export_ = captionBox();
+    ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
+    EXPECT_NEAR(export_.x0, px + 10, 3);
+    EXPECT_NEAR(export_.y0, py + 10, 3);
+    xdotool(display, "key Escape");
+    std::this_thread::sleep_for(300ms);
+
+    // The bar's first title.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 20 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_file.png", w, h);
+    const ColourBox file = captionBox();
+    ASSERT_GT(file.count, 100) << "no file menu after a click on the bar";
+    // The home button sits at the caption's left end.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(file.x0 + 14) +
+                        " " + std::to_string((file.y0 + file.y1) / 2)));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
+    EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}

@@ -43,9 +43,9 @@ std::string steps(int n) {
     return text;
 }
 
-class Menus : public ::testing::Test {
+class MainMenus : public ::testing::Test {
 protected:
-    Menus() : menuBar(&env), group(env.actionRegistry(), 99) {
+    MainMenus() : menuBar(&env), group(env.actionRegistry(), 99) {
         setEnvironmentManager(&env);
         TMenuLinks menuLinks;
         menuLinks.glReady = [] { return true; };
@@ -61,7 +61,7 @@ protected:
         acttest::add(group, "file_open", 60002).caption = "Open ..";
         acttest::add(group, "file_clearRecent", 20003).caption = "Clear list";
     }
-    ~Menus() override {
+    ~MainMenus() override {
         mainmenus::setLinks(TMainMenuLinks());
         setEnvironmentManager(nullptr);
     }
@@ -82,7 +82,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Menus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
+TEST_F(MainMenus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     TMainMenu main;
     EXPECT_EQ(caption(&main), "Main menu");
     EXPECT_EQ(captions(&main), (std::vector<std::string>{"File", "Session", "View", "Edit", "--", "Source", "--",
@@ -119,7 +119,7 @@ TEST_F(Menus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     EXPECT_EQ(caption(main.viewMenu->child(4)), "Editing views");
 }
 
-TEST_F(Menus, RecentMenuShowsNoneThenRebuildsWhenTheListChanges) {
+TEST_F(MainMenus, RecentMenuShowsNoneThenRebuildsWhenTheListChanges) {
     TFileRecentMenu menu(nullptr);
     ASSERT_EQ(menu.childCount(), 1);
     EXPECT_EQ(static_cast<TGuiMenuLabel*>(menu.child(0))->text().toUtf8(), "none");
@@ -144,7 +144,7 @@ TEST_F(Menus, RecentMenuShowsNoneThenRebuildsWhenTheListChanges) {
     EXPECT_EQ(opened, std::vector<std::string>{"\\home\\u\\b.mpd"});
 }
 
-TEST_F(Menus, ExampleMenuListsModelsSortedAndMarksScriptedOnes) {
+TEST_F(MainMenus, ExampleMenuListsModelsSortedAndMarksScriptedOnes) {
     zarvo_test::TempDir tmp;
     for (const char* name : {"train.mpd", "car.ldr", "car.lua", "notes.txt", "boat.LDR2"})
         zarvo_test::writeBytes(tmp.path() + "/" + name, "0 x\r\n");
@@ -169,7 +169,7 @@ TEST_F(Menus, ExampleMenuListsModelsSortedAndMarksScriptedOnes) {
     EXPECT_EQ(none.childCount(), 0);
 }
 
-TEST_F(Menus, StepMenusFollowTheCurrentSessionsSteps) {
+TEST_F(MainMenus, StepMenusFollowTheCurrentSessionsSteps) {
     TStepMenu stepping(nullptr, true);
     // No session: the fixed entries and the line only.
     ASSERT_EQ(stepping.childCount(), 13);
@@ -211,7 +211,7 @@ TEST_F(Menus, StepMenusFollowTheCurrentSessionsSteps) {
     EXPECT_EQ(moveTo->getHint().toUtf8(), "Move the selection to step 2 of the building instructions.");
 }
 
-TEST_F(Menus, SessionSwitchMenuListsSessionsByNameAndSwitchesToAnother) {
+TEST_F(MainMenus, SessionSwitchMenuListsSessionsByNameAndSwitchesToAnother) {
     TSessionMenu menu(nullptr);
     EXPECT_EQ(menu.childCount(), 0);
     TLDFile* b = f.docs.load("\\x\\b.ldr", "0 B\r\n0 Name: b.ldr\r\n");
@@ -239,7 +239,7 @@ TEST_F(Menus, SessionSwitchMenuListsSessionsByNameAndSwitchesToAnother) {
     EXPECT_EQ(second->textColor(), guiDrawColor("menu_itemTextCur"));
 }
 
-TEST_F(Menus, GridMenuRebuildsOnPresetEditsOnlyAndNeverScrolls) {
+TEST_F(MainMenus, GridMenuRebuildsOnPresetEditsOnlyAndNeverScrolls) {
     TGridMenu grid(nullptr);
     // No presets: the snap mode and the two captions.
     manager.settings().movePresets.presets.clear();
