@@ -144,6 +144,7 @@ public:
 
     // The entry a zone names, null for the title buttons and zones past the rows.
     TGuiMenuBase* zoneEntry(int zone) const;
+    TGuiMenuBase* rowToItem(int zone) const { return zoneEntry(zone); }
     // Moves the rows by a scroll command (TScrollCommand); true when they moved.
     bool scrollBy(int command);
 
