@@ -280,6 +280,7 @@ void TStepMenu::fillChildren() {
 }
 
 void TStepMenu::rebuild(bool children) {
+    // Flagged even without a GL context, so no stale step count outlives a change.
     if (children)
         setChildrenDirty();
     if (glReady())

@@ -239,6 +239,22 @@ TEST_F(MainMenus, SessionSwitchMenuListsSessionsByNameAndSwitchesToAnother) {
     EXPECT_EQ(second->textColor(), guiDrawColor("menu_itemTextCur"));
 }
 
+TEST_F(MainMenus, SessionSwitchMenuDropsAClosedSessionEvenBeforeTheGLContextExists) {
+    TMenuLinks noGL;
+    noGL.glReady = [] { return false; };
+    menuBar.setLinks(noGL);
+    TLDFile* a = f.docs.load("\\x\\a.ldr", "0 A\r\n0 Name: a.ldr\r\n");
+    TLDFile* b = f.docs.load("\\x\\b.ldr", "0 B\r\n0 Name: b.ldr\r\n");
+    TEditManagerSession* sa = manager.addSession(a->mainSubFile(), false);
+    manager.addSession(b->mainSubFile(), false);
+    TSessionMenu menu(nullptr);
+    ASSERT_EQ(menu.childCount(), 2);
+    manager.removeSession(sa);
+    post(nkSessionClosed);
+    ASSERT_EQ(menu.childCount(), 1);
+    EXPECT_EQ(static_cast<TSessionSwitchItem*>(menu.child(0))->subFile(), b->mainSubFile());
+}
+
 TEST_F(MainMenus, GridMenuRebuildsOnPresetEditsOnlyAndNeverScrolls) {
     TGridMenu grid(nullptr);
     // No presets: the snap mode and the two captions.
