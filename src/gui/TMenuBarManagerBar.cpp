@@ -156,6 +156,14 @@ void TMenuBarManager::updateMenuBarWindow() {
         env_->resize(env_->clientWidth(), env_->clientHeight(), false);
 }
 
+void TMenuBarManager::barClosed(TMenuBarWin* bar) {
+    if (bar != menuBarWindow_)
+        return;
+    menuBarWindow_ = nullptr;
+    if (env_ && env_->menuBarWindow() == bar)
+        env_->setMenuBarWindow(nullptr);
+}
+
 void TMenuBarManager::handleKey(TGuiInputEvent& key) {
     globalContext_->handleKey(key);
     menuOpenContext().handleKey(key);

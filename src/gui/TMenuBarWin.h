@@ -15,6 +15,7 @@
 class TAction;
 class TFontTexture;
 class TGuiMenuBase;
+class TMenuBarWin;
 class TGuiTextMetrics;
 struct TGuiInputEvent;
 
@@ -47,6 +48,8 @@ public:
     // The menu-bar keys ("menuBarWinHotKeys").
     virtual void barKey(TGuiInputEvent& key) = 0;
     virtual TGuiContextMenu* barContextMenu() { return nullptr; }
+    // The bar leaves the window list (and is deleted after): its owner forgets it.
+    virtual void barClosed(TMenuBarWin* bar) { (void)bar; }
 };
 
 // What is under the mouse.
@@ -66,6 +69,7 @@ public:
     void keyEvent(TGuiInputEvent& key) override;
     TGuiContextMenu* getContextMenu() override { return source_.barContextMenu(); }
     void mouseLeave() override;
+    void beforeClose() override { source_.barClosed(this); }
     int getLayer() const override { return layerMenuBar; }
     TDrawColor clearColor() const override;
     void drawContent(TDrawList& list) override;

@@ -247,6 +247,10 @@ TEST_F(MenuBarInWindows, ShowingTheBarTakesThe34PixelBandAndHidingGivesItBack) {
     EXPECT_EQ(layoutTop(), 34);
     env.resize(640, 480, false);
     EXPECT_EQ(manager->menuBarWindow()->bounds(), TRect(0, 480 - 34, 640, 34));
+    // The window manager may delete the bar itself: the manager forgets it.
+    env.deleteWindow(manager->menuBarWindow());
+    EXPECT_EQ(manager->menuBarWindow(), nullptr);
+    EXPECT_EQ(env.menuBarWindow(), nullptr);
 }
 
 TEST_F(MenuBarInWindows, ContextsAndCommandsAreRegisteredWithTheirKindsAndIds) {
