@@ -313,7 +313,13 @@ TEST_F(MenuBarInWindows, NewListsRebuildTheBarFromItsStart) {
     std::vector<TMenuBarSlot> buttons;
     manager->allLists(menus, buttons);
     EXPECT_EQ(menus.size(), 41u);
-    EXPECT_EQ(int(buttons.size()), env.actionRegistry().actionCount());
+    ASSERT_EQ(int(buttons.size()), env.actionRegistry().actionCount());
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        TString a, b;
+        buttons[i - 1].action->getName(a);
+        buttons[i].action->getName(b);
+        EXPECT_LT(a.toUtf8(), b.toUtf8());
+    }
     manager->setMenuBarLists({1}, {TMenuBarSlot{}, TMenuBarSlot{nullptr, TString("gone")}});
     EXPECT_TRUE(bar->rebuildPending());
     EXPECT_EQ(bar->dividerX(), -1);
