@@ -121,6 +121,7 @@ void TMenuBarManager::allLists(std::vector<int>& menus, std::vector<TMenuBarSlot
 void TMenuBarManager::setMenuBarLists(const std::vector<int>& menus, const std::vector<TMenuBarSlot>& buttons) {
     settings_.menuBarMenus = menus;
     settings_.menuBarBtns = buttons;
+    settings_.nameSlots();
     if (menuBarWindow_)
         menuBarWindow_->contentChanged();
 }
@@ -165,6 +166,8 @@ void TMenuBarManager::updateMenuBarWindow() {
     if (env_->clientWidth() > 0 && env_->clientHeight() > 0)
         env_->resize(env_->clientWidth(), env_->clientHeight(), false);
 }
+
+int TMenuBarManager::contentGeneration() const { return env_ ? env_->actionRegistry().removalCount() : 0; }
 
 void TMenuBarManager::barClosed(TMenuBarWin* bar) {
     if (bar != menuBarWindow_)

@@ -353,3 +353,22 @@ TEST_F(MenuBarInWindows, ArrowKeysScrollTheStripUnderTheMouse) {
     // At the start already: nothing moves and the key goes on.
     EXPECT_FALSE(key(guiKeyLeft, 790));
 }
+
+TEST_F(MenuBarInWindows, AButtonWhoseActionWentAwayKeepsItsNameAndTurnsDisabled) {
+    auto macros = std::make_unique<acttest::KindGroup>(env.actionRegistry(), hkcMacros);
+    FakeAction& macro = acttest::add(*macros, "macro_spin", 100001);
+    manager->updateMenuBarWindow();
+    TMenuBarWin* bar = manager->menuBarWindow();
+    manager->setMenuBarLists({}, {TMenuBarSlot{&macro, TString()}});
+    bar->ensureLayout();
+    ASSERT_EQ(bar->buttonStrip().count(), 1);
+    EXPECT_TRUE(bar->buttonStrip().item(0)->isEnabled());
+
+    macros.reset();  // the script that declared it was unloaded
+    bar->ensureLayout();
+    ASSERT_EQ(bar->buttonStrip().count(), 1);
+    EXPECT_FALSE(bar->buttonStrip().item(0)->isEnabled());
+    TIniFile out;
+    manager->configIO(out, false);
+    EXPECT_EQ(lines(out, "menuBarBtns"), std::vector<std::string>{"macro_spin"});
+}
