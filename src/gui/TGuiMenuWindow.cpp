@@ -116,10 +116,14 @@ void TGuiMenuPanel::drawTitle(TDrawList& list) {
     const int pictures[4] = {miHome, miUp, keepOpen_ ? miPinDown : miPinUp, miClose};
     const int zones[4] = {mainMenuZone_, upZone_, pinZone_, closeZone_};
     for (int i = 0; i < 4; ++i) {
-        TTexture* image = menuImage(pictures[i]);
-        if (!image || zones[i] < 0 || zones[i] >= int(zones_.size()))
+        if (zones[i] < 0 || zones[i] >= int(zones_.size()))
             continue;
         const TRect& z = zones_[size_t(zones[i])];
+        TTexture* image = menuImage(pictures[i]);
+        if (!image) {
+            drawButtonShape(list, pictures[i], z);
+            continue;
+        }
         TDrawTexture texture;
         texture.picture = image;
         list.addTexturedQuad(TRect(z.x, z.y, image->imageWidth(), image->imageHeight()), 0, 0, image->uMax(),
@@ -128,6 +132,39 @@ void TGuiMenuPanel::drawTitle(TDrawList& list) {
     const int th = menuText::lineHeight(titleFont_);
     menuText::draw(list, titleText_, titleFont_, (titleRect_.w - titleTextWidth_) / 2, (titleHeight - th) / 2,
                    guiDrawColor("menu_capText"));
+}
+
+void TGuiMenuPanel::drawButtonShape(TDrawList& list, int picture, const TRect& z) {
+    const TDrawColor c = guiDrawColor("menu_capText");
+    const float l = float(z.x + 5), r = float(z.x + z.w - 5), t = float(z.y + 5), b = float(z.y + z.h - 5);
+    const float mx = float(z.x) + float(z.w) / 2;
+    switch (picture) {
+        case miHome:  // a house: roof, walls and floor
+            list.addLine(l, t + 7, mx, t, c);
+            list.addLine(mx, t, r, t + 7, c);
+            list.addLine(l + 2, t + 6, l + 2, b, c);
+            list.addLine(r - 2, t + 6, r - 2, b, c);
+            list.addLine(l + 2, b, r - 2, b, c);
+            break;
+        case miUp:  // an arrow pointing up
+            list.addLine(mx, t, mx, b, c);
+            list.addLine(l + 1, t + 6, mx, t, c);
+            list.addLine(mx, t, r - 1, t + 6, c);
+            break;
+        case miPinUp:  // a pin lying on its side: not pinned
+            list.addFrame(TRect(z.x + 5, z.y + 8, 9, 8), c, 1);
+            list.addLine(float(z.x + 14), float(z.y + 12), r, float(z.y + 12), c);
+            break;
+        case miPinDown:  // a pin stuck in from above: pinned
+            list.addFrame(TRect(z.x + 8, z.y + 5, 8, 9), c, 1);
+            list.addLine(float(z.x + 6), float(z.y + 14), float(z.x + 18), float(z.y + 14), c);
+            list.addLine(mx, float(z.y + 14), mx, b, c);
+            break;
+        default:  // close: a cross
+            list.addLine(l, t, r, b, c);
+            list.addLine(r, t, l, b, c);
+            break;
+    }
 }
 
 void TGuiMenuPanel::drawHot(TDrawList& list) {

@@ -93,6 +93,8 @@ protected:
     // The layout of constrainBounds (it is const there; the layout is cached state).
     void layout(TRect& rect);
     void selectFonts();
+    // A title button drawn in lines where the template has no picture for it.
+    static void drawButtonShape(TDrawList& list, int picture, const TRect& zone);
     int addZone(int x, int y, int w, int h);
     // The item font's line height plus 4.
     int rowPitch() const;
@@ -142,6 +144,7 @@ public:
 
     // The entry a zone names, null for the title buttons and zones past the rows.
     TGuiMenuBase* zoneEntry(int zone) const;
+    TGuiMenuBase* rowToItem(int zone) const { return zoneEntry(zone); }
     // Moves the rows by a scroll command (TScrollCommand); true when they moved.
     bool scrollBy(int command);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TEnvironmentManager.h"
+#include "gui/TGuiContextMenu.h"
 #include "gui/TGuiMenuBase.h"
 #include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuGroups.h"
@@ -43,6 +44,7 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, menuOpenContext_.get());
         TEnvWindowLinks links = env_->windowLinks();
         links.buttonPressed = [this](TGuiWidget* window) { closeOtherMenuWindows(window); };
+        links.openMenu = [this](TGuiContextMenu* menu, int x, int y) { return openMenuAt(menu, x, y, false) != nullptr; };
         env_->setWindowLinks(links);
     }
     theManager = this;
@@ -56,6 +58,7 @@ TMenuBarManager::~TMenuBarManager() {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, nullptr);
         TEnvWindowLinks links = env_->windowLinks();
         links.buttonPressed = nullptr;
+        links.openMenu = nullptr;
         env_->setWindowLinks(links);
     }
     const bool owned = menuOpenContext_->isRegistered();
@@ -75,6 +78,8 @@ void TMenuBarManager::setMainMenu(std::unique_ptr<TGuiMenuBase> menu) {
     if (mainMenu_)
         mainMenu_->closeWindows();
     mainMenu_ = std::move(menu);
+    if (menuBarWindow_)
+        menuBarWindow_->contentChanged();
 }
 
 TGuiMenuBase* TMenuBarManager::findMenuEntry(int group) {

@@ -10,6 +10,7 @@
 
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
+#include "gui/TGuiContextMenu.h"
 #include "gui/TMenuBarItems.h"
 #include "gui/TMenuBarSettings.h"
 #include "gui/TMenuBarWin.h"
@@ -162,6 +163,8 @@ public:
     TMenuBarPictures* pictures() override { return &pictures_; }
     TFontTexture* titleFont() override;
     void barKey(TGuiInputEvent& key) override;
+    // The bar's own commands: show the bar, its configuration, the hot keys, the menu switches.
+    TGuiContextMenu* barContextMenu() override;
 
 private:
     void createBarContexts();
@@ -173,6 +176,7 @@ private:
     TMenuBarDialogs dialogs_;
     TMenuBarPictures pictures_;
     TMenuBarWin* menuBarWindow_ = nullptr;  // owned by the window manager
+    std::unique_ptr<TGuiContextMenu> barMenu_;
     std::unique_ptr<THotKeyGroup> globalContext_;
     std::unique_ptr<THotKeyGroup> ownMenuWindowContext_;
     std::unique_ptr<THotKeyGroup> menuBarContext_;

@@ -6,10 +6,35 @@
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyKinds.h"
 #include "gui/TGuiFontSet.h"
+#include "gui/TGuiMenuItem.h"
 #include "gui/TMenuBarActions.h"
 #include "gui/TMenuBarManager.h"
 #include "gui/TMenuGroups.h"
 #include "render/TGuiInputEvent.h"
+
+namespace {
+
+// The bar's context menu: the five commands of the menu-bar manager.
+class TMenuBarContextMenu : public TGuiContextMenu {
+public:
+    explicit TMenuBarContextMenu(THotKeyGroup& commands) : TGuiContextMenu(mgGUI), commands_(commands) {}
+    TString getCaption() const override { return TString("Menu bar"); }
+    void fillChildren() override {
+        for (int i = 0; i < commands_.count(); ++i)
+            addChild(new TGuiMenuItem(this, commands_.at(i)));
+    }
+
+private:
+    THotKeyGroup& commands_;
+};
+
+}  // namespace
+
+TGuiContextMenu* TMenuBarManager::barContextMenu() {
+    if (!barMenu_)
+        barMenu_ = std::make_unique<TMenuBarContextMenu>(*globalContext_);
+    return barMenu_.get();
+}
 
 void TMenuBarManager::createBarContexts() {
     if (env_) {
@@ -46,6 +71,9 @@ void TMenuBarManager::removeMenuBar() {
         }
     }
     menuBarWindow_ = nullptr;
+    if (barMenu_)
+        barMenu_->closeWindows();
+    barMenu_.reset();
     setMenuWindowContext(nullptr);
     // Without a window manager the lists own nothing: their actions go here.
     for (THotKeyGroup* group : {globalContext_.get(), ownMenuWindowContext_.get(), menuBarContext_.get()}) {

@@ -3,6 +3,7 @@
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycle.h"
 #include "app/TEnvironmentManager.h"
+#include "gui/TGuiMenuBase.h"
 
 class TMenuBarParts::Party : public TSettingsParty {
 public:
@@ -19,12 +20,15 @@ private:
 TMenuBarParts::TMenuBarParts() = default;
 TMenuBarParts::~TMenuBarParts() = default;
 
-void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links) {
+void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links,
+                    std::function<std::unique_ptr<TGuiMenuBase>()> mainMenu) {
     life.setManager(
         amMenuBarManager,
-        [&parts, links] {
+        [&parts, links, mainMenu] {
             parts.manager = std::make_unique<TMenuBarManager>(environmentManager());
             parts.manager->setLinks(links);
+            if (mainMenu)
+                parts.manager->setMainMenu(mainMenu());
             parts.party = std::make_unique<TMenuBarParts::Party>(*parts.manager);
             if (TAppEnv* env = appEnv())
                 env->setSettingsParty(ssMenuBarManager, parts.party.get());

@@ -3,6 +3,7 @@
 // other managers', and the bar window shown once the layouts exist.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "gui/TMenuBarManager.h"
@@ -18,5 +19,7 @@ struct TMenuBarParts {
     std::unique_ptr<Party> party;
 };
 
-// links: the renderer's side of the menus (fonts, pictures, hot tracking).
-void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links);
+// links: the renderer's side of the menus (fonts, pictures, hot tracking). mainMenu makes the
+// tree of menus the bar, the menu keys and the menu windows find their menus in.
+void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links,
+                    std::function<std::unique_ptr<TGuiMenuBase>()> mainMenu = nullptr);

@@ -6,6 +6,7 @@
 
 #include "app/TActionRegistry.h"
 #include "gui/MenuFakes.h"
+#include "gui/TGuiContextMenu.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiFontSet.h"
 #include "gui/TMenuGroups.h"
@@ -593,4 +594,30 @@ TEST_F(MenuFixture, HotTrackingOffShowsNoHotZoneButClicksWork) {
         click(*w, w->firstItemZone());
         EXPECT_EQ(open->steps.size(), size_t(pass + 1));
     }
+}
+
+TEST_F(MenuFixture, RightClickOpensAWidgetsContextMenuBesideThePointer) {
+    struct Panel : TGuiWindow {
+        TGuiContextMenu menu{mgEditSelect};
+        void drawContent(TDrawList&) override {}
+        TGuiContextMenu* getContextMenu() override { return &menu; }
+    };
+    auto* panel = new Panel;
+    panel->setBounds(TRect(0, 0, 1280, 1024), true);
+    env.addWindow(panel);
+    TGuiMouseEvent press;
+    press.kind = mouseRightDown;
+    press.x = 400;
+    press.y = 300;
+    press.rightHeld = true;
+    env.processInput(press);
+    EXPECT_TRUE(press.handled);
+    ASSERT_EQ(manager->menuWindows().size(), 1u);
+    TGuiMenuWindow* w = manager->menuWindows()[0];
+    EXPECT_EQ(w->menu(), &panel->menu);
+    EXPECT_EQ(w->bounds().x, 410);
+    EXPECT_EQ(top(*w), 290);
+    EXPECT_EQ(w->titleText().text(), caps("Select"));
+    env.deleteWindow(panel);  // the menu goes with its panel and takes its window along
+    EXPECT_TRUE(manager->menuWindows().empty());
 }

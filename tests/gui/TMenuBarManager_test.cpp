@@ -13,6 +13,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/TViewLayout.h"
 #include "foundation/TIniFile.h"
+#include "render/TGuiInputEvent.h"
 #include "support/LogCapture.h"
 
 using acttest::FakeAction;
@@ -290,6 +291,13 @@ TEST_F(MenuBarInWindows, ContextsAndCommandsAreRegisteredWithTheirKindsAndIds) {
     tracking->getStateText(b);
     EXPECT_EQ(a.toUtf8(), "Yes");
     EXPECT_EQ(b.toUtf8(), "Disabled");
+
+    // The bar's context menu holds the five commands with their states.
+    TGuiContextMenu* menu = manager->barContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->childCount(), 5);
+    EXPECT_EQ(menu->children()[0]->getCaption().toUtf8(), "Menubar config ..");
+    EXPECT_EQ(menu->children()[4]->getCaption().toUtf8(), "Show menubar (Yes)");
 }
 
 TEST_F(MenuBarInWindows, NewListsRebuildTheBarFromItsStart) {
@@ -309,4 +317,29 @@ TEST_F(MenuBarInWindows, NewListsRebuildTheBarFromItsStart) {
     // No main menu yet: no titles; the separator and the kept name are buttons.
     EXPECT_EQ(bar->menuStrip().count(), 0);
     EXPECT_EQ(bar->buttonStrip().count(), 2);
+}
+
+TEST_F(MenuBarInWindows, ArrowKeysScrollTheStripUnderTheMouse) {
+    manager->updateMenuBarWindow();
+    TMenuBarWin* bar = manager->menuBarWindow();
+    bar->ensureLayout();
+    TGuiItemStrip& buttons = bar->buttonStrip();
+    ASSERT_GT(buttons.maxScroll(), 60) << "the default buttons do not fit 800 pixels";
+    auto key = [&](int keyCode, int x) {
+        TGuiInputEvent k;
+        k.kind = TGuiInputEvent::keyInput;
+        k.keyNameIndex = keyNameIndexOfKeyCode(keyCode);
+        k.x = x;
+        k.y = 10;  // canvas pixels from the top: inside the bar
+        bar->keyEvent(k);
+        return k.handled;
+    };
+    EXPECT_TRUE(key(guiKeyRight, 790));
+    EXPECT_EQ(buttons.scrollOffset(), 30);
+    EXPECT_TRUE(key(guiKeyEnd, 790));
+    EXPECT_EQ(buttons.scrollOffset(), buttons.maxScroll());
+    EXPECT_TRUE(key(guiKeyHome, 790));
+    EXPECT_EQ(buttons.scrollOffset(), 0);
+    // At the start already: nothing moves and the key goes on.
+    EXPECT_FALSE(key(guiKeyLeft, 790));
 }
