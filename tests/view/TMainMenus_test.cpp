@@ -15,7 +15,9 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "foundation/TStringList.h"
+#include "gui/PanelFakes.h"
 #include "gui/TGuiDrawHelpers.h"
+#include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuBarManager.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TRenderColors.h"
@@ -272,4 +274,34 @@ TEST_F(MainMenus, GridMenuRebuildsOnPresetEditsOnlyAndNeverScrolls) {
     f.hub.post(presets);
     EXPECT_EQ(grid.childCount(), 3 + 3 + 2);
     EXPECT_EQ(grid.maxVisibleRows(), 8);
+}
+
+TEST_F(MainMenus, WindowsScrollTheSelectMenuAfterSixteenRowsAndShowEverySessionRow) {
+    struct NullCanvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int) override {}
+    } canvas;
+    TEnvDialogLinks dialogs;
+    dialogs.canvas = &canvas;
+    env.setDialogLinks(dialogs);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    {
+        TMainMenu main;
+        main.buildChildren();
+        auto* edit = static_cast<TEditMenu*>(main.editMenu);
+        TGuiMenuBase* select = edit->child(9);
+        ASSERT_EQ(caption(select), "Select");
+        TGuiMenuWindow* w = menuBar.openMenuAt(select, 100, 1000, true);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->scroll().total(), 26);
+        EXPECT_EQ(w->visibleRows(), 16);
+        TGuiMenuWindow* session = menuBar.openMenuAt(main.sessionMenu, 400, 1000, true);
+        EXPECT_EQ(session->visibleRows(), main.sessionMenu->childCount());
+        menuBar.closeAllMenuWindows();
+        env.deleteClosedWindows();
+    }
+    menuText::setMetrics(nullptr);
 }
