@@ -19,6 +19,8 @@
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuBarManager.h"
+#include "gui/TStartMenuWin.h"
+#include "render/TGuiMouseEvent.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TRenderColors.h"
 #include "support/TestSupport.h"
@@ -303,5 +305,44 @@ TEST_F(MainMenus, WindowsScrollTheSelectMenuAfterSixteenRowsAndShowEverySessionR
         menuBar.closeAllMenuWindows();
         env.deleteClosedWindows();
     }
+    menuText::setMetrics(nullptr);
+}
+
+TEST_F(MainMenus, StartPagePopsUpTheFileMenusExampleAndRecentSubmenusBesideThePointer) {
+    struct NullCanvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int) override {}
+    } canvas;
+    TEnvDialogLinks dialogs;
+    dialogs.canvas = &canvas;
+    env.setDialogLinks(dialogs);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    menuBar.setMainMenu(std::make_unique<TMainMenu>());
+    {
+        TStartMenuLinks links;
+        links.textWidth = [](int, const TString& t) { return 7 * t.length(); };
+        links.pixelSize = [](int) { return 18; };
+        TStartMenuWin page(links);
+        page.layout();
+        TGuiMouseEvent e;
+        e.x = 300;
+        e.y = 700;
+        page.runEntry(3, e);
+        ASSERT_EQ(menuBar.menuWindows().size(), 1u);
+        TGuiMenuWindow* w = menuBar.menuWindows()[0];
+        EXPECT_EQ(caption(w->menu()), "Example");
+        EXPECT_EQ(w->menu(), static_cast<TFileMenu*>(static_cast<TMainMenu*>(menuBar.mainMenu())->fileMenu)->exampleMenu);
+        EXPECT_EQ(w->bounds().x, 310);
+        EXPECT_EQ(w->bounds().y + w->bounds().h, 690);
+        page.runEntry(-1, e);
+        ASSERT_EQ(menuBar.menuWindows().size(), 2u);
+        EXPECT_EQ(caption(menuBar.menuWindows()[1]->menu()), "Recent");
+    }
+    menuBar.closeAllMenuWindows();
+    env.deleteClosedWindows();
+    menuBar.setMainMenu(nullptr);
     menuText::setMetrics(nullptr);
 }
