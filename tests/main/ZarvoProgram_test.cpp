@@ -1563,6 +1563,65 @@ TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
     XCloseDisplay(dpy);
 }
 
+// Files opened in one run are listed on the next run's start page; a click on one reopens it
+// and the page gives way to its session.
+TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the start page";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string library = makeTinyLibrary(root);
+    const std::string tower = root + "/tower.ldr", wall = root + "/wall.ldr";
+    zarvo_test::writeBytes(tower, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    zarvo_test::writeBytes(wall, "0 Wall\r\n0 Name: wall.ldr\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    {
+        Child first;
+        start(first, root, {tower, wall}, library, true, display, "-first");
+        ASSERT_GT(first.pid, 0);
+        Window win = waitFor(first, [&] { return findWindow(dpy, wall + " - Zarvo", first.pid); }, 120s);
+        ASSERT_NE(win, 0u) << readAll(root + "/stderr-first.txt");
+        closeAndExpectCleanEnd(dpy, first, win, root, "-first");
+    }
+    Child child;
+    start(child, root, {}, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ColourBox page;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_start_page_recent.png", w, h);
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+    } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
+    // Three entries, "Recent" and two files: 116 + 20 + 22 + 12 + 2 x 22 + 2 pixels high.
+    ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
+
+    // The first file (the last opened) lies at 170 below the page's top.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                        std::to_string((page.x0 + page.x1) / 2) + " " + std::to_string(page.y0 - 1 + 170 + 9)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
+    ASSERT_NE(edited, 0u) << "the recent file did not open";
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
+    EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
+    closeAndExpectCleanEnd(dpy, child, edited, root);
+    XCloseDisplay(dpy);
+}
+
 // The menu bar across the top of the canvas: the menu titles left of the splitter, the buttons
 // right of it; a click on a title opens its menu right below the bar, ALT+E opens the export
 // menu beside the pointer, and the bar's lists are saved with the settings.

@@ -15,8 +15,12 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "foundation/TStringList.h"
+#include "gui/PanelFakes.h"
 #include "gui/TGuiDrawHelpers.h"
+#include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuBarManager.h"
+#include "gui/TStartMenuWin.h"
+#include "render/TGuiMouseEvent.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TRenderColors.h"
 #include "support/TestSupport.h"
@@ -272,4 +276,73 @@ TEST_F(MainMenus, GridMenuRebuildsOnPresetEditsOnlyAndNeverScrolls) {
     f.hub.post(presets);
     EXPECT_EQ(grid.childCount(), 3 + 3 + 2);
     EXPECT_EQ(grid.maxVisibleRows(), 8);
+}
+
+TEST_F(MainMenus, WindowsScrollTheSelectMenuAfterSixteenRowsAndShowEverySessionRow) {
+    struct NullCanvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int) override {}
+    } canvas;
+    TEnvDialogLinks dialogs;
+    dialogs.canvas = &canvas;
+    env.setDialogLinks(dialogs);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    {
+        TMainMenu main;
+        main.buildChildren();
+        auto* edit = static_cast<TEditMenu*>(main.editMenu);
+        TGuiMenuBase* select = edit->child(9);
+        ASSERT_EQ(caption(select), "Select");
+        TGuiMenuWindow* w = menuBar.openMenuAt(select, 100, 1000, true);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->scroll().total(), 26);
+        EXPECT_EQ(w->visibleRows(), 16);
+        TGuiMenuWindow* session = menuBar.openMenuAt(main.sessionMenu, 400, 1000, true);
+        EXPECT_EQ(session->visibleRows(), main.sessionMenu->childCount());
+        menuBar.closeAllMenuWindows();
+        env.deleteClosedWindows();
+    }
+    menuText::setMetrics(nullptr);
+}
+
+TEST_F(MainMenus, StartPagePopsUpTheFileMenusExampleAndRecentSubmenusBesideThePointer) {
+    struct NullCanvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int) override {}
+    } canvas;
+    TEnvDialogLinks dialogs;
+    dialogs.canvas = &canvas;
+    env.setDialogLinks(dialogs);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    menuBar.setMainMenu(std::make_unique<TMainMenu>());
+    {
+        TStartMenuLinks links;
+        links.textWidth = [](int, const TString& t) { return 7 * t.length(); };
+        links.pixelSize = [](int) { return 18; };
+        TStartMenuWin page(links);
+        page.layout();
+        TGuiMouseEvent e;
+        e.x = 300;
+        e.y = 700;
+        page.runEntry(3, e);
+        ASSERT_EQ(menuBar.menuWindows().size(), 1u);
+        TGuiMenuWindow* w = menuBar.menuWindows()[0];
+        EXPECT_EQ(caption(w->menu()), "Example");
+        EXPECT_EQ(w->menu(), static_cast<TFileMenu*>(static_cast<TMainMenu*>(menuBar.mainMenu())->fileMenu)->exampleMenu);
+        EXPECT_EQ(w->bounds().x, 310);
+        EXPECT_EQ(w->bounds().y + w->bounds().h, 690);
+        page.runEntry(-1, e);
+        ASSERT_EQ(menuBar.menuWindows().size(), 2u);
+        EXPECT_EQ(caption(menuBar.menuWindows()[1]->menu()), "Recent");
+    }
+    menuBar.closeAllMenuWindows();
+    env.deleteClosedWindows();
+    menuBar.setMainMenu(nullptr);
+    menuText::setMetrics(nullptr);
 }
