@@ -621,3 +621,29 @@ TEST_F(MenuFixture, RightClickOpensAWidgetsContextMenuBesideThePointer) {
     env.deleteWindow(panel);  // the menu goes with its panel and takes its window along
     EXPECT_TRUE(manager->menuWindows().empty());
 }
+
+TEST_F(MenuFixture, AStateChangeElsewhereLaysTheWindowOutAgainOnceDrawingIsPossible) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        FakeAction* light = action("Light", noHotKey, true);
+        light->watchKind = nkAppStarted;
+        TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, light)); });
+        TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
+        const int narrow = w->contentWidth();
+        bool glReady = false;
+        TMenuLinks links;
+        links.glReady = [&] { return glReady; };
+        manager->setLinks(links);
+        light->value = 1;  // changed by a hot key, say
+        TAppNotification before(nkAppStarted);
+        hub.post(before);
+        EXPECT_EQ(w->contentWidth(), narrow);  // no GL context yet: nothing to draw
+        glReady = true;
+        TAppNotification after(nkAppStarted);
+        hub.post(after);
+        EXPECT_EQ(w->contentWidth(), 38 * 7);
+        EXPECT_EQ(top(*w), 900);
+    }
+    setNotifyHub(nullptr);
+}
