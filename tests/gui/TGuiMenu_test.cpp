@@ -524,6 +524,18 @@ TEST_F(MenuFixture, RowsScrollByWheelTrackAndCommands) {
     EXPECT_FALSE(w->scrollBy(scrollToStart));
     EXPECT_TRUE(w->scrollBy(scrollToEnd));
     EXPECT_EQ(w->scroll().position(), 10);
+    // Dragging the thumb back to the top captures the pointer until the button is up.
+    const TRect thumb = w->scroll().thumbRect();
+    TGuiMouseEvent grab = at(*w, mouseLeftDown, thumb.x + 8, thumb.y + 4, true);
+    w->mouseEvent(grab);
+    EXPECT_TRUE(w->hasCapture());
+    TGuiMouseEvent drag = at(*w, mouseMove, thumb.x + 8, track.y - 40, true);
+    w->mouseEvent(drag);
+    EXPECT_EQ(w->scroll().position(), 0);
+    TGuiMouseEvent release = at(*w, mouseLeftUp, thumb.x + 8, track.y - 40);
+    w->mouseEvent(release);
+    EXPECT_FALSE(w->hasCapture());
+    w->scrollBy(scrollToEnd);
     // A click on the last row runs the last entry.
     auto* last = static_cast<TGuiMenuItem*>(menu.child(25));
     click(*w, first + 15);
