@@ -320,6 +320,19 @@ TEST_F(MenuFixture, WindowLayoutFollowsEntriesRowsAndCaption) {
     }
 }
 
+TEST_F(MenuFixture, AMenuTallerThanTheCanvasScrollsInsideIt) {
+    TestMenu menu(nullptr, mgFile, entries(20, nullptr, [this](const std::string& s) { return action(s); }));
+    env.resize(800, 300, false);
+    TGuiMenuWindow* w = manager->openMenuAt(&menu, 10, 290, true);
+    // (300 - 38) / 18 rows fit.
+    EXPECT_EQ(w->visibleRows(), 14);
+    EXPECT_TRUE(w->scroll().scrolls());
+    EXPECT_EQ(w->bounds().h, 14 * 18 - 4 + 42);
+    EXPECT_GE(w->bounds().y, 0);
+    EXPECT_TRUE(w->scrollBy(scrollToEnd));
+    EXPECT_EQ(w->zoneEntry(w->firstItemZone() + 13), menu.child(19));
+}
+
 TEST_F(MenuFixture, OpenPlacementExactOrBesideThePointAndClampedToTheCanvas) {
     TestMenu menu(nullptr, mgFile, entries(3, nullptr, [this](const std::string& s) { return action(s); }));
     TGuiMenuWindow* exact = manager->openMenuAt(&menu, 200, 600, true);
