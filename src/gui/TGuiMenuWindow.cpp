@@ -351,7 +351,7 @@ void TGuiMenuWindow::measureContent(int x, int y, int& width, int& height) const
     if (!menu_)
         return;
     const int total = menu_->childCount();
-    const int visible = std::min(total, menu_->maxVisibleRows());
+    const int visible = rowsShown(total);
     for (TGuiMenuBase* child : menu_->children()) {
         if (!child)
             continue;
@@ -366,7 +366,7 @@ void TGuiMenuWindow::measureContent(int x, int y, int& width, int& height) const
 
 void TGuiMenuWindow::layoutContent() {
     const int total = menu_ ? menu_->childCount() : 0;
-    const int visible = menu_ ? std::min(total, menu_->maxVisibleRows()) : 0;
+    const int visible = rowsShown(total);
     rowWidth_ = visible < total ? contentWidth_ - 21 : contentWidth_;
     const int position = scroll_.position();
     scroll_.init(false, separatorX_ + separatorLength_ - 16, separatorY_, 16, scrollHeight_, total, visible);
@@ -376,6 +376,18 @@ void TGuiMenuWindow::layoutContent() {
     firstItemZone_ = int(zones_.size());
     for (int i = 0; i < visible; ++i)
         addZone(5, 37 + i * rowPitch(), rowWidth_, itemLineHeight());
+}
+
+int TGuiMenuWindow::rowsShown(int total) const {
+    if (!menu_)
+        return 0;
+    int rows = std::min(total, menu_->maxVisibleRows());
+    // The window never grows past the canvas: the rows that do not fit scroll.
+    const TEnvironmentManager* env = environmentManager();
+    const int pitch = rowPitch();
+    if (env && env->clientHeight() > 0 && pitch > 4)
+        rows = std::min(rows, std::max(1, (env->clientHeight() - 38) / pitch));
+    return std::max(rows, 0);
 }
 
 TRect TGuiMenuWindow::rowRect(int row) const { return TRect(5, 37 + row * rowPitch(), rowWidth_, itemLineHeight()); }

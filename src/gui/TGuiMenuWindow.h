@@ -157,6 +157,8 @@ public:
 
 private:
     void unregister();
+    // min(total, the menu's maximum, the rows that fit the canvas's height).
+    int rowsShown(int total) const;
 
     int firstItemZone_ = 0;
     TScrollState scroll_;

@@ -12,6 +12,7 @@
 
 #include "app/TAction.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TNotifyHub.h"
 #include "gui/PanelFakes.h"
 #include "gui/TGuiMenuBase.h"
 #include "gui/TGuiMenuItem.h"
@@ -41,8 +42,13 @@ public:
     bool hasStateText() const override { return state_; }
     void getStateText(TString& out) const override { out = TString(value > 0 ? "On and much longer than before" : "Off"); }
     bool isEnabled() const override { return enabled; }
+    void watchState(TNotifyClient& client) const override {
+        if (watchKind >= 0)
+            client.subscribe(watchKind);
+    }
 
     bool enabled = true;
+    int watchKind = -1;
     int value = 0;
     std::vector<int> steps;
 

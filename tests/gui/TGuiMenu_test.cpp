@@ -320,6 +320,19 @@ TEST_F(MenuFixture, WindowLayoutFollowsEntriesRowsAndCaption) {
     }
 }
 
+TEST_F(MenuFixture, AMenuTallerThanTheCanvasScrollsInsideIt) {
+    TestMenu menu(nullptr, mgFile, entries(20, nullptr, [this](const std::string& s) { return action(s); }));
+    env.resize(800, 300, false);
+    TGuiMenuWindow* w = manager->openMenuAt(&menu, 10, 290, true);
+    // (300 - 38) / 18 rows fit.
+    EXPECT_EQ(w->visibleRows(), 14);
+    EXPECT_TRUE(w->scroll().scrolls());
+    EXPECT_EQ(w->bounds().h, 14 * 18 - 4 + 42);
+    EXPECT_GE(w->bounds().y, 0);
+    EXPECT_TRUE(w->scrollBy(scrollToEnd));
+    EXPECT_EQ(w->zoneEntry(w->firstItemZone() + 13), menu.child(19));
+}
+
 TEST_F(MenuFixture, OpenPlacementExactOrBesideThePointAndClampedToTheCanvas) {
     TestMenu menu(nullptr, mgFile, entries(3, nullptr, [this](const std::string& s) { return action(s); }));
     TGuiMenuWindow* exact = manager->openMenuAt(&menu, 200, 600, true);
@@ -524,6 +537,18 @@ TEST_F(MenuFixture, RowsScrollByWheelTrackAndCommands) {
     EXPECT_FALSE(w->scrollBy(scrollToStart));
     EXPECT_TRUE(w->scrollBy(scrollToEnd));
     EXPECT_EQ(w->scroll().position(), 10);
+    // Dragging the thumb back to the top captures the pointer until the button is up.
+    const TRect thumb = w->scroll().thumbRect();
+    TGuiMouseEvent grab = at(*w, mouseLeftDown, thumb.x + 8, thumb.y + 4, true);
+    w->mouseEvent(grab);
+    EXPECT_TRUE(w->hasCapture());
+    TGuiMouseEvent drag = at(*w, mouseMove, thumb.x + 8, track.y - 40, true);
+    w->mouseEvent(drag);
+    EXPECT_EQ(w->scroll().position(), 0);
+    TGuiMouseEvent release = at(*w, mouseLeftUp, thumb.x + 8, track.y - 40);
+    w->mouseEvent(release);
+    EXPECT_FALSE(w->hasCapture());
+    w->scrollBy(scrollToEnd);
     // A click on the last row runs the last entry.
     auto* last = static_cast<TGuiMenuItem*>(menu.child(25));
     click(*w, first + 15);
@@ -620,4 +645,30 @@ TEST_F(MenuFixture, RightClickOpensAWidgetsContextMenuBesideThePointer) {
     EXPECT_EQ(w->titleText().text(), caps("Select"));
     env.deleteWindow(panel);  // the menu goes with its panel and takes its window along
     EXPECT_TRUE(manager->menuWindows().empty());
+}
+
+TEST_F(MenuFixture, AStateChangeElsewhereLaysTheWindowOutAgainOnceDrawingIsPossible) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        FakeAction* light = action("Light", noHotKey, true);
+        light->watchKind = nkAppStarted;
+        TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, light)); });
+        TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
+        const int narrow = w->contentWidth();
+        bool glReady = false;
+        TMenuLinks links;
+        links.glReady = [&] { return glReady; };
+        manager->setLinks(links);
+        light->value = 1;  // changed by a hot key, say
+        TAppNotification before(nkAppStarted);
+        hub.post(before);
+        EXPECT_EQ(w->contentWidth(), narrow);  // no GL context yet: nothing to draw
+        glReady = true;
+        TAppNotification after(nkAppStarted);
+        hub.post(after);
+        EXPECT_EQ(w->contentWidth(), 38 * 7);
+        EXPECT_EQ(top(*w), 900);
+    }
+    setNotifyHub(nullptr);
 }
