@@ -379,6 +379,8 @@ void TGridMenu::onNotify(TAppNotification* msg) {
         if (!option || option->payload().option != 16)
             return;
     }
+    // Flagged without a GL context too: the rows follow the presets at the next build.
+    setChildrenDirty();
     if (glReady())
         refreshWindows(true);
 }
