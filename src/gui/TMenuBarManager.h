@@ -165,6 +165,8 @@ public:
     void barKey(TGuiInputEvent& key) override;
     // The bar's own commands: show the bar, its configuration, the hot keys, the menu switches.
     TGuiContextMenu* barContextMenu() override;
+    void barClosed(TMenuBarWin* bar) override;
+    int contentGeneration() const override;
 
 private:
     void createBarContexts();

@@ -1,6 +1,8 @@
 // The menu bar side of the menu-bar manager: its settings, its two lists, the bar window and the
 // contexts of the menu commands and scrolling keys.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
@@ -102,15 +104,24 @@ void TMenuBarManager::allLists(std::vector<int>& menus, std::vector<TMenuBarSlot
     buttons.clear();
     if (!env_)
         return;
+    // In the order of their id texts, as the registry lists them.
+    std::vector<std::pair<std::string, TAction*>> named;
     for (const THotKeyGroup* group : env_->actionRegistry().groups())
         for (int i = 0; i < group->count(); ++i)
-            if (TAction* action = group->at(i); action && action->isAvailable())
-                buttons.push_back(TMenuBarSlot{action, TString()});
+            if (TAction* action = group->at(i); action && action->isAvailable()) {
+                TString name;
+                action->getName(name);
+                named.emplace_back(name.toUtf8(), action);
+            }
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : named)
+        buttons.push_back(TMenuBarSlot{entry.second, TString()});
 }
 
 void TMenuBarManager::setMenuBarLists(const std::vector<int>& menus, const std::vector<TMenuBarSlot>& buttons) {
     settings_.menuBarMenus = menus;
     settings_.menuBarBtns = buttons;
+    settings_.nameSlots();
     if (menuBarWindow_)
         menuBarWindow_->contentChanged();
 }
@@ -154,6 +165,16 @@ void TMenuBarManager::updateMenuBarWindow() {
     // into nothing would lose its pane sizes.
     if (env_->clientWidth() > 0 && env_->clientHeight() > 0)
         env_->resize(env_->clientWidth(), env_->clientHeight(), false);
+}
+
+int TMenuBarManager::contentGeneration() const { return env_ ? env_->actionRegistry().removalCount() : 0; }
+
+void TMenuBarManager::barClosed(TMenuBarWin* bar) {
+    if (bar != menuBarWindow_)
+        return;
+    menuBarWindow_ = nullptr;
+    if (env_ && env_->menuBarWindow() == bar)
+        env_->setMenuBarWindow(nullptr);
 }
 
 void TMenuBarManager::handleKey(TGuiInputEvent& key) {

@@ -93,21 +93,39 @@ void TMenuBarSettings::defaultLists(std::vector<int>& menus, std::vector<TMenuBa
         TMenuBarSlot slot;
         if (row.id >= 0) {
             slot.action = findActionById(row.id);
-            if (!slot.action)
+            if (slot.action)
+                slot.action->getName(slot.name);
+            else
                 slot.name = TString(row.name);
         }
         buttons.push_back(slot);
     }
 }
 
+int TMenuBarSettings::generation() const {
+    if (links_.generation)
+        return links_.generation();
+    TEnvironmentManager* env = environmentManager();
+    return env ? env->actionRegistry().removalCount() : 0;
+}
+
+void TMenuBarSettings::nameSlots() {
+    for (TMenuBarSlot& slot : menuBarBtns)
+        if (slot.action && slot.name.isEmpty())
+            slot.action->getName(slot.name);
+}
+
 TMenuBarSlot TMenuBarSettings::resolvedSlot(int index) {
-    TMenuBarSlot& slot = menuBarBtns[size_t(index)];
-    if (!slot.action && !slot.name.isEmpty()) {
-        if (TAction* action = findAction(slot.name)) {
-            slot.action = action;
-            slot.name.clear();
-        }
+    const int now = generation();
+    if (now != resolvedGeneration_) {
+        resolvedGeneration_ = now;
+        for (TMenuBarSlot& slot : menuBarBtns)
+            if (!slot.name.isEmpty())
+                slot.action = findAction(slot.name);
     }
+    TMenuBarSlot& slot = menuBarBtns[size_t(index)];
+    if (!slot.action && !slot.name.isEmpty())
+        slot.action = findAction(slot.name);
     return slot;
 }
 
@@ -157,13 +175,11 @@ void TMenuBarSettings::configIO(TIniFile& ini, bool load, bool& useSmallFont, bo
     if (!load) {
         buttonLines.clear();
         for (const TMenuBarSlot& slot : menuBarBtns) {
-            TString line;
-            if (slot.action)
+            TString line = slot.name;
+            if (line.isEmpty() && slot.action)
                 slot.action->getName(line);
-            else if (slot.isSeparator())
+            if (line.isEmpty())
                 line = separatorText;
-            else
-                line = slot.name;
             buttonLines.add(line);
         }
     } else if (buttonLines.isEmpty() || askUseNewDefaults(true)) {
@@ -181,10 +197,9 @@ void TMenuBarSettings::configIO(TIniFile& ini, bool load, bool& useSmallFont, bo
             if (line.isEmpty())
                 continue;
             slot.action = findAction(line);
-            if (!slot.action) {
-                slot.name = line;
+            slot.name = line;
+            if (!slot.action)
                 logMissingButton(line);
-            }
             menuBarBtns.push_back(slot);
         }
     }

@@ -36,6 +36,8 @@ public:
         std::function<TAction*(int)> findActionById;
         // May come before the main window exists.
         std::function<TQuestionAnswer(const TString& caption, const TString& text)> confirm;
+        // Moves on when actions went away (the registry's removal count).
+        std::function<int()> generation;
     };
 
     TMenuBarSettings();
@@ -49,8 +51,11 @@ public:
     bool askUseNewDefaults(bool buttons);
     // The default menus and buttons; a default action that does not exist keeps its id text.
     void defaultLists(std::vector<int>& menus, std::vector<TMenuBarSlot>& buttons) const;
-    // The slot with an action that has appeared since it was read, resolved.
+    // The slot looked up again by its id text: an action that appeared since it was read is
+    // found, and after actions went away no slot keeps a pointer to one of them.
     TMenuBarSlot resolvedSlot(int index);
+    // Every action slot carries its id text (the button list is kept by id text).
+    void nameSlots();
 
     bool showMenuBar = true;
     int menuBarMenusVersion = currentListVersion;
@@ -62,6 +67,8 @@ private:
     TAction* findAction(const TString& idText) const;
     TAction* findActionById(int id) const;
     TQuestionAnswer confirm(const TString& caption, const TString& text) const;
+    int generation() const;
 
     Links links_;
+    int resolvedGeneration_ = -1;
 };

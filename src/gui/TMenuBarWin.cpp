@@ -62,6 +62,7 @@ void TMenuBarWin::rebuild() {
             menuStrip_.addItem(std::make_unique<TMenuBarTitle>(group, entry, this, font, titleMetrics_));
     }
     rebuildItems_ = false;
+    builtGeneration_ = source_.contentGeneration();
     layoutDirty_ = true;
 }
 
@@ -82,7 +83,7 @@ void TMenuBarWin::layoutStrips() {
 }
 
 void TMenuBarWin::ensureLayout() {
-    if (rebuildItems_)
+    if (rebuildItems_ || builtGeneration_ != source_.contentGeneration())
         rebuild();
     if (sizeChanged() || posChanged() || laidOutWidth_ != bounds().w) {
         menuStrip_.markExtentDirty();

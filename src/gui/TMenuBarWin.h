@@ -15,11 +15,12 @@
 class TAction;
 class TFontTexture;
 class TGuiMenuBase;
+class TMenuBarWin;
 class TGuiTextMetrics;
 struct TGuiInputEvent;
 
-// One place of the button list: an action, a separator (no action, no name), or the id text of
-// an action that does not exist (yet): kept, shown disabled and written back.
+// One place of the button list: an action with its id text, a separator (no action, no name),
+// or the id text of an action that does not exist (yet): kept, shown disabled and written back.
 struct TMenuBarSlot {
     TAction* action = nullptr;
     TString name;
@@ -47,6 +48,10 @@ public:
     // The menu-bar keys ("menuBarWinHotKeys").
     virtual void barKey(TGuiInputEvent& key) = 0;
     virtual TGuiContextMenu* barContextMenu() { return nullptr; }
+    // Moves on when actions the buttons may hold went away: the items are built again.
+    virtual int contentGeneration() const { return 0; }
+    // The bar leaves the window list (and is deleted after): its owner forgets it.
+    virtual void barClosed(TMenuBarWin* bar) { (void)bar; }
 };
 
 // What is under the mouse.
@@ -66,6 +71,7 @@ public:
     void keyEvent(TGuiInputEvent& key) override;
     TGuiContextMenu* getContextMenu() override { return source_.barContextMenu(); }
     void mouseLeave() override;
+    void beforeClose() override { source_.barClosed(this); }
     int getLayer() const override { return layerMenuBar; }
     TDrawColor clearColor() const override;
     void drawContent(TDrawList& list) override;
@@ -116,5 +122,6 @@ private:
     int dragLastX_ = 0;
     int hotCode_ = barHitNothing;
     int laidOutWidth_ = -1;
+    int builtGeneration_ = 0;
     const TGuiTextMetrics* titleMetrics_ = nullptr;
 };

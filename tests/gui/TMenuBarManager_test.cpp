@@ -247,6 +247,10 @@ TEST_F(MenuBarInWindows, ShowingTheBarTakesThe34PixelBandAndHidingGivesItBack) {
     EXPECT_EQ(layoutTop(), 34);
     env.resize(640, 480, false);
     EXPECT_EQ(manager->menuBarWindow()->bounds(), TRect(0, 480 - 34, 640, 34));
+    // The window manager may delete the bar itself: the manager forgets it.
+    env.deleteWindow(manager->menuBarWindow());
+    EXPECT_EQ(manager->menuBarWindow(), nullptr);
+    EXPECT_EQ(env.menuBarWindow(), nullptr);
 }
 
 TEST_F(MenuBarInWindows, ContextsAndCommandsAreRegisteredWithTheirKindsAndIds) {
@@ -309,7 +313,13 @@ TEST_F(MenuBarInWindows, NewListsRebuildTheBarFromItsStart) {
     std::vector<TMenuBarSlot> buttons;
     manager->allLists(menus, buttons);
     EXPECT_EQ(menus.size(), 41u);
-    EXPECT_EQ(int(buttons.size()), env.actionRegistry().actionCount());
+    ASSERT_EQ(int(buttons.size()), env.actionRegistry().actionCount());
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        TString a, b;
+        buttons[i - 1].action->getName(a);
+        buttons[i].action->getName(b);
+        EXPECT_LT(a.toUtf8(), b.toUtf8());
+    }
     manager->setMenuBarLists({1}, {TMenuBarSlot{}, TMenuBarSlot{nullptr, TString("gone")}});
     EXPECT_TRUE(bar->rebuildPending());
     EXPECT_EQ(bar->dividerX(), -1);
@@ -342,4 +352,23 @@ TEST_F(MenuBarInWindows, ArrowKeysScrollTheStripUnderTheMouse) {
     EXPECT_EQ(buttons.scrollOffset(), 0);
     // At the start already: nothing moves and the key goes on.
     EXPECT_FALSE(key(guiKeyLeft, 790));
+}
+
+TEST_F(MenuBarInWindows, AButtonWhoseActionWentAwayKeepsItsNameAndTurnsDisabled) {
+    auto macros = std::make_unique<acttest::KindGroup>(env.actionRegistry(), hkcMacros);
+    FakeAction& macro = acttest::add(*macros, "macro_spin", 100001);
+    manager->updateMenuBarWindow();
+    TMenuBarWin* bar = manager->menuBarWindow();
+    manager->setMenuBarLists({}, {TMenuBarSlot{&macro, TString()}});
+    bar->ensureLayout();
+    ASSERT_EQ(bar->buttonStrip().count(), 1);
+    EXPECT_TRUE(bar->buttonStrip().item(0)->isEnabled());
+
+    macros.reset();  // the script that declared it was unloaded
+    bar->ensureLayout();
+    ASSERT_EQ(bar->buttonStrip().count(), 1);
+    EXPECT_FALSE(bar->buttonStrip().item(0)->isEnabled());
+    TIniFile out;
+    manager->configIO(out, false);
+    EXPECT_EQ(lines(out, "menuBarBtns"), std::vector<std::string>{"macro_spin"});
 }
