@@ -57,6 +57,17 @@ void addCaption(TGuiMenuBase* menu, const char* caption) {
     menu->addChild(new TGuiMenuSeparator(menu, TString(caption), true));
 }
 
+int allRows(TGuiMenuBase* menu) {
+    const int count = std::max(menu->childCount(), 1);
+    const TEnvironmentManager* env = environmentManager();
+    const int canvas = env ? env->clientHeight() : 0;
+    const int pitch = menuText::lineHeight(menuText::face(menuText::itemSlot())) + 4;
+    if (canvas <= 0 || pitch <= 4)
+        return count;
+    // A menu window adds its title band and margins (42 pixels) to rows - 4 pixels.
+    return std::max(1, std::min(count, (canvas - 38) / pitch));
+}
+
 bool glReady() {
     const TMenuBarManager* manager = menuBarManager();
     return manager && manager->links().glReady && manager->links().glReady();
@@ -216,9 +227,8 @@ TGuiPrefsMenu::TGuiPrefsMenu(TGuiMenuBase* parent)
 int TActionListMenu::maxVisibleRows() const {
     if (maxRows_ > 0)
         return maxRows_;
-    // Every row at once, without a scroll bar.
-    auto* self = const_cast<TActionListMenu*>(this);
-    return std::max(self->childCount(), 1);
+    // Every row at once, without a scroll bar, as far as the canvas allows.
+    return allRows(const_cast<TActionListMenu*>(this));
 }
 
 namespace {
@@ -366,10 +376,7 @@ void TGridMenu::fillChildren() {
 }
 
 int TGridMenu::maxVisibleRows() const {
-    auto* self = const_cast<TGridMenu*>(this);
-    if (self->childrenDirty())
-        self->buildChildren();
-    return std::max(int(self->children().size()), 1);
+    return allRows(const_cast<TGridMenu*>(this));
 }
 
 void TGridMenu::onNotify(TAppNotification* msg) {
@@ -379,6 +386,8 @@ void TGridMenu::onNotify(TAppNotification* msg) {
         if (!option || option->payload().option != 16)
             return;
     }
+    // Flagged without a GL context too: the rows follow the presets at the next build.
+    setChildrenDirty();
     if (glReady())
         refreshWindows(true);
 }

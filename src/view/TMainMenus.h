@@ -39,6 +39,9 @@ void addCaption(TGuiMenuBase* menu, const char* caption);
 // The recent files (null: none) and the examples folder.
 const TStringList* recentList();
 TString examplesFolder();
+// For menus that show every row: the row count, but no more rows than a window fits into the
+// canvas (the window then scrolls instead of being cut off).
+int allRows(TGuiMenuBase* menu);
 // The renderer has its GL context (the menu-bar manager's link).
 bool glReady();
 // Every window showing the menu lays itself out again and redraws.

@@ -52,10 +52,7 @@ void TModelMenu::fillChildren() {
     // The scripting and animation menus come with the script subsystem.
 }
 
-int TModelMenu::maxVisibleRows() const {
-    auto* self = const_cast<TModelMenu*>(this);
-    return std::max(self->childCount(), 1);
-}
+int TModelMenu::maxVisibleRows() const { return allRows(const_cast<TModelMenu*>(this)); }
 
 // ---- Recent
 
@@ -132,10 +129,7 @@ void TSrcWinMenu::fillChildren() {
         addItem(this, id);
 }
 
-int TSrcWinMenu::maxVisibleRows() const {
-    auto* self = const_cast<TSrcWinMenu*>(this);
-    return std::max(self->childCount(), 1);
-}
+int TSrcWinMenu::maxVisibleRows() const { return allRows(const_cast<TSrcWinMenu*>(this)); }
 
 void TSrcWinMenu::onNotify(TAppNotification* msg) {
     (void)msg;

@@ -1618,6 +1618,14 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     std::this_thread::sleep_for(1500ms);
     rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
     EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
+    // The bar's "Session" title: the session menu with every row, its first row the session
+    // switch menu.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(edited) + " 80 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, edited, "zarvo_program_menu_session.png", w, h);
+    EXPECT_GT(colourBox(rgb, w, h, 0, 38, 140).count, 100) << "no session menu after a click on the bar";
     closeAndExpectCleanEnd(dpy, child, edited, root);
     XCloseDisplay(dpy);
 }

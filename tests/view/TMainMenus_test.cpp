@@ -302,6 +302,13 @@ TEST_F(MainMenus, WindowsScrollTheSelectMenuAfterSixteenRowsAndShowEverySessionR
         EXPECT_EQ(w->visibleRows(), 16);
         TGuiMenuWindow* session = menuBar.openMenuAt(main.sessionMenu, 400, 1000, true);
         EXPECT_EQ(session->visibleRows(), main.sessionMenu->childCount());
+        // A canvas too low for every row: the window scrolls instead of being cut off.
+        menuBar.closeAllMenuWindows();
+        env.resize(1280, 300, false);
+        session = menuBar.openMenuAt(main.sessionMenu, 400, 300, true);
+        EXPECT_EQ(session->visibleRows(), (300 - 38) / 18);
+        EXPECT_LE(session->bounds().h, 300);
+        EXPECT_GE(session->bounds().y, 0);
         menuBar.closeAllMenuWindows();
         env.deleteClosedWindows();
     }
