@@ -346,10 +346,11 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         XFree(icon);
 
     // Photographed once the canvas has painted its windows and the splash window has gone from
-    // in front of it (a sanitizer build takes its time). The default layout: a left column 275
-    // pixels wide split at 250 pixels into the colour bin and the part bin, the editing area on
-    // the right, an editing window without a session in its background colour; windows that do
+    // in front of it (a sanitizer build takes its time). The default layout below the menu bar's
+    // 34-pixel band: a left column 275 pixels wide split at 250 pixels into the colour bin and
+    // the part bin, the editing area on the right, an editing window without a session in its background colour; windows that do
     // not exist yet are placeholders drawn through the draw list.
+    const int bar = 34;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
     auto pixelIs = [&](int x, int y, int r, int g, int b) {
@@ -361,15 +362,15 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width - 15, 15, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
+    } while ((!pixelIs(width - 15, 15 + bar, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
               !pixelIs(137, 125, 72, 78, 88) || !pixelIs(137, 375, 72, 78, 88)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
-    EXPECT_TRUE(pixelIs(width - 15, 15, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
+    EXPECT_TRUE(pixelIs(width - 15, 15 + bar, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
     EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
     EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
-    EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
+    EXPECT_FALSE(pixelIs(137, 250 + bar, 72, 78, 88)) << "no border between the two bins";
     EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 115, 140, 191))
         << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
@@ -1586,4 +1587,342 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     EXPECT_GT(divider(back), 0) << "the panes did not come back";
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
+}
+
+namespace {
+
+// A shown window of the process whose title starts with the text, dialogs included; or 0.
+Window findAnyWindow(Display* dpy, const std::string& titleStart, pid_t pid) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable && ownedBy(dpy, children[i], pid))
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The box of the pixels of one colour (within 3 per channel); x1 < 0 when there is none.
+struct ColourBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long count = 0;
+};
+ColourBox colourBox(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b, int yFrom = 0) {
+    ColourBox box;
+    for (int y = yFrom; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3) {
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                ++box.count;
+            }
+        }
+    return box;
+}
+
+}  // namespace
+
+// Without a model the canvas shows the start page in its middle; a click on "Open a file from
+// disk" opens the file dialog.
+TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the start page";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+
+    // The page's background ("menuGetStarted_BG") fills a box in the middle of the window.
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ColourBox page;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_start_page.png", w, h);
+        // Between the menu bar and the status panel, which have the page's colour.
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+    } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_GT(page.count, 10000) << "no start page drawn";
+    const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
+    EXPECT_LT(std::abs(cx - w / 2), 20) << "the start page is not centred";
+    EXPECT_LT(std::abs(cy - (h - 37) / 2), 20) << "the start page is not centred in the canvas";
+    // Framed in white, with white entry texts inside.
+    EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
+
+    // Entry 1 lies 6 + 32 + 12 + 22 pixels below the page's top, 18 pixels high.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(page.y0 - 1 + 72 + 9)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    photograph(dpy, win, "zarvo_program_start_page_hot.png", w, h);
+    xdotool(display, "click 1");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "Open file for editing", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no file dialog after the click";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    photograph(dpy, dialog, "zarvo_program_start_page_dialog.png", dw, dh);
+    requestClose(dpy, dialog);
+    XFlush(dpy);
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Open file for editing", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// The menus in the program: Alt+E opens "Export" beside the pointer; the bar's "File" title
+// opens the file menu, whose home button shows the main menu.
+TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menus";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_menus_start.png", w, h);
+    } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
+
+    // The caption band of a menu window ("menu_capBG").
+    auto captionBox = [&] { return colourBox(rgb, w, h, 0, 38, 140); };
+    const int px = 400, py = 100;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(px) + " " +
+                        std::to_string(py)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key alt+e");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_export.png", w, h);
+    ColourBox export_ = captionBox();
+    ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
+    EXPECT_NEAR(export_.x0, px + 10, 3);
+    EXPECT_NEAR(export_.y0, py + 10, 3);
+    xdotool(display, "key Escape");
+    std::this_thread::sleep_for(300ms);
+
+    // The bar's first title.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 20 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_file.png", w, h);
+    const ColourBox file = captionBox();
+    ASSERT_GT(file.count, 100) << "no file menu after a click on the bar";
+    // The home button sits at the caption's left end.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(file.x0 + 14) +
+                        " " + std::to_string((file.y0 + file.y1) / 2)));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
+    EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
+
+// Files opened in one run are listed on the next run's start page; a click on one reopens it
+// and the page gives way to its session.
+TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the start page";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string library = makeTinyLibrary(root);
+    const std::string tower = root + "/tower.ldr", wall = root + "/wall.ldr";
+    zarvo_test::writeBytes(tower, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    zarvo_test::writeBytes(wall, "0 Wall\r\n0 Name: wall.ldr\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    {
+        Child first;
+        start(first, root, {tower, wall}, library, true, display, "-first");
+        ASSERT_GT(first.pid, 0);
+        Window win = waitFor(first, [&] { return findWindow(dpy, wall + " - Zarvo", first.pid); }, 120s);
+        ASSERT_NE(win, 0u) << readAll(root + "/stderr-first.txt");
+        closeAndExpectCleanEnd(dpy, first, win, root, "-first");
+    }
+    Child child;
+    start(child, root, {}, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ColourBox page;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_start_page_recent.png", w, h);
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+    } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
+    // Three entries, "Recent" and two files: 116 + 20 + 22 + 12 + 2 x 22 + 2 pixels high.
+    ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
+
+    // The first file (the last opened) lies at 170 below the page's top.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                        std::to_string((page.x0 + page.x1) / 2) + " " + std::to_string(page.y0 - 1 + 170 + 9)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
+    ASSERT_NE(edited, 0u) << "the recent file did not open";
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
+    EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
+    // The bar's "Session" title: the session menu with every row, its first row the session
+    // switch menu.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(edited) + " 80 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, edited, "zarvo_program_menu_session.png", w, h);
+    EXPECT_GT(colourBox(rgb, w, h, 0, 38, 140).count, 100) << "no session menu after a click on the bar";
+    closeAndExpectCleanEnd(dpy, child, edited, root);
+    XCloseDisplay(dpy);
+}
+
+// The menu bar across the top of the canvas: the menu titles left of the splitter, the buttons
+// right of it; a click on a title opens its menu right below the bar, ALT+E opens the export
+// menu beside the pointer, and the bar's lists are saved with the settings.
+TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menu bar";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string data = zarvo_test::ldrawDataDir();
+    const std::string library = data.empty() ? makeTinyLibrary(root) : data + "/library.zip";
+    Child child;
+    start(child, root, {"--library", library}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    auto px = [&](const std::vector<unsigned char>& p, int x, int y) { return &p[(size_t(y) * w + x) * 3]; };
+    auto near = [&](const std::vector<unsigned char>& p, int x, int y, int r, int g, int b) {
+        const unsigned char* c = px(p, x, y);
+        return std::abs(c[0] - r) <= 3 && std::abs(c[1] - g) <= 3 && std::abs(c[2] - b) <= 3;
+    };
+    // "menuBar_BG" (0.3, 0.45, 0.65) behind the items, the bevel lines at the band's bottom.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_menubar.png", w, h);
+        ASSERT_FALSE(rgb.empty());
+    } while ((!near(rgb, 2, 2, 76, 115, 166) || !near(rgb, w / 2, 33, 178, 178, 178)) &&
+             std::chrono::steady_clock::now() < deadline);
+    ASSERT_GE(w, 500);
+    EXPECT_TRUE(near(rgb, 2, 2, 76, 115, 166)) << "no menu bar at the top";
+    EXPECT_TRUE(near(rgb, w / 2, 33, 178, 178, 178)) << "no bevel line under the bar";
+    EXPECT_TRUE(near(rgb, w / 2, 32, 229, 229, 229)) << "no light bevel line under the bar";
+    EXPECT_FALSE(near(rgb, 2, 40, 76, 115, 166)) << "the layout does not start below the bar";
+    // The splitter ("menuBar_splitter", 0.6) between the titles and the buttons.
+    int divider = -1;
+    for (int x = 20; x < w - 20 && divider < 0; ++x)
+        if (near(rgb, x, 17, 153, 153, 153) && near(rgb, x, 8, 153, 153, 153) && near(rgb, x, 24, 153, 153, 153))
+            divider = x;
+    ASSERT_GT(divider, 100) << "no splitter between the menus and the buttons";
+    int white = 0, crosses = 0;
+    for (int y = 4; y < 30; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* c = px(rgb, x, y);
+            const bool isWhite = c[0] > 230 && c[1] > 230 && c[2] > 230;
+            (x < divider ? white : crosses) += isWhite ? 1 : 0;
+        }
+    EXPECT_GT(white, 200) << "no menu titles left of the splitter";
+    EXPECT_GT(crosses, 100) << "no buttons right of the splitter (their missing pictures show a cross)";
+
+    // "File", the first title: its menu opens with its top-left corner at the title's left edge,
+    // right below the bar.
+    const std::vector<unsigned char> closed = rgb;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 14 20"));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_menubar_file_menu.png", w, h);
+    int changedBelow = 0;
+    for (int y = 36; y < 120; ++y)
+        for (int x = 8; x < 120; ++x)
+            changedBelow += std::memcmp(px(rgb, x, y), px(closed, x, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(changedBelow, 3000) << "no menu window below the title";
+    EXPECT_EQ(std::memcmp(px(rgb, 2, 60), px(closed, 2, 60), 3), 0) << "the menu starts left of its title";
+    EXPECT_TRUE(near(rgb, 2, 2, 76, 115, 166)) << "the bar is covered";
+
+    // ALT+E over the editing area: the export menu opens 10 pixels right of and below the pointer.
+    const int mx = w - 260, my = 90;  // room for the whole menu: a window is kept inside the canvas
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(mx) + " " +
+                        std::to_string(my)));
+    std::this_thread::sleep_for(800ms);
+    const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_menubar_before_alt_e.png", w, h);
+    xdotool(display, "key alt+e");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_menubar_alt_e.png", w, h);
+    auto changed = [&](int x, int y) { return std::memcmp(px(rgb, x, y), px(before, x, y), 3) != 0; };
+    EXPECT_TRUE(changed(mx + 12, my + 12) && changed(mx + 40, my + 20)) << "no menu beside the pointer";
+    EXPECT_FALSE(changed(mx + 8, my + 30) || changed(mx + 30, my + 8)) << "the menu is not 10 pixels off the pointer";
+
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
+    EXPECT_NE(cfg.find("showMenuBar=true"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("menuBarMenusVersion=1"), std::string::npos) << cfg;
+    const size_t menus = cfg.find("<menuBarMenus>"), buttons = cfg.find("<menuBarBtns>");
+    ASSERT_NE(menus, std::string::npos) << cfg;
+    ASSERT_NE(buttons, std::string::npos) << cfg;
+    const std::string menuLines = "<menuBarMenus>\r\nfile\r\nmodel\r\nview\r\neditSelect\r\n";
+    const std::string buttonLines = "<menuBarBtns>\r\nfile_open\r\nfile_save\r\nfile_saveAll\r\nsep\r\n";
+    EXPECT_EQ(cfg.substr(menus, menuLines.size()), menuLines);
+    EXPECT_EQ(cfg.substr(buttons, buttonLines.size()), buttonLines);
 }
