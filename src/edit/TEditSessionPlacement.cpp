@@ -37,7 +37,14 @@ bool hotKindTakesPath(int kind) {
     }
 }
 
-int hotKindOfLine(const TLDLineBase* line) { return line && line->isSubFileRef() ? hkRefLine : hkNothing; }
+int hotKindOfLine(const TLDLineBase* line) {
+    if (!line)
+        return hkNothing;
+    if (line->isSubFileRef())
+        return hkRefLine;
+    const TLDLineKind kind = line->getLineKind();
+    return kind >= lkSnapClear && kind <= lkSnapIncl ? hkSnapMeta : hkNothing;
+}
 
 THotIntObj::~THotIntObj() {
     if (session_)
@@ -188,6 +195,7 @@ void TEditManagerSession::setToolMode(int mode) {
     const int old = toolMode_;
     toolMode_ = mode;
     insertOriSet_ = false;
+    centreMatrix_.setIdentity();  // a new mode starts without a preview move
     refreshSelCenter(true);
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;

@@ -102,6 +102,9 @@ public:
     bool startDragOp();
     // Ends the box selection without selecting; the drag state returns to none.
     void cancelInteraction();
+    // Tool modes 1 and 2: the working part's placement under the pointer, snapped onto the
+    // placed parts when part snapping is on, handed to the session; false without a working part.
+    bool previewWorkPart();
     TBoxSelectTool* boxTool() const { return boxTool_.get(); }
     // Pane pointer (top-left origin) of the last event.
     int pointerX() const { return mouseX_; }
