@@ -1410,7 +1410,7 @@ ColourBlob blobOf(const std::vector<unsigned char>& rgb, int w, int h, const Edi
     for (int y = area.y0; y <= area.y1 && y < h; ++y)
         for (int x = area.x0; x <= area.x1 && x < w; ++x) {
             const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
-            if (!is(int(p[0]), int(p[1]), int(p[2])))
+            if (!area.differs(p) || !is(int(p[0]), int(p[1]), int(p[2])))  // the background is bluish too
                 continue;
             ++b.count;
             b.sx += x, b.sy += y;
@@ -1506,10 +1506,11 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
             std::this_thread::sleep_for(500ms);
         }
 
-        // Drag it over the plate: the target is above the plate's middle by the brick's height
-        // (the brick's origin follows the pointer ray, its anti-studs hang 24 below it).
+        // Drag it over the plate: the target is above the plate's middle by about the brick's
+        // height on the screen (the brick's origin follows the pointer ray, its anti-studs hang
+        // 24 below it).
         const int tx = plate.cx();
-        const int ty = plate.cy() - (brick.y1 - brick.y0) / 2;
+        const int ty = plate.cy() - (brick.y1 - brick.y0);
         xdotool(display, "mousedown 1");
         std::this_thread::sleep_for(300ms);
         const int steps = 12;
