@@ -40,10 +40,16 @@ bool hotKindTakesPath(int kind) {
 int hotKindOfLine(const TLDLineBase* line) {
     if (!line)
         return hkNothing;
-    if (line->isSubFileRef())
-        return hkRefLine;
-    const TLDLineKind kind = line->getLineKind();
-    return kind >= lkSnapClear && kind <= lkSnapIncl ? hkSnapMeta : hkNothing;
+    switch (line->getMetaID()) {
+        case metaSnapClear:
+        case metaSnapCyl:
+        case metaSnapClip:
+        case metaSnapFgr:
+        case metaSnapGen:
+        case metaSnapIncl: return hkSnapMeta;
+        default: break;
+    }
+    return line->isSubFileRef() ? hkRefLine : hkNothing;
 }
 
 THotIntObj::~THotIntObj() {

@@ -14,7 +14,6 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
-#include "view/TSnapMetaHotObj.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "view/TSnapMetaHotObj.h"
+// The hint of a snap meta line's hot object.
+#include "view/THotObjects.h"
 
 #include "foundation/TString.h"
 #include "ldraw/model/TLDLineBase.h"
