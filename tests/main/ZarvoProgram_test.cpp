@@ -1450,7 +1450,8 @@ double offTwenty(double v) { return std::fabs(v - 20 * std::round(v / 20)); }
 // A red 2x4 brick beside a blue 2x4 plate: a click selects the brick, Shift+P turns part
 // snapping on, and a left drag onto the plate drops it there. With snapping the brick stands on
 // the plate (its bottom, 24 below its origin, on the plate top at 0) with x and z on the 20-LDU
-// stud grid, unturned; without it the brick keeps its height. Either way one undo entry.
+// stud grid, unturned; without it the brick keeps its height. Either way one undo entry. F11
+// then shows the snap points.
 TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
@@ -1528,7 +1529,23 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
         xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
                              std::to_string(area.y0 + 8));
         std::this_thread::sleep_for(1500ms);
-        photograph(dpy, win, "zarvo_program_" + tag + "_dropped.png", w, h);
+        const std::vector<unsigned char> dropped = photograph(dpy, win, "zarvo_program_" + tag + "_dropped.png", w, h);
+        if (snapping) {
+            // F11 shows the snap points of the parts as lines; F11 again hides them.
+            xdotool(display, "key F11");
+            std::this_thread::sleep_for(1500ms);
+            const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_snap_info.png", w, h);
+            ASSERT_EQ(shown.size(), dropped.size());
+            long changed = 0;
+            for (size_t i = 0; i + 2 < shown.size(); i += 3)
+                changed += std::abs(shown[i] - dropped[i]) + std::abs(shown[i + 1] - dropped[i + 1]) +
+                                       std::abs(shown[i + 2] - dropped[i + 2]) > 60
+                               ? 1
+                               : 0;
+            EXPECT_GT(changed, 50) << "F11 drew no snap points";
+            xdotool(display, "key F11");
+            std::this_thread::sleep_for(1500ms);
+        }
 
         kill(child.pid, SIGTERM);
         ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
