@@ -97,6 +97,8 @@ public:
     // ---- pointer and keyboard editing (TViewPointerEdit.cpp)
     // The hot object under the pointer (tool mode 0): a handle of the pin or rectangle, else a part.
     void onHover(TGuiMouseEvent& e);
+    // A working part dragged in starts inserting it (tool mode 1) when editing is allowed.
+    void onPointerEnter(TGuiMouseEvent& e);
     void onPointerLeave();
     // The selection follows the pointer until the drop (tool mode 3); false when refused.
     bool startDragOp();

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "edit/TEditManager.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditFrame.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TWorkPart.h"
@@ -151,4 +152,14 @@ bool TEditorView::previewWorkPart() {
     placement.setPos(world);
     session_->setSelCenter(&placement, nullptr, &reference, false);
     return true;
+}
+
+void TEditorView::onPointerEnter(TGuiMouseEvent& e) {
+    (void)e;  // the event's own dispatch follows and takes its position
+    pointerInside_ = true;
+    TEnvironmentManager* env = environmentManager();
+    const TDragOp* drag = env ? env->dragOperation() : nullptr;
+    if (session_ && drag && drag->kind() == dragWorkPart && session_->toolMode() == 0 &&
+        session_->checkEditAllowed(false, false, true))
+        session_->enterToolMode(1);
 }

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -305,4 +307,44 @@ TEST(TSelectionDragOp, ASnapMetaLineIsHotSelectedByAPressAndDraggedLikeALine) {
     ASSERT_TRUE(d.session->undo());
     EXPECT_NEAR(meta->getMatrix()->pos().x, 10, 1e-9);
     EXPECT_NEAR(meta->getMatrix()->pos().z, 20, 1e-9);
+}
+
+// A working part dragged in over the window: entering starts inserting it (tool mode 1), the
+// preview snaps onto the plate and the drop puts it in there as one entry; leaving instead
+// ends the mode with nothing inserted.
+TEST(TSelectionDragOp, AWorkingPartDraggedInSnapsAndGoesInOnTheDropOrNotAtAllWhenItLeaves) {
+    for (bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "dropped" : "taken out again");
+        SnapDrag d;
+        ASSERT_NE(d.view, nullptr);
+        TEnvironmentManager env;
+        setEnvironmentManager(&env);
+        d.view->state().setPartSnapping(true);
+        d.manager->setWorkPart(d.lines[1]->getRefSubFile(), true);
+        env.beginDragOp(std::make_unique<TDragOp>(dragWorkPart, nullptr));
+        const int entries = d.session->historyCount();
+        TGuiMouseEvent enter;
+        d.window->mouseEnter(enter);
+        EXPECT_EQ(d.session->toolMode(), 1);
+        d.moveOver(TPoint3(3, -24, -2));
+        EXPECT_TRUE(onPlateStuds(d.session->centreMatrix()));
+        if (drop) {
+            TDragOp op(dragWorkPart, nullptr);
+            TGuiMouseEvent release;
+            bool accepted = false;
+            d.window->dropObject(op, release, accepted);
+            EXPECT_TRUE(accepted);
+            EXPECT_EQ(d.session->historyCount(), entries + 1);
+            const std::vector<TLDLineBase*> now = zarvo_test::EditFixture::placed(d.session);
+            ASSERT_EQ(now.size(), 3u);
+            EXPECT_TRUE(onPlateStuds(*now[2]->getMatrix()));
+        } else {
+            d.window->mouseLeave();
+            EXPECT_EQ(d.session->historyCount(), entries);
+            EXPECT_EQ(zarvo_test::EditFixture::placed(d.session).size(), 2u);
+        }
+        EXPECT_EQ(d.session->toolMode(), 0);
+        env.cancelDragOp();
+        setEnvironmentManager(nullptr);
+    }
 }
