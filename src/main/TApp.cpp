@@ -507,7 +507,8 @@ void TApp::reportEndedStart() {
 namespace {
 
 // For the program tests: with ZARVO_TEST_END_STATE naming a file, an ending by signal writes the
-// current session's document there as edited (".edited" appended) and after undoing every entry.
+// current session's document there as edited (".edited" appended) and after undoing every entry,
+// and how many entries were undone (".undos").
 void writeTestEndState() {
     const char* target = std::getenv("ZARVO_TEST_END_STATE");
     TEditManager* edit = editManager();
@@ -526,9 +527,14 @@ void writeTestEndState() {
         }
     };
     write(std::string(target) + ".edited");
-    while (session->undo()) {
-    }
+    int undone = 0;
+    while (session->undo())
+        ++undone;
     write(target);
+    if (FILE* f = std::fopen((std::string(target) + ".undos").c_str(), "wb")) {
+        std::fprintf(f, "%i\n", undone);
+        std::fclose(f);
+    }
 }
 
 }  // namespace

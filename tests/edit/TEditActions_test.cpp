@@ -527,3 +527,36 @@ TEST(TEditActions, SelectionStepAndSelectionSessionNavigation) {
     ASSERT_NE(p.manager->currentSession(), s);
     EXPECT_EQ(p.manager->currentSession()->subFile()->subFileName(), TString("sub.ldr"));
 }
+
+// F11 flips "showSnapInfo" both ways; each flip announces the option and asks the canvas for a
+// full redraw, so the views draw the snap points at once.
+TEST(TEditActions, F11FlipsTheSnapInfoAndRedrawsEveryWindow) {
+    Program p;
+    struct Canvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int window) override { windows.push_back(window); }
+        std::vector<int> windows;
+    } canvas;
+    TEnvDialogLinks links;
+    links.canvas = &canvas;
+    p.env.setDialogLinks(links);
+    struct Options : TNotifyClient {
+        Options() { subscribe(nkEditOption); }
+        void onNotify(TAppNotification* msg) override {
+            if (auto* o = notificationCast<TEditOptionNotification>(msg))
+                codes.push_back(o->payload().option);
+        }
+        std::vector<int> codes;
+    } options;
+    const TEditSettings& s = p.manager->settings();
+    ASSERT_FALSE(s.showSnapInfo);
+    for (bool expected : {true, false}) {
+        TGuiInputEvent f11 = namedKey(guiKeyF1 + 10);
+        EXPECT_TRUE(p.env.actionRegistry().dispatchGlobalKey(f11));
+        EXPECT_EQ(s.showSnapInfo, expected);
+    }
+    EXPECT_EQ(options.codes, (std::vector<int>{escShowSnapInfo, escShowSnapInfo}));
+    EXPECT_EQ(canvas.windows, (std::vector<int>{-1, -1}));
+    p.env.setDialogLinks(TEnvDialogLinks());
+}
