@@ -201,11 +201,6 @@ void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     current_->onPointerEvent(e);
 }
 
-void TEditWindow::mouseLeave() {
-    if (current_)
-        current_->infoLabels().pointerLeft();
-}
-
 void TEditWindow::keyEvent(TGuiInputEvent& key) {
     activeWindow = this;
     if (!current_)
@@ -250,8 +245,10 @@ void TEditWindow::mouseEnter(TGuiMouseEvent& e) {
 }
 
 void TEditWindow::mouseLeave() {
-    if (current_)
-        current_->onPointerLeave();
+    if (!current_)
+        return;
+    current_->infoLabels().pointerLeft();
+    current_->onPointerLeave();
 }
 
 void TEditWindow::releaseGLObjects() {

@@ -55,7 +55,6 @@ public:
     void dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) override;
     // The pointer enters or leaves the window: a working part dragged in starts inserting it.
     void mouseEnter(TGuiMouseEvent& e) override;
-    void mouseLeave() override;
     bool handlesRightButton() const override { return true; }
     void releaseGLObjects() override;
     int getWindowType() const override { return 2; }
