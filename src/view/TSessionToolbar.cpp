@@ -13,6 +13,8 @@
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiLabelPanel.h"
 #include "gui/TGuiTemplateManager.h"
+#include "gui/TMenuBarManager.h"
+#include "gui/TMenuGroups.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
@@ -100,6 +102,15 @@ public:
     TAction* findAction(const TString& idText) override {
         TEnvironmentManager* env = environmentManager();
         return env ? env->actionRegistry().findAction(idText) : nullptr;
+    }
+    bool openMenu(const char* group, int x, int y) override {
+        TMenuBarManager* menus = menuBarManager();
+        if (!menus || !group)
+            return false;
+        // The session switch items live in the Session menu.
+        const int index = menuGroupOfKey(TString(std::strcmp(group, "sessions") == 0 ? "model" : group));
+        TGuiMenuBase* menu = index > 0 ? menus->findMenuEntry(index) : nullptr;
+        return menu && menus->openMenuAt(menu, x, y, false) != nullptr;
     }
 };
 
