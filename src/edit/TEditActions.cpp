@@ -505,9 +505,9 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 40:
+        case 4: case 5: case 16: case 33: case 35: case 40:
         case 41: case 42: case 43: case 44: case 76: case 77: case 78: case 79:
-        case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 107: case 109:
+        case 83: case 93: case 94: case 95: case 107: case 109:
         case 126: case 127: case 128:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -590,12 +590,16 @@ bool TEditSesAction::execute(int step) {
         case 6: return s->makeMainSubFile();
         case 7: return manager->newSubFileInFile(ndModel, nullptr) != nullptr;
         case 8: return manager->newSubFileInFile(ndAsk, nullptr) != nullptr;
+        case 9: return manager->fileCommands().duplicateSubFile(s);
         case 10: return s->mirrorSubFile();
+        case 11: return manager->fileCommands().removeSubFile(s);
+        case 12: return manager->fileCommands().detachSubFile(s);
         case 15:
             if (s->intMode() != imAnimation)
                 return false;
-            s->setIntMode(imNormal);
-            return true;
+            return s->setIntMode(s->lastPlainIntMode(), false, true);
+        case 13: return s->endNestedMode();
+        case 14: return s->setNestInsertDestination();
         case 17: return sel && sel->selectAll(editFocus, true);
         case 18: return sel && sel->clear(4);
         case 19: return sel && sel->invert(editFocus);
@@ -643,6 +647,10 @@ bool TEditSesAction::execute(int step) {
         case 86: return s->undoLastHide();
         case 87: return s->undoAllHides();
         case 88: return s->hideList() && s->hideList()->showSelected();
+        case 89: return s->setNestExclusion(false);
+        case 90: return s->setNestExclusion(true);
+        case 91: s->excludeDynamicFromNest(); return true;
+        case 92: return s->clearNestExclusion();
         case 96: return s->cancelToolMode();
         case 97: return s->undo();
         case 98: return s->redo();

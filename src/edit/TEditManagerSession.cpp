@@ -279,6 +279,7 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         // Deleted lines may be what the pointer is on; the published centre follows the change.
         if (msg->kind() == nkChangeLineVisible)
             setActiveHotObject(nullptr);
+        dropRemovedNestLines();
         selBoundsDirty_ = true;
         refreshSelCenter(true);
         return;
