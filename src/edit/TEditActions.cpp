@@ -480,6 +480,16 @@ TLDLineBase* mainTopLine(TEditManagerSession& s) {
     return line && line->getSubFile() == s.subFile() && line->getIndex() >= 0 ? line : nullptr;
 }
 
+// The selection moves so that its centre lies at the origin.
+bool shiftSelectionToOrigin(TEditManagerSession& s) {
+    TPoint3 centre;
+    if (!s.selection() || s.selection()->totalLines() == 0 || !s.getSelectionCenter(centre))
+        return false;
+    if (centre.x == 0 && centre.y == 0 && centre.z == 0)
+        return false;
+    return s.moveSelectionBy(TPoint3{-centre.x, -centre.y, -centre.z});
+}
+
 bool goToSelectionStep(TEditManagerSession& s) {
     TLDLineBase* line = mainTopLine(s);
     return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
@@ -506,8 +516,7 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
         case 4: case 5: case 16: case 33: case 35: case 40:
-        case 41: case 42: case 43: case 44: case 76: case 77: case 78: case 79:
-        case 83: case 93: case 94: case 95: case 107: case 109:
+        case 41: case 42: case 43: case 93: case 94: case 95: case 107: case 109:
         case 126: case 127: case 128:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -622,6 +631,7 @@ bool TEditSesAction::execute(int step) {
         case 38: return s->deleteSelection();
         // The editing views are the only input so far: the copies are placed in the views.
         case 39: return s->duplicateSelection();
+        case 44: return shiftSelectionToOrigin(*s);
         case 45: return s->resetSelectionRotation();
         case 46: return s->resetCustomCentre();
         case 47: return goToSelectionStep(*s);
@@ -635,6 +645,10 @@ bool TEditSesAction::execute(int step) {
         case 55: return s->mirrorSelection();
         case 74: return s->newGroupFromSelection();
         case 75: return s->endGroupIntoSelection();
+        case 76: return s->setGroupCenter(false);
+        case 77: return s->setGroupCenter(true);
+        case 78: return s->updateAutoGroups(true);
+        case 79: return s->updateAutoGroups(false);
         case 80: return s->removeUnusedGroupInfo();
         case 81:
         case 82:
@@ -642,6 +656,7 @@ bool TEditSesAction::execute(int step) {
                 return false;
             groupManager()->renewIds(s, kind_ == 82);
             return true;
+        case 83: return s->addSelectionToGroup();
         case 84: return s->endAllGroups();
         case 85: return s->hideList() && s->hideList()->hideSelection();
         case 86: return s->undoLastHide();

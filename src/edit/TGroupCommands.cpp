@@ -15,6 +15,7 @@
 #include "edit/TSelGroupSet.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -28,9 +29,20 @@ bool inFiles(const TSelGroupSet* set, const TLDFileList& files) {
     return home && std::find(files.begin(), files.end(), home->file()) != files.end();
 }
 
+// Writes to the set's definition lines, as a change of its home file.
+template <class F> void writeGroup(TSelGroupSet* set, F write) {
+    TLDSubFile* home = set->getSubFile();
+    if (home && home->file()) {
+        TLDChangeGroupScope scope(*home->file());
+        write();
+    } else {
+        write();
+    }
+}
+
 // The set writes its values into its definition lines again.
 void rebind(TSelGroupSet* set) {
-    set->bindDefLines(false);
+    writeGroup(set, [set] { set->bindDefLines(false); });
     set->markDirty();
 }
 
@@ -69,13 +81,18 @@ TGroupPropsMutation::TGroupPropsMutation(TSelGroupSet* set, const TString& name,
     : set_(set), oldName_(set->name()), newName_(name), oldLayers_(set->layers()), newLayers_(layers) {}
 
 void TGroupPropsMutation::apply() {
-    set_->setName(newName_);
-    set_->setLayerMask(newLayers_);
+    writeGroup(set_, [this] {
+        set_->setName(newName_);
+        set_->setLayerMask(newLayers_);
+    });
 }
 
 bool TGroupPropsMutation::revert() {
-    const bool a = set_->setName(oldName_);
-    const bool b = set_->setLayerMask(oldLayers_);
+    bool a = false, b = false;
+    writeGroup(set_, [&] {
+        a = set_->setName(oldName_);
+        b = set_->setLayerMask(oldLayers_);
+    });
     return a || b;
 }
 
@@ -191,8 +208,10 @@ bool TEditManagerSession::addSelectionToGroup() {
         deleteRedoTail(before);
         return false;
     }
-    made->setName(name);
-    made->setLayerMask(layers);
+    writeGroup(made, [&] {
+        made->setName(name);
+        made->setLayerMask(layers);
+    });
     if (hadCentre)
         made->updateCustomCenter(centre);
     rebind(made);
