@@ -191,8 +191,11 @@ public:
     // placed as before (absolute matrix, inherited colour resolved) goes to the end of the
     // current step of the session's subfile; references to oldSubFiles[j] in the copies refer to
     // newSubFiles[j]. One entry; false when nothing moved.
+    // replaceEverywhere: every other reference of the file to oldSubFiles[j] follows as well.
+    // In nested mode the copies go to the nest destination. Lines without a matrix reached
+    // through references are placed by the references' matrices.
     bool moveLinesToTarget(const std::vector<TLDRefChain>& chains, const std::vector<TLDSubFile*>* oldSubFiles,
-                           const std::vector<TLDSubFile*>* newSubFiles);
+                           const std::vector<TLDSubFile*>* newSubFiles, bool replaceEverywhere = false);
     bool moveSelectionToTop();
     // ---- embedding and detaching (TEditEmbed.cpp): the file-level step stays on undo
     bool embedSelection();

@@ -235,3 +235,76 @@ TEST(TEditNestTarget, PasteAndDuplicateLandInTheDestinationsSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moving lines: a geometry line reached through a reference lands placed as seen; in nested
+// mode the lines go to the destination; replacing everywhere re-points the file's other
+// references too. Each is one entry that undo takes back to the bytes.
+TEST(TEditNestTarget, MoveLinesPlacesPointsFollowsTheDestinationAndReplacesEverywhere) {
+    const char* mpd = "0 FILE main.ldr\r\n"
+                      "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                      "1 4 0 0 0 1 0 0 0 1 0 0 0 1 axle.ldr\r\n"
+                      "0 FILE wheel.ldr\r\n"
+                      "1 2 80 0 0 1 0 0 0 1 0 0 0 1 axle.ldr\r\n"
+                      "2 24 0 0 0 10 0 0\r\n"
+                      "0 FILE axle.ldr\r\n"
+                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n"
+                      "0 FILE spare.ldr\r\n"
+                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\r\n";
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\move.mpd", mpd);
+    s->subFile()->setSession(s, dkModel);
+    TLDFile* file = s->subFile()->file();
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    TLDLineBase* wheelRef = s->subFile()->lineAt(1);
+    TLDLineBase* axleInWheel = subFiles[1]->lineAt(1);
+    TLDLineBase* edge = subFiles[1]->lineAt(2);
+    const std::string before = zarvo_test::savedText(file);
+    TString t;
+
+    TLDRefChain toEdge;
+    toEdge.add(wheelRef);
+    toEdge.add(edge);
+    ASSERT_TRUE(s->moveLinesToTarget({toEdge}, nullptr, nullptr));
+    ASSERT_EQ(s->selection()->count(), 1);
+    s->selection()->itemAt(0)->last()->getFileText(t);
+    EXPECT_NE(t.toUtf8().find(" 0 -24 0 10 -24 0"), std::string::npos) << t.toUtf8();
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    // Nested with the wheel as destination: the brick inside the axle goes into the wheel.
+    s->setIntMode(imNested);
+    std::vector<TLDLineBase*> path{wheelRef};
+    s->setNestInsertTarget(subFiles[1], &path, false);
+    ASSERT_EQ(s->nestInsertSubFile(), subFiles[1]);
+    TLDRefChain toBrick;
+    toBrick.add(wheelRef);
+    toBrick.add(axleInWheel);
+    toBrick.add(subFiles[2]->lineAt(1));
+    const int wheelLines = subFiles[1]->lineCount();
+    ASSERT_TRUE(s->moveLinesToTarget({toBrick}, nullptr, nullptr));
+    ASSERT_EQ(subFiles[1]->lineCount(), wheelLines + 1);
+    subFiles[1]->lineAt(wheelLines)->getFileText(t);
+    EXPECT_EQ(t.toUtf8(), "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat");
+    EXPECT_EQ(s->selection()->itemAt(0)->at(0), wheelRef);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    s->setIntMode(imNormal);
+
+    // The main reference to the axle moves, renamed to the spare; everywhere also takes the
+    // wheel's reference along, else it stays.
+    for (bool everywhere : {false, true}) {
+        TLDRefChain toAxle;
+        toAxle.add(s->subFile()->lineAt(2));
+        const std::vector<TLDSubFile*> from{subFiles[2]}, to{subFiles[3]};
+        ASSERT_TRUE(s->moveLinesToTarget({toAxle}, &from, &to, everywhere));
+        EXPECT_EQ(axleInWheel->getRefSubFile(), everywhere ? subFiles[3] : subFiles[2]) << everywhere;
+        EXPECT_EQ(s->selection()->itemAt(0)->last()->getRefSubFile(), subFiles[3]);
+        ASSERT_TRUE(s->undo());
+        EXPECT_EQ(zarvo_test::savedText(file), before) << everywhere;
+    }
+}
+
+}  // namespace
