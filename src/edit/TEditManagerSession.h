@@ -241,6 +241,17 @@ public:
     bool setLineMatrix(TLDLineBase* line, const TMatrix& matrix);
     bool setLineColor(TLDLineBase* line, TLDrawColor* color);
     int scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text, TLDLineBase** lastLine);
+    // Animation mode only: the drawn flag of the line, or of every line of the set.
+    bool setLineVisible(TLDLineBase* line, bool visible);
+    bool setSelectionVisible(TEditSelection* set, bool visible);
+    // Every line of the set and its nested sets.
+    bool setSelectionLinesColor(TEditSelection* set, TLDrawColor* color);
+    // The set's main line takes matrix (absolute), the others follow it rigidly.
+    bool setSelectionMatrix(TEditSelection* set, const TMatrix& matrix);
+    // A reference before the index-th present reference line (-1 or past them: the end); other
+    // negative indexes and names holding line breaks are refused (null).
+    TLDLineBase* scriptAddNewRef(TLDSubFile* subFile, int index, const TString& fileName, TLDrawColor* color,
+                                 const TMatrix& matrix);
     bool scriptMoveLine(TLDLineBase* line, int index);
     bool scriptDeleteLine(TLDLineBase* line);
     // ---- property dialogs (TPropertyMutations.cpp): the changed parts of the main selected
