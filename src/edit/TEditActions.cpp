@@ -515,8 +515,8 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 5: case 16: case 33: case 35: case 40:
-        case 41: case 42: case 43: case 93: case 94: case 95: case 107: case 109:
+        case 4: case 5: case 16: case 40:
+        case 41: case 42: case 43: case 93: case 94: case 95: case 109:
         case 126: case 127: case 128:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -625,7 +625,9 @@ bool TEditSesAction::execute(int step) {
         case 30: return sel && sel->selectMissing(nullptr);
         case 31: return sel && sel->selectByLibrary(1);
         case 32: return sel && sel->selectByLibrary(2);
+        case 33: return sel && sel->selectUnofficial();
         case 34: return sel && sel->selectAliases();
+        case 35: return sel && sel->selectShortcuts();
         case 36: return sel && sel->selectMoved();
         case 37: return sel && sel->selectPhysicalColor();
         case 38: return s->deleteSelection();
@@ -678,6 +680,7 @@ bool TEditSesAction::execute(int step) {
         case 104: return s->gotoStep(-1, true, true);
         case 105: return s->gotoStep(1, true, true);
         case 106: return s->insertStep(true);
+        case 107: return s->insertStepAtSelection();
         case 108: return s->insertStep(false);
         case 110: return s->deleteStep();
         case 111: return s->gridFrameCommand(false, false);

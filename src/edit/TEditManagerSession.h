@@ -62,6 +62,9 @@ public:
     // A new step line where the current step ends (atCurrent) or at the end; one entry.
     bool insertStep(bool atCurrent);
     bool deleteStep();
+    // A step line before the first selected line of the insertion target (the nest destination
+    // in nested mode), so that it starts a new step; one entry.
+    bool insertStepAtSelection();
     // Degrees of one rotation step: the selected rotation stepping preset of the editing
     // manager, else the step set here.
     double rotateStep() const;

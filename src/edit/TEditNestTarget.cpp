@@ -11,6 +11,8 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDStepList.h"
+#include "edit/TChangeItems.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -291,4 +293,40 @@ void TEditManagerSession::popInsertTarget() {
     savedInsertPath_.clear();
     savedInsertSubFile_ = nullptr;
     savedInsertSet_ = false;
+}
+
+bool TEditManagerSession::insertStepAtSelection() {
+    if (!subFile_ || subFile_->isPartLevel() || !checkEditAllowed(false, true, true))
+        return false;
+    TLDSubFile* target = intMode_ == imNested && nestInsertSubFile_ ? nestInsertSubFile_ : subFile_;
+    // The first selected line that lies in the target starts the new step.
+    selection_->recount();
+    std::vector<const TSelItem*> paths;
+    selection_->collectPaths(paths);
+    TLDLineBase* first = nullptr;
+    for (const TSelItem* item : paths) {
+        TLDLineBase* line = item->findInSubFile(target);
+        if (line && line->getIndex() >= 0 && (!first || line->getIndex() < first->getIndex()))
+            first = line;
+    }
+    if (!first)
+        return false;
+    const int index = first->getIndex();
+    int step = target == subFile_ ? getCurStep() : 0;
+    const bool advances = target == subFile_ && subFile_->stepList().stepOfLine(index) <= step;
+    TLDLineBase* line = nullptr;
+    {
+        TLDChangeApplyScope quiet(*target->file());
+        line = target->addStepCore(index, true);
+        if (line)
+            line->setSuppressed(true, true, true);
+    }
+    if (!line)
+        return false;
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    commitChange(std::move(group));
+    if (advances)
+        setCurStep(step + 1, false);
+    return true;
 }

@@ -11,7 +11,9 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -305,6 +307,60 @@ TEST(TEditNestTarget, MoveLinesPlacesPointsFollowsTheDestinationAndReplacesEvery
         ASSERT_TRUE(s->undo());
         EXPECT_EQ(zarvo_test::savedText(file), before) << everywhere;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A step line goes before the first selected line of the insertion target: at the top the
+// current step moves on with it; in nested mode it lands in the destination. One entry each.
+TEST(TEditNestTarget, StepInsertedBeforeTheSelection) {
+    Fixture f;
+    TEditManagerSession* s = f.openModel();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    const int steps = s->getStepCount();
+    const int current = s->getCurStep();
+    Fixture::select(s, {f.wheelRef});
+    ASSERT_TRUE(s->insertStepAtSelection());
+    EXPECT_EQ(s->getStepCount(), steps + 1);
+    EXPECT_EQ(s->getCurStep(), current + 1);
+    EXPECT_EQ(s->subFile()->lineAt(2)->getMetaID(), metaStep);
+    EXPECT_EQ(s->historyCount(), 1);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    s->setIntMode(imNested);
+    Fixture::select(s, {f.wheelRef, f.axleRef});
+    ASSERT_TRUE(s->setNestInsertDestination());
+    Fixture::select(s, {f.wheelRef, f.axleRef});
+    ASSERT_TRUE(s->insertStepAtSelection());
+    EXPECT_EQ(f.wheel->lineAt(1)->getMetaID(), metaStep);
+    EXPECT_EQ(s->getStepCount(), steps) << "the session's own steps stay";
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    s->selection()->clear(0);
+    EXPECT_FALSE(s->insertStepAtSelection());
+}
+
+// The unofficial and shortcut filters select the references to such parts.
+TEST(TEditNestTarget, UnofficialAndShortcutFilters) {
+    EditFixture f;
+    f.docs.load("\\unoff\\parts\\u9001.dat", "0 Custom\r\n0 !LDRAW_ORG Unofficial_Part\r\n", {lkUnoffParts, true});
+    f.docs.load("\\lib\\parts\\sc1.dat", "0 Short\r\n0 !LDRAW_ORG Shortcut\r\n", {lkOffParts, true});
+    f.docs.load("\\lib\\parts\\3001.dat", "0 Brick\r\n0 !LDRAW_ORG Part\r\n", {lkOffParts, true});
+    TEditManagerSession* s = f.open("\\m\\f.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 u9001.dat\r\n"
+                                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sc1.dat\r\n"
+                                                   "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    f.docs.resolveAll();
+    ASSERT_TRUE(s->selection()->selectUnofficial());
+    ASSERT_EQ(s->selection()->count(), 1);
+    EXPECT_EQ(s->selection()->itemAt(0)->last(), s->subFile()->lineAt(0));
+    s->selection()->clear(0);
+    ASSERT_TRUE(s->selection()->selectShortcuts());
+    ASSERT_EQ(s->selection()->count(), 1);
+    EXPECT_EQ(s->selection()->itemAt(0)->last(), s->subFile()->lineAt(1));
 }
 
 }  // namespace
