@@ -1410,8 +1410,13 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
         GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
-    const std::string model = root + "/buggy.mpd";
-    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    // The first part, the main item after select all, lies away from the origin.
+    const std::string model = root + "/nest.mpd";
+    const std::string original = withCrLf("0 FILE main.ldr\n0 Nest\n0 Name: main.ldr\n"
+                                          "1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                          "0 FILE sub.ldr\n0 Sub\n0 Name: sub.ldr\n"
+                                          "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
@@ -1441,7 +1446,8 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     const std::string edited = readAll(endState + ".edited");
     const std::string undone = readAll(endState);
     ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
-    EXPECT_GT(differingLines(edited, original), 1) << "the selection moved to the origin";
+    EXPECT_EQ(differingLines(edited, original), 2) << "both top-level lines moved";
+    EXPECT_NE(edited.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), std::string::npos) << edited;
     EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
