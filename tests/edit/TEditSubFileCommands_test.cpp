@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TEnvDialogLinks.h"
+#include "app/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditFileCommands.h"
@@ -40,6 +41,15 @@ struct AdoptingDocs : zarvo_test::DocFixture {
     TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override {
         files.push_back(std::move(file));
         return files.back()->mainSubFile();
+    }
+    // As the library manager does: a removed subfile is announced.
+    void postDocNotice(const TLDDocNotice& notice) override {
+        DocFixture::postDocNotice(notice);
+        if (notice.kind == dnSubFileRemoved)
+            if (TNotifyHub* hub = notifyHub()) {
+                TLDFileNotification msg(nkSubFileRemoved, {notice.file, nullptr, notice.subFile});
+                hub->post(msg);
+            }
     }
     std::vector<std::unique_ptr<TLDFile>> files;
 };
@@ -123,6 +133,16 @@ TEST(TEditSubFileCommands, DeleteClosesTheSessionAndDropsEntriesThroughItsLines)
     x.dialogs.answers = {qaYes};
     EXPECT_FALSE(commands.removeSubFile(x.main));
     EXPECT_EQ(x.dialogs.messages.back(), "This operation is only available in a MPD file.");
+}
+
+// A subfile taken out of its file by any command leaves no entry behind in other sessions.
+TEST(TEditSubFileCommands, AnyRemovalDropsEntriesThroughTheSubfile) {
+    Fixture x;
+    x.open("\\m\\any.mpd");
+    ASSERT_EQ(x.main->historyCount(), 2);
+    ASSERT_TRUE(x.main->subFile()->file()->removeSubFile(x.wheel));
+    EXPECT_EQ(x.manager->sessionOf(x.wheel), nullptr);
+    EXPECT_EQ(x.main->historyCount(), 1);
 }
 
 // Detaching writes the subfile beside the file and edits the new file in a current session;
