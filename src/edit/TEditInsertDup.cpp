@@ -1,4 +1,5 @@
 // Inserting the working part and duplicating the selection with a placing phase.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,27 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
     for (int i = 0; i < group->count(); ++i)
         if (TLDLineBase* line = group->itemAt(i)->getTarget())
             lines.push_back(line);
+    if (placement && intMode_ == imNested) {
+        // Copies in the nest destination move in the session's space, through their chains.
+        auto moved = std::make_unique<TChangeList>(this, nkChangeTransform);
+        std::vector<const TSelItem*> paths;
+        selection_->collectPaths(paths);
+        std::vector<TLDLineBase*> rest = lines;
+        for (const TSelItem* path : paths) {
+            auto at = std::find(rest.begin(), rest.end(), path->last());
+            if (at == rest.end() || !path->last()->isMovable())
+                continue;
+            rest.erase(at);
+            if (auto item = TLineMatrixMutation::fromChain(*path, *placement, false))
+                moved->addItem(std::move(item));
+        }
+        if (moved->count() > 0) {
+            TLDChangeGroupScope scope(*subFile_->file());
+            moved->redo();
+            group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
+        }
+        lines = rest;
+    }
     if (placement)
         if (auto moved = moveLines(this, lines, *placement))
             group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));

@@ -2,6 +2,7 @@
 // pasted and duplicated lines landing in the destination's space as one undo entry each.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -223,12 +224,17 @@ TEST(TEditNestTarget, PasteAndDuplicateLandInTheDestinationsSpace) {
     Fixture::select(s, {f.wheelRef, f.axleRef, f.brick});
     ASSERT_TRUE(s->duplicateSelection());
     EXPECT_EQ(s->toolMode(), 7);
-    ASSERT_TRUE(s->finishDuplicatePlacement(false, false));
+    // Placed by a quarter turn about the session's X axis: the copy seen at (80, -24, 0)
+    // turns to (80, 0, +-24), which the wheel (at y -24) holds at (80, 24, +-24).
+    TMatrix turn;
+    turn.setRotation(90, 1, 0, 0, true);
+    ASSERT_TRUE(s->finishDuplicatePlacement(false, false, &turn));
     EXPECT_EQ(s->historyCount(), 2);
     ASSERT_EQ(f.wheel->lineCount(), wheelLines + 2);
     TLDLineBase* copy = f.wheel->lineAt(wheelLines + 1);
-    EXPECT_EQ(posOf(copy).x, 80);
-    EXPECT_EQ(posOf(copy).y, 0);
+    EXPECT_NEAR(posOf(copy).x, 80, 1e-9);
+    EXPECT_NEAR(posOf(copy).y, 24, 1e-9);
+    EXPECT_NEAR(std::fabs(posOf(copy).z), 24, 1e-9);
     EXPECT_EQ(copy->text().toUtf8().substr(0, 4), "1 2 ") << copy->text().toUtf8();
 
     ASSERT_TRUE(s->undo());
