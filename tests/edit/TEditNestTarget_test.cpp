@@ -10,6 +10,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyKinds.h"
 #include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -367,6 +368,42 @@ TEST(TEditNestTarget, UnofficialAndShortcutFilters) {
     ASSERT_TRUE(s->selection()->selectShortcuts());
     ASSERT_EQ(s->selection()->count(), 1);
     EXPECT_EQ(s->selection()->itemAt(0)->last(), s->subFile()->lineAt(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The working part inserted in nested mode goes to the destination, placed where the session
+// asked for it; one entry that undo takes back to the bytes.
+TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
+    Fixture f;
+    TEditManager manager;
+    TLDSubFile* part = f.docs.load("\\lib\\parts\\3001.dat", "0 Brick\r\n0 !LDRAW_ORG Part\r\n",
+                                   {lkOffParts, true})->mainSubFile();
+    manager.setWorkPart(part, false);
+    TEditManagerSession* s = f.openModel();
+    TLDFile* file = s->subFile()->file();
+    const std::string before = zarvo_test::savedText(file);
+    s->setIntMode(imNested);
+    Fixture::select(s, {f.wheelRef, f.axleRef});
+    ASSERT_TRUE(s->setNestInsertDestination());
+    const int wheelLines = f.wheel->lineCount();
+    TMatrix at;
+    at.translate(0, -24, 40);
+    ASSERT_TRUE(s->insertWorkPart(&at, nullptr));
+    EXPECT_EQ(s->historyCount(), 1);
+    ASSERT_EQ(f.wheel->lineCount(), wheelLines + 1);
+    TLDLineBase* added = f.wheel->lineAt(wheelLines);
+    TString text;
+    added->getFileText(text);
+    EXPECT_EQ(text.toUtf8().substr(text.toUtf8().size() - 8), "3001.dat") << text.toUtf8();
+    EXPECT_NEAR(posOf(added).y, 0, 1e-9);
+    EXPECT_NEAR(posOf(added).z, 40, 1e-9);
+    ASSERT_EQ(s->selection()->count(), 1);
+    EXPECT_EQ(s->selection()->itemAt(0)->at(0), f.wheelRef);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
 }
 
 }  // namespace
