@@ -407,3 +407,24 @@ TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another session removing a reference on the way to the destination sends new lines back to
+// the session's own subfile.
+TEST(TEditNestTarget, ARemovalInAnotherSessionResetsTheDestination) {
+    Fixture f;
+    TEditManagerSession* s = f.openModel();
+    s->setIntMode(imNested);
+    Fixture::select(s, {f.wheelRef, f.axleRef, f.brick});
+    ASSERT_TRUE(s->setNestInsertDestination());
+    ASSERT_EQ(s->nestInsertPath(), (std::vector<TLDLineBase*>{f.wheelRef, f.axleRef}));
+    TEditManagerSession* wheelSession = f.wheel->session();
+    ASSERT_NE(wheelSession, nullptr);
+    ASSERT_TRUE(wheelSession->selection()->selectLine(f.axleRef, false, 0));
+    ASSERT_TRUE(wheelSession->deleteSelection());
+    EXPECT_EQ(s->nestInsertSubFile(), s->subFile());
+    EXPECT_TRUE(s->nestInsertPath().empty());
+}
+
+}  // namespace
