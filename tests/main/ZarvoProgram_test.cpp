@@ -2107,3 +2107,62 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
         EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
     }
 }
+
+// Select all, nest and end nesting by key, then Shift+C shifts the selection to the origin:
+// the edited document differs and undoing every entry gives the original bytes.
+TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    // The first part, the main item after select all, lies away from the origin.
+    const std::string model = root + "/nest.mpd";
+    const std::string original = withCrLf("0 FILE main.ldr\n0 Nest\n0 Name: main.ldr\n"
+                                          "1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                          "0 FILE sub.ldr\n0 Sub\n0 Name: sub.ldr\n"
+                                          "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.mpd";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
+    ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
+    const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(cy)));
+    std::this_thread::sleep_for(500ms);
+    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"}) {
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        std::this_thread::sleep_for(700ms);
+    }
+    waitForSteadyModel(dpy, win, "zarvo_program_nest_shifted.png", rgb, w, h, 60s);
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    const std::string undone = readAll(endState);
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(differingLines(edited, original), 2) << "both top-level lines moved";
+    EXPECT_NE(edited.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), std::string::npos) << edited;
+    EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
