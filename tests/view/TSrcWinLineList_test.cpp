@@ -14,6 +14,7 @@
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
+#include "view/THotObjects.h"
 
 namespace {
 
@@ -272,4 +273,73 @@ TEST_F(SrcWinList, HiddenRowsAreWrittenInTheHiddenColour) {
                 hiddenRows.push_back(row);
         }
     EXPECT_EQ(hiddenRows, (std::vector<int>{2}));
+}
+
+namespace {
+
+struct FollowingOwner : FakeOwner {
+    bool steps = true, shadow = true, hotSync = true;
+    int hotRow = -5;
+    bool followsSteps() const override { return steps; }
+    bool scrollsToShadow() const override { return shadow; }
+    bool syncsHotLines() const override { return hotSync; }
+    void setHotRow(int row) override { hotRow = row; }
+};
+
+}  // namespace
+
+TEST_F(SrcWinList, StepHotLineAndLoadingNotifications) {
+    FollowingOwner follower;
+    TSrcWinLineList view(&follower, session);
+    view.layout(text, 400, 172, 16, 12, 16, 14);
+    // A step chosen by the user brings its lines into view (step 2: rows 13 to 31).
+    session->setCurStep(1, false);
+    session->setCurStep(2, true);
+    EXPECT_EQ(view.firstVisibleRow(), 13);
+    view.vScroll.scrollTo(0, false, false);
+    session->setCurStep(1, false);
+    session->setCurStep(2, false);  // not by the user: the view stays
+    EXPECT_EQ(view.firstVisibleRow(), 0);
+
+    // The hot line's row among the visible rows of the tree.
+    THotObjFactory* before = hotObjFactory();
+    TViewHotObjFactory::installed();
+    THotPath path{view.getRow(5)->line};
+    session->setHotFromPath(path);
+    EXPECT_EQ(follower.hotRow, 5);
+    EXPECT_EQ(view.pendingPath(), path);
+    view.vScroll.scrollTo(20, false, false);
+    session->setHotFromPath(THotPath{view.getRow(2)->line});
+    EXPECT_EQ(follower.hotRow, 2);  // visible rows are rows of the tree, not of the page
+    TGuiMouseEvent e;
+    view.toggleRow(1, &e);
+    const THotPath inner{view.getRow(1)->line, view.getRow(3)->line};
+    session->setHotFromPath(inner);
+    EXPECT_EQ(follower.hotRow, 3);
+    session->setHotFromPath(path);
+    view.toggleRow(1, &e);  // closed: the inner path names no visible row
+    session->setHotFromPath(inner);
+    EXPECT_EQ(follower.hotRow, -1);
+    session->setActiveHotObject(nullptr);
+    setHotObjFactory(before);
+
+    // Every finished load rebuilds the rows and is counted.
+    for (int i = 0; i < 2; ++i) {
+        TSessionNotice notice;
+        notice.session = session;
+        TSessionNotification msg(nkSessionIdle, notice);
+        fx.hub.post(msg);
+    }
+    EXPECT_EQ(view.shadowScrollDone(), 2);
+    EXPECT_TRUE(view.rowsDirty);
+}
+
+TEST_F(SrcWinList, OpeningAStepLineMakesItsStepCurrent) {
+    session->setCurStep(1, false);
+    TGuiMouseEvent e;
+    ASSERT_TRUE(list->openRow(12, e));  // the STEP ending step 1
+    EXPECT_EQ(session->getCurStep(), 1);
+    ASSERT_TRUE(list->openRow(31, e));  // the last line, in step 2 (not a step line)
+    EXPECT_EQ(session->getCurStep(), 1);
+    EXPECT_FALSE(list->openRow(40, e));
 }
