@@ -65,9 +65,8 @@ bool TSrcWinLineList::insertSide(TLDLineTree* node, int y, int& side) {
 bool TSrcWinLineList::canTarget(TLDLineTree* node) {
     if (!session_ || !node || !node->line)
         return false;
-    if (node->isShownHidden(visibilityStamp(), session_->subFile()))
-        return false;
-    if (!node->line->isSceneItem() && node->line->getTextState() != tsParsed)
+    // Lines in use that are not hidden.
+    if (node->line->getTextState() != tsParsed || node->isShownHidden(visibilityStamp(), session_->subFile()))
         return false;
     switch (session_->intMode()) {
     case imNormal:

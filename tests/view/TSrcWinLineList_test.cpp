@@ -343,3 +343,37 @@ TEST_F(SrcWinList, OpeningAStepLineMakesItsStepCurrent) {
     EXPECT_EQ(session->getCurStep(), 1);
     EXPECT_FALSE(list->openRow(40, e));
 }
+
+TEST(SrcWinListShadow, TheFirstFinishedLoadScrollsToTheShadowContentOnce) {
+    zarvo_test::EditFixture fx;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "0 // line " + std::to_string(i) + "\n";
+    zarvo_test::DocOptions options;
+    options.shadow = "0 // shadow\n0 // more\n";
+    TLDFile* file = fx.docs.load("\\tmp\\s.ldr", text, options);
+    TLDSubFile* sub = file->mainSubFile();
+    if (sub->countShadowLines() == 0 || sub->getShadowLine(0)->getSubFile() != sub)
+        GTEST_SKIP() << "the fixture puts the shadow content elsewhere";
+    fx.sessions.push_back(std::make_unique<TEditManagerSession>(sub));
+    TEditManagerSession* session = fx.sessions.back().get();
+    struct ShadowOwner : FakeOwner {
+        bool scrollsToShadow() const override { return true; }
+    } owner;
+    TSrcWinLineList view(&owner, session);
+    view.layout(TRect(0, 0, 400, 92), 400, 92, 16, 12, 16, 14);  // five rows
+    auto loaded = [&] {
+        TSessionNotice notice;
+        notice.session = session;
+        TSessionNotification msg(nkSessionIdle, notice);
+        fx.hub.post(msg);
+    };
+    loaded();
+    const int shadowRow = view.rowIndexOf(TSrcWinLineView::childFor(view.rows.root.get(), sub->getShadowLine(0)));
+    ASSERT_GT(shadowRow, 5);
+    EXPECT_EQ(view.firstVisibleRow(), std::min(shadowRow, view.rowCount() - 5));
+    view.scrollToRow(0);
+    loaded();
+    EXPECT_EQ(view.firstVisibleRow(), 0);
+    EXPECT_EQ(view.shadowScrollDone(), 2);
+}
