@@ -386,9 +386,12 @@ void TSrcWinLineList::onNotify(TAppNotification* msg) {
     }
     switch (kind) {
     case nkSubFileFlags:
+        // The visibility bits changed without a new hide revision: cached answers go too.
         if (!rowsDirty)
-            for (TLDLineTree* node : rows.items)
+            for (TLDLineTree* node : rows.items) {
                 node->textWidth = -1;
+                node->hiddenKey = -2;
+            }
         refresh();
         return;
     case nkHiddenLines:
