@@ -169,16 +169,14 @@ void TSrcWinLineList::addPaths(const std::vector<TLinePath>& paths, bool keep, b
     sel->recount();
     TSelItem* main = sel->mainItem();
     const TLDLineBase* oldMain = main ? main->line() : nullptr;
-    const int oldTotal = sel->totalLines();
     if (!keep)
         sel->removeItems(false);
-    for (const TLinePath& p : paths)
-        sel->addChainCopy(chainOf(p), true, false);
+    for (size_t i = 0; i < paths.size(); ++i)
+        sel->addChainCopy(chainOf(paths[i]), true, i + 1 == paths.size());
     if (makeMain && !paths.empty()) {
         sel->recount();
         sel->setMainByLine(chainOf(paths.back()));
     }
-    (void)oldTotal;
     sel->afterChange(oldMain, keep ? srAdded : srReplaced, true);
 }
 
@@ -190,7 +188,7 @@ void TSrcWinLineList::removePaths(const std::vector<TLinePath>& paths) {
     bool removed = false;
     for (const TLinePath& p : paths)
         if (!p.empty())
-            removed = sel->removeAt(sel->indexOfLine(p.back()), false) || removed;
+            removed = sel->removeAt(sel->indexOfLine(p.back()), true) || removed;
     if (removed)
         sel->afterChange(oldMain, srRemoved, true);
 }
