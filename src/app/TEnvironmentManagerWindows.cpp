@@ -252,6 +252,12 @@ void TEnvironmentManager::drawWindows(TDrawList& list) {
     }
     if (!overlayDrawn)
         editAreaOverlay_->drawOverlay(list, editAreaRect_, clientWidth_, clientHeight_);
+    // A window under the panels flagged again after its own draw in this frame (the panels were
+    // still waiting then, so they were not told) covers them next frame: they are drawn again.
+    if (editAreaOverlay_ && frameRenderMethod() != frameMethodBasic)
+        for (TGuiWidget* w : windows_)
+            if (!w->closing() && w->redrawPending() && w->getLayer() <= layerAbovePanels)
+                editAreaOverlay_->invalidateOverlay(w->bounds());
 }
 
 void TEnvironmentManager::setEditAreaOverlay(std::unique_ptr<TEditAreaOverlay> overlay) {

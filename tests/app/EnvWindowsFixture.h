@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     void drawContent(TDrawList& list) override {
         note("draw");
         list.addRect(TRect(0, 0, 4, 4), TDrawColor{uint8_t(layer_), 0, 0, 255});
+        if (onDraw)
+            onDraw();
     }
     void mouseEvent(TGuiMouseEvent& e) override {
         note("mouse" + std::to_string(e.kind) + "@" + std::to_string(e.topX) + "," + std::to_string(e.topY));
@@ -70,6 +73,7 @@ public:
     int minW = 0, minH = 0;
     int lastTopX = 0, lastTopY = 0;
     std::function<void(TGuiMouseEvent&)> onMouse;
+    std::function<void()> onDraw;
 
 private:
     void note(const std::string& what) { journal_.push_back(name_ + ":" + what); }

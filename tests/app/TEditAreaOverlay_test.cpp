@@ -95,6 +95,39 @@ TEST_F(Overlay, HearsRedrawsOfTheWindowsUnderItAndReloadedColours) {
     EXPECT_EQ(overlay->refreshes, 1);
 }
 
+// With windows redrawn only when asked, a pane flagged again after its own draw (here by the
+// pane drawn after it) paints over the panels next frame: the overlay hears of it after this
+// frame's panels are drawn. One flagged before its own draw is drawn now, under the panels.
+TEST_F(Overlay, PanesFlaggedAgainDuringAFrameHaveThePanelsDrawnAgain) {
+    TEnvWindowLinks links;
+    links.frameRenderMethod = [] { return int(frameMethodFBO); };
+    env.setWindowLinks(links);
+    env.deleteWindow(edit);
+    envtest::FakeWindow* left = add("left", layerEditWindow, TRect(275, 0, 360, 700));
+    envtest::FakeWindow* right = add("right", layerEditWindow, TRect(635, 0, 365, 700));
+    envtest::FakeWindow* late = add("late", layerEditWindow, TRect(635, 600, 100, 100));
+    left->onDraw = [&] { late->invalidate(); };
+    right->onDraw = [&] { left->invalidate(); };
+    take();
+    overlay->invalidated.clear();
+    TDrawList list;
+    env.drawWindows(list);
+    EXPECT_TRUE(left->redrawPending());
+    EXPECT_FALSE(late->redrawPending());
+    std::vector<TRect> after;
+    for (const TRect& r : overlay->invalidated)
+        if (r == left->bounds())
+            after.push_back(r);
+    EXPECT_EQ(after.size(), 2u) << "once when flagged, once after the overlay was drawn";
+    // A frame without new flags tells the overlay nothing more.
+    left->onDraw = nullptr;
+    right->onDraw = nullptr;
+    overlay->invalidated.clear();
+    TDrawList next;
+    env.drawWindows(next);
+    EXPECT_TRUE(overlay->invalidated.empty());
+}
+
 TEST_F(Overlay, SeesTheMouseOverTheEditingAreaFirst) {
     const auto pos = [](const std::vector<std::string>& j, const std::string& what) {
         return size_t(std::find(j.begin(), j.end(), what) - j.begin());

@@ -1144,8 +1144,10 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     mkdir((root + "/config/zarvo/config").c_str(), 0777);
     zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
                            "[envMan]\neditLayout=[quad 260 270 [win] [win] [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
-    // A small model keeps this start short.
-    const std::string model = data + "/models/1180-1 - Space Port Moon Buggy.mpd";
+    // A small model keeps this start short; its short file name keeps the collapsed session
+    // toolbar clear of the stepping panel.
+    const std::string model = root + "/buggy.mpd";
+    zarvo_test::writeBytes(model, readAll(data + "/models/1180-1 - Space Port Moon Buggy.mpd"));
     Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
     ASSERT_GT(child.pid, 0);
@@ -1174,6 +1176,20 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
         EXPECT_GT(long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3])) * 20, area)
             << "a pane at " << q[0] << "," << q[1] << " shows no model";
     }
+    // The editing area's panels stand over the panes as over a single view: the stepping panel
+    // in its top-left corner, the collapsed session toolbar in its top-right one (light frames
+    // and text on the background).
+    auto lightPixels = [&](int qx0, int qy0, int qx1, int qy1) {
+        int n = 0;
+        for (int y = qy0; y <= qy1; ++y)
+            for (int x = qx0; x <= qx1; ++x) {
+                const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+                n += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(lightPixels(a.x0 + 5, a.y0 + 5, a.x0 + 120, a.y0 + 45), 150) << "no stepping panel at the top left";
+    EXPECT_GT(lightPixels(a.x1 - 120, a.y0 + 5, a.x1 - 5, a.y0 + 45), 150) << "no session toolbar at the top right";
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
 }
@@ -1938,11 +1954,16 @@ struct ColourBlob {
     int cy() const { return count ? int(sy / count) : -1; }
 };
 
+// The area's panels are left out: the stepping panel and the session toolbar along its top
+// (their bluish fill would pull a blue blob up), the document info icon in its bottom-right
+// corner.
 template <typename Is>
 ColourBlob blobOf(const std::vector<unsigned char>& rgb, int w, int h, const EditAreaPicture& area, Is is) {
     ColourBlob b;
-    for (int y = area.y0; y <= area.y1 && y < h; ++y)
+    for (int y = area.y0 + 43; y <= area.y1 && y < h; ++y)
         for (int x = area.x0; x <= area.x1 && x < w; ++x) {
+            if (x >= area.x1 - 42 && y >= area.y1 - 42)
+                continue;
             const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
             if (!area.differs(p) || !is(int(p[0]), int(p[1]), int(p[2])))  // the background is bluish too
                 continue;
