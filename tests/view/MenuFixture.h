@@ -40,8 +40,10 @@ protected:
     }
     ~MenuTest() override { setEnvironmentManager(nullptr); }
 
-    void post(int kind) {
-        TSessionNotification msg(kind, TSessionNotice{});
+    void post(int kind) { postAs<TSessionNotification, TSessionNotice>(kind); }
+    template <class Notification, class Notice>
+    void postAs(int kind) {
+        Notification msg(kind, Notice{});
         f.hub.post(msg);
     }
     TEditManagerSession* openSession() {
