@@ -365,7 +365,8 @@ public:
     void onNotify(TAppNotification* msg) override;
 
     // ---- groups and hidden lines
-    // The grouping layer (1..32) whose groups act as groups while editing.
+    // The grouping layer (1..32) whose groups act as groups while editing; 0 switches grouping
+    // off. A change posts kind 76.
     int activeGroupLayer() const { return activeGroupLayer_; }
     void setActiveGroupLayer(int layer);
     THideList* hideList() const { return hideList_.get(); }

@@ -382,11 +382,13 @@ bool TEditSelection::dropLinesAfterStep() {
 // ---------------------------------------------------------------- the session's part
 
 void TEditManagerSession::setActiveGroupLayer(int layer) {
-    if (layer < 1 || layer > 32 || layer == activeGroupLayer_)
+    // Layer 0 switches grouping off.
+    if (layer < 0 || layer > 32 || layer == activeGroupLayer_)
         return;
     activeGroupLayer_ = layer;
     if (TGroupManager* gm = groupManager())
         gm->bump();
+    postSessionKind(nkSessionNotice76, layer);
 }
 
 bool TEditManagerSession::moveSelectionToStep(int step) {

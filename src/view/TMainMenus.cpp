@@ -18,7 +18,10 @@
 #include "gui/TMenuBarManager.h"
 #include "view/TEditWindowActions.h"
 #include "view/TEditorView.h"
+#include "view/TBinScriptMenus.h"
+#include "view/TEditMenus.h"
 #include "view/TMenuChoiceEntries.h"
+#include "view/TPrefsMenus.h"
 
 // ---- helpers
 
@@ -215,6 +218,11 @@ TPartEditPrefsMenu::TPartEditPrefsMenu(TGuiMenuBase* parent)
                       {"edit_flipAllowPartEdit", "edit_flipShadowSyncDescr", "edit_flipShadowAddAuthor",
                        "edit_flipShadowAddLicense"}) {}
 
+void TGuiPrefsMenu::fillChildren() {
+    addChild(templateMenu = new TGuiTemplateMenu(this));
+    TActionListMenu::fillChildren();
+}
+
 TGuiPrefsMenu::TGuiPrefsMenu(TGuiMenuBase* parent)
     : TActionListMenu(parent, 29,
                       {"envMan_flipUseAbsFileNameInTitleBar", "envMan_flipHideMainTitleBar", "envMan_flipLockDocking",
@@ -231,51 +239,6 @@ int TActionListMenu::maxVisibleRows() const {
     return allRows(const_cast<TActionListMenu*>(this));
 }
 
-namespace {
-struct ListMenuRow {
-    int group;
-    int maxRows;
-    std::vector<const char*> rows;
-};
-const ListMenuRow listMenus[] = {
-    {14, 16, {"editSes_selAll", "editSes_selNone", "editSes_selInvert", "|", "editSes_selWorkCol", "editSes_selWorkPart",
-              "editSes_selWorkPartAndCol", "|", "editSes_selSameCol", "editSes_selSamePart", "editSes_selSamePartAndCol",
-              "|", "editSes_selSameSteps", "editSes_selInStep", "editSes_selNotInStep", "editSes_selLimitToStep", "|",
-              "editSes_selAlias", "editSes_selShortCut", "editSes_selMoved", "editSes_selPhCol", "editSes_selMissing",
-              "|", "editSes_selOffLib", "editSes_selUnoffLib", "editSes_selUnoff"}},
-    {16, 20, {"editSes_grpNewFromSel", "editSes_grpAddSel2Grp", "editSes_grpEndIntoSel", "editSes_grpEndAll", "|",
-              "editSes_grpUseSelCen", "editSes_grpClrSelCen", "|", "editSes_grpUpdAuto", "editSes_grpClrAuto", "|",
-              "editSes_grpDelMetas", "editSes_grpUpdGIDs", "editSes_grpUpdGIDsRec"}},
-    {17, 20, {"editSes_hideSel", "editSes_hideUndo", "editSes_hideUndoAll", "editSes_hideShowSel"}},
-    {18, 20, {"editSes_nestExclSel", "editSes_nestInclSel", "editSes_nestExclDyn", "editSes_nestExclClr"}},
-    {19, 20, {"editWin_flipSelInfoEnabled", "editWin_flipSelInfoLen", "editWin_flipSelInfoAngle",
-              "editWin_flipSelInfoTriAngles", "editWin_flipSelInfoRel", "editWin_flipSelInfoLoop", "|",
-              "editWin_selInfoSetOri"}},
-    {37, 20, {"#2D", "editWin_viewAngleLeft", "editWin_viewAngleRight", "editWin_viewAngleFront", "editWin_viewAngleBack",
-              "editWin_viewAngleTop", "editWin_viewAngleBottom", "#3D", "editWin_viewAngleLeft3D",
-              "editWin_viewAngleRight3D"}},
-    {11, 20, {"editWin_viewSplitHor", "editWin_viewSplitVer", "editWin_viewSplitQuad", "editWin_viewSplitRemove",
-              "editWin_viewSplitRemoveAll", "editWin_viewSplitSwapFull"}},
-    {27, 0, {"#Files", "ldraw_searchLocsDlg", "ldraw_configFilesDlg", "ldraw_templateLocsDlg", "ldraw_flipReportMissing",
-             "#Colors", "ldraw_flipCalcDither", "ldraw_flipCalcTrans", "#Part prepping", "ldraw_flipBFC",
-             "ldraw_toggleVertexProcessingMode", "ldraw_flipUseTextures", "ldraw_flipIseShadowFiles", "#Edges",
-             "ldraw_toggleEdges", "ldraw_toggleConEdges", "ldraw_toggleConEdgesMethod", "ldraw_flipUseStaticEdgeCol",
-             "#Rendering", "ldraw_flipLighting", "ldraw_toggleTransMethod", "ldraw_flipDoTwoSidedTrans",
-             "ldraw_toggleSelIndicationMethod", "ldraw_toggleAAKind"}},
-    {28, 20, {"renMan_flipUseVBO", "renMan_toggleFrameRenderMethod", "renMan_toggleMSAASampleCnt",
-              "renMan_flipGlobalHotTracking"}},
-    {33, 20, {"edit_animationDefFPS"}},
-    {32, 20, {"scriptMan_showConsole", "cfg_toggleLogLevel"}},
-};
-}  // namespace
-
-TActionListMenu* newListMenu(TGuiMenuBase* parent, int group) {
-    for (const ListMenuRow& row : listMenus)
-        if (row.group == group)
-            return new TActionListMenu(parent, group, row.rows, row.maxRows);
-    return new TActionListMenu(parent, group, {});
-}
-
 TEditViewsMenu::TEditViewsMenu(TGuiMenuBase* parent)
     : TActionListMenu(parent, 23,
                       {"editWin_flipPerspective", "editWin_toggleRotCtrl", "editWin_viewSelCenter", "editWin_viewFitModel",
@@ -286,10 +249,10 @@ void TEditViewsMenu::fillChildren() {
     for (int i = 0; i < 3; ++i)
         addChild(new TPinModeChoiceEntry(this, i));
     addLine(this);
-    addChild(new TEditPlaneMenu(this));
-    addChild(newListMenu(this, 37));
-    addChild(newListMenu(this, 11));
-    addChild(new TViewExportMenu(this));
+    addChild(editPlaneMenu = new TEditPlaneMenu(this));
+    addChild(viewAngleMenu = new TViewAngleMenu(this));
+    addChild(viewSplitMenu = new TViewSplitMenu(this));
+    addChild(exportMenu = new TViewExportMenu(this));
 }
 
 TEditSelectionMenu::TEditSelectionMenu(TGuiMenuBase* parent)
@@ -304,17 +267,19 @@ void TEditSelectionMenu::fillChildren() {
     addChild(new TSelCenterMenu(this));
     addChild(new TStepMenu(this, false));
     addChild(new TReorganizeMenu(this));
-    for (int group : {16, 17, 18, 19})
-        addChild(newListMenu(this, group));
+    addChild(new TEditGroupingMenu(this));
+    addChild(new TEditGhostingMenu(this));
+    addChild(new TEditNestExclMenu(this));
+    addChild(new TEditSelInfoMenu(this));
 }
 
 void TPrefsRootMenu::fillChildren() {
-    addChild(newListMenu(this, 27));
-    addChild(newListMenu(this, 28));
-    addChild(new TEditPrefsMenu(this));
-    addChild(newListMenu(this, 33));
-    addChild(newListMenu(this, 32));
-    addChild(new TGuiPrefsMenu(this));
+    addChild(ldrawMenu = new TPrefsMenu(this));
+    addChild(openGLMenu = new TOpenGLPrefsMenu(this));
+    addChild(editingMenu = new TEditPrefsMenu(this));
+    addChild(new TAnimationPrefsMenu(this));
+    addChild(new TSystemPrefsMenu(this));
+    addChild(guiMenu = new TGuiPrefsMenu(this));
 }
 
 void TEditPlaneMenu::fillChildren() {
@@ -345,6 +310,7 @@ void TInteractionMenu::fillChildren() {
     addItem(this, "editSes_setNestInsDst");
     addItem(this, "editSes_modeEndNest");
     addLine(this);
+    addChild(new TSelectAnimMenu(this));
     addItem(this, "editSes_modeEndAni");
 }
 
@@ -440,11 +406,12 @@ void TEditMenu::fillChildren() {
     for (const char* id : {"editSes_editCut", "editSes_editCopy", "editSes_editPaste"})
         addItem(this, id);
     addLine(this);
-    addChild(newListMenu(this, 14));
+    addChild(selectMenu = new TEditSelectMenu(this));
     addChild(selectionMenu = new TEditSelectionMenu(this));
     addChild(steppingMenu = new TStepMenu(this, true));
-    for (int group : {16, 17, 18})
-        addChild(newListMenu(this, group));
+    addChild(new TEditGroupingMenu(this));
+    addChild(new TEditGhostingMenu(this));
+    addChild(new TEditNestExclMenu(this));
 }
 
 void TMainMenu::fillChildren() {
@@ -452,7 +419,10 @@ void TMainMenu::fillChildren() {
     addChild(sessionMenu = new TModelMenu(this));
     addChild(viewMenu = new TViewMenu(this));
     addChild(editMenu = new TEditMenu(this));
+    addChild(scriptsMenu = new TGlobalLocalMenu(this));
     addLine(this);
+    addChild(colorBinMenu = new TColorBinMenu(this));
+    addChild(partBinMenu = new TPartBinFilterMenu(this));
     addChild(sourceMenu = new TSrcWinMenu(this));
     addLine(this);
     addChild(prefsMenu = new TPrefsRootMenu(this));

@@ -241,6 +241,7 @@ class TEditMenu : public TGuiSubMenu {
 public:
     explicit TEditMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 24) {}
     void fillChildren() override;
+    TGuiMenuBase* selectMenu = nullptr;
     TGuiMenuBase* selectionMenu = nullptr;
     TGuiMenuBase* steppingMenu = nullptr;
 };
@@ -265,6 +266,10 @@ class TEditViewsMenu : public TActionListMenu {
 public:
     explicit TEditViewsMenu(TGuiMenuBase* parent);
     void fillChildren() override;
+    TGuiMenuBase* editPlaneMenu = nullptr;
+    TGuiMenuBase* viewAngleMenu = nullptr;
+    TGuiMenuBase* viewSplitMenu = nullptr;
+    TGuiMenuBase* exportMenu = nullptr;
 };
 
 class TEditSelectionMenu : public TActionListMenu {
@@ -277,10 +282,11 @@ class TPrefsRootMenu : public TGuiSubMenu {
 public:
     explicit TPrefsRootMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 34) {}
     void fillChildren() override;
+    TGuiMenuBase* ldrawMenu = nullptr;
+    TGuiMenuBase* openGLMenu = nullptr;
+    TGuiMenuBase* editingMenu = nullptr;
+    TGuiMenuBase* guiMenu = nullptr;
 };
-
-// A fixed action list of one group, as the table in TMainMenus.cpp gives it.
-TActionListMenu* newListMenu(TGuiMenuBase* parent, int group);
 
 class TSessionSettingsMenu : public TActionListMenu {
 public:
@@ -338,9 +344,12 @@ public:
     explicit TPartEditPrefsMenu(TGuiMenuBase* parent);
 };
 
+// The GUI Template submenu, then the GUI options; every row at once.
 class TGuiPrefsMenu : public TActionListMenu {
 public:
     explicit TGuiPrefsMenu(TGuiMenuBase* parent);
+    void fillChildren() override;
+    TGuiMenuBase* templateMenu = nullptr;
 };
 
 // The root of the menu tree (group 0, "Main menu").
@@ -353,6 +362,9 @@ public:
     TGuiMenuBase* sessionMenu = nullptr;
     TGuiMenuBase* viewMenu = nullptr;
     TGuiMenuBase* editMenu = nullptr;
+    TGuiMenuBase* colorBinMenu = nullptr;
+    TGuiMenuBase* partBinMenu = nullptr;
     TGuiMenuBase* sourceMenu = nullptr;
     TGuiMenuBase* prefsMenu = nullptr;
+    TGuiMenuBase* scriptsMenu = nullptr;
 };

@@ -2187,3 +2187,96 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// From the main menu to the Preferences menu, its LDraw options (every row without a scroll
+// bar) and the Edit menu, by clicks on their rows.
+TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menus";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_prefs_start.png", w, h);
+    } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
+
+    auto click = [&](int x, int y) {
+        xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(300ms);
+        xdotool(display, "click 1");
+        std::this_thread::sleep_for(1500ms);
+    };
+    // The menu window under its caption band ("menu_capBG"): top-left corner, height, rows.
+    struct MenuShot {
+        ColourBox caption;
+        int height = 0;
+    };
+    auto shoot = [&](const char* file) {
+        rgb = photograph(dpy, win, file, w, h);
+        MenuShot shot;
+        shot.caption = colourBox(rgb, w, h, 0, 38, 140);
+        if (shot.caption.count == 0)
+            return shot;
+        // Down the window's white frame ("menu_border") left of the caption band.
+        const int x = shot.caption.x0 - 1;
+        int y = shot.caption.y0;
+        while (y < h) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
+                break;
+            ++y;
+        }
+        shot.height = y - shot.caption.y0 + 1;  // from the frame line above the band
+        return shot;
+    };
+    // Row i's middle for a window of `rows` rows: content from 37, rows a pitch apart.
+    auto rowY = [](const MenuShot& s, int rows, int i) {
+        const int pitch = (s.height - 38) / rows;
+        return s.caption.y0 + 37 + i * pitch + pitch / 2 - 2;
+    };
+
+    click(20, 17);  // the bar's first title: the File menu
+    MenuShot file = shoot("zarvo_program_prefs_file.png");
+    ASSERT_GT(file.caption.count, 100) << "no file menu after a click on the bar";
+    click(file.caption.x0 + 14, (file.caption.y0 + file.caption.y1) / 2);  // its home button
+    MenuShot main = shoot("zarvo_program_prefs_main.png");
+    ASSERT_GT(main.caption.count, 100) << "no main menu after the home button";
+    // File, Session, View, Edit, Scripts, line, Color bin, Part bin, Source, line, Preferences, About.
+    const int pitch = (main.height - 38) / 12;
+    ASSERT_GE(pitch, 12);
+    click(main.caption.x0 + 40, rowY(main, 12, 10));
+    MenuShot prefs = shoot("zarvo_program_menu_prefs.png");
+    ASSERT_GT(prefs.caption.count, 100) << "no Preferences menu";
+    EXPECT_NEAR(prefs.height, 6 * pitch + 38, 3);
+
+    click(prefs.caption.x0 + 40, rowY(prefs, 6, 0));
+    MenuShot ldraw = shoot("zarvo_program_menu_ldraw.png");
+    ASSERT_GT(ldraw.caption.count, 100) << "no LDraw menu";
+    // Every option row, or as many as the 800 x 600 canvas holds (the window then scrolls).
+    EXPECT_GE(ldraw.height, 20 * pitch + 38);
+    EXPECT_LE(ldraw.caption.y0 + ldraw.height, h);
+
+    click(ldraw.caption.x0 + 14, (ldraw.caption.y0 + ldraw.caption.y1) / 2);
+    main = shoot("zarvo_program_prefs_main2.png");
+    click(main.caption.x0 + 40, rowY(main, 12, 3));
+    MenuShot edit = shoot("zarvo_program_menu_edit.png");
+    ASSERT_GT(edit.caption.count, 100) << "no Edit menu";
+    EXPECT_NEAR(edit.height, 15 * pitch + 38, 3);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}

@@ -89,9 +89,10 @@ protected:
 TEST_F(MainMenus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     TMainMenu main;
     EXPECT_EQ(caption(&main), "Main menu");
-    EXPECT_EQ(captions(&main), (std::vector<std::string>{"File", "Session", "View", "Edit", "--", "Source", "--",
-                                                         "Preferences", "misc_aboutDlg"}));
-    EXPECT_FALSE(main.child(8)->isEnabled());
+    EXPECT_EQ(captions(&main),
+              (std::vector<std::string>{"File", "Session", "View", "Edit", "Scripts", "--", "Color bin", "Part bin",
+                                        "Source", "--", "Preferences", "misc_aboutDlg"}));
+    EXPECT_FALSE(main.child(11)->isEnabled());
 
     auto* file = static_cast<TFileMenu*>(main.fileMenu);
     const std::vector<std::string> rows = captions(file);

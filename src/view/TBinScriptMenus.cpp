@@ -1,0 +1,101 @@
+#include "view/TBinScriptMenus.h"
+
+#include "app/TAppNotification.h"
+#include "app/TNotifyKinds.h"
+#include "edit/TEditManager.h"
+
+using namespace mainmenus;
+
+TPartBinFilterMenu::TPartBinFilterMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 26,
+                      {"partBinWin_new", "partBinWin_close", "partBinWin_selFind", "partBinWin_export", "|",
+                       "partBinWin_cellsInc", "partBinWin_cellsDec", "partBinWin_flipUnOffLbl", "#Filter",
+                       "partBinWin_filterOpen", "partBinWin_filterClearCur", "partBinWin_filterClearAll",
+                       "partBinWin_filterUse4All", "#Favorites", "partBin_favAdd", "partBin_favDel", "partBin_favClear",
+                       "#History", "partBin_hisClear", "#Rotation", "partBinWin_rotateResetCur",
+                       "partBinWin_rotateResetAll", "partBinWin_rotateUseForAll", "partBinWin_rotateSetAsDef"},
+                      0) {
+    subscribe(nkPartBinState);
+}
+
+void TPartBinFilterMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    if (glReady())
+        relayoutWindows(this);
+}
+
+TColorBinMenu::TColorBinMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 25,
+                      {"colBinWin_new", "colBinWin_close", "#Favorites", "colBin_favAdd", "colBin_favRemove",
+                       "colBin_favClear", "#History", "colBin_hisClear"}) {
+    subscribe(nkColorBinState);
+}
+
+void TColorBinMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    if (glReady())
+        relayoutWindows(this);
+}
+
+// ---- scripts
+
+TString scriptMenuCaption(const TString& path) {
+    int sep = -1;
+    int dot = -1;
+    for (int i = 0; i < path.length(); ++i) {
+        if (path[i] == u'/' || path[i] == u'\\')
+            sep = i;
+        else if (path[i] == u'.')
+            dot = i;
+    }
+    if (dot < 0)
+        return path.mid(sep + 1);
+    if (dot < sep)
+        return TString();
+    return path.mid(sep + 1, dot - sep - 1);
+}
+
+TGlobalLocalMenu::TGlobalLocalMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 40) {
+    subscribe(nkScriptEnvAdded);
+    subscribe(nkScriptEnvRemoved);
+}
+
+void TGlobalLocalMenu::fillChildren() {
+    // No script environments exist yet: the console command alone.
+    clearChildren(0);
+    addItem(this, "scriptMan_showConsole");
+}
+
+void TGlobalLocalMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    // Flagged without a GL context too: the next build follows the scripts.
+    setChildrenDirty();
+    if (glReady())
+        relayoutWindows(this);
+}
+
+// ---- animation selection
+
+TSelectAnimMenu::TSelectAnimMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 38) {
+    subscribe(nkCurrentSession);
+    subscribe(nkSessionClosed);
+    subscribe(nkAnimationAdded);
+    subscribe(nkPlaybackTimer);
+    subscribe(nkCurrentAnimation);
+}
+
+void TSelectAnimMenu::fillChildren() {
+    clearChildren(0);
+    TEditManager* manager = editManager();
+    if (!manager || !manager->currentSession())
+        return;
+    // No animation exists without scripts: the single "none" row.
+    addChild(new TSetActiveAnimMenuItem(this));
+}
+
+void TSelectAnimMenu::onNotify(TAppNotification* msg) {
+    if (msg->kind() != nkCurrentAnimation)
+        setChildrenDirty();
+    if (glReady())
+        relayoutWindows(this);
+}

@@ -1,0 +1,62 @@
+// The part-bin and colour-bin menus of the main menu, the Scripts menu and the animation
+// selection menu. Until scripts can be loaded, the Scripts menu holds the console command and
+// the animation menu offers "none".
+//
+// GUI thread only.
+#pragma once
+
+#include "app/TNotifyHub.h"
+#include "gui/TGuiMenuBase.h"
+#include "view/TMainMenus.h"
+
+// "Part bin": every row at once; open windows redraw when the part bin's state changes.
+class TPartBinFilterMenu : public TActionListMenu, public TNotifyClient {
+public:
+    explicit TPartBinFilterMenu(TGuiMenuBase* parent);
+    void onNotify(TAppNotification* msg) override;
+};
+
+// "Color bin": open windows redraw when the colour bin's state changes.
+class TColorBinMenu : public TActionListMenu, public TNotifyClient {
+public:
+    explicit TColorBinMenu(TGuiMenuBase* parent);
+    void onNotify(TAppNotification* msg) override;
+};
+
+// The caption of a script's menu: the file name of its path without folder ("/" or "\") and
+// extension; everything after the last separator when there is no extension.
+TString scriptMenuCaption(const TString& path);
+
+// "Scripts": the console command, then the global and the session scripts under the captions
+// "Global" and "Local" when there are any. Rebuilt when a script environment comes or goes.
+class TGlobalLocalMenu : public TGuiSubMenu, public TNotifyClient {
+public:
+    explicit TGlobalLocalMenu(TGuiMenuBase* parent);
+    bool childrenValid() const override { return false; }
+    void fillChildren() override;
+    void onNotify(TAppNotification* msg) override;
+};
+
+// An animation to make current; without one, the "none" row shown when no animation exists.
+class TSetActiveAnimMenuItem : public TGuiMenuChoice {
+public:
+    explicit TSetActiveAnimMenuItem(TGuiMenuBase* parent) : TGuiMenuChoice(parent) {}
+    TString getCaption() const override { return TString("none"); }
+    TString getHint() const override { return TString("There is no animation available for the current session."); }
+    bool isEnabled() const override { return false; }
+    bool closesMenu() const override { return true; }
+    bool isCurrent() const override { return true; }
+    void select() override {}
+};
+
+// "Select animation": empty without a current session; the session's and the global
+// animations, or the single "none" row.
+class TSelectAnimMenu : public TGuiSubMenu, public TNotifyClient {
+public:
+    explicit TSelectAnimMenu(TGuiMenuBase* parent);
+    bool childrenValid() const override { return false; }
+    void fillChildren() override;
+    TString getCaption() const override { return TString("Select animation"); }
+    TString getHint() const override { return TString("Select the active/current animation."); }
+    void onNotify(TAppNotification* msg) override;
+};

@@ -1,0 +1,88 @@
+// The bin menus, the Scripts menu and the animation selection menu.
+#include "view/TBinScriptMenus.h"
+
+#include <memory>
+
+#include "gui/TGuiDrawHelpers.h"
+#include "render/TRenderColors.h"
+#include "view/MenuFixture.h"
+
+using namespace menutest;
+
+namespace {
+class BinScriptMenus : public MenuTest {};
+}  // namespace
+
+TEST_F(BinScriptMenus, BinMenusHoldTheirRowsAndThePartBinMenuNeverScrolls) {
+    TPartBinFilterMenu parts(nullptr);
+    const std::vector<std::string> rows = captions(&parts);
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[0], "partBinWin_new");
+    EXPECT_EQ(rows[4], "--");
+    EXPECT_EQ(rows[8], "--Filter");
+    EXPECT_EQ(rows[13], "--Favorites");
+    EXPECT_EQ(rows[17], "--History");
+    EXPECT_EQ(rows[19], "--Rotation");
+    EXPECT_EQ(rows[23], "partBinWin_rotateSetAsDef");
+    EXPECT_EQ(parts.maxVisibleRows(), 24);
+    EXPECT_EQ(caption(&parts), "Part bin");
+
+    TColorBinMenu colors(nullptr);
+    EXPECT_EQ(captions(&colors),
+              (std::vector<std::string>{"colBinWin_new", "colBinWin_close", "--Favorites", "colBin_favAdd",
+                                        "colBin_favRemove", "colBin_favClear", "--History", "colBin_hisClear"}));
+    EXPECT_EQ(colors.maxVisibleRows(), 20);
+    EXPECT_EQ(caption(&colors), "Color bin");
+
+    // A bin change redraws; the entries stay.
+    TGuiMenuBase* first = parts.child(0);
+    postAs<TPartBinNotification, TPartBinNotice>(nkPartBinState);
+    postAs<TColorBinNotification, TColorBinNotice>(nkColorBinState);
+    EXPECT_EQ(parts.child(0), first);
+    EXPECT_EQ(parts.childCount(), 24);
+}
+
+TEST_F(BinScriptMenus, ScriptsMenuShowsTheConsoleCommandOnlyWithoutScripts) {
+    TGlobalLocalMenu scripts(nullptr);
+    EXPECT_EQ(caption(&scripts), "Scripts");
+    EXPECT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole"}));
+    postAs<TScriptNotification, TScriptNotice>(nkScriptEnvAdded);
+    EXPECT_TRUE(scripts.childrenDirty());
+    EXPECT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole"}));
+}
+
+TEST_F(BinScriptMenus, ScriptMenuCaptionIsTheFileNameWithoutFolderAndExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\scripts\\gears.lua", "gears"},
+        {"/home/u/scripts/gears.lua", "gears"},
+        {"\\a/b\\s10.lua", "s10"},
+        {"scripts/noext", "noext"},
+        {"my.dir/noext", ""},
+        {"plain.lua", "plain"},
+        {"two.dots.lua", "two.dots"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scriptMenuCaption(TString(c.first)).toUtf8(), c.second) << c.first;
+}
+
+TEST_F(BinScriptMenus, AnimationMenuIsEmptyWithoutASessionAndOffersNoneWithOne) {
+    TSelectAnimMenu menu(nullptr);
+    EXPECT_EQ(caption(&menu), "Select animation");
+    EXPECT_EQ(menu.getHint().toUtf8(), "Select the active/current animation.");
+    EXPECT_EQ(menu.childCount(), 0);
+
+    openSession();
+    ASSERT_EQ(menu.childCount(), 1);
+    TGuiMenuBase* none = menu.child(0);
+    EXPECT_EQ(caption(none), "none");
+    EXPECT_EQ(none->getHint().toUtf8(), "There is no animation available for the current session.");
+    EXPECT_FALSE(none->isEnabled());
+    EXPECT_FALSE(none->activate(nullptr));
+    // The current animation changing only redraws.
+    postAs<TAnimationNotification, TAnimationNotice>(nkCurrentAnimation);
+    EXPECT_EQ(menu.child(0), none);
+
+    manager.setCurrentSession(nullptr, false);
+    EXPECT_EQ(menu.childCount(), 0);
+}
