@@ -362,12 +362,12 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width - 15, 15 + bar, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
+    } while ((!pixelIs(width - 15, 80 + bar, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
               !pixelIs(137, 125, 72, 78, 88) || !pixelIs(137, 375, 72, 78, 88)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
-    EXPECT_TRUE(pixelIs(width - 15, 15 + bar, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
+    EXPECT_TRUE(pixelIs(width - 15, 80 + bar, 115, 140, 191)) << "no editing area at the top right, below the session toolbar (the model lies in the middle)";
     EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
     EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
     EXPECT_FALSE(pixelIs(137, 250 + bar, 72, 78, 88)) << "no border between the two bins";
