@@ -385,11 +385,17 @@ def pushpin(c, pressed):
         c.circle(12, 12, 4.5, (240, 110, 100, 255), INK, 1.0)
         c.circle(10.5, 10.5, 1.4, WHITE, None)
     else:
-        # standing up, tilted: ready to be pressed
-        c.outlined_stroke([(10, 14), (4, 21)], 1.2, GREY, 0.7)
-        c.polygon([(7.5, 11), (13, 16.5), (16, 13.5), (10.5, 8)], RED)
-        c.polygon([(11, 5), (19, 13), (20.5, 11.5), (12.5, 3.5)], RED)
-        c.polygon([(12, 7), (17, 12), (15, 14), (10, 9)], (200, 40, 34, 255), INK, 1.0)
+        # standing up, tilted: ready to be pressed; (u, v) runs along and across the pin
+        def at(u, v):
+            return (3.0 + (u + v) * 0.7071, 21.0 + (v - u) * 0.7071)
+
+        def part(u0, u1, half, color):
+            c.polygon([at(u0, -half), at(u1, -half), at(u1, half), at(u0, half)], color, INK, 1.0)
+
+        c.outlined_stroke([at(0, 0), at(8, 0)], 1.6, GREY, 0.7)
+        part(7.5, 10, 6.5, RED)
+        part(10, 16, 3.2, (200, 40, 34, 255))
+        part(16, 20.5, 5.5, RED)
 
 
 def funnel(c, color=WHITE):
