@@ -17,7 +17,7 @@ import zlib
 SUB = 4  # supersamples per pixel along each axis
 
 INK = (22, 26, 38, 255)
-WHITE = (250, 250, 250, 255)
+WHITE = (255, 255, 255, 255)
 PAPER = (244, 244, 238, 255)
 YELLOW = (246, 202, 72, 255)
 YELLOW_DARK = (214, 160, 40, 255)
