@@ -147,24 +147,18 @@ class Canvas:
         self.cover(lambda x, y: lo * lo <= (x - cx) ** 2 + (y - cy) ** 2 <= hi * hi,
                    (cx - hi, cy - hi, cx + hi, cy + hi), color)
 
-    def arc_arrow(self, cx, cy, r, a0, a1, width, color, head=3.2, heads=(False, True)):
-        """An arc from angle a0 to a1 (degrees, y down, so positive turns clockwise on screen)
-        with arrow heads at the chosen ends."""
+    def arc_arrow(self, cx, cy, r, a0, a1, width, color, head=3.2):
+        """An arc from angle a0 to a1 (degrees, y down, so increasing angles turn clockwise on
+        screen) with an arrow head at its end."""
         n = max(8, int(abs(a1 - a0) / 8))
         pts = [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
                 cy + r * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
         sign = 1 if a1 > a0 else -1
-        tips = []
-        if heads[1]:
-            tips.append((pts[-1], math.radians(a1), sign))
-            pts = pts[:-1] if len(pts) > 2 else pts
-        if heads[0]:
-            tips.append((pts[0], math.radians(a0), -sign))
-        self.outlined_stroke(pts, width, color)
-        for (px, py), ang, sg in tips:
-            # direction of travel along the arc at its end
-            tx, ty = -math.sin(ang) * sg, math.cos(ang) * sg
-            self.arrow_head(px, py, tx, ty, head, color)
+        tip = pts[-1]
+        self.outlined_stroke(pts[:-1], width, color)
+        ang = math.radians(a1)
+        # direction of travel along the arc at its end
+        self.arrow_head(tip[0], tip[1], -math.sin(ang) * sign, math.cos(ang) * sign, head, color)
 
     def arrow_head(self, x, y, dx, dy, size, color):
         ln = math.hypot(dx, dy) or 1.0
@@ -628,7 +622,8 @@ def draw_pin_move(c):
 
 
 def draw_pin_rotate(c):
-    c.arc_arrow(12, 12, 8.5, -60, 200, 2.2, YELLOW, 3.2, heads=(True, True))
+    c.arc_arrow(12, 12, 8.5, 200, 320, 2.2, YELLOW, 3.2)
+    c.arc_arrow(12, 12, 8.5, 20, 140, 2.2, YELLOW, 3.2)
 
 
 def draw_pin_cen_move(c):
