@@ -8,8 +8,10 @@
 #include "app/TAppHubClients.h"
 #include "app/TNotifyKinds.h"
 #include "foundation/TIniFile.h"
+#include "foundation/image/TImageFile.h"
 #include "foundation/platform/FileSys.h"
 #include "gui/TGuiTemplateReaction.h"
+#include "gui/TMenuBarSettings.h"
 #include "ldraw/library/TFileChangeNotification.h"
 #include "ldraw/library/TFileMonitor.h"
 #include "ldraw/library/TFileReloadList.h"
@@ -279,4 +281,40 @@ TEST(GuiTemplateManager, ShippedDefaultTemplateHoldsEveryKeyAtItsDefault) {
         }
     }
     EXPECT_EQ(shipped.groupCount(), 2);
+}
+
+// The default template carries a picture for every widget image, every default menu-bar button
+// (and the "Missing" stand-in), the compass cube faces and the part bin's item picture, each a
+// PNG with alpha of the size its widget lays out.
+TEST(GuiTemplateManager, ShippedDefaultTemplateHasEveryPictureAtItsSize) {
+    Hub hub;
+    TGuiTemplateManager def;
+    def.init(internal(std::string(ZARVO_SOURCE_RESOURCES) + "/seed/gui") + TString(u"\\"), TString("default"));
+    struct Want {
+        TString path;
+        int size;
+        std::string what;
+    };
+    std::vector<Want> wants;
+    const int imageSizes[giImageCount] = {24, 24, 24, 24, 24, 16, 12, 12, 32, 128, 24,
+                                          20, 20, 64, 64, 64, 32, 32, 32, 32, 32, 32};
+    for (int i = 0; i < giImageCount; ++i)
+        wants.push_back({def.imagePath(TGuiImage(i)), imageSizes[i], "image " + std::to_string(i)});
+    for (const TMenuBarSettings::DefaultButton& button : TMenuBarSettings::defaultButtonTable)
+        if (button.id >= 0)
+            wants.push_back({def.menuBarImagePath(TString(button.name)), 24, button.name});
+    wants.push_back({def.menuBarImagePath(TString("Missing")), 24, "Missing"});
+    for (int face = 0; face < 6; ++face)
+        wants.push_back({def.compassCubeImagePath(face), 64, "cube face " + std::to_string(face)});
+    wants.push_back({def.partBinItemImagePath(TString("no such item")), 64, "item default"});
+    EXPECT_EQ(wants.size(), size_t(giImageCount + 29 + 1 + 6 + 1));  // 29 buttons, 8 separators
+
+    for (const Want& want : wants) {
+        ASSERT_FALSE(want.path.isEmpty()) << want.what << " has no file in the default template";
+        TImageFile image(want.path);
+        ASSERT_TRUE(image.load(nullptr)) << want.path.toUtf8() << ": " << image.failure();
+        EXPECT_EQ(image.width(), want.size) << want.path.toUtf8();
+        EXPECT_EQ(image.height(), want.size) << want.path.toUtf8();
+        EXPECT_TRUE(image.hasAlpha()) << want.path.toUtf8();
+    }
 }

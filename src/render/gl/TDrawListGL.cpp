@@ -45,6 +45,9 @@ public:
             case TDrawOp::paint3D:
                 if (c.painter) {
                     setViewport(c.rect);
+                    // Pictures drawn before must not texture the 3D faces.
+                    r_.setCap(TGLCap::texture2D, false);
+                    r_.setClientArray(TGLClientArray::texCoord, false);
                     c.painter->paint3D(c.rect, c.viewId);
                     r_.forgetColor();
                     r_.forgetTextureBinding();

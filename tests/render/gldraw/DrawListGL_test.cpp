@@ -108,5 +108,31 @@ TEST_F(DrawListGLTest, ListIsDrawnWhereItsCommandsSay) {
         releaseGlyphTexture(face.page(i)->texture());
 }
 
+// A 3D view drawn after a GUI picture starts untextured: faces that set no texture of their own
+// would otherwise be tinted by the picture's texels.
+TEST_F(DrawListGLTest, PaintingIn3DStartsWithoutTheLastPicturesTexture) {
+    struct TextureProbe : TDrawPainter3D {
+        bool texturing = true, texCoords = true;
+        void paint3D(const TRect&, int) override {
+            texturing = glIsEnabled(GL_TEXTURE_2D);
+            texCoords = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+        }
+    } probe;
+    TImageData picture;
+    ASSERT_TRUE(picture.create(2, 2, true));
+    TTexture texture(&picture, false, false);
+    TDrawTexture pictureTexture;
+    pictureTexture.picture = &texture;
+    TDrawList list(TDrawIndexWidth::bits16);
+    list.setViewport(TRect(0, 0, kSize, kSize));
+    list.addTexturedQuad(TRect(4, 4, 8, 8), 0, 0, 1, 1, pictureTexture);
+    list.paint3D(TRect(32, 32, 32, 32), probe, 1);
+    drawDrawList(r(), list);
+    EXPECT_FALSE(probe.texturing);
+    EXPECT_FALSE(probe.texCoords);
+    EXPECT_FALSE(r().capOn(TGLCap::texture2D));
+    releaseTextureGL(texture);
+}
+
 }  // namespace
 }  // namespace gldraw
