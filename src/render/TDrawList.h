@@ -45,9 +45,10 @@ struct TDrawTexture {
 };
 
 // Draws 3D content (an editing view, a thumbnail) into a rectangle of the canvas. The backend
-// sets viewport and scissor to the rectangle, calls paint3D with the GL context current and
-// restores its own state afterwards; the painter sets its projection and may change any state
-// through the renderer's state cache.
+// sets viewport and scissor to the rectangle, calls paint3D with the GL context current and the
+// renderer's base state (depth test on; no texture, blending or client arrays) and restores its
+// own state afterwards; the painter sets its projection and may change any state through the
+// renderer's state cache.
 class TDrawPainter3D {
 public:
     virtual ~TDrawPainter3D() = default;

@@ -2280,3 +2280,58 @@ TEST(ZarvoProgram, PreferencesLDrawAndEditMenusOpenFromTheMainMenuRows) {
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
 }
+
+// The first picture after loading, with the pointer never over the window, equals the one drawn
+// again after the pointer crossed the model: the menu bar's text drawn before the view
+// in the same frame must leave no texture or blending to the model's faces.
+TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    ASSERT_TRUE(xdotool(display, "mousemove 10 10"));
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = data + kMoonBuggy;
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> first;
+    int w = 0, h = 0;
+    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_first_picture.png", first, w, h, 180s);
+    ASSERT_GT(a.modelPixels, 100) << "no model in the editing area";
+
+    // Across the model (hovered parts are drawn again) and out of the window (the view again,
+    // with nothing hovered).
+    for (int i = 1; i < 8; ++i) {
+        ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                                         std::to_string(a.mx0 + (a.mx1 - a.mx0) * i / 8) + " " +
+                                         std::to_string(a.my0 + (a.my1 - a.my0) * i / 8)));
+        std::this_thread::sleep_for(300ms);
+    }
+    xdotool(display, "mousemove 10 10");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> redrawn = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
+    ASSERT_EQ(redrawn.size(), first.size());
+    long differing = 0;
+    for (int y = a.my0; y <= a.my1; ++y)
+        for (int x = a.mx0; x <= a.mx1; ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            differing += std::abs(first[i] - redrawn[i]) + std::abs(first[i + 1] - redrawn[i + 1]) +
+                                     std::abs(first[i + 2] - redrawn[i + 2]) >
+                                 30
+                             ? 1
+                             : 0;
+        }
+    EXPECT_LT(differing, a.modelPixels / 50 + 50) << "of " << a.modelPixels << " model pixels";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}

@@ -45,9 +45,7 @@ public:
             case TDrawOp::paint3D:
                 if (c.painter) {
                     setViewport(c.rect);
-                    // Pictures drawn before must not texture the 3D faces.
-                    r_.setCap(TGLCap::texture2D, false);
-                    r_.setClientArray(TGLClientArray::texCoord, false);
+                    leave2D();
                     c.painter->paint3D(c.rect, c.viewId);
                     r_.forgetColor();
                     r_.forgetTextureBinding();
@@ -58,12 +56,7 @@ public:
             case TDrawOp::lines: drawPrimitives(c); break;
             }
         }
-        r_.setClientArray(TGLClientArray::color, false);
-        r_.setClientArray(TGLClientArray::texCoord, false);
-        r_.setClientArray(TGLClientArray::vertex, false);
-        r_.setCap(TGLCap::texture2D, false);
-        r_.setCap(TGLCap::blend, false);
-        r_.setCap(TGLCap::depthTest, true);
+        leave2D();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
@@ -110,6 +103,18 @@ private:
         r_.setClientArray(TGLClientArray::color, true);
         r_.setTexEnvMode(GL_MODULATE);
         ready2D_ = true;
+    }
+
+    // Back to the renderer's base state: a 3D painter expects no texture, no blending and no
+    // client arrays from the 2D pass (they would texture and blend its faces).
+    void leave2D() {
+        r_.setClientArray(TGLClientArray::color, false);
+        r_.setClientArray(TGLClientArray::texCoord, false);
+        r_.setClientArray(TGLClientArray::vertex, false);
+        r_.setCap(TGLCap::texture2D, false);
+        r_.setCap(TGLCap::blend, false);
+        r_.setCap(TGLCap::depthTest, true);
+        ready2D_ = false;
     }
 
     // An uploaded texture with nothing new goes through the cache; otherwise the upload binds.

@@ -134,5 +134,82 @@ TEST_F(DrawListGLTest, PaintingIn3DStartsWithoutTheLastPicturesTexture) {
     releaseTextureGL(texture);
 }
 
+// Notes the state it is handed and fills its area with an opaque red square, untextured.
+class StateProbePainter : public TDrawPainter3D {
+public:
+    explicit StateProbePainter(TGLRenderer& r) : r_(r) {}
+    struct Seen {
+        bool texture = true, blend = true, depth = false, texCoords = true, colors = true;
+    };
+    Seen cache, gl;
+    void paint3D(const TRect&, int) override {
+        cache = {r_.capOn(TGLCap::texture2D), r_.capOn(TGLCap::blend), r_.capOn(TGLCap::depthTest),
+                 r_.clientArrayOn(TGLClientArray::texCoord), r_.clientArrayOn(TGLClientArray::color)};
+        gl = {bool(glIsEnabled(GL_TEXTURE_2D)), bool(glIsEnabled(GL_BLEND)), bool(glIsEnabled(GL_DEPTH_TEST)),
+              bool(glIsEnabled(GL_TEXTURE_COORD_ARRAY)), bool(glIsEnabled(GL_COLOR_ARRAY))};
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        r_.setColor(1, 0, 0, 1);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.5f, 0.5f);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    }
+
+private:
+    TGLRenderer& r_;
+};
+
+// Text and pictures drawn before a 3D view in the same list (a menu bar above the editing view)
+// must not leave their texture and blending to the view's untextured faces.
+TEST_F(DrawListGLTest, ThreeDPainterGetsTheBaseStateAfterTexturedTwoDDrawing) {
+    TFontTexture face(nullptr, TString(), 16);
+    face.loadFont(nullptr);
+    TDynArray<int32_t> slots;
+    face.toGlyphs(TString("X"), slots);
+    // A fully transparent picture: textured faces would vanish.
+    TImageData picture;
+    ASSERT_TRUE(picture.create(2, 2, true));
+    std::fill(picture.pixels(), picture.pixels() + 16, uint8_t(0));
+    TTexture texture(&picture, false, false);
+    TDrawTexture pictureTexture;
+    pictureTexture.picture = &texture;
+    StateProbePainter painter(r());
+
+    for (bool picturesLast : {false, true}) {
+        SCOPED_TRACE(picturesLast ? "picture drawn last" : "text drawn last");
+        TDrawList list;
+        list.setViewport(TRect(0, 0, kSize, kSize));
+        list.clear(TDrawColor{0, 0, 0, 255}, true, true);
+        if (picturesLast)
+            list.addText(face, slots, 4, 4, TDrawColor{0, 255, 0, 255});
+        list.addTexturedQuad(TRect(40, 4, 16, 16), 0, 0, 1, 1, pictureTexture);
+        if (!picturesLast)
+            list.addText(face, slots, 4, 4, TDrawColor{0, 255, 0, 255});
+        list.paint3D(TRect(0, 32, kSize, kSize - 32), painter, 0);
+        drawDrawList(r(), list);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        for (const StateProbePainter::Seen* seen : {&painter.cache, &painter.gl}) {
+            SCOPED_TRACE(seen == &painter.cache ? "state cache" : "GL");
+            EXPECT_FALSE(seen->texture);
+            EXPECT_FALSE(seen->blend);
+            EXPECT_TRUE(seen->depth);
+            EXPECT_FALSE(seen->texCoords);
+            EXPECT_FALSE(seen->colors);
+        }
+        EXPECT_EQ(pixel(64, 40), (Px{255, 0, 0}));
+    }
+    releaseTextureGL(texture);
+    for (int i = 0; i < face.pageCount(); ++i)
+        releaseGlyphTexture(face.page(i)->texture());
+}
+
 }  // namespace
 }  // namespace gldraw
