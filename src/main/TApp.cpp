@@ -51,6 +51,7 @@
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "view/TEditingCompass.h"
 #include "render/texture/TResourceManager.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/TManipDrawing.h"
@@ -308,6 +309,26 @@ public:
                 glLoadMatrixd(&camera.modelView().m[0][0]);
                 drawManipDrawing(*renderer, drawing);
             }
+    }
+    // The compass of the view in its own square, with its own projection and a fresh depth.
+    void paintCompass(TEditorView& view, const TRect& rect) override {
+        (void)rect;
+        TGLRenderer* renderer = app_.renderer_.renderer.get();
+        if (!renderer)
+            return;
+        TEditingCompass& compass = view.compass();
+        TManipDrawing drawing;
+        compass.render3D(drawing);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(&compass.projection().projection().m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat light[4] = {0.0f, 0.5f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glLoadMatrixd(&compass.projection().modelView().m[0][0]);
+        renderer->setCap(TGLCap::depthTest, true);
+        drawManipDrawing(*renderer, drawing);
     }
     void releaseGL() {
         if (painter_)

@@ -70,6 +70,13 @@ void TBoxSelectTool::corners(TVec3 out[8]) const {
     }
 }
 
+TRect TBoxSelectTool::screenRect() const {
+    if (!evaluated_)
+        return TRect();
+    const int x0 = std::min(startX_, endX_), y0 = std::min(startY_, endY_);
+    return TRect(x0, y0, std::abs(endX_ - startX_), std::abs(endY_ - startY_));
+}
+
 void TBoxSelectTool::evaluate() {
     evaluated_ = true;
     found_.clear();

@@ -27,6 +27,7 @@
 #include "view/TManipulatorDrag.h"
 #include "view/TSelectionDragOp.h"
 #include "view/TViewManipHost.h"
+#include "view/TViewOverlayHosts.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
     TRect frame;
     if (state_.exportFrameRect(width, height, frame))
         list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
+    drawPixelOverlays(list, width, height);
     if (cam.speedTest() && cam.endSpeedTestFrame())
         redraw();
 }
@@ -159,8 +161,11 @@ void TEditorView::refreshSessionState() {
 }
 
 void TEditorView::paint3D(const TRect& rect, int viewId) {
-    (void)viewId;
-    if (links().renderer)
+    if (!links().renderer)
+        return;
+    if (viewId == kCompassViewId)
+        links().renderer->paintCompass(*this, rect);
+    else
         links().renderer->paintView(*this, rect);
 }
 

@@ -143,5 +143,7 @@ bool TEditorView::beginManipDrag(TManipulatorBase& manipulator, int handleId, in
         return false;
     }
     session_->enterToolMode(toolMode);
+    if (toolMode == 6)
+        showRotationValue(manipulator.getRotation(), e.topX, e.topY);
     return true;
 }

@@ -70,7 +70,11 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     camera().setPointer(e.topX, e.topY);
     if (e.kind == mouseLeftDown || e.kind == mouseRightDown || e.kind == mouseMiddleDown)
         camera().clearSpeedTest();
+    canvasX_ = e.x;
+    canvasY_ = e.y;
     bool redrawNeeded = false;
+    // The compass comes first (it also drops its hot state while another tool runs).
+    compassTakes(e, redrawNeeded);
     const int tool = session_ ? session_->toolMode() : 0;
     const int mode = session_ ? session_->intMode() : imNormal;
     if (session_ && !e.handled && dragState_ == dsNone && tool == 0 && (mode == imNormal || mode == imNested)) {
@@ -164,6 +168,11 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 beginViewDrag(e, pressX_, pressY_);
                 finishViewDrag(x, y);
                 e.handled = redrawNeeded = true;
+            } else if (dragState_ == dsRightPressed) {
+                // A click without movement: the window's context menu at the pointer.
+                dragState_ = dsNone;
+                openContextMenu();
+                e.handled = true;
             } else if (dragState_ != dsNone) {
                 finishViewDrag(x, y);
                 e.handled = redrawNeeded = true;
@@ -177,6 +186,9 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                     if (manipDrag_->update(e)) {
                         if (tool != 5)
                             helper_->setPreviewSelMove(true, manipDrag_->transform());
+                        if (tool == 6)
+                            if (TManipulatorBase* m = shownManipulator())
+                                showRotationValue(m->getRotation(), e.topX, e.topY);
                         redrawNeeded = true;
                     }
                     e.handled = true;
