@@ -136,8 +136,12 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             dragState_ = dsNone;
             if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
                 std::unique_ptr<TManipulatorDrag> drag = std::move(manipDrag_);
-                if (!drag->finish() && session_->toolMode() == tool)
+                const bool committed = drag->finish();
+                if (!committed && session_->toolMode() == tool)
                     session_->enterToolMode(0);
+                logMessage(defaultLog(), logLevelProgress, "Handle drag in tool mode %d: %s (%s view).", tool,
+                           committed ? "committed" : "nothing changed",
+                           camera().perspective() ? "perspective" : "orthographic");
                 helper_->setPreviewSelMove(false, TMatrix());
                 e.handled = redrawNeeded = true;
             } else if (tool == 4 || tool == 6) {
@@ -158,8 +162,10 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             break;
         case mouseRightUp:
             if (dragState_ == dsBoxSelect) {
-                if (boxTool_)
-                    boxTool_->finish();
+                const size_t before = session_ ? size_t(session_->selection()->count()) : 0;
+                if (boxTool_ && boxTool_->finish())
+                    logMessage(defaultLog(), logLevelProgress, "Box selection: %d lines added.",
+                               int(size_t(session_->selection()->count()) - before));
                 boxTool_.reset();
                 dragState_ = dsNone;
                 e.handled = redrawNeeded = true;
