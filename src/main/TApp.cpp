@@ -656,6 +656,7 @@ void TApp::installManagers() {
             viewLinks.mainColor = [this]() -> const TLDrawColor* {
                 return library_.manager ? library_.manager->getCurMainColor() : nullptr;
             };
+            viewLinks.fonts = fonts_.manager.get();
             setEditViewLinks(viewLinks);
             // The editing area's panels, in the GUI template's label font; the document info
             // table's faces are prepared with it.

@@ -50,6 +50,9 @@ struct TEditViewLinks {
     // Runs the rotate (kind 0), manual move (1) or selection centre (2) dialog of the view's
     // session; answers the dialog's result. Null: no placement dialogs in this program.
     std::function<int(TEditorView&, int)> placementDialog;
+    // Prepares the GUI template's font faces the compass and the overlay labels write with;
+    // null: the faces the template already has.
+    class TFontFaceSource* fonts = nullptr;
     // The library's "LDraw" settings; null: the defaults.
     std::function<std::shared_ptr<const TLDrawSettings>()> settings;
     // The colour that stands for 16 at the top.

@@ -32,14 +32,25 @@
 #include "view/TRotationCtrl.h"
 #include "view/TViewOverlayHosts.h"
 
-TFontTexture* compassLabelFont() {
+namespace {
+
+TFontTexture* guiFace(TGuiFont slot) {
     TGuiTemplateManager* templates = guiTemplateManager();
-    return templates ? templates->fonts()[gfCompassText].face() : nullptr;
+    if (!templates)
+        return nullptr;
+    TFontRef& ref = templates->fonts()[slot];
+    if (!ref.face() && editViewLinks().fonts)
+        return ref.prepFace(*editViewLinks().fonts);
+    return ref.face();
 }
+
+}  // namespace
+
+TFontTexture* compassLabelFont() { return guiFace(gfCompassText); }
 
 TString compassStepText(double value) {
     TString s;
-    s.appendFloat(value, 2, true, false);
+    s.appendFloat(value, 2, true, true);
     return s;
 }
 
@@ -79,6 +90,9 @@ bool TEditorView::compassTakes(TGuiMouseEvent& e, bool& repaint) {
 TButtonBar& TEditorView::overlayBar() {
     if (!overlayBar_) {
         overlayHost_ = std::make_unique<OverlayHost>(*this);
+        for (TGuiFont slot : {gfAngleInfoPanelText, gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
+                              gfPartInfoPanelTextS3})
+            guiFace(slot);
         overlayBar_ = std::make_unique<TButtonBar>(*overlayHost_);
     }
     return *overlayBar_;
