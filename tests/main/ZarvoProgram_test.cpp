@@ -1571,6 +1571,31 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     std::this_thread::sleep_for(1s);
     photograph(dpy, win, "zarvo_program_rect_dragged.png", w, h);
 
+    // A corner of the rectangle turns the selection: the pie and the angle label show while
+    // the pointer goes round.
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_rect_moved.png", w, h);
+    fx0 = w, fy0 = h, fx1 = -1, fy1 = -1;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] == 0 && p[1] == 255 && p[2] == 255)
+                fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
+        }
+    ASSERT_GT(std::min(fx1 - fx0, fy1 - fy0), 30) << "no edit rectangle in zarvo_program_rect_moved.png";
+    ASSERT_TRUE(xdotool(display, moveTo(win, fx1 - 8, fy0 + 8)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 0 1");
+    std::this_thread::sleep_for(500ms);
+    dragBy(display, 1, 3, 0, (fy1 - fy0) / 2);
+    photograph(dpy, win, "zarvo_program_rect_rotating.png", w, h);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (orthographic view).", 30s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_rect_rotated.png", w, h);
+
     // Control with a right-button drag draws the box and adds what it holds to the selection.
     // (Off the step label in the top left corner.)
     xdotool(display, moveTo(win, area.x0 + 120, area.y0 + 60));
@@ -1597,7 +1622,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     XCloseDisplay(dpy);
     const std::string edited = readAll(endState + ".edited");
     ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
-    EXPECT_EQ(differingLines(edited, original), 1) << "one part moved by both drags";
+    EXPECT_EQ(differingLines(edited, original), 1) << "one part moved and turned by the drags";
     EXPECT_EQ(readAll(endState), original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
