@@ -154,6 +154,13 @@ public:
     struct ManipOwner : THotOwner {
         TManipulatorBase* manipulator = nullptr;
     };
+    // The hot-object owner standing for the overlay label under the pointer.
+    struct OverlayOwner : THotOwner {
+        class TButtonBarItem* item = nullptr;
+    };
+    // The overlay label at the pane position (top-left origin) becomes the session's hot object
+    // (kind 5); false when there is none.
+    bool hoverOverlay(TGuiMouseEvent& e);
 
     // ---- compass, overlay labels and pixel overlays (TViewOverlays.cpp)
     TEditingCompass& compass();
@@ -230,4 +237,5 @@ private:
     std::unique_ptr<TEditingCompass> compass_;
     std::unique_ptr<OverlayHost> overlayHost_;
     std::unique_ptr<TButtonBar> overlayBar_;
+    OverlayOwner overlayOwner_;
 };

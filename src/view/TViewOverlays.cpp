@@ -28,7 +28,9 @@
 #include "view/TEditWindow.h"
 #include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
+#include "view/THotObjects.h"
 #include "view/TInfoLabels.h"
+#include "view/TManipulatorBase.h"
 #include "view/TRotationCtrl.h"
 #include "view/TViewOverlayHosts.h"
 
@@ -87,8 +89,81 @@ bool TEditorView::compassTakes(TGuiMouseEvent& e, bool& repaint) {
 
 // ---------------------------------------------------------------- overlay labels
 
+namespace {
+
+// Kind 5: an overlay label under the pointer; a click on a label that offers one runs it.
+class TBarItemHotObj : public THotIntObj {
+public:
+    TBarItemHotObj(TEditManagerSession* session, TEditorView* view, const THotTarget& target)
+        : THotIntObj(session) {
+        retarget(target, nullptr, session, view);
+    }
+    int kind() const override { return hkOverlayItem; }
+    void retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
+                  TEditorView* view) override {
+        (void)path;
+        owner_ = target.owner;
+        auto* owner = static_cast<TEditorView::OverlayOwner*>(target.owner);
+        TButtonBarItem* item = owner ? owner->item : nullptr;
+        if (item != item_) {
+            item_ = item;
+            changed_ = true;
+        }
+        bind(session, view);
+    }
+    bool changed() override {
+        const bool was = changed_;
+        changed_ = false;
+        return was;
+    }
+    void refresh(bool hotTracking, bool leaving) override {
+        (void)leaving;
+        if (hotTracking && view_)
+            view_->requestRedraw();
+    }
+    const THotPath* targetPath() const override { return nullptr; }
+    THotOwner* targetOwner() const override { return owner_; }
+    int subId() const override { return item_ ? item_->getId() : 0; }
+    void handleMouse(TGuiMouseEvent& e) override {
+        if (e.kind == mouseLeftDown && item_ && item_->hasHint() && item_->click())
+            e.handled = true;
+    }
+    void getHintText(TGuiMouseEvent& e) override {
+        if (!item_)
+            return;
+        item_->getHint(e.hint);
+        if (item_->hasHint())
+            e.cursor = mcHandle;
+    }
+
+private:
+    THotOwner* owner_ = nullptr;
+    TButtonBarItem* item_ = nullptr;
+    bool changed_ = true;
+};
+
+}  // namespace
+
+bool TEditorView::hoverOverlay(TGuiMouseEvent& e) {
+    if (!session_ || !overlayBar_)
+        return false;
+    TButtonBarItem* item = overlayBar_->hitTest(e.topX, e.topY);
+    if (!item)
+        return false;
+    overlayOwner_.item = item;
+    if (THotIntObj* hot = session_->setHotIntObj(THotTarget{nullptr, &overlayOwner_, item->getId()}, hkOverlayItem,
+                                                 this, nullptr))
+        hot->getHintText(e);
+    return true;
+}
+
 TButtonBar& TEditorView::overlayBar() {
     if (!overlayBar_) {
+        TViewHotObjFactory::installed().setMaker(
+            hkOverlayItem, [](TEditManagerSession* session, const THotTarget& target, TEditorView* view,
+                              std::unique_ptr<THotPath>&) -> std::unique_ptr<THotIntObj> {
+                return target.owner ? std::make_unique<TBarItemHotObj>(session, view, target) : nullptr;
+            });
         overlayHost_ = std::make_unique<OverlayHost>(*this);
         for (TGuiFont slot : {gfAngleInfoPanelText, gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
                               gfPartInfoPanelTextS3})

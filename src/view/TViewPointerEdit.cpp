@@ -307,6 +307,8 @@ void TEditorView::onPointerLeave() {
 void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!session_ || session_->intMode() == imAnimation)
         return;
+    if (hoverOverlay(e))
+        return;
     TViewCamera& cam = camera();
     if (cam.dirty())
         cam.prepare(modelBounds_);

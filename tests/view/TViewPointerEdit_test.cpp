@@ -718,3 +718,28 @@ TEST(TEditorView, KeyboardEditDialogsFollowTheModeAndRunInsideTheModalBracket) {
     e.send(mouseMiddleDown, f.x + f.w / 2, h - (f.y + 2));
     EXPECT_EQ(kinds.back(), 1);
 }
+
+TEST(TEditorView, AnOverlayLabelUnderThePointerIsTheHotObjectUntilItsLabelGoes) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TSelInfoLabel* label = e.view->overlayBar().label(0);
+    ASSERT_NE(label, nullptr);
+    label->setContent(100, 100, TString("12.50"), TString("12.5"), false, false, 0);
+    e.redraw();
+    const TRect r = label->rect();
+    ASSERT_GT(r.w, 0);
+    e.send(mouseMove, r.x + r.w / 2, r.y + r.h / 2);
+    THotIntObj* hot = e.session->activeHotObject();
+    ASSERT_NE(hot, nullptr);
+    EXPECT_EQ(hot->kind(), hkOverlayItem);
+    EXPECT_EQ(hot->subId(), TSelInfoLabel::firstId);
+    e.send(mouseLeftDown, r.x + r.w / 2, r.y + r.h / 2);
+    EXPECT_TRUE(e.lastHandled) << "the label took the click";
+    EXPECT_EQ(e.view->dragState(), TEditorView::dsNone) << "no view drag under a label";
+    e.send(mouseLeftUp, r.x + r.w / 2, r.y + r.h / 2);
+    e.view->overlayBar().truncate(0);
+    EXPECT_EQ(e.session->activeHotObject(), nullptr) << "a label that goes takes its hot object with it";
+    e.send(mouseMove, r.x + r.w / 2, r.y + r.h / 2);
+    hot = e.session->activeHotObject();
+    EXPECT_TRUE(!hot || hot->kind() != hkOverlayItem);
+}
