@@ -42,6 +42,9 @@ public:
     // The dragged rectangle in pane pixels (top-left origin); empty until the pointer left the
     // threshold square.
     TRect screenRect() const;
+    // The projected bounds of every caught part (pane pixels, top-left origin): what the
+    // release will add to the selection.
+    std::vector<TRect> foundScreenRects() const;
 
 private:
     void evaluate();

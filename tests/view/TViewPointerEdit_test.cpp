@@ -663,6 +663,10 @@ TEST(TEditorView, OverlaysDrawTheRectangleTheBoxAndTheRotationValue) {
     e.view->draw(boxList, 400, 300, incomplete);
     EXPECT_GT(verticesOfColour(boxList, TDrawColor{255, 64, 255, 255}), 0u) << "the box outline";
     EXPECT_GT(verticesOfColour(boxList, TDrawColor{156, 175, 209, 128}), 0u) << "the tinted front face";
+    ASSERT_NE(e.view->boxTool(), nullptr);
+    ASSERT_FALSE(e.view->boxTool()->found().empty());
+    EXPECT_EQ(e.view->boxTool()->foundScreenRects().size(), e.view->boxTool()->found().size());
+    EXPECT_GT(verticesOfColour(boxList, guiDrawColor("editor_partSel")), 0u) << "the caught parts are framed";
     e.send(mouseRightUp, 260, 200, true);
     TDrawList after;
     e.view->draw(after, 400, 300, incomplete);
