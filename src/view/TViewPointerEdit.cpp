@@ -20,6 +20,7 @@
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 #include "view/TBoxSelectTool.h"
+#include "view/TEditingCompass.h"
 #include "view/TManipulatorDrag.h"
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
@@ -297,6 +298,8 @@ void TEditorView::cancelInteraction() {
 
 void TEditorView::onPointerLeave() {
     pointerInside_ = false;
+    if (compass_ && (compass_->expanded() || compass_->hotId() != 0))
+        compass_->setExpanded(false);
     if (session_ && session_->toolMode() == 1)
         session_->enterToolMode(0);
     redraw();

@@ -597,6 +597,34 @@ TEST(TEditorView, CompassClicksSwitchTheProjectionAndTheEditingPlane) {
     EXPECT_EQ(int(cam.editPlane()), other - TEditingCompass::hotPlaneYZ);
     sendToWindow(e, mouseLeftUp, x, y);
 
+    // Over the expanded compass the wheel zooms the view; a drag on its empty ground turns the
+    // orthographic view's orientation.
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    const double distance = cam.distance();
+    TGuiMouseEvent wheel;
+    wheel.kind = mouseWheel;
+    wheel.wheel = 1;
+    wheel.topX = 20;
+    wheel.topY = cam.viewportHeight() - 25;
+    e.window->mouseEvent(wheel);
+    EXPECT_TRUE(wheel.handled);
+    EXPECT_NE(cam.distance(), distance);
+    cam.setPerspective(false, false);
+    e.redraw();
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    const TMatrix ortho = cam.orthoOrientation(cam.editPlane());
+    int gx = -1, gy = -1;
+    ASSERT_TRUE(compassPoint(e, TEditingCompass::hotNone, gx, gy));
+    sendToWindow(e, mouseLeftDown, gx, gy);
+    EXPECT_EQ(e.view->compass().dragMode(), TEditingCompass::dmRotate);
+    // (Orthographic orientations snap to quarter turns: a long drag.)
+    for (int step = 1; step <= 4; ++step)
+        sendToWindow(e, mouseMove, gx + 40 * step, gy);
+    sendToWindow(e, mouseLeftUp, gx + 160, gy);
+    EXPECT_GE(TEditorView::turnAngle(ortho, cam.orthoOrientation(cam.editPlane())), 90 - 1e-6);
+    cam.setPerspective(true, false);
+    e.redraw();
+
     // Leaving the square collapses it; while a tool runs the compass takes nothing.
     sendToWindow(e, mouseMove, 390, 20);
     EXPECT_FALSE(e.view->compass().expanded());
