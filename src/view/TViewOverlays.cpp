@@ -79,10 +79,9 @@ bool TEditorView::compassTakes(TGuiMouseEvent& e, bool& repaint) {
         }
         return false;
     }
-    const TViewCamera& cam = camera();
-    if (c.size() == 0 || cam.viewportWidth() <= 0)
+    // The layout is the one of the last draw (which follows every camera change).
+    if (camera().viewportWidth() <= 0)
         return false;
-    c.prepare(cam.viewportWidth(), cam.viewportHeight());
     c.mouseEvent(e, repaint);
     return e.handled;
 }
