@@ -66,6 +66,8 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
     for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone), int(nkSelectionChanged),
                      int(nkSelectionChangeReason)})
         subscribe(kind);
+    // New GUI colours and fonts: the overlay labels and the compass are laid out and drawn again.
+    subscribe(nkGuiTemplateLoaded);
 }
 
 TEditorView::~TEditorView() = default;
@@ -195,6 +197,9 @@ void TEditorView::releaseGLResources() {
 
 void TEditorView::onNotify(TAppNotification* msg) {
     switch (msg->kind()) {
+        case nkGuiTemplateLoaded:
+            guiTemplateChanged();
+            break;
         case nkEditAreaRect:
             camera().setDirty();
             redraw();

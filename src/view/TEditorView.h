@@ -178,6 +178,8 @@ public:
     // keyboard edit mode) after the edit guard, inside the modal bracket; view null: the current
     // editing window's view. -1 when nothing ran.
     static int runKbEditDialog(TEditorView* view, int kind);
+    // New GUI colours or fonts: the overlay labels and the compass are laid out again; redraw.
+    void guiTemplateChanged();
     // The right-click menu of the owner window at the pointer; false when none opened.
     bool openContextMenu();
     // The paint3D id of the compass square.

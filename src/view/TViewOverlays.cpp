@@ -172,6 +172,20 @@ TButtonBar& TEditorView::overlayBar() {
     return *overlayBar_;
 }
 
+void TEditorView::guiTemplateChanged() {
+    if (overlayBar_) {
+        // Faces of the new template (the items keep pointers to the old ones).
+        for (TGuiFont slot : {gfAngleInfoPanelText, gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
+                              gfPartInfoPanelTextS3})
+            guiFace(slot);
+        overlayBar_->partInfoItem().resetFonts();
+        overlayBar_->invalidate();
+    }
+    if (compass_)
+        compass_->setExpanded(false);
+    redraw();
+}
+
 void TEditorView::showRotationValue(double angle, int x, int y) {
     TString text;
     text.appendFloat(angle, 2, false, false);

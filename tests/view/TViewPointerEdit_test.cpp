@@ -22,7 +22,9 @@
 #include "view/TEditingPin.h"
 #include "view/TEditingCompass.h"
 #include "view/TInfoLabels.h"
+#include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TNotifyKinds.h"
 #include "gui/TGuiDrawHelpers.h"
 
 namespace {
@@ -624,6 +626,12 @@ TEST(TEditorView, CompassClicksSwitchTheProjectionAndTheEditingPlane) {
     EXPECT_GE(TEditorView::turnAngle(ortho, cam.orthoOrientation(cam.editPlane())), 90 - 1e-6);
     cam.setPerspective(true, false);
     e.redraw();
+
+    // New GUI colours (kind 5) lay the compass out again from its collapsed state.
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    TAppNotification reloaded(nkGuiTemplateLoaded);
+    e.hub.post(reloaded);
+    EXPECT_FALSE(e.view->compass().expanded());
 
     // Leaving the square collapses it; while a tool runs the compass takes nothing.
     sendToWindow(e, mouseMove, 390, 20);
