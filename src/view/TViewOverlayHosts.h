@@ -97,8 +97,29 @@ public:
         view_.redraw();
     }
     bool compassRunAction(const char* actionId) override {
-        if (!actionId)
+        TAction* action = findAction(actionId);
+        if (!action || !action->isAvailable() || !action->isEnabled())
             return false;
+        const bool done = action->execute(1);
+        view_.redraw();
+        return done;
+    }
+    // The hint of the action a label or selector runs, with its state: "hint (state)".
+    TString actionHint(const char* actionId) {
+        TString hint;
+        if (TAction* action = findAction(actionId)) {
+            action->getHintWithHotKey(hint, true, false);
+            if (action->hasStateText()) {
+                TString state;
+                action->getStateText(state);
+                hint += TString(" (") + state + TString(")");
+            }
+        }
+        return hint;
+    }
+    TAction* findAction(const char* actionId) {
+        if (!actionId)
+            return nullptr;
         const TString id(actionId);
         TEnvironmentManager* env = environmentManager();
         TAction* action = env ? env->actionRegistry().findAction(id) : nullptr;
@@ -109,11 +130,7 @@ public:
                     for (int i = 0; i < group->count() && !action; ++i)
                         if (group->at(i)->name() == id)
                             action = group->at(i);
-        if (!action || !action->isAvailable() || !action->isEnabled())
-            return false;
-        const bool done = action->execute(1);
-        view_.redraw();
-        return done;
+        return action;
     }
     bool compassContextMenu() override { return view_.openContextMenu(); }
     void compassRotateBegin(int x, int y) override {

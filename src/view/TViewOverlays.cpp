@@ -83,6 +83,10 @@ bool TEditorView::compassTakes(TGuiMouseEvent& e, bool& repaint) {
     if (camera().viewportWidth() <= 0)
         return false;
     c.mouseEvent(e, repaint);
+    // Labels and selectors that run actions show the action's hint.
+    if (c.expanded() && e.hint.isEmpty())
+        if (const char* action = TEditingCompass::actionOf(c.hotId()))
+            e.hint = compassHost_->actionHint(action);
     return e.handled;
 }
 

@@ -574,8 +574,13 @@ TEST(TEditorView, CompassClicksSwitchTheProjectionAndTheEditingPlane) {
     // The "3D" label runs the projection switch.
     int x = 0, y = 0;
     ASSERT_TRUE(compassPoint(e, TEditingCompass::hotProjection, x, y));
-    sendToWindow(e, mouseMove, x, y);
+    TGuiMouseEvent over;
+    over.kind = mouseMove;
+    over.topX = x;
+    over.topY = y;
+    e.window->mouseEvent(over);
     EXPECT_EQ(e.view->compass().hotId(), TEditingCompass::hotProjection);
+    EXPECT_FALSE(over.hint.isEmpty()) << "the label shows its action's hint";
     sendToWindow(e, mouseLeftDown, x, y);
     EXPECT_TRUE(e.lastHandled);
     EXPECT_FALSE(cam.perspective()) << "the click switched to the orthographic projection";
