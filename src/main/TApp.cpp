@@ -50,7 +50,9 @@
 #include "render/TDrawList.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/TRenderColors.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "view/TBoxSelectTool.h"
 #include "view/TEditingCompass.h"
 #include "render/texture/TResourceManager.h"
 #include "render/gl/TRenderListPainter.h"
@@ -300,6 +302,19 @@ public:
         TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
         options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
         painter_->render(lists, options);
+        // The back face of a box selection pulled toward the viewer hides what lies beyond it.
+        if (view.dragState() == TEditorView::dsBoxSelect && view.boxTool() && view.boxTool()->evaluated() &&
+            view.boxTool()->depth() > 0) {
+            TVec3 corners[8];
+            view.boxTool()->corners(corners);
+            TManipDrawing back;
+            back.begin(TManipDrawing::triangles, renderColors().color("editor_BG"));
+            for (int i : {4, 5, 6, 4, 6, 7})
+                back.add(corners[i]);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixd(&camera.modelView().m[0][0]);
+            drawManipDrawing(*renderer, back);
+        }
         // The editing pin over the selection (perspective views), in world coordinates.
         if (camera.perspective())
             if (TManipulatorBase* pin = view.shownManipulator()) {

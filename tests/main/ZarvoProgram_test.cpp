@@ -1605,6 +1605,14 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     dragBy(display, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
     std::this_thread::sleep_for(700ms);
     photograph(dpy, win, "zarvo_program_box_drag.png", w, h);
+    // The wheel pulls the box's back face toward the viewer and back to the far plane.
+    for (int i = 0; i < 10; ++i)
+        xdotool(display, "click 5");
+    std::this_thread::sleep_for(700ms);
+    photograph(dpy, win, "zarvo_program_box_depth.png", w, h);
+    for (int i = 0; i < 10; ++i)
+        xdotool(display, "click 4");
+    std::this_thread::sleep_for(500ms);
     xdotool(display, "mouseup 3");
     std::this_thread::sleep_for(300ms);
     xdotool(display, "keyup ctrl");
