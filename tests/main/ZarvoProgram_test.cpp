@@ -1529,7 +1529,53 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 30s))
         << allLogs(root + "/state");
     std::this_thread::sleep_for(1s);
-    photograph(dpy, win, "zarvo_program_pin_dragged.png", w, h);
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> moveMode = photograph(dpy, win, "zarvo_program_pin_dragged.png", w, h);
+
+    // The rotate mode (R) puts the wheel where the cross was; dragging round it turns the
+    // selection and the angle label follows.
+    xdotool(display, "key r");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> rotateMode = photograph(dpy, win, "zarvo_program_pin_wheel.png", w, h);
+    ASSERT_EQ(moveMode.size(), rotateMode.size());
+    n = sx = sy = 0;
+    int reachX = 0, reachY = 0;
+    std::vector<std::pair<int, int>> gone;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &moveMode[(size_t(y) * w + x) * 3];
+            const unsigned char* q = &rotateMode[(size_t(y) * w + x) * 3];
+            const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[1] < 200) {
+                gone.emplace_back(x, y);
+                ++n;
+                sx += x;
+                sy += y;
+            }
+        }
+    ASSERT_GT(n, 20) << "the cross did not give way to the wheel (zarvo_program_pin_wheel.png)";
+    const int px = int(sx / n), py = int(sy / n);
+    for (const auto& [x, y] : gone)
+        reachX = std::max(reachX, std::abs(x - px)), reachY = std::max(reachY, std::abs(y - py));
+    ASSERT_TRUE(xdotool(display, moveTo(win, px - reachX / 2, py)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 0 1");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, moveTo(win, px - reachX / 3, py + reachY / 3));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, moveTo(win, px, py + reachY / 2));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, moveTo(win, px + reachX / 3, py + reachY / 3));
+    std::this_thread::sleep_for(700ms);
+    photograph(dpy, win, "zarvo_program_pin_rotating.png", w, h);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (perspective view).", 30s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_pin_rotated.png", w, h);
 
     // The compass in the pane's lower left corner expands under the pointer; its "3D" label
     // (bottom row, right-aligned 10 pixels inside) switches the view to the orthographic one.
