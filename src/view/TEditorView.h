@@ -15,13 +15,13 @@
 #include "view/TEditorViewState.h"
 
 class TBoxSelectTool;
-class TButtonBar;
 class TEditingCompass;
 class TEditManipulator;
 class TEditingPin;
 class TManipulatorBase;
 class TManipulatorDrag;
 class TSelectionSnap;
+class TViewInfoLabels;
 class TEditManagerSession;
 class TEditorView;
 struct TGuiInputEvent;
@@ -50,7 +50,7 @@ struct TEditViewLinks {
     // Runs the rotate (kind 0), manual move (1) or selection centre (2) dialog of the view's
     // session; answers the dialog's result. Null: no placement dialogs in this program.
     std::function<int(TEditorView&, int)> placementDialog;
-    // Prepares the GUI template's font faces the compass and the overlay labels write with;
+    // Prepares the GUI template's font faces the compass writes with;
     // null: the faces the template already has.
     class TFontFaceSource* fonts = nullptr;
     // The library's "LDraw" settings; null: the defaults.
@@ -101,6 +101,9 @@ public:
 
     // Drops GL objects; the lists stay.
     void releaseGLResources();
+    // The working part at the insertion placement while the session inserts and the pointer is
+    // over the view (drawn nested in the view's lists); null otherwise (TWorkPartPreview.cpp).
+    TLDSubFileRenderHelper* preparePreview();
     void onNotify(TAppNotification* msg) override;
     void requestRedraw() { redraw(); }
 
@@ -150,35 +153,25 @@ public:
     // The drag of a handle (tool modes 4-6); false when the edit guard or the plane refuses it.
     bool beginManipDrag(TManipulatorBase& manipulator, int handleId, int toolMode, TGuiMouseEvent& e);
     TManipulatorDrag* manipDrag() const { return manipDrag_.get(); }
+    // The info labels over the pane (angle readout, part info, selection info).
+    TViewInfoLabels& infoLabels() { return *infoLabels_; }
     // The hot-object owner standing for a manipulator.
     struct ManipOwner : THotOwner {
         TManipulatorBase* manipulator = nullptr;
     };
-    // The hot-object owner standing for the overlay label under the pointer.
-    struct OverlayOwner : THotOwner {
-        class TButtonBarItem* item = nullptr;
-    };
-    // The overlay label at the pane position (top-left origin) becomes the session's hot object
-    // (kind 5); false when there is none.
-    bool hoverOverlay(TGuiMouseEvent& e);
 
-    // ---- compass, overlay labels and pixel overlays (TViewOverlays.cpp)
+    // ---- compass and pixel overlays (TViewOverlays.cpp)
     TEditingCompass& compass();
     // The compass takes the event first (tool mode 0); true when it used it.
     bool compassTakes(TGuiMouseEvent& e, bool& repaint);
-    // The overlay labels: the rotation value label, the part info panel, the selection labels.
-    TButtonBar& overlayBar();
-    // The rotation value label shows the angle (2 decimals) at the pane position (y down).
-    void showRotationValue(double angle, int x, int y);
-    void hideRotationValue();
-    // In pane pixels (top-left origin): the overlay labels, the edit rectangle (orthographic
+    // In pane pixels (top-left origin), after the info labels: the edit rectangle (orthographic
     // views), the box being dragged and the compass's flat parts.
     void drawPixelOverlays(TDrawList& list, int width, int height);
     // The placement dialog of kind (0 rotate, 1 manual move, 2 selection centre, 3 the view's
     // keyboard edit mode) after the edit guard, inside the modal bracket; view null: the current
     // editing window's view. -1 when nothing ran.
     static int runKbEditDialog(TEditorView* view, int kind);
-    // New GUI colours or fonts: the overlay labels and the compass are laid out again; redraw.
+    // New GUI colours or fonts: the compass is laid out again; redraw.
     void guiTemplateChanged();
     // The right-click menu of the owner window at the pointer; false when none opened.
     bool openContextMenu();
@@ -233,11 +226,9 @@ private:
     std::unique_ptr<TManipulatorDrag> manipDrag_;
     std::unique_ptr<TSelectionSnap> selSnap_;  // made on the first snapping drag
     ManipOwner pinOwner_, rectOwner_;
+    std::unique_ptr<TViewInfoLabels> infoLabels_;
+    std::unique_ptr<TLDSubFileRenderHelper> preview_;
     class CompassHost;
-    class OverlayHost;
     std::unique_ptr<CompassHost> compassHost_;
     std::unique_ptr<TEditingCompass> compass_;
-    std::unique_ptr<OverlayHost> overlayHost_;
-    std::unique_ptr<TButtonBar> overlayBar_;
-    OverlayOwner overlayOwner_;
 };

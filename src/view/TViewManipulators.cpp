@@ -113,7 +113,7 @@ TManipulatorBase* TEditorView::shownManipulator() {
         return nullptr;
     if (camera().perspective())
         return session_->editPinWanted() ? static_cast<TManipulatorBase*>(&pin()) : nullptr;
-    return &editRect();
+    return session_->editRectWanted() ? &editRect() : nullptr;
 }
 
 bool TEditorView::hoverManipulator(THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target) {
@@ -147,7 +147,5 @@ bool TEditorView::beginManipDrag(TManipulatorBase& manipulator, int handleId, in
         return false;
     }
     session_->enterToolMode(toolMode);
-    if (toolMode == 6)
-        showRotationValue(manipulator.getRotation(), e.topX, e.topY);
     return true;
 }

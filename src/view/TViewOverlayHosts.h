@@ -1,11 +1,10 @@
-// The editing view's hosts of its compass and overlay labels (definitions in TViewOverlays.cpp).
+// The editing view's host of its compass.
 #pragma once
 
 #include <algorithm>
 
 #include "app/TAction.h"
 #include "app/TActionRegistry.h"
-#include "app/TEnvDialogLinks.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "edit/TEditFrame.h"
@@ -16,7 +15,6 @@
 #include "render/font/TGLText.h"
 #include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
-#include "view/TInfoLabels.h"
 #include "view/TRotationCtrl.h"
 
 class TFontTexture;
@@ -187,35 +185,3 @@ private:
     TArcBall ball_;
     TRotationCtrl* rotating_ = nullptr;
 };
-
-class TEditorView::OverlayHost : public TInfoLabelHost {
-public:
-    explicit OverlayHost(TEditorView& view) : view_(view) {}
-    int viewWidth() const override { return view_.camera().viewportWidth(); }
-    int viewHeight() const override { return view_.camera().viewportHeight(); }
-    void redrawView() override { view_.redraw(); }
-    int toolMode() const override { return view_.session() ? view_.session()->toolMode() : 0; }
-    int hotItemId() const override {
-        TEditManagerSession* s = view_.session();
-        THotIntObj* hot = s ? s->activeHotObject() : nullptr;
-        return hot && hot->kind() == hkOverlayItem && hot->view() == &view_ ? hot->subId() : 0;
-    }
-    // A label that goes takes its hot object with it.
-    void forgetHotItem(int id) override {
-        TEditManagerSession* s = view_.session();
-        THotIntObj* hot = s ? s->activeHotObject() : nullptr;
-        if (hot && hot->kind() == hkOverlayItem && hot->subId() == id) {
-            view_.overlayOwner_.item = nullptr;
-            s->setHotIntObj(THotTarget{}, hkNothing, &view_, nullptr);
-        }
-    }
-    void copyToClipboard(const TString& text) override {
-        TEnvironmentManager* env = environmentManager();
-        if (env && env->dialogLinks().clipboard)
-            env->dialogLinks().clipboard->setText(text);
-    }
-
-private:
-    TEditorView& view_;
-};
-

@@ -1,7 +1,7 @@
 // What an editing view draws over its model in pane pixels and the widgets living there: the
-// compass (its host answers and its share of the pointer), the overlay labels with the rotation
-// value label, the edit rectangle of orthographic views and the box of a box selection; the
-// placement dialogs the keyboard edit modes open and the view's context menu.
+// compass (its host answers and its share of the pointer), the edit rectangle of orthographic
+// views and the box of a box selection; the placement dialogs the keyboard edit modes open and
+// the view's context menu.
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +28,6 @@
 #include "view/TEditWindow.h"
 #include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
-#include "view/THotObjects.h"
-#include "view/TInfoLabels.h"
 #include "view/TManipulatorBase.h"
 #include "view/TRotationCtrl.h"
 #include "view/TViewOverlayHosts.h"
@@ -90,130 +88,15 @@ bool TEditorView::compassTakes(TGuiMouseEvent& e, bool& repaint) {
     return e.handled;
 }
 
-// ---------------------------------------------------------------- overlay labels
-
-namespace {
-
-// Kind 5: an overlay label under the pointer; a click on a label that offers one runs it.
-class TBarItemHotObj : public THotIntObj {
-public:
-    TBarItemHotObj(TEditManagerSession* session, TEditorView* view, const THotTarget& target)
-        : THotIntObj(session) {
-        retarget(target, nullptr, session, view);
-    }
-    int kind() const override { return hkOverlayItem; }
-    void retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
-                  TEditorView* view) override {
-        (void)path;
-        owner_ = target.owner;
-        auto* owner = static_cast<TEditorView::OverlayOwner*>(target.owner);
-        TButtonBarItem* item = owner ? owner->item : nullptr;
-        if (item != item_) {
-            item_ = item;
-            changed_ = true;
-        }
-        bind(session, view);
-    }
-    bool changed() override {
-        const bool was = changed_;
-        changed_ = false;
-        return was;
-    }
-    void refresh(bool hotTracking, bool leaving) override {
-        (void)leaving;
-        if (hotTracking && view_)
-            view_->requestRedraw();
-    }
-    const THotPath* targetPath() const override { return nullptr; }
-    THotOwner* targetOwner() const override { return owner_; }
-    int subId() const override { return item_ ? item_->getId() : 0; }
-    void handleMouse(TGuiMouseEvent& e) override {
-        if (e.kind == mouseLeftDown && item_ && item_->hasHint() && item_->click())
-            e.handled = true;
-    }
-    void getHintText(TGuiMouseEvent& e) override {
-        if (!item_)
-            return;
-        item_->getHint(e.hint);
-        if (item_->hasHint())
-            e.cursor = mcHandle;
-    }
-
-private:
-    THotOwner* owner_ = nullptr;
-    TButtonBarItem* item_ = nullptr;
-    bool changed_ = true;
-};
-
-}  // namespace
-
-bool TEditorView::hoverOverlay(TGuiMouseEvent& e) {
-    if (!session_ || !overlayBar_)
-        return false;
-    TButtonBarItem* item = overlayBar_->hitTest(e.topX, e.topY);
-    if (!item)
-        return false;
-    overlayOwner_.item = item;
-    if (THotIntObj* hot = session_->setHotIntObj(THotTarget{nullptr, &overlayOwner_, item->getId()}, hkOverlayItem,
-                                                 this, nullptr))
-        hot->getHintText(e);
-    return true;
-}
-
-TButtonBar& TEditorView::overlayBar() {
-    if (!overlayBar_) {
-        TViewHotObjFactory::installed().setMaker(
-            hkOverlayItem, [](TEditManagerSession* session, const THotTarget& target, TEditorView* view,
-                              std::unique_ptr<THotPath>&) -> std::unique_ptr<THotIntObj> {
-                return target.owner ? std::make_unique<TBarItemHotObj>(session, view, target) : nullptr;
-            });
-        overlayHost_ = std::make_unique<OverlayHost>(*this);
-        for (TGuiFont slot : {gfAngleInfoPanelText, gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
-                              gfPartInfoPanelTextS3})
-            guiFace(slot);
-        overlayBar_ = std::make_unique<TButtonBar>(*overlayHost_);
-    }
-    return *overlayBar_;
-}
-
 void TEditorView::guiTemplateChanged() {
-    if (overlayBar_) {
-        // Faces of the new template (the items keep pointers to the old ones).
-        for (TGuiFont slot : {gfAngleInfoPanelText, gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
-                              gfPartInfoPanelTextS3})
-            guiFace(slot);
-        overlayBar_->partInfoItem().resetFonts();
-        overlayBar_->invalidate();
-    }
     if (compass_)
         compass_->setExpanded(false);
     redraw();
 }
 
-void TEditorView::showRotationValue(double angle, int x, int y) {
-    TString text;
-    text.appendFloat(angle, 2, false, false);
-    overlayBar().angleItem().setText(x, y, text);
-    redraw();
-}
-
-void TEditorView::hideRotationValue() {
-    if (overlayBar_ && overlayBar_->angleItem().visible()) {
-        overlayBar_->angleItem().setVisible(false);
-        redraw();
-    }
-}
-
 // ---------------------------------------------------------------- drawing
 
 void TEditorView::drawPixelOverlays(TDrawList& list, int width, int height) {
-    const int tool = session_ ? session_->toolMode() : 0;
-    // The value label lives only while a rotation drag runs.
-    if (tool != 6)
-        hideRotationValue();
-    if (overlayBar_)
-        overlayBar_->draw(list);
-
     // The edit rectangle of orthographic views.
     if (!camera().perspective())
         if (TManipulatorBase* m = shownManipulator())

@@ -193,9 +193,6 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                     if (manipDrag_->update(e)) {
                         if (tool != 5)
                             helper_->setPreviewSelMove(true, manipDrag_->transform());
-                        if (tool == 6)
-                            if (TManipulatorBase* m = shownManipulator())
-                                showRotationValue(m->getRotation(), e.topX, e.topY);
                         redrawNeeded = true;
                     }
                     e.handled = true;
@@ -310,8 +307,6 @@ void TEditorView::onPointerLeave() {
 void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!session_ || session_->intMode() == imAnimation)
         return;
-    if (hoverOverlay(e))
-        return;
     TViewCamera& cam = camera();
     if (cam.dirty())
         cam.prepare(modelBounds_);
@@ -328,7 +323,8 @@ void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!handle) {
         if (helper_->pick(tester, path) && !path.empty()) {
             kind = hotKindOfLine(path.back());
-            target = THotTarget{path.back(), nullptr, 0};
+            // A marker's handles come back as the hit kind.
+            target = THotTarget{path.back(), nullptr, kind == hkMarker ? std::max(tester.hitKind(), 0) : 0};
         }
         if (cam.perspective() && hoverManipulator(tester, e, kind, target)) {
             handle = true;

@@ -346,10 +346,11 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         XFree(icon);
 
     // Photographed once the canvas has painted its windows and the splash window has gone from
-    // in front of it (a sanitizer build takes its time). The default layout: a left column 275
-    // pixels wide split at 250 pixels into the colour bin and the part bin, the editing area on
-    // the right, an editing window without a session in its background colour; windows that do
+    // in front of it (a sanitizer build takes its time). The default layout below the menu bar's
+    // 34-pixel band: a left column 275 pixels wide split at 250 pixels into the colour bin and
+    // the part bin, the editing area on the right, an editing window without a session in its background colour; windows that do
     // not exist yet are placeholders drawn through the draw list.
+    const int bar = 34;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
     auto pixelIs = [&](int x, int y, int r, int g, int b) {
@@ -361,15 +362,15 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
-    } while ((!pixelIs(width - 15, 15, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
+    } while ((!pixelIs(width - 15, 15 + bar, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
               !pixelIs(137, 125, 72, 78, 88) || !pixelIs(137, 375, 72, 78, 88)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
-    EXPECT_TRUE(pixelIs(width - 15, 15, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
+    EXPECT_TRUE(pixelIs(width - 15, 15 + bar, 115, 140, 191)) << "no editing area at the top right (the model lies in the middle)";
     EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
     EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
-    EXPECT_FALSE(pixelIs(137, 250, 72, 78, 88)) << "no border between the two bins";
+    EXPECT_FALSE(pixelIs(137, 250 + bar, 72, 78, 88)) << "no border between the two bins";
     EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 115, 140, 191))
         << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
@@ -1018,8 +1019,11 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
                 a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
             }
         }
-    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in).
-    const auto onIcon = [&](int x, int y) { return x >= a.x1 - 42 && y >= a.y1 - 42; };
+    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in), the
+    // collapsed session toolbar (one line) in its top-right corner.
+    const auto onIcon = [&](int x, int y) {
+        return (x >= a.x1 - 42 && y >= a.y1 - 42) || (x > (a.x0 + a.x1) / 2 && y <= a.y0 + 42);
+    };
     for (int y = a.y0; y <= a.y1; ++y)
         for (int x = a.x0; x <= a.x1; ++x)
             if (!onIcon(x, y) && a.differs(&rgb[(size_t(y) * w + x) * 3])) {
@@ -1391,6 +1395,536 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(differingLines(edited, original), 1) << "one part moved by one grid step";
     EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+namespace {
+
+// The box of the pixels in the rectangle that pass the test; empty (x1 < x0) when none.
+struct PixelBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long count = 0;
+    bool found() const { return x1 >= x0; }
+};
+
+template <class Test>
+PixelBox pixelsWhere(const std::vector<unsigned char>& rgb, int w, int h, int qx0, int qy0, int qx1, int qy1,
+                     Test test) {
+    PixelBox b;
+    for (int y = std::max(qy0, 0); y <= std::min(qy1, h - 1); ++y)
+        for (int x = std::max(qx0, 0); x <= std::min(qx1, w - 1); ++x) {
+            const size_t at = (size_t(y) * w + x) * 3;
+            if (!test(&rgb[at], at))
+                continue;
+            ++b.count;
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        }
+    return b;
+}
+
+// Caption colours of the session toolbar's tabs: the current one (yellow) and the others (grey).
+bool yellow(const unsigned char* p) { return p[0] > 235 && p[1] > 235 && p[2] < 40; }
+bool grey(const unsigned char* p) {
+    return p[0] >= 195 && p[0] <= 212 && std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6;
+}
+bool whitePixel(const unsigned char* p, size_t) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
+
+}  // namespace
+
+TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    auto moveTo = [&](int x, int y) {
+        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y)));
+        std::this_thread::sleep_for(400ms);
+        xdotool(display, "mousemove_relative -- 1 0");
+        std::this_thread::sleep_for(800ms);
+    };
+
+    // Everything selected: the part info panel shows the main item's position next to the pointer.
+    const int px = (area.x0 + area.x1) / 2 - 150, py = (area.y0 + area.y1) / 2 - 100;
+    moveTo(px, py);
+    const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_surround_pointer.png", w, h);
+    xdotool(display, "key ctrl+a");
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_surround_info.png", w, h);
+    ASSERT_EQ(rgb.size(), unselected.size());
+    const int ix0 = px + 100, iy0 = py + 50;
+    const long whiteBefore = pixelsWhere(unselected, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
+    const long whiteAfter = pixelsWhere(rgb, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
+    EXPECT_GT(whiteAfter, whiteBefore + 40) << "no part info panel beside the pointer";
+
+    // Over the collapsed toolbar in the top-right corner it expands: the tab of the current mode
+    // ("Normal") in yellow, "View" in grey left of it.
+    // Only pixels that took the caption colour count (the model may show such colours too).
+    const std::vector<unsigned char> collapsed = rgb;
+    const auto fresh = [&](bool (*colour)(const unsigned char*)) {
+        return [&collapsed, colour](const unsigned char* p, size_t at) { return colour(p) && !colour(&collapsed[at]); };
+    };
+    moveTo(area.x1 - 14, area.y0 + 16);
+    rgb = photograph(dpy, win, "zarvo_program_surround_toolbar.png", w, h);
+    ASSERT_EQ(rgb.size(), collapsed.size());
+    const int tx0 = std::max(area.x0, area.x1 - 700), ty1 = area.y0 + 160;
+    const PixelBox normal = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
+    ASSERT_TRUE(normal.found()) << "the expanded toolbar shows no current tab";
+    const PixelBox view = pixelsWhere(rgb, w, h, tx0, normal.y0, normal.x0 - 8, normal.y1, fresh(grey));
+    ASSERT_TRUE(view.found()) << "no tab left of the current one";
+    EXPECT_LT(view.x1, normal.x0);
+
+    // A click on "View" runs the mode action: the yellow caption moves onto it.
+    moveTo((view.x0 + view.x1) / 2 + 2, (view.y0 + view.y1) / 2);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_surround_view_mode.png", w, h);
+    const PixelBox current = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
+    ASSERT_TRUE(current.found());
+    EXPECT_LT(current.x1, normal.x0) << "the View tab did not become current";
+
+    // "INFO" (green while on) switches the document info off: the toggle turns red and the
+    // document info icon in the bottom-right corner goes.
+    const auto green = [](const unsigned char* p) { return p[0] < 40 && p[1] > 235 && p[2] < 40; };
+    const auto red = [](const unsigned char* p) { return p[0] > 235 && p[1] < 40 && p[2] < 40; };
+    const PixelBox on = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(green));
+    ASSERT_TRUE(on.found()) << "no option switched on";
+    const long iconBefore = pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count;
+    EXPECT_GT(iconBefore, 10) << "no document info icon";
+    moveTo(on.x0 + 8, (on.y0 + on.y1) / 2);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_surround_info_off.png", w, h);
+    const PixelBox off = pixelsWhere(rgb, w, h, on.x0 - 2, on.y0 - 2, on.x0 + 40, on.y1 + 2, fresh(red));
+    EXPECT_TRUE(off.found()) << "INFO did not turn off";
+    EXPECT_LT(pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count, iconBefore / 4)
+        << "the document info icon stays";
+
+    // Leaving collapses it again.
+    moveTo((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
+    photograph(dpy, win, "zarvo_program_surround_after.png", w, h);
+
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// SPACE shows the pane under the pointer alone in the editing area; a second SPACE brings the
+// panes back.
+TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    mkdir((root + "/config/zarvo").c_str(), 0777);
+    mkdir((root + "/config/zarvo/config").c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
+    const std::string model = data + kMoonBuggy;
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_two_panes.png", rgb, w, h, 180s);
+    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+    // The divider: a column of the middle third that holds no background.
+    auto divider = [&](const std::vector<unsigned char>& p) {
+        for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3; ++x)
+            if (a.modelPixelsIn(p, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95)
+                return x;
+        return -1;
+    };
+    const int mx = divider(rgb);
+    ASSERT_GT(mx, 0) << "no divider between the two panes";
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((a.x0 + mx) / 2) +
+                        " " + std::to_string((a.y0 + a.y1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key space");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> full = photograph(dpy, win, "zarvo_program_pane_full_size.png", w, h);
+    ASSERT_EQ(full.size(), rgb.size());
+    EXPECT_LT(divider(full), 0) << "the divider is still shown";
+
+    xdotool(display, "key space");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
+    ASSERT_EQ(back.size(), rgb.size());
+    EXPECT_GT(divider(back), 0) << "the panes did not come back";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
+
+namespace {
+
+// A shown window of the process whose title starts with the text, dialogs included; or 0.
+Window findAnyWindow(Display* dpy, const std::string& titleStart, pid_t pid) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            if (std::string(name).rfind(titleStart, 0) == 0 && XGetWindowAttributes(dpy, children[i], &a) &&
+                a.map_state == IsViewable && ownedBy(dpy, children[i], pid))
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The box of the pixels of one colour (within 3 per channel); x1 < 0 when there is none.
+struct ColourBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long count = 0;
+};
+ColourBox colourBox(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b, int yFrom = 0) {
+    ColourBox box;
+    for (int y = yFrom; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3) {
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                ++box.count;
+            }
+        }
+    return box;
+}
+
+}  // namespace
+
+// Without a model the canvas shows the start page in its middle; a click on "Open a file from
+// disk" opens the file dialog.
+TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the start page";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+
+    // The page's background ("menuGetStarted_BG") fills a box in the middle of the window.
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ColourBox page;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_start_page.png", w, h);
+        // Between the menu bar and the status panel, which have the page's colour.
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+    } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_GT(page.count, 10000) << "no start page drawn";
+    const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
+    EXPECT_LT(std::abs(cx - w / 2), 20) << "the start page is not centred";
+    EXPECT_LT(std::abs(cy - (h - 37) / 2), 20) << "the start page is not centred in the canvas";
+    // Framed in white, with white entry texts inside.
+    EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
+
+    // Entry 1 lies 6 + 32 + 12 + 22 pixels below the page's top, 18 pixels high.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(page.y0 - 1 + 72 + 9)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    photograph(dpy, win, "zarvo_program_start_page_hot.png", w, h);
+    xdotool(display, "click 1");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "Open file for editing", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no file dialog after the click";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    photograph(dpy, dialog, "zarvo_program_start_page_dialog.png", dw, dh);
+    requestClose(dpy, dialog);
+    XFlush(dpy);
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Open file for editing", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// The menus in the program: Alt+E opens "Export" beside the pointer; the bar's "File" title
+// opens the file menu, whose home button shows the main menu.
+TEST(ZarvoProgram, MenusOpenFromTheirHotKeyAndTheBarAndLeadToTheMainMenu) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menus";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_menus_start.png", w, h);
+    } while (colourBox(rgb, w, h - 60, 77, 115, 166, 40).count < 10000 && std::chrono::steady_clock::now() < deadline);
+
+    // The caption band of a menu window ("menu_capBG").
+    auto captionBox = [&] { return colourBox(rgb, w, h, 0, 38, 140); };
+    const int px = 400, py = 100;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(px) + " " +
+                        std::to_string(py)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key alt+e");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_export.png", w, h);
+    ColourBox export_ = captionBox();
+    ASSERT_GT(export_.count, 100) << "no menu window after Alt+E";
+    EXPECT_NEAR(export_.x0, px + 10, 3);
+    EXPECT_NEAR(export_.y0, py + 10, 3);
+    xdotool(display, "key Escape");
+    std::this_thread::sleep_for(300ms);
+
+    // The bar's first title.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 20 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_file.png", w, h);
+    const ColourBox file = captionBox();
+    ASSERT_GT(file.count, 100) << "no file menu after a click on the bar";
+    // The home button sits at the caption's left end.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(file.x0 + 14) +
+                        " " + std::to_string((file.y0 + file.y1) / 2)));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_menu_main.png", w, h);
+    EXPECT_GT(captionBox().count, 100) << "no main menu after the home button";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+}
+
+// Files opened in one run are listed on the next run's start page; a click on one reopens it
+// and the page gives way to its session.
+TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the start page";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string library = makeTinyLibrary(root);
+    const std::string tower = root + "/tower.ldr", wall = root + "/wall.ldr";
+    zarvo_test::writeBytes(tower, "0 Tower\r\n0 Name: tower.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    zarvo_test::writeBytes(wall, "0 Wall\r\n0 Name: wall.ldr\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    {
+        Child first;
+        start(first, root, {tower, wall}, library, true, display, "-first");
+        ASSERT_GT(first.pid, 0);
+        Window win = waitFor(first, [&] { return findWindow(dpy, wall + " - Zarvo", first.pid); }, 120s);
+        ASSERT_NE(win, 0u) << readAll(root + "/stderr-first.txt");
+        closeAndExpectCleanEnd(dpy, first, win, root, "-first");
+    }
+    Child child;
+    start(child, root, {}, library, true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ColourBox page;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_program_start_page_recent.png", w, h);
+        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+    } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
+    // Three entries, "Recent" and two files: 116 + 20 + 22 + 12 + 2 x 22 + 2 pixels high.
+    ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
+
+    // The first file (the last opened) lies at 170 below the page's top.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                        std::to_string((page.x0 + page.x1) / 2) + " " + std::to_string(page.y0 - 1 + 170 + 9)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
+    ASSERT_NE(edited, 0u) << "the recent file did not open";
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
+    EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
+    // The bar's "Session" title: the session menu with every row, its first row the session
+    // switch menu.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(edited) + " 80 17"));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, edited, "zarvo_program_menu_session.png", w, h);
+    EXPECT_GT(colourBox(rgb, w, h, 0, 38, 140).count, 100) << "no session menu after a click on the bar";
+    closeAndExpectCleanEnd(dpy, child, edited, root);
+    XCloseDisplay(dpy);
+}
+
+// The menu bar across the top of the canvas: the menu titles left of the splitter, the buttons
+// right of it; a click on a title opens its menu right below the bar, ALT+E opens the export
+// menu beside the pointer, and the bar's lists are saved with the settings.
+TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the menu bar";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string data = zarvo_test::ldrawDataDir();
+    const std::string library = data.empty() ? makeTinyLibrary(root) : data + "/library.zip";
+    Child child;
+    start(child, root, {"--library", library}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    auto px = [&](const std::vector<unsigned char>& p, int x, int y) { return &p[(size_t(y) * w + x) * 3]; };
+    auto near = [&](const std::vector<unsigned char>& p, int x, int y, int r, int g, int b) {
+        const unsigned char* c = px(p, x, y);
+        return std::abs(c[0] - r) <= 3 && std::abs(c[1] - g) <= 3 && std::abs(c[2] - b) <= 3;
+    };
+    // "menuBar_BG" (0.3, 0.45, 0.65) behind the items, the bevel lines at the band's bottom.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        std::this_thread::sleep_for(500ms);
+        rgb = photograph(dpy, win, "zarvo_menubar.png", w, h);
+        ASSERT_FALSE(rgb.empty());
+    } while ((!near(rgb, 2, 2, 76, 115, 166) || !near(rgb, w / 2, 33, 178, 178, 178)) &&
+             std::chrono::steady_clock::now() < deadline);
+    ASSERT_GE(w, 500);
+    EXPECT_TRUE(near(rgb, 2, 2, 76, 115, 166)) << "no menu bar at the top";
+    EXPECT_TRUE(near(rgb, w / 2, 33, 178, 178, 178)) << "no bevel line under the bar";
+    EXPECT_TRUE(near(rgb, w / 2, 32, 229, 229, 229)) << "no light bevel line under the bar";
+    EXPECT_FALSE(near(rgb, 2, 40, 76, 115, 166)) << "the layout does not start below the bar";
+    // The splitter ("menuBar_splitter", 0.6) between the titles and the buttons.
+    int divider = -1;
+    for (int x = 20; x < w - 20 && divider < 0; ++x)
+        if (near(rgb, x, 17, 153, 153, 153) && near(rgb, x, 8, 153, 153, 153) && near(rgb, x, 24, 153, 153, 153))
+            divider = x;
+    ASSERT_GT(divider, 100) << "no splitter between the menus and the buttons";
+    int white = 0, crosses = 0;
+    for (int y = 4; y < 30; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* c = px(rgb, x, y);
+            const bool isWhite = c[0] > 230 && c[1] > 230 && c[2] > 230;
+            (x < divider ? white : crosses) += isWhite ? 1 : 0;
+        }
+    EXPECT_GT(white, 200) << "no menu titles left of the splitter";
+    EXPECT_GT(crosses, 100) << "no buttons right of the splitter (their missing pictures show a cross)";
+
+    // "File", the first title: its menu opens with its top-left corner at the title's left edge,
+    // right below the bar.
+    const std::vector<unsigned char> closed = rgb;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 14 20"));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_menubar_file_menu.png", w, h);
+    int changedBelow = 0;
+    for (int y = 36; y < 120; ++y)
+        for (int x = 8; x < 120; ++x)
+            changedBelow += std::memcmp(px(rgb, x, y), px(closed, x, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(changedBelow, 3000) << "no menu window below the title";
+    EXPECT_EQ(std::memcmp(px(rgb, 2, 60), px(closed, 2, 60), 3), 0) << "the menu starts left of its title";
+    EXPECT_TRUE(near(rgb, 2, 2, 76, 115, 166)) << "the bar is covered";
+
+    // ALT+E over the editing area: the export menu opens 10 pixels right of and below the pointer.
+    const int mx = w - 260, my = 90;  // room for the whole menu: a window is kept inside the canvas
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(mx) + " " +
+                        std::to_string(my)));
+    std::this_thread::sleep_for(800ms);
+    const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_menubar_before_alt_e.png", w, h);
+    xdotool(display, "key alt+e");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_menubar_alt_e.png", w, h);
+    auto changed = [&](int x, int y) { return std::memcmp(px(rgb, x, y), px(before, x, y), 3) != 0; };
+    EXPECT_TRUE(changed(mx + 12, my + 12) && changed(mx + 40, my + 20)) << "no menu beside the pointer";
+    EXPECT_FALSE(changed(mx + 8, my + 30) || changed(mx + 30, my + 8)) << "the menu is not 10 pixels off the pointer";
+
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
+    EXPECT_NE(cfg.find("showMenuBar=true"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("menuBarMenusVersion=1"), std::string::npos) << cfg;
+    const size_t menus = cfg.find("<menuBarMenus>"), buttons = cfg.find("<menuBarBtns>");
+    ASSERT_NE(menus, std::string::npos) << cfg;
+    ASSERT_NE(buttons, std::string::npos) << cfg;
+    const std::string menuLines = "<menuBarMenus>\r\nfile\r\nmodel\r\nview\r\neditSelect\r\n";
+    const std::string buttonLines = "<menuBarBtns>\r\nfile_open\r\nfile_save\r\nfile_saveAll\r\nsep\r\n";
+    EXPECT_EQ(cfg.substr(menus, menuLines.size()), menuLines);
+    EXPECT_EQ(cfg.substr(buttons, buttonLines.size()), buttonLines);
 }
 
 namespace {

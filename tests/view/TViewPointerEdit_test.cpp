@@ -22,6 +22,7 @@
 #include "view/TEditingPin.h"
 #include "view/TEditingCompass.h"
 #include "view/TInfoLabels.h"
+#include "view/TViewInfoLabels.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyKinds.h"
@@ -679,20 +680,23 @@ TEST(TEditorView, OverlaysDrawTheRectangleTheBoxAndTheRotationValue) {
     ASSERT_EQ(e.session->activeHotObject()->subId(), TEditManipulator::idCorner + 1);
     e.send(mouseLeftDown, cx, h - cyUp);
     ASSERT_EQ(e.session->toolMode(), 6);
-    EXPECT_TRUE(e.view->overlayBar().angleItem().visible());
+    e.redraw();
+    EXPECT_TRUE(e.view->infoLabels().bar().angleItem().visible());
     // Across to the opposite corner: half a turn about the projected centre.
     const TEditManipulator::Corner& far = e.view->editRect().corner(3);
     const int mx = int((far.p[0].x + far.p[1].x + far.p[2].x) / 3);
     const int my = h - int((far.p[0].y + far.p[1].y + far.p[2].y) / 3);
     e.send(mouseMove, (cx + mx) / 2, (h - cyUp + my) / 2 - 30);
     e.send(mouseMove, mx, my);
-    const TString shown = e.view->overlayBar().angleItem().text();
-    EXPECT_EQ(shown.toUtf8().substr(shown.toUtf8().size() - 3), "DEG");
-    EXPECT_NE(shown.toUtf8(), "0.00DEG") << "the label follows the rotation";
+    e.redraw();
+    const std::string shown = e.view->infoLabels().bar().angleItem().text().toUtf8();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "DEG");
+    EXPECT_NEAR(std::fabs(std::atof(shown.c_str())), 180, 1e-9) << "the label shows the handle's snapped angle";
     e.send(mouseLeftUp, mx, my);
     EXPECT_EQ(e.session->toolMode(), 0);
     e.redraw();
-    EXPECT_FALSE(e.view->overlayBar().angleItem().visible()) << "the label goes with the drag";
+    EXPECT_FALSE(e.view->infoLabels().bar().angleItem().visible()) << "the label goes with the drag";
 
     // The box of a box selection while the right button drags with Control.
     e.session->selection()->clear(0);
@@ -762,29 +766,4 @@ TEST(TEditorView, KeyboardEditDialogsFollowTheModeAndRunInsideTheModalBracket) {
     ASSERT_EQ(e.session->activeHotObject()->subId(), TEditManipulator::idMoveSecond);
     e.send(mouseMiddleDown, f.x + f.w / 2, h - (f.y + 2));
     EXPECT_EQ(kinds.back(), 1);
-}
-
-TEST(TEditorView, AnOverlayLabelUnderThePointerIsTheHotObjectUntilItsLabelGoes) {
-    Editing e;
-    ASSERT_NE(e.view, nullptr);
-    TSelInfoLabel* label = e.view->overlayBar().label(0);
-    ASSERT_NE(label, nullptr);
-    label->setContent(100, 100, TString("12.50"), TString("12.5"), false, false, 0);
-    e.redraw();
-    const TRect r = label->rect();
-    ASSERT_GT(r.w, 0);
-    e.send(mouseMove, r.x + r.w / 2, r.y + r.h / 2);
-    THotIntObj* hot = e.session->activeHotObject();
-    ASSERT_NE(hot, nullptr);
-    EXPECT_EQ(hot->kind(), hkOverlayItem);
-    EXPECT_EQ(hot->subId(), TSelInfoLabel::firstId);
-    e.send(mouseLeftDown, r.x + r.w / 2, r.y + r.h / 2);
-    EXPECT_TRUE(e.lastHandled) << "the label took the click";
-    EXPECT_EQ(e.view->dragState(), TEditorView::dsNone) << "no view drag under a label";
-    e.send(mouseLeftUp, r.x + r.w / 2, r.y + r.h / 2);
-    e.view->overlayBar().truncate(0);
-    EXPECT_EQ(e.session->activeHotObject(), nullptr) << "a label that goes takes its hot object with it";
-    e.send(mouseMove, r.x + r.w / 2, r.y + r.h / 2);
-    hot = e.session->activeHotObject();
-    EXPECT_TRUE(!hot || hot->kind() != hkOverlayItem);
 }
