@@ -50,8 +50,10 @@ void TActionRegistry::registerAction(TAction* action, bool add) {
         return;
     }
     auto it = std::find_if(byName_.begin(), byName_.end(), [&](const auto& e) { return e.second == action; });
-    if (it != byName_.end())
+    if (it != byName_.end()) {
         byName_.erase(it);
+        ++removals_;
+    }
 }
 
 TAction* TActionRegistry::findAction(const TString& idText) const {

@@ -44,6 +44,9 @@ public:
     // With add, lists the action under its id text; without, removes the entry of that action.
     void registerAction(TAction* action, bool add);
     int actionCount() const { return static_cast<int>(byName_.size()); }
+    // Counts the actions that left the registry: holders of action pointers look them up
+    // again by id text when it moved on.
+    int removalCount() const { return removals_; }
     // By id text (exact); null when there is none.
     TAction* findAction(const TString& idText) const;
     // The first action of the registered groups, in their order, with that id; null when none.
@@ -86,4 +89,5 @@ private:
     std::vector<std::pair<TString, TAction*>> byName_;  // sorted by id text
     std::array<THotKeyGroup*, gksCount> chain_{};
     int nextMacroId_ = aidFirstMacro;
+    int removals_ = 0;
 };

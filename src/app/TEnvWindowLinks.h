@@ -40,6 +40,9 @@ struct TEnvWindowLinks {
     std::function<void(int)> setCursor;
     // Opens a context menu at the canvas position; true when it opened.
     std::function<bool(TGuiContextMenu*, int, int)> openMenu;
+    // A left, right or middle button went down over the window while no drag runs (the menu
+    // windows other than that one close).
+    std::function<void(TGuiWidget*)> buttonPressed;
     // The canvas forgets a widget in its mouse records.
     std::function<void(const TGuiWidget*)> forgetWidget;
     // Makes the window of a dock kind (bins, source window) once those exist; null gives a

@@ -107,6 +107,11 @@ public:
     // Builds the main and edit layouts from their texts (and their windows).
     void initLayouts();
     void resize(int width, int height, bool scale);
+    // The menu bar (owned by the window list like any window): resize gives it the band of
+    // menuBarHeight pixels at the top and lays the rest out below it. Null while it is hidden.
+    static constexpr int menuBarHeight = 34;
+    void setMenuBarWindow(TGuiWidget* bar) { menuBarWindow_ = bar; }
+    TGuiWidget* menuBarWindow() const { return menuBarWindow_; }
     void setEditAreaZoomed(bool zoomed, bool notify);
     bool editAreaZoomed() const { return editAreaZoomed_; }
     // Takes a floating window's leaf out of the main layout (a two-way split only).
@@ -262,6 +267,7 @@ private:
     TGuiWidgetList redrawQueue_;
     TGuiWidgetList closedWindows_;
     TGuiWidget* hoveredWindow_ = nullptr;
+    TGuiWidget* menuBarWindow_ = nullptr;
     TGuiWidget* dragWindow_ = nullptr;
     int grabX_ = 0, grabY_ = 0, offsetX_ = 0, offsetY_ = 0;
     bool resizeMovesX_ = false, resizeMovesY_ = false;

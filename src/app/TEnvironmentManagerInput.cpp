@@ -85,6 +85,8 @@ void TEnvironmentManager::processInput(TGuiMouseEvent& e) {
     // A capture or drag goes on outside every window.
     if (!panelTook && !w && mouseMode_ == mouseIdle)
         return;
+    if (w && mouseMode_ == mouseIdle && isPress(e.kind) && windowLinks_.buttonPressed)
+        windowLinks_.buttonPressed(w);
     int dividerCursor = 0;
     switch (panelTook ? -1 : mouseMode_) {
         case mouseIdle:

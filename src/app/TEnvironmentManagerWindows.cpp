@@ -119,6 +119,8 @@ void TEnvironmentManager::windowRemoved(TGuiWidget* window) {
     redrawQueue_.remove(window);
     if (hoveredWindow_ == window)
         hoveredWindow_ = nullptr;
+    if (menuBarWindow_ == window)
+        menuBarWindow_ = nullptr;
     if (captureWindow_ == window) {
         mouseMode_ = mouseIdle;
         captureWindow_ = nullptr;
@@ -320,11 +322,14 @@ void TEnvironmentManager::resize(int width, int height, bool scale) {
     // The size counts for window placement even before the layout exists.
     clientWidth_ = std::max(width, 0);
     clientHeight_ = std::max(height, 0);
+    const int top = menuBarWindow_ ? std::min(menuBarHeight, clientHeight_) : 0;
+    if (menuBarWindow_)
+        menuBarWindow_->setBounds(TRect(0, clientHeight_ - top, clientWidth_, top), false);
     if (!mainLayout_)
         return;
     if (frameRenderMethod() != frameMethodBasic)
         flagRedraw(-1);
-    const TRect area(0, 0, clientWidth_, clientHeight_);
+    const TRect area(0, top, clientWidth_, clientHeight_ - top);
     if (TViewLayout* layout = activeLayout())
         layout->setRect(area, clientHeight_, true, false, scale);
     for (TGuiWidget* w : windows_)

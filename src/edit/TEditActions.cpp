@@ -480,6 +480,16 @@ TLDLineBase* mainTopLine(TEditManagerSession& s) {
     return line && line->getSubFile() == s.subFile() && line->getIndex() >= 0 ? line : nullptr;
 }
 
+// The selection moves so that its centre lies at the origin.
+bool shiftSelectionToOrigin(TEditManagerSession& s) {
+    TPoint3 centre;
+    if (!s.selection() || s.selection()->totalLines() == 0 || !s.getSelectionCenter(centre))
+        return false;
+    if (centre.x == 0 && centre.y == 0 && centre.z == 0)
+        return false;
+    return s.moveSelectionBy(TPoint3{-centre.x, -centre.y, -centre.z});
+}
+
 bool goToSelectionStep(TEditManagerSession& s) {
     TLDLineBase* line = mainTopLine(s);
     return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
@@ -505,9 +515,8 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 5: case 9: case 11: case 12: case 13: case 14: case 16: case 33: case 35: case 40:
-        case 41: case 42: case 43: case 44: case 76: case 77: case 78: case 79:
-        case 83: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 107: case 109:
+        case 4: case 5: case 16: case 40:
+        case 41: case 42: case 43: case 93: case 94: case 95: case 109:
         case 126: case 127: case 128:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -590,12 +599,16 @@ bool TEditSesAction::execute(int step) {
         case 6: return s->makeMainSubFile();
         case 7: return manager->newSubFileInFile(ndModel, nullptr) != nullptr;
         case 8: return manager->newSubFileInFile(ndAsk, nullptr) != nullptr;
+        case 9: return manager->fileCommands().duplicateSubFile(s);
         case 10: return s->mirrorSubFile();
+        case 11: return manager->fileCommands().removeSubFile(s);
+        case 12: return manager->fileCommands().detachSubFile(s);
         case 15:
             if (s->intMode() != imAnimation)
                 return false;
-            s->setIntMode(imNormal);
-            return true;
+            return s->setIntMode(s->lastPlainIntMode(), false, true);
+        case 13: return s->endNestedMode();
+        case 14: return s->setNestInsertDestination();
         case 17: return sel && sel->selectAll(editFocus, true);
         case 18: return sel && sel->clear(4);
         case 19: return sel && sel->invert(editFocus);
@@ -612,12 +625,15 @@ bool TEditSesAction::execute(int step) {
         case 30: return sel && sel->selectMissing(nullptr);
         case 31: return sel && sel->selectByLibrary(1);
         case 32: return sel && sel->selectByLibrary(2);
+        case 33: return sel && sel->selectUnofficial();
         case 34: return sel && sel->selectAliases();
+        case 35: return sel && sel->selectShortcuts();
         case 36: return sel && sel->selectMoved();
         case 37: return sel && sel->selectPhysicalColor();
         case 38: return s->deleteSelection();
         // The editing views are the only input so far: the copies are placed in the views.
         case 39: return s->duplicateSelection();
+        case 44: return shiftSelectionToOrigin(*s);
         case 45: return s->resetSelectionRotation();
         case 46: return s->resetCustomCentre();
         case 47: return goToSelectionStep(*s);
@@ -631,6 +647,10 @@ bool TEditSesAction::execute(int step) {
         case 55: return s->mirrorSelection();
         case 74: return s->newGroupFromSelection();
         case 75: return s->endGroupIntoSelection();
+        case 76: return s->setGroupCenter(false);
+        case 77: return s->setGroupCenter(true);
+        case 78: return s->updateAutoGroups(true);
+        case 79: return s->updateAutoGroups(false);
         case 80: return s->removeUnusedGroupInfo();
         case 81:
         case 82:
@@ -638,11 +658,16 @@ bool TEditSesAction::execute(int step) {
                 return false;
             groupManager()->renewIds(s, kind_ == 82);
             return true;
+        case 83: return s->addSelectionToGroup();
         case 84: return s->endAllGroups();
         case 85: return s->hideList() && s->hideList()->hideSelection();
         case 86: return s->undoLastHide();
         case 87: return s->undoAllHides();
         case 88: return s->hideList() && s->hideList()->showSelected();
+        case 89: return s->setNestExclusion(false);
+        case 90: return s->setNestExclusion(true);
+        case 91: s->excludeDynamicFromNest(); return true;
+        case 92: return s->clearNestExclusion();
         case 96: return s->cancelToolMode();
         case 97: return s->undo();
         case 98: return s->redo();
@@ -655,6 +680,7 @@ bool TEditSesAction::execute(int step) {
         case 104: return s->gotoStep(-1, true, true);
         case 105: return s->gotoStep(1, true, true);
         case 106: return s->insertStep(true);
+        case 107: return s->insertStepAtSelection();
         case 108: return s->insertStep(false);
         case 110: return s->deleteStep();
         case 111: return s->gridFrameCommand(false, false);

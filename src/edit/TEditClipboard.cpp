@@ -1,6 +1,7 @@
 #include "edit/TEditClipboard.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/TEnvironmentManager.h"
 #include "edit/TChangeItems.h"
@@ -10,6 +11,7 @@
 #include "edit/TInsertTarget.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -107,6 +109,36 @@ TString fileRefLines(const TStringList& names, const TString& folder) {
 
 }  // namespace editclip
 
+bool TEditManagerSession::nestingMatrix(const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
+                                       TMatrix& out) const {
+    TLDRefChain path;
+    for (TLDLineBase* ref : chain)
+        path.add(ref);
+    return path.toLocal(TMatrix(), out, dest);
+}
+
+void TEditManagerSession::selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain,
+                                        int reason) {
+    if (chain.empty()) {
+        selection_->selectLines(lines, false, reason);
+        return;
+    }
+    // Lines below the session's subfile are selected through the references to them.
+    TEditSelection* sel = selection();
+    sel->recount();
+    const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
+    sel->removeItems(false);
+    for (TLDLineBase* line : lines) {
+        TLDRefChain path;
+        for (TLDLineBase* ref : chain)
+            path.add(ref);
+        path.add(line);
+        sel->addChainCopy(path, true, false);
+    }
+    sel->markDirty();
+    sel->afterChange(oldMain, reason, true);
+}
+
 TString TEditManagerSession::selectionClipboardText() {
     std::vector<TLDLineBase*> lines;
     selection()->collectLines(lines);
@@ -155,7 +187,18 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         finishPastePlacement(false);
     TStringList texts;
     editclip::splitText(text, texts);
-    TLDSubFile* dest = target && target->subFile ? target->subFile : subFile_;
+    // In nested mode the lines go to the nest destination, expressed in its space.
+    TLDSubFile* dest = subFile_;
+    std::vector<TLDLineBase*> chain;
+    TMatrix nesting;
+    bool nested = false;
+    if (target) {
+        dest = target->subFile ? target->subFile : subFile_;
+        chain = target->chain;
+    } else if (intMode_ == imNested) {
+        dest = getInsertTarget(chain);
+        nested = !chain.empty() && nestingMatrix(chain, dest, nesting);
+    }
     int step = getCurStep();
     TLDInsertPos pos;
     pos.first = target ? target->index : step;
@@ -167,7 +210,11 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     bool ignoreWorkOri = false;
     TEditManager* manager = editManager();
     TClipboardOptions* remembered = target || !manager ? nullptr : manager->clipboardOptions();
-    dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nullptr, remembered);
+    {
+        TLDChangeGroupScope group(*dest->file());
+        dest->addNewLinesOf(texts, pos, !target, step, placement, added, &ignoreWorkOri, nested ? &nesting : nullptr,
+                            remembered);
+    }
     if (added.empty()) {
         if (toolMode_ == 10)
             cancelToolMode();
@@ -179,24 +226,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         insertOri_ = TMatrix();
         postSessionKind(70);
     }
-    if (target && !target->chain.empty()) {
-        // Lines below the session's subfile are selected through the references to them.
-        TEditSelection* sel = selection();
-        sel->recount();
-        const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
-        sel->removeItems(false);
-        for (TLDLineBase* line : added) {
-            TLDRefChain path;
-            for (TLDLineBase* ref : target->chain)
-                path.add(ref);
-            path.add(line);
-            sel->addChainCopy(path, true, false);
-        }
-        sel->markDirty();
-        sel->afterChange(oldMain, srPaste, true);
-    } else {
-        selection()->selectLines(added, false, srPaste);
-    }
+    selectThrough(added, chain, srPaste);
     // The lines are in already: the group records them as applied.
     auto group = std::make_unique<TChangeList>(this, nkChange87);
     for (TLDLineBase* line : added)

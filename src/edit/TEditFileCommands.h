@@ -11,6 +11,7 @@
 class TEditManager;
 class TEditManagerSession;
 class TLDFile;
+class TLDSubFile;
 
 // Remembered answer of a run over several files.
 enum TRememberedAnswer : int { raAsk = 0, raYesToAll = 1, raNoToAll = -1 };
@@ -53,11 +54,20 @@ public:
     static void orderByDependency(std::vector<TLDFile*>& files);
     // The main window's close: save or discard every changed file; false when cancelled.
     bool canCloseProgram();
+    // ---- subfiles of a multi-part file (TEditSubFileCommands.cpp); null: the current session
+    // A copy in a new subfile of the file or in a new file, edited in a new current session.
+    bool duplicateSubFile(TEditManagerSession* session);
+    // After a confirmation; there is no undo. The subfile's session closes first and no other
+    // session keeps an undo entry or a selected item through its lines.
+    bool removeSubFile(TEditManagerSession* session);
+    // Moves the subfile into a new file of its own in the file's folder.
+    bool detachSubFile(TEditManagerSession* session);
 
 private:
     bool askName(TLDFile* file, bool& cancelled);
     bool writeFile(TLDFile* file);
     void activate(TLDFile* file);
+    void releaseSubFile(TLDSubFile* subFile);
 
     TEditManager& manager_;
 };

@@ -1,6 +1,8 @@
 // Inserting the working part and duplicating the selection with a placing phase.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "edit/TChangeItems.h"
 #include "edit/TChangeList.h"
@@ -12,7 +14,10 @@
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -49,6 +54,9 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         return false;
     }
     const TWorkPart& part = manager->workPart();
+    // In nested mode the part goes to the nest destination, placed in its space.
+    std::vector<TLDLineBase*> chain;
+    TLDSubFile* dest = getInsertTarget(chain);
     if (color && color != manager->workColor())
         manager->setWorkColorCore(color);
     TLDrawColor* useColor = color ? color : manager->workColor();
@@ -56,7 +64,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     if (TLDSubFile* sub = part.subFile()) {
         std::string head = "1 " + std::to_string(useColor ? useColor->code() : 16u) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
         text = TString(head.c_str());
-        text += TLDSubFile::getRefNameFrom(sub, subFile_);
+        text += TLDSubFile::getRefNameFrom(sub, dest);
     } else if (TLDLineBase* line = part.line()) {
         text = editclip::joinLines({line});
     }
@@ -67,13 +75,21 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     pos.first = step;
     pos.step = step;
     std::vector<TLDLineBase*> added;
-    subFile_->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    if (dest != subFile_)
+        pos.first = dest->lineCount();
+    {
+        TLDChangeGroupScope scope(*dest->file());
+        dest->addNewLinesOf(texts, pos, dest == subFile_, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    }
     if (added.empty()) {
-        logShouldNotHappen("TEditManagerSession::insertWorkPart");
+        // A reference that would close a cycle is refused by the subfile.
+        if (dest == subFile_)
+            logShouldNotHappen("TEditManagerSession::insertWorkPart");
         setToolMode(0);
         return false;
     }
-    setCurStep(step, false);
+    if (dest == subFile_)
+        setCurStep(step, false);
     auto group = std::make_unique<TChangeList>(this, nkChange87);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
@@ -82,10 +98,15 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         placement = *matrix;
     else
         getInsertPlacement(placement);
+    if (!chain.empty()) {
+        TMatrix local;
+        if (nestingMatrix(chain, dest, local))
+            placement.mul(placement, local);
+    }
     if (auto moved = moveLines(this, added, placement))
         group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     pushAppliedChange(std::move(group));
-    selection_->selectLines(added, false, srInsertWorkPart);
+    selectThrough(added, chain, srInsertWorkPart);
     for (TLDLineBase* line : added)
         if (line->isSubFileRef())
             postPartUsed(line);
@@ -97,6 +118,8 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
 bool TEditManagerSession::duplicateSelection() {
     if (!subFile_ || selection_->totalLines() == 0 || pendingPlaceGroup_ || !checkEditAllowed(false, true, true))
         return false;
+    if (intMode_ == imNested)
+        return duplicateNested();
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
     TStringList texts;
@@ -134,11 +157,94 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
     for (int i = 0; i < group->count(); ++i)
         if (TLDLineBase* line = group->itemAt(i)->getTarget())
             lines.push_back(line);
+    if (placement && intMode_ == imNested) {
+        // Copies in the nest destination move in the session's space, through their chains.
+        auto moved = std::make_unique<TChangeList>(this, nkChangeTransform);
+        std::vector<const TSelItem*> paths;
+        selection_->collectPaths(paths);
+        std::vector<TLDLineBase*> rest = lines;
+        for (const TSelItem* path : paths) {
+            auto at = std::find(rest.begin(), rest.end(), path->last());
+            if (at == rest.end() || !path->last()->isMovable())
+                continue;
+            rest.erase(at);
+            if (auto item = TLineMatrixMutation::fromChain(*path, *placement, false))
+                moved->addItem(std::move(item));
+        }
+        if (moved->count() > 0) {
+            TLDChangeGroupScope scope(*subFile_->file());
+            moved->redo();
+            group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
+        }
+        lines = rest;
+    }
     if (placement)
         if (auto moved = moveLines(this, lines, *placement))
             group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     setToolMode(0);
     pushAppliedChange(std::move(group));
     refreshAfterChange(true);
+    return true;
+}
+
+bool TEditManagerSession::duplicateNested() {
+    std::vector<TLDLineBase*> chain;
+    TLDSubFile* dest = getInsertTarget(chain);
+    TMatrix toDest;
+    if (!chain.empty() && !nestingMatrix(chain, dest, toDest))
+        return false;
+    TLDFile* file = dest->file();
+    std::vector<const TSelItem*> paths;
+    selection_->collectPaths(paths);
+    // Copies placed where the originals are seen, expressed in the destination's space.
+    std::vector<std::unique_ptr<TLDLineBase>> copies;
+    for (const TSelItem* item : paths) {
+        TLDLineBase* line = item->last();
+        if (!line || line->getTextState() != tsParsed || !line->canDuplicate())
+            continue;
+        std::unique_ptr<TLDLineBase> copy;
+        TLDrawColor* color = item->count() > 1 ? item->resolveColor(line->getColor()) : nullptr;
+        if (color == line->getColor())
+            color = nullptr;
+        if (line->hasMatrix()) {
+            TMatrix absolute;
+            if (!item->getMatrix(absolute))
+                continue;
+            TMatrix local;
+            local.mul(absolute, toDest);
+            copy = line->clone(&local, color, file, dest);
+        } else if (item->count() == 1 && dest == subFile_) {
+            copy = line->duplicate(nullptr, dest, nullptr, dmClone);
+        }
+        if (copy)
+            copies.push_back(std::move(copy));
+    }
+    if (copies.empty())
+        return false;
+    std::vector<TLDLineBase*> added;
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    {
+        TLDChangeApplyScope quiet(*file);
+        int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();
+        for (auto& copy : copies) {
+            TLDLineBase* raw = copy.get();
+            file->insertLineAt(dest, at, std::move(copy));
+            if (raw->getSubFile() != dest)
+                continue;
+            at = raw->getIndex() + 1;
+            raw->setSuppressed(true, true, true);
+            added.push_back(raw);
+            group->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+        }
+    }
+    if (added.empty())
+        return false;
+    {
+        TLDChangeGroupScope scope(*file);
+        group->redo();
+    }
+    selectThrough(added, chain, srDuplicate);
+    pendingPlaceGroup_ = std::move(group);
+    setToolMode(7);
     return true;
 }

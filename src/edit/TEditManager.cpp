@@ -572,7 +572,11 @@ void TEditManager::onNotify(TAppNotification* msg) {
         assignWorkPart(copy, true);
         onFilesClosed(*doc->payload().files);
     } else if (msg->kind() == nkSubFileRemoved) {
-        removeSession(sessionOf(doc->payload().subFile));
+        // Whatever removed it: no session keeps an entry or a selected item through its lines.
+        TLDSubFile* gone = doc->payload().subFile;
+        removeSession(sessionOf(gone));
+        for (const auto& s : sessions_)
+            s->forgetSubFile(gone);
     }
 }
 

@@ -274,6 +274,8 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
     if (auto* change = notificationCast<TChangeNotification>(msg)) {
+        // Another session may remove a line the nest destination is reached through.
+        dropRemovedNestLines();
         if (change->getSession() != this)
             return;
         // Deleted lines may be what the pointer is on; the published centre follows the change.

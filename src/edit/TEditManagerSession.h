@@ -26,10 +26,14 @@ struct TPasteTarget;
 class THideList;
 class TSessionSelection;
 class TEditSelection;
+class TSelGroupSet;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
 class TLDRefChain;
+
+// Every subfile referenced below top, once each, top itself not (cycles end the walk).
+void collectSubFilesBelow(const TLDSubFile* top, std::vector<TLDSubFile*>& out);
 
 // Interaction modes.
 enum TIntMode : int { imView = 0, imNormal = 1, imNested = 2, imAnimation = 3, imNone = 4 };
@@ -43,7 +47,8 @@ public:
     TEditSelection* selection() const;
     TSessionSelection* sessionSelection() const { return selection_.get(); }
     int intMode() const { return intMode_; }
-    void setIntMode(int mode) { intMode_ = mode; }
+    // Posts kind 74 on a change.
+    bool setIntMode(int mode) { return setIntMode(mode, false, true); }
     int toolMode() const { return toolMode_; }
     // ---- steps: step n holds the lines after the line ending step n - 1 up to the line ending
     // step n; the last step has no ending line. The current step starts at the last one.
@@ -57,6 +62,9 @@ public:
     // A new step line where the current step ends (atCurrent) or at the end; one entry.
     bool insertStep(bool atCurrent);
     bool deleteStep();
+    // A step line before the first selected line of the insertion target (the nest destination
+    // in nested mode), so that it starts a new step; one entry.
+    bool insertStepAtSelection();
     // Degrees of one rotation step: the selected rotation stepping preset of the editing
     // manager, else the step set here.
     double rotateStep() const;
@@ -78,11 +86,50 @@ public:
     bool redo();
     void deleteRedoTail(int from);
     void purgeHistory(const TLDFileList& files);
+    // The subfile leaves its file: undo entries and selected items reaching its lines go.
+    void forgetSubFile(const TLDSubFile* subFile);
     size_t historyBytes() const;
     // After an edit: the insertion context from the main selected line.
     void refreshAfterChange(bool pickWorkPart);
     TLDSubFile* mainLineSubFile() const { return mainLineSubFile_; }
     const std::vector<TLDLineBase*>& mainLinePath() const { return mainLinePath_; }
+
+    // ---- nested mode (TEditNestTarget.cpp): new lines go to nestInsertSubFile, reached from
+    // the session's subfile through the reference lines of nestInsertPath. restoring: a mode
+    // from a saved state (2 and 3 become 1). False when the mode stays.
+    bool setIntMode(int mode, bool restoring, bool notify);
+    int lastPlainIntMode() const { return lastPlainIntMode_; }
+    bool canNest() const;
+    // Another subfile below this one has a session and is not part level.
+    bool hasNestableSubFiles() const;
+    TLDSubFile* nestInsertSubFile() const { return nestInsertSubFile_; }
+    const std::vector<TLDLineBase*>& nestInsertPath() const { return nestInsertPath_; }
+    // ask: outside nested mode, confirm nesting a flat model; the destination then starts at
+    // the session's subfile. Posts kind 71 when the destination changed.
+    bool setNestInsertTarget(TLDSubFile* subFile, const std::vector<TLDLineBase*>* path, bool ask);
+    // In nested mode the main item's subfile becomes the destination; else nested mode starts
+    // when the main item references a nestable subfile.
+    bool setNestInsertDestination();
+    bool endNestedMode();
+    // Excluding takes the references through which the selected lines are reached, including
+    // the selected lines themselves; the selection is cleared and kind 72 posted.
+    bool setNestExclusion(bool include);
+    void addToNestExclusion(const std::vector<TLDLineBase*>& lines);
+    bool clearNestExclusion();
+    void excludeDynamicFromNest();
+    const std::vector<TLDLineBase*>* nestExclusion() const { return nestExclusion_.get(); }
+    bool isNestExcluded(const TLDLineBase* line) const;
+    // The subfile new lines go to with the chain to it (empty for the session's subfile);
+    // outside nested mode the session's subfile.
+    TLDSubFile* getInsertTarget(std::vector<TLDLineBase*>& chain) const;
+    // A temporary destination for an insertion given an explicit place; pop restores.
+    void pushInsertTarget(const std::vector<TLDLineBase*>& path, TLDSubFile* subFile);
+    void popInsertTarget();
+    // The matrix that expresses the session's space in dest's, reached through chain.
+    bool nestingMatrix(const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest, TMatrix& out) const;
+    // Replaces the selection by the lines, each reached through chain.
+    void selectThrough(const std::vector<TLDLineBase*>& lines, const std::vector<TLDLineBase*>& chain, int reason);
+    bool hasSavedInsertTarget() const { return savedInsertSet_; }
 
     // ---- the edit guard: refuses (with its message when report) outside modes 1 and 2, and
     // with needsPosition when the main item has no editable placement
@@ -147,8 +194,11 @@ public:
     // placed as before (absolute matrix, inherited colour resolved) goes to the end of the
     // current step of the session's subfile; references to oldSubFiles[j] in the copies refer to
     // newSubFiles[j]. One entry; false when nothing moved.
+    // replaceEverywhere: every other reference of the file to oldSubFiles[j] follows as well.
+    // In nested mode the copies go to the nest destination. Lines without a matrix reached
+    // through references are placed by the references' matrices.
     bool moveLinesToTarget(const std::vector<TLDRefChain>& chains, const std::vector<TLDSubFile*>* oldSubFiles,
-                           const std::vector<TLDSubFile*>* newSubFiles);
+                           const std::vector<TLDSubFile*>* newSubFiles, bool replaceEverywhere = false);
     bool moveSelectionToTop();
     // ---- embedding and detaching (TEditEmbed.cpp): the file-level step stays on undo
     bool embedSelection();
@@ -160,6 +210,19 @@ public:
     bool newGroupFromSelection();
     bool endGroupIntoSelection();
     bool endAllGroups();
+    // ---- group commands (TGroupCommands.cpp). The one selected group (no plain item) takes
+    // the selection centre as its custom centre, or loses it with reset; one entry of kind 99.
+    bool setGroupCenter(bool reset);
+    // Rebuilds (update) or dissolves the cap groups of generated content; no undo entry.
+    bool updateAutoGroups(bool update);
+    // The other selected items join the first selected group; one entry.
+    bool addSelectionToGroup();
+    // Animation mode: the drawn flag of every line of the set and its nested sets.
+    void setGroupLinesVisible(TEditSelection& set, bool visible, bool& changed);
+    // The group properties dialog: name and layers (kind 100) and the selection's placement
+    // (kind 89) as one compound entry.
+    void applyGroupProps(TSelGroupSet* set, const TString& name, uint32_t layers, const TMatrix& matrix,
+                         const TPoint3* centre);
     // Whether every selected line is hidden (false for an empty selection).
     bool isSelectionHidden();
     // The dropped hides' lines become the selection when it is empty.
@@ -181,6 +244,17 @@ public:
     bool setLineMatrix(TLDLineBase* line, const TMatrix& matrix);
     bool setLineColor(TLDLineBase* line, TLDrawColor* color);
     int scriptAddNewLines(TLDSubFile* subFile, int index, const TString& text, TLDLineBase** lastLine);
+    // Animation mode only: the drawn flag of the line, or of every line of the set.
+    bool setLineVisible(TLDLineBase* line, bool visible);
+    bool setSelectionVisible(TEditSelection* set, bool visible);
+    // Every line of the set and its nested sets.
+    bool setSelectionLinesColor(TEditSelection* set, TLDrawColor* color);
+    // The set's main line takes matrix (absolute), the others follow it rigidly.
+    bool setSelectionMatrix(TEditSelection* set, const TMatrix& matrix);
+    // A reference before the index-th present reference line (-1 or past them: the end); other
+    // negative indexes and names holding line breaks are refused (null).
+    TLDLineBase* scriptAddNewRef(TLDSubFile* subFile, int index, const TString& fileName, TLDrawColor* color,
+                                 const TMatrix& matrix);
     bool scriptMoveLine(TLDLineBase* line, int index);
     bool scriptDeleteLine(TLDLineBase* line);
     // ---- property dialogs (TPropertyMutations.cpp): the changed parts of the main selected
@@ -218,6 +292,8 @@ public:
     bool insertWorkPart(const TMatrix* matrix, TLDrawColor* color);
     // Copies of the selected lines in place, selected; tool mode 7 until finishDuplicatePlacement.
     bool duplicateSelection();
+    // Copies of the selected lines into the nest destination, placed where they are seen.
+    bool duplicateNested();
     // placement (null: none) moves the copies first; force: any tool mode.
     bool finishDuplicatePlacement(bool cancel, bool force, const TMatrix* placement = nullptr);
 
@@ -357,6 +433,15 @@ private:
     int contentHandlerRegenMode_ = 0;  // "majorBG", "majorDir", "minorDir", "manualBG"
     int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
     int activeGroupLayer_ = 1;
+    int lastPlainIntMode_ = imNormal;
+    TLDSubFile* nestInsertSubFile_ = nullptr;  // not owned
+    std::vector<TLDLineBase*> nestInsertPath_;
+    TLDSubFile* savedInsertSubFile_ = nullptr;
+    std::vector<TLDLineBase*> savedInsertPath_;
+    bool savedInsertSet_ = false;
+    std::unique_ptr<std::vector<TLDLineBase*>> nestExclusion_;
+    // Drops excluded lines that were removed and a destination reached through one.
+    void dropRemovedNestLines();
     std::unique_ptr<THideList> hideList_;
     // Script edits and property dialogs.
     void applyScriptGroup(std::unique_ptr<TChangeList> group);

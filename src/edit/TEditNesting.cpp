@@ -9,6 +9,7 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -16,11 +17,17 @@
 
 bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chains,
                                             const std::vector<TLDSubFile*>* oldSubFiles,
-                                            const std::vector<TLDSubFile*>* newSubFiles) {
+                                            const std::vector<TLDSubFile*>* newSubFiles, bool replaceEverywhere) {
     if (chains.empty() || !subFile_)
         return false;
     const bool rename = oldSubFiles && newSubFiles && oldSubFiles->size() == newSubFiles->size();
-    TLDFile* file = subFile_->file();
+    // In nested mode the lines go to the nest destination, placed in its space.
+    std::vector<TLDLineBase*> destChain;
+    TLDSubFile* dest = getInsertTarget(destChain);
+    TMatrix toDest;
+    if (!destChain.empty() && !nestingMatrix(destChain, dest, toDest))
+        return false;
+    TLDFile* file = dest->file();
     const TSelItem* mainItem = selection_->mainItem();
     const TLDLineBase* mainLine = mainItem ? mainItem->last() : nullptr;
     // The copies, made before anything changes.
@@ -32,14 +39,30 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
             !line->canDuplicate())
             continue;
         std::unique_ptr<TLDLineBase> copy;
+        TLDrawColor* color = chain.count() > 1 ? chain.resolveColor(line->getColor()) : nullptr;
+        if (color == line->getColor())
+            color = nullptr;
         if (line->hasMatrix()) {
             TMatrix absolute;
             if (!chain.getMatrix(absolute))
                 continue;
-            TLDrawColor* color = chain.count() > 1 ? chain.resolveColor(line->getColor()) : nullptr;
-            copy = line->clone(&absolute, color == line->getColor() ? nullptr : color, file, subFile_);
-        } else if (chain.count() == 1) {
-            copy = line->duplicate(nullptr, subFile_, nullptr, dmClone);
+            absolute.mul(absolute, toDest);
+            copy = line->clone(&absolute, color, file, dest);
+        } else if (line->hasPoints()) {
+            // Points reached through references are placed by the references' matrices.
+            TMatrix parent;
+            if (chain.count() > 1 && !chain.getParentMatrix(parent))
+                continue;
+            parent.mul(parent, toDest);
+            copy = line->clone(nullptr, color, file, dest);
+            if (auto* points = dynamic_cast<TLDPointLine*>(copy.get())) {
+                TVec3 placed[4];
+                for (int k = 0; k < points->getPointCount() && k < 4; ++k)
+                    placed[k].setTransformed(points->point(k), parent);
+                points->setPoints(points->colourCode(), placed);
+            }
+        } else if (chain.count() == 1 && dest == subFile_) {
+            copy = line->duplicate(nullptr, dest, nullptr, dmClone);
         }
         if (!copy)
             continue;
@@ -62,11 +85,11 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     {
         // The copies enter deleted; the additions bring them in.
         TLDChangeApplyScope quiet(*file);
-        int at = subFile_->getStepInsertIndex(getCurStep());
+        int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();
         for (size_t k = 0; k < copies.size(); ++k) {
             TLDLineBase* raw = copies[k].get();
-            file->insertLineAt(subFile_, at, std::move(copies[k]));
-            if (raw->getSubFile() != subFile_)
+            file->insertLineAt(dest, at, std::move(copies[k]));
+            if (raw->getSubFile() != dest)
                 continue;
             at = raw->getIndex() + 1;
             raw->setSuppressed(true, true, true);
@@ -79,6 +102,24 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     }
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
+    if (rename && replaceEverywhere) {
+        // Every other reference of the file to a renamed subfile follows.
+        auto refs = std::make_unique<TChangeList>(this, nkChange90);
+        std::vector<TLDLineBase*> others;
+        file->collectRefsTo(*oldSubFiles, others);
+        for (TLDLineBase* line : others) {
+            if (line->getTextState() != tsParsed ||
+                std::find(sources.begin(), sources.end(), line) != sources.end() ||
+                std::find(newSubFiles->begin(), newSubFiles->end(), line->getSubFile()) != newSubFiles->end())
+                continue;
+            const auto at = std::find(oldSubFiles->begin(), oldSubFiles->end(), line->getRefSubFile());
+            if (at != oldSubFiles->end())
+                refs->addItem(std::make_unique<TRefTargetMutation>(line, *at,
+                                                                   (*newSubFiles)[size_t(at - oldSubFiles->begin())]));
+        }
+        if (refs->count() > 0)
+            compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
+    }
     setToolMode(0);
     commitChange(std::move(compound));
     // The main line's copy first, so that it becomes the main item.
@@ -86,7 +127,7 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
         placed.erase(std::find(placed.begin(), placed.end(), newMain));
         placed.insert(placed.begin(), newMain);
     }
-    selection_->selectLines(placed, false, 0);
+    selectThrough(placed, destChain, 0);
     refreshAfterChange(true);
     return true;
 }

@@ -155,6 +155,8 @@ public:
     bool selectAliases();
     bool selectMoved();
     bool selectPhysicalColor();
+    bool selectUnofficial();
+    bool selectShortcuts();
     // Drops the selected lines and groups that lie entirely after the current step.
     bool dropLinesAfterStep();
     // The sets of the group items at any depth.

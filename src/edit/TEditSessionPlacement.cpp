@@ -50,6 +50,12 @@ int hotKindOfLine(const TLDLineBase* line) {
         case metaSpringSection: return hkSpringSection;
         case metaSpringCap: return hkSpringCap;
         case metaSpringAnchor: return hkSpringAnchor;
+        case metaSnapClear:
+        case metaSnapCyl:
+        case metaSnapClip:
+        case metaSnapFgr:
+        case metaSnapGen:
+        case metaSnapIncl: return hkSnapMeta;
         default: break;
     }
     return line->isSubFileRef() ? hkRefLine : hkNothing;
@@ -204,6 +210,7 @@ void TEditManagerSession::setToolMode(int mode) {
     const int old = toolMode_;
     toolMode_ = mode;
     insertOriSet_ = false;
+    centreMatrix_.setIdentity();  // a new mode starts without a preview move
     refreshSelCenter(true);
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;

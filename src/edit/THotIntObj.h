@@ -55,7 +55,7 @@ struct THotTarget {
 
 // Whether the kind is built from a line path.
 bool hotKindTakesPath(int kind);
-// The kind a line under the pointer reports: reference lines 2, others 0.
+// The kind a line under the pointer reports: reference lines 2, snap metas 18, others 0.
 int hotKindOfLine(const TLDLineBase* line);
 
 class THotIntObj {

@@ -2,16 +2,21 @@
 // and collected into the pending script group; flushScriptChanges records that group as one
 // history entry when the script call returns. In animation mode a change only overrides the
 // line's placement or colour for the animation and never enters the history.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "foundation/TStringList.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -171,4 +176,140 @@ bool TEditManagerSession::scriptDeleteLine(TLDLineBase* line) {
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
     applyScriptGroup(std::move(group));
     return true;
+}
+
+// ---------------------------------------------------------------- visibility and selections
+
+bool TEditManagerSession::setLineVisible(TLDLineBase* line, bool visible) {
+    if (!line || intMode_ != imAnimation)
+        return false;
+    if (line->renderFlag != visible) {
+        line->renderFlag = visible;
+        scriptVisibilityChanged_ = true;
+    }
+    return true;
+}
+
+bool TEditManagerSession::setSelectionVisible(TEditSelection* set, bool visible) {
+    if (!set || intMode_ != imAnimation)
+        return false;
+    bool changed = false;
+    setGroupLinesVisible(*set, visible, changed);
+    if (changed)
+        scriptVisibilityChanged_ = true;
+    return true;
+}
+
+bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColor* color) {
+    if (!set || !color || (intMode_ != imAnimation && !editsModel(intMode_)))
+        return false;
+    std::vector<const TEditSelection*> visited;
+    std::vector<TEditSelection*> pending{set};
+    bool changed = false;
+    while (!pending.empty()) {
+        TEditSelection* s = pending.back();
+        pending.pop_back();
+        if (std::find(visited.begin(), visited.end(), s) != visited.end())
+            continue;
+        visited.push_back(s);
+        for (int i = 0; i < s->count(); ++i) {
+            const TSelItem* item = s->itemAt(i);
+            if (item->nested) {
+                pending.push_back(item->nested);
+                continue;
+            }
+            TLDLineBase* line = item->last();
+            if (!line || !line->hasColor())
+                continue;
+            if (intMode_ == imAnimation) {
+                changed = line->trackColor(color) || changed;
+            } else if (line->getColor() != color) {
+                auto group = std::make_unique<TChangeList>(this, nkChangeColor);
+                group->addColorItem(line, color);
+                applyScriptGroup(std::move(group));
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        scriptColorChanged_ = true;
+    return true;
+}
+
+bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix& matrix) {
+    if (!set || (intMode_ != imAnimation && !editsModel(intMode_)))
+        return false;
+    set->recount();
+    std::vector<const TSelItem*> paths;
+    set->collectPaths(paths);
+    const TSelItem* main = set->mainItem();
+    TMatrix mainAbsolute;
+    if (!main || !main->line() || !main->getMatrix(mainAbsolute))
+        return false;
+    // The others follow the main line: r carries its absolute placement onto matrix.
+    TMatrix r = mainAbsolute;
+    r.invert();
+    r.mul(r, matrix);
+    for (const TSelItem* path : paths) {
+        TLDLineBase* line = path->last();
+        TMatrix absolute;
+        if (!line || !line->getMatrix() || !path->getMatrix(absolute))
+            continue;
+        TMatrix wanted;
+        if (path->last() == main->last())
+            wanted = matrix;
+        else
+            wanted.mul(absolute, r);
+        TMatrix local = wanted;
+        if (path->count() > 1)
+            path->toLocal(wanted, local, line->getSubFile());
+        if (intMode_ == imAnimation) {
+            line->trackMatrix(local);
+        } else {
+            auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
+            group->addItem(std::make_unique<TLineMatrixMutation>(line, local));
+            applyScriptGroup(std::move(group));
+        }
+    }
+    scriptMatrixChanged_ = true;
+    return true;
+}
+
+TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index, const TString& fileName,
+                                                  TLDrawColor* color, const TMatrix& matrix) {
+    if (!editsModel(intMode_) || !subFile || index < -1 || fileName.isEmpty())
+        return nullptr;
+    // A name holding a line break would add further lines.
+    if (fileName.str().find_first_of(u"\r\n") != std::u16string::npos)
+        return nullptr;
+    // The n-th present reference line; -1 or past them appends.
+    int at = -1;
+    if (index >= 0) {
+        int seen = 0;
+        for (int i = 0; i < subFile->lineCount() && at < 0; ++i) {
+            const TLDLineBase* line = subFile->lineAt(i);
+            if (line->getTextState() == tsParsed && line->isSubFileRef() && seen++ == index)
+                at = i;
+        }
+    }
+    // As a present line index for scriptAddNewLines.
+    int presentIndex = -1;
+    if (at >= 0) {
+        presentIndex = 0;
+        for (int i = 0; i < at; ++i)
+            if (subFile->lineAt(i)->getTextState() == tsParsed)
+                ++presentIndex;
+    }
+    TLDLibraryLink* lib = ldservices::library();
+    const int code = color && lib ? lib->colorCode(color) : 16;
+    TString text("1 ");
+    text += TString(std::to_string(code).c_str());
+    text += TString(" ");
+    text += ldrawMatrixText(matrix, 6);
+    text += TString(" ");
+    text += fileName;
+    TLDLineBase* line = nullptr;
+    if (scriptAddNewLines(subFile, presentIndex, text, &line) != 1)
+        return nullptr;
+    return line && line->isSubFileRef() ? line : nullptr;
 }

@@ -476,6 +476,18 @@ bool TEditSelection::selectMoved() {
     return selectByFilter(filter, srByFileProperty, 1);
 }
 
+bool TEditSelection::selectUnofficial() {
+    TSelFilter filter;
+    filter.scan.unofficialOnly = true;
+    return selectByFilter(filter, srByFileProperty, 1);
+}
+
+bool TEditSelection::selectShortcuts() {
+    TSelFilter filter;
+    filter.scan.shortcutOnly = true;
+    return selectByFilter(filter, srByFileProperty, 1);
+}
+
 bool TEditSelection::selectPhysicalColor() {
     TSelFilter filter;
     filter.scan.physicalColourOnly = true;

@@ -61,6 +61,8 @@
 #include "render/TRenderLists.h"
 #include "view/TDocInfoPanel.h"
 #include "view/TEditAreaPanels.h"
+#include "gui/TStartMenuWin.h"
+#include "view/TMainMenus.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 
@@ -541,7 +543,8 @@ void TApp::reportEndedStart() {
 namespace {
 
 // For the program tests: with ZARVO_TEST_END_STATE naming a file, an ending by signal writes the
-// current session's document there as edited (".edited" appended) and after undoing every entry.
+// current session's document there as edited (".edited" appended) and after undoing every entry,
+// and how many entries were undone (".undos").
 void writeTestEndState() {
     const char* target = std::getenv("ZARVO_TEST_END_STATE");
     TEditManager* edit = editManager();
@@ -560,9 +563,14 @@ void writeTestEndState() {
         }
     };
     write(std::string(target) + ".edited");
-    while (session->undo()) {
-    }
+    int undone = 0;
+    while (session->undo())
+        ++undone;
     write(target);
+    if (FILE* f = std::fopen((std::string(target) + ".undos").c_str(), "wb")) {
+        std::fprintf(f, "%i\n", undone);
+        std::fclose(f);
+    }
 }
 
 }  // namespace
@@ -707,8 +715,23 @@ void TApp::installManagers() {
                 return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
                                  : nullptr;
             });
+            // The start page while no session is open.
+            TStartMenuLinks startLinks;
+            startLinks.recentFiles = [this]() -> const TStringList* {
+                return library_.manager ? &library_.manager->recentFiles() : nullptr;
+            };
+            startLinks.hotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
+            startLinks.font = [this](int slot) -> TFontTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                if (!templates || !fonts_.manager)
+                    return nullptr;
+                return templates->fonts().at(slot).prepFace(*fonts_.manager);
+            };
+            startMenu_ = std::make_unique<TStartMenuInstaller>(
+                [] { return editManager() && editManager()->sessionCount() > 0; }, startLinks);
         },
         [this] {
+            startMenu_.reset();
             panelsInstaller_.reset();
             setDocInfoIconSource(nullptr);
             setEditViewLinks(TEditViewLinks());
@@ -716,6 +739,34 @@ void TApp::installManagers() {
             editLinks_.reset();
             viewPainter_.reset();
         });
+    // The menu bar and the menus, drawn with the GUI template's fonts and pictures.
+    TMenuLinks menuLinks;
+    menuLinks.face = [this](int slot) -> TFontTexture* {
+        TGuiTemplateManager* templates = guiTemplateManager();
+        if (!templates || !fonts_.manager || slot < 0 || slot >= TGuiFontSet::count)
+            return nullptr;
+        return templates->fonts().at(slot).prepFace(*fonts_.manager);
+    };
+    menuLinks.image = [this](int image) -> TTexture* {
+        TGuiTemplateManager* templates = guiTemplateManager();
+        if (!templates || !renderer_.renderer || image < 0 || image >= giImageCount)
+            return nullptr;
+        const TString path = templates->imagePath(TGuiImage(image));
+        return path.isEmpty() ? nullptr : renderer_.renderer->getTexture(path, true, false, 0, 0);
+    };
+    menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
+    menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
+    installMenuBar(life, menuBar_, menuLinks);
+    // The main menu's tree; its recent-file menu reads the library's list.
+    life.addInitStep([this] {
+        TMainMenuLinks mainLinks;
+        mainLinks.recentFiles = [this]() -> const TStringList* {
+            return library_.manager ? &library_.manager->recentFiles() : nullptr;
+        };
+        mainmenus::setLinks(mainLinks);
+        if (menuBar_.manager)
+            menuBar_.manager->setMainMenu(std::make_unique<TMainMenu>());
+    });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {

@@ -21,12 +21,14 @@
 #include "app/shell/TSingleInstance.h"
 #include "foundation/TStringList.h"
 #include "gui/TGuiTemplateStartup.h"
+#include "gui/TMenuBarStartup.h"
 #include "render/gl/TGLRendererLinks.h"
 
 class TAnimationTicker;
 class TDrawList;
 class TEditAreaPanelsInstaller;
 class TSignalWatcher;
+class TStartMenuInstaller;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -105,11 +107,14 @@ private:
     std::unique_ptr<GlobalActions> globalActions_;
     // Gives the window manager the editing area's panels when a session first becomes current.
     std::unique_ptr<TEditAreaPanelsInstaller> panelsInstaller_;
+    // Shows the start page while no session is open.
+    std::unique_ptr<TStartMenuInstaller> startMenu_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;
     TFontParts fonts_;
     TRendererParts renderer_;
+    TMenuBarParts menuBar_;
     TLibraryParts library_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;

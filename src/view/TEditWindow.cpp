@@ -201,11 +201,6 @@ void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     current_->onPointerEvent(e);
 }
 
-void TEditWindow::mouseLeave() {
-    if (current_)
-        current_->infoLabels().pointerLeft();
-}
-
 void TEditWindow::keyEvent(TGuiInputEvent& key) {
     activeWindow = this;
     if (!current_)
@@ -234,8 +229,26 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
 
 void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
     (void)e;
+    TEditManagerSession* session = current_ ? current_->session() : nullptr;
+    if (op.kind() == dragWorkPart) {
+        accepted = session && session->toolMode() == 1 &&
+                   session->insertWorkPart(&session->centreMatrix(), nullptr);
+        return;
+    }
     auto* drag = dynamic_cast<TSelectionDragOp*>(&op);
-    accepted = drag && current_ && drag->session() == current_->session();
+    accepted = drag && current_ && drag->session() == session;
+}
+
+void TEditWindow::mouseEnter(TGuiMouseEvent& e) {
+    if (current_)
+        current_->onPointerEnter(e);
+}
+
+void TEditWindow::mouseLeave() {
+    if (!current_)
+        return;
+    current_->infoLabels().pointerLeft();
+    current_->onPointerLeave();
 }
 
 void TEditWindow::releaseGLObjects() {

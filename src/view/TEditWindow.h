@@ -50,8 +50,11 @@ public:
     // The view's keyboard editing first, then the placement, animation, pin-navigation,
     // editing-window and session contexts; the first that handles the key ends the chain.
     void keyEvent(TGuiInputEvent& key) override;
-    // Takes a selection dragged out of an editing view.
+    // Takes a selection dragged out of an editing view, and a working part dragged in while the
+    // view inserts it (tool mode 1): it goes in at the previewed placement.
     void dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) override;
+    // The pointer enters or leaves the window: a working part dragged in starts inserting it.
+    void mouseEnter(TGuiMouseEvent& e) override;
     bool handlesRightButton() const override { return true; }
     void releaseGLObjects() override;
     int getWindowType() const override { return 2; }

@@ -110,11 +110,16 @@ public:
     // ---- pointer and keyboard editing (TViewPointerEdit.cpp)
     // The hot object under the pointer (tool mode 0): a handle of the pin or rectangle, else a part.
     void onHover(TGuiMouseEvent& e);
+    // A working part dragged in starts inserting it (tool mode 1) when editing is allowed.
+    void onPointerEnter(TGuiMouseEvent& e);
     void onPointerLeave();
     // The selection follows the pointer until the drop (tool mode 3); false when refused.
     bool startDragOp();
     // Ends the box selection without selecting; the drag state returns to none.
     void cancelInteraction();
+    // Tool modes 1 and 2: the working part's placement under the pointer, snapped onto the
+    // placed parts when part snapping is on, handed to the session; false without a working part.
+    bool previewWorkPart();
     TBoxSelectTool* boxTool() const { return boxTool_.get(); }
     // Pane pointer (top-left origin) of the last event.
     int pointerX() const { return mouseX_; }

@@ -275,6 +275,7 @@ std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSes
         return makers_[kind](session, target, view, path);
     switch (kind) {
         case hkRefLine: return std::make_unique<TRefLineHotObj>(session, view, std::move(path), target.subId);
+        case hkSnapMeta: return std::make_unique<TSnapMetaHotObj>(session, view, std::move(path), target.subId);
         case hkPinHandle:
         case hkRectHandle:
             return target.owner ? std::make_unique<TManipHotObj>(kind, session, view, target) : nullptr;

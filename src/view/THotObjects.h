@@ -58,6 +58,16 @@ public:
     int kind() const override { return hkRefLine; }
 };
 
+// Kind 18, a snap meta line: its hint names the meta kind before the line's position; a press
+// selects the meta line and moving past the drag slop drags it like any selected line.
+class TSnapMetaHotObj : public TLineHotObj {
+public:
+    using TLineHotObj::TLineHotObj;
+    int kind() const override { return hkSnapMeta; }
+    // Sub-id 0: the meta's own description, then " at " and the position; other ids keep the text.
+    void getHintText(TGuiMouseEvent& e) override;
+};
+
 // Kinds 12 (a path's dead space) and 17 (a spring's place holder): a hint only.
 class TOwnerMarkHotObj : public THotIntObj {
 public:

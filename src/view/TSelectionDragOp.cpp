@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/TEnvironmentManager.h"
+#include "edit/TEditFrame.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -24,21 +26,36 @@ bool TSelectionSnap::snapSelection(int toolMode, TMatrix& transform, TPoint3& re
     TMatrix drag = session->insertOri();
     drag.setPos(TPoint3(0, 0, 0));
     session->editFrame().toWorld(drag);
-    TMatrix start;
-    const bool byMainItem = toolMode == 3 || toolMode == 4;
-    if (byMainItem) {
-        TMatrix main;
-        if (!session->selection()->getMainItemMatrix(main))
-            return false;
-        if (std::fabs(main.determinant()) < 1e-100)
-            return false;  // a flat main item gives no frame to place
-        start = main;
-        start.invert();
-    }
+    // The main item lands on the snap and the rest of the selection follows rigidly; the
+    // pending copies of modes 7 and 9 stand at their own places too, so they move the same way.
+    (void)toolMode;
+    TMatrix main;
+    if (!session->selection()->getMainItemMatrix(main))
+        return false;
+    if (std::fabs(main.determinant()) < 1e-100)
+        return false;  // a flat main item gives no frame to place
+    TMatrix start = main;
+    start.invert();
     TMatrix frame = start;
     if (!snapper_->findSnap(drag, frame, true))
         return false;
-    transform = byMainItem ? start * frame : frame;
+    transform = start * frame;
+    reference = frame.pos();
+    session->editFrame().pointToLocal(reference);
+    return true;
+}
+
+bool TSelectionSnap::snapWorkPart(TMatrix& transform, TPoint3& reference) {
+    TEditManagerSession* session = view_.session();
+    if (!session)
+        return false;
+    TMatrix drag = session->insertOri();
+    drag.setPos(TPoint3(0, 0, 0));
+    session->editFrame().toWorld(drag);
+    TMatrix frame;
+    if (!snapper_->findSnap(drag, frame, false))
+        return false;
+    transform = frame;
     reference = frame.pos();
     session->editFrame().pointToLocal(reference);
     return true;
@@ -96,4 +113,53 @@ void TSelectionSnap::draggedParts(bool fromSelection, std::vector<TSnapDraggedPa
         if (line && line->isSubFileRef() && line->getRefSubFile() && item->getMatrix(m, session->subFile()))
             out.push_back({line->getRefSubFile(), m});
     }
+}
+
+// ---------------------------------------------------------------- the working part's placement
+
+bool TEditorView::previewWorkPart() {
+    TEditManager* manager = editManager();
+    if (!session_ || !manager || manager->workPart().isEmpty())
+        return false;
+    TMatrix placement;
+    TPoint3 reference;
+    if (state_.partSnapping()) {
+        if (!selSnap_)
+            selSnap_ = std::make_unique<TSelectionSnap>(*this);
+        if (selSnap_->snapWorkPart(placement, reference)) {
+            session_->setSelCenter(&placement, nullptr, &reference, false);
+            return true;
+        }
+    }
+    TPoint3 p;
+    if (!screenToPlane(p, false, false, false))
+        return false;
+    TEditFrame& frame = session_->editFrame();
+    if (session_->snapMode() == 1) {
+        // The placement keeps its own offset from the grid.
+        int a, b, n;
+        planeAxes(a, b, n);
+        TPoint3 onGrid = session_->insertPos();
+        frame.snapToGrid(onGrid, n == 0 ? gpYZ : n == 1 ? gpXZ : gpXY);
+        p += session_->insertPos() - onGrid;
+    }
+    reference = p;
+    placement = session_->insertOri();
+    placement.setPos(TPoint3(0, 0, 0));
+    frame.toWorld(placement);
+    TPoint3 world = p;
+    frame.pointToWorld(world);
+    placement.setPos(world);
+    session_->setSelCenter(&placement, nullptr, &reference, false);
+    return true;
+}
+
+void TEditorView::onPointerEnter(TGuiMouseEvent& e) {
+    (void)e;  // the event's own dispatch follows and takes its position
+    pointerInside_ = true;
+    TEnvironmentManager* env = environmentManager();
+    const TDragOp* drag = env ? env->dragOperation() : nullptr;
+    if (session_ && drag && drag->kind() == dragWorkPart && session_->toolMode() == 0 &&
+        session_->checkEditAllowed(false, false, true))
+        session_->enterToolMode(1);
 }

@@ -32,10 +32,12 @@ public:
     explicit TSelectionSnap(TEditorView& view);
     ~TSelectionSnap() override;
 
-    // The preview transform of the selection (tool modes 3 and 4: the main item lands on the
-    // snap and the rest follows rigidly; 7 and 9: the copies' frame) when a snap is found, with
+    // The preview transform of the selection (tool modes 3, 4, 7 and 9: the main item lands on
+    // the snap and the rest follows rigidly) when a snap is found, with
     // reference receiving the snapped frame's origin in grid-frame coordinates; false otherwise.
     bool snapSelection(int toolMode, TMatrix& transform, TPoint3& reference);
+    // The working part's placement (tool modes 1 and 2) when it snaps, with reference as above.
+    bool snapWorkPart(TMatrix& transform, TPoint3& reference);
     TPartSnapper& snapper() { return *snapper_; }
 
     void refreshCamera() override;

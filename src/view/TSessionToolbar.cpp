@@ -13,6 +13,8 @@
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiLabelPanel.h"
 #include "gui/TGuiTemplateManager.h"
+#include "gui/TMenuBarManager.h"
+#include "gui/TMenuGroups.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
@@ -101,6 +103,15 @@ public:
         TEnvironmentManager* env = environmentManager();
         return env ? env->actionRegistry().findAction(idText) : nullptr;
     }
+    bool openMenu(const char* group, int x, int y) override {
+        TMenuBarManager* menus = menuBarManager();
+        if (!menus || !group)
+            return false;
+        // The session switch items live in the Session menu.
+        const int index = menuGroupOfKey(TString(std::strcmp(group, "sessions") == 0 ? "model" : group));
+        TGuiMenuBase* menu = index > 0 ? menus->findMenuEntry(index) : nullptr;
+        return menu && menus->openMenuAt(menu, x, y, false) != nullptr;
+    }
 };
 
 }  // namespace
@@ -178,6 +189,41 @@ int TSessionToolbar::fontLineHeight(TGuiFont slot) const {
     return face ? face->lineHeight() : 0;
 }
 
+int TSessionToolbar::textWidth(const TString& text, TGuiFont slot) {
+    if (metrics_)
+        return metrics_->textWidth(text);
+    TGLText t;
+    t.updateText(text, font(slot));
+    if (!t.font())
+        return 0;
+    t.getSize();
+    return std::max(t.width(), 0);
+}
+
+// A name wider than half the editing area keeps its end (the subfile's own name) behind "...",
+// so that the collapsed panel never reaches over the stepping panel in the other corner.
+TString TSessionToolbar::fittedName(const TString& name) {
+    const int limit = std::max(80, host().editAreaRect().w / 2 - 10);
+    if (textWidth(name, gfGuiLabelDefCap) <= limit)
+        return name;
+    const std::u16string& text = name.str();
+    size_t lo = 0, hi = text.size();
+    while (lo < hi) {  // the smallest cut that fits
+        const size_t mid = (lo + hi) / 2;
+        TString candidate("...");
+        candidate.str() += text.substr(mid);
+        if (textWidth(candidate, gfGuiLabelDefCap) <= limit)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo < text.size() && text[lo] >= 0xDC00 && text[lo] <= 0xDFFF)
+        ++lo;  // never start inside a surrogate pair
+    TString shown("...");
+    shown.str() += text.substr(lo);
+    return shown;
+}
+
 TRect TSessionToolbar::addText(int index, const TString& text, TGuiFont slot, int x, int y, const char* color) {
     if (int(texts_.size()) <= index) {
         texts_.resize(size_t(index) + 1);
@@ -236,7 +282,7 @@ void TSessionToolbar::place() {
     dynItem_ = -2;
     int CW = 0, CH = 0;
 
-    const TRect first = addText(0, st.name, gfGuiLabelDefCap, -2, 0, "editor_infoPanelText");
+    const TRect first = addText(0, fittedName(st.name), gfGuiLabelDefCap, -2, 0, "editor_infoPanelText");
     const int H0 = first.h;
     if (!expanded_) {
         itemRects_[0].x = 0;

@@ -126,6 +126,8 @@ private:
     TFontTexture* font(TGuiFont slot) const;
     int fontLineHeight(TGuiFont slot) const;
     TRect addText(int index, const TString& text, TGuiFont slot, int x, int y, const char* color);
+    int textWidth(const TString& text, TGuiFont slot);
+    TString fittedName(const TString& name);
     int addOption(TRect& row, int& cursor, int y, const char* word, int xOffset, bool on);
     void addVertex(float x, float y);
     // Re-places and redraws the panel, also the area it covered before.

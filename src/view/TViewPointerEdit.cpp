@@ -119,13 +119,15 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 beginViewDrag(e, x, y);
                 e.handled = true;
             } else if (tool == 2) {
+                previewWorkPart();  // the placement under the pointer, also without a move
                 session_->insertWorkPart(&session_->centreMatrix(), nullptr);
                 e.handled = true;
             } else if (tool == 7) {
                 session_->finishDuplicatePlacement(false, false, &session_->centreMatrix());
                 e.handled = redrawNeeded = true;
             } else if (tool == 9) {
-                session_->finishPastePlacement(false);
+                // The pasted lines take the previewed (possibly snapped) placement.
+                session_->finishDuplicatePlacement(false, true, &session_->centreMatrix());
                 e.handled = redrawNeeded = true;
             }
             break;
@@ -189,6 +191,8 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             if (dragState_ == dsNone) {
                 if (tool == 0)
                     onHover(e);
+                else if (tool == 1 || tool == 2)
+                    redrawNeeded = previewWorkPart();
                 else if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
                     if (manipDrag_->update(e)) {
                         if (tool != 5)

@@ -527,3 +527,90 @@ TEST(TEditActions, SelectionStepAndSelectionSessionNavigation) {
     ASSERT_NE(p.manager->currentSession(), s);
     EXPECT_EQ(p.manager->currentSession()->subFile()->subFileName(), TString("sub.ldr"));
 }
+
+// F11 flips "showSnapInfo" both ways; each flip announces the option and asks the canvas for a
+// full redraw, so the views draw the snap points at once.
+TEST(TEditActions, F11FlipsTheSnapInfoAndRedrawsEveryWindow) {
+    Program p;
+    struct Canvas : TModalCanvas {
+        void dropInput() override {}
+        void takeFocus() override {}
+        void requestRedraw(int window) override { windows.push_back(window); }
+        std::vector<int> windows;
+    } canvas;
+    TEnvDialogLinks links;
+    links.canvas = &canvas;
+    p.env.setDialogLinks(links);
+    struct Options : TNotifyClient {
+        Options() { subscribe(nkEditOption); }
+        void onNotify(TAppNotification* msg) override {
+            if (auto* o = notificationCast<TEditOptionNotification>(msg))
+                codes.push_back(o->payload().option);
+        }
+        std::vector<int> codes;
+    } options;
+    const TEditSettings& s = p.manager->settings();
+    ASSERT_FALSE(s.showSnapInfo);
+    for (bool expected : {true, false}) {
+        TGuiInputEvent f11 = namedKey(guiKeyF1 + 10);
+        EXPECT_TRUE(p.env.actionRegistry().dispatchGlobalKey(f11));
+        EXPECT_EQ(s.showSnapInfo, expected);
+    }
+    EXPECT_EQ(options.codes, (std::vector<int>{escShowSnapInfo, escShowSnapInfo}));
+    EXPECT_EQ(canvas.windows, (std::vector<int>{-1, -1}));
+    p.env.setDialogLinks(TEnvDialogLinks());
+}
+
+// Nesting through its keys: N nests into the selected submodel and then makes the main item's
+// subfile the destination, E excludes, Ctrl+Shift+E clears, Shift+N ends nesting; Shift+C
+// moves the selection's centre to the origin as one entry.
+TEST(TEditActions, NestingKeysAndShiftToOrigin) {
+    Program p;
+    const char* mpd = "0 FILE main.ldr\r\n"
+                      "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                      "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                      "0 FILE wheel.ldr\r\n"
+                      "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n";
+    TLDFile* file = p.docs.load("\\m\\n.mpd", mpd);
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    p.manager->addSession(subFiles[1], true);
+    TEditManagerSession* s = p.manager->addSession(subFiles[0], false);
+    THotKeyGroup* session = p.manager->contextOfKind(hkcEditSession);
+    TLDLineBase* wheelRef = subFiles[0]->lineAt(2);
+    ASSERT_TRUE(s->selection()->selectLine(wheelRef, false, 0));
+    TGuiInputEvent n = key('n');
+    session->handleKey(n);
+    EXPECT_TRUE(n.handled);
+    EXPECT_EQ(s->intMode(), imNested);
+
+    TLDRefChain chain;
+    chain.add(wheelRef);
+    chain.add(subFiles[1]->lineAt(1));
+    s->selection()->clear(0);
+    s->selection()->addChainCopy(chain, true, true);
+    s->selection()->markDirty();
+    TGuiInputEvent again = key('n');
+    session->handleKey(again);
+    EXPECT_EQ(s->nestInsertSubFile(), subFiles[1]);
+    TGuiInputEvent e = key('e');
+    session->handleKey(e);
+    ASSERT_NE(s->nestExclusion(), nullptr);
+    EXPECT_EQ(*s->nestExclusion(), std::vector<TLDLineBase*>{wheelRef});
+    TGuiInputEvent clear = key('e', true, true);
+    session->handleKey(clear);
+    EXPECT_EQ(s->nestExclusion(), nullptr);
+    TGuiInputEvent end = key('n', false, true);
+    session->handleKey(end);
+    EXPECT_EQ(s->intMode(), imNormal);
+
+    ASSERT_TRUE(s->selection()->selectLine(subFiles[0]->lineAt(1), false, 0));
+    const int entries = s->historyCount();
+    TGuiInputEvent zero = key('c', false, true);
+    session->handleKey(zero);
+    EXPECT_TRUE(zero.handled);
+    EXPECT_EQ(s->historyCount(), entries + 1);
+    const TPoint3 at = subFiles[0]->lineAt(1)->getMatrix()->pos();
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.z, 0);
+}

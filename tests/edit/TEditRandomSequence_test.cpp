@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "edit/EditFixture.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
+#include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "support/TestSupport.h"
 
@@ -100,6 +105,153 @@ TEST(TEditManagerSession, RandomEditsOnARealModelUndoToTheFileRead) {
     while (s->redo()) {
     }
     EXPECT_EQ(savedText(s->subFile()->file()), edited);
+}
+
+}  // namespace
+
+namespace {
+
+// Random nested pastes, duplicates and moves to the top, steps at the selection, groups with
+// their centres, additions and properties, and new script references over a real model: every
+// command is at most one entry; undoing all gives the file as read, redoing all the edited one.
+TEST(TEditManagerSession, RandomNestedAndGroupEditsUndoToTheFileRead) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string bytes = zarvo_test::readBytes(zarvo_test::ldrawDataDir() + "/models/40448 - Vintage Car.mpd");
+    ASSERT_FALSE(bytes.empty());
+    EditFixture f;
+    TGroupManager groups;
+    setGroupManager(&groups);
+    TEditManagerSession* s = f.open("\\m\\car.mpd", bytes);
+    s->subFile()->setSession(s, dkModel);
+    TLDFile* file = s->subFile()->file();
+    const std::string original = savedText(file);
+    // The references of the main subfile to submodels of the file.
+    std::vector<TLDLineBase*> subRefs;
+    for (TLDLineBase* line : EditFixture::placed(s))
+        if (line->getRefSubFile() && line->getRefSubFile()->file() == file)
+            subRefs.push_back(line);
+    ASSERT_FALSE(subRefs.empty());
+    std::mt19937 rng(33);
+    int committed = 0;
+    for (int step = 0; step < 60; ++step) {
+        auto lines = EditFixture::placed(s);
+        std::shuffle(lines.begin(), lines.end(), rng);
+        lines.resize(std::min<size_t>(lines.size(), 1 + rng() % 4));
+        s->selection()->selectLines(lines, false, 0);
+        const int before = s->historyCount();
+        TLDLineBase* ref = subRefs[rng() % subRefs.size()];
+        const bool present = ref->getTextState() == tsParsed;
+        TLDSubFile* sub = present ? ref->getRefSubFile() : nullptr;
+        TLDLineBase* inner = nullptr;
+        for (int i = 0; sub && i < sub->lineCount() && !inner; ++i)
+            if (sub->lineAt(i)->getTextState() == tsParsed && sub->lineAt(i)->isMovable())
+                inner = sub->lineAt(i);
+        switch (rng() % 7) {
+        case 0:
+            if (sub) {
+                s->setIntMode(imNested);
+                const std::vector<TLDLineBase*> path{ref};
+                s->setNestInsertTarget(sub, &path, false);
+                if (s->pasteText(TString("1 4 0 -8 0 1 0 0 0 1 0 0 0 1 3005.dat"), nullptr))
+                    s->finishPastePlacement(false);
+                s->setIntMode(imNormal);
+            }
+            break;
+        case 1:
+            if (inner) {
+                s->setIntMode(imNested);
+                const std::vector<TLDLineBase*> path{ref};
+                s->setNestInsertTarget(sub, &path, false);
+                TLDRefChain chain;
+                chain.add(ref);
+                chain.add(inner);
+                s->selection()->clear(0);
+                s->selection()->addChainCopy(chain, true, true);
+                s->selection()->markDirty();
+                if (rng() % 2) {
+                    TMatrix turn;
+                    turn.setRotation(90, 1, 0, 0, true);
+                    if (s->duplicateSelection())
+                        s->finishDuplicatePlacement(false, false, &turn);
+                } else {
+                    s->insertStepAtSelection();
+                }
+                s->setIntMode(imNormal);
+            }
+            break;
+        case 2:
+            if (inner) {
+                TLDRefChain chain;
+                chain.add(ref);
+                chain.add(inner);
+                s->moveLinesToTarget({chain}, nullptr, nullptr);
+            }
+            break;
+        case 3:
+            s->insertStepAtSelection();
+            break;
+        case 4: {
+            TSelGroupSet* g = groups.groupSelection(s, TString(), [] { return false; });
+            if (g && rng() % 2) {
+                committed += s->historyCount() - before;
+                const int mid = s->historyCount();
+                s->selection()->updateCustomCenter(TPoint3{double(rng() % 40), -8, 4});
+                s->setGroupCenter(false);
+                ASSERT_LE(s->historyCount() - mid, 1);
+                committed += s->historyCount() - mid;
+                continue;
+            }
+            break;
+        }
+        case 5: {
+            TSelGroupSet* g = groups.groupSelection(s, TString(), [] { return false; });
+            auto all = EditFixture::placed(s);
+            if (!g || all.empty())
+                break;
+            committed += s->historyCount() - before;
+            const int mid = s->historyCount();
+            s->selection()->addLine(all[rng() % all.size()], true, true);
+            s->selection()->markDirty();
+            if (rng() % 2) {
+                s->addSelectionToGroup();
+            } else {
+                s->selection()->recount();
+                TSelItem* main = s->selection()->mainItem();
+                if (main && main->line() && main->line()->getMatrix()) {
+                    TMatrix m = *main->line()->getMatrix();
+                    m.translate(8, 0, 0);
+                    s->applyGroupProps(g, TString("Grp") + TString(std::to_string(step).c_str()), g->layers(), m,
+                                       nullptr);
+                }
+            }
+            ASSERT_LE(s->historyCount() - mid, 1);
+            committed += s->historyCount() - mid;
+            continue;
+        }
+        default: {
+            s->clearScriptFlags();
+            TMatrix m;
+            m.setPos(TPoint3{0, -24, double(step)});
+            s->scriptAddNewRef(s->subFile(), int(rng() % 6) - 1, TString("3003.dat"), nullptr, m);
+            s->flushScriptChanges();
+            break;
+        }
+        }
+        ASSERT_LE(s->historyCount() - before, 1) << "step " << step;
+        committed += s->historyCount() - before;
+    }
+    ASSERT_GT(committed, 25);
+    const std::string edited = savedText(file);
+    ASSERT_NE(edited, original);
+    while (s->undo()) {
+    }
+    EXPECT_EQ(s->historyPos(), -1);
+    EXPECT_EQ(savedText(file), original);
+    while (s->redo()) {
+    }
+    EXPECT_EQ(savedText(file), edited);
+    f.sessions.clear();
+    setGroupManager(nullptr);
 }
 
 }  // namespace

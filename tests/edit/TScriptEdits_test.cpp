@@ -102,3 +102,61 @@ TEST(TScriptEdits, IndexesAndModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reference added by index counts the present references; -1 and past the end append,
+// other negative indexes and names with line breaks are refused. The selection-wide colour
+// and placement are one entry with the adds after the flush.
+TEST(TScriptEdits, NewReferencesAndSelectionWideEdits) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\r.ldr", kModel);
+    TLDSubFile* sub = s->subFile();
+    const std::string before = zarvo_test::savedText(sub->file());
+    TMatrix m;
+    m.setPos(TPoint3{5, 0, 0});
+    struct Case {
+        int index;
+        const char* name;
+        int at;  // present line it lands on, -1: refused
+    } cases[] = {{1, "3005.dat", 2}, {-1, "3006.dat", 5}, {99, "3007.dat", 6}, {-2, "3008.dat", -1},
+                 {0, "a.dat\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 b.dat", -1}};
+    for (const Case& c : cases) {
+        TLDLineBase* line = s->scriptAddNewRef(sub, c.index, TString(c.name), nullptr, m);
+        if (c.at < 0) {
+            EXPECT_EQ(line, nullptr) << c.index;
+            continue;
+        }
+        ASSERT_NE(line, nullptr) << c.index;
+        EXPECT_EQ(presentAt(sub, c.at), line) << c.index;
+        EXPECT_EQ(present(sub)[size_t(c.at)], std::string("1 16 5 0 0 1 0 0 0 1 0 0 0 1 ") + c.name);
+    }
+    // The first two parts in colour 2, the main one placed at x 100 with the other along.
+    ASSERT_TRUE(s->selection()->selectLines({presentAt(sub, 1), presentAt(sub, 3)}, false, 0));
+    TLDrawColor* red = f.docs.getColor(2);
+    ASSERT_TRUE(s->setSelectionLinesColor(s->selection(), red));
+    TMatrix place;
+    place.setPos(TPoint3{100, 0, 0});
+    ASSERT_TRUE(s->setSelectionMatrix(s->selection(), place));
+    EXPECT_TRUE(s->scriptColorChanged());
+    EXPECT_TRUE(s->scriptMatrixChanged());
+    EXPECT_EQ(present(sub)[1], "1 2 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(present(sub)[3], "1 2 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+    s->flushScriptChanges();
+    EXPECT_EQ(s->historyCount(), 1);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
+
+    // Visibility belongs to animation mode only.
+    EXPECT_FALSE(s->setLineVisible(presentAt(sub, 1), false));
+    ASSERT_TRUE(s->selection()->selectLines({presentAt(sub, 1)}, false, 0));
+    s->setIntMode(imAnimation);
+    s->clearScriptFlags();
+    ASSERT_TRUE(s->setSelectionVisible(s->selection(), false));
+    EXPECT_FALSE(presentAt(sub, 1)->renderFlag);
+    ASSERT_TRUE(s->setLineVisible(presentAt(sub, 1), true));
+    EXPECT_TRUE(presentAt(sub, 1)->renderFlag);
+    EXPECT_EQ(s->historyCount(), 1) << "animation adds nothing";
+}
+
+}  // namespace

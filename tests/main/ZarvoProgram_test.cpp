@@ -1929,6 +1929,246 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
 
 namespace {
 
+// The screen box and middle of the pixels of one colour family in a picture.
+struct ColourBlob {
+    long count = 0;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    double sx = 0, sy = 0;
+    int cx() const { return count ? int(sx / count) : -1; }
+    int cy() const { return count ? int(sy / count) : -1; }
+};
+
+template <typename Is>
+ColourBlob blobOf(const std::vector<unsigned char>& rgb, int w, int h, const EditAreaPicture& area, Is is) {
+    ColourBlob b;
+    for (int y = area.y0; y <= area.y1 && y < h; ++y)
+        for (int x = area.x0; x <= area.x1 && x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (!area.differs(p) || !is(int(p[0]), int(p[1]), int(p[2])))  // the background is bluish too
+                continue;
+            ++b.count;
+            b.sx += x, b.sy += y;
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        }
+    return b;
+}
+
+bool reddish(int r, int g, int b) { return r > g + 60 && r > b + 60; }
+bool bluish(int r, int g, int b) { return b > r + 60 && b > g + 30; }
+
+// The matrix numbers (x y z a..i) of the first type 1 line naming the file, or empty.
+std::vector<double> placementOf(const std::string& text, const std::string& file) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string type, colour, name;
+        words >> type >> colour;
+        std::vector<double> v(12);
+        for (double& d : v)
+            words >> d;
+        words >> name;
+        if (type == "1" && words && name == file)
+            return v;
+    }
+    return {};
+}
+
+double offTwenty(double v) { return std::fabs(v - 20 * std::round(v / 20)); }
+
+}  // namespace
+
+// A red 2x4 brick beside a blue 2x4 plate: a click selects the brick, Shift+P turns part
+// snapping on, and a left drag onto the plate drops it there. With snapping the brick stands on
+// the plate (its bottom, 24 below its origin, on the plate top at 0) with x and z on the 20-LDU
+// stud grid, unturned; without it the brick keeps its height. Either way one undo entry. F11
+// then shows the snap points.
+TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted drag";
+    const std::string original = withCrLf("0 Snap test\n"
+                                          "1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n"
+                                          "1 4 130 -50 45 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    for (bool snapping : {true, false}) {
+        SCOPED_TRACE(snapping ? "part snapping on" : "part snapping off");
+        Child server;
+        std::string display;
+        Display* dpy = privateDisplay(server, display);
+        if (!dpy)
+            GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+        zarvo_test::TempDir tmp;
+        const std::string root = freshRoot(tmp);
+        const std::string model = root + "/snap.ldr";
+        zarvo_test::writeBytes(model, original);
+        const std::string endState = root + "/end-state.ldr";
+        setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+        Child child;
+        start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        unsetenv("ZARVO_TEST_END_STATE");
+        ASSERT_GT(child.pid, 0);
+        Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+        ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+        const std::string tag = snapping ? "snap" : "nosnap";
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+        const EditAreaPicture area =
+            waitForSteadyModel(dpy, win, "zarvo_program_" + tag + "_before.png", rgb, w, h, 180s);
+        ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+        const ColourBlob brick = blobOf(rgb, w, h, area, reddish);
+        const ColourBlob plate = blobOf(rgb, w, h, area, bluish);
+        ASSERT_GT(brick.count, 50) << "the red brick is not in view";
+        ASSERT_GT(plate.count, 50) << "the blue plate is not in view";
+
+        // Select the brick, then Shift+P with the pointer over the view.
+        const std::string winId = std::to_string(win);
+        ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
+                                         std::to_string(brick.cy())));
+        std::this_thread::sleep_for(500ms);
+        xdotool(display, "mousemove_relative -- 1 0");
+        std::this_thread::sleep_for(500ms);
+        xdotool(display, "click 1");
+        std::this_thread::sleep_for(1s);
+        if (snapping) {
+            xdotool(display, "key shift+p");
+            std::this_thread::sleep_for(500ms);
+        }
+
+        // Drag it over the plate: the target is above the plate's middle by about the brick's
+        // height on the screen (the brick's origin follows the pointer ray, its anti-studs hang
+        // 24 below it).
+        const int tx = plate.cx();
+        const int ty = plate.cy() - (brick.y1 - brick.y0);
+        xdotool(display, "mousedown 1");
+        std::this_thread::sleep_for(300ms);
+        const int steps = 12;
+        for (int i = 1; i <= steps; ++i) {
+            const int x = brick.cx() + (tx - brick.cx()) * i / steps;
+            const int y = brick.cy() + (ty - brick.cy()) * i / steps;
+            xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+            std::this_thread::sleep_for(150ms);
+        }
+        std::this_thread::sleep_for(1s);
+        photograph(dpy, win, "zarvo_program_" + tag + "_dragging.png", w, h);
+        xdotool(display, "mouseup 1");
+        std::this_thread::sleep_for(1500ms);
+        // Off the model: the dropped brick as it stands.
+        xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
+                             std::to_string(area.y0 + 8));
+        std::this_thread::sleep_for(1500ms);
+        const std::vector<unsigned char> dropped = photograph(dpy, win, "zarvo_program_" + tag + "_dropped.png", w, h);
+        if (snapping) {
+            // F11 shows the snap points of the parts as lines; F11 again hides them.
+            xdotool(display, "key F11");
+            std::this_thread::sleep_for(1500ms);
+            const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_snap_info.png", w, h);
+            ASSERT_EQ(shown.size(), dropped.size());
+            long changed = 0;
+            for (size_t i = 0; i + 2 < shown.size(); i += 3)
+                changed += std::abs(shown[i] - dropped[i]) + std::abs(shown[i + 1] - dropped[i + 1]) +
+                                       std::abs(shown[i + 2] - dropped[i + 2]) > 60
+                               ? 1
+                               : 0;
+            EXPECT_GT(changed, 50) << "F11 drew no snap points";
+            xdotool(display, "key F11");
+            std::this_thread::sleep_for(1500ms);
+        }
+
+        kill(child.pid, SIGTERM);
+        ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+        child.pid = -1;
+        XCloseDisplay(dpy);
+        const std::string edited = readAll(endState + ".edited");
+        ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+        EXPECT_EQ(readAll(endState), original) << "undo gives the original bytes";
+        EXPECT_EQ(readAll(endState + ".undos"), "1\n") << "the drop is one undo entry";
+        const std::vector<double> m = placementOf(edited, "3001.dat");
+        ASSERT_EQ(m.size(), 12u) << edited;
+        EXPECT_NE(placementOf(edited, "3001.dat"), placementOf(original, "3001.dat")) << "the brick moved";
+        if (snapping) {
+            EXPECT_NEAR(m[1], -24, 1e-6) << edited;
+            EXPECT_LT(offTwenty(m[0]), 1e-6) << edited;
+            EXPECT_LT(offTwenty(m[2]), 1e-6) << edited;
+            EXPECT_LE(std::fabs(m[0]), 40 + 1e-6) << "over the plate: " << edited;
+            EXPECT_LE(std::fabs(m[2]), 20 + 1e-6) << "over the plate: " << edited;
+            const double unturned[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            for (int i = 0; i < 9; ++i)
+                EXPECT_NEAR(m[3 + i], unturned[i], 1e-6) << edited;
+        } else {
+            EXPECT_NEAR(m[1], -50, 1e-6) << "moved on the editing plane only: " << edited;
+        }
+        EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+    }
+}
+
+// Select all, nest and end nesting by key, then Shift+C shifts the selection to the origin:
+// the edited document differs and undoing every entry gives the original bytes.
+TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    // The first part, the main item after select all, lies away from the origin.
+    const std::string model = root + "/nest.mpd";
+    const std::string original = withCrLf("0 FILE main.ldr\n0 Nest\n0 Name: main.ldr\n"
+                                          "1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+                                          "0 FILE sub.ldr\n0 Sub\n0 Name: sub.ldr\n"
+                                          "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.mpd";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_nest_before.png", rgb, w, h, 180s);
+    ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
+    const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                        std::to_string(cy)));
+    std::this_thread::sleep_for(500ms);
+    for (const char* keys : {"ctrl+a", "n", "shift+n", "shift+c"}) {
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        std::this_thread::sleep_for(700ms);
+    }
+    waitForSteadyModel(dpy, win, "zarvo_program_nest_shifted.png", rgb, w, h, 60s);
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    const std::string undone = readAll(endState);
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(differingLines(edited, original), 2) << "both top-level lines moved";
+    EXPECT_NE(edited.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), std::string::npos) << edited;
+    EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+namespace {
+
 // The model pixel nearest to (x, y) whose neighbours 3 pixels around differ from the background
 // as well; false when none lies within 60 pixels.
 bool modelPixelNear(const EditAreaPicture& a, const std::vector<unsigned char>& rgb, int w, int& x, int& y) {
@@ -2001,7 +2241,15 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
 
     // Select a part low at the front (a wheel: the pin's foot stands in free space above it);
     // the move mode (M) gives the pin its cross.
-    int cx = area.mx0 + (area.mx1 - area.mx0) / 10, cy = area.my0 + (area.my1 - area.my0) * 7 / 10;
+    // The model's own box: the labels along the top, the compass in the lower left corner and
+    // the document icon in the lower right one left out.
+    int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+    for (int y = area.y0 + 50; y <= area.y1 - 45; ++y)
+        for (int x = area.x0; x <= area.x1 - 45; ++x)
+            if ((x > area.x0 + 190 || y < area.y1 - 190) && area.differs(&rgb[(size_t(y) * w + x) * 3]))
+                bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+    ASSERT_GT(bx1 - bx0, 50) << "no model box";
+    int cx = bx0 + (bx1 - bx0) * 17 / 100, cy = by0 + (by1 - by0) * 72 / 100;
     ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
     ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
     std::this_thread::sleep_for(500ms);
@@ -2013,13 +2261,17 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     std::this_thread::sleep_for(300ms);
     xdotool(display, "key m");
     std::this_thread::sleep_for(2s);
-    const std::vector<unsigned char> unselected = rgb;
     rgb = photograph(dpy, win, "zarvo_program_pin_shown.png", w, h);
+    // The same with the rotate mode's wheel (R) in the cross's place, then back to the cross.
+    xdotool(display, "key r");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_pin_wheel_first.png", w, h);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(1500ms);
     ASSERT_EQ(rgb.size(), unselected.size());
 
-    // The pin's arrow cross: new bluish pixels (the selection itself turns cyan). A pixel well
-    // inside one of its arms, about halfway out, is the handle that moves the selection along
-    // that arm.
+    // The pin's arrow cross: its dark blue pixels that the wheel replaced. A pixel well inside
+    // one of its arms, about halfway out, is the handle that moves the selection along that arm.
     std::vector<char> cross(size_t(w) * h, 0);
     long n = 0, sx = 0, sy = 0;
     for (int y = area.y0; y <= area.y1; ++y)
@@ -2027,7 +2279,8 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
             const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
             const unsigned char* q = &unselected[(size_t(y) * w + x) * 3];
             const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[1] < 200) {
+            // (Darker than the background, which the moving info panel uncovers.)
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
                 cross[size_t(y) * w + x] = 1;
                 ++n;
                 sx += x;
@@ -2081,7 +2334,7 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
             const unsigned char* p = &moveMode[(size_t(y) * w + x) * 3];
             const unsigned char* q = &rotateMode[(size_t(y) * w + x) * 3];
             const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[1] < 200) {
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
                 gone.emplace_back(x, y);
                 ++n;
                 sx += x;

@@ -1,16 +1,23 @@
-// Dragging the selection with part snapping, headless: a 2x4 brick with anti-studs dragged over a
-// 2x4 plate with studs lands on the plate on the stud grid; the drop is one undo entry.
+// Part snapping through the view's pointer path, headless: a 2x4 brick with anti-studs dragged,
+// inserted as the working part, duplicated or pasted over a 2x4 plate with studs lands on the
+// plate on the stud grid as one undo entry; the hot object of a snap meta line.
 #include "view/TSelectionDragOp.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <string>
 
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineKinds.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "render/ListDocs.h"
 #include "render/TGLProjection.h"
 #include "render/TGuiMouseEvent.h"
@@ -45,13 +52,13 @@ const char* const kModel =
     "1 1 123.5 -57.25 71.75 1 0 0 0 1 0 0 0 1 brick2x4.dat\r\n";
 
 struct SnapDrag {
-    SnapDrag() {
+    explicit SnapDrag(const char* model = kModel) {
         setNotifyHub(&hub);
         docs.part("plate2x4.dat", 16, "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4] [grid=C 4 C 2 20 20]\n");
         docs.part("brick2x4.dat", 16,
                   "0 !ZARVO SNAP_CYL [ID=antistud] [gender=F] [secs=R 6 4] [pos=0 24 0] [grid=C 4 C 2 20 20]\n");
         source = std::make_unique<TextSource>(docs);
-        source->texts["\\m\\snap.ldr"] = kModel;
+        source->texts["\\m\\snap.ldr"] = model;
         manager = std::make_unique<TEditManager>(source.get());
         window = std::make_unique<TEditWindow>(manager.get());
         session = manager->openFile(TString("\\m\\snap.ldr"));
@@ -80,6 +87,17 @@ struct SnapDrag {
         e.topY = y;
         e.leftHeld = kind == mouseLeftDown || kind == mouseMove;
         view->onPointerEvent(e);
+    }
+    // A pointer move over the model point.
+    void moveOver(const TPoint3& p) {
+        int x = 0, y = 0;
+        pixelOf(p, x, y);
+        send(mouseMove, x, y);
+    }
+    void pressOver(const TPoint3& p) {
+        int x = 0, y = 0;
+        pixelOf(p, x, y);
+        send(mouseLeftDown, x, y);
     }
     void pixelOf(const TPoint3& p, int& x, int& y) {
         int px = 0, py = 0;
@@ -117,6 +135,17 @@ struct SnapDrag {
 };
 
 double offGrid(double v) { return std::fabs(v - 20 * std::round(v / 20)); }
+
+// A brick standing on the 2x4 plate: bottom on the plate top, over its studs, unturned.
+bool onPlateStuds(const TMatrix& m) {
+    bool unturned = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            unturned = unturned && std::fabs(m.m[r][c] - (r == c ? 1 : 0)) < 1e-6;
+    const TPoint3 p = m.pos();
+    return unturned && std::fabs(p.y + 24) < 1e-6 && offGrid(p.x) < 1e-6 && offGrid(p.z) < 1e-6 &&
+           std::fabs(p.x) <= 40 + 1e-6 && std::fabs(p.z) <= 20 + 1e-6;
+}
 
 }  // namespace
 
@@ -162,4 +191,160 @@ TEST(TSelectionDragOp, WithPartSnappingOffTheSameDragDoesNotSnap) {
     // Moved on the editing plane only: its height stays, and it is not on the stud grid.
     EXPECT_NEAR(after.pos().y, before.pos().y, 1e-6);
     EXPECT_GT(offGrid(after.pos().x) + offGrid(after.pos().z), 1e-3);
+}
+
+// Placing modes that put new lines in: the working part (2), the duplicate (7) and the paste (9)
+// placements follow the pointer and, with part snapping on, snap onto the plate; the press
+// commits the previewed placement as one undo entry.
+TEST(TSelectionDragOp, PlacingModesSnapTheNewBrickOntoThePlateOnlyWithPartSnapping) {
+    enum How { workPart, duplicate, paste };
+    for (How how : {workPart, duplicate, paste})
+        for (bool snapping : {true, false}) {
+            SCOPED_TRACE(std::string(how == workPart ? "working part" : how == duplicate ? "duplicate" : "paste") +
+                         (snapping ? ", snapping" : ", no snapping"));
+            SnapDrag d;
+            ASSERT_NE(d.view, nullptr);
+            ASSERT_EQ(d.lines.size(), 2u);
+            d.view->state().setPartSnapping(snapping);
+            TLDLineBase* brick = d.lines[1];
+            const TMatrix brickBefore = *brick->getMatrix();
+            if (how == workPart) {
+                d.manager->setWorkPart(brick->getRefSubFile(), true);
+                d.session->enterToolMode(2);
+            } else {
+                d.session->selection()->selectLine(brick, false, 0);
+                if (how == duplicate)
+                    ASSERT_TRUE(d.session->duplicateSelection());
+                else
+                    ASSERT_TRUE(d.session->pasteText(TString("1 1 200 -80 40 1 0 0 0 1 0 0 0 1 brick2x4.dat"),
+                                                     nullptr));
+            }
+            ASSERT_EQ(d.session->toolMode(), how == workPart ? 2 : how == duplicate ? 7 : 9);
+            const int entries = d.session->historyCount();
+            d.redraw();
+            d.moveOver(TPoint3(3, -24, -2));
+            if (snapping && how == workPart) {
+                EXPECT_TRUE(onPlateStuds(d.session->centreMatrix())) << "the preview is the snapped placement";
+            }
+            d.pressOver(TPoint3(3, -24, -2));
+            EXPECT_EQ(d.session->toolMode(), 0);
+            EXPECT_EQ(d.session->historyCount(), entries + 1);
+            const std::vector<TLDLineBase*> now = zarvo_test::EditFixture::placed(d.session);
+            ASSERT_EQ(now.size(), 3u);
+            const TMatrix placed = *now[2]->getMatrix();
+            EXPECT_EQ(onPlateStuds(placed), snapping) << placed.pos().x << " " << placed.pos().y << " "
+                                                      << placed.pos().z;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(brick->getMatrix()->m[r][c], brickBefore.m[r][c]) << "the original stays";
+            ASSERT_TRUE(d.session->undo());
+            EXPECT_EQ(zarvo_test::EditFixture::placed(d.session).size(), 2u);
+        }
+}
+
+// Without a working part the insertion mode hands over no placement and a press inserts nothing.
+TEST(TSelectionDragOp, InsertingWithoutAWorkingPartChangesNothing) {
+    SnapDrag d;
+    ASSERT_NE(d.view, nullptr);
+    d.view->state().setPartSnapping(true);
+    d.session->enterToolMode(2);
+    const int entries = d.session->historyCount();
+    EXPECT_FALSE(d.view->previewWorkPart());
+    d.pressOver(TPoint3(3, -24, -2));
+    EXPECT_EQ(d.session->historyCount(), entries);
+    EXPECT_EQ(zarvo_test::EditFixture::placed(d.session).size(), 2u);
+}
+
+// A snap meta line of the edited file: its hot object (kind 18) names the meta kind and where it
+// is; a press selects the line and moving past the slop drags it; the drop moves it, one entry.
+TEST(TSelectionDragOp, ASnapMetaLineIsHotSelectedByAPressAndDraggedLikeALine) {
+    SnapDrag d("0 Part\r\n"
+               "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4] [pos=10 0 20]\r\n"
+               "0 a comment\r\n"
+               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate2x4.dat\r\n");
+    ASSERT_NE(d.view, nullptr);
+    TLDSubFile* sub = d.session->subFile();
+    TLDLineBase* meta = nullptr;
+    TLDLineBase* comment = nullptr;
+    for (int i = 0; i < sub->lineCount(); ++i) {
+        TLDLineBase* line = sub->lineAt(i);
+        if (line->getLineKind() == lkSnapCyl)
+            meta = line;
+        else if (line->getLineKind() == lkComment)
+            comment = line;
+    }
+    ASSERT_NE(meta, nullptr);
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(hotKindOfLine(meta), hkSnapMeta);
+    EXPECT_EQ(hotKindOfLine(comment), hkNothing);
+    EXPECT_EQ(hotKindOfLine(d.lines.back()), hkRefLine);
+
+    THotIntObj* hot = d.session->setHotIntObj(THotTarget{meta, nullptr, 0}, hotKindOfLine(meta), d.view,
+                                              std::make_unique<THotPath>(THotPath{meta}));
+    ASSERT_NE(hot, nullptr);
+    EXPECT_EQ(hot->kind(), hkSnapMeta);
+    TGuiMouseEvent hover;
+    hot->getHintText(hover);
+    EXPECT_EQ(hover.cursor, 6);
+    EXPECT_EQ(hover.hint.toUtf8(), "Zarvo cylindrical snap info meta. at " + TPoint3(10, 0, 20).toText().toUtf8());
+
+    const int entries = d.session->historyCount();
+    int x = 0, y = 0;
+    d.pixelOf(TPoint3(10, 0, 20), x, y);
+    d.send(mouseLeftDown, x, y);
+    ASSERT_EQ(d.session->selection()->totalLines(), 1);
+    EXPECT_EQ(d.session->selection()->mainItem()->line(), meta);
+    d.send(mouseMove, x + 2, y);
+    EXPECT_EQ(d.session->toolMode(), 0) << "inside the slop";
+    d.send(mouseMove, x + 30, y + 10);
+    ASSERT_EQ(d.session->toolMode(), 3) << "the drag started";
+    d.send(mouseMove, x + 40, y + 20);
+    TSelectionDragOp op(d.window.get(), d.session);
+    op.onDrop(d.window.get());
+    EXPECT_EQ(d.session->historyCount(), entries + 1);
+    const TPoint3 moved = meta->getMatrix()->pos();
+    EXPECT_GT(std::fabs(moved.x - 10) + std::fabs(moved.z - 20), 1.0) << "the meta moved";
+    ASSERT_TRUE(d.session->undo());
+    EXPECT_NEAR(meta->getMatrix()->pos().x, 10, 1e-9);
+    EXPECT_NEAR(meta->getMatrix()->pos().z, 20, 1e-9);
+}
+
+// A working part dragged in over the window: entering starts inserting it (tool mode 1), the
+// preview snaps onto the plate and the drop puts it in there as one entry; leaving instead
+// ends the mode with nothing inserted.
+TEST(TSelectionDragOp, AWorkingPartDraggedInSnapsAndGoesInOnTheDropOrNotAtAllWhenItLeaves) {
+    for (bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "dropped" : "taken out again");
+        SnapDrag d;
+        ASSERT_NE(d.view, nullptr);
+        TEnvironmentManager env;
+        setEnvironmentManager(&env);
+        d.view->state().setPartSnapping(true);
+        d.manager->setWorkPart(d.lines[1]->getRefSubFile(), true);
+        env.beginDragOp(std::make_unique<TDragOp>(dragWorkPart, nullptr));
+        const int entries = d.session->historyCount();
+        TGuiMouseEvent enter;
+        d.window->mouseEnter(enter);
+        EXPECT_EQ(d.session->toolMode(), 1);
+        d.moveOver(TPoint3(3, -24, -2));
+        EXPECT_TRUE(onPlateStuds(d.session->centreMatrix()));
+        if (drop) {
+            TDragOp op(dragWorkPart, nullptr);
+            TGuiMouseEvent release;
+            bool accepted = false;
+            d.window->dropObject(op, release, accepted);
+            EXPECT_TRUE(accepted);
+            EXPECT_EQ(d.session->historyCount(), entries + 1);
+            const std::vector<TLDLineBase*> now = zarvo_test::EditFixture::placed(d.session);
+            ASSERT_EQ(now.size(), 3u);
+            EXPECT_TRUE(onPlateStuds(*now[2]->getMatrix()));
+        } else {
+            d.window->mouseLeave();
+            EXPECT_EQ(d.session->historyCount(), entries);
+            EXPECT_EQ(zarvo_test::EditFixture::placed(d.session).size(), 2u);
+        }
+        EXPECT_EQ(d.session->toolMode(), 0);
+        env.cancelDragOp();
+        setEnvironmentManager(nullptr);
+    }
 }

@@ -146,6 +146,22 @@ TEST_F(Toolbar, CollapsedShowsOnlyTheNameInTheTopRightCornerWhileASessionIsCurre
     EXPECT_FALSE(bar->visible());
 }
 
+// A name wider than half the area (800 / 2 - 10 = 390 px, 55 characters of 7 px) keeps its end.
+TEST_F(Toolbar, ALongNameKeepsItsEndBehindDotsWithinHalfTheArea) {
+    const std::string file = "1180-1 - Space Port Moon Buggy with a very long file name.mpd";
+    source.st.name = TString((file + "?1180 - Moon Buggy.ldr").c_str());
+    post(nkCurrentSession);
+    const std::string shown = texts().at(0);
+    EXPECT_EQ(shown.substr(0, 3), "...");
+    EXPECT_EQ(shown.substr(shown.size() - 21), "1180 - Moon Buggy.ldr");
+    EXPECT_EQ(shown.size(), 55u);
+    EXPECT_LE(bar->localRect().w, 400);
+
+    source.st.name = TString("short.ldr");
+    post(nkCurrentSession);
+    EXPECT_EQ(texts().at(0), "short.ldr");
+}
+
 TEST_F(Toolbar, ExpandedItemsPerInteractionMode) {
     const std::vector<std::string> tabs = {"model.ldr", "View", "Normal", "Nested", "Animation", "Close"};
     auto with = [&](std::vector<std::string> rest) {

@@ -110,6 +110,10 @@ void TLDrawManager::onDocNotice(const TLDDocNotice& notice) {
     }
     for (TLDFile* file : registeredFiles())
         file->notifyLines(notice);
+    if (notice.kind == dnSubFileRemoved && links_.hub) {
+        TLDFileNotification msg(mnSubFileRemoved, {notice.file, nullptr, notice.subFile});
+        links_.hub->post(msg);
+    }
 }
 
 // ---------------------------------------------------------------- library link

@@ -32,6 +32,9 @@ public:
     virtual int getEndIndex() const { return -1; }
     // A placement the content depends on moved: the content is to be generated again.
     virtual void markForRegeneration() {}
+    // Rebuilds (update) or dissolves the automatic cap groups of the content; whether that
+    // changed anything.
+    virtual bool queryCapGroups(bool update) { (void)update; return false; }
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
         (void)target; (void)error; return true; }

@@ -21,6 +21,10 @@ bool passesSwitches(const TLDSubFileScan& scan, const TLDSubFile* r) {
         return false;
     if (scan.physicalColourOnly && (!r || !r->isColourPart()))
         return false;
+    if (scan.unofficialOnly && (!r || !r->isUnofficialPart()))
+        return false;
+    if (scan.shortcutOnly && (!r || !r->isShortCut()))
+        return false;
     return true;
 }
 

@@ -51,4 +51,6 @@ public:
     bool movedOnly = false;
     bool modelsOnly = false;
     bool physicalColourOnly = false;
+    bool unofficialOnly = false;  // unofficial part content
+    bool shortcutOnly = false;    // the file type line says "Shortcut"
 };

@@ -619,3 +619,21 @@ TEST(TLDrawManager, ThreadsStartWithTheColoursOfTheLibrarysDefinitionFile) {
     m.processResults();
     EXPECT_GE(lib.bins.colorRefreshes, 1);
 }
+
+// A subfile taken out of its file is announced, so that its edit session can go.
+TEST(TLDrawManager, ARemovedSubfileIsAnnounced) {
+    mantest::FakeHub hub;
+    TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
+    TLDManagerLinks links;
+    links.hub = &hub;
+    manager.setLinks(links);
+    TLDSubFile* main = manager.newFile(dkModel, nullptr);
+    ASSERT_TRUE(main);
+    TLDFile* file = main->file();
+    TLDSubFile* second = file->addNewMPDSubFileCore(dkModel, TString("sub"), true, nullptr, false);
+    ASSERT_TRUE(second);
+    hub.kinds.clear();
+    ASSERT_TRUE(file->removeSubFile(second));
+    EXPECT_EQ(hub.kinds, std::vector<int>{mnSubFileRemoved});
+}

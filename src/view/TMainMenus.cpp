@@ -1,0 +1,460 @@
+#include "view/TMainMenus.h"
+
+#include <set>
+
+#include "app/TAction.h"
+#include "app/TActionRegistry.h"
+#include "app/TAppEnv.h"
+#include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TNotifyKinds.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TDirScanner.h"
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "gui/TGuiDrawHelpers.h"
+#include "gui/TGuiMenuWindow.h"
+#include "gui/TMenuBarManager.h"
+#include "view/TEditWindowActions.h"
+#include "view/TEditorView.h"
+#include "view/TMenuChoiceEntries.h"
+
+// ---- helpers
+
+namespace mainmenus {
+namespace {
+TMainMenuLinks& linkStore() {
+    static TMainMenuLinks links;
+    return links;
+}
+}  // namespace
+
+void setLinks(const TMainMenuLinks& links) { linkStore() = links; }
+const TMainMenuLinks& links() { return linkStore(); }
+
+TAction* findAction(const char* idText) {
+    TEnvironmentManager* env = environmentManager();
+    TAction* action = env ? env->actionRegistry().findAction(TString(idText)) : nullptr;
+    if (!action) {
+        static std::set<std::string> reported;
+        if (reported.insert(idText).second)
+            logMessage(defaultLog(), logLevelInfo, "Menu entry \"%s\" shown disabled: no such action.", idText);
+    }
+    return action;
+}
+
+void addItem(TGuiMenuBase* menu, const char* idText) {
+    if (TAction* action = findAction(idText))
+        menu->addChild(new TGuiMenuItem(menu, action));
+    else
+        menu->addChild(new TMissingActionItem(menu, TString(idText)));
+}
+
+void addLine(TGuiMenuBase* menu) { menu->addChild(new TGuiMenuSeparator(menu, TString(), true)); }
+
+void addCaption(TGuiMenuBase* menu, const char* caption) {
+    menu->addChild(new TGuiMenuSeparator(menu, TString(caption), true));
+}
+
+int allRows(TGuiMenuBase* menu) {
+    const int count = std::max(menu->childCount(), 1);
+    const TEnvironmentManager* env = environmentManager();
+    const int canvas = env ? env->clientHeight() : 0;
+    const int pitch = menuText::lineHeight(menuText::face(menuText::itemSlot())) + 4;
+    if (canvas <= 0 || pitch <= 4)
+        return count;
+    // A menu window adds its title band and margins (42 pixels) to rows - 4 pixels.
+    return std::max(1, std::min(count, (canvas - 38) / pitch));
+}
+
+bool glReady() {
+    const TMenuBarManager* manager = menuBarManager();
+    return manager && manager->links().glReady && manager->links().glReady();
+}
+
+void relayoutWindows(TGuiMenuBase* menu) {
+    for (TGuiMenuWindow* w : std::vector<TGuiMenuWindow*>(menu->windows())) {
+        w->refreshLayout();
+        w->invalidate();
+    }
+}
+
+const TStringList* recentList() { return links().recentFiles ? links().recentFiles() : nullptr; }
+
+TString examplesFolder() {
+    if (links().examplesDir)
+        return links().examplesDir();
+    return appEnv() ? appEnv()->folders().examplesDir : TString();
+}
+
+namespace {
+bool openPath(const TString& path) {
+    if (links().openFile)
+        return links().openFile(path);
+    TEnvironmentManager* env = environmentManager();
+    TEnvEditing* editing = env ? env->windowLinks().editing : nullptr;
+    return editing && editing->openFile(path, 0);
+}
+
+
+// Paths are kept with "\" inside; the user sees "/".
+TString shownPath(const TString& path) {
+    TString shown = path;
+    shown.replaceChar(u'\\', u'/');
+    return shown;
+}
+
+}  // namespace
+}  // namespace mainmenus
+
+using namespace mainmenus;
+
+// ---- entries
+
+TRecentFileItem::TRecentFileItem(TGuiMenuBase* parent, int recentIndex, const TString& path)
+    : TGuiMenuBase(parent, mkRecentFile), recentIndex_(recentIndex), path_(path) {}
+
+TString TRecentFileItem::getCaption() const { return shownPath(path_); }
+
+TString TRecentFileItem::getHint() const { return TString("Reopen: ") + shownPath(path_); }
+
+bool TRecentFileItem::execute(TGuiMenuWindow* window) {
+    (void)window;
+    // The list may have changed since the menu was built: only a path it still holds opens.
+    const TStringList* recent = recentList();
+    if (!recent || recent->indexOf(path_) < 0)
+        return false;
+    return openPath(path_);
+}
+
+TExampleFileItem::TExampleFileItem(TGuiMenuBase* parent, const TString& filePath, bool scripted)
+    : TGuiMenuBase(parent, mkExampleFile), filePath_(filePath), scripted_(scripted) {}
+
+TString TExampleFileItem::getCaption() const {
+    TString caption = shownPath(filePath_);
+    if (scripted_)
+        caption += " {scripted}";
+    return caption;
+}
+
+TString TExampleFileItem::getHint() const { return TString("Open: ") + shownPath(filePath_); }
+
+bool TExampleFileItem::execute(TGuiMenuWindow* window) {
+    (void)window;
+    return openPath(filePath_);
+}
+
+TTestedActionChoice::TTestedActionChoice(TGuiMenuBase* parent, const char* idText)
+    : TGuiActionChoice(parent, findAction(idText)) {}
+
+namespace {
+const char* const planeActionIds[3] = {"editWin_planeSetSides", "editWin_planeSetTop", "editWin_planeSetFront"};
+}  // namespace
+
+TEditPlaneChoice::TEditPlaneChoice(TGuiMenuBase* parent, int plane)
+    : TTestedActionChoice(parent, planeActionIds[plane]), plane_(plane) {
+    subscribe(nkCurrentSession);
+    subscribe(56);
+    subscribe(nkEditPlane);
+}
+
+bool TEditPlaneChoice::isCurrent() const {
+    TEditorView* view = actionView();
+    return view && int(view->camera().editPlane()) == plane_;
+}
+
+void TEditPlaneChoice::onNotify(TAppNotification* msg) {
+    (void)msg;
+    if (glReady() && parent())
+        relayoutWindows(parent());
+}
+
+// ---- submenus built from fixed rows
+
+void TActionListMenu::fillChildren() {
+    for (const char* row : rows_) {
+        if (row[0] == '|')
+            addLine(this);
+        else if (row[0] == '#')
+            addCaption(this, row + 1);
+        else
+            addItem(this, row);
+    }
+}
+
+TSessionSettingsMenu::TSessionSettingsMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 5,
+                      {"editSes_toggleGridSnapMode", "editSes_flipUseBufExChg", "editSes_flipGridVis", "editSes_flipTrGen",
+                       "editSes_flipPartInfoVis", "editSes_flipDocInfoVis", "|", "editSes_flipAniCtrlHide",
+                       "editSes_flipAniCmps", "editSes_flipAniCamsEnabled"}) {}
+
+TPlacementMenu::TPlacementMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 20,
+                      {"editWin_selSnapPlane", "editWin_selSnapGrid", "editWin_selSnapPlaneAll", "editWin_selSnapGridAll",
+                       "editSes_selSetAsZero", "editSes_selResetRotation"}) {}
+
+TSelCenterMenu::TSelCenterMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 22, {"editSes_selCenDlg", "editSes_flipCustSelIsStatic", "editSes_selResetCustSelCen"}) {}
+
+TEditPrefsMenu::TEditPrefsMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 30,
+                      {"edit_copyPasteCfgDlg", "edit_gridCfgDlg", "|", "edit_toggleNewSesOptionsInitKind",
+                       "edit_flipLeftViewAngleIsDef", "|", "render_horFOV", "edit_flipInverseMouse", "edit_toggleZoomMode",
+                       "edit_flipMapKeyMove2Screen", "edit_flipMapKeyRotate2Screen", "|", "edit_toggle3DPinVisMode",
+                       "edit_flipCompassShowAbs", "edit_flipXORGridLine", "edit_togglePartInfoPanelFontSize",
+                       "#Advanced options", "render_flipSnapInfo"}) {}
+
+void TEditPrefsMenu::fillChildren() {
+    TActionListMenu::fillChildren();
+    addChild(new TPartEditPrefsMenu(this));
+}
+
+TPartEditPrefsMenu::TPartEditPrefsMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 31,
+                      {"edit_flipAllowPartEdit", "edit_flipShadowSyncDescr", "edit_flipShadowAddAuthor",
+                       "edit_flipShadowAddLicense"}) {}
+
+TGuiPrefsMenu::TGuiPrefsMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 29,
+                      {"envMan_flipUseAbsFileNameInTitleBar", "envMan_flipHideMainTitleBar", "envMan_flipLockDocking",
+                       "menuMan_flipShowMenuBar", "env_flipZoomEditArea", "menuMan_toggleFontSize",
+                       "menuMan_menuBarCfgDlg", "menuMan_hotKeyManDlg", "#Hot tracking", "menuMan_flipHotTracking",
+                       "colBin_flipHotTracking", "partBinWin_flipHotTracking", "edit_flipHotTracking",
+                       "srcWins_flipHotTracking"},
+                      0) {}
+
+int TActionListMenu::maxVisibleRows() const {
+    if (maxRows_ > 0)
+        return maxRows_;
+    // Every row at once, without a scroll bar, as far as the canvas allows.
+    return allRows(const_cast<TActionListMenu*>(this));
+}
+
+namespace {
+struct ListMenuRow {
+    int group;
+    int maxRows;
+    std::vector<const char*> rows;
+};
+const ListMenuRow listMenus[] = {
+    {14, 16, {"editSes_selAll", "editSes_selNone", "editSes_selInvert", "|", "editSes_selWorkCol", "editSes_selWorkPart",
+              "editSes_selWorkPartAndCol", "|", "editSes_selSameCol", "editSes_selSamePart", "editSes_selSamePartAndCol",
+              "|", "editSes_selSameSteps", "editSes_selInStep", "editSes_selNotInStep", "editSes_selLimitToStep", "|",
+              "editSes_selAlias", "editSes_selShortCut", "editSes_selMoved", "editSes_selPhCol", "editSes_selMissing",
+              "|", "editSes_selOffLib", "editSes_selUnoffLib", "editSes_selUnoff"}},
+    {16, 20, {"editSes_grpNewFromSel", "editSes_grpAddSel2Grp", "editSes_grpEndIntoSel", "editSes_grpEndAll", "|",
+              "editSes_grpUseSelCen", "editSes_grpClrSelCen", "|", "editSes_grpUpdAuto", "editSes_grpClrAuto", "|",
+              "editSes_grpDelMetas", "editSes_grpUpdGIDs", "editSes_grpUpdGIDsRec"}},
+    {17, 20, {"editSes_hideSel", "editSes_hideUndo", "editSes_hideUndoAll", "editSes_hideShowSel"}},
+    {18, 20, {"editSes_nestExclSel", "editSes_nestInclSel", "editSes_nestExclDyn", "editSes_nestExclClr"}},
+    {19, 20, {"editWin_flipSelInfoEnabled", "editWin_flipSelInfoLen", "editWin_flipSelInfoAngle",
+              "editWin_flipSelInfoTriAngles", "editWin_flipSelInfoRel", "editWin_flipSelInfoLoop", "|",
+              "editWin_selInfoSetOri"}},
+    {37, 20, {"#2D", "editWin_viewAngleLeft", "editWin_viewAngleRight", "editWin_viewAngleFront", "editWin_viewAngleBack",
+              "editWin_viewAngleTop", "editWin_viewAngleBottom", "#3D", "editWin_viewAngleLeft3D",
+              "editWin_viewAngleRight3D"}},
+    {11, 20, {"editWin_viewSplitHor", "editWin_viewSplitVer", "editWin_viewSplitQuad", "editWin_viewSplitRemove",
+              "editWin_viewSplitRemoveAll", "editWin_viewSplitSwapFull"}},
+    {27, 0, {"#Files", "ldraw_searchLocsDlg", "ldraw_configFilesDlg", "ldraw_templateLocsDlg", "ldraw_flipReportMissing",
+             "#Colors", "ldraw_flipCalcDither", "ldraw_flipCalcTrans", "#Part prepping", "ldraw_flipBFC",
+             "ldraw_toggleVertexProcessingMode", "ldraw_flipUseTextures", "ldraw_flipIseShadowFiles", "#Edges",
+             "ldraw_toggleEdges", "ldraw_toggleConEdges", "ldraw_toggleConEdgesMethod", "ldraw_flipUseStaticEdgeCol",
+             "#Rendering", "ldraw_flipLighting", "ldraw_toggleTransMethod", "ldraw_flipDoTwoSidedTrans",
+             "ldraw_toggleSelIndicationMethod", "ldraw_toggleAAKind"}},
+    {28, 20, {"renMan_flipUseVBO", "renMan_toggleFrameRenderMethod", "renMan_toggleMSAASampleCnt",
+              "renMan_flipGlobalHotTracking"}},
+    {33, 20, {"edit_animationDefFPS"}},
+    {32, 20, {"scriptMan_showConsole", "cfg_toggleLogLevel"}},
+};
+}  // namespace
+
+TActionListMenu* newListMenu(TGuiMenuBase* parent, int group) {
+    for (const ListMenuRow& row : listMenus)
+        if (row.group == group)
+            return new TActionListMenu(parent, group, row.rows, row.maxRows);
+    return new TActionListMenu(parent, group, {});
+}
+
+TEditViewsMenu::TEditViewsMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 23,
+                      {"editWin_flipPerspective", "editWin_toggleRotCtrl", "editWin_viewSelCenter", "editWin_viewFitModel",
+                       "editWin_flipStepRot", "#Base edit mode"}) {}
+
+void TEditViewsMenu::fillChildren() {
+    TActionListMenu::fillChildren();
+    for (int i = 0; i < 3; ++i)
+        addChild(new TPinModeChoiceEntry(this, i));
+    addLine(this);
+    addChild(new TEditPlaneMenu(this));
+    addChild(newListMenu(this, 37));
+    addChild(newListMenu(this, 11));
+    addChild(new TViewExportMenu(this));
+}
+
+TEditSelectionMenu::TEditSelectionMenu(TGuiMenuBase* parent)
+    : TActionListMenu(parent, 15,
+                      {"editSes_selPartProps", "editSes_selRotateDlg", "editSes_selMoveDlg", "editSes_SelMirror", "|",
+                       "editSes_selDup", "editSes_selDel", "editSes_editCut", "editSes_editCopy", "editSes_editPaste", "|"},
+                      0) {}
+
+void TEditSelectionMenu::fillChildren() {
+    TActionListMenu::fillChildren();
+    addChild(new TPlacementMenu(this));
+    addChild(new TSelCenterMenu(this));
+    addChild(new TStepMenu(this, false));
+    addChild(new TReorganizeMenu(this));
+    for (int group : {16, 17, 18, 19})
+        addChild(newListMenu(this, group));
+}
+
+void TPrefsRootMenu::fillChildren() {
+    addChild(newListMenu(this, 27));
+    addChild(newListMenu(this, 28));
+    addChild(new TEditPrefsMenu(this));
+    addChild(newListMenu(this, 33));
+    addChild(newListMenu(this, 32));
+    addChild(new TGuiPrefsMenu(this));
+}
+
+void TEditPlaneMenu::fillChildren() {
+    addItem(this, "editSes_gridSelOri");
+    addItem(this, "editSes_gridResetOri");
+    addItem(this, "editWin_flipAutoPlane");
+    addItem(this, "editWin_flipPartSnap");
+    addCaption(this, "Edit plane");
+    for (int plane : {2, 1, 0})
+        addChild(new TEditPlaneChoice(this, plane));
+}
+
+void TReorganizeMenu::fillChildren() {
+    addChild(new TStepMenu(this, false));
+    for (const char* id : {"editSes_selInlineSf", "edtiSes_selRemoveRedir", "editSes_selMove2Sf", "editSes_selMove2Top",
+                           "editSes_SelEmbed", "editSes_SelDetach"})
+        addItem(this, id);
+}
+
+// ---- interaction and grid
+
+TInteractionMenu::TInteractionMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 6) { subscribe(nkPlayMode); }
+
+void TInteractionMenu::fillChildren() {
+    for (int i = 0; i < 4; ++i)
+        addChild(new TModeChoiceEntry(this, i));
+    addLine(this);
+    addItem(this, "editSes_setNestInsDst");
+    addItem(this, "editSes_modeEndNest");
+    addLine(this);
+    addItem(this, "editSes_modeEndAni");
+}
+
+void TInteractionMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    if (glReady())
+        relayoutWindows(this);
+}
+
+TGridMenu::TGridMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4) {
+    subscribe(nkSessionNotice69);
+    subscribe(nkCurrentSession);
+    subscribe(nkEditOption);
+}
+
+void TGridMenu::fillChildren() {
+    clearChildren(0);
+    addItem(this, "editSes_toggleGridSnapMode");
+    TEditManager* manager = editManager();
+    // Nine preset actions exist per list.
+    const int positions = manager ? std::min(manager->settings().movePresets.count(), 9) : 0;
+    const int rotations = manager ? std::min(int(manager->settings().rotatePresets.presets.size()), 9) : 0;
+    addCaption(this, "Position");
+    for (int i = 0; i < positions; ++i)
+        addChild(new TSteppingChoiceEntry(this, i, true));
+    addCaption(this, "Rotation");
+    for (int i = 0; i < rotations; ++i)
+        addChild(new TSteppingChoiceEntry(this, i, false));
+}
+
+int TGridMenu::maxVisibleRows() const {
+    return allRows(const_cast<TGridMenu*>(this));
+}
+
+void TGridMenu::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkEditOption) {
+        const auto* option = notificationCast<TEditOptionNotification>(msg);
+        // Only an edit of the grid-step preset lists.
+        if (!option || option->payload().option != 16)
+            return;
+    }
+    // Flagged without a GL context too: the rows follow the presets at the next build.
+    setChildrenDirty();
+    if (glReady())
+        refreshWindows(true);
+}
+
+// ---- the tree
+
+void TFileMenu::fillChildren() {
+    for (const char* id : {"file_newModel", "file_new", "file_open", "file_reload"})
+        addItem(this, id);
+    addLine(this);
+    for (const char* id : {"file_save", "file_saveAs", "file_saveAll"})
+        addItem(this, id);
+    addLine(this);
+    for (const char* id : {"file_close", "file_closeAll", "file_closeAllNonChg"})
+        addItem(this, id);
+    addLine(this);
+    addItem(this, "file_clean");
+    addChild(exportMenu = new TViewExportMenu(this));
+    addLine(this);
+    addChild(recentMenu = new TFileRecentMenu(this));
+    addChild(exampleMenu = new TFileExampleMenu(this));
+    addLine(this);
+    addItem(this, "envMan_exit");
+}
+
+TFileMenu::TFileMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 1) {
+    subscribe(nkCurrentSession);
+    subscribe(nkSessionClosed);
+}
+
+void TFileMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    if (glReady())
+        relayoutWindows(this);
+}
+
+void TViewMenu::fillChildren() {
+    for (const char* id : {"colBinWin_new", "partBinWin_new", "srcWin_new"})
+        addItem(this, id);
+    addLine(this);
+    addChild(editViewsMenu = new TEditViewsMenu(this));
+}
+
+void TEditMenu::fillChildren() {
+    addItem(this, "editSes_propsDlg");
+    addLine(this);
+    addItem(this, "editSes_editUndo");
+    addItem(this, "editSes_editRedo");
+    addLine(this);
+    for (const char* id : {"editSes_editCut", "editSes_editCopy", "editSes_editPaste"})
+        addItem(this, id);
+    addLine(this);
+    addChild(newListMenu(this, 14));
+    addChild(selectionMenu = new TEditSelectionMenu(this));
+    addChild(steppingMenu = new TStepMenu(this, true));
+    for (int group : {16, 17, 18})
+        addChild(newListMenu(this, group));
+}
+
+void TMainMenu::fillChildren() {
+    addChild(fileMenu = new TFileMenu(this));
+    addChild(sessionMenu = new TModelMenu(this));
+    addChild(viewMenu = new TViewMenu(this));
+    addChild(editMenu = new TEditMenu(this));
+    addLine(this);
+    addChild(sourceMenu = new TSrcWinMenu(this));
+    addLine(this);
+    addChild(prefsMenu = new TPrefsRootMenu(this));
+    addItem(this, "misc_aboutDlg");
+}

@@ -1,0 +1,305 @@
+// The session, step, file, export and source menus of the main menu.
+#include <algorithm>
+
+#include "app/TAppNotification.h"
+#include "app/TNotifyKinds.h"
+#include "edit/TChangeList.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TDirScanner.h"
+#include "foundation/TStringList.h"
+#include "gui/TGuiDrawHelpers.h"
+#include "gui/TGuiMenuWindow.h"
+#include "gui/TMenuGroups.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "view/TMainMenus.h"
+
+using namespace mainmenus;
+
+namespace {
+TEditManagerSession* currentSession() { return editManager() ? editManager()->currentSession() : nullptr; }
+
+TString displayName(const TLDSubFile* subFile) {
+    TString name;
+    if (subFile)
+        subFile->getDisplayName(name, false, false);
+    return name;
+}
+}  // namespace
+
+// ---- Session
+
+void TModelMenu::fillChildren() {
+    addChild(sessionMenu = new TSessionMenu(this));
+    addItem(this, "editSes_sesPrev");
+    addItem(this, "editSes_sesMain");
+    addLine(this);
+    for (const char* id : {"file_save", "editSes_newSubModel", "editSes_newSub", "editSes_subfileDel"})
+        addItem(this, id);
+    addLine(this);
+    for (const char* id : {"editSes_headerDlg", "editSes_MPDMakeMainSf", "editSes_missingFilesDlg"})
+        addItem(this, id);
+    addLine(this);
+    for (const char* id : {"editSes_subfileDup", "editSes_subfileMir", "editSes_subfileDetach"})
+        addItem(this, id);
+    addLine(this);
+    addItem(this, "editSes_defStateLoad");
+    addItem(this, "editSes_defStateSave");
+    addLine(this);
+    addChild(gridMenu = new TGridMenu(this));
+    addChild(interactionMenu = new TInteractionMenu(this));
+    addChild(settingsMenu = new TSessionSettingsMenu(this));
+    // The scripting and animation menus come with the script subsystem.
+}
+
+int TModelMenu::maxVisibleRows() const { return allRows(const_cast<TModelMenu*>(this)); }
+
+// ---- Recent
+
+TFileRecentMenu::TFileRecentMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 2) { subscribe(nkRecentFiles); }
+
+void TFileRecentMenu::fillChildren() {
+    clearChildren(0);
+    const TStringList* recent = recentList();
+    if (!recent || recent->count() == 0) {
+        addChild(new TGuiMenuLabel(this, TString("none")));
+        return;
+    }
+    addItem(this, "file_clearRecent");
+    addLine(this);
+    for (int i = 0; i < recent->count(); ++i)
+        addChild(new TRecentFileItem(this, i, recent->at(i)));
+}
+
+void TFileRecentMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    // Flagged even before the GL context exists, so the next reader builds the new rows.
+    setChildrenDirty();
+    if (glReady())
+        relayoutWindows(this);
+}
+
+// ---- Example
+
+void TFileExampleMenu::fillChildren() {
+    TDirWalker walker;
+    walker.extensions.add(TString("ldr"));
+    walker.extensions.add(TString("mpd"));
+    const TString dir = examplesFolder();
+    if (!dir.isEmpty())
+        walker.walk(dir, false, false);
+    TStringList paths(true, false, false);
+    for (int i = 0; i < walker.count(); ++i)
+        paths.add(walker.at(i));
+    clearChildren(0);
+    for (int i = 0; i < paths.count(); ++i) {
+        const TString& path = paths.at(i);
+        const TString ext = path.fileExt(0, true);
+        const TString lua = path.mid(0, path.length() - ext.length()) + TString(".lua");
+        addChild(new TExampleFileItem(this, path, pathExists(lua)));
+    }
+}
+
+// ---- Export
+
+void TViewExportMenu::fillChildren() {
+    addItem(this, "editWin_flipExportFrame");
+    addItem(this, "editWin_editExportFrame");
+    addLine(this);
+    addItem(this, "editWin_viewOpenGLExport");
+    addItem(this, "editWin_aniOpenGLExport");
+    addLine(this);
+    addItem(this, "editWin_viewPovRayExport");
+    addItem(this, "editWin_aniPovRayExport");
+}
+
+// ---- Source
+
+TSrcWinMenu::TSrcWinMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 39) { subscribe(nkSrcWinSwitch); }
+
+void TSrcWinMenu::fillChildren() {
+    addItem(this, "srcWin_new");
+    addItem(this, "srcWin_close");
+    addLine(this);
+    for (const char* id : {"srcWin_go2Sel", "srcWin_expAll", "srcWin_colAll"})
+        addItem(this, id);
+    addCaption(this, "Options");
+    for (const char* id : {"srcWin_flipSyncHotLines", "srcWin_toggleTextFormat", "srcWin_toggleFollowSel",
+                           "srcWin_flipShowCurStep", "srcWin_flipFollowStep", "srcWin_flipScroll2Shadow"})
+        addItem(this, id);
+}
+
+int TSrcWinMenu::maxVisibleRows() const { return allRows(const_cast<TSrcWinMenu*>(this)); }
+
+void TSrcWinMenu::onNotify(TAppNotification* msg) {
+    (void)msg;
+    if (glReady())
+        relayoutWindows(this);
+}
+
+// ---- the session switch menu
+
+TString TSessionSwitchItem::getCaption() const { return displayName(subFile_); }
+
+TString TSessionSwitchItem::getHint() const {
+    return TString("Switch to \"") + displayName(subFile_) + TString("\" session.");
+}
+
+bool TSessionSwitchItem::isCurrent() const {
+    TEditManagerSession* session = currentSession();
+    return session && session->subFile() == subFile_;
+}
+
+void TSessionSwitchItem::select() {
+    TEditManager* manager = editManager();
+    // The session may have closed since the menu was built.
+    if (manager && manager->sessionOf(subFile_))
+        manager->activateSessionOf(subFile_, false);
+}
+
+TSessionMenu::TSessionMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 0) {
+    for (int kind : {nkSessionOpened, nkSessionClosed, nkCurrentSession, nkSubFileRefresh, nkMainSubFileChanged,
+                     nkSubFileRemoved})
+        subscribe(kind);
+}
+
+void TSessionMenu::fillChildren() {
+    clearChildren(0);
+    TEditManager* manager = editManager();
+    if (!manager)
+        return;
+    // By name; equal names keep the manager's order.
+    std::vector<std::pair<TString, TLDSubFile*>> sessions;
+    for (int i = 0; i < manager->sessionCount(); ++i)
+        if (TLDSubFile* subFile = manager->sessionAt(i)->subFile())
+            sessions.emplace_back(displayName(subFile), subFile);
+    std::stable_sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first) < 0;
+    });
+    for (const auto& s : sessions)
+        addChild(new TSessionSwitchItem(this, s.second));
+}
+
+void TSessionMenu::onNotify(TAppNotification* msg) {
+    const int kind = msg->kind();
+    if (kind != nkCurrentSession && kind != nkSessionOpened && kind != nkSessionClosed && kind != nkSubFileRefresh &&
+        kind != nkMainSubFileChanged && kind != nkSubFileRemoved)
+        return;
+    // A closed session's subfile must not stay behind in an entry: the rows are built again
+    // before they are next read, even without a GL context.
+    if (kind != nkCurrentSession)
+        setChildrenDirty();
+    if (glReady())
+        relayoutWindows(this);
+}
+
+// ---- step menus
+
+TString TStepMenuItem::getCaption() const {
+    TString caption("Step ");
+    caption.appendInt(step_);
+    return caption;
+}
+
+TString TStepMenuItem::getHint() const {
+    TString n;
+    n.appendInt(step_);
+    if (goTo_)
+        return TString("Go to step ") + n + TString(" of the building instructions.");
+    return TString("Move the selection to step ") + n + TString(" of the building instructions.");
+}
+
+TDrawColor TStepMenuItem::textColor() const {
+    if (!isEnabled())
+        return guiDrawColor("menu_itemTextDis");
+    TEditManagerSession* session = currentSession();
+    if (session && session->getCurStep() == step_)
+        return guiDrawColor("menu_itemTextCur");
+    return guiDrawColor("menu_itemTextNor");
+}
+
+bool TStepMenuItem::execute(TGuiMenuWindow* window) {
+    (void)window;
+    TEditManagerSession* session = currentSession();
+    if (!session)
+        return false;
+    return goTo_ ? session->setCurStep(step_, true) : session->moveSelectionToStep(step_);
+}
+
+TStepMenu::TStepMenu(TGuiMenuBase* parent, bool isStepping)
+    : TGuiSubMenu(parent, isStepping ? 35 : 0), isStepping_(isStepping) {
+    for (int kind : {nkCurrentSession, nkSessionClosed, nkSessionIdle, nkCurStep, nkChange87, nkChangeLineVisible})
+        subscribe(kind);
+}
+
+TString TStepMenu::getCaption() const {
+    return isStepping_ ? TGuiSubMenu::getCaption() : TString("Move to step");
+}
+
+TString TStepMenu::getHint() const {
+    return isStepping_ ? TGuiSubMenu::getHint() : TString("Move the current selection to another building step.");
+}
+
+void TStepMenu::fillChildren() {
+    if (fixedCount_ < 0) {
+        if (isStepping_) {
+            for (const char* id : {"editSes_stepFirst", "editSes_stepLast", "editSes_stepPrev", "editSes_stepNext",
+                                   "editSes_selGoToMainStep"})
+                addItem(this, id);
+            addLine(this);
+            for (const char* id :
+                 {"editSes_stepAppend", "editSes_stepEdit", "editSes_stepDel", "editSes_stepInsert", "editSes_stepSelInsert"})
+                addItem(this, id);
+            addChild(new TStepMenu(this, false));
+        } else {
+            addItem(this, "editSes_selMove2CurStep");
+        }
+        addLine(this);
+        fixedCount_ = isStepping_ ? 13 : 2;
+        builtCount_ = fixedCount_;
+    }
+    TEditManagerSession* session = currentSession();
+    int target = fixedCount_;
+    if (session && session->subFile() && session->subFile()->loadState() != lsLoading)
+        target += session->getStepCount();
+    // The children list is read only after the build: the count is kept here.
+    while (builtCount_ < target) {
+        addChild(new TStepMenuItem(this, builtCount_ - fixedCount_ + 1, isStepping_));
+        ++builtCount_;
+    }
+    if (builtCount_ > target) {
+        clearChildren(target);
+        builtCount_ = target;
+    }
+}
+
+void TStepMenu::rebuild(bool children) {
+    // Flagged even without a GL context, so no stale step count outlives a change.
+    if (children)
+        setChildrenDirty();
+    if (glReady())
+        relayoutWindows(this);
+}
+
+void TStepMenu::onNotify(TAppNotification* msg) {
+    switch (msg->kind()) {
+    case nkSessionIdle:
+    case nkCurrentSession:
+    case nkSessionClosed:
+        rebuild(true);
+        break;
+    case nkChange87:
+    case nkChangeLineVisible: {
+        const auto* change = notificationCast<TChangeNotification>(msg);
+        const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
+        if (group && group->touchesSteps())
+            rebuild(true);
+        break;
+    }
+    case nkCurStep:
+        rebuild(false);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,66 @@
+// The line view of one edit session in a source window: the session's subfile as rows,
+// clicks turned into selection and editing requests, and the session followed through its
+// notifications (selection, current step, tool mode, hot line, loading).
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "gui/TSrcWinLineView.h"
+
+class TEditManagerSession;
+class TInsertTarget;
+
+class TSrcWinLineList : public TSrcWinLineView, public TNotifyClient {
+public:
+    TSrcWinLineList(TSrcWinOwner* owner, TEditManagerSession* session);
+    ~TSrcWinLineList() override;
+
+    bool hasInsertZones() override;
+    bool insertSide(TLDLineTree* node, int y, int& side) override;
+    bool canTarget(TLDLineTree* node) override;
+    TGuiSubMenu* getContextMenu(int row) override;
+    bool clickRow(int zone, TGuiMouseEvent& e) override;
+    bool openRow(int row, TGuiMouseEvent& e) override;
+    bool rowProperties(int row, TGuiMouseEvent& e) override;
+    bool canDragRow(int row, TGuiMouseEvent& e) override;
+    void dropOnView() override;
+    void cancelTool() override;
+    bool isEditable() override;
+    void selectHotRow(int row) override;
+    bool drawStepBand(TDrawList& list, const TRect& textRect) override;
+    bool drawSelection(TDrawList& list, const TRect& textRect, int indentStep) override;
+    bool isRowSelected(int row) override;
+    int visibilityStamp() override;
+    TLDSubFile* rootSubFile() override;
+    void onNotify(TAppNotification* msg) override;
+
+    TEditManagerSession* session() const { return session_; }
+    const TLinePath& pendingPath() const { return pendingPath_; }
+    const TLinePath* anchorPath() const { return anchorPath_.get(); }
+    int shadowScrollDone() const { return shadowScrollDone_; }
+
+private:
+    bool lineSelected(const TLDLineBase* line) const;
+    // Marks the selected lines with the selection's stamp when it moved on.
+    void refreshStamps();
+    bool selectionClick(int row, TGuiMouseEvent& e);
+    void addPaths(const std::vector<TLinePath>& paths, bool keep, bool makeMain);
+    void removePaths(const std::vector<TLinePath>& paths);
+    // The insertion target of the owner's hot zone; false without one.
+    bool targetFromHotZone(TInsertTarget& target);
+    void followSelection(int reason);
+    // Brings the lines of a step of the root subfile into view.
+    void showStep(int step);
+    void scrollToShadow();
+
+    TEditManagerSession* session_;
+    TLinePath pendingPath_;
+    std::unique_ptr<TLinePath> anchorPath_;
+    int shadowScrollDone_ = 0;
+    int32_t stampedFor_ = -1;
+};

@@ -1,0 +1,185 @@
+// Duplicating, deleting and detaching a subfile: the subfile's own session closes and no other
+// session keeps an undo entry or a selected item through the lines that leave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TEnvDialogLinks.h"
+#include "app/TNotifyKinds.h"
+#include "edit/EditFixture.h"
+#include "edit/ScriptedStructureDialogs.h"
+#include "edit/TEditFileCommands.h"
+#include "edit/TEditManager.h"
+#include "ldraw/model/FileTestSupport.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kMpd = "0 FILE main.ldr\r\n"
+                         "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                         "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                         "0 FILE wheel.ldr\r\n"
+                         "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n";
+
+struct Choices : TCommonDialogs {
+    bool runQuestionDlg(bool&, const TString&, const TString&, const TString&, int) override { return true; }
+    int runChoiceDlg(const TString& caption, const TString&, const TStringList&, const TStringList*, int) override {
+        captions.push_back(caption.toUtf8());
+        return choice;
+    }
+    bool runFileReloadDlg(TFileReloadList&) override { return false; }
+    int choice = -1;
+    std::vector<std::string> captions;
+};
+
+// A library that takes over the files made by a detach.
+struct AdoptingDocs : zarvo_test::DocFixture {
+    TLDSubFile* adoptFile(std::unique_ptr<TLDFile> file) override {
+        files.push_back(std::move(file));
+        return files.back()->mainSubFile();
+    }
+    // As the library manager does: a removed subfile is announced.
+    void postDocNotice(const TLDDocNotice& notice) override {
+        DocFixture::postDocNotice(notice);
+        if (notice.kind == dnSubFileRemoved)
+            if (TNotifyHub* hub = notifyHub()) {
+                TLDFileNotification msg(nkSubFileRemoved, {notice.file, nullptr, notice.subFile});
+                hub->post(msg);
+            }
+    }
+    std::vector<std::unique_ptr<TLDFile>> files;
+};
+
+struct Fixture {
+    Fixture() {
+        setNotifyHub(&hub);
+        TEnvDialogLinks links;
+        links.standard = &dialogs;
+        links.common = &choices;
+        links.hasMainWindow = true;
+        dialogs.env.setDialogLinks(links);
+        manager = std::make_unique<TEditManager>();
+    }
+    ~Fixture() {
+        manager.reset();
+        setNotifyHub(nullptr);
+    }
+    // The model with a session per subfile; main is current and holds two undo entries: one
+    // moving a line of the wheel (reached through the reference) and one of its own.
+    void open(const std::string& path) {
+        TLDFile* file = docs.load(path, kMpd);
+        std::vector<TLDSubFile*> subFiles;
+        file->getSubFiles(subFiles);
+        wheel = subFiles[1];
+        wheelSession = manager->addSession(wheel, true);
+        main = manager->addSession(subFiles[0], false);
+        TLDLineBase* wheelRef = subFiles[0]->lineAt(2);
+        main->setIntMode(imNested);
+        TLDRefChain chain;
+        chain.add(wheelRef);
+        chain.add(wheel->lineAt(1));
+        main->selection()->addChainCopy(chain, true, true);
+        main->selection()->markDirty();
+        main->moveSelectionBy(TPoint3{0, 0, 20});
+        main->selection()->clear(0);
+        main->selection()->selectLine(subFiles[0]->lineAt(1), false, 0);
+        main->moveSelectionBy(TPoint3{20, 0, 0});
+        // The wheel's line stays selected through the reference.
+        main->selection()->addChainCopy(chain, true, true);
+        main->selection()->markDirty();
+    }
+    TNotifyHub hub;
+    AdoptingDocs docs;
+    zarvo_test::ScriptedStructureDialogs dialogs;
+    Choices choices;
+    std::unique_ptr<TEditManager> manager;
+    TLDSubFile* wheel = nullptr;
+    TEditManagerSession* main = nullptr;
+    TEditManagerSession* wheelSession = nullptr;
+};
+
+// Deleting asks first; the subfile's session goes, the other session keeps only its own entry
+// and selection, and undoing it restores its line.
+TEST(TEditSubFileCommands, DeleteClosesTheSessionAndDropsEntriesThroughItsLines) {
+    Fixture x;
+    x.open("\\m\\del.mpd");
+    ASSERT_EQ(x.main->historyCount(), 2);
+    ASSERT_EQ(x.main->selection()->count(), 2);
+    TEditFileCommands& commands = x.manager->fileCommands();
+    x.dialogs.answers = {qaNo};
+    EXPECT_FALSE(commands.removeSubFile(x.wheelSession));
+    EXPECT_EQ(x.manager->sessionOf(x.wheel), x.wheelSession);
+    EXPECT_EQ(x.main->historyCount(), 2);
+
+    x.dialogs.answers = {qaYes};
+    ASSERT_TRUE(commands.removeSubFile(x.wheelSession));
+    EXPECT_EQ(x.manager->sessionOf(x.wheel), nullptr);
+    EXPECT_EQ(x.manager->sessionCount(), 1);
+    EXPECT_EQ(x.main->historyCount(), 1);
+    x.main->selection()->recount();
+    EXPECT_EQ(x.main->selection()->count(), 1);
+    std::vector<TLDSubFile*> subFiles;
+    x.main->subFile()->file()->getSubFiles(subFiles);
+    EXPECT_EQ(subFiles.size(), 1u);
+    ASSERT_TRUE(x.main->undo());
+    EXPECT_EQ(x.main->subFile()->lineAt(1)->getMatrix()->pos().x, 10);
+    EXPECT_FALSE(x.main->undo());
+
+    // The last subfile of a file is refused with its message.
+    x.dialogs.answers = {qaYes};
+    EXPECT_FALSE(commands.removeSubFile(x.main));
+    EXPECT_EQ(x.dialogs.messages.back(), "This operation is only available in a MPD file.");
+}
+
+// A subfile taken out of its file by any command leaves no entry behind in other sessions.
+TEST(TEditSubFileCommands, AnyRemovalDropsEntriesThroughTheSubfile) {
+    Fixture x;
+    x.open("\\m\\any.mpd");
+    ASSERT_EQ(x.main->historyCount(), 2);
+    ASSERT_TRUE(x.main->subFile()->file()->removeSubFile(x.wheel));
+    EXPECT_EQ(x.manager->sessionOf(x.wheel), nullptr);
+    EXPECT_EQ(x.main->historyCount(), 1);
+}
+
+// Detaching writes the subfile beside the file and edits the new file in a current session;
+// the reference follows and the main session's entry through the wheel is gone.
+TEST(TEditSubFileCommands, DetachWritesBesideTheFileAndEditsTheNewFile) {
+    zarvo_test::TempDir dir;
+    Fixture x;
+    x.open(filetest::internal(dir.file("car.mpd")).toUtf8());
+    x.dialogs.answers = {qaYes};
+    ASSERT_TRUE(x.manager->fileCommands().detachSubFile(x.wheelSession));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("wheel.ldr")));
+    TEditManagerSession* current = x.manager->currentSession();
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(current, x.main);
+    EXPECT_NE(current->subFile()->file(), x.main->subFile()->file());
+    EXPECT_EQ(x.main->subFile()->lineAt(2)->getRefSubFile(), current->subFile());
+    EXPECT_EQ(x.main->historyCount(), 1);
+}
+
+// Duplicating offers where the copy goes; cancelling makes nothing, a new subfile is edited
+// in a new current session.
+TEST(TEditSubFileCommands, DuplicateGoesWhereTheUserChose) {
+    Fixture x;
+    x.open("\\m\\dup.mpd");
+    TLDFile* file = x.main->subFile()->file();
+    std::vector<TLDSubFile*> subFiles;
+    EXPECT_FALSE(x.manager->fileCommands().duplicateSubFile(x.wheelSession));
+    ASSERT_EQ(x.choices.captions.size(), 1u);
+    EXPECT_EQ(x.choices.captions[0], "Duplicate subfile to");
+    file->getSubFiles(subFiles);
+    EXPECT_EQ(subFiles.size(), 2u);
+    x.choices.choice = 0;
+    ASSERT_TRUE(x.manager->fileCommands().duplicateSubFile(x.wheelSession));
+    file->getSubFiles(subFiles);
+    ASSERT_EQ(subFiles.size(), 3u);
+    EXPECT_EQ(x.manager->currentSession()->subFile(), subFiles[2]);
+    EXPECT_EQ(x.manager->sessionCount(), 3);
+}
+
+}  // namespace
