@@ -50,7 +50,10 @@
 #include "render/TDrawList.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/TRenderColors.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "view/TBoxSelectTool.h"
+#include "view/TEditingCompass.h"
 #include "render/texture/TResourceManager.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/TManipDrawing.h"
@@ -304,6 +307,19 @@ public:
         if (preview)
             preview->setRendererHasVbo(renderer->vboInUse());
         painter_->render(lists, options, preview);
+        // The back face of a box selection pulled toward the viewer hides what lies beyond it.
+        if (view.dragState() == TEditorView::dsBoxSelect && view.boxTool() && view.boxTool()->evaluated() &&
+            view.boxTool()->depth() > 0) {
+            TVec3 corners[8];
+            view.boxTool()->corners(corners);
+            TManipDrawing back;
+            back.begin(TManipDrawing::triangles, renderColors().color("editor_BG"));
+            for (int i : {4, 5, 6, 4, 6, 7})
+                back.add(corners[i]);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixd(&camera.modelView().m[0][0]);
+            drawManipDrawing(*renderer, back);
+        }
         // The editing pin over the selection (perspective views), in world coordinates.
         if (camera.perspective())
             if (TManipulatorBase* pin = view.shownManipulator()) {
@@ -313,6 +329,26 @@ public:
                 glLoadMatrixd(&camera.modelView().m[0][0]);
                 drawManipDrawing(*renderer, drawing);
             }
+    }
+    // The compass of the view in its own square, with its own projection and a fresh depth.
+    void paintCompass(TEditorView& view, const TRect& rect) override {
+        (void)rect;
+        TGLRenderer* renderer = app_.renderer_.renderer.get();
+        if (!renderer)
+            return;
+        TEditingCompass& compass = view.compass();
+        TManipDrawing drawing;
+        compass.render3D(drawing);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(&compass.projection().projection().m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat light[4] = {0.0f, 0.5f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glLoadMatrixd(&compass.projection().modelView().m[0][0]);
+        renderer->setCap(TGLCap::depthTest, true);
+        drawManipDrawing(*renderer, drawing);
     }
     void releaseGL() {
         if (painter_)
@@ -646,6 +682,7 @@ void TApp::installManagers() {
             viewLinks.mainColor = [this]() -> const TLDrawColor* {
                 return library_.manager ? library_.manager->getCurMainColor() : nullptr;
             };
+            viewLinks.fonts = fonts_.manager.get();
             setEditViewLinks(viewLinks);
             // The editing area's panels, in the GUI template's label font; the document info
             // table's faces are prepared with it.

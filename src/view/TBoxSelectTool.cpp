@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "edit/TEditManagerSession.h"
@@ -68,6 +69,49 @@ void TBoxSelectTool::corners(TVec3 out[8]) const {
         p.unprojectPoint(c, true, true);
         out[i] = TVec3(c);
     }
+}
+
+TRect TBoxSelectTool::screenRect() const {
+    if (!evaluated_)
+        return TRect();
+    const int x0 = std::min(startX_, endX_), y0 = std::min(startY_, endY_);
+    return TRect(x0, y0, std::abs(endX_ - startX_), std::abs(endY_ - startY_));
+}
+
+std::vector<TRect> TBoxSelectTool::foundScreenRects() const {
+    if (found_.empty())
+        return {};
+    // One box per caught line, round all of its items (a submodel draws many).
+    std::unordered_map<const TLDLineBase*, size_t> slot;
+    for (size_t i = 0; i < found_.size(); ++i)
+        slot.emplace(found_[i], i);
+    struct Box {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+    };
+    std::vector<Box> boxes(found_.size());
+    const TGLProjection& p = view_.camera().projection();
+    const int h = p.viewportHeight();
+    TLDSubFileRenderHelper& helper = view_.renderHelper();
+    for (int i = 0; i < helper.itemCount(); ++i) {
+        const TRenderListItem& item = helper.item(i);
+        const auto at = slot.find(item.rootLine);
+        if (!item.visible || !item.bounds || !item.bounds->valid || at == slot.end())
+            continue;
+        Box& b = boxes[at->second];
+        for (const TVec3& corner : item.bounds->corners) {
+            TPoint3 c(corner);
+            c.transform(item.matrix);
+            int x = 0, yUp = 0;
+            p.projectToPixel(c, x, yUp, false);
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, h - yUp), b.y1 = std::max(b.y1, h - yUp);
+        }
+    }
+    std::vector<TRect> out;
+    for (const Box& b : boxes)
+        if (b.x1 >= b.x0 && b.y1 >= b.y0)
+            out.emplace_back(b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
+    return out;
 }
 
 void TBoxSelectTool::evaluate() {

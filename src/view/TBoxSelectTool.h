@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "foundation/TRect.h"
 #include "foundation/TVector.h"
 
 class TEditorView;
@@ -38,6 +39,12 @@ public:
     // The largest depth the view's depth range allows.
     int maxDepth() const;
     void corners(TVec3 out[8]) const;
+    // The dragged rectangle in pane pixels (top-left origin); empty until the pointer left the
+    // threshold square.
+    TRect screenRect() const;
+    // The projected bounds of every caught part (pane pixels, top-left origin): what the
+    // release will add to the selection.
+    std::vector<TRect> foundScreenRects() const;
 
 private:
     void evaluate();

@@ -28,6 +28,7 @@
 #include "view/TSelectionDragOp.h"
 #include "view/TViewInfoLabels.h"
 #include "view/TViewManipHost.h"
+#include "view/TViewOverlayHosts.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
                      int(nkSelectionChangeReason)})
         subscribe(kind);
     infoLabels_ = std::make_unique<TViewInfoLabels>(*this);
+    // New GUI colours and fonts: the overlay labels and the compass are laid out and drawn again.
+    subscribe(nkGuiTemplateLoaded);
 }
 
 TEditorView::~TEditorView() = default;
@@ -121,6 +124,7 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
         list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
     if (!incomplete)
         infoLabels_->draw(list, width, height);
+    drawPixelOverlays(list, width, height);
     if (cam.speedTest() && cam.endSpeedTestFrame())
         redraw();
 }
@@ -163,8 +167,11 @@ void TEditorView::refreshSessionState() {
 }
 
 void TEditorView::paint3D(const TRect& rect, int viewId) {
-    (void)viewId;
-    if (links().renderer)
+    if (!links().renderer)
+        return;
+    if (viewId == kCompassViewId)
+        links().renderer->paintCompass(*this, rect);
+    else
         links().renderer->paintView(*this, rect);
 }
 
@@ -194,6 +201,9 @@ void TEditorView::releaseGLResources() {
 
 void TEditorView::onNotify(TAppNotification* msg) {
     switch (msg->kind()) {
+        case nkGuiTemplateLoaded:
+            guiTemplateChanged();
+            break;
         case nkEditAreaRect:
             camera().setDirty();
             redraw();

@@ -15,6 +15,7 @@
 #include "view/TEditorViewState.h"
 
 class TBoxSelectTool;
+class TEditingCompass;
 class TEditManipulator;
 class TEditingPin;
 class TManipulatorBase;
@@ -39,11 +40,19 @@ public:
     virtual ~TViewRenderer() = default;
     // rect: canvas pixels, origin bottom-left (viewport and scissor are set to it).
     virtual void paintView(TEditorView& view, const TRect& rect) = 0;
+    // The compass square of the view's pane (canvas pixels, origin bottom-left).
+    virtual void paintCompass(TEditorView& view, const TRect& rect) { (void)view; (void)rect; }
 };
 
 // What views need of the rest of the program; installed once by the program, empty in tests.
 struct TEditViewLinks {
     TViewRenderer* renderer = nullptr;
+    // Runs the rotate (kind 0), manual move (1) or selection centre (2) dialog of the view's
+    // session; answers the dialog's result. Null: no placement dialogs in this program.
+    std::function<int(TEditorView&, int)> placementDialog;
+    // Prepares the GUI template's font faces the compass writes with;
+    // null: the faces the template already has.
+    class TFontFaceSource* fonts = nullptr;
     // The library's "LDraw" settings; null: the defaults.
     std::function<std::shared_ptr<const TLDrawSettings>()> settings;
     // The colour that stands for 16 at the top.
@@ -156,6 +165,24 @@ public:
         TManipulatorBase* manipulator = nullptr;
     };
 
+    // ---- compass and pixel overlays (TViewOverlays.cpp)
+    TEditingCompass& compass();
+    // The compass takes the event first (tool mode 0); true when it used it.
+    bool compassTakes(TGuiMouseEvent& e, bool& repaint);
+    // In pane pixels (top-left origin), after the info labels: the edit rectangle (orthographic
+    // views), the box being dragged and the compass's flat parts.
+    void drawPixelOverlays(TDrawList& list, int width, int height);
+    // The placement dialog of kind (0 rotate, 1 manual move, 2 selection centre, 3 the view's
+    // keyboard edit mode) after the edit guard, inside the modal bracket; view null: the current
+    // editing window's view. -1 when nothing ran.
+    static int runKbEditDialog(TEditorView* view, int kind);
+    // New GUI colours or fonts: the compass is laid out again; redraw.
+    void guiTemplateChanged();
+    // The right-click menu of the owner window at the pointer; false when none opened.
+    bool openContextMenu();
+    // The paint3D id of the compass square.
+    static constexpr int kCompassViewId = 1;
+
 private:
     // The selection and hidden-line stamps and the session's modes for the lists.
     void refreshSessionState();
@@ -193,6 +220,7 @@ private:
     // toolkit merges the first moves.
     int pressX_ = 0, pressY_ = 0;
     int mouseX_ = 0, mouseY_ = 0;
+    int canvasX_ = 0, canvasY_ = 0;  // the last event's canvas position (bottom-left origin)
     bool pointerInside_ = false;
     TPoint3 toolDragOffset_{0, 0, 0};
     std::unique_ptr<TMatrix> keyMoveOrientation_;
@@ -205,4 +233,7 @@ private:
     ManipOwner pinOwner_, rectOwner_;
     std::unique_ptr<TViewInfoLabels> infoLabels_;
     std::unique_ptr<TLDSubFileRenderHelper> preview_;
+    class CompassHost;
+    std::unique_ptr<CompassHost> compassHost_;
+    std::unique_ptr<TEditingCompass> compass_;
 };

@@ -251,6 +251,10 @@ void TManipHotObj::handleMouse(TGuiMouseEvent& e) {
         session_->setCurrentHotObject(this);
     if (r.release && session_ && session_->currentHotObject() == this)
         session_->retireCurrentHotObject();
+    if (r.runDialog) {
+        TEditorView::runKbEditDialog(view_, int(r.dialogMode));
+        e.handled = true;
+    }
     if (r.redraw || r.capture || r.release)
         view_->requestRedraw();
 }

@@ -19,6 +19,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TManipulatorBase.h"
 #include "view/TManipulatorDrag.h"
 
 namespace {
@@ -315,7 +316,9 @@ void TViewInfoLabels::fillAngle() {
         item.setVisible(false);
         return;
     }
-    const double angle = TEditorView::turnAngle(TMatrix(), drag->transform());
+    // The handle's own angle: signed, snapped to the rotation step.
+    TManipulatorBase* handle = view_.shownManipulator();
+    const double angle = handle ? handle->getRotation() : TEditorView::turnAngle(TMatrix(), drag->transform());
     item.setText(view_.pointerX(), view_.pointerY(), formatted("%.2f ", angle));
 }
 

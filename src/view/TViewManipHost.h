@@ -26,4 +26,7 @@ private:
     TEditorView& view_;
     int revision_ = 0;
     TRect lastRect_;
+    // A committed drag keeps the bounds its preview had: the rectangle is rebuilt on every
+    // change of the history or the tool mode as well.
+    int lastHistory_ = -1, lastToolMode_ = -1;
 };

@@ -59,8 +59,12 @@ bool TEditorView::ManipHost::manipSelScreenRect(TRect& out, int& revision) {
     view_.renderHelper().getScreenRect(cam.viewportWidth(), cam.viewportHeight(), r);
     // y from the top -> y up.
     const TRect rect(r[0], cam.viewportHeight() - r[1] - r[3], r[2], r[3]);
-    if (rect != lastRect_) {
+    TEditManagerSession* s = view_.session();
+    const int history = s ? s->historyCount() : 0, tool = s ? s->toolMode() : 0;
+    if (rect != lastRect_ || history != lastHistory_ || tool != lastToolMode_) {
         lastRect_ = rect;
+        lastHistory_ = history;
+        lastToolMode_ = tool;
         ++revision_;
     }
     out = rect;

@@ -20,6 +20,7 @@
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 #include "view/TBoxSelectTool.h"
+#include "view/TEditingCompass.h"
 #include "view/TManipulatorDrag.h"
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
@@ -70,7 +71,11 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     camera().setPointer(e.topX, e.topY);
     if (e.kind == mouseLeftDown || e.kind == mouseRightDown || e.kind == mouseMiddleDown)
         camera().clearSpeedTest();
+    canvasX_ = e.x;
+    canvasY_ = e.y;
     bool redrawNeeded = false;
+    // The compass comes first (it also drops its hot state while another tool runs).
+    compassTakes(e, redrawNeeded);
     const int tool = session_ ? session_->toolMode() : 0;
     const int mode = session_ ? session_->intMode() : imNormal;
     if (session_ && !e.handled && dragState_ == dsNone && tool == 0 && (mode == imNormal || mode == imNested)) {
@@ -134,8 +139,12 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             dragState_ = dsNone;
             if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
                 std::unique_ptr<TManipulatorDrag> drag = std::move(manipDrag_);
-                if (!drag->finish() && session_->toolMode() == tool)
+                const bool committed = drag->finish();
+                if (!committed && session_->toolMode() == tool)
                     session_->enterToolMode(0);
+                logMessage(defaultLog(), logLevelProgress, "Handle drag in tool mode %d: %s (%s view).", tool,
+                           committed ? "committed" : "nothing changed",
+                           camera().perspective() ? "perspective" : "orthographic");
                 helper_->setPreviewSelMove(false, TMatrix());
                 e.handled = redrawNeeded = true;
             } else if (tool == 4 || tool == 6) {
@@ -156,8 +165,10 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             break;
         case mouseRightUp:
             if (dragState_ == dsBoxSelect) {
-                if (boxTool_)
-                    boxTool_->finish();
+                const size_t before = session_ ? size_t(session_->selection()->count()) : 0;
+                if (boxTool_ && boxTool_->finish())
+                    logMessage(defaultLog(), logLevelProgress, "Box selection: %d lines added.",
+                               int(size_t(session_->selection()->count()) - before));
                 boxTool_.reset();
                 dragState_ = dsNone;
                 e.handled = redrawNeeded = true;
@@ -166,6 +177,11 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 beginViewDrag(e, pressX_, pressY_);
                 finishViewDrag(x, y);
                 e.handled = redrawNeeded = true;
+            } else if (dragState_ == dsRightPressed) {
+                // A click without movement: the window's context menu at the pointer.
+                dragState_ = dsNone;
+                openContextMenu();
+                e.handled = true;
             } else if (dragState_ != dsNone) {
                 finishViewDrag(x, y);
                 e.handled = redrawNeeded = true;
@@ -283,6 +299,8 @@ void TEditorView::cancelInteraction() {
 
 void TEditorView::onPointerLeave() {
     pointerInside_ = false;
+    if (compass_ && (compass_->expanded() || compass_->hotId() != 0))
+        compass_->setExpanded(false);
     if (session_ && session_->toolMode() == 1)
         session_->enterToolMode(0);
     redraw();

@@ -2335,3 +2335,304 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
 }
+
+namespace {
+
+// The model pixel nearest to (x, y) whose neighbours 3 pixels around differ from the background
+// as well; false when none lies within 60 pixels.
+bool modelPixelNear(const EditAreaPicture& a, const std::vector<unsigned char>& rgb, int w, int& x, int& y) {
+    for (int r = 0; r < 60; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if ((std::abs(dx) != r && std::abs(dy) != r) || px < a.x0 + 3 || px > a.x1 - 3 || py < a.y0 + 3 ||
+                    py > a.y1 - 3)
+                    continue;
+                bool inside = true;
+                for (int k = -3; k <= 3 && inside; ++k)
+                    inside = a.differs(&rgb[(size_t(py + k) * w + px) * 3]) &&
+                             a.differs(&rgb[(size_t(py) * w + px + k) * 3]);
+                if (inside) {
+                    x = px;
+                    y = py;
+                    return true;
+                }
+            }
+    return false;
+}
+
+std::string moveTo(Window win, int x, int y) {
+    return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// A left (or right) button drag from where the pointer is, in steps of (dx, dy).
+void dragBy(const std::string& display, int button, int steps, int dx, int dy) {
+    xdotool(display, "mousedown " + std::to_string(button));
+    std::this_thread::sleep_for(400ms);
+    for (int i = 0; i < steps; ++i) {
+        xdotool(display, "mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+        std::this_thread::sleep_for(300ms);
+    }
+}
+
+}  // namespace
+
+TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDAndABoxSelects) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.mpd";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handles_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+
+    // Select a part low at the front (a wheel: the pin's foot stands in free space above it);
+    // the move mode (M) gives the pin its cross.
+    // The model's own box: the labels along the top, the compass in the lower left corner and
+    // the document icon in the lower right one left out.
+    int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+    for (int y = area.y0 + 50; y <= area.y1 - 45; ++y)
+        for (int x = area.x0; x <= area.x1 - 45; ++x)
+            if ((x > area.x0 + 190 || y < area.y1 - 190) && area.differs(&rgb[(size_t(y) * w + x) * 3]))
+                bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+    ASSERT_GT(bx1 - bx0, 50) << "no model box";
+    int cx = bx0 + (bx1 - bx0) * 17 / 100, cy = by0 + (by1 - by0) * 72 / 100;
+    ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
+    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_pin_shown.png", w, h);
+    // The same with the rotate mode's wheel (R) in the cross's place, then back to the cross.
+    xdotool(display, "key r");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_pin_wheel_first.png", w, h);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(rgb.size(), unselected.size());
+
+    // The pin's arrow cross: its dark blue pixels that the wheel replaced. A pixel well inside
+    // one of its arms, about halfway out, is the handle that moves the selection along that arm.
+    std::vector<char> cross(size_t(w) * h, 0);
+    long n = 0, sx = 0, sy = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            const unsigned char* q = &unselected[(size_t(y) * w + x) * 3];
+            const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            // (Darker than the background, which the moving info panel uncovers.)
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
+                cross[size_t(y) * w + x] = 1;
+                ++n;
+                sx += x;
+                sy += y;
+            }
+        }
+    ASSERT_GT(n, 20) << "no pin cross in zarvo_program_pin_shown.png";
+    const double mx = double(sx) / n, my = double(sy) / n;
+    double reach = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x)
+            if (cross[size_t(y) * w + x])
+                reach = std::max(reach, std::hypot(x - mx, y - my));
+    int pinX = -1, pinY = -1;
+    double best = 1e9;
+    for (int y = area.y0 + 1; y < area.y1; ++y)
+        for (int x = area.x0 + 1; x < area.x1; ++x) {
+            bool solid = true;
+            for (int k = 0; k < 9 && solid; ++k)
+                solid = cross[size_t(y + k / 3 - 1) * w + x + k % 3 - 1] != 0;
+            const double off = std::fabs(std::hypot(x - mx, y - my) - 0.55 * reach);
+            if (solid && off < best)
+                best = off, pinX = x, pinY = y;
+        }
+    ASSERT_GE(pinX, 0) << "no solid arm of the pin cross";
+    ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    dragBy(display, 1, 3, 20, 0);
+    photograph(dpy, win, "zarvo_program_pin_dragging.png", w, h);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 30s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(1s);
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> moveMode = photograph(dpy, win, "zarvo_program_pin_dragged.png", w, h);
+
+    // The rotate mode (R) puts the wheel where the cross was; dragging round it turns the
+    // selection and the angle label follows.
+    xdotool(display, "key r");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> rotateMode = photograph(dpy, win, "zarvo_program_pin_wheel.png", w, h);
+    ASSERT_EQ(moveMode.size(), rotateMode.size());
+    n = sx = sy = 0;
+    int reachX = 0, reachY = 0;
+    std::vector<std::pair<int, int>> gone;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &moveMode[(size_t(y) * w + x) * 3];
+            const unsigned char* q = &rotateMode[(size_t(y) * w + x) * 3];
+            const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
+                gone.emplace_back(x, y);
+                ++n;
+                sx += x;
+                sy += y;
+            }
+        }
+    ASSERT_GT(n, 20) << "the cross did not give way to the wheel (zarvo_program_pin_wheel.png)";
+    const int px = int(sx / n), py = int(sy / n);
+    for (const auto& [x, y] : gone)
+        reachX = std::max(reachX, std::abs(x - px)), reachY = std::max(reachY, std::abs(y - py));
+    ASSERT_TRUE(xdotool(display, moveTo(win, px - reachX / 2, py)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 0 1");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, moveTo(win, px - reachX / 3, py + reachY / 3));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, moveTo(win, px, py + reachY / 2));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, moveTo(win, px + reachX / 3, py + reachY / 3));
+    std::this_thread::sleep_for(700ms);
+    photograph(dpy, win, "zarvo_program_pin_rotating.png", w, h);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (perspective view).", 30s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_pin_rotated.png", w, h);
+
+    // The compass in the pane's lower left corner expands under the pointer; its "3D" label
+    // (bottom row, right-aligned 10 pixels inside) switches the view to the orthographic one.
+    const int paneW = area.x1 - area.x0 + 1, paneH = area.y1 - area.y0 + 1;
+    const int small = std::max(100, std::min(int(std::lround((paneW - 20) / 3.5)), std::min({paneW - 20, paneH - 20, 175})));
+    const int large = std::max(200, std::min(int(std::lround((paneW - 20) / 2.5)), std::min({paneW - 20, paneH - 20, 300})));
+    xdotool(display, moveTo(win, area.x0 + 10 + small / 2, area.y1 - 10 - small / 2));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 1");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_compass_open.png", w, h);
+    xdotool(display, moveTo(win, area.x0 + large - 14, area.y1 - 26));
+    std::this_thread::sleep_for(700ms);
+    photograph(dpy, win, "zarvo_program_compass_label.png", w, h);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_compass_2d.png", w, h);
+
+    // The edit rectangle round the selection (its exact frame colour): its left edge moves the
+    // selection across the screen.
+    int fx0 = w, fy0 = h, fx1 = -1, fy1 = -1;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] == 0 && p[1] == 255 && p[2] == 255)
+                fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
+        }
+    ASSERT_GT(fx1 - fx0, 10) << "no edit rectangle in zarvo_program_compass_2d.png";
+    ASSERT_TRUE(xdotool(display, moveTo(win, fx0, (fy0 + fy1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    dragBy(display, 1, 3, 15, 0);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (orthographic view).", 30s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_rect_dragged.png", w, h);
+
+    // A corner of the rectangle turns the selection: the pie and the angle label show while
+    // the pointer goes round.
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_rect_moved.png", w, h);
+    fx0 = w, fy0 = h, fx1 = -1, fy1 = -1;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] == 0 && p[1] == 255 && p[2] == 255)
+                fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
+        }
+    ASSERT_GT(std::min(fx1 - fx0, fy1 - fy0), 30) << "no edit rectangle in zarvo_program_rect_moved.png";
+    ASSERT_TRUE(xdotool(display, moveTo(win, fx1 - 8, fy0 + 8)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 0 1");
+    std::this_thread::sleep_for(500ms);
+    dragBy(display, 1, 3, 0, (fy1 - fy0) / 2);
+    photograph(dpy, win, "zarvo_program_rect_rotating.png", w, h);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 6: committed (orthographic view).", 30s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_rect_rotated.png", w, h);
+
+    // Control with a right-button drag draws the box and adds what it holds to the selection.
+    // (Off the step label in the top left corner.)
+    xdotool(display, moveTo(win, area.x0 + 120, area.y0 + 60));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "keydown ctrl");
+    std::this_thread::sleep_for(300ms);
+    dragBy(display, 3, 4, (paneW - 160) / 4, (paneH - 120) / 4);
+    std::this_thread::sleep_for(700ms);
+    photograph(dpy, win, "zarvo_program_box_drag.png", w, h);
+    // The wheel pulls the box's back face toward the viewer and back to the far plane.
+    for (int i = 0; i < 10; ++i)
+        xdotool(display, "click 5");
+    std::this_thread::sleep_for(700ms);
+    photograph(dpy, win, "zarvo_program_box_depth.png", w, h);
+    for (int i = 0; i < 10; ++i)
+        xdotool(display, "click 4");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mouseup 3");
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "keyup ctrl");
+    ASSERT_TRUE(logShows(root, "Box selection: ", 30s)) << allLogs(root + "/state");
+    const std::string log = allLogs(root + "/state");
+    const int added = std::atoi(log.c_str() + log.rfind("Box selection: ") + std::strlen("Box selection: "));
+    EXPECT_GE(added, 2) << "the box holds several parts";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_box_selected.png", w, h);
+
+    // Ending by signal writes the edited document and the one after undoing every entry.
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(differingLines(edited, original), 1) << "one part moved and turned by the drags";
+    EXPECT_EQ(readAll(endState), original) << "undo through the session gives the original bytes";
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}

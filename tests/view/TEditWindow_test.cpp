@@ -127,15 +127,19 @@ TEST(TEditorView, DrawRecordsItsPaneForThePainterAndFitsTheModel) {
     ASSERT_NE(view, nullptr);
     TDrawList list;
     drawOnce(*view, list);
-    int painted = 0;
+    int painted = 0, compasses = 0;
     for (const TDrawCommand& c : list.commands())
-        if (c.op == TDrawOp::paint3D) {
+        if (c.op == TDrawOp::paint3D && c.viewId == TEditorView::kCompassViewId) {
+            ++compasses;
+            EXPECT_EQ(c.rect.w, 109) << "the collapsed compass of a 400 pixels wide pane";
+        } else if (c.op == TDrawOp::paint3D) {
             ++painted;
             EXPECT_EQ(c.painter, view);
             EXPECT_EQ(c.rect.w, 400);
             EXPECT_EQ(c.rect.h, 300);
         }
     EXPECT_EQ(painted, 1);
+    EXPECT_EQ(compasses, 1);
     EXPECT_GT(view->camera().distance(), 0);
     EXPECT_EQ(view->camera().viewportWidth(), 400);
     EXPECT_EQ(view->camera().viewportHeight(), 300);

@@ -20,6 +20,13 @@
 #include "view/THotObjects.h"
 #include "view/TEditManipulator.h"
 #include "view/TEditingPin.h"
+#include "view/TEditingCompass.h"
+#include "view/TInfoLabels.h"
+#include "view/TViewInfoLabels.h"
+#include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TNotifyKinds.h"
+#include "gui/TGuiDrawHelpers.h"
 
 namespace {
 
@@ -510,4 +517,253 @@ TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
     EXPECT_FALSE(matricesOf(e.lines)[1].pos() == before[1].pos());
     ASSERT_TRUE(e.session->undo());
     expectMatricesNear(matricesOf(e.lines), before);
+}
+
+namespace {
+
+// Sends an event through the window (which makes it the active one, as the actions need).
+void sendToWindow(Editing& e, int kind, int x, int y) {
+    TGuiMouseEvent m;
+    m.kind = kind;
+    m.topX = x;
+    m.topY = y;
+    m.leftHeld = kind == mouseLeftDown;
+    e.window->mouseEvent(m);
+    e.lastHandled = m.handled;
+}
+
+// Moves the pointer over the collapsed compass until it expands; false when it never does.
+bool expandCompass(Editing& e) {
+    TEditingCompass& c = e.view->compass();
+    const int h = e.view->camera().viewportHeight();
+    for (int y = 12; y < 10 + c.size() && !c.expanded(); y += 2)
+        for (int x = 12; x < 10 + c.size() && !c.expanded(); x += 2)
+            sendToWindow(e, mouseMove, x, h - y);
+    return c.expanded();
+}
+
+// The pane point (top-left origin) of a compass element: a label's middle, or the first point
+// whose hit test gives the id.
+bool compassPoint(Editing& e, int hotId, int& x, int& y) {
+    TEditingCompass& c = e.view->compass();
+    const int h = e.view->camera().viewportHeight();
+    for (int cy = 1; cy < c.size(); ++cy)
+        for (int cx = 1; cx < c.size(); ++cx)
+            if (c.hitTest(cx, cy) == hotId) {
+                x = 10 + cx;
+                y = h - 10 - cy;
+                return true;
+            }
+    return false;
+}
+
+size_t verticesOfColour(const TDrawList& list, TDrawColor colour) {
+    return size_t(std::count_if(list.vertices().begin(), list.vertices().end(),
+                                [&](const TDrawVertex& v) { return v.color == colour; }));
+}
+
+}  // namespace
+
+TEST(TEditorView, CompassClicksSwitchTheProjectionAndTheEditingPlane) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TViewCamera& cam = e.view->camera();
+    ASSERT_TRUE(cam.perspective());
+    ASSERT_TRUE(expandCompass(e)) << "the pointer over the collapsed compass expands it";
+    EXPECT_EQ(e.view->compass().size(), 200);
+
+    // The "3D" label runs the projection switch.
+    int x = 0, y = 0;
+    ASSERT_TRUE(compassPoint(e, TEditingCompass::hotProjection, x, y));
+    TGuiMouseEvent over;
+    over.kind = mouseMove;
+    over.topX = x;
+    over.topY = y;
+    e.window->mouseEvent(over);
+    EXPECT_EQ(e.view->compass().hotId(), TEditingCompass::hotProjection);
+    EXPECT_FALSE(over.hint.isEmpty()) << "the label shows its action's hint";
+    sendToWindow(e, mouseLeftDown, x, y);
+    EXPECT_TRUE(e.lastHandled);
+    EXPECT_FALSE(cam.perspective()) << "the click switched to the orthographic projection";
+    sendToWindow(e, mouseLeftUp, x, y);
+    e.redraw();
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    ASSERT_TRUE(compassPoint(e, TEditingCompass::hotProjection, x, y));
+    sendToWindow(e, mouseLeftDown, x, y);
+    ASSERT_TRUE(cam.perspective());
+    sendToWindow(e, mouseLeftUp, x, y);
+
+    // A plane selector other than the current plane's sets its plane; the current one is never hot.
+    e.redraw();
+    const TEditPlane before = cam.editPlane();
+    const int current = TEditingCompass::hotPlaneYZ + int(before);
+    EXPECT_FALSE(compassPoint(e, current, x, y));
+    const int other = current == TEditingCompass::hotPlaneXY ? TEditingCompass::hotPlaneYZ : current + 1;
+    ASSERT_TRUE(compassPoint(e, other, x, y)) << "no selector of plane " << other - TEditingCompass::hotPlaneYZ;
+    sendToWindow(e, mouseMove, x, y);
+    sendToWindow(e, mouseLeftDown, x, y);
+    EXPECT_EQ(int(cam.editPlane()), other - TEditingCompass::hotPlaneYZ);
+    sendToWindow(e, mouseLeftUp, x, y);
+
+    // Over the expanded compass the wheel zooms the view; a drag on its empty ground turns the
+    // orthographic view's orientation.
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    const double distance = cam.distance();
+    TGuiMouseEvent wheel;
+    wheel.kind = mouseWheel;
+    wheel.wheel = 1;
+    wheel.topX = 20;
+    wheel.topY = cam.viewportHeight() - 25;
+    e.window->mouseEvent(wheel);
+    EXPECT_TRUE(wheel.handled);
+    EXPECT_NE(cam.distance(), distance);
+    cam.setPerspective(false, false);
+    e.redraw();
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    const TMatrix ortho = cam.orthoOrientation(cam.editPlane());
+    int gx = -1, gy = -1;
+    ASSERT_TRUE(compassPoint(e, TEditingCompass::hotNone, gx, gy));
+    sendToWindow(e, mouseLeftDown, gx, gy);
+    EXPECT_EQ(e.view->compass().dragMode(), TEditingCompass::dmRotate);
+    // (Orthographic orientations snap to quarter turns: a long drag.)
+    for (int step = 1; step <= 4; ++step)
+        sendToWindow(e, mouseMove, gx + 40 * step, gy);
+    sendToWindow(e, mouseLeftUp, gx + 160, gy);
+    EXPECT_GE(TEditorView::turnAngle(ortho, cam.orthoOrientation(cam.editPlane())), 90 - 1e-6);
+    cam.setPerspective(true, false);
+    e.redraw();
+
+    // New GUI colours (kind 5) lay the compass out again from its collapsed state.
+    ASSERT_TRUE(e.view->compass().expanded() || expandCompass(e));
+    TAppNotification reloaded(nkGuiTemplateLoaded);
+    e.hub.post(reloaded);
+    EXPECT_FALSE(e.view->compass().expanded());
+
+    // Leaving the square collapses it; while a tool runs the compass takes nothing.
+    sendToWindow(e, mouseMove, 390, 20);
+    EXPECT_FALSE(e.view->compass().expanded());
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    ASSERT_TRUE(e.view->startDragOp());
+    TGuiMouseEvent m;
+    m.kind = mouseMove;
+    m.topX = 40;
+    m.topY = cam.viewportHeight() - 40;
+    bool repaint = false;
+    EXPECT_FALSE(e.view->compassTakes(m, repaint));
+    EXPECT_FALSE(e.view->compass().expanded());
+    e.session->enterToolMode(0);
+}
+
+TEST(TEditorView, OverlaysDrawTheRectangleTheBoxAndTheRotationValue) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    TViewCamera& cam = e.view->camera();
+    cam.setPerspective(false, false);
+    cam.setEditPlane(TEditPlane::xz, true);
+    e.redraw();
+    bool incomplete = false;
+    TDrawList list;
+    e.view->draw(list, 400, 300, incomplete);
+    const TRect frame = e.view->editRect().frame();
+    ASSERT_GT(frame.w, 0);
+    const TDrawColor frameColour = guiDrawColor("editor_rectFrameNor", true);
+    EXPECT_GT(verticesOfColour(list, frameColour), 8u) << "the edit rectangle is drawn in the orthographic view";
+
+    // A corner drag rotates: the value label shows the snapped angle while it runs.
+    const TEditManipulator::Corner& corner = e.view->editRect().corner(1);  // top right, y up
+    const int cx = int((corner.p[0].x + corner.p[1].x + corner.p[2].x) / 3);
+    const int cyUp = int((corner.p[0].y + corner.p[1].y + corner.p[2].y) / 3);
+    const int h = cam.viewportHeight();
+    e.send(mouseMove, cx, h - cyUp);
+    ASSERT_NE(e.session->activeHotObject(), nullptr);
+    ASSERT_EQ(e.session->activeHotObject()->subId(), TEditManipulator::idCorner + 1);
+    e.send(mouseLeftDown, cx, h - cyUp);
+    ASSERT_EQ(e.session->toolMode(), 6);
+    e.redraw();
+    EXPECT_TRUE(e.view->infoLabels().bar().angleItem().visible());
+    // Across to the opposite corner: half a turn about the projected centre.
+    const TEditManipulator::Corner& far = e.view->editRect().corner(3);
+    const int mx = int((far.p[0].x + far.p[1].x + far.p[2].x) / 3);
+    const int my = h - int((far.p[0].y + far.p[1].y + far.p[2].y) / 3);
+    e.send(mouseMove, (cx + mx) / 2, (h - cyUp + my) / 2 - 30);
+    e.send(mouseMove, mx, my);
+    e.redraw();
+    const std::string shown = e.view->infoLabels().bar().angleItem().text().toUtf8();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "DEG");
+    EXPECT_NEAR(std::fabs(std::atof(shown.c_str())), 180, 1e-9) << "the label shows the handle's snapped angle";
+    e.send(mouseLeftUp, mx, my);
+    EXPECT_EQ(e.session->toolMode(), 0);
+    e.redraw();
+    EXPECT_FALSE(e.view->infoLabels().bar().angleItem().visible()) << "the label goes with the drag";
+
+    // The box of a box selection while the right button drags with Control.
+    e.session->selection()->clear(0);
+    e.send(mouseRightDown, 20, 20);
+    e.send(mouseMove, 200, 150, true);
+    e.send(mouseMove, 260, 200, true);
+    ASSERT_EQ(e.view->dragState(), TEditorView::dsBoxSelect);
+    TDrawList boxList;
+    e.view->draw(boxList, 400, 300, incomplete);
+    EXPECT_GT(verticesOfColour(boxList, TDrawColor{255, 64, 255, 255}), 0u) << "the box outline";
+    EXPECT_GT(verticesOfColour(boxList, TDrawColor{156, 175, 209, 128}), 0u) << "the tinted front face";
+    ASSERT_NE(e.view->boxTool(), nullptr);
+    ASSERT_FALSE(e.view->boxTool()->found().empty());
+    EXPECT_EQ(e.view->boxTool()->foundScreenRects().size(), e.view->boxTool()->found().size());
+    EXPECT_GT(verticesOfColour(boxList, guiDrawColor("editor_partSel")), 0u) << "the caught parts are framed";
+    e.send(mouseRightUp, 260, 200, true);
+    TDrawList after;
+    e.view->draw(after, 400, 300, incomplete);
+    EXPECT_EQ(verticesOfColour(after, TDrawColor{255, 64, 255, 255}), 0u) << "the box goes with the release";
+}
+
+TEST(TEditorView, KeyboardEditDialogsFollowTheModeAndRunInsideTheModalBracket) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    const TEditViewLinks saved = editViewLinks();
+    struct Restore {
+        TEditViewLinks links;
+        ~Restore() {
+            setEditViewLinks(links);
+            setEnvironmentManager(nullptr);
+        }
+    } restore{saved};
+    std::vector<int> kinds;
+    int modalDuring = -1;
+    TEditViewLinks links = saved;
+    links.placementDialog = [&](TEditorView&, int kind) {
+        kinds.push_back(kind);
+        modalDuring = env.modalCount();
+        return 7;
+    };
+    setEditViewLinks(links);
+
+    // Nothing selected: the edit guard refuses and no dialog runs.
+    EXPECT_EQ(TEditorView::runKbEditDialog(e.view, 1), -1);
+    EXPECT_TRUE(kinds.empty());
+
+    e.session->selection()->selectLine(e.lines[1], false, 0);
+    e.view->state().setKbEditMode(TKbEditMode::cenMode);
+    EXPECT_EQ(TEditorView::runKbEditDialog(e.view, 3), 7) << "kind 3 is the view's keyboard edit mode";
+    EXPECT_EQ(TEditorView::runKbEditDialog(nullptr, 0), 7) << "no view: the active window's";
+    EXPECT_EQ(TEditorView::runKbEditDialog(e.view, 5), -1);
+    EXPECT_EQ(kinds, (std::vector<int>{2, 0}));
+    EXPECT_EQ(modalDuring, 1);
+    EXPECT_EQ(env.modalCount(), 0);
+
+    // A middle click on the rectangle's plane handle opens the manual move dialog.
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.redraw();
+    e.redraw();
+    const TRect f = e.view->editRect().frame();
+    const int h = e.view->camera().viewportHeight();
+    e.send(mouseMove, f.x + f.w / 2, h - (f.y + 2));  // on the bottom edge: move in one dimension
+    ASSERT_NE(e.session->activeHotObject(), nullptr);
+    ASSERT_EQ(e.session->activeHotObject()->subId(), TEditManipulator::idMoveSecond);
+    e.send(mouseMiddleDown, f.x + f.w / 2, h - (f.y + 2));
+    EXPECT_EQ(kinds.back(), 1);
 }
