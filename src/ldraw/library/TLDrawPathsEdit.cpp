@@ -4,14 +4,44 @@
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
 
-namespace {
-
-bool zipIsLibrary(const TString& path) {
+bool TLDrawPathsEdit::isLibraryArchive(const TString& path) {
+    if (!pathExists(path) || folderExists(path))
+        return false;
     const TLDZipLibrary probe(path, nullptr);
     return probe.isOpen() && probe.entryCount() > 0 && probe.rootFound();
 }
 
-}  // namespace
+bool TLDrawPathsEdit::browseFolder(TString& path, bool mustBeLibrary, const TPick& pick, const TAsk& useAnyway) {
+    TString start = path;
+    for (;;) {
+        TString chosen;
+        if (!pick(start, chosen))
+            return false;
+        if (!chosen.isEmpty() && chosen.last() != u'\\')
+            chosen += u'\\';
+        if (!mustBeLibrary || TLDrawManager::isLibraryRoot(chosen) || useAnyway()) {
+            path = chosen;
+            return true;
+        }
+        // the parent of the refused folder
+        const int cut = chosen.findLast(u'\\', chosen.length() - 2);
+        start = cut >= 0 ? chosen.mid(0, cut + 1) : chosen;
+    }
+}
+
+bool TLDrawPathsEdit::browseArchive(TString& path, const TPick& pick, const TAsk& useAnyway) {
+    TString start = path;
+    for (;;) {
+        TString chosen;
+        if (!pick(start, chosen))
+            return false;
+        if (isLibraryArchive(chosen) || useAnyway()) {
+            path = chosen;
+            return true;
+        }
+        start = chosen;
+    }
+}
 
 TString TLDrawPathsEdit::displayPath(const TString& internal) {
     if (internal.isEmpty())
@@ -50,7 +80,7 @@ TLDrawPathsEdit::TLocationState TLDrawPathsEdit::locationState(int row) const {
     if (e.isArchive) {
         if (!pathExists(e.path) || folderExists(e.path))
             return lsFileMissing;
-        if (!zipIsLibrary(e.path))
+        if (!isLibraryArchive(e.path))
             return lsNotLibrary;
     } else {
         if (!folderExists(e.path))

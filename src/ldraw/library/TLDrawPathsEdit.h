@@ -3,6 +3,8 @@
 // Paths are held in the internal form; the text boxes show them in the native form.
 #pragma once
 
+#include <functional>
+
 #include "foundation/TString.h"
 #include "ldraw/library/TLDSearchPathEntry.h"
 
@@ -51,6 +53,16 @@ public:
     // Native display form of an internal path, and the internal form of a typed text.
     static TString displayPath(const TString& internal);
     static TString internalPath(const TString& typed);
+
+    // Browsing for a location: pick shows a picker starting at the given path and gives the
+    // choice (internal form; false when cancelled); useAnyway asks whether a choice that is no
+    // LDraw library is kept. A refused folder starts the next pick at its parent, a refused
+    // archive at itself. True with path set to the accepted choice.
+    using TPick = std::function<bool(const TString& start, TString& chosen)>;
+    using TAsk = std::function<bool()>;
+    static bool browseFolder(TString& path, bool mustBeLibrary, const TPick& pick, const TAsk& useAnyway);
+    static bool browseArchive(TString& path, const TPick& pick, const TAsk& useAnyway);
+    static bool isLibraryArchive(const TString& path);
 
 private:
     TLDSearchPathEntryList& list_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ManagerFixture.h"
 #include "foundation/TIniFile.h"
@@ -140,6 +141,59 @@ TEST(TLDrawPathsEdit, RowsTellWhatIsWrongWithALocation) {
     TLDrawPathsEdit edit(list);
     for (int i = 0; i < list.count(); ++i)
         EXPECT_EQ(edit.rowText(i, 3).toUtf8(), cases[i].state) << cases[i].path;
+}
+
+TEST(TLDrawPathsEdit, BrowsingAsksAboutWhatIsNoLibrary) {
+    libtest::TempTree tree;
+    tree.add({"lib/parts/", "lib/p/", "top/plain/", "file.zip"});
+    // pickers that answer from a script and note where they started
+    std::vector<TString> answers, starts;
+    auto pick = [&](const TString& start, TString& chosen) {
+        starts.push_back(start);
+        if (answers.empty())
+            return false;
+        chosen = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    };
+    int asked = 0;
+    bool yes = false;
+    auto ask = [&] {
+        ++asked;
+        return yes;
+    };
+
+    // a library folder: no question
+    TString path = tree.folder("top");
+    answers = {tree.folder("lib")};
+    EXPECT_TRUE(TLDrawPathsEdit::browseFolder(path, true, pick, ask));
+    EXPECT_EQ(path, tree.folder("lib"));
+    EXPECT_EQ(asked, 0);
+    // No reopens the picker at the refused folder's parent; cancelling keeps the path
+    answers = {tree.folder("top/plain")};
+    starts.clear();
+    EXPECT_FALSE(TLDrawPathsEdit::browseFolder(path, true, pick, ask));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1], tree.folder("top"));
+    EXPECT_EQ(path, tree.folder("lib"));
+    // a user folder is not checked; Yes keeps a folder that is no library
+    answers = {tree.folder("top/plain")};
+    EXPECT_TRUE(TLDrawPathsEdit::browseFolder(path, false, pick, ask));
+    EXPECT_EQ(asked, 1);
+    yes = true;
+    answers = {tree.folder("top/plain")};
+    EXPECT_TRUE(TLDrawPathsEdit::browseFolder(path, true, pick, ask));
+    EXPECT_EQ(asked, 2);
+
+    // an archive that is no library: No starts again at it
+    yes = false;
+    answers = {tree.file("file.zip")};
+    starts.clear();
+    EXPECT_FALSE(TLDrawPathsEdit::browseArchive(path, pick, ask));
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1], tree.file("file.zip"));
 }
 
 // Runs the dialog's steps: a new first location, accepted.
