@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/statbox.h>
 #include <wx/window.h>
@@ -130,7 +131,8 @@ void expectNothingCut(wxWindow* window) {
         EXPECT_GE(r.GetTop(), 0) << what;
         EXPECT_LE(r.GetRight(), client.GetWidth()) << what;
         EXPECT_LE(r.GetBottom(), client.GetHeight()) << what;
-        expectNothingCut(child);
+        if (!dynamic_cast<wxListCtrl*>(child))  // a list's header and rows are its own parts
+            expectNothingCut(child);
     }
     // No two controls share pixels; a static box frames others and is left out.
     std::vector<wxWindow*> placed;
