@@ -29,6 +29,8 @@
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
+#include "dialogs/common/TLDrawPathsDlg.h"
+#include "app/TEnvQuestionAdapters.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -571,6 +573,11 @@ void TApp::installManagers() {
     envHooks.processScheduledReloads = [this] {
         if (library_.manager)
             library_.manager->processScheduledReloads();
+    };
+    envHooks.makeLibraryDialogs = [] {
+        TLibraryDialogRunners runners;
+        runners.ldrawPaths = [](TLDSearchPathEntryList& list) { return runLDrawPathsDlg(mainFrame(), list); };
+        return runners;
     };
     installEnvironment(life, environment_, std::move(envHooks));
     life.addToManager(

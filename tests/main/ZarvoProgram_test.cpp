@@ -1731,3 +1731,47 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     EXPECT_EQ(cfg.substr(menus, menuLines.size()), menuLines);
     EXPECT_EQ(cfg.substr(buttons, buttonLines.size()), buttonLines);
 }
+
+// The library's search paths dialog opens from its action (here on a hot key set in "main.hkc")
+// over the running program, shows the configured library and closes with Escape.
+TEST(ZarvoProgram, TheSearchPathsDialogOpensFromItsHotKey) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the search paths dialog";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
+        mkdir((root + d).c_str(), 0777);
+    ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
+                                       "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\n"));
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key ctrl+F9");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "LDraw search paths", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no search paths dialog after the hot key";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    const std::vector<unsigned char> rgb = photograph(dpy, dialog, "zarvo_program_search_paths.png", dw, dh);
+    EXPECT_GT(dw, 600);
+    requestClose(dpy, dialog);
+    XFlush(dpy);
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "LDraw search paths", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(findAnyWindow(dpy, "LDraw search paths", child.pid), 0u);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
+}
