@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
 bool TMissingDependencyList::add(TLDSubFile* referencing, TLDSubFile* missing) {
@@ -30,4 +31,25 @@ const TMissingDependencyList::Entry* TMissingDependencyList::find(const TLDSubFi
         if (e.referencing == referencing)
             return &e;
     return nullptr;
+}
+
+std::vector<TMissingDependencyList::Row> TMissingDependencyList::rows() const {
+    std::vector<Row> out;
+    if (entries_.empty()) {
+        out.push_back({TString("none"), false, nullptr, nullptr});
+        return out;
+    }
+    for (const Entry& e : entries_) {
+        Row top;
+        top.referencing = e.referencing;
+        if (e.referencing) {
+            TString caption;
+            e.referencing->getDisplayName(caption, true, false);
+            top.text = e.referencing->file() ? e.referencing->file()->path() + caption : caption;
+        }
+        out.push_back(top);
+        for (TLDSubFile* missing : e.missing)
+            out.push_back({TLDSubFile::getRefNameFrom(missing, nullptr), true, e.referencing, missing});
+    }
+    return out;
 }
