@@ -30,6 +30,7 @@
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TLDrawPathsDlg.h"
+#include "dialogs/common/TMissingFilesDlg.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
@@ -158,6 +159,11 @@ public:
         manager->setClipboardOptions(&library_.clipboardOptions());
         // The editing settings and state records in "main.cfg"; the windows add their view lines.
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
+        manager->setMissingFilesRunner([this](const TMissingDependencyList& list, TLDSubFile*& referencing,
+                                              TLDSubFile*& missing) {
+            auto hasSession = [this](TLDSubFile* s) { return manager->sessionOf(s) != nullptr; };
+            return runMissingFilesDlg(mainFrame(), list, hasSession, referencing, missing);
+        });
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())

@@ -52,8 +52,8 @@ TEST(TEditMissingFiles, ListsEveryMissingFileAndGoesToTheChosenOne) {
         });
         // closed without a choice: the same session stays current
         EXPECT_FALSE(manager.showMissingFiles(mainSession));
-        EXPECT_EQ(shown, (std::vector<std::string>{"\\m\\model.mpd?a.ldr", "  lost.dat", "  3001.dat",
-                                                   "\\m\\model.mpd?main.ldr {M}", "  gone.dat"}));
+        EXPECT_EQ(shown, (std::vector<std::string>{"/m/model.mpd?a.ldr", "  lost.dat", "  3001.dat",
+                                                   "/m/model.mpd?main.ldr {M}", "  gone.dat"}));
         EXPECT_EQ(manager.currentSession(), mainSession);
 
         // "lost.dat" below "a.ldr": its session becomes current with both lines using it selected

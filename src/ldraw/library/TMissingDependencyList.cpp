@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/platform/FileSys.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -45,7 +46,8 @@ std::vector<TMissingDependencyList::Row> TMissingDependencyList::rows() const {
         if (e.referencing) {
             TString caption;
             e.referencing->getDisplayName(caption, true, false);
-            top.text = e.referencing->file() ? e.referencing->file()->path() + caption : caption;
+            const TString folder = e.referencing->file() ? e.referencing->file()->path() : TString();
+            top.text = TString(zplat::toNativePath(folder.toUtf8()), true) + caption;
         }
         out.push_back(top);
         for (TLDSubFile* missing : e.missing)

@@ -30,7 +30,7 @@ public:
     // The entry of a referencing subfile; null when it misses nothing.
     const Entry* find(const TLDSubFile* referencing) const;
 
-    // The rows of the overview: per referencing subfile a top row (its folder and display name),
+    // The rows of the overview: per referencing subfile a top row (its native folder and display name),
     // then a child row per missing file (the name it is referenced by); a single "none" row
     // when nothing is missing.
     struct Row {

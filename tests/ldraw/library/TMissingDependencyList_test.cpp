@@ -94,7 +94,7 @@ TEST(TMissingDependencyList, CollectedFromAModel) {
     std::vector<std::string> texts;
     for (const TMissingDependencyList::Row& row : list.rows())
         texts.push_back((row.child ? "  " : "") + row.text.toUtf8());
-    const std::string folder = lib.tree.folder("lib/parts").toUtf8();
+    const std::string folder = lib.tree.native("lib/parts") + "/";
     EXPECT_EQ(texts, (std::vector<std::string>{folder + "m.ldr", "  gone.dat", "  lost.dat", folder + "a.dat",
                                                "  gone.dat"}));
     EXPECT_EQ(list.rows()[2].missing, list.at(0).missing[1]);
