@@ -29,6 +29,7 @@
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
+#include "dialogs/common/TConfigFilesDlg.h"
 #include "dialogs/common/TLDrawPathsDlg.h"
 #include "dialogs/common/TMissingFilesDlg.h"
 #include "app/TEnvQuestionAdapters.h"
@@ -580,9 +581,22 @@ void TApp::installManagers() {
         if (library_.manager)
             library_.manager->processScheduledReloads();
     };
-    envHooks.makeLibraryDialogs = [] {
+    envHooks.makeLibraryDialogs = [this] {
         TLibraryDialogRunners runners;
         runners.ldrawPaths = [](TLDSearchPathEntryList& list) { return runLDrawPathsDlg(mainFrame(), list); };
+        // The first pick of an empty list starts at the library root, else at the program's folder.
+        auto startFolder = [this] {
+            TString folder = library_.manager ? library_.manager->searchList().getLibraryRoot() : TString();
+            if (folder.isEmpty() && appEnv())
+                folder = appEnv()->folders().appDir;
+            return folder;
+        };
+        runners.configFiles = [startFolder](TStringList& list) {
+            return runLDrawConfigFilesDlg(mainFrame(), list, startFolder());
+        };
+        runners.templateLocations = [startFolder](TStringList& list) {
+            return runTemplateLocationsDlg(mainFrame(), list, startFolder());
+        };
         return runners;
     };
     installEnvironment(life, environment_, std::move(envHooks));
