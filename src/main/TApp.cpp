@@ -30,7 +30,9 @@
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TConfigFilesDlg.h"
+#include "dialogs/common/THotkeyDlg.h"
 #include "dialogs/common/TLDrawPathsDlg.h"
+#include "render/canvas/TCanvasKeys.h"
 #include "dialogs/common/TMissingFilesDlg.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "edit/TEditFileCommands.h"
@@ -742,6 +744,27 @@ void TApp::installManagers() {
         mainmenus::setLinks(mainLinks);
         if (menuBar_.manager)
             menuBar_.manager->setMainMenu(std::make_unique<TMainMenu>());
+        if (menuBar_.manager) {
+            TMenuBarDialogs dialogs = menuBar_.manager->dialogs();
+            dialogs.hotKeyDlg = [this] {
+                TEnvironmentManager* env = environmentManager();
+                if (!env || !appEnv())
+                    return false;
+                auto sampler = [](const wxKeyEvent& event, bool rawKey) {
+                    TGuiInputEvent key;
+                    return translateKeyEvent(event, rawKey, 0, 0, key) ? key.getHotKey() : noHotKey;
+                };
+                auto refresh = [this] {
+                    if (menuBar_.manager)
+                        menuBar_.manager->invalidateMenuWindows(true);
+                };
+                return env->runModal([&] {
+                    return runHotkeyDlg(mainFrame(), env->actionRegistry(),
+                                        appEnv()->folders().cfgDir + TString(mainHotKeyFileName), sampler, refresh);
+                });
+            };
+            menuBar_.manager->setDialogs(dialogs);
+        }
     });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
