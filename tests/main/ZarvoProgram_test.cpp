@@ -1732,9 +1732,9 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     EXPECT_EQ(cfg.substr(buttons, buttonLines.size()), buttonLines);
 }
 
-// The library's search paths dialog opens from its action (here on a hot key set in "main.hkc")
-// over the running program, shows the configured library and closes with Escape.
-TEST(ZarvoProgram, TheSearchPathsDialogOpensFromItsHotKey) {
+// The library's search paths dialog and the hot-key dialog open from their actions (here on hot
+// keys set in "main.hkc") over the running program and close again.
+TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     if (zarvo_test::sanitizerBuild())
         GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
@@ -1749,7 +1749,7 @@ TEST(ZarvoProgram, TheSearchPathsDialogOpensFromItsHotKey) {
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
-                                       "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\n"));
+                                       "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"));
     Child child;
     start(child, root, {}, makeTinyLibrary(root), true, display);
     ASSERT_GT(child.pid, 0);
@@ -1771,6 +1771,19 @@ TEST(ZarvoProgram, TheSearchPathsDialogOpensFromItsHotKey) {
     while (findAnyWindow(dpy, "LDraw search paths", child.pid) && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(findAnyWindow(dpy, "LDraw search paths", child.pid), 0u);
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+    xdotool(display, "key ctrl+F10");
+    Window hotKeys = waitFor(child, [&] { return findAnyWindow(dpy, "Hotkey management", child.pid); }, 60s);
+    ASSERT_NE(hotKeys, 0u) << "no hot-key dialog after the hot key";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, hotKeys, "zarvo_program_hotkeys.png", dw, dh);
+    EXPECT_GT(dw, 600);
+    requestClose(dpy, hotKeys);
+    XFlush(dpy);
+    const auto closed = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Hotkey management", child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);

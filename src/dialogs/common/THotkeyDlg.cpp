@@ -1,5 +1,7 @@
 #include "dialogs/common/THotkeyDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -171,6 +173,12 @@ THotkeyDlg::THotkeyDlg(wxWindow* parent, TActionRegistry& registry, TKeySampler 
     table_.load(registry_);
     groups_->SetSelection(0);
     showGroup(0);
+}
+
+bool THotkeyDlg::Show(bool show) {
+    if (show)  // the description takes the list's width left by the other two columns
+        list_->SetColumnWidth(1, std::max(100, list_->GetClientSize().GetWidth() - 100 - 140 - 4));
+    return wxDialog::Show(show);
 }
 
 void THotkeyDlg::showGroup(int group) {

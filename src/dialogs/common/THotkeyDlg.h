@@ -29,6 +29,7 @@ public:
     THotKeyTable& table() { return table_; }
     void showGroup(int group);
     void selectRow(int row);
+    bool Show(bool show = true) override;
 
     enum : int { bSample, bNone, bReset, bAccept, bDiscard, bClearGroup, bResetGroup, bResetAll, bCount };
     wxButton* button(int which) const { return buttons_[which]; }
