@@ -31,6 +31,8 @@
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TConfigFilesDlg.h"
 #include "dialogs/common/THotkeyDlg.h"
+#include "dialogs/common/TMenuBarCfgDlg.h"
+#include "gui/TMenuGroups.h"
 #include "dialogs/common/TLDrawPathsDlg.h"
 #include "render/canvas/TCanvasKeys.h"
 #include "dialogs/common/TMissingFilesDlg.h"
@@ -761,6 +763,55 @@ void TApp::installManagers() {
                 return env->runModal([&] {
                     return runHotkeyDlg(mainFrame(), env->actionRegistry(),
                                         appEnv()->folders().cfgDir + TString(mainHotKeyFileName), sampler, refresh);
+                });
+            };
+            dialogs.menuBarCfgDlg = [this] {
+                TEnvironmentManager* env = environmentManager();
+                if (!env || !menuBar_.manager)
+                    return false;
+                TMenuBarManager& bar = *menuBar_.manager;
+                // Slots naming an action that is not there (yet) are kept at the end of the row.
+                std::vector<TMenuBarSlot> unresolved;
+                auto fill = [&bar, &unresolved](TMenuBarCfgLists& lists, bool defaults) {
+                    std::vector<int> groups, barGroups;
+                    std::vector<TMenuBarSlot> actions, barSlots;
+                    bar.allLists(groups, actions);
+                    if (defaults)
+                        bar.defaultLists(barGroups, barSlots);
+                    else {
+                        barGroups = bar.menuBarMenus();
+                        barSlots = bar.menuBarBtns();
+                    }
+                    std::vector<TMenuBarCfgItem> groupItems;
+                    for (int g : groups)
+                        groupItems.push_back({menuGroupShortCaption(g), g, nullptr, false});
+                    std::vector<TAction*> candidates, barActions;
+                    for (const TMenuBarSlot& slot : actions)
+                        candidates.push_back(slot.action);
+                    unresolved.clear();
+                    for (const TMenuBarSlot& slot : barSlots) {
+                        if (slot.action || slot.isSeparator())
+                            barActions.push_back(slot.action);
+                        else
+                            unresolved.push_back(slot);
+                    }
+                    lists.load(groupItems, barGroups, candidates, barActions);
+                };
+                TMenuBarCfgLists lists;
+                fill(lists, false);
+                return env->runModal([&] {
+                    return runMenuBarCfgDlg(
+                        mainFrame(), lists, [&fill](TMenuBarCfgLists& l) { fill(l, true); },
+                        [&bar, &unresolved](const TMenuBarCfgLists& l) {
+                            std::vector<TMenuBarSlot> buttons;
+                            for (TAction* a : l.barActions()) {
+                                TMenuBarSlot slot;
+                                slot.action = a;
+                                buttons.push_back(slot);
+                            }
+                            buttons.insert(buttons.end(), unresolved.begin(), unresolved.end());
+                            bar.setMenuBarLists(l.barGroups(), buttons);
+                        });
                 });
             };
             menuBar_.manager->setDialogs(dialogs);

@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/bookctrl.h>
 #include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/statbox.h>
@@ -118,6 +119,14 @@ void escape(wxWindow* dialog) {
 }
 
 void expectNothingCut(wxWindow* window) {
+    // A notebook's pages fill its page area, which is not its client area: each page is checked
+    // on its own.
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(window)) {
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (book->GetPage(i)->IsShown())
+                expectNothingCut(book->GetPage(i));
+        return;
+    }
     const wxSize client = window->GetClientSize();
     for (wxWindow* child : window->GetChildren()) {
         if (!child->IsShown() || child->IsTopLevel())
