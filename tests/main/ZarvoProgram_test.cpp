@@ -1749,7 +1749,8 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
         mkdir((root + d).c_str(), 0777);
     ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
-                                       "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"));
+                                       "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"
+                                       "menuMan_menuBarCfgDlg=CTRL+F11\r\nldraw_configFilesDlg=CTRL+F12\r\n"));
     Child child;
     start(child, root, {}, makeTinyLibrary(root), true, display);
     ASSERT_GT(child.pid, 0);
@@ -1784,6 +1785,25 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     const auto closed = std::chrono::steady_clock::now() + 30s;
     while (findAnyWindow(dpy, "Hotkey management", child.pid) && std::chrono::steady_clock::now() < closed)
         std::this_thread::sleep_for(100ms);
+
+    // The menu bar configuration and the colour configuration files likewise.
+    struct Other {
+        const char *keys, *title, *picture;
+    } const others[] = {{"ctrl+F11", "Menubar configuration", "zarvo_program_menubar.png"},
+                        {"ctrl+F12", "LDraw configuration files", "zarvo_program_cfgfiles.png"}};
+    for (const auto& [keys, title, picture] : others) {
+        ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+        xdotool(display, std::string("key ") + keys);
+        Window shown = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
+        ASSERT_NE(shown, 0u) << "no \"" << title << "\" after " << keys;
+        std::this_thread::sleep_for(1s);
+        photograph(dpy, shown, picture, dw, dh);
+        requestClose(dpy, shown);
+        XFlush(dpy);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+    }
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
