@@ -515,7 +515,7 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 5: case 16: case 40:
+        case 4: case 16: case 40:
         case 41: case 42: case 43: case 93: case 94: case 95: case 109:
         case 126: case 127: case 128:
             return false;
@@ -596,6 +596,7 @@ bool TEditSesAction::execute(int step) {
         case 1: return manager->storeSessionState(manager->defSessionState());
         case 2: return manager->switchToPreviousSession();
         case 3: manager->editMainSubFile(); return true;
+        case 5: return manager->showMissingFiles(s);
         case 6: return s->makeMainSubFile();
         case 7: return manager->newSubFileInFile(ndModel, nullptr) != nullptr;
         case 8: return manager->newSubFileInFile(ndAsk, nullptr) != nullptr;

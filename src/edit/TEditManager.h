@@ -26,6 +26,7 @@ class TEditManagerSession;
 class TLDFile;
 class TLDSubFile;
 class TLDrawColor;
+class TMissingDependencyList;
 
 class TEditManager;
 class TIniFile;
@@ -110,6 +111,16 @@ public:
     void setViewStateCapture(std::function<void(TStringList&)> capture) { viewStateCapture_ = std::move(capture); }
     // The current session's state and every window's view state into the "last" record.
     void captureLastState();
+
+    // ---- the missing files overview (its dialog installs the runner): the runner shows the
+    // list and answers the chosen subfile and missing file (null: all of that subfile's).
+    using TMissingFilesRunner = std::function<bool(const TMissingDependencyList&, TLDSubFile*& referencing,
+                                                   TLDSubFile*& missing)>;
+    void setMissingFilesRunner(TMissingFilesRunner runner) { missingFilesRunner_ = std::move(runner); }
+    // Lists what the session's subfile and everything below it miss; a chosen entry's session
+    // becomes current with the lines that use the missing file selected. False when nothing was
+    // chosen or no overview can be shown.
+    bool showMissingFiles(TEditManagerSession* session);
     // The editing settings, the working colour, the two state records and the dialog records
     // in "main.cfg" (load and save share one sequence).
     void configIO(TIniFile& ini, bool load, bool firstStart, TEditSettingsQuestions* questions = nullptr);
@@ -211,6 +222,7 @@ private:
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::function<void(TStringList&)> viewStateCapture_;
+    TMissingFilesRunner missingFilesRunner_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
     std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;
     UsageSource usageSource_{*this};

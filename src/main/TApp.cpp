@@ -29,6 +29,14 @@
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
 #include "dialogs/common/TCommonDialogRunner.h"
+#include "dialogs/common/TConfigFilesDlg.h"
+#include "dialogs/common/THotkeyDlg.h"
+#include "dialogs/common/TMenuBarCfgDlg.h"
+#include "gui/TMenuGroups.h"
+#include "dialogs/common/TLDrawPathsDlg.h"
+#include "render/canvas/TCanvasKeys.h"
+#include "dialogs/common/TMissingFilesDlg.h"
+#include "app/TEnvQuestionAdapters.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -159,6 +167,11 @@ public:
         manager->setClipboardOptions(&library_.clipboardOptions());
         // The editing settings and state records in "main.cfg"; the windows add their view lines.
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
+        manager->setMissingFilesRunner([this](const TMissingDependencyList& list, TLDSubFile*& referencing,
+                                              TLDSubFile*& missing) {
+            auto hasSession = [this](TLDSubFile* s) { return manager->sessionOf(s) != nullptr; };
+            return runMissingFilesDlg(mainFrame(), list, hasSession, referencing, missing);
+        });
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())
@@ -617,6 +630,24 @@ void TApp::installManagers() {
         if (library_.manager)
             library_.manager->processScheduledReloads();
     };
+    envHooks.makeLibraryDialogs = [this] {
+        TLibraryDialogRunners runners;
+        runners.ldrawPaths = [](TLDSearchPathEntryList& list) { return runLDrawPathsDlg(mainFrame(), list); };
+        // The first pick of an empty list starts at the library root, else at the program's folder.
+        auto startFolder = [this] {
+            TString folder = library_.manager ? library_.manager->searchList().getLibraryRoot() : TString();
+            if (folder.isEmpty() && appEnv())
+                folder = appEnv()->folders().appDir;
+            return folder;
+        };
+        runners.configFiles = [startFolder](TStringList& list) {
+            return runLDrawConfigFilesDlg(mainFrame(), list, startFolder());
+        };
+        runners.templateLocations = [startFolder](TStringList& list) {
+            return runTemplateLocationsDlg(mainFrame(), list, startFolder());
+        };
+        return runners;
+    };
     installEnvironment(life, environment_, std::move(envHooks));
     life.addToManager(
         amEnvironmentManager,
@@ -766,6 +797,76 @@ void TApp::installManagers() {
         mainmenus::setLinks(mainLinks);
         if (menuBar_.manager)
             menuBar_.manager->setMainMenu(std::make_unique<TMainMenu>());
+        if (menuBar_.manager) {
+            TMenuBarDialogs dialogs = menuBar_.manager->dialogs();
+            dialogs.hotKeyDlg = [this] {
+                TEnvironmentManager* env = environmentManager();
+                if (!env || !appEnv())
+                    return false;
+                auto sampler = [](const wxKeyEvent& event, bool rawKey) {
+                    TGuiInputEvent key;
+                    return translateKeyEvent(event, rawKey, 0, 0, key) ? key.getHotKey() : noHotKey;
+                };
+                auto refresh = [this] {
+                    if (menuBar_.manager)
+                        menuBar_.manager->invalidateMenuWindows(true);
+                };
+                return env->runModal([&] {
+                    return runHotkeyDlg(mainFrame(), env->actionRegistry(),
+                                        appEnv()->folders().cfgDir + TString(mainHotKeyFileName), sampler, refresh);
+                });
+            };
+            dialogs.menuBarCfgDlg = [this] {
+                TEnvironmentManager* env = environmentManager();
+                if (!env || !menuBar_.manager)
+                    return false;
+                TMenuBarManager& bar = *menuBar_.manager;
+                // Slots naming an action that is not there (yet) are kept at the end of the row.
+                std::vector<TMenuBarSlot> unresolved;
+                auto fill = [&bar, &unresolved](TMenuBarCfgLists& lists, bool defaults) {
+                    std::vector<int> groups, barGroups;
+                    std::vector<TMenuBarSlot> actions, barSlots;
+                    bar.allLists(groups, actions);
+                    if (defaults)
+                        bar.defaultLists(barGroups, barSlots);
+                    else {
+                        barGroups = bar.menuBarMenus();
+                        barSlots = bar.menuBarBtns();
+                    }
+                    std::vector<TMenuBarCfgItem> groupItems;
+                    for (int g : groups)
+                        groupItems.push_back({menuGroupShortCaption(g), g, nullptr, false});
+                    std::vector<TAction*> candidates, barActions;
+                    for (const TMenuBarSlot& slot : actions)
+                        candidates.push_back(slot.action);
+                    unresolved.clear();
+                    for (const TMenuBarSlot& slot : barSlots) {
+                        if (slot.action || slot.isSeparator())
+                            barActions.push_back(slot.action);
+                        else
+                            unresolved.push_back(slot);
+                    }
+                    lists.load(groupItems, barGroups, candidates, barActions);
+                };
+                TMenuBarCfgLists lists;
+                fill(lists, false);
+                return env->runModal([&] {
+                    return runMenuBarCfgDlg(
+                        mainFrame(), lists, [&fill](TMenuBarCfgLists& l) { fill(l, true); },
+                        [&bar, &unresolved](const TMenuBarCfgLists& l) {
+                            std::vector<TMenuBarSlot> buttons;
+                            for (TAction* a : l.barActions()) {
+                                TMenuBarSlot slot;
+                                slot.action = a;
+                                buttons.push_back(slot);
+                            }
+                            buttons.insert(buttons.end(), unresolved.begin(), unresolved.end());
+                            bar.setMenuBarLists(l.barGroups(), buttons);
+                        });
+                });
+            };
+            menuBar_.manager->setDialogs(dialogs);
+        }
     });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.

@@ -2636,3 +2636,80 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     EXPECT_EQ(readAll(endState), original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// The library's search paths dialog and the hot-key dialog open from their actions (here on hot
+// keys set in "main.hkc") over the running program and close again.
+TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the search paths dialog";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
+        mkdir((root + d).c_str(), 0777);
+    ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
+                                       "[globalHotKeys]\r\nldraw_searchLocsDlg=CTRL+F09\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"
+                                       "menuMan_menuBarCfgDlg=CTRL+F11\r\nldraw_configFilesDlg=CTRL+F12\r\n"));
+    Child child;
+    start(child, root, {}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key ctrl+F9");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "LDraw search paths", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no search paths dialog after the hot key";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    const std::vector<unsigned char> rgb = photograph(dpy, dialog, "zarvo_program_search_paths.png", dw, dh);
+    EXPECT_GT(dw, 600);
+    requestClose(dpy, dialog);
+    XFlush(dpy);
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "LDraw search paths", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(findAnyWindow(dpy, "LDraw search paths", child.pid), 0u);
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+    xdotool(display, "key ctrl+F10");
+    Window hotKeys = waitFor(child, [&] { return findAnyWindow(dpy, "Hotkey management", child.pid); }, 60s);
+    ASSERT_NE(hotKeys, 0u) << "no hot-key dialog after the hot key";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, hotKeys, "zarvo_program_hotkeys.png", dw, dh);
+    EXPECT_GT(dw, 600);
+    requestClose(dpy, hotKeys);
+    XFlush(dpy);
+    const auto closed = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Hotkey management", child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
+
+    // The menu bar configuration and the colour configuration files likewise.
+    struct Other {
+        const char *keys, *title, *picture;
+    } const others[] = {{"ctrl+F11", "Menubar configuration", "zarvo_program_menubar.png"},
+                        {"ctrl+F12", "LDraw configuration files", "zarvo_program_cfgfiles.png"}};
+    for (const auto& [keys, title, picture] : others) {
+        ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+        xdotool(display, std::string("key ") + keys);
+        Window shown = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
+        ASSERT_NE(shown, 0u) << "no \"" << title << "\" after " << keys;
+        std::this_thread::sleep_for(1s);
+        photograph(dpy, shown, picture, dw, dh);
+        requestClose(dpy, shown);
+        XFlush(dpy);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+    }
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
+}

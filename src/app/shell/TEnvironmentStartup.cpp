@@ -35,6 +35,9 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             env.manager->setShiftKeyQuery([] { return wxGetKeyState(WXK_SHIFT); });
             env.docUi = std::make_unique<TEnvDocUi>(*env.manager);
             env.libraryQuestions = std::make_unique<TEnvLibraryQuestions>(*env.manager);
+            env.libraryDialogs = std::make_unique<TEnvLibraryDialogs>(*env.manager);
+            if (hooks.makeLibraryDialogs)
+                env.libraryDialogs->setRunners(hooks.makeLibraryDialogs());
             globalslots::docUi(env.docUi.get());
             env.docNotifier = std::make_unique<TDocHubNotifier>();
             globalslots::docNotifier(env.docNotifier.get());
@@ -60,6 +63,7 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             globalslots::docNotifier(nullptr);
             env.docNotifier.reset();
             globalslots::docUi(nullptr);
+            env.libraryDialogs.reset();
             env.libraryQuestions.reset();
             env.docUi.reset();
             globalslots::environmentManager(nullptr);

@@ -9,7 +9,9 @@ class TAppLifecycle;
 class TCommonDialogs;
 class TDocHubNotifier;
 class TEnvDocUi;
+class TEnvLibraryDialogs;
 class TEnvLibraryQuestions;
+struct TLibraryDialogRunners;
 class TEnvironmentManager;
 class TFileMonitor;
 class THubFileMonitorHost;
@@ -27,6 +29,7 @@ struct TEnvironmentParts {
     std::unique_ptr<TWxClipboard> clipboard;
     std::unique_ptr<TEnvDocUi> docUi;
     std::unique_ptr<TEnvLibraryQuestions> libraryQuestions;
+    std::unique_ptr<TEnvLibraryDialogs> libraryDialogs;
     std::unique_ptr<TDocHubNotifier> docNotifier;
     std::unique_ptr<TScriptHubNotifier> scriptNotifier;
     std::unique_ptr<THubFileMonitorHost> monitorHost;
@@ -38,6 +41,8 @@ struct TEnvironmentHooks {
     std::function<std::unique_ptr<TCommonDialogs>()> makeCommonDialogs;
     // Runs the reloads the file monitor's reactions scheduled.
     std::function<void()> processScheduledReloads;
+    // Gives the library's settings dialogs (their layer lies above the shell).
+    std::function<TLibraryDialogRunners()> makeLibraryDialogs;
 };
 
 void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmentHooks hooks);

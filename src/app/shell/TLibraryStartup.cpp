@@ -71,6 +71,7 @@ void installLibrary(TAppLifecycle& life, TLibraryParts& library, TRendererParts&
             links.inventories = library.inventories.get();
             links.watcher = env.fileMonitor.get();
             links.questions = env.libraryQuestions.get();
+            links.dialogs = env.libraryDialogs.get();
             links.glData = &render.renderer->libraryGLData();
             links.images = resourceManager();
             library.manager->setLinks(links);

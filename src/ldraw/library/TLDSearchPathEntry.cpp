@@ -1,6 +1,7 @@
 #include "ldraw/library/TLDSearchPathEntry.h"
 
 #include <iterator>
+#include <utility>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/LibraryPaths.h"
@@ -162,4 +163,10 @@ bool TLDSearchPathEntryList::isUniquePath(const TString& path, bool ignoreCase, 
         if (i != skipIndex && at(i).path.equals(path, ignoreCase))
             return false;
     return true;
+}
+
+void TLDSearchPathEntryList::removeAt(int index) { entries_.erase(entries_.begin() + index); }
+
+void TLDSearchPathEntryList::swap(int a, int b) {
+    std::swap(entries_[static_cast<size_t>(a)], entries_[static_cast<size_t>(b)]);
 }

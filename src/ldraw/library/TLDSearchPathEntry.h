@@ -60,6 +60,9 @@ public:
 
     TLDSearchPathEntry& add(const TLDSearchPathEntry& entry);
     void clear();
+    void removeAt(int index);
+    // Exchanges the entries at the two indexes.
+    void swap(int a, int b);
     // Clears, then appends a copy of every entry of other, in order.
     void assign(const TLDSearchPathEntryList& other);
 

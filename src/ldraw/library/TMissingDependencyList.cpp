@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/platform/FileSys.h"
+#include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
 bool TMissingDependencyList::add(TLDSubFile* referencing, TLDSubFile* missing) {
@@ -30,4 +32,26 @@ const TMissingDependencyList::Entry* TMissingDependencyList::find(const TLDSubFi
         if (e.referencing == referencing)
             return &e;
     return nullptr;
+}
+
+std::vector<TMissingDependencyList::Row> TMissingDependencyList::rows() const {
+    std::vector<Row> out;
+    if (entries_.empty()) {
+        out.push_back({TString("none"), false, nullptr, nullptr});
+        return out;
+    }
+    for (const Entry& e : entries_) {
+        Row top;
+        top.referencing = e.referencing;
+        if (e.referencing) {
+            TString caption;
+            e.referencing->getDisplayName(caption, true, false);
+            const TString folder = e.referencing->file() ? e.referencing->file()->path() : TString();
+            top.text = TString(zplat::toNativePath(folder.toUtf8()), true) + caption;
+        }
+        out.push_back(top);
+        for (TLDSubFile* missing : e.missing)
+            out.push_back({TLDSubFile::getRefNameFrom(missing, nullptr), true, e.referencing, missing});
+    }
+    return out;
 }

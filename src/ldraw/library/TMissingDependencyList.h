@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "foundation/TString.h"
+
 class TLDSubFile;
 
 class TMissingDependencyList {
@@ -27,6 +29,17 @@ public:
     const Entry& at(int i) const { return entries_[std::size_t(i)]; }
     // The entry of a referencing subfile; null when it misses nothing.
     const Entry* find(const TLDSubFile* referencing) const;
+
+    // The rows of the overview: per referencing subfile a top row (its native folder and display name),
+    // then a child row per missing file (the name it is referenced by); a single "none" row
+    // when nothing is missing.
+    struct Row {
+        TString text;
+        bool child = false;
+        TLDSubFile* referencing = nullptr;  // null only for the "none" row
+        TLDSubFile* missing = nullptr;      // null for top rows
+    };
+    std::vector<Row> rows() const;
 
 private:
     std::vector<Entry> entries_;

@@ -10,6 +10,8 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/bookctrl.h>
+#include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/statbox.h>
 #include <wx/window.h>
@@ -117,6 +119,14 @@ void escape(wxWindow* dialog) {
 }
 
 void expectNothingCut(wxWindow* window) {
+    // A notebook's pages fill its page area, which is not its client area: each page is checked
+    // on its own.
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(window)) {
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (book->GetPage(i)->IsShown())
+                expectNothingCut(book->GetPage(i));
+        return;
+    }
     const wxSize client = window->GetClientSize();
     for (wxWindow* child : window->GetChildren()) {
         if (!child->IsShown() || child->IsTopLevel())
@@ -130,7 +140,8 @@ void expectNothingCut(wxWindow* window) {
         EXPECT_GE(r.GetTop(), 0) << what;
         EXPECT_LE(r.GetRight(), client.GetWidth()) << what;
         EXPECT_LE(r.GetBottom(), client.GetHeight()) << what;
-        expectNothingCut(child);
+        if (!dynamic_cast<wxListCtrl*>(child))  // a list's header and rows are its own parts
+            expectNothingCut(child);
     }
     // No two controls share pixels; a static box frames others and is left out.
     std::vector<wxWindow*> placed;

@@ -50,6 +50,9 @@ TEST(TMissingDependencyList, EachOwnerOnceEachMissingOncePerOwner) {
     TMissingDependencyList empty;
     EXPECT_FALSE(empty.add(m, nullptr));
     EXPECT_TRUE(empty.isEmpty());
+    ASSERT_EQ(empty.rows().size(), 1u);  // the overview says "none"
+    EXPECT_EQ(empty.rows()[0].text.toUtf8(), "none");
+    EXPECT_EQ(empty.rows()[0].referencing, nullptr);
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_TRUE(list.add(m, g));
@@ -86,4 +89,14 @@ TEST(TMissingDependencyList, CollectedFromAModel) {
     EXPECT_EQ(list.at(1).missing[0], list.at(0).missing[0]);
     list.collectFrom(nullptr, true);
     EXPECT_EQ(list.count(), 2);
+
+    // the overview: each referencing file with its folder, then its missing files by name
+    std::vector<std::string> texts;
+    for (const TMissingDependencyList::Row& row : list.rows())
+        texts.push_back((row.child ? "  " : "") + row.text.toUtf8());
+    const std::string folder = lib.tree.native("lib/parts") + "/";
+    EXPECT_EQ(texts, (std::vector<std::string>{folder + "m.ldr", "  gone.dat", "  lost.dat", folder + "a.dat",
+                                               "  gone.dat"}));
+    EXPECT_EQ(list.rows()[2].missing, list.at(0).missing[1]);
+    EXPECT_EQ(list.rows()[2].referencing, m);
 }
