@@ -2434,8 +2434,24 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     };
     const PixelBox lengths = pixelsWhere(rgb, w, h, area.x0, area.y0, area.x1, area.y1, cyan);
     EXPECT_GT(lengths.count, 20) << "no length label between the two bricks";
-
     closeAndExpectCleanEnd(dpy, child, win, root);
+
+    // After a restart the view keeps its selection-info flags: selecting shows the label again.
+    Child again;
+    start(again, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(again.pid, 0);
+    win = waitFor(again, [&] { return findWindow(dpy, model + " - Zarvo", again.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    waitForSteadyModel(dpy, win, "zarvo_program_menus_restart.png", rgb, w, h, 180s);
+    moveTo(qx, qy);
+    xdotool(display, "key ctrl+a");
+    std::this_thread::sleep_for(2s);
+    moveTo(qx, qy);
+    rgb = photograph(dpy, win, "zarvo_program_menus_restart_lengths.png", w, h);
+    ASSERT_EQ(rgb.size(), selected.size());
+    EXPECT_GT(pixelsWhere(rgb, w, h, area.x0, area.y0, area.x1, area.y1, cyan).count, 20)
+        << "the selection info was not kept over the restart";
+    closeAndExpectCleanEnd(dpy, again, win, root);
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
