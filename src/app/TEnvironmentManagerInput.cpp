@@ -74,6 +74,10 @@ void TEnvironmentManager::processInput(TGuiMouseEvent& e) {
             w->mouseEnter(e);
         postInput(nkHoverWindow, e.prevHoverWidget, w);
     }
+    // A press closes the other menu windows first: a panel over the editing area may open one.
+    const bool pressed = w && mouseMode_ == mouseIdle && isPress(e.kind);
+    if (pressed && windowLinks_.buttonPressed)
+        windowLinks_.buttonPressed(w);
     bool panelTook = false;
     if (editAreaOverlay_ && mouseMode_ == mouseIdle) {
         // The panels over the editing area see the pointer before the window under them.
@@ -85,8 +89,6 @@ void TEnvironmentManager::processInput(TGuiMouseEvent& e) {
     // A capture or drag goes on outside every window.
     if (!panelTook && !w && mouseMode_ == mouseIdle)
         return;
-    if (w && mouseMode_ == mouseIdle && isPress(e.kind) && windowLinks_.buttonPressed)
-        windowLinks_.buttonPressed(w);
     int dividerCursor = 0;
     switch (panelTook ? -1 : mouseMode_) {
         case mouseIdle:

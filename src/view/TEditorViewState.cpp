@@ -108,6 +108,10 @@ void TEditorViewState::stateIO(TString& text, bool load, bool editPlaneFollows) 
         setExportFrame(frame);
     }
     ioStrictBool(io, load, "showExportFrame", showExportFrame_);
+    // The selection-info flag word; bits beyond the known flags are dropped.
+    constexpr int knownViewFlags = vfSelInfo | vfLengths | vfAngles | vfLoop | vfRelative | vfTriangleAngles;
+    int flags = int(viewFlags_);
+    io.ioInt(load, TString("selInfoFlags"), flags, flags);
     if (!load) {
         TStringList lines;
         io.writeLines(lines, TString("="), false);
@@ -126,6 +130,10 @@ void TEditorViewState::stateIO(TString& text, bool load, bool editPlaneFollows) 
         camera_.setEditPlane(TEditPlane(plane), false);
     editPlaneFollows_ = true;
     setKbEditMode(TKbEditMode(kbMode));
+    if (flags >= 0 && unsigned(flags & knownViewFlags) != viewFlags_) {
+        viewFlags_ = unsigned(flags & knownViewFlags);
+        postViewChanged(vckViewFlag);
+    }
 }
 
 void TEditorViewState::copyFrom(const TEditorViewState& other, bool editPlaneFollows) {

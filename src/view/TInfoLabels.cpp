@@ -155,7 +155,7 @@ bool TPartInfoItem::click() { return bar_.host().openMainItemProps(); }
 
 void TPartInfoItem::getHint(TString& out) const { out = bar_.host().partPropsHint(); }
 
-TGuiContextMenu* TPartInfoItem::contextMenu() { return bar_.host().editMenu(); }
+TGuiMenuBase* TPartInfoItem::contextMenu() { return bar_.host().editMenu(); }
 
 void TSelInfoLabel::setContent(int x, int y, const TString& text, const TString& clipText, bool isAngle,
                                bool twoPart, int colorSel) {

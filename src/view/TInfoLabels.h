@@ -20,7 +20,7 @@
 
 class TButtonBar;
 class TFontTexture;
-class TGuiContextMenu;
+class TGuiMenuBase;
 class TGuiTextMetrics;
 
 // What the bar needs of its editing view and the view's session.
@@ -45,8 +45,8 @@ public:
     virtual bool openMainItemProps() { return false; }
     // The hint (with hot key) of the action that opens those properties.
     virtual TString partPropsHint() const { return TString(); }
-    // The menu of the "edit" menu group.
-    virtual TGuiContextMenu* editMenu() { return nullptr; }
+    // The menu of the "edit" menu group; null when the menus are not built.
+    virtual TGuiMenuBase* editMenu() { return nullptr; }
     // The editing setting "partInfoPanelFontSize".
     virtual int partInfoFontSize() const { return 2; }
 };
@@ -65,7 +65,7 @@ public:
     virtual void getHint(TString& out) const { out.clear(); }
     virtual bool hasHint() const { return false; }
     virtual int getId() const = 0;
-    virtual TGuiContextMenu* contextMenu() { return nullptr; }
+    virtual TGuiMenuBase* contextMenu() { return nullptr; }
 
     // The box (cw + 10) x (ch + 10) at (x + 10, y + 10), pushed back inside the view; a box
     // larger than the view sticks to its left or top edge. The text starts 5 pixels inside.
@@ -142,7 +142,7 @@ public:
     void getHint(TString& out) const override;
     bool hasHint() const override { return true; }
     int getId() const override { return itemId; }
-    TGuiContextMenu* contextMenu() override;
+    TGuiMenuBase* contextMenu() override;
 
 private:
     TFontTexture* currentFont() const;

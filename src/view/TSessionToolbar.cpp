@@ -594,7 +594,7 @@ void TSessionToolbar::mouseEvent(TGuiMouseEvent& e) {
         if (kind != tkAniLength) {
             e.cursor = cursorHand;
             if (e.kind == mouseLeftDown) {
-                e.handled = clickItem(kind, x, y);
+                e.handled = clickItem(kind, e.x, e.y);
                 return;
             }
         }
@@ -605,7 +605,7 @@ void TSessionToolbar::mouseEvent(TGuiMouseEvent& e) {
         if (e.kind != mouseRightDown)
             return;
     }
-    source_->openMenu("modelInteraction", x, y);
+    source_->openMenu("modelInteraction", e.x, e.y);
     e.handled = true;
 }
 

@@ -44,7 +44,8 @@ public:
     virtual TToolbarSessionState state() = 0;
     // The action of the id text; null when there is none.
     virtual TAction* findAction(const TString& idText) = 0;
-    // Opens the menu of the menu group at the editing-area point; false when there is none.
+    // Opens the menu of the menu group beside the pointer (canvas pixels, y up); false when
+    // there is none.
     virtual bool openMenu(const char* group, int x, int y) {
         (void)group, (void)x, (void)y;
         return false;
@@ -94,7 +95,7 @@ public:
     void mouseEvent(TGuiMouseEvent& e) override;
     void mouseLeave() override;
 
-    // Answers whether the click was taken; x, y: editing-area pixels (where a menu opens).
+    // Answers whether the click was taken; x, y: the pointer in canvas pixels (where a menu opens).
     bool clickItem(int kind, int x, int y);
     int itemKind(int index) const;
     void itemHint(int kind, TString& out);

@@ -15,6 +15,8 @@
 #include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
 #include "gui/TGuiDrawHelpers.h"
+#include "gui/TMenuBarManager.h"
+#include "gui/TMenuGroups.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
@@ -208,6 +210,11 @@ int TViewInfoLabels::partInfoFontSize() const {
     return manager ? manager->settings().partInfoFontSize : 2;
 }
 
+TGuiMenuBase* TViewInfoLabels::editMenu() {
+    TMenuBarManager* menus = menuBarManager();
+    return menus ? menus->findMenuEntry(menuGroupOfKey(TString("edit"))) : nullptr;
+}
+
 void TViewInfoLabels::onNotify(TAppNotification* msg) {
     if (!msg)
         return;
@@ -366,9 +373,9 @@ bool TViewInfoLabels::mouse(TGuiMouseEvent& e) {
     if (e.kind == mouseLeftDown) {
         e.handled = item->click();
     } else if (e.kind == mouseRightDown) {
-        TGuiContextMenu* menu = item->contextMenu();
-        TEnvironmentManager* env = environmentManager();
-        e.handled = menu && env && env->openMenuAt(menu, e.x, e.y);
+        TGuiMenuBase* menu = item->contextMenu();
+        TMenuBarManager* menus = menuBarManager();
+        e.handled = menu && menus && menus->openMenuAt(menu, e.x, e.y, false) != nullptr;
     } else {
         e.handled = e.kind == mouseMove;
     }

@@ -70,6 +70,7 @@ public:
     bool openMainItemProps() override;
     TString partPropsHint() const override;
     int partInfoFontSize() const override;
+    TGuiMenuBase* editMenu() override;
 
     void onNotify(TAppNotification* msg) override;
 

@@ -156,3 +156,17 @@ TEST_F(Overlay, SeesTheMouseOverTheEditingAreaFirst) {
     j = take();
     EXPECT_LT(pos(j, "overlay:mouse7 outside"), j.size());
 }
+
+TEST_F(Overlay, APressClosesOtherMenusBeforeAPanelMayOpenOne) {
+    TEnvWindowLinks links = env.windowLinks();
+    links.buttonPressed = [this](TGuiWidget*) { journal.push_back("pressed"); };
+    env.setWindowLinks(links);
+    send(mouse(mouseMove, 300, 690));
+    take();
+    overlay->takes = true;
+    send(mouse(mouseLeftDown, 300, 690, true));
+    EXPECT_EQ(take(), (std::vector<std::string>{"pressed", "overlay:mouse1@25,10"}));
+    // A move is no press.
+    send(mouse(mouseMove, 300, 690));
+    EXPECT_EQ(take(), (std::vector<std::string>{"overlay:mouse7@25,10"}));
+}

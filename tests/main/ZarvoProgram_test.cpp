@@ -2713,3 +2713,178 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
+
+// The session toolbar's subfile name and grouping-layer line open their menus beside the
+// pointer; a right click on the part info panel opens the Edit menu there, and its selection
+// info row switches the length labels between the two selected bricks on.
+TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabelsShowLengths) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/two.ldr";
+    zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n"
+                                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                  "1 1 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_menus_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    auto moveTo = [&](int x, int y) {
+        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y)));
+        std::this_thread::sleep_for(400ms);
+        xdotool(display, "mousemove_relative -- 1 0");
+        std::this_thread::sleep_for(800ms);
+    };
+    auto click = [&](int x, int y, int button) {
+        moveTo(x, y);
+        xdotool(display, "click " + std::to_string(button));
+        std::this_thread::sleep_for(1500ms);
+    };
+    // The menu window's caption band ("menu_capBG") and its height down the white frame.
+    struct MenuShot {
+        ColourBox caption;
+        int height = 0;
+    };
+    auto shoot = [&](const char* file) {
+        rgb = photograph(dpy, win, file, w, h);
+        MenuShot shot;
+        shot.caption = colourBox(rgb, w, h, 0, 38, 140);
+        if (shot.caption.count == 0)
+            return shot;
+        const int x = shot.caption.x0 - 1;
+        int y = shot.caption.y0;
+        while (y < h) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
+                break;
+            ++y;
+        }
+        shot.height = y - shot.caption.y0 + 1;
+        return shot;
+    };
+    auto rowY = [](const MenuShot& s, int rows, int i) {
+        const int pitch = (s.height - 38) / rows;
+        return s.caption.y0 + 37 + i * pitch + pitch / 2 - 2;
+    };
+    // Through the close button at the caption band's right end (ESC would drop the selection).
+    auto closeMenus = [&](const char* file) {
+        MenuShot left = shoot(file);
+        if (left.caption.count > 0) {
+            click(left.caption.x1 - 12, (left.caption.y0 + left.caption.y1) / 2, 1);
+            left = shoot(file);
+        }
+        EXPECT_EQ(left.caption.count, 0) << "a menu stays open";
+    };
+
+    // Over the collapsed toolbar it expands; a click on the subfile name (its top row) opens
+    // the Session menu just below the pointer.
+    const int nx = area.x1 - 14, ny = area.y0 + 16;
+    moveTo(nx, ny);
+    rgb = photograph(dpy, win, "zarvo_program_menus_toolbar.png", w, h);
+    // Inside the panel's white frame: the name's own pixels.
+    const PixelBox name = pixelsWhere(rgb, w, h, area.x1 - 250, area.y0 + 12, area.x1 - 12, area.y0 + 34,
+                                      [](const unsigned char* p, size_t) { return p[0] > 235 && p[1] > 235 && p[2] > 235; });
+    ASSERT_TRUE(name.found()) << "no subfile name in the toolbar";
+    click((name.x0 + name.x1) / 2, (name.y0 + name.y1) / 2, 1);
+    const MenuShot session = shoot("zarvo_program_menus_session.png");
+    ASSERT_GT(session.caption.count, 100) << "no menu after a click on the subfile name";
+    // Taller than the room below the pointer: pushed up, it still covers the pointer's row
+    // at the canvas's right edge.
+    const int sy = (name.y0 + name.y1) / 2;
+    EXPECT_LE(session.caption.y0, sy + 18) << "the Session menu is not beside the pointer";
+    EXPECT_GE(session.caption.y0 + session.height, sy) << "the Session menu is not beside the pointer";
+    EXPECT_GE(session.caption.x1, (name.x0 + name.x1) / 2) << "the Session menu is not beside the pointer";
+    EXPECT_GT(session.height, 200) << "not the Session menu";
+    closeMenus("zarvo_program_menus_session_closed.png");
+
+    // The grouping-layer line (light grey, below the tabs) opens the grouping-layer menu.
+    moveTo(nx, ny);
+    rgb = photograph(dpy, win, "zarvo_program_menus_toolbar2.png", w, h);
+    const auto lineGrey = [](const unsigned char* p, size_t) {
+        return p[0] >= 236 && p[0] <= 248 && p[1] >= 236 && p[1] <= 248 && p[2] >= 236 && p[2] <= 248;
+    };
+    const int tx0 = std::max(area.x0, area.x1 - 700);
+    const PixelBox tabs = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, area.y0 + 160,
+                                      [](const unsigned char* p, size_t) { return yellow(p); });
+    ASSERT_TRUE(tabs.found()) << "the toolbar did not expand again";
+    const PixelBox layer = pixelsWhere(rgb, w, h, tx0, tabs.y1 + 6, area.x1, tabs.y1 + 50, lineGrey);
+    ASSERT_TRUE(layer.found()) << "no grouping-layer line below the tabs";
+    const int lx = (layer.x0 + layer.x1) / 2, ly = (layer.y0 + layer.y1) / 2;
+    click(lx, ly, 1);
+    const MenuShot layers = shoot("zarvo_program_menus_layers.png");
+    ASSERT_GT(layers.caption.count, 100) << "no menu after a click on the grouping-layer line";
+    EXPECT_NEAR(layers.caption.y0, ly + 10, 8) << "the grouping-layer menu is not beside the pointer";
+    EXPECT_NE(layers.height, session.height) << "the same menu as the subfile name's";
+    closeMenus("zarvo_program_menus_layers_closed.png");
+
+    // Both bricks selected; near the bottom-right corner the part info panel is pushed back
+    // under the pointer, and a right click there opens the Edit menu beside it.
+    const int qx = area.x1 - 55, qy = area.y1 - 45;
+    moveTo(qx, qy);
+    xdotool(display, "key ctrl+a");
+    std::this_thread::sleep_for(2s);
+    moveTo(qx, qy);
+    const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_menus_partinfo.png", w, h);
+    click(qx, qy, 3);
+    const MenuShot edit = shoot("zarvo_program_menus_edit.png");
+    ASSERT_GT(edit.caption.count, 100) << "no Edit menu after a right click on the part info panel";
+    const int pitch = (edit.height - 38) / 15;
+    ASSERT_GE(pitch, 12) << "not the Edit menu's 15 rows";
+    // Selection (row 10), its selection info submenu (row 18), "Show info" (row 0).
+    click(edit.caption.x0 + 40, rowY(edit, 15, 10), 1);
+    const MenuShot selection = shoot("zarvo_program_menus_selection.png");
+    ASSERT_GT(selection.caption.count, 100) << "no Selection menu";
+    click(selection.caption.x0 + 40, rowY(selection, 19, 18), 1);
+    const MenuShot selInfo = shoot("zarvo_program_menus_selinfo.png");
+    ASSERT_GT(selInfo.caption.count, 100) << "no selection info menu";
+    EXPECT_NEAR(selInfo.height, 8 * pitch + 38, 3);
+    click(selInfo.caption.x0 + 40, rowY(selInfo, 8, 0), 1);
+    closeMenus("zarvo_program_menus_selinfo_closed.png");
+    moveTo((area.x0 + area.x1) / 2, area.y0 + 40);
+    rgb = photograph(dpy, win, "zarvo_program_menus_lengths.png", w, h);
+    ASSERT_EQ(rgb.size(), selected.size());
+    // The length text ("editor_selInfoLenText", cyan) appears.
+    const auto cyan = [&selected](const unsigned char* p, size_t at) {
+        const unsigned char* q = &selected[at];
+        return p[0] < 40 && p[1] > 235 && p[2] > 235 && !(q[0] < 40 && q[1] > 235 && q[2] > 235);
+    };
+    const PixelBox lengths = pixelsWhere(rgb, w, h, area.x0, area.y0, area.x1, area.y1, cyan);
+    EXPECT_GT(lengths.count, 20) << "no length label between the two bricks";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+
+    // After a restart the view keeps its selection-info flags: selecting shows the label again.
+    Child again;
+    start(again, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(again.pid, 0);
+    win = waitFor(again, [&] { return findWindow(dpy, model + " - Zarvo", again.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    waitForSteadyModel(dpy, win, "zarvo_program_menus_restart.png", rgb, w, h, 180s);
+    moveTo(qx, qy);
+    xdotool(display, "key ctrl+a");
+    std::this_thread::sleep_for(2s);
+    moveTo(qx, qy);
+    rgb = photograph(dpy, win, "zarvo_program_menus_restart_lengths.png", w, h);
+    ASSERT_EQ(rgb.size(), selected.size());
+    EXPECT_GT(pixelsWhere(rgb, w, h, area.x0, area.y0, area.x1, area.y1, cyan).count, 20)
+        << "the selection info was not kept over the restart";
+    closeAndExpectCleanEnd(dpy, again, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}

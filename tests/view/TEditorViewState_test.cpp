@@ -45,7 +45,7 @@ TEST(EditorViewState, StateTextHasTheKeysInOrder) {
     TString text;
     state.stateIO(text, false);
     const std::vector<std::string> lines = keysAndValues(text);
-    ASSERT_EQ(lines.size(), 10u) << text.toUtf8();
+    ASSERT_EQ(lines.size(), 11u) << text.toUtf8();
     EXPECT_EQ(lines[0], "perspective=true");
     EXPECT_EQ(lines[1], "editPlane=XZ");
     EXPECT_EQ(lines[2], "kbEditMode=rotate");
@@ -56,6 +56,7 @@ TEST(EditorViewState, StateTextHasTheKeysInOrder) {
     EXPECT_EQ(lines[7].rfind("orthoOri=", 0), 0u);
     EXPECT_EQ(lines[8], "exportFrame=1920x1080");
     EXPECT_EQ(lines[9], "showExportFrame=false");
+    EXPECT_EQ(lines[10], "selInfoFlags=30");
     EXPECT_TRUE(view.posts.empty());
 }
 
@@ -73,6 +74,9 @@ TEST(EditorViewState, StateTextRoundTrip) {
     frame.parse(TString("16:9"));
     state.setExportFrame(frame);
     state.setShowExportFrame(true);
+    state.setViewFlag(vfSelInfo, true);
+    state.setViewFlag(vfAngles, false);
+    state.setViewFlag(vfTriangleAngles, true);
     EXPECT_EQ(state.stateOrigin(), TViewStateOrigin::changed);
     TString text;
     state.stateIO(text, false);
@@ -83,6 +87,7 @@ TEST(EditorViewState, StateTextRoundTrip) {
     EXPECT_EQ(lines[6], "perRotCtrlKind=spin");
     EXPECT_EQ(lines[8], "exportFrame=16:9");
     EXPECT_EQ(lines[9], "showExportFrame=true");
+    EXPECT_EQ(lines[10], "selInfoFlags=59");
 
     FakeView otherView;
     TEditorViewState copy(&otherView);
@@ -97,6 +102,8 @@ TEST(EditorViewState, StateTextRoundTrip) {
     EXPECT_EQ(copy.camera().rotCtrlKind(), TRotCtrlKind::spin);
     EXPECT_EQ(copy.exportFrame(), frame);
     EXPECT_TRUE(copy.showExportFrame());
+    EXPECT_EQ(copy.viewFlags(), unsigned(vfSelInfo | vfLengths | vfLoop | vfRelative | vfTriangleAngles));
+    EXPECT_EQ(std::count(otherView.posts.begin(), otherView.posts.end(), vckViewFlag), 1);
     TString again;
     copy.stateIO(again, false);
     EXPECT_EQ(again, text);
@@ -135,6 +142,16 @@ TEST(EditorViewState, ReadingKeepsWhatTheTextDoesNotSay) {
     text = TString("kbEditMode=move");
     state.stateIO(text, true);
     EXPECT_EQ(std::count(view.posts.begin(), view.posts.end(), vckKbEditMode), 1);
+
+    // Selection-info flags: a word that is no number or negative keeps them, unknown bits go.
+    for (const char* bad : {"selInfoFlags=lots", "selInfoFlags=-3"}) {
+        text = TString(bad);
+        state.stateIO(text, true);
+        EXPECT_EQ(state.viewFlags(), TEditorViewState::kDefaultViewFlags) << bad;
+    }
+    text = TString("selInfoFlags=257");
+    state.stateIO(text, true);
+    EXPECT_EQ(state.viewFlags(), unsigned(vfSelInfo));
 }
 
 TEST(EditorViewState, SplitPaneCopiesModesNotTheCamera) {

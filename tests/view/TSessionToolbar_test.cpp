@@ -50,6 +50,7 @@ public:
     std::map<std::string, std::unique_ptr<FakeAction>> actions;
     // The menu group and whether the toolbar was still expanded when it opened.
     std::vector<std::pair<std::string, bool>> menus;
+    int menuX = 0, menuY = 0;
     TSessionToolbar* toolbar = nullptr;
 
     TToolbarSessionState state() override {
@@ -60,8 +61,10 @@ public:
         auto it = actions.find(idText.toUtf8());
         return it == actions.end() ? nullptr : it->second.get();
     }
-    bool openMenu(const char* group, int, int) override {
+    bool openMenu(const char* group, int x, int y) override {
         menus.emplace_back(group, toolbar && toolbar->expanded());
+        menuX = x;
+        menuY = y;
         return true;
     }
     FakeAction& add(const char* name, bool enabled = true) {
@@ -300,6 +303,9 @@ TEST_F(Toolbar, MenusOpenAfterThePanelCollapsed) {
     ASSERT_EQ(source.menus.size(), 1u);
     EXPECT_EQ(source.menus[0], std::make_pair(std::string("grpLayers"), false));
     EXPECT_EQ(onLayer.hint.toUtf8(), "Grouping layer");
+    // Menus open at the pointer in canvas coordinates.
+    EXPECT_EQ(source.menuX, onLayer.x);
+    EXPECT_EQ(source.menuY, onLayer.y);
 
     // A context click anywhere on the expanded panel opens the interaction menu.
     expandIn(1);
@@ -307,6 +313,8 @@ TEST_F(Toolbar, MenusOpenAfterThePanelCollapsed) {
     bar->mouseEvent(context);
     EXPECT_TRUE(context.handled);
     EXPECT_EQ(source.menus.back().first, "modelInteraction");
+    EXPECT_EQ(source.menuX, context.x);
+    EXPECT_EQ(source.menuY, context.y);
 }
 
 TEST_F(Toolbar, ExpandsOnAMoveUnlessLoadingAndCollapsesOnLeaving) {

@@ -11,11 +11,16 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
+#include "app/TEnvironmentManager.h"
+#include "gui/PanelFakes.h"
+#include "gui/TGuiMenuWindow.h"
+#include "gui/TMenuBarManager.h"
 #include "render/ListDocs.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TMainMenus.h"
 
 namespace {
 
@@ -261,4 +266,66 @@ TEST_F(ViewLabels, PointerOverALabelShowsItsHintAndLightsItUp) {
     EXPECT_TRUE(view->infoLabels().mouse(e));
     window->mouseLeave();
     EXPECT_EQ(view->infoLabels().hotItemId(), 0);
+}
+
+TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
+    select({1});
+    draw();
+    TPartInfoItem& info = view->infoLabels().bar().partInfoItem();
+    ASSERT_TRUE(info.visible());
+    TGuiMouseEvent e;
+    e.kind = mouseRightDown;
+    e.topX = info.rect().x + 2;
+    e.topY = info.rect().y + 2;
+    e.x = 300;
+    e.y = 500;
+    // No menus built yet: the click stays on the panel but is not taken.
+    EXPECT_TRUE(view->infoLabels().mouse(e));
+    EXPECT_FALSE(e.handled);
+
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    env.resize(1280, 1024, false);
+    paneltest::FixedMetrics metrics;
+    menuText::setMetrics(&metrics);
+    {
+        TMenuBarManager menuBar(&env);
+        TMenuLinks links;
+        links.glReady = [] { return true; };
+        menuBar.setLinks(links);
+        auto main = std::make_unique<TMainMenu>();
+        main->buildChildren();
+        TGuiMenuBase* edit = main->editMenu;
+        ASSERT_NE(edit, nullptr);
+        menuBar.setMainMenu(std::move(main));
+
+        e.handled = false;
+        EXPECT_TRUE(view->infoLabels().mouse(e));
+        EXPECT_TRUE(e.handled);
+        ASSERT_EQ(menuBar.menuWindows().size(), 1u);
+        TGuiMenuWindow* w = menuBar.menuWindows()[0];
+        EXPECT_EQ(w->menu(), edit);
+        EXPECT_EQ(w->bounds().x, 300 + TMenuBarManager::besideOffset);
+        EXPECT_EQ(w->bounds().y + w->bounds().h, 500 - TMenuBarManager::besideOffset);
+
+        // A selection label has no menu: nothing more opens.
+        view->state().setViewFlag(vfSelInfo, true);
+        select({0, 1});
+        draw();
+        ASSERT_EQ(view->infoLabels().bar().labelCount(), 1);
+        const TRect r = view->infoLabels().bar().label(0)->rect();
+        TGuiMouseEvent onLabel = e;
+        onLabel.handled = false;
+        onLabel.topX = r.x + 1;
+        onLabel.topY = r.y + 1;
+        if (!info.contains(onLabel.topX, onLabel.topY)) {
+            EXPECT_TRUE(view->infoLabels().mouse(onLabel));
+            EXPECT_FALSE(onLabel.handled);
+            EXPECT_EQ(menuBar.menuWindows().size(), 1u);
+        }
+        menuBar.closeAllMenuWindows();
+        env.deleteClosedWindows();
+    }
+    menuText::setMetrics(nullptr);
+    setEnvironmentManager(nullptr);
 }
