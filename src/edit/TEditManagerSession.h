@@ -176,6 +176,11 @@ public:
     // ---- tool modes (TEditToolModes.cpp): ends the operation in progress, ending in mode 0
     // (mode 0 itself: clears the selection). False for a mode it cannot end.
     bool cancelToolMode();
+    // The status hint of the tool mode; a change posts kind 65.
+    const TString& modeHint() const { return modeHint_; }
+    void setModeHint(const TString& text);
+    // The environment's busy text, else the mode hint; false when both are empty.
+    bool getHintText(TString& out) const;
     // ---- mirroring (TEditMirror.cpp): one entry of the matrix changes and the counterparts
     TMirrorOptions& mirrorOptions() { return mirrorOptions_; }
     bool mirrorSelection();
@@ -290,6 +295,10 @@ public:
     // The working part (a reference of its subfile, or a copy of its line) at matrix (null: the
     // insertion placement) in colour (null: the working colour); one entry.
     bool insertWorkPart(const TMatrix* matrix, TLDrawColor* color);
+    // The insert command: two or more selected items are cloned (duplicateSelection); else the
+    // working part (fromLastSession: a reference to the previous session's subfile, which
+    // becomes the working part) follows the pointer in tool mode 2 until a click inserts it.
+    bool insertCommand(bool fromLastSession);
     // Copies of the selected lines in place, selected; tool mode 7 until finishDuplicatePlacement.
     bool duplicateSelection();
     // Copies of the selected lines into the nest destination, placed where they are seen.
@@ -366,9 +375,9 @@ public:
 
     // ---- groups and hidden lines
     // The grouping layer (1..32) whose groups act as groups while editing; 0 switches grouping
-    // off. A change posts kind 76.
+    // off. A change clears a non-empty selection and posts kind 76; false when unchanged.
     int activeGroupLayer() const { return activeGroupLayer_; }
-    void setActiveGroupLayer(int layer);
+    bool setActiveGroupLayer(int layer);
     THideList* hideList() const { return hideList_.get(); }
     // The selected lines move to the end of the step (0: the current one); one entry of kind 93.
     bool moveSelectionToStep(int step);
@@ -410,6 +419,7 @@ private:
     int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;
     TString lastMessage_;
+    TString modeHint_;
     TMirrorOptions mirrorOptions_;
 
     THotIntObj* activeHot_ = nullptr;   // owned unless also current or retired
