@@ -27,6 +27,7 @@ class THideList;
 class TSessionSelection;
 class TEditSelection;
 class TSelGroupSet;
+class TSnapPropsObj;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
@@ -266,6 +267,11 @@ public:
     // line as one compound entry (colour, referenced file, placement)
     void applyLDRefPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
                                  const TPoint3* centre, bool localPlacement);
+    // A snap meta's dialog: the selection placed by matrix when the meta has one, and the
+    // meta's values (props, null: unchanged) as one compound entry; the meta must be the main
+    // selected line.
+    void applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
+                            std::unique_ptr<TSnapPropsObj> props);
     void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
