@@ -516,7 +516,7 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
         case 4: case 16: case 40:
-        case 41: case 42: case 43: case 93: case 94: case 95: case 109:
+        case 41: case 42: case 43: case 95: case 109:
         case 126: case 127: case 128:
             return false;
         default: return kind >= 0 && kind < editSesActionCount;
@@ -669,6 +669,8 @@ bool TEditSesAction::execute(int step) {
         case 90: return s->setNestExclusion(true);
         case 91: s->excludeDynamicFromNest(); return true;
         case 92: return s->clearNestExclusion();
+        case 93: return s->insertCommand(false);
+        case 94: return s->insertCommand(true);
         case 96: return s->cancelToolMode();
         case 97: return s->undo();
         case 98: return s->redo();
@@ -704,13 +706,11 @@ void TEditSesModeAction::getHint(TString& out, bool) const { out = TString(editS
 
 bool TEditSesModeAction::isEnabled() const {
     session_ = currentSession();
-    // Nested editing needs a selected item to nest into; the mode in force is not entered again.
+    // The mode in force is not entered again; nesting needs a subfile that can take it.
     if (!session_ || session_->intMode() == mode_)
         return false;
-    if (mode_ == imNested) {
-        TEditSelection* sel = session_->selection();
-        return sel && sel->count() > 0;
-    }
+    if (mode_ == imNested)
+        return session_->canNest();
     return true;
 }
 

@@ -115,6 +115,36 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     return true;
 }
 
+bool TEditManagerSession::insertCommand(bool fromLastSession) {
+    TEditManager* manager = editManager();
+    if (!manager || !subFile_ || toolMode_ != 0 || !checkEditAllowed(false, true, true))
+        return false;
+    if (fromLastSession) {
+        TEditManagerSession* last = manager->previousSession();
+        TLDSubFile* sub = last && last != this ? last->subFile() : nullptr;
+        if (!sub || sub == subFile_ || !manager->isOpenSession(last))
+            return false;
+        // A reference to a subfile that uses this one would close a cycle.
+        std::vector<TLDSubFile*> below;
+        collectSubFilesBelow(sub, below);
+        std::vector<TLDLineBase*> chain;
+        TLDSubFile* dest = getInsertTarget(chain);
+        if (dest == sub || std::find(below.begin(), below.end(), dest) != below.end()) {
+            showMessage("The last used session's subfile uses this one, it can not be referenced here.");
+            return false;
+        }
+        manager->setWorkPart(sub, false);
+    } else if (selection_->count() >= 2) {
+        return duplicateSelection();
+    }
+    if (manager->workPart().isEmpty())
+        return false;
+    insertFromWorkPart();
+    setToolMode(2);
+    setModeHint(TString("Click to insert the working part, ESC cancels."));
+    return true;
+}
+
 bool TEditManagerSession::duplicateSelection() {
     if (!subFile_ || selection_->totalLines() == 0 || pendingPlaceGroup_ || !checkEditAllowed(false, true, true))
         return false;

@@ -27,6 +27,7 @@ class THideList;
 class TSessionSelection;
 class TEditSelection;
 class TSelGroupSet;
+class TSnapPropsObj;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
@@ -176,6 +177,11 @@ public:
     // ---- tool modes (TEditToolModes.cpp): ends the operation in progress, ending in mode 0
     // (mode 0 itself: clears the selection). False for a mode it cannot end.
     bool cancelToolMode();
+    // The status hint of the tool mode; a change posts kind 65.
+    const TString& modeHint() const { return modeHint_; }
+    void setModeHint(const TString& text);
+    // The environment's busy text, else the mode hint; false when both are empty.
+    bool getHintText(TString& out) const;
     // ---- mirroring (TEditMirror.cpp): one entry of the matrix changes and the counterparts
     TMirrorOptions& mirrorOptions() { return mirrorOptions_; }
     bool mirrorSelection();
@@ -261,6 +267,11 @@ public:
     // line as one compound entry (colour, referenced file, placement)
     void applyLDRefPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
                                  const TPoint3* centre, bool localPlacement);
+    // A snap meta's dialog: the selection placed by matrix when the meta has one, and the
+    // meta's values (props, null: unchanged) as one compound entry; the meta must be the main
+    // selected line.
+    void applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
+                            std::unique_ptr<TSnapPropsObj> props);
     void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
@@ -290,6 +301,10 @@ public:
     // The working part (a reference of its subfile, or a copy of its line) at matrix (null: the
     // insertion placement) in colour (null: the working colour); one entry.
     bool insertWorkPart(const TMatrix* matrix, TLDrawColor* color);
+    // The insert command: two or more selected items are cloned (duplicateSelection); else the
+    // working part (fromLastSession: a reference to the previous session's subfile, which
+    // becomes the working part) follows the pointer in tool mode 2 until a click inserts it.
+    bool insertCommand(bool fromLastSession);
     // Copies of the selected lines in place, selected; tool mode 7 until finishDuplicatePlacement.
     bool duplicateSelection();
     // Copies of the selected lines into the nest destination, placed where they are seen.
@@ -366,9 +381,9 @@ public:
 
     // ---- groups and hidden lines
     // The grouping layer (1..32) whose groups act as groups while editing; 0 switches grouping
-    // off. A change posts kind 76.
+    // off. A change clears a non-empty selection and posts kind 76; false when unchanged.
     int activeGroupLayer() const { return activeGroupLayer_; }
-    void setActiveGroupLayer(int layer);
+    bool setActiveGroupLayer(int layer);
     THideList* hideList() const { return hideList_.get(); }
     // The selected lines move to the end of the step (0: the current one); one entry of kind 93.
     bool moveSelectionToStep(int step);
@@ -410,6 +425,7 @@ private:
     int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;
     TString lastMessage_;
+    TString modeHint_;
     TMirrorOptions mirrorOptions_;
 
     THotIntObj* activeHot_ = nullptr;   // owned unless also current or retired

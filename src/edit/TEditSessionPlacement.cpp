@@ -209,6 +209,8 @@ void TEditManagerSession::setToolMode(int mode) {
         return;
     const int old = toolMode_;
     toolMode_ = mode;
+    if (old == 2)
+        setModeHint(TString());
     insertOriSet_ = false;
     centreMatrix_.setIdentity();  // a new mode starts without a preview move
     refreshSelCenter(true);

@@ -28,3 +28,18 @@ bool TEditManagerSession::cancelToolMode() {
         default: return false;
     }
 }
+
+void TEditManagerSession::setModeHint(const TString& text) {
+    if (text == modeHint_)
+        return;
+    modeHint_ = text;
+    postSessionKind(nkSessionNotice65);
+}
+
+bool TEditManagerSession::getHintText(TString& out) const {
+    const TEnvironmentManager* env = environmentManager();
+    out = env ? env->busyText() : TString();
+    if (out.isEmpty())
+        out = modeHint_;
+    return !out.isEmpty();
+}

@@ -9,6 +9,8 @@
 #include "edit/TEditSelection.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
+#include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/meta/TSnapPropsObj.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -42,6 +44,30 @@ private:
     }
     TString oldName_, newName_;
     bool oldTemp_, newTemp_;
+};
+
+// Every value of a snap meta; both property objects are kept.
+class TSnapMetaPropsMutation : public TLineItem {
+public:
+    TSnapMetaPropsMutation(TSnapMetaLineCore* line, std::unique_ptr<TSnapPropsObj> props)
+        : TLineItem(line), old_(line->createPropsObj(true)), new_(std::move(props)) {}
+    void apply() override { set(*new_); }
+    bool revert() override {
+        set(*old_);
+        restoreState();
+        return true;
+    }
+    TLDLineBase* getTarget() const override { return line_; }
+    size_t memoryBytes() const override { return sizeof(*this) + 2 * sizeof(TSnapCylProps); }
+
+private:
+    void set(const TSnapPropsObj& props) {
+        TLDChangeApplyScope quiet(*line_->getFile());
+        TLDLineWrite write(*line_, ckContent);
+        static_cast<TSnapMetaLineCore*>(line_)->assignProps(props);
+        line_->markChanged();
+    }
+    std::unique_ptr<TSnapPropsObj> old_, new_;
 };
 
 void nest(TChangeList& compound, std::unique_ptr<TChangeList> group) {
@@ -155,4 +181,27 @@ void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isS
     }
     addPlacementChange(*compound, matrix, &centre, false);
     commitChange(std::move(compound));
+}
+
+void TEditManagerSession::applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
+                                             std::unique_ptr<TSnapPropsObj> props) {
+    selection_->recount();
+    TLDLineBase* main = selection_->mainItem() ? selection_->mainItem()->line() : nullptr;
+    if (!meta || meta != main || selection_->totalLines() == 0 || !checkEditAllowed(false, true, true))
+        return;
+    auto* snap = dynamic_cast<TSnapMetaLineCore*>(meta);
+    // Properties of another meta kind would be read wrongly.
+    if (props && (!snap || props->getMetaID() != meta->getMetaID()))
+        return;
+    auto compound = std::make_unique<TChangeList>(this, 0);
+    if (meta->getMatrix())
+        addPlacementChange(*compound, matrix, centre, false);
+    if (props) {
+        props->fixUp();
+        auto group = std::make_unique<TChangeList>(this, nkChange107);
+        group->addItem(std::make_unique<TSnapMetaPropsMutation>(snap, std::move(props)));
+        nest(*compound, std::move(group));
+    }
+    if (compound->count() > 0)
+        commitChange(std::move(compound));
 }

@@ -381,14 +381,18 @@ bool TEditSelection::dropLinesAfterStep() {
 
 // ---------------------------------------------------------------- the session's part
 
-void TEditManagerSession::setActiveGroupLayer(int layer) {
+bool TEditManagerSession::setActiveGroupLayer(int layer) {
     // Layer 0 switches grouping off.
     if (layer < 0 || layer > 32 || layer == activeGroupLayer_)
-        return;
+        return false;
+    // The selected groups belong to the old layer.
+    if (TEditSelection* sel = selection(); sel && sel->count() > 0)
+        sel->clear(srRemovedFew);
     activeGroupLayer_ = layer;
     if (TGroupManager* gm = groupManager())
         gm->bump();
     postSessionKind(nkSessionNotice76, layer);
+    return true;
 }
 
 bool TEditManagerSession::moveSelectionToStep(int step) {

@@ -17,6 +17,7 @@ public:
         if (!session)
             return info;
         info.current = true;
+        info.toolHint = session->modeHint();
         TLDSubFile* subFile = session->subFile();
         info.hasSubFile = subFile != nullptr;
         if (!subFile)

@@ -336,9 +336,9 @@ TEST(TEditActions, SessionViewOptionsAndSteppingPresets) {
     ninth->getHint(hint, false);
     EXPECT_EQ(hint, TString("Set position stepping #9."));
 
-    // Nested editing needs a selection: N then falls through to the next command on N.
+    // Nested editing is offered wherever the subfile can nest, also with nothing selected.
     TAction* nest = p.action("editSes_modeSetNest");
-    EXPECT_FALSE(nest->isEnabled());
+    EXPECT_TRUE(nest->isEnabled());
     ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
     EXPECT_TRUE(nest->isEnabled());
     EXPECT_TRUE(nest->execute(1));
@@ -613,4 +613,143 @@ TEST(TEditActions, NestingKeysAndShiftToOrigin) {
     const TPoint3 at = subFiles[0]->lineAt(1)->getMatrix()->pos();
     EXPECT_EQ(at.x, 0);
     EXPECT_EQ(at.z, 0);
+}
+
+namespace {
+
+TGuiInputEvent insKey(bool shift = false) {
+    TGuiInputEvent k = namedKey(guiKeyInsert);
+    k.shift = shift;
+    return k;
+}
+
+}  // namespace
+
+// INS: the working part waits in tool mode 2 for the click that inserts it (one entry); Esc
+// leaves nothing; two selected items are cloned instead; outside the editing modes nothing.
+TEST(TEditActions, InsertKeyPlacesTheWorkingPartOrClonesAMultiSelection) {
+    Program p;
+    const std::string text = std::string(kModel) + "0 !ZARVO SNAP_CYL [gender=M] [secs=R 6 4] [ori=0 0 -1 0 1 0 1 0 0]\n";
+    TLDFile* file = p.docs.load("\\m\\model.ldr", text.c_str());
+    TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+    const std::string before = zarvo_test::savedText(file);
+    THotKeyGroup* session = p.manager->contextOfKind(hkcEditSession);
+    TAction* insert = p.action("editSes_insert");
+    ASSERT_TRUE(insert->isEnabled());
+    // No working part: nothing to insert.
+    EXPECT_FALSE(insert->execute(1));
+    EXPECT_EQ(s->toolMode(), 0);
+
+    // A working line with its own matrix: the insertion takes its orientation.
+    TLDLineBase* snap = file->mainSubFile()->lineAt(file->mainSubFile()->lineCount() - 1);
+    ASSERT_NE(snap->getMatrix(), nullptr);
+    p.manager->setWorkPartLine(snap, false);
+    TGuiInputEvent ins = insKey();
+    session->handleKey(ins);
+    EXPECT_TRUE(ins.handled);
+    EXPECT_EQ(s->toolMode(), 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(s->insertOri().m[r][c], snap->getMatrix()->m[r][c], 1e-9) << r << c;
+    TString hint;
+    EXPECT_TRUE(s->getHintText(hint));
+    p.env.setBusyText(true, TString("Loading"));
+    ASSERT_TRUE(s->getHintText(hint));
+    EXPECT_EQ(hint.toUtf8(), "Loading");
+    p.env.setBusyText(false, TString());
+    TGuiInputEvent esc = namedKey(guiKeyEscape);
+    session->handleKey(esc);
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_FALSE(s->getHintText(hint));
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+    EXPECT_EQ(s->historyCount(), 0);
+
+    // The click of the view: the placement under the pointer.
+    const int lines = file->mainSubFile()->lineCount();
+    p.manager->setWorkPartLine(EditFixture::placed(s)[1], false);
+    ASSERT_TRUE(insert->execute(1));
+    TMatrix at;
+    at.translate(100, 0, 20);
+    ASSERT_TRUE(s->insertWorkPart(&at, nullptr));
+    EXPECT_EQ(s->toolMode(), 0);
+    EXPECT_EQ(s->historyCount(), 1);
+    ASSERT_EQ(file->mainSubFile()->lineCount(), lines + 1);
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    // Two selected items are cloned and wait for their placement.
+    ASSERT_TRUE(s->selection()->selectLines({EditFixture::placed(s)[0], EditFixture::placed(s)[2]}, false, 0));
+    TGuiInputEvent clone = insKey();
+    const size_t placedBefore = EditFixture::placed(s).size();
+    session->handleKey(clone);
+    EXPECT_EQ(s->toolMode(), 7);
+    EXPECT_EQ(EditFixture::placed(s).size(), placedBefore + 2);
+    s->cancelToolMode();
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+
+    // Outside the editing modes the command is refused.
+    s->selection()->clear(0);
+    s->setIntMode(imView);
+    EXPECT_FALSE(insert->execute(1));
+    EXPECT_EQ(s->toolMode(), 0);
+}
+
+// SHIFT+INS: the last used session's subfile becomes the working part and follows the pointer;
+// a subfile that uses this one is refused with a message.
+TEST(TEditActions, ShiftInsertReferencesTheLastUsedSessionUnlessThatClosesACycle) {
+    Program p;
+    const char* mpd = "0 FILE main.ldr\r\n"
+                      "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 wheel.ldr\r\n"
+                      "0 FILE wheel.ldr\r\n"
+                      "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n"
+                      "0 FILE hub.ldr\r\n"
+                      "1 2 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\r\n";
+    TLDFile* file = p.docs.load("\\m\\s.mpd", mpd);
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    const std::string before = zarvo_test::savedText(file);
+    TAction* insLast = p.action("editSes_insLstSes");
+    p.manager->addSession(subFiles[0], false);
+    TEditManagerSession* wheel = p.manager->addSession(subFiles[1], false);
+    ASSERT_EQ(p.manager->currentSession(), wheel);
+    ASSERT_TRUE(insLast->isEnabled());
+    EXPECT_FALSE(insLast->execute(1));  // main uses wheel
+    EXPECT_FALSE(wheel->lastMessage().isEmpty());
+    EXPECT_EQ(wheel->toolMode(), 0);
+
+    p.manager->addSession(subFiles[2], false);
+    TEditManagerSession* main = p.manager->addSession(subFiles[0], false);
+    ASSERT_TRUE(insLast->isEnabled());
+    ASSERT_TRUE(insLast->execute(1));
+    EXPECT_EQ(main->toolMode(), 2);
+    EXPECT_TRUE(p.manager->workPart().isSubFile(subFiles[2]));
+    ASSERT_TRUE(main->insertWorkPart(nullptr, nullptr));
+    TString text;
+    subFiles[0]->lineAt(subFiles[0]->lineCount() - 1)->getFileText(text);
+    EXPECT_NE(text.toUtf8().find("hub.ldr"), std::string::npos) << text.toUtf8();
+    ASSERT_TRUE(main->undo());
+    EXPECT_EQ(zarvo_test::savedText(file), before);
+}
+
+// The nested mode is offered where the subfile can nest, whatever is selected; a new grouping
+// layer drops the selection.
+TEST(TEditActions, NestedModeFollowsCanNestAndAGroupLayerChangeClearsTheSelection) {
+    Program p;
+    TEditManagerSession* s = p.manager->addSession(p.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
+    TAction* nested = p.action("editSes_modeSetNest");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(s->selection()->count(), 0);
+    EXPECT_TRUE(nested->isEnabled());
+    TEditManagerSession* part =
+        p.manager->addSession(p.docs.load("\\m\\part.dat", "0 a part\n0 !LDRAW_ORG Part\n4 16 0 0 0 1 0 0 1 1 0 0 1 0\n")
+                                  ->mainSubFile(),
+                              false);
+    ASSERT_EQ(p.manager->currentSession(), part);
+    EXPECT_FALSE(nested->isEnabled());
+
+    ASSERT_TRUE(s->selection()->selectLine(EditFixture::placed(s)[0], false, 0));
+    EXPECT_FALSE(s->setActiveGroupLayer(s->activeGroupLayer()));
+    EXPECT_EQ(s->selection()->count(), 1);
+    EXPECT_TRUE(s->setActiveGroupLayer(s->activeGroupLayer() + 1));
+    EXPECT_EQ(s->selection()->count(), 0);
 }

@@ -7,6 +7,8 @@
 
 #include "app/TNotifyKinds.h"
 #include "edit/EditFixture.h"
+#include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/meta/TSnapPropsObj.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
@@ -89,6 +91,44 @@ TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
     s->applyLDRefPropsMutation(TString("3002.dat"), TMatrix(), 1, nullptr, false);
     EXPECT_EQ(s->historyCount(), 0);
     EXPECT_EQ(fileText(placed[0]), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+}
+
+// A snap meta's dialog: its placement and values in one entry; values of another meta kind or
+// a meta that is not the main selected line change nothing.
+TEST(TPropertyMutations, SnapMetaDialogCommitsPlacementAndValuesAsOneEntry) {
+    EditFixture f;
+    TEditManagerSession* s =
+        f.open("\\m\\s.ldr", "0 model\n"
+                              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                              "0 !ZARVO SNAP_CYL [ID=a] [gender=M] [secs=R 6 4] [pos=10 0 0]\n");
+    TLDSubFile* sub = s->subFile();
+    TLDLineBase* ref = sub->lineAt(1);
+    auto* snap = dynamic_cast<TSnapMetaLineCore*>(sub->lineAt(2));
+    ASSERT_NE(snap, nullptr);
+    ASSERT_NE(snap->getMatrix(), nullptr);
+    const std::string before = zarvo_test::savedText(sub->file());
+    TMatrix moved = *snap->getMatrix();
+    moved.setPos(TPoint3{10, -8, 0});
+    auto cyl = [&](int gender) {
+        auto props = snap->createPropsObj(true);
+        static_cast<TSnapCylProps&>(*props).gender = gender;
+        return props;
+    };
+
+    ASSERT_TRUE(s->selection()->selectLines({ref}, false, 0));
+    s->applySnapMetaProps(moved, nullptr, snap, cyl(1));
+    ASSERT_TRUE(s->selection()->selectLines({snap}, false, 0));
+    s->applySnapMetaProps(moved, nullptr, snap, std::make_unique<TSnapClearProps>());
+    EXPECT_EQ(s->historyCount(), 0);
+
+    s->applySnapMetaProps(moved, nullptr, snap, cyl(1));
+    ASSERT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(nestedKinds(s->historyAt(0)), (std::vector<int>{nkChangeTransform, nkChange107}));
+    const std::string text = fileText(snap);
+    EXPECT_NE(text.find("gender=F"), std::string::npos) << text;
+    EXPECT_NE(text.find("pos=10 -8 0"), std::string::npos) << text;
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
 }
 
 }  // namespace

@@ -2888,3 +2888,110 @@ TEST(ZarvoProgram, ToolbarAndPartInfoMenusOpenBesideThePointerAndSelectionLabels
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// Shift+click makes the brick the working part; INS lets a copy follow the pointer (drawn as
+// a preview), a click inserts it there as one undo entry.
+TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted insertion";
+    const std::string original = withCrLf("0 Insert test\n"
+                                          "1 1 240 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n"
+                                          "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/insert.ldr";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_insert_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    const ColourBlob brick = blobOf(rgb, w, h, area, reddish);
+    const ColourBlob plate = blobOf(rgb, w, h, area, bluish);
+    ASSERT_GT(brick.count, 50) << "the red brick is not in view";
+    ASSERT_GT(plate.count, 50) << "the blue plate is not in view";
+
+    const std::string winId = std::to_string(win);
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " " + std::to_string(brick.cx()) + " " +
+                                     std::to_string(brick.cy())));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "keydown shift click 1 keyup shift");
+    std::this_thread::sleep_for(1s);
+
+    // Between the two parts, where the area is empty.
+    const int tx = (brick.cx() + plate.cx()) / 2, ty = (brick.cy() + plate.cy()) / 2;
+    xdotool(display, "mousemove --window " + winId + " " + std::to_string(tx) + " " + std::to_string(ty));
+    std::this_thread::sleep_for(800ms);
+    const std::vector<unsigned char> idle = photograph(dpy, win, "zarvo_program_insert_idle.png", w, h);
+    xdotool(display, "key Insert");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 2 0");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> preview = photograph(dpy, win, "zarvo_program_insert_preview.png", w, h);
+    ASSERT_EQ(preview.size(), idle.size());
+    long changed = 0;
+    for (int y = std::max(0, ty - 40); y < std::min(h, ty + 40); ++y)
+        for (int x = std::max(0, tx - 40); x < std::min(w, tx + 40); ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            changed += std::abs(preview[i] - idle[i]) + std::abs(preview[i + 1] - idle[i + 1]) +
+                                   std::abs(preview[i + 2] - idle[i + 2]) > 60
+                           ? 1
+                           : 0;
+        }
+    EXPECT_GT(changed, 50) << "no preview of the working part at the pointer";
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x0 + 8) + " " +
+                         std::to_string(area.y0 + 8));
+    std::this_thread::sleep_for(1500ms);
+    photograph(dpy, win, "zarvo_program_insert_after.png", w, h);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(readAll(endState), original) << "undo gives the original bytes";
+    EXPECT_EQ(readAll(endState + ".undos"), "1\n") << "the insertion is one undo entry";
+    size_t bricks = 0;
+    for (size_t at = edited.find("3001.dat"); at != std::string::npos; at = edited.find("3001.dat", at + 1))
+        ++bricks;
+    EXPECT_EQ(bricks, 2u) << edited;
+    // Placed between the parts, not on the original brick.
+    std::istringstream in(edited);
+    std::string line;
+    std::vector<std::vector<double>> placed;
+    while (std::getline(in, line))
+        if (line.find("3001.dat") != std::string::npos) {
+            std::istringstream fields(line);
+            int type = 0, colour = 0;
+            std::vector<double> m(12);
+            fields >> type >> colour;
+            for (double& v : m)
+                fields >> v;
+            placed.push_back(m);
+        }
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_GT(std::fabs(placed[1][0] - placed[0][0]) + std::fabs(placed[1][2] - placed[0][2]), 20) << edited;
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
