@@ -691,6 +691,14 @@ bool TEditSesModeAction::execute(int) {
     if (!session_ || session_ != currentSession() || session_->intMode() == mode_)
         return false;
     session_->setIntMode(mode_);
+    // Panels and views that follow the mode hear of it.
+    if (TNotifyHub* hub = notifyHub()) {
+        TSessionNotice notice;
+        notice.session = session_;
+        notice.values[0] = mode_;
+        TSessionNotification msg(nkIntMode, notice);
+        hub->post(msg);
+    }
     return true;
 }
 

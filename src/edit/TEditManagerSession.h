@@ -270,6 +270,8 @@ public:
     int snapMode() const { return snapMode_; }
     bool editPinWanted() const { return editPinWanted_; }
     void setEditPinWanted(bool on) { editPinWanted_ = on; }
+    bool editRectWanted() const { return editRectWanted_; }
+    void setEditRectWanted(bool on) { editRectWanted_ = on; }
 
     // ---- grid frame and moves by grid steps
     TEditFrame& editFrame() { return editFrame_; }

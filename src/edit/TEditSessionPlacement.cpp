@@ -37,7 +37,23 @@ bool hotKindTakesPath(int kind) {
     }
 }
 
-int hotKindOfLine(const TLDLineBase* line) { return line && line->isSubFileRef() ? hkRefLine : hkNothing; }
+int hotKindOfLine(const TLDLineBase* line) {
+    if (!line)
+        return hkNothing;
+    switch (line->getMetaID()) {
+        case metaMarker: return hkMarker;
+        case metaPathPoint: return hkPathPoint;
+        case metaPathCap: return hkPathCap;
+        case metaPathAnchor: return hkPathAnchor;
+        case metaPathSkin: return hkPathSkin;
+        case metaSpringPoint: return hkSpringPoint;
+        case metaSpringSection: return hkSpringSection;
+        case metaSpringCap: return hkSpringCap;
+        case metaSpringAnchor: return hkSpringAnchor;
+        default: break;
+    }
+    return line->isSubFileRef() ? hkRefLine : hkNothing;
+}
 
 THotIntObj::~THotIntObj() {
     if (session_)

@@ -300,7 +300,10 @@ public:
         lists.setView(camera.projectionMatrix(), 0);
         TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
         options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
-        painter_->render(lists, options);
+        TLDSubFileRenderHelper* preview = view.preparePreview();
+        if (preview)
+            preview->setRendererHasVbo(renderer->vboInUse());
+        painter_->render(lists, options, preview);
         // The editing pin over the selection (perspective views), in world coordinates.
         if (camera.perspective())
             if (TManipulatorBase* pin = view.shownManipulator()) {
@@ -646,6 +649,11 @@ void TApp::installManagers() {
                     return nullptr;
                 templates->fonts()[gfDocInfoPanelCap].prepFace(*fonts_.manager);
                 templates->fonts()[gfDocInfoPanelText].prepFace(*fonts_.manager);
+                // The session toolbar's and the views' info labels' faces.
+                for (TGuiFont slot : {gfEditSesPanelTabCap, gfEditSesPanelOpt, gfEditSesPanelCur, gfAngleInfoPanelText,
+                                      gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
+                                      gfPartInfoPanelTextS3})
+                    templates->fonts()[slot].prepFace(*fonts_.manager);
                 return templates->fonts()[gfGuiLabelDefCap].prepFace(*fonts_.manager);
             });
             // The document info icon through the renderer, a cross in its place when missing.

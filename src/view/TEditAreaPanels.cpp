@@ -7,13 +7,14 @@
 #include "view/TLoadingNotice.h"
 #include "view/TModeHintPanel.h"
 #include "view/TPanelSessionSource.h"
+#include "view/TSessionToolbar.h"
 #include "view/TSteppingPanel.h"
 
 TEditAreaPanels::TEditAreaPanels(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host,
-                                 TDocInfoSource* docInfo) {
-    // The session toolbar and the animation timeline join this list (after the stepping panel,
-    // and last) when they exist.
+                                 TDocInfoSource* docInfo, TSessionToolbarSource* toolbar) {
+    // The animation timeline joins this list (last) when it exists.
     addPanel(std::make_unique<TSteppingPanel>(source, font, host));
+    addPanel(std::make_unique<TSessionToolbar>(toolbar, host));
     addPanel(std::make_unique<TDocInfoPanel>(docInfo, host));
     addPanel(std::make_unique<TLoadingNotice>(source, font, host));
     addPanel(std::make_unique<TModeHintPanel>(source, font, host));

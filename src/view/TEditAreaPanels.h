@@ -1,7 +1,7 @@
 // The panels that float over the editing area, owned by the window manager (as its editing
-// area overlay): the stepping panel, the document info panel, the loading notice and the
-// tool-mode hint, in creation order, which is also the drawing and hit-test order. Panels are
-// made hidden and show themselves on their notifications.
+// area overlay): the stepping panel, the session toolbar, the document info panel, the loading
+// notice and the tool-mode hint, in creation order, which is also the drawing and hit-test
+// order. Panels are made hidden and show themselves on their notifications.
 //
 // GUI thread only.
 #pragma once
@@ -17,13 +17,15 @@
 class TDocInfoSource;
 class TFontTexture;
 class TPanelSessionSource;
+class TSessionToolbarSource;
 
 class TEditAreaPanels : public TEditAreaOverlay {
 public:
     // Null arguments take the editing manager, the GUI template's label font and the window
     // manager. Builds the panels, places them and lets them read their state once.
     explicit TEditAreaPanels(TPanelSessionSource* source = nullptr, TFontTexture* font = nullptr,
-                             TGuiPanelHost* host = nullptr, TDocInfoSource* docInfo = nullptr);
+                             TGuiPanelHost* host = nullptr, TDocInfoSource* docInfo = nullptr,
+                             TSessionToolbarSource* toolbar = nullptr);
     ~TEditAreaPanels() override;
 
     // Appends a panel (taken over) after the others.

@@ -16,6 +16,7 @@
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
 #include "view/TSelectionDragOp.h"
+#include "view/TViewInfoLabels.h"
 
 namespace {
 TEditWindow* activeWindow = nullptr;
@@ -190,8 +191,19 @@ TDrawColor TEditWindow::clearColor() const {
 
 void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     activeWindow = this;
+    if (!current_)
+        return;
+    // The info labels take the pointer first while no drag or tool runs.
+    const TEditManagerSession* session = current_->session();
+    if (current_->dragState() == TEditorView::dsNone && (!session || session->toolMode() == 0) &&
+        current_->infoLabels().mouse(e))
+        return;
+    current_->onPointerEvent(e);
+}
+
+void TEditWindow::mouseLeave() {
     if (current_)
-        current_->onPointerEvent(e);
+        current_->infoLabels().pointerLeft();
 }
 
 void TEditWindow::keyEvent(TGuiInputEvent& key) {

@@ -46,6 +46,7 @@ public:
     void drawContent(TDrawList& list) override;
     TDrawColor clearColor() const override;
     void mouseEvent(TGuiMouseEvent& e) override;
+    void mouseLeave() override;
     // The view's keyboard editing first, then the placement, animation, pin-navigation,
     // editing-window and session contexts; the first that handles the key ends the chain.
     void keyEvent(TGuiInputEvent& key) override;

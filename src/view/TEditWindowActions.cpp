@@ -1,14 +1,19 @@
 #include "view/TEditWindowActions.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "render/THotKeyCode.h"
+#include "view/TEditAreaSplits.h"
+#include "view/TEditWindow.h"
 #include "view/TEditWindowActionTables.h"
+#include "view/TEditingPin.h"
 #include "view/TEditorView.h"
 
 namespace {
@@ -55,6 +60,33 @@ const char* const kPinKeys[3][14] = {
     {"", "", "CTRL+RIGHT", "CTRL+LEFT", "CTRL+UP", "CTRL+DOWN", "", "", "RIGHT", "LEFT", "UP", "DOWN", "", ""},
 };
 
+const char* const kPlaceIds[14] = {
+    "editWin_placeRot1XNeg", "editWin_placeRot1XPos", "editWin_placeRot1YNeg", "editWin_placeRot1YPos",
+    "editWin_placeRot1ZNeg", "editWin_placeRot1ZPos", "editWin_placeRot2XNeg", "editWin_placeRot2XPos",
+    "editWin_placeRot2YNeg", "editWin_placeRot2YPos", "editWin_placeRot2ZNeg", "editWin_placeRot2ZPos",
+    "editWin_placeRotReset", "editWin_placeLookAt"};
+const char* const kPlaceHints[14] = {
+    "Negative 90 degree rotation around X-axis.", "Positive 90 degree rotation around X-axis.",
+    "Negative 90 degree rotation around Y-axis.", "Positive 90 degree rotation around Y-axis.",
+    "Negative 90 degree rotation around Z-axis.", "Positive 90 degree rotation around Z-axis.",
+    "Negative 45 degree rotation around X-axis.", "Positive 45 degree rotation around X-axis.",
+    "Negative 45 degree rotation around Y-axis.", "Positive 45 degree rotation around Y-axis.",
+    "Negative 54 degree rotation around Z-axis.", "Positive 45 degree rotation around Z-axis.",
+    "Reset rotation/orientation.", "Center view on the mouse grid position."};
+const char* const kPlaceKeys[14] = {"DOWN",      "UP",         "LEFT",      "RIGHT",   "PGDN",
+                                    "PGUP",      "CTRL+DOWN",  "CTRL+UP",   "CTRL+LEFT", "CTRL+RIGHT",
+                                    "CTRL+PGDN", "CTRL+PGUP",  "HOME",      "C"};
+
+const char* const kPathIds[4] = {"pathPoint_horInc", "pathPoint_horDec", "pathPoint_verInc", "pathPoint_verDec"};
+const char* const kPathHints[4] = {"Horizontal control point size increase.", "Horizontal control point size decrease.",
+                                   "Vertical control point size increase.", "Vertical control point size decrease."};
+const char* const kPathKeys[4] = {"RIGHT", "LEFT", "UP", "DOWN"};
+
+TPathPointKeyTarget* pathTarget = nullptr;
+
+// Selection-info bits of kinds 37-42.
+const TViewFlag kSelInfoBits[6] = {vfSelInfo, vfAngles, vfLengths, vfLoop, vfRelative, vfTriangleAngles};
+
 int keyOf(const char* text) { return *text ? textToHotKey(TString(text)) : noHotKey; }
 
 std::optional<TPoint3> selectionCentre(TEditorView& view) {
@@ -65,12 +97,45 @@ std::optional<TPoint3> selectionCentre(TEditorView& view) {
     return std::nullopt;
 }
 
+// The pin's stick length typed in (perspective views showing the pin).
+bool resizePinByInput(TEditorView& view) {
+    TEnvironmentManager* env = environmentManager();
+    if (!env || !view.camera().perspective() || view.shownManipulator() != &view.pin())
+        return false;
+    int length = view.pin().length();
+    if (!env->inputInt(length, TString("Editing pin stick length"), TString("Input")))
+        return false;
+    length = std::max(length, int(TEditingPin::kMinLength));
+    if (length == view.pin().length())
+        return false;
+    view.pin().setLength(length);
+    view.requestRedraw();
+    return true;
+}
+
+bool editExportFrameByInput(TEditorView& view) {
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    TString text = view.state().exportFrame().toText();
+    const TString caption("Export frame size");
+    if (!env->input(text, TString("Size (1920x1080) or aspect ratio (16:9, 1.85)"), caption))
+        return false;
+    TExportFrame frame;
+    if (!frame.parse(text)) {
+        env->showMessage(TString("\"") + text + TString("\" is neither a size nor an aspect ratio."), caption);
+        return false;
+    }
+    view.state().setExportFrame(frame);
+    return true;
+}
+
 }  // namespace
 
-bool editWinKindBuilt(int kind) {
-    return kind == 0 || kind == 7 || kind == 8 || (kind >= 14 && kind <= 28) || kind == 30 || kind == 31 ||
-           kind == 36 || (kind >= 45 && kind <= 56);
-}
+bool editWinKindBuilt(int kind) { return kind >= 0 && kind <= 56 && !(kind >= 9 && kind <= 13); }
+
+void setPathPointKeyTarget(TPathPointKeyTarget* target) { pathTarget = target; }
+TPathPointKeyTarget* pathPointKeyTarget() { return pathTarget; }
 
 TEditorView* actionView() { return viewSource ? viewSource() : nullptr; }
 void setActionViewSource(TEditorView* (*source)()) { viewSource = source; }
@@ -84,6 +149,8 @@ int TEditViewAction::getId() const {
         case evfEditWin: return aidEditWin + kind_;
         case evfEditPlane: return aidEditWinThird + kind_;
         case evfKbEditMode: return aidEditWinSecond + kind_;
+        case evfPlacement: return aidEditPlacement + kind_;
+        case evfPathPoint: return aidPathPoint + kind_;
         default: return aidEditPins + 14 * mode_ + kind_;
     }
 }
@@ -93,6 +160,8 @@ void TEditViewAction::getName(TString& out) const {
         case evfEditWin: out = TString(editwintables::kIds[kind_]); break;
         case evfEditPlane: out = TString(kPlaneIds[kind_]); break;
         case evfKbEditMode: out = TString(kKbIds[kind_]); break;
+        case evfPlacement: out = TString(kPlaceIds[kind_]); break;
+        case evfPathPoint: out = TString(kPathIds[kind_]); break;
         default: out = TString((std::string(kPinPrefixes[mode_]) + kPinSuffixes[kind_]).c_str()); break;
     }
 }
@@ -102,6 +171,8 @@ int TEditViewAction::getDefaultHotKey() const {
         case evfEditWin: return keyOf(editwintables::kKeys[kind_]);
         case evfEditPlane: return keyOf(kPlaneKeys[kind_]);
         case evfKbEditMode: return keyOf(kKbKeys[kind_]);
+        case evfPlacement: return keyOf(kPlaceKeys[kind_]);
+        case evfPathPoint: return keyOf(kPathKeys[kind_]);
         default: return keyOf(kPinKeys[mode_][kind_]);
     }
 }
@@ -121,6 +192,8 @@ void TEditViewAction::getHint(TString& out, bool detailed) const {
         case evfEditWin: out = TString(editwintables::kHints[kind_]); break;
         case evfEditPlane: out = TString(kPlaneHints[kind_]); break;
         case evfKbEditMode: out = TString(kKbHints[kind_]); break;
+        case evfPlacement: out = TString(kPlaceHints[kind_]); break;
+        case evfPathPoint: out = TString(kPathHints[kind_]); break;
         default: out = TString(kPinHints[kind_]); break;
     }
 }
@@ -130,6 +203,8 @@ void TEditViewAction::getCategory(TString& out) const {
         case evfEditWin: out = TString(editwintables::kCategories[kind_]); break;
         case evfEditPlane: out = TString("Plane state"); break;
         case evfKbEditMode: out = TString("Keyboard state"); break;
+        case evfPlacement: out = TString(kind_ == 13 ? "Lookat" : "Rotation"); break;
+        case evfPathPoint: out = TString("Control points"); break;
         default: out = TString(kind_ < 2 ? "Rotation" : kind_ < 8 ? "Movement" : "Center"); break;
     }
 }
@@ -153,25 +228,74 @@ void TEditViewAction::getStateText(TString& out) const {
         case 28: yesNoText(view->camera().autoEditPlane(), out); break;
         case 30: out += view->camera().perspective() ? "Perspective/3D" : "Orthographic/2D"; break;
         case 34: enabledText(view->state().useStepRot(), out); break;
-        case 36: {
-            static const char* const names[3] = {"Rotate", "Move", "Center move"};
-            out += names[int(view->state().kbEditMode())];
-            break;
-        }
+        case 35: out += kRotCtrlKindCaptions[int(view->camera().rotCtrlKind()) ? 1 : 0]; break;
+        case 36: out += kKbEditModeCaptions[int(view->state().kbEditMode())]; break;
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+        case 41:
+        case 42: yesNoText(view->state().viewFlag(kSelInfoBits[kind_ - 37]), out); break;
+        case 43: yesNoText(view->state().showExportFrame(), out); break;
+        case 44: out += view->state().exportFrame().toText(); break;
         default: out += "?"; break;
     }
 }
 
 bool TEditViewAction::isEnabled() const {
+    if (family_ == evfPathPoint)
+        return pathTarget != nullptr;
     if (family_ == evfEditWin && kind_ >= 1 && kind_ <= 5)
         return true;
+    if (family_ == evfEditWin && !editWinKindBuilt(kind_))
+        return false;
     return actionView() != nullptr;
 }
 
-bool TEditViewAction::execute(int step) { return executeOn(actionView(), step); }
+void TEditViewAction::watchState(TNotifyClient& client) const {
+    if (!hasStateText())
+        return;
+    for (int k : {56, 60, 61, 62})
+        client.subscribe(k);
+    switch (kind_) {
+        case 27: client.subscribe(80); break;
+        case 28: client.subscribe(83); break;
+        case 30: client.subscribe(77); break;
+        case 34: client.subscribe(81); break;
+        case 35: client.subscribe(82); break;
+        case 36: client.subscribe(79); break;
+        case 43:
+        case 44: client.subscribe(85); break;
+        default: break;
+    }
+}
+
+bool TEditViewAction::execute(int step) {
+    if (family_ == evfEditWin && kind_ >= 1 && kind_ <= 6) {
+        TEnvironmentManager* env = environmentManager();
+        if (!env)
+            return false;
+        switch (kind_) {
+            case 4: return unsplitEditArea(*env, TEditWindow::active(), false);
+            case 5: return unsplitEditArea(*env, TEditWindow::active(), true);
+            case 6: return swapEditAreaFullScreen(*env, TEditWindow::active());
+            default: return splitEditArea(*env, TEditWindow::active(), kind_);
+        }
+    }
+    return executeOn(actionView(), step);
+}
 
 bool TEditViewAction::executeOn(TEditorView* view, int step) {
+    if (family_ == evfPathPoint) {
+        if (!pathTarget || kind_ > 3)
+            return false;
+        return pathTarget->stepControlPointSize(kind_ < 2, kind_ == 1 || kind_ == 3);
+    }
     if (!view)
+        return false;
+    if (family_ == evfPlacement)
+        return runPlacement(*view);
+    if (family_ == evfEditWin && !editWinKindBuilt(kind_))
         return false;
     TEditManagerSession* session = view->session();
     TViewCamera& cam = view->camera();
@@ -225,6 +349,31 @@ bool TEditViewAction::executeOn(TEditorView* view, int step) {
             return cam.setPresetView(presets[kind_ - 19], kind_ >= 25);
         }
         case 27: view->state().setPartSnapping(!view->state().partSnapping()); return true;
+        case 29: {
+            if (!session)
+                return false;
+            if (cam.perspective())
+                session->setEditPinWanted(!session->editPinWanted());
+            else
+                session->setEditRectWanted(!session->editRectWanted());
+            view->requestRedraw();
+            return true;
+        }
+        case 32: return cam.startSpeedTest();
+        case 33: return resizePinByInput(*view);
+        case 34: view->state().setUseStepRot(!view->state().useStepRot()); return true;
+        case 35: cam.cycleRotCtrlKind(step); return true;
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+        case 41:
+        case 42: {
+            const TViewFlag bit = kSelInfoBits[kind_ - 37];
+            return view->state().setViewFlag(bit, !view->state().viewFlag(bit));
+        }
+        case 43: view->state().setShowExportFrame(!view->state().showExportFrame()); return true;
+        case 44: return editExportFrameByInput(*view);
         case 28: cam.setAutoEditPlane(!cam.autoEditPlane()); return true;
         case 30:
         case 31: cam.setPerspective(!cam.perspective(), kind_ == 31); return true;
@@ -255,6 +404,30 @@ bool TEditViewAction::executeOn(TEditorView* view, int step) {
     }
 }
 
+bool TEditViewAction::runPlacement(TEditorView& view) {
+    if (kind_ == 13) {
+        TPoint3 point;
+        if (!view.screenToPlane(point, false, false, true))
+            return false;
+        view.camera().setLookAt(point, false);
+        return true;
+    }
+    TEditManagerSession* session = view.session();
+    if (!session || kind_ > 13)
+        return false;
+    if (kind_ == 12) {
+        session->setInsertOrientation(TMatrix(), true, true);
+        return true;
+    }
+    // Even kinds turn negative; 0-5 by 90 degrees, 6-11 by 45, about X, Y, Z in pairs.
+    const int axis = (kind_ % 6) / 2;
+    const double angle = (kind_ < 6 ? 90.0 : 45.0) * (kind_ % 2 == 0 ? -1 : 1);
+    TMatrix m = session->insertOri();
+    m.rotateGlobal(angle, axis == 0, axis == 1, axis == 2, true);
+    session->setInsertOrientation(m, true, true);
+    return true;
+}
+
 void registerEditViewActions(TEditManager& manager) {
     THotKeyGroup* pins[3] = {manager.contextOfKind(hkcEditPinRotation), manager.contextOfKind(hkcEditPinMovement),
                              manager.contextOfKind(hkcEditPinCenter)};
@@ -262,12 +435,17 @@ void registerEditViewActions(TEditManager& manager) {
     if (!win || win->count() > 0)
         return;  // already there
     for (int kind = 0; kind < 57; ++kind)
-        if (editWinKindBuilt(kind))
-            win->addAction(new TEditViewAction(evfEditWin, kind));
+        win->addAction(new TEditViewAction(evfEditWin, kind));
     for (int kind = 0; kind < 3; ++kind)
         win->addAction(new TEditViewAction(evfEditPlane, kind));
     for (int kind = 0; kind < 3; ++kind)
         win->addAction(new TEditViewAction(evfKbEditMode, kind));
+    if (THotKeyGroup* placement = manager.contextOfKind(hkcEditPlacement); placement && placement->count() == 0)
+        for (int kind = 0; kind < 14; ++kind)
+            placement->addAction(new TEditViewAction(evfPlacement, kind));
+    if (THotKeyGroup* path = manager.contextOfKind(hkcPathPoint); path && path->count() == 0)
+        for (int kind = 0; kind < 4; ++kind)
+            path->addAction(new TEditViewAction(evfPathPoint, kind));
     for (int mode = 0; mode < 3; ++mode)
         if (pins[mode])
             for (int kind = 0; kind < 14; ++kind)

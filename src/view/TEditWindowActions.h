@@ -9,7 +9,25 @@
 class TEditManager;
 class TEditorView;
 
-enum TEditViewActionFamily : int { evfEditWin = 0, evfEditPlane = 1, evfKbEditMode = 2, evfPinNav = 3 };
+enum TEditViewActionFamily : int {
+    evfEditWin = 0,
+    evfEditPlane = 1,
+    evfKbEditMode = 2,
+    evfPinNav = 3,
+    evfPlacement = 4,
+    evfPathPoint = 5,
+};
+
+// What the control-point keys act on: the path point under the pointer while it passes a key on.
+class TPathPointKeyTarget {
+public:
+    virtual ~TPathPointKeyTarget() = default;
+    // Changes the chosen control distance by 0.5 (or -0.5); false when the hot handle has none.
+    virtual bool stepControlPointSize(bool horizontal, bool decrease) = 0;
+};
+// Set while a path point hands a key to the control-point context; null otherwise.
+void setPathPointKeyTarget(TPathPointKeyTarget* target);
+TPathPointKeyTarget* pathPointKeyTarget();
 
 class TEditViewAction : public TAction {
 public:
@@ -26,6 +44,7 @@ public:
     bool hasStateText() const override;
     void getStateText(TString& out) const override;
     bool isEnabled() const override;
+    void watchState(TNotifyClient& client) const override;
 
     int family() const { return family_; }
     int kind() const { return kind_; }
@@ -33,10 +52,13 @@ public:
     bool executeOn(TEditorView* view, int step);
 
 private:
+    bool runPlacement(TEditorView& view);
+
     int family_, kind_, mode_;
 };
 
-// Whether the editing-window kind is carried out here (the others come with their features).
+// Whether the editing-window kind can run in this program (the animation and the image and
+// POV-Ray exporters are not part of it: those kinds stay disabled).
 bool editWinKindBuilt(int kind);
 // Adds the families to the manager's contexts once.
 void registerEditViewActions(TEditManager& manager);

@@ -26,6 +26,7 @@
 #include "view/TEditingPin.h"
 #include "view/TManipulatorDrag.h"
 #include "view/TSelectionDragOp.h"
+#include "view/TViewInfoLabels.h"
 #include "view/TViewManipHost.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
     for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone), int(nkSelectionChanged),
                      int(nkSelectionChangeReason)})
         subscribe(kind);
+    infoLabels_ = std::make_unique<TViewInfoLabels>(*this);
 }
 
 TEditorView::~TEditorView() = default;
@@ -117,6 +119,8 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
     TRect frame;
     if (state_.exportFrameRect(width, height, frame))
         list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
+    if (!incomplete)
+        infoLabels_->draw(list, width, height);
     if (cam.speedTest() && cam.endSpeedTestFrame())
         redraw();
 }

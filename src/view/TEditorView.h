@@ -20,6 +20,7 @@ class TEditingPin;
 class TManipulatorBase;
 class TManipulatorDrag;
 class TSelectionSnap;
+class TViewInfoLabels;
 class TEditManagerSession;
 class TEditorView;
 struct TGuiInputEvent;
@@ -91,6 +92,9 @@ public:
 
     // Drops GL objects; the lists stay.
     void releaseGLResources();
+    // The working part at the insertion placement while the session inserts and the pointer is
+    // over the view (drawn nested in the view's lists); null otherwise (TWorkPartPreview.cpp).
+    TLDSubFileRenderHelper* preparePreview();
     void onNotify(TAppNotification* msg) override;
     void requestRedraw() { redraw(); }
 
@@ -140,6 +144,8 @@ public:
     // The drag of a handle (tool modes 4-6); false when the edit guard or the plane refuses it.
     bool beginManipDrag(TManipulatorBase& manipulator, int handleId, int toolMode, TGuiMouseEvent& e);
     TManipulatorDrag* manipDrag() const { return manipDrag_.get(); }
+    // The info labels over the pane (angle readout, part info, selection info).
+    TViewInfoLabels& infoLabels() { return *infoLabels_; }
     // The hot-object owner standing for a manipulator.
     struct ManipOwner : THotOwner {
         TManipulatorBase* manipulator = nullptr;
@@ -192,4 +198,6 @@ private:
     std::unique_ptr<TManipulatorDrag> manipDrag_;
     std::unique_ptr<TSelectionSnap> selSnap_;  // made on the first snapping drag
     ManipOwner pinOwner_, rectOwner_;
+    std::unique_ptr<TViewInfoLabels> infoLabels_;
+    std::unique_ptr<TLDSubFileRenderHelper> preview_;
 };

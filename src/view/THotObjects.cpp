@@ -14,6 +14,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
+#include "view/TMetaHotObjects.h"
 
 namespace {
 
@@ -275,7 +276,11 @@ std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSes
             return target.owner ? std::make_unique<TManipHotObj>(kind, session, view, target) : nullptr;
         case hkPathDeadSpace:
         case hkSpringHolder: return std::make_unique<TOwnerMarkHotObj>(kind, session, view, target);
-        default: return nullptr;
+        case hkMarker: return std::make_unique<TMarkerHotObj>(session, view, std::move(path), target.subId);
+        default:
+            if (TFlexMetaHotObj::handles(kind))
+                return std::make_unique<TFlexMetaHotObj>(kind, session, view, std::move(path), target.subId);
+            return nullptr;
     }
 }
 

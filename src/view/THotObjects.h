@@ -39,6 +39,9 @@ public:
     // caption, colour and position. False for the group form.
     bool describeLine(TString& text, bool relative);
 
+protected:
+    void resetClickState() { clickState_ = csIdle; }
+
 private:
     bool isSelected() const;
 

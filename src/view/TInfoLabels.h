@@ -79,6 +79,12 @@ public:
     void setDirty(bool dirty) { dirty_ = dirty; }
     int textX() const { return textX_; }
     int textY() const { return textY_; }
+    // The view point the item refers to; the layout follows at the next draw.
+    void setAnchor(int x, int y) {
+        anchorX_ = x;
+        anchorY_ = y;
+        dirty_ = true;
+    }
     int anchorX() const { return anchorX_; }
     int anchorY() const { return anchorY_; }
 

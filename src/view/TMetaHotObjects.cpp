@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/TNotifyKinds.h"
 #include "edit/TChangeList.h"
@@ -11,6 +12,9 @@
 #include "edit/TMarkerLengthsChange.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "render/TGuiMouseEvent.h"
+#include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
 
 namespace {
@@ -122,4 +126,102 @@ void TMarkerHandleDrag::commitLengths() {
     auto group = std::make_unique<TChangeList>(session_, nkChangeAnimation);
     group->addItem(std::move(item));
     session_->pushAppliedChange(std::move(group));
+}
+
+// ---------------------------------------------------------------- TMarkerHotObj
+
+TMarkerHotObj::~TMarkerHotObj() = default;
+
+TMarkerMetaLine* TMarkerHotObj::marker() const { return dynamic_cast<TMarkerMetaLine*>(targetLine()); }
+
+TMatrix TMarkerHotObj::parentMatrix() const {
+    TMatrix m;
+    const THotPath* path = targetPath();
+    if (!path || path->size() < 2 || !session_)
+        return m;
+    TLDRefChain chain;
+    for (size_t i = 0; i + 1 < path->size(); ++i)
+        chain.add((*path)[i]);
+    chain.getMatrix(m, session_->subFile());
+    return m;
+}
+
+void TMarkerHotObj::refresh(bool hotTracking, bool leaving) {
+    if (TMarkerMetaLine* m = marker())
+        markerHotChanged(*m, subId(), leaving);
+    if (hotTracking && view_)
+        view_->requestRedraw();
+}
+
+void TMarkerHotObj::handleMouse(TGuiMouseEvent& e) {
+    TMarkerMetaLine* m = marker();
+    if (subId() == 0 || !m || !view_) {
+        TLineHotObj::handleMouse(e);
+        return;
+    }
+    resetClickState();
+    if (e.kind != mouseLeftDown && e.kind != mouseLeftUp && e.kind != mouseMove)
+        return;
+    if (!drag_ || dragMarker_ != m || (e.kind == mouseLeftDown && !drag_->running())) {
+        drag_ = std::make_unique<TMarkerHandleDrag>(session_, m, parentMatrix());
+        dragMarker_ = m;
+    }
+    const TGLProjection& projection = view_->camera().projection();
+    TViewMarkerDragView dragView(projection);
+    dragView.setPointer(e.topX, projection.viewportHeight() - e.topY, subId());
+    bool redraw = false;
+    e.handled = drag_->handle(dragView, e.kind, e.shiftDown, redraw);
+    if (e.handled && session_) {
+        if (e.kind == mouseLeftDown)
+            session_->setCurrentHotObject(this);
+        else if (e.kind == mouseLeftUp && session_->currentHotObject() == this)
+            session_->retireCurrentHotObject();
+    }
+    if (redraw || e.kind == mouseLeftUp)
+        view_->requestRedraw();
+}
+
+void TMarkerHotObj::getHintText(TGuiMouseEvent& e) {
+    e.cursor = 6;
+    if (subId() != 0) {
+        markerHandleHint(subId(), e.hint);
+        return;
+    }
+    e.hint = TString();
+    if (TMarkerMetaLine* m = marker())
+        markerLineHint(*m, e.hint);
+    describeLine(e.hint, true);
+}
+
+// ---------------------------------------------------------------- flexible-part metas
+
+const char* flexMetaEndCaption(const TLDLineBase* line) {
+    TString text;
+    if (line)
+        line->getText(text, true, false);
+    const std::string s = text.toUtf8();
+    return s.find("group=end]") != std::string::npos ? "End" : "Start";
+}
+
+bool TFlexMetaHotObj::handles(int kind) {
+    return kind == hkPathCap || kind == hkPathAnchor || kind == hkSpringPoint || kind == hkSpringCap ||
+           kind == hkSpringAnchor;
+}
+
+void TFlexMetaHotObj::getHintText(TGuiMouseEvent& e) {
+    e.cursor = 6;
+    const char* end = flexMetaEndCaption(targetLine());
+    if (kind_ == hkPathCap || kind_ == hkSpringCap) {
+        TString description;
+        if (describeLine(description, true) && !description.isEmpty())
+            e.hint = TString(end) + TString(" cap using : ") + description;
+        else
+            e.hint = description;
+        return;
+    }
+    if (subId() != 0)
+        return;
+    const char* what = kind_ == hkPathAnchor ? " path anchor" : kind_ == hkSpringPoint ? " spring point" : " spring anchor";
+    e.hint = TString(end) + TString(what);
+    describeLine(e.hint, true);
 }

@@ -16,6 +16,7 @@
 #include "render/TGLProjection.h"
 #include "edit/TMarkerLengthsChange.h"
 #include "view/TFrustumStack.h"
+#include "view/THotObjects.h"
 
 class TEditManagerSession;
 struct TGuiMouseEvent;
@@ -88,3 +89,42 @@ private:
     std::unique_ptr<TMarkerLengthsMutation> pending_;
     bool running_ = false;
 };
+
+// Kind 6: a marker meta. Sub-id 0 is the marker itself (selection clicks and drags as any line);
+// the handles (6000-6005, 6100-6111) resize its lengths by dragging, one undo entry per drag.
+class TMarkerHotObj : public TLineHotObj {
+public:
+    using TLineHotObj::TLineHotObj;
+    ~TMarkerHotObj() override;
+    int kind() const override { return hkMarker; }
+    void refresh(bool hotTracking, bool leaving) override;
+    void handleMouse(TGuiMouseEvent& e) override;
+    void getHintText(TGuiMouseEvent& e) override;
+    TMarkerMetaLine* marker() const;
+
+private:
+    // The placement of the space the marker sits in (its own posOri left out).
+    TMatrix parentMatrix() const;
+
+    std::unique_ptr<TMarkerHandleDrag> drag_;
+    TMarkerMetaLine* dragMarker_ = nullptr;
+};
+
+// The hint-only kinds of flexible-part metas: 9 path cap, 10 path anchor, 13 spring point,
+// 15 spring cap, 16 spring anchor. Clicks and drags behave as on any line.
+class TFlexMetaHotObj : public TLineHotObj {
+public:
+    TFlexMetaHotObj(int kind, TEditManagerSession* session, TEditorView* view, std::unique_ptr<THotPath> path,
+                    int subId)
+        : TLineHotObj(session, view, std::move(path), subId), kind_(kind) {}
+    int kind() const override { return kind_; }
+    void getHintText(TGuiMouseEvent& e) override;
+    // Whether the kind is one of these.
+    static bool handles(int kind);
+
+private:
+    int kind_;
+};
+
+// "Start" or "End" by the meta's group (start when it names none).
+const char* flexMetaEndCaption(const TLDLineBase* line);

@@ -109,7 +109,7 @@ TManipulatorBase* TEditorView::shownManipulator() {
         return nullptr;
     if (camera().perspective())
         return session_->editPinWanted() ? static_cast<TManipulatorBase*>(&pin()) : nullptr;
-    return &editRect();
+    return session_->editRectWanted() ? &editRect() : nullptr;
 }
 
 bool TEditorView::hoverManipulator(THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target) {

@@ -305,7 +305,8 @@ void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!handle) {
         if (helper_->pick(tester, path) && !path.empty()) {
             kind = hotKindOfLine(path.back());
-            target = THotTarget{path.back(), nullptr, 0};
+            // A marker's handles come back as the hit kind.
+            target = THotTarget{path.back(), nullptr, kind == hkMarker ? std::max(tester.hitKind(), 0) : 0};
         }
         if (cam.perspective() && hoverManipulator(tester, e, kind, target)) {
             handle = true;

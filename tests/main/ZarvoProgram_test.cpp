@@ -1019,8 +1019,11 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
                 a.y0 = std::min(a.y0, y), a.y1 = std::max(a.y1, y);
             }
         }
-    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in).
-    const auto onIcon = [&](int x, int y) { return x >= a.x1 - 42 && y >= a.y1 - 42; };
+    // The document info icon floats in the area's bottom-right corner (32 pixels, 10 in), the
+    // collapsed session toolbar (one line) in its top-right corner.
+    const auto onIcon = [&](int x, int y) {
+        return (x >= a.x1 - 42 && y >= a.y1 - 42) || (x > (a.x0 + a.x1) / 2 && y <= a.y0 + 42);
+    };
     for (int y = a.y0; y <= a.y1; ++y)
         for (int x = a.x0; x <= a.x1; ++x)
             if (!onIcon(x, y) && a.differs(&rgb[(size_t(y) * w + x) * 3])) {
@@ -1730,4 +1733,196 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     const std::string buttonLines = "<menuBarBtns>\r\nfile_open\r\nfile_save\r\nfile_saveAll\r\nsep\r\n";
     EXPECT_EQ(cfg.substr(menus, menuLines.size()), menuLines);
     EXPECT_EQ(cfg.substr(buttons, buttonLines.size()), buttonLines);
+}
+
+namespace {
+
+// The box of the pixels in the rectangle that pass the test; empty (x1 < x0) when none.
+struct PixelBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long count = 0;
+    bool found() const { return x1 >= x0; }
+};
+
+template <class Test>
+PixelBox pixelsWhere(const std::vector<unsigned char>& rgb, int w, int h, int qx0, int qy0, int qx1, int qy1,
+                     Test test) {
+    PixelBox b;
+    for (int y = std::max(qy0, 0); y <= std::min(qy1, h - 1); ++y)
+        for (int x = std::max(qx0, 0); x <= std::min(qx1, w - 1); ++x) {
+            const size_t at = (size_t(y) * w + x) * 3;
+            if (!test(&rgb[at], at))
+                continue;
+            ++b.count;
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        }
+    return b;
+}
+
+// Caption colours of the session toolbar's tabs: the current one (yellow) and the others (grey).
+bool yellow(const unsigned char* p) { return p[0] > 235 && p[1] > 235 && p[2] < 40; }
+bool grey(const unsigned char* p) {
+    return p[0] >= 195 && p[0] <= 212 && std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6;
+}
+bool whitePixel(const unsigned char* p, size_t) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
+
+}  // namespace
+
+TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_surround_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    auto moveTo = [&](int x, int y) {
+        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                         std::to_string(y)));
+        std::this_thread::sleep_for(400ms);
+        xdotool(display, "mousemove_relative -- 1 0");
+        std::this_thread::sleep_for(800ms);
+    };
+
+    // Everything selected: the part info panel shows the main item's position next to the pointer.
+    const int px = (area.x0 + area.x1) / 2 - 150, py = (area.y0 + area.y1) / 2 - 100;
+    moveTo(px, py);
+    const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_surround_pointer.png", w, h);
+    xdotool(display, "key ctrl+a");
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_surround_info.png", w, h);
+    ASSERT_EQ(rgb.size(), unselected.size());
+    const int ix0 = px + 100, iy0 = py + 50;
+    const long whiteBefore = pixelsWhere(unselected, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
+    const long whiteAfter = pixelsWhere(rgb, w, h, ix0, iy0, ix0 + 220, iy0 + 110, whitePixel).count;
+    EXPECT_GT(whiteAfter, whiteBefore + 40) << "no part info panel beside the pointer";
+
+    // Over the collapsed toolbar in the top-right corner it expands: the tab of the current mode
+    // ("Normal") in yellow, "View" in grey left of it.
+    // Only pixels that took the caption colour count (the model may show such colours too).
+    const std::vector<unsigned char> collapsed = rgb;
+    const auto fresh = [&](bool (*colour)(const unsigned char*)) {
+        return [&collapsed, colour](const unsigned char* p, size_t at) { return colour(p) && !colour(&collapsed[at]); };
+    };
+    moveTo(area.x1 - 14, area.y0 + 16);
+    rgb = photograph(dpy, win, "zarvo_program_surround_toolbar.png", w, h);
+    ASSERT_EQ(rgb.size(), collapsed.size());
+    const int tx0 = std::max(area.x0, area.x1 - 700), ty1 = area.y0 + 160;
+    const PixelBox normal = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
+    ASSERT_TRUE(normal.found()) << "the expanded toolbar shows no current tab";
+    const PixelBox view = pixelsWhere(rgb, w, h, tx0, normal.y0, normal.x0 - 8, normal.y1, fresh(grey));
+    ASSERT_TRUE(view.found()) << "no tab left of the current one";
+    EXPECT_LT(view.x1, normal.x0);
+
+    // A click on "View" runs the mode action: the yellow caption moves onto it.
+    moveTo((view.x0 + view.x1) / 2 + 2, (view.y0 + view.y1) / 2);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_surround_view_mode.png", w, h);
+    const PixelBox current = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(yellow));
+    ASSERT_TRUE(current.found());
+    EXPECT_LT(current.x1, normal.x0) << "the View tab did not become current";
+
+    // "INFO" (green while on) switches the document info off: the toggle turns red and the
+    // document info icon in the bottom-right corner goes.
+    const auto green = [](const unsigned char* p) { return p[0] < 40 && p[1] > 235 && p[2] < 40; };
+    const auto red = [](const unsigned char* p) { return p[0] > 235 && p[1] < 40 && p[2] < 40; };
+    const PixelBox on = pixelsWhere(rgb, w, h, tx0, area.y0, area.x1, ty1, fresh(green));
+    ASSERT_TRUE(on.found()) << "no option switched on";
+    const long iconBefore = pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count;
+    EXPECT_GT(iconBefore, 10) << "no document info icon";
+    moveTo(on.x0 + 8, (on.y0 + on.y1) / 2);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_surround_info_off.png", w, h);
+    const PixelBox off = pixelsWhere(rgb, w, h, on.x0 - 2, on.y0 - 2, on.x0 + 40, on.y1 + 2, fresh(red));
+    EXPECT_TRUE(off.found()) << "INFO did not turn off";
+    EXPECT_LT(pixelsWhere(rgb, w, h, area.x1 - 42, area.y1 - 42, area.x1, area.y1, whitePixel).count, iconBefore / 4)
+        << "the document info icon stays";
+
+    // Leaving collapses it again.
+    moveTo((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
+    photograph(dpy, win, "zarvo_program_surround_after.png", w, h);
+
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// SPACE shows the pane under the pointer alone in the editing area; a second SPACE brings the
+// panes back.
+TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    mkdir((root + "/config/zarvo").c_str(), 0777);
+    mkdir((root + "/config/zarvo/config").c_str(), 0777);
+    zarvo_test::writeBytes(root + "/config/zarvo/config/main.cfg",
+                           "[envMan]\neditLayout=[ver 300 [win] [win]]\n[editing]\ndefSteppingVersion=1\n");
+    const std::string model = data + kMoonBuggy;
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_two_panes.png", rgb, w, h, 180s);
+    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+    // The divider: a column of the middle third that holds no background.
+    auto divider = [&](const std::vector<unsigned char>& p) {
+        for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3; ++x)
+            if (a.modelPixelsIn(p, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95)
+                return x;
+        return -1;
+    };
+    const int mx = divider(rgb);
+    ASSERT_GT(mx, 0) << "no divider between the two panes";
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((a.x0 + mx) / 2) +
+                        " " + std::to_string((a.y0 + a.y1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key space");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> full = photograph(dpy, win, "zarvo_program_pane_full_size.png", w, h);
+    ASSERT_EQ(full.size(), rgb.size());
+    EXPECT_LT(divider(full), 0) << "the divider is still shown";
+
+    xdotool(display, "key space");
+    std::this_thread::sleep_for(3s);
+    const std::vector<unsigned char> back = photograph(dpy, win, "zarvo_program_panes_back.png", w, h);
+    ASSERT_EQ(back.size(), rgb.size());
+    EXPECT_GT(divider(back), 0) << "the panes did not come back";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
 }

@@ -54,8 +54,8 @@ protected:
         hub.post(msg);
     }
     TSteppingPanel* stepping() const { return static_cast<TSteppingPanel*>(panels->panels()[0].get()); }
-    TLoadingNotice* loading() const { return static_cast<TLoadingNotice*>(panels->panels()[2].get()); }
-    TModeHintPanel* hint() const { return static_cast<TModeHintPanel*>(panels->panels()[3].get()); }
+    TLoadingNotice* loading() const { return static_cast<TLoadingNotice*>(panels->panels()[3].get()); }
+    TModeHintPanel* hint() const { return static_cast<TModeHintPanel*>(panels->panels()[4].get()); }
     std::string steppingText() const {
         TString t;
         stepping()->getLineText(t, 0);
@@ -108,7 +108,7 @@ TEST_F(Panels, PanelsAreMadeHiddenAndReadAStateThatAlreadyHolds) {
     source.info.contentLoading = true;
     TEditAreaPanels later(&source, nullptr, &host);
     EXPECT_FALSE(later.panels()[0]->visible());
-    EXPECT_TRUE(later.panels()[2]->visible());
+    EXPECT_TRUE(later.panels()[3]->visible());  // the loading notice
 }
 
 TEST_F(Panels, SteppingTextAndPlacement) {

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
+
 #include "edit/EditFixture.h"
+#include "edit/TEditManagerSession.h"
+#include "render/TDrawList.h"
+#include "render/TGuiMouseEvent.h"
 #include "view/ManipHost.h"
+#include "view/TEditorView.h"
 
 using zarvo_test::EditFixture;
 using zarvo_test::FakeManipHost;
@@ -116,6 +124,120 @@ TEST(TMetaHotObjects, MarkerFrustumFollowsTheStack) {
     far.addPoint(TVec3(50, 50, 50));
     far.addPoint(TVec3(60, 60, 60));
     EXPECT_TRUE(frustum.culls(far));
+}
+
+}  // namespace
+
+namespace {
+
+// A session with one view over it: the hot objects of its meta lines are made as the view's
+// hover makes them.
+struct MetaView {
+    explicit MetaView(const std::string& text) {
+        session = fx.open("\\m\\meta.ldr", text);
+        TViewHotObjFactory::installed();
+        view = std::make_unique<TEditorView>(nullptr, session);
+        bool incomplete = false;
+        TDrawList list;
+        view->draw(list, 400, 300, incomplete);
+    }
+    ~MetaView() {
+        for (THotIntObj* hot : {session->activeHotObject(), session->currentHotObject()})
+            if (hot)
+                hot->bind(nullptr, nullptr);
+    }
+    THotIntObj* hover(TLDLineBase* line, int subId) {
+        return session->setHotIntObj(THotTarget{line, nullptr, subId}, hotKindOfLine(line), view.get(),
+                                     std::make_unique<THotPath>(THotPath{line}));
+    }
+    std::string hint(THotIntObj* hot) {
+        TGuiMouseEvent e;
+        e.hint = TString("before");
+        hot->getHintText(e);
+        return e.hint.toUtf8();
+    }
+    // A pointer event at a world point.
+    bool send(THotIntObj* hot, int kind, const TPoint3& world) {
+        const TGLProjection& p = view->camera().projection();
+        TPoint3 eye = world;
+        eye.transform(p.modelView());
+        p.projectToWindow(eye, false);
+        TGuiMouseEvent e;
+        e.kind = kind;
+        e.topX = int(std::lround(eye.x));
+        e.topY = p.viewportHeight() - int(std::lround(eye.y));
+        e.leftHeld = kind != mouseLeftUp;
+        hot->handleMouse(e);
+        return e.handled;
+    }
+
+    EditFixture fx;
+    TEditManagerSession* session = nullptr;
+    std::unique_ptr<TEditorView> view;
+};
+
+TEST(TMarkerHotObj, HintsByHandleAndAHandleDragResizesAsOneUndoEntry) {
+    MetaView v("0 Model\r\n"
+               "0 !ZARVO MARKER [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [lengths=30 30 30 30 30 30]\r\n");
+    auto* marker = dynamic_cast<TMarkerMetaLine*>(v.session->subFile()->lineAt(1));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(hotKindOfLine(marker), hkMarker);
+    const std::string before = zarvo_test::savedText(v.session->subFile()->file());
+
+    THotIntObj* hot = v.hover(marker, markerFaceHandleId + 1);
+    ASSERT_NE(hot, nullptr);
+    EXPECT_EQ(hot->kind(), hkMarker);
+    EXPECT_EQ(v.hint(hot), "Resize positive x-axis length.");
+    EXPECT_EQ(marker->hotHandle, markerFaceHandleId + 1);
+    EXPECT_EQ(v.hover(marker, markerEdgeHandleId + 3), hot) << "the same object follows the handle";
+    EXPECT_EQ(v.hint(hot), "Resize all lengths.");
+    EXPECT_EQ(v.hover(marker, 6006), hot);
+    EXPECT_EQ(v.hint(hot), "before") << "no text of its own";
+    v.hover(marker, 0);
+    EXPECT_EQ(v.hint(hot).rfind("Zarvo permanent marker meta.", 0), 0u) << v.hint(hot);
+
+    v.hover(marker, markerFaceHandleId + 1);
+    ASSERT_TRUE(v.send(hot, mouseLeftDown, TPoint3(30, 0, 0)));
+    EXPECT_EQ(v.session->currentHotObject(), hot) << "captured for the drag";
+    v.send(hot, mouseMove, TPoint3(40, 0, 0));
+    v.send(hot, mouseMove, TPoint3(48, 0, 0));
+    EXPECT_EQ(v.session->historyCount(), 0);
+    ASSERT_TRUE(v.send(hot, mouseLeftUp, TPoint3(48, 0, 0)));
+    EXPECT_NE(v.session->currentHotObject(), hot);
+    EXPECT_EQ(v.session->historyCount(), 1);
+    EXPECT_NEAR(marker->lengths[1], 48, 1);
+    EXPECT_EQ(marker->lengths[0], 30);
+    ASSERT_TRUE(v.session->undo());
+    EXPECT_EQ(zarvo_test::savedText(v.session->subFile()->file()), before);
+}
+
+TEST(TFlexMetaHotObj, HintsNameTheEndAndKindsWithoutTheirGeneratorAreAbsent) {
+    MetaView v("0 Model\r\n"
+               "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\r\n"
+               "0 !ZARVO SPRING_POINT [group=start]\r\n"
+               "0 !ZARVO SPRING_ANCHOR [group=end]\r\n"
+               "0 !ZARVO PATH_POINT [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\r\n");
+    struct Row {
+        int line, kind;
+        const char* hint;  // null: no object
+    } rows[] = {
+        {1, hkPathAnchor, "End path anchor"},
+        {2, hkSpringPoint, "Start spring point"},
+        {3, hkSpringAnchor, "End spring anchor"},
+        {4, hkPathPoint, nullptr},
+    };
+    for (const Row& r : rows) {
+        TLDLineBase* line = v.session->subFile()->lineAt(r.line);
+        ASSERT_EQ(hotKindOfLine(line), r.kind) << r.line;
+        THotIntObj* hot = v.hover(line, 0);
+        if (!r.hint) {
+            EXPECT_EQ(hot, nullptr) << r.line;
+            continue;
+        }
+        ASSERT_NE(hot, nullptr) << r.line;
+        EXPECT_EQ(hot->kind(), r.kind);
+        EXPECT_EQ(v.hint(hot), r.hint) << r.line;
+    }
 }
 
 }  // namespace

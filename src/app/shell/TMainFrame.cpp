@@ -265,6 +265,9 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     gridPosWidth_ = gridPosValue_->GetSize().GetWidth();
     renderTimeValue_->SetMinSize(wxSize(renderTimeWidth_, -1));
     gridPosValue_->SetMinSize(wxSize(gridPosWidth_, -1));
+    // The sample texts only size the labels: nothing is shown until the pointer gives values.
+    hintLabel_->SetLabel(wxString());
+    gridPosValue_->SetLabel(wxString());
 
     Bind(wxEventTypeTag<wxCommandEvent>(notifyBridgeEventType), &TMainFrame::onNotifyEvent, this);
     if (TNotifyHub* hub = notifyHub())

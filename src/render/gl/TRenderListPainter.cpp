@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <type_traits>
+
 #include "foundation/gl/TGLDrawSink.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
@@ -163,8 +165,26 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         }
         glLineWidth(1);
     }
+    if constexpr (std::is_same_v<L, TLDSubFileRenderHelper>) {
+        if (nested_ && !drawingNested_) {
+            drawNested(*nested_, list);
+            options_ = options;
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            list.setNeedSort();
+        }
+    }
+    if (drawingNested_) {
+        // Snap points and the transparent faces are the top level's.
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glPopMatrix();
+        return;
+    }
     if (options_.showSnapInfo && !list.options().collectMode && drawlists::groupCount(list, rlEdges) > 0)
         drawSnapInfos(list);
+    if constexpr (std::is_same_v<L, TLDSubFileRenderHelper>) {
+        if (options_.alphaTransparency && list.needSort())
+            list.sortTransparent(nested_);
+    }
     if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -253,7 +273,7 @@ void TRenderListPainter::drawPlaceholders(L& list) {
         if (!object)
             object = std::make_unique<TPlaceholderObject>(drawlists::placeholderKind(*item));
         loadMatrix(item->finalMatrix);
-        object->draw(drawlists::highlight(list, *item));
+        object->draw(drawingNested_ ? -1 : drawlists::highlight(list, *item));
     }
 }
 
@@ -314,7 +334,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         const int32_t* base = nullptr;
         bool bound = false;
         for (auto* item : items) {
-            if (!item->visible || (drawlists::highlight(list, *item) == 0 && !item->edgesVisible))
+            if (!item->visible || (lineHighlight(list, *item) == 0 && !item->edgesVisible))
                 continue;
             if (!bound) {
                 if (!prepareLines(mesh))
@@ -329,19 +349,20 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 bound = true;
             }
             loadMatrix(item->finalMatrix);
-            if (drawlists::highlight(list, *item) != 0) {
-                glColor4fv(getHighlightColor(drawlists::highlight(list, *item)));
+            const int highlight = lineHighlight(list, *item);
+            if (highlight != 0) {
+                glColor4fv(getHighlightColor(highlight));
                 glLineWidth(2.5f);
             }
             const int first = kind == rlEdges ? mesh.lineStart() : mesh.conLineStart();
             const int count = kind == rlEdges ? mesh.lineGroups() : mesh.conLineGroups();
             for (int i = first; i < first + count; ++i) {
                 const TRenderMeshGroup& mg = *mesh.groups()[size_t(i)];
-                if (drawlists::highlight(list, *item) == 0)
+                if (highlight == 0)
                     applyLineColor(mg, item->color, kind);
                 drawLineGroup(mesh, i, base, mode);
             }
-            if (drawlists::highlight(list, *item) != 0)
+            if (highlight != 0)
                 glLineWidth(1);
         }
     }
@@ -409,17 +430,43 @@ void TRenderListPainter::drawTransparent(L& list) {
     setBlend(false);
 }
 
-bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+template <class L, class I>
+int TRenderListPainter::lineHighlight(L& list, const I& item) const {
+    if (!drawingNested_)
+        return drawlists::highlight(list, item);
+    const TRenderListOptions& o = list.options();
+    return o.selByEdges && o.showSelection ? 1 : 0;
+}
+
+bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options,
+                                TLDSubFileRenderHelper* nested) {
     const bool complete = helper.refresh();
     if (helper.needTransform())
         helper.updateInstances();
+    if (nested) {
+        nested->refresh();
+        if (nested->needTransform())
+            nested->updateInstances();
+        helper.setNeedSort();
+    }
+    nested_ = nested;
     if (helper.needSort())
-        helper.sortTransparent(nullptr);
+        helper.sortTransparent(nested);
     renderLists(helper, options);
+    nested_ = nullptr;
     const TRenderListOptions& o = helper.options();
     if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
-        drawSelectionBoxes(helper);
+        drawSelectionBoxes(helper, nullptr);
     return complete;
+}
+
+void TRenderListPainter::drawNested(TLDSubFileRenderHelper& nested, TLDSubFileRenderHelper& parent) {
+    drawingNested_ = true;
+    renderLists(nested, options_);
+    drawingNested_ = false;
+    const TRenderListOptions& o = nested.options();
+    if (o.showSelection && !o.selByEdges)
+        drawSelectionBoxes(nested, &parent);
 }
 
 void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
@@ -449,9 +496,9 @@ void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
     glLineWidth(1);
 }
 
-void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
+void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper, const TLDSubFileRenderHelper* parent) {
     const int32_t stamp = helper.selStamp();
-    if (stamp == -2)
+    if (stamp == -2 && !parent)
         return;
     glLineWidth(2.5f);
     setStipple(false);
@@ -471,7 +518,7 @@ void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
     TBoundBox box;
     for (const THighlightRef& ref : helper.highlightRefs()) {
         const bool isHot = ref.line && ref.line == hot;
-        if (!ref.line || (!isHot && ref.line->selectStamp != stamp))
+        if (!ref.line || (!isHot && (stamp == -2 || ref.line->selectStamp != stamp)))
             continue;
         const TVec4& colour = isHot ? hotColour : selected;
         glColor4f(colour.x, colour.y, colour.z, colour.w);
@@ -495,6 +542,18 @@ void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper) {
         const TMatrix m = grow * scale * back * ref.matrix * helper.baseMatrix();
         loadMatrix(m);
         box.draw(glDrawSink());
+    }
+    // The content the nested helper is drawn in, its box grown by 5 % about the origin.
+    if (parent && parent->subFile()) {
+        box.clear();
+        calcSubFileBounds(*parent->subFile(), box, nullptr, parent->stepLimit(), -1, nullptr);
+        if (box.valid) {
+            TMatrix scale;
+            scale.setScale(1.05, 1.05, 1.05);
+            loadMatrix(scale * parent->baseMatrix());
+            glColor4f(hotColour.x, hotColour.y, hotColour.z, hotColour.w);
+            box.draw(glDrawSink());
+        }
     }
     glPopMatrix();
     glLineWidth(1);

@@ -67,7 +67,11 @@ public:
     // Draws a view's render lists: rebuilt when stale, instances and transparent order brought
     // up to date (the owner has set its base matrix and view), then every pass. Answers
     // whether the lists are complete (false while parts load: draw again later).
-    bool render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
+    // nested (the working-part preview of an editing view) is drawn inside this frame, after the
+    // edges: its parts in its own colours, its selection boxes and the box around this helper's
+    // content in the hot colour; its transparent faces are sorted in with this helper's.
+    bool render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options,
+                TLDSubFileRenderHelper* nested = nullptr);
     // Deletes the placeholder display lists (the context is going).
     void releaseGL();
 
@@ -101,7 +105,13 @@ private:
     // The snap points of the shown parts (top-level lists outside collect mode).
     void drawSnapInfos(const TLDSubFileRenderHelper& helper);
     // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
-    void drawSelectionBoxes(TLDSubFileRenderHelper& helper);
+    // parent: the helper a nested helper is drawn in; its content gets a box 5 % larger.
+    void drawSelectionBoxes(TLDSubFileRenderHelper& helper, const TLDSubFileRenderHelper* parent);
+    // The nested helper's passes inside its parent's frame.
+    void drawNested(TLDSubFileRenderHelper& nested, TLDSubFileRenderHelper& parent);
+    // The highlight of an item's edges: a nested helper shows none but the selection by edges.
+    template <class L, class I>
+    int lineHighlight(L& list, const I& item) const;
     bool preparePolygons(TRenderMesh& mesh);
     bool prepareLines(TRenderMesh& mesh);
     const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const;
@@ -115,4 +125,6 @@ private:
     unsigned currentTexture_ = 0;
     TMarkerDrawing markerScratch_;
     TSnapInfoDrawing snapScratch_;
+    TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
+    bool drawingNested_ = false;
 };

@@ -126,12 +126,12 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     hub.post(absNames);
     EXPECT_EQ(frame->GetTitle().ToStdString(), "car.mpd - Zarvo 1.6d");
 
-    // Hint: "?" keeps the placeholder, an ampersand is doubled, a repeat sets nothing.
+    // Hint: "?" keeps what is shown (nothing at first), an ampersand is doubled, a repeat sets nothing.
     TGuiMouseEvent s;
     s.hint = TString("?");
     s.gridPosText = TString("?");
     frame->updateStatusTexts(s);
-    EXPECT_EQ(frame->hintLabel()->GetLabel().ToStdString(), "Hint");
+    EXPECT_EQ(frame->hintLabel()->GetLabel().ToStdString(), "");
     EXPECT_EQ(frame->hintSetCount(), 0);
     s.hint = TString("Drag & drop");
     s.gridPosText = TString("10.0000; -8.0000; 20.0000");

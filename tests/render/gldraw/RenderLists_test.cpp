@@ -422,3 +422,141 @@ TEST_F(RenderListsTest, ReleasedGLDataOfTheLibrarysMeshesIsUploadedAgainByTheNex
         EXPECT_EQ(gl.real.releaseGLData(m.manager), 0);  // nothing left to release
     }
 }
+
+namespace {
+
+// The GUI colour of hot parts: pure blue.
+class BlueHot : public TRenderColorSource {
+public:
+    bool color(const char* key, TVec4& rgba) const override {
+        if (std::string(key) != "editor_partHot")
+            return false;
+        rgba = TVec4(0, 0, 1, 1);
+        return true;
+    }
+};
+
+// The bluest pixel that is neither red nor green, in a 7 x 7 square around the LDraw point.
+int hotBlueNear(int x, int y) {
+    int best = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const std::vector<int> p =
+                GLDrawTest::pixel(kSize / 2 + x * kSize / 200 + dx, kSize / 2 - y * kSize / 200 + dy);
+            if (p[0] < 60 && p[1] < 60)
+                best = std::max(best, p[2]);
+        }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(RenderListsTest, ANestedPreviewDrawsItsPartAndABoxAroundItsParentsContent) {
+    BlueHot blue;
+    setRenderColorSource(&blue);
+    FixtureModel m;
+    TLDSubFile* box = nullptr;
+    for (int i = 0; i < m.top->lineCount() && !box; ++i)
+        box = m.top->lineAt(i)->getRefSubFile();
+    ASSERT_NE(box, nullptr);
+    TLDSubFileRenderHelper::Flags flags;
+    flags.editorView = true;
+    TRenderSessionState session;
+    session.hasSession = true;
+    session.interactionMode = 1;
+    session.selectionStamp = 7;
+    // Selection shown by boxes: the preview draws the box of its parent's content.
+    TLDrawSettings settings = m.manager.settings();
+    settings.selectionIndicationMethod = 0;
+    m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+    m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+    m.lists->setFixedColor(m.manager.getCurMainColor());
+    m.lists->setSessionState(session);
+    TRenderWorkPart part;
+    part.subFile = box;
+    TLDSubFileRenderHelper preview(part, flags);
+    preview.setSettings(std::make_shared<TLDrawSettings>(settings));
+    preview.setFixedColor(m.manager.getCurMainColor());
+    preview.setSessionState(session);
+
+    // Without the preview nothing lies at the right side of the model's box, or above it.
+    drawFrame(m, TRenderPassOptions());
+    EXPECT_LT(hotBlueNear(73, 0), 100);
+    EXPECT_GT(at(0, -50)[0] + at(0, -50)[1] + at(0, -50)[2], 700);
+
+    // The preview placed 50 LDU above (y -50): its box drawn in the main colour, and the
+    // model's box, 5 % larger about the origin (x to 73.5), in the hot colour.
+    TMatrix view, projection;
+    setCamera(view, projection);
+    TMatrix place;
+    place.setPos(TPoint3(0, -50, 0));
+    preview.setRendererHasVbo(r().vboInUse());
+    preview.setBaseMatrix(place * view);
+    preview.setView(projection, 0);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m.lists->setRendererHasVbo(r().vboInUse());
+    m.lists->setBaseMatrix(view);
+    m.lists->setView(projection, 0);
+    EXPECT_TRUE(painter().render(*m.lists, TRenderPassOptions(), &preview));
+    EXPECT_GT(hotBlueNear(73, 0), 200) << "the right side of the parent box";
+    EXPECT_GT(hotBlueNear(-73, 0), 200) << "its left side";
+    EXPECT_LT(hotBlueNear(66, 0), 100) << "a line, not a filled face";
+    EXPECT_LT(at(0, -50)[0] + at(0, -50)[1] + at(0, -50)[2], 600) << "the preview's part";
+    EXPECT_GT(at(-60, 6)[0], 180) << "the model still drawn";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    savePicture("render_lists_nested_preview.png");
+    setRenderColorSource(nullptr);
+}
+
+// In nested mode a selected part inside a submodel shows its own box at its place in the
+// model; outside nested mode only whole top-level references are boxed.
+TEST_F(RenderListsTest, NestedModeBoxesASelectedPartInsideASubmodel) {
+    GreenSelection green;
+    setRenderColorSource(&green);
+    const char* const nestedModel =
+        "0 FILE main.ldr\n"
+        "1 16 40 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+        "0 FILE sub.ldr\n"
+        "1 4 -20 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
+        "1 14 20 0 0 1 0 0 0 1 0 0 0 1 box.dat\n";
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 2 ? "nested" : "normal");
+        FixtureModel m(nestedModel);
+        ASSERT_NE(m.top, nullptr);
+        TLDSubFile* sub = nullptr;
+        for (int i = 0; i < m.top->lineCount() && !sub; ++i)
+            sub = m.top->lineAt(i)->getRefSubFile();
+        ASSERT_NE(sub, nullptr);
+        TLDLineBase* inner = nullptr;
+        for (int i = 0; i < sub->lineCount() && !inner; ++i)
+            if (sub->lineAt(i)->getRefSubFile())
+                inner = sub->lineAt(i);
+        ASSERT_NE(inner, nullptr);
+        TLDrawSettings settings = m.manager.settings();
+        settings.selectionIndicationMethod = 0;
+        TLDSubFileRenderHelper::Flags flags;
+        flags.editorView = true;
+        m.lists = std::make_unique<TLDSubFileRenderHelper>(m.top, flags);
+        m.lists->setSettings(std::make_shared<TLDrawSettings>(settings));
+        m.lists->setFixedColor(m.manager.getCurMainColor());
+        TRenderSessionState session;
+        session.hasSession = true;
+        session.interactionMode = mode;
+        session.selectionStamp = 7;
+        m.lists->setSessionState(session);
+        inner->selectStamp = 7;
+        drawFrame(m, TRenderPassOptions());
+        // The red part sits at x 20 (-20 inside the submodel placed at 40); its box edge at
+        // x 20 - 10.5.
+        if (mode == 2) {
+            EXPECT_GT(selectionGreenNear(9, 0), 200) << "the inner part's box";
+            savePicture("render_lists_nested_mode.png");
+        } else {
+            EXPECT_LT(selectionGreenNear(9, 0), 100) << "no box for a line inside a reference";
+        }
+        EXPECT_LT(selectionGreenNear(49, 0), 100) << "the unselected yellow part at x 60";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    setRenderColorSource(nullptr);
+}

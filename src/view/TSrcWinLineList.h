@@ -1,0 +1,54 @@
+// The line view of one edit session in a source window: the session's subfile as rows,
+// clicks turned into selection and editing requests, and the session followed through its
+// notifications (selection, current step, tool mode, hot line, loading).
+//
+// GUI thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/TNotifyHub.h"
+#include "gui/TSrcWinLineView.h"
+
+class TEditManagerSession;
+
+class TSrcWinLineList : public TSrcWinLineView, public TNotifyClient {
+public:
+    TSrcWinLineList(TSrcWinOwner* owner, TEditManagerSession* session);
+    ~TSrcWinLineList() override;
+
+    bool hasInsertZones() override;
+    bool insertSide(TLDLineTree* node, int y, int& side) override;
+    bool canTarget(TLDLineTree* node) override;
+    TGuiSubMenu* getContextMenu(int row) override;
+    bool clickRow(int zone, TGuiMouseEvent& e) override;
+    bool openRow(int row, TGuiMouseEvent& e) override;
+    bool rowProperties(int row, TGuiMouseEvent& e) override;
+    bool canDragRow(int row, TGuiMouseEvent& e) override;
+    bool startRowDrag(int direction) override;
+    void dropOnView() override;
+    void cancelTool() override;
+    void releaseRow(TGuiMouseEvent& e, bool& handled) override;
+    bool isEditable() override;
+    void selectHotRow(int row) override;
+    bool drawStepBand(TDrawList& list, const TRect& textRect) override;
+    bool drawSelection(TDrawList& list, const TRect& textRect, int indentStep) override;
+    bool isRowSelected(int row) override;
+    int visibilityStamp() override;
+    TLDSubFile* rootSubFile() override;
+    void onNotify(TAppNotification* msg) override;
+
+    TEditManagerSession* session() const { return session_; }
+    const TLinePath& pendingPath() const { return pendingPath_; }
+    const TLinePath* anchorPath() const { return anchorPath_.get(); }
+    int shadowScrollDone() const { return shadowScrollDone_; }
+
+private:
+    bool lineSelected(const TLDLineBase* line) const;
+    void followSelection(int reason);
+
+    TEditManagerSession* session_;
+    TLinePath pendingPath_;
+    std::unique_ptr<TLinePath> anchorPath_;
+    int shadowScrollDone_ = 0;
+};

@@ -1,0 +1,91 @@
+// The info labels of one editing view, filled from its session: the angle readout while the
+// selection is rotated by a handle drag, the part info panel with the main selected item's
+// position, and the selection info labels (lengths between the selected items' centres and the
+// angles where two segments meet). They are rebuilt at each draw of the view, so they follow
+// the selection, the camera and every change; option and session-info notifications redraw
+// the view. The labels take the pointer before the view's own handling.
+//
+// GUI thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "foundation/TVector.h"
+#include "view/TInfoLabels.h"
+
+class TEditorView;
+class TDrawList;
+struct TGuiMouseEvent;
+
+// One label the selection info asks for: text, clipboard text and where it points.
+struct TSelInfoValue {
+    TPoint3 at;  // world point the label describes
+    TString text, clipText;
+    bool isAngle = false;
+    bool twoPart = false;  // "a/b": the two solutions of a triangle angle
+    int colorSel = 0;
+};
+
+// The arm of a triangle solution: from a joint to the turned arm's end, in measure space.
+struct TSelInfoArm {
+    TPoint3 from, to;
+    int solution = 1;
+};
+
+// Lengths and angles between the centres (point 0 the selection centre, then the items), as the
+// view flags ask: vfLengths, vfAngles, vfLoop, and with vfRelative also vfTriangleAngles.
+// measure: the same points in the space lengths and angles are measured in (the grid frame with
+// the plane normal's component removed when relative); empty: the centres. normalAxis: the
+// plane normal's axis in measure space (0 to 2). segments: pairs of centre indexes.
+void selInfoValues(const std::vector<TPoint3>& centres, unsigned flags, std::vector<TSelInfoValue>& out,
+                   std::vector<std::pair<int, int>>* segments = nullptr, const std::vector<TPoint3>& measure = {},
+                   int normalAxis = 2, std::vector<TSelInfoArm>* arms = nullptr);
+
+class TViewInfoLabels : public TInfoLabelHost, public TNotifyClient {
+public:
+    explicit TViewInfoLabels(TEditorView& view);
+    ~TViewInfoLabels() override;
+
+    TButtonBar& bar() { return *bar_; }
+    // Fills the labels for the pane (width x height) and records them. Also draws the leader
+    // segments between the selection centres.
+    void draw(TDrawList& list, int width, int height);
+    // Pointer over a label: its hint, a click or its context menu. Answers whether the pointer
+    // was on a label (the view then leaves the event alone).
+    bool mouse(TGuiMouseEvent& e);
+    void pointerLeft();
+
+    // ---- TInfoLabelHost
+    int viewWidth() const override { return width_; }
+    int viewHeight() const override { return height_; }
+    void redrawView() override;
+    int hotItemId() const override { return hoverId_; }
+    bool showsSelectionInfo() const override;
+    int toolMode() const override;
+    void forgetHotItem(int id) override;
+    void copyToClipboard(const TString& text) override;
+    TPoint3 currentPosition() const override;
+    bool openMainItemProps() override;
+    TString partPropsHint() const override;
+    int partInfoFontSize() const override;
+
+    void onNotify(TAppNotification* msg) override;
+
+private:
+    void fill();
+    void fillSelInfo();
+    void fillPartInfo();
+    void fillAngle();
+    // World point to pane pixels (origin top-left); false behind the eye.
+    bool toPane(const TPoint3& world, int& x, int& y) const;
+
+    TEditorView& view_;
+    std::unique_ptr<TButtonBar> bar_;
+    int width_ = 0, height_ = 0;
+    int hoverId_ = 0;
+    std::vector<std::pair<TPoint3, TPoint3>> segments_;
+    // The turned arms of the triangle solutions, world points, with their solution.
+    std::vector<TSelInfoArm> arms_;
+};
