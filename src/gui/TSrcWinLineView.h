@@ -16,6 +16,7 @@
 #include "render/TDrawList.h"
 
 class TGuiSubMenu;
+class TGuiWidget;
 class TLDLineBase;
 class TLDSubFile;
 class TSrcWinRunWriter;
@@ -46,6 +47,12 @@ public:
     virtual int defHorWidth() const { return 256; }
     // The Edit menu's selection menu (selectedRow) or select menu; null when there is none.
     virtual TGuiSubMenu* editContextMenu(bool selectedRow) { (void)selectedRow; return nullptr; }
+    // The window's current hot zone of the text area (zone codes of the view); 0 for none.
+    virtual int hotZone() const { return 0; }
+    // The kind of the window manager's drag in progress; 0 without one.
+    virtual int dragKind() const { return 0; }
+    // The window itself, for the session's drag operations; null in tests.
+    virtual TGuiWidget* widget() { return nullptr; }
 };
 
 // The rows of one view.
@@ -100,6 +107,9 @@ public:
     virtual void selectHotRow(int row) { (void)row; }
     virtual bool drawStepBand(TDrawList& list, const TRect& textRect) { (void)list; (void)textRect; return false; }
     virtual bool drawSelection(TDrawList& list, const TRect& textRect, int indentStep);
+    // The selection quads of the visible rows (consecutive selected rows of one left edge
+    // make one quad) in the colour; answers whether a visible row is selected.
+    bool addSelectionQuads(TDrawList& list, const TRect& textRect, int indentStep, TDrawColor colour);
     virtual void requestSelectionRedraw() { selectionDirty = true; }
     virtual bool isRowSelected(int row) = 0;
     virtual int visibilityStamp() { return -2; }
@@ -113,6 +123,8 @@ public:
     TLDLineTree* getRow(int index);
     // The index of a node among the rows; -1 when it is no row.
     int rowIndexOf(const TLDLineTree* node);
+    // The child of node standing for line; null when there is none.
+    static TLDLineTree* childFor(const TLDLineTree* node, const TLDLineBase* line);
     void markRowsDirty() { rowsDirty = true; }
 
     // ---- geometry

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/TDynArray.h"
@@ -75,11 +76,14 @@ public:
 
 private:
     bool roomLeft() const;
-    // Walks a run's glyphs from the pen as the width limit and the left edge allow; counts or
-    // writes their quads.
-    void walkGlyphs(const Run& run, bool countOnly);
+    // Walks a run's glyphs from its position as the width limit and the left edge allow;
+    // counts (moving the pen) or writes their quads. True when the limit cut the run.
+    bool walkGlyphs(const Run& run, bool countOnly);
+    // The colour of a style key, looked up once per frame.
+    const TDrawColor& styleColour(const char* style);
 
     TSrcWinTextBatch* batch_;
     TFontTexture* font_;
     std::vector<std::unique_ptr<Run>> runs_;
+    std::vector<std::pair<const char*, TDrawColor>> styleCache_;
 };

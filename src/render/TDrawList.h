@@ -125,6 +125,8 @@ public:
                          TDrawColor color = TDrawColor());
     // The glyph quads of a builder's writing pass, one command per page.
     void addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color);
+    // The same with a colour per quad (indexed as the builder's quads; white past count).
+    void addGlyphQuads(const TGuiQuadBuilder& builder, const TDrawColor* quadColors, int count);
     // A run of glyph slots of the face with the pen starting at x on the baseline y; answers the
     // number of glyphs placed.
     int addText(TFontTexture& face, const TDynArray<int32_t>& slots, float x, float baselineY, TDrawColor color);
