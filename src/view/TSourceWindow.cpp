@@ -26,11 +26,6 @@
 
 namespace {
 
-const char* const textFormatKeys[2] = {"official", "short"};
-const char* const followSelKeys[3] = {"none", "new", "change"};
-const char* const textFormatTexts[2] = {"Official", "Short"};
-const char* const followSelTexts[3] = {"No", "On new", "On changes"};
-
 constexpr int barThickness = 16;
 constexpr int buttonSize = 9;
 
@@ -55,49 +50,6 @@ void postSwitch(int kind, TSourceWindow* oldWindow, TSourceWindow* newWindow, in
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- settings
-
-void TSrcWinSettings::exchange(TIniValueIO& group, bool reading) {
-    group.ioEnumName(reading, TString("textFormat"), textFormat, textFormatKeys, 2, textFormat);
-    group.ioBool(reading, TString("syncHotLines"), syncHotLines, syncHotLines);
-    group.ioEnumName(reading, TString("followSel"), followSel, followSelKeys, 3, followSel);
-    group.ioBool(reading, TString("followStep"), followStep, followStep);
-    group.ioBool(reading, TString("showCurStep"), showCurStep, showCurStep);
-    group.ioBool(reading, TString("scroll2Shadow"), scroll2Shadow, scroll2Shadow);
-}
-
-int TSrcWinSettings::value(int option) const {
-    switch (option) {
-        case swoTextFormat: return textFormat;
-        case swoSyncHotLines: return syncHotLines;
-        case swoFollowSel: return followSel;
-        case swoShowCurStep: return showCurStep;
-        case swoFollowStep: return followStep;
-        case swoScroll2Shadow: return scroll2Shadow;
-        default: return 0;
-    }
-}
-
-bool TSrcWinSettings::setValue(int option, int v) {
-    switch (option) {
-        case swoTextFormat: textFormat = std::clamp(v, 0, 1); return true;
-        case swoSyncHotLines: syncHotLines = v != 0; return true;
-        case swoFollowSel: followSel = std::clamp(v, 0, 2); return true;
-        case swoShowCurStep: showCurStep = v != 0; return true;
-        case swoFollowStep: followStep = v != 0; return true;
-        case swoScroll2Shadow: scroll2Shadow = v != 0; return true;
-        default: return false;
-    }
-}
-
-const char* TSrcWinSettings::stateText(int option) const {
-    if (option == swoTextFormat)
-        return textFormatTexts[std::clamp(textFormat, 0, 1)];
-    if (option == swoFollowSel)
-        return followSelTexts[std::clamp(followSel, 0, 2)];
-    return value(option) ? "Yes" : "No";
-}
 
 // ---------------------------------------------------------------- the window
 
@@ -279,11 +231,10 @@ void TSourceWindow::layoutRows() {
     if (!currentList_)
         return;
     const int w = bounds().w, h = bounds().h;
-    currentList_->layout(textArea(), w - 23, h - 23, barThickness, margin, lineSpacing_, writer.charWidth());
+    currentList_->layout(textArea(), w - 23, h - 23, barThickness, 2 * margin, lineSpacing_, writer.charWidth());
     const TRect text = textRect();
     if (currentList_->vScroll.page() > 0 && font_) {
         textBatch_.widthLimit = float(text.w);
-        textBatch_.lineStart = -float(currentList_->hScroll.position() * writer.charWidth());
         textBatch_.reset();
         writer.begin();
         currentList_->drawText(writer, indentStep_, currentList_->rootSubFile());
@@ -338,7 +289,7 @@ void TSourceWindow::drawContent(TDrawList& list) {
         const TDrawColor hot = guiDrawColor("sourceWin_itemHot");
         TRect r;
         if (hotCode_ < 0 && hotCode_ > hitIconBase) {
-            currentList_->scrollBarPartRect(hotCode_, r);
+            currentList_->scrollBarPartRect(-1 - hotCode_, r);
             list.addFrame(TRect(r.x + 2, r.y + 2, r.w - 4, r.h - 4), hot);
         } else if (hotCode_ <= hitIconBase) {
             const size_t k = size_t(hitIconBase - hotCode_);
@@ -380,26 +331,24 @@ void TSourceWindow::boundsChanged() {
 int TSourceWindow::hitTest(int x, int y) {
     if (!currentList_)
         return 0;
-    int code = 0;
-    if (currentList_->scrollBarHit(x, y, code))
-        return code;
+    int part = 0;
+    if (currentList_->scrollBarHit(x, y, part))
+        return -1 - part;
     const TRect area = textArea();
     if (x < area.x || y < area.y || x >= area.x + area.w || y >= area.y + area.h)
         return 0;
     const TRect text = textRect();
     const bool sides = inInsertMode();
     int sub = 0;
-    const int row = currentList_->zoneAt(y - text.y, sides, sub);
-    if (row >= 0 && row < currentList_->rowCount()) {
-        if (sides)
-            return row * 3 + std::clamp(sub, 1, 3);
-        const TLDLineTree* node = currentList_->getRow(row);
+    const int zone = currentList_->zoneAt(y - text.y, sides, sub);
+    if (sides && zone >= 0)
+        return zone;
+    if (!sides && zone >= 0 && zone < currentList_->rowCount()) {
+        const TLDLineTree* node = currentList_->getRow(zone);
         const int start = indentStep_ * (node ? node->depth : 1) + area.x -
                           currentList_->hScroll.position() * std::max(currentList_->charWidth, 1);
         if (x >= start)
-            return row + 1;
-    } else if (sides && row >= currentList_->rowCount()) {
-        return row * 3 + 1;
+            return zone + 1;
     }
     for (size_t k = 0; k < buttons_.size(); ++k) {
         const TRect& r = buttons_[k].rect;
