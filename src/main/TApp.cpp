@@ -62,6 +62,8 @@
 #include "view/TMainMenus.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TSourceWindow.h"
+#include "view/TSrcWinActions.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
 
@@ -156,6 +158,8 @@ public:
         manager->setClipboardOptions(&library_.clipboardOptions());
         // The editing settings and state records in "main.cfg"; the windows add their view lines.
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
+        if (THotKeyGroup* source = manager->contextOfKind(hkcSourceWin))
+            addSourceWindowActions(*source);
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())
@@ -596,6 +600,9 @@ void TApp::installManagers() {
                 if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
                     frame->canvas()->forgetWidget(widget);
             };
+            links.createWindow = [](int kind, int, const TString&, bool floating) -> TGuiWidget* {
+                return kind == dockKindSrcWin ? new TSourceWindow(!floating) : nullptr;
+            };
             env.setWindowLinks(links);
             appEnv()->setSettingsParty(ssEnvironmentManager, &env);
         },
@@ -606,6 +613,11 @@ void TApp::installManagers() {
         });
     // After "main.cfg": the layouts with their windows, then the floating windows.
     life.addInitStep([this] {
+        // The default layout shows the source window beside the editing area.
+        TEnvironmentManager& env = *environment_.manager;
+        if (env.mainLayoutText() == TString(defaultMainLayout))
+            env.setLayoutTexts(TString("[ver 275 [hor 250 [colBin] [partBin]] [ver -340 [editArea] [srcWin]]]"),
+                               env.editLayoutText());
         environment_.manager->initLayouts();
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
     });

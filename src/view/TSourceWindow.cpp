@@ -478,9 +478,9 @@ void TSourceWindow::mouseEvent(TGuiMouseEvent& e) {
         e.hint = getHint(hotCode_);
     }
     titleBarMouse(e);
+    // Floating: the edges resize; a press on the frame drags the window (out of its leaf).
     if (TEnvironmentManager* env = environmentManager())
-        if (!docked())
-            env->beginWindowResize(e, this);
+        env->beginWindowResize(e, this);
 }
 
 void TSourceWindow::keyEvent(TGuiInputEvent& key) {
