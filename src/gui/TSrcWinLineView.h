@@ -33,6 +33,8 @@ public:
     // Selection follow mode: 0 "No", 1 "On new", 2 "On changes".
     virtual int followMode() const { return 0; }
     virtual bool followsSteps() const { return false; }
+    // The current step's band is drawn.
+    virtual bool showsCurrentStep() const { return false; }
     virtual bool syncsHotLines() const { return false; }
     virtual bool scrollsToShadow() const { return false; }
     // The window is the window manager's current input window (under the mouse).

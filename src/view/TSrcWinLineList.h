@@ -5,12 +5,15 @@
 // GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/TNotifyHub.h"
 #include "gui/TSrcWinLineView.h"
 
 class TEditManagerSession;
+class TInsertTarget;
 
 class TSrcWinLineList : public TSrcWinLineView, public TNotifyClient {
 public:
@@ -45,10 +48,21 @@ public:
 
 private:
     bool lineSelected(const TLDLineBase* line) const;
+    // Marks the selected lines with the selection's stamp when it moved on.
+    void refreshStamps();
+    bool selectionClick(int row, TGuiMouseEvent& e);
+    void addPaths(const std::vector<TLinePath>& paths, bool keep, bool makeMain);
+    void removePaths(const std::vector<TLinePath>& paths);
+    // The insertion target of the owner's hot zone; false without one.
+    bool targetFromHotZone(TInsertTarget& target);
     void followSelection(int reason);
+    // Brings the lines of a step of the root subfile into view.
+    void showStep(int step);
+    void scrollToShadow();
 
     TEditManagerSession* session_;
     TLinePath pendingPath_;
     std::unique_ptr<TLinePath> anchorPath_;
     int shadowScrollDone_ = 0;
+    int32_t stampedFor_ = -1;
 };
