@@ -10,6 +10,7 @@
 #include "FileBench.h"
 #include "HoverBench.h"
 #include "SnapBench.h"
+#include "SrcWinBench.h"
 #include "ViewBench.h"
 
 namespace {
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         bench.moveAll();
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
     if (runFileCases(library, model) != 0)
+        return 1;
+    if (runSrcWinCases(library) != 0)
         return 1;
     if (const int rc = runViewCases(library, model))
         return rc;

@@ -267,6 +267,15 @@ bool TSrcWinLineList::canDragRow(int row, TGuiMouseEvent& e) {
     return isRowSelected(row);
 }
 
+void TSrcWinLineList::dropOnView() {
+    // The selection centre goes to the insertion placement while a tool picks a place here.
+    if (!session_ || (owner && owner->dragKind() != 0) || !insertingMode(session_->toolMode()))
+        return;
+    TMatrix placement;
+    session_->getInsertPlacement(placement);
+    session_->setSelCenter(&placement, nullptr, nullptr, false);
+}
+
 void TSrcWinLineList::cancelTool() {
     if (session_ && session_->toolMode() == 1) {
         session_->cancelToolMode();
@@ -442,9 +451,16 @@ void TSrcWinLineList::onNotify(TAppNotification* msg) {
         const int newMode = p.values[1];
         if (newMode >= 7 && newMode <= 10) {
             rebuildRows();
-        } else if (oldMode == 7 || oldMode == 9) {
-            rowsDirty = true;
-            refresh();
+        } else {
+            if (oldMode == 7 || oldMode == 9) {
+                rowsDirty = true;
+                refresh();
+            }
+            if ((oldMode == 1 || oldMode == 2) && owner && owner->hasEditFocus()) {
+                TMatrix placement;
+                session_->getInsertPlacement(placement);
+                session_->setSelCenter(&placement, nullptr, nullptr, false);
+            }
         }
         if (owner)
             owner->refreshHotZone();

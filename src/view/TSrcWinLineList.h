@@ -28,10 +28,8 @@ public:
     bool openRow(int row, TGuiMouseEvent& e) override;
     bool rowProperties(int row, TGuiMouseEvent& e) override;
     bool canDragRow(int row, TGuiMouseEvent& e) override;
-    bool startRowDrag(int direction) override;
     void dropOnView() override;
     void cancelTool() override;
-    void releaseRow(TGuiMouseEvent& e, bool& handled) override;
     bool isEditable() override;
     void selectHotRow(int row) override;
     bool drawStepBand(TDrawList& list, const TRect& textRect) override;
