@@ -86,7 +86,8 @@ void TGuiDockWindow::closeWindow() {
 }
 
 void TGuiDockWindow::posSizeIO(TIniValueIO& group, bool reading) {
-    TRect r = floatRect();
+    // A floating window's own rectangle is its floating one.
+    TRect r = docked() || reading ? floatRect() : bounds();
     const TRect def = r;
     group.ioRect(reading, TString("posSize"), r, &def);
     if (reading)

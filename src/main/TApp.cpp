@@ -613,10 +613,10 @@ void TApp::installManagers() {
         });
     // After "main.cfg": the layouts with their windows, then the floating windows.
     life.addInitStep([this] {
-        // The default layout shows the source window beside the editing area.
+        // The default layout shows the source window left of the editing area.
         TEnvironmentManager& env = *environment_.manager;
         if (env.mainLayoutText() == TString(defaultMainLayout))
-            env.setLayoutTexts(TString("[ver 275 [hor 250 [colBin] [partBin]] [ver -340 [editArea] [srcWin]]]"),
+            env.setLayoutTexts(TString("[ver 275 [hor 250 [colBin] [partBin]] [ver 260 [srcWin] [editArea]]]"),
                                env.editLayoutText());
         environment_.manager->initLayouts();
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);

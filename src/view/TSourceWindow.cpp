@@ -103,8 +103,11 @@ void TSourceWindow::stateIO(TIniFile& ini, bool reading) {
         return;
     posSizeIO(group->store, reading);
     settings_.exchange(group->store, reading);
-    if (reading)
+    if (reading) {
+        if (!docked())
+            setBounds(floatRect(), true);
         contentChanged(true, true);
+    }
 }
 
 // ---------------------------------------------------------------- lists
