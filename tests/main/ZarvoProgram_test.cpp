@@ -390,7 +390,9 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]"),
+              std::string::npos)
+        << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
 
     const std::string log = readAll(findLog(root + "/state"));
@@ -1927,6 +1929,59 @@ TEST(ZarvoProgram, SpaceShowsTheHoveredPaneFullSizeAndBack) {
     XCloseDisplay(dpy);
 }
 
+namespace {
+
+bool near(const unsigned char* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
+}
+
+// The rectangle of the one-coloured pane whose left margin holds the point: the run of that
+// colour along the point's column, then along a row just below its top edge. x1 < 0 when the
+// point has another colour.
+ColourBox paneAt(const std::vector<unsigned char>& rgb, int w, int h, int x, int y, int r, int g, int b) {
+    ColourBox box;
+    auto at = [&](int px, int py) { return near(&rgb[(size_t(py) * w + px) * 3], r, g, b); };
+    if (x < 0 || y < 0 || x >= w || y >= h || !at(x, y))
+        return box;
+    box.y0 = box.y1 = y;
+    while (box.y0 > 0 && at(x, box.y0 - 1))
+        --box.y0;
+    while (box.y1 + 1 < h && at(x, box.y1 + 1))
+        ++box.y1;
+    const int cy = box.y0 + 2;
+    box.x0 = box.x1 = x;
+    while (box.x0 > 0 && at(box.x0 - 1, cy))
+        --box.x0;
+    while (box.x1 + 1 < w && at(box.x1 + 1, cy))
+        ++box.x1;
+    box.count = long(box.x1 - box.x0 + 1) * (box.y1 - box.y0 + 1);
+    return box;
+}
+
+// The first row with at least minRun pixels of the colour side by side: x0 the run's start.
+ColourBox firstRun(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b, int minRun) {
+    ColourBox box;
+    for (int y = 0; y < h && box.x1 < 0; ++y)
+        for (int x = 0, run = 0; x < w; ++x) {
+            run = near(&rgb[(size_t(y) * w + x) * 3], r, g, b) ? run + 1 : 0;
+            if (run == minRun) {
+                box.x0 = x - minRun + 1, box.x1 = x, box.y0 = box.y1 = y, box.count = run;
+                break;
+            }
+        }
+    return box;
+}
+
+// The first pixel of the source window's background left of x along the row.
+int sourcePaneX(const std::vector<unsigned char>& rgb, int w, int y, int before) {
+    for (int x = 0; x < before; ++x)
+        if (near(&rgb[(size_t(y) * w + x) * 3], 77, 115, 166))
+            return x;
+    return -1;
+}
+
+}  // namespace
+
 // The source window sits docked left of the view with the model's lines; a part clicked in the
 // view is highlighted in both. A drag on its frame floats it with a title band; a drag on the
 // band with CTRL docks it back beside the view.
@@ -1962,8 +2017,8 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     };
 
     // The source window's background ("sourceWin_BG") fills a column left of the view.
-    const ColourBox source = colourBox(rgb, w, h, 77, 115, 166);
-    ASSERT_GT(source.count, 2000) << "no source window";
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, view.x0) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 100) << "no source window left of the view";
     EXPECT_LT(source.x1, view.x0) << "the source window is left of the view";
     EXPECT_GT(source.y1 - source.y0, h / 3);
     // Its rows are written in light colours over the background.
@@ -2002,7 +2057,6 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     rgb = photograph(dpy, win, "zarvo_program_srcwin_selected.png", w, h);
     // The view draws the part in cyan; the source window underlays its row in "sourceWin_itemSel"
     // (cyan at 35 % over the background).
-    const ColourBox viewSel = colourBox(rgb, w, h, 0, 255, 255, 0);
     const ColourBox rowSel = colourBox(rgb, w, h, 50, 164, 197);
     long viewSelIn = 0;
     for (int y = view.y0; y <= view.y1; ++y)
@@ -2010,7 +2064,6 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
             const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
             viewSelIn += p[0] < 100 && p[1] > 200 && p[2] > 200 ? 1 : 0;
         }
-    (void)viewSel;
     EXPECT_GT(viewSelIn, 100) << "the selection is not drawn in the view";
     EXPECT_GT(rowSel.count, 100) << "no selected row in the source window";
     EXPECT_GE(rowSel.x0, source.x0);
@@ -2026,11 +2079,12 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
         std::this_thread::sleep_for(150ms);
     }
     xdotool(display, "mouseup 1");
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(1s);
+    move(w - 20, h / 2);
+    std::this_thread::sleep_for(3s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_floating.png", w, h);
-    const ColourBox band = colourBox(rgb, w, h, 128, 128, 128);
-    ASSERT_GT(band.count, 500) << "no title band on the floating window";
-    EXPECT_LE(band.y1 - band.y0, 20);
+    const ColourBox band = firstRun(rgb, w, h, 128, 128, 128, 100);
+    ASSERT_GE(band.x1, 0) << "no title band on the floating window";
     const EditAreaPicture wide = analyseEditArea(rgb, w, h);
     EXPECT_LT(wide.x0, view.x0 - 100) << "the view takes the column of the floating window";
 
@@ -2049,10 +2103,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     xdotool(display, "keyup ctrl");
     std::this_thread::sleep_for(2s);
     rgb = photograph(dpy, win, "zarvo_program_srcwin_docked_again.png", w, h);
-    EXPECT_LT(colourBox(rgb, w, h, 128, 128, 128).count, 100) << "the title band is gone once docked";
-    const ColourBox again = colourBox(rgb, w, h, 77, 115, 166);
+    EXPECT_LT(firstRun(rgb, w, h, 128, 128, 128, 100).x1, 0) << "the title band is gone once docked";
     const EditAreaPicture back = analyseEditArea(rgb, w, h);
-    EXPECT_GT(again.count, 2000);
+    const ColourBox again = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, back.x0) + 1, h / 2, 77, 115, 166);
+    EXPECT_GT(again.x1, again.x0 + 30) << "no source window left of the view";
     EXPECT_LT(again.x1, back.x0) << "docked left of the view again";
     EXPECT_GT(again.y1 - again.y0, h / 3);
 

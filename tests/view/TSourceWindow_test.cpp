@@ -209,3 +209,22 @@ TEST_F(SourceWindow, StateIORoundTripsPosSizeAndTheOptions) {
     EXPECT_EQ(b->settings().textFormat, 1);
     EXPECT_EQ(b->settings().followSel, 0);
 }
+
+TEST_F(SourceWindow, UndockingFromTheLayoutGivesTheEditAreaItsColumn) {
+    TEnvWindowLinks links;
+    links.createWindow = [](int kind, int, const TString&, bool floating) -> TGuiWidget* {
+        return kind == dockKindSrcWin ? new TSourceWindow(!floating) : nullptr;
+    };
+    env.setWindowLinks(links);
+    env.setLayoutTexts(TString("[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]"), env.editLayoutText());
+    env.initLayouts();
+    env.resize(800, 600, false);
+    TSourceWindow* w = TSourceWindow::active();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->docked());
+    EXPECT_GE(env.editAreaRect().x, 275 + 220);
+    w->undock();
+    EXPECT_FALSE(w->docked());
+    EXPECT_EQ(w->getLayer(), layerFloating);
+    EXPECT_LT(env.editAreaRect().x, 285);
+}
