@@ -613,11 +613,6 @@ void TApp::installManagers() {
         });
     // After "main.cfg": the layouts with their windows, then the floating windows.
     life.addInitStep([this] {
-        // The default layout shows the source window left of the editing area.
-        TEnvironmentManager& env = *environment_.manager;
-        if (env.mainLayoutText() == TString(defaultMainLayout))
-            env.setLayoutTexts(TString("[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]"),
-                               env.editLayoutText());
         environment_.manager->initLayouts();
         environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
     });

@@ -390,9 +390,7 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]"),
-              std::string::npos)
-        << cfg;
+    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
 
     const std::string log = readAll(findLog(root + "/state"));
@@ -1788,8 +1786,27 @@ TEST(ZarvoProgram, TheSessionToolbarInfoLabelsAndDocInfoSurroundTheView) {
     const std::string root = freshRoot(tmp);
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
+    // A first run writes the settings; its layout then gets a source window left of the
+    // editing area, as a user's saved layout would.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    start(child, root, {model}, std::string(), true, display);
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
@@ -2002,8 +2019,27 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     const std::string root = freshRoot(tmp);
     const std::string model = root + "/buggy.mpd";
     zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
+    // A first run writes the settings; its layout then gets a source window left of the
+    // editing area, as a user's saved layout would.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
     Child child;
-    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    start(child, root, {model}, std::string(), true, display);
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
