@@ -160,6 +160,20 @@ public:
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
         if (THotKeyGroup* source = manager->contextOfKind(hkcSourceWin))
             addSourceWindowActions(*source);
+        manager->setNewSourceWindow([] {
+            TEnvironmentManager* env = environmentManager();
+            if (!env)
+                return false;
+            // A floating window in the middle of the canvas.
+            auto* window = new TSourceWindow(false);
+            const int w = std::min(420, std::max(env->clientWidth() - 40, 100));
+            const int h = std::min(360, std::max(env->clientHeight() - 80, 100));
+            window->setBounds(TRect((env->clientWidth() - w) / 2, (env->clientHeight() - h) / 2, w, h), true);
+            window->setFloatRect(window->bounds());
+            env->addWindow(window);
+            window->invalidate();
+            return true;
+        });
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())
