@@ -102,8 +102,7 @@ bool TSrcWinRunWriter::walkGlyphs(const Run& run, bool countOnly) {
     TGuiQuadBuilder& q = b.quads;
     q.setRightLimit(b.widthLimit);
     q.setPen(run.x, run.y + float(run.font->baseline()));
-    const int placed = run.font->layoutQuads(countOnly, run.glyphs, q);
-    (void)placed;
+    run.font->layoutQuads(countOnly, run.glyphs, q);
     const float end = run.x + float(run.width);
     const bool cut = q.penX() < end;
     if (countOnly)

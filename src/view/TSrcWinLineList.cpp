@@ -65,9 +65,8 @@ bool TSrcWinLineList::insertSide(TLDLineTree* node, int y, int& side) {
 bool TSrcWinLineList::canTarget(TLDLineTree* node) {
     if (!session_ || !node || !node->line)
         return false;
-    if (node->isShownHidden(visibilityStamp(), session_->subFile()))
-        return false;
-    if (!node->line->isSceneItem() && node->line->getTextState() != tsParsed)
+    // Lines in use that are not hidden.
+    if (node->line->getTextState() != tsParsed || node->isShownHidden(visibilityStamp(), session_->subFile()))
         return false;
     switch (session_->intMode()) {
     case imNormal:
@@ -170,16 +169,14 @@ void TSrcWinLineList::addPaths(const std::vector<TLinePath>& paths, bool keep, b
     sel->recount();
     TSelItem* main = sel->mainItem();
     const TLDLineBase* oldMain = main ? main->line() : nullptr;
-    const int oldTotal = sel->totalLines();
     if (!keep)
         sel->removeItems(false);
-    for (const TLinePath& p : paths)
-        sel->addChainCopy(chainOf(p), true, false);
+    for (size_t i = 0; i < paths.size(); ++i)
+        sel->addChainCopy(chainOf(paths[i]), true, i + 1 == paths.size());
     if (makeMain && !paths.empty()) {
         sel->recount();
         sel->setMainByLine(chainOf(paths.back()));
     }
-    (void)oldTotal;
     sel->afterChange(oldMain, keep ? srAdded : srReplaced, true);
 }
 
@@ -191,7 +188,7 @@ void TSrcWinLineList::removePaths(const std::vector<TLinePath>& paths) {
     bool removed = false;
     for (const TLinePath& p : paths)
         if (!p.empty())
-            removed = sel->removeAt(sel->indexOfLine(p.back()), false) || removed;
+            removed = sel->removeAt(sel->indexOfLine(p.back()), true) || removed;
     if (removed)
         sel->afterChange(oldMain, srRemoved, true);
 }
@@ -387,9 +384,12 @@ void TSrcWinLineList::onNotify(TAppNotification* msg) {
     }
     switch (kind) {
     case nkSubFileFlags:
+        // The visibility bits changed without a new hide revision: cached answers go too.
         if (!rowsDirty)
-            for (TLDLineTree* node : rows.items)
+            for (TLDLineTree* node : rows.items) {
                 node->textWidth = -1;
+                node->hiddenKey = -2;
+            }
         refresh();
         return;
     case nkHiddenLines:
