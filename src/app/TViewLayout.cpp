@@ -510,6 +510,8 @@ bool TViewLayout::removePane(TGuiWidget* window, TViewLayout** anchor) {
             children_.clear();
             takeOver(*keep);
             notifyAnchor(anchor, keep.get());
+            // The node keeps its rectangle but not its content: the next layout places it again.
+            rect_ = TRect(0, 0, -1, -1);
             return true;
         }
     }

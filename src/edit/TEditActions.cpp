@@ -367,8 +367,8 @@ bool TEditManAction::isEnabled() const {
         // not part of this program yet.
         case 10:
         case 12:
-        case 13:
         case 14: return false;
+        case 13: return manager->canOpenSourceWindow();
         default: return true;
     }
 }
@@ -394,6 +394,7 @@ bool TEditManAction::execute(int step) {
         case 8: return manager->fileCommands().closeAllFiles(false);
         case 9: return manager->fileCommands().closeAllFiles(true);
         case 11: return manager->editHorFov();
+        case 13: return manager->newSourceWindow();
         case 15: manager->setShowSnapInfo(!s.showSnapInfo); return true;
         case 16: manager->setUseXorGridLines(!s.useXorGridLines, editorBackgroundBlack()); return true;
         case 17: manager->setUseHotTracking(!s.useHotTracking); return true;

@@ -109,6 +109,10 @@ public:
     // window (written by the capture the editing windows install)
     bool storeSessionState(TStringList& record);
     void setViewStateCapture(std::function<void(TStringList&)> capture) { viewStateCapture_ = std::move(capture); }
+    // Opens a new source window (the view layer installs it); "srcWin_new" is disabled without.
+    void setNewSourceWindow(std::function<bool()> open) { newSourceWindow_ = std::move(open); }
+    bool canOpenSourceWindow() const { return bool(newSourceWindow_); }
+    bool newSourceWindow() { return newSourceWindow_ && newSourceWindow_(); }
     // The current session's state and every window's view state into the "last" record.
     void captureLastState();
 
@@ -223,6 +227,7 @@ private:
     TStringList defSessionState_;
     std::function<void(TStringList&)> viewStateCapture_;
     TMissingFilesRunner missingFilesRunner_;
+    std::function<bool()> newSourceWindow_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
     std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;
     UsageSource usageSource_{*this};

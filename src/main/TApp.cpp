@@ -73,6 +73,8 @@
 #include "view/TMainMenus.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TSourceWindow.h"
+#include "view/TSrcWinActions.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TApp);
 
@@ -171,6 +173,22 @@ public:
                                               TLDSubFile*& missing) {
             auto hasSession = [this](TLDSubFile* s) { return manager->sessionOf(s) != nullptr; };
             return runMissingFilesDlg(mainFrame(), list, hasSession, referencing, missing);
+        });
+        if (THotKeyGroup* source = manager->contextOfKind(hkcSourceWin))
+            addSourceWindowActions(*source);
+        manager->setNewSourceWindow([] {
+            TEnvironmentManager* env = environmentManager();
+            if (!env)
+                return false;
+            // A floating window in the middle of the canvas.
+            auto* window = new TSourceWindow(false);
+            const int w = std::min(420, std::max(env->clientWidth() - 40, 100));
+            const int h = std::min(360, std::max(env->clientHeight() - 80, 100));
+            window->setBounds(TRect((env->clientWidth() - w) / 2, (env->clientHeight() - h) / 2, w, h), true);
+            window->setFloatRect(window->bounds());
+            env->addWindow(window);
+            window->invalidate();
+            return true;
         });
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
@@ -668,6 +686,9 @@ void TApp::installManagers() {
             links.forgetWidget = [](const TGuiWidget* widget) {
                 if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
                     frame->canvas()->forgetWidget(widget);
+            };
+            links.createWindow = [](int kind, int, const TString&, bool floating) -> TGuiWidget* {
+                return kind == dockKindSrcWin ? new TSourceWindow(!floating) : nullptr;
             };
             env.setWindowLinks(links);
             appEnv()->setSettingsParty(ssEnvironmentManager, &env);

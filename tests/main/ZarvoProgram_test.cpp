@@ -2995,3 +2995,157 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     EXPECT_GT(std::fabs(placed[1][0] - placed[0][0]) + std::fabs(placed[1][2] - placed[0][2]), 20) << edited;
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// The source window sits docked left of the view with the model's lines; a part clicked in the
+// view is highlighted in both. A drag on its frame floats it with a title band; a drag on the
+// band with CTRL docks it back beside the view.
+TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBack) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    zarvo_test::writeBytes(model, withCrLf(readAll(data + kMoonBuggy)));
+    // A first run writes the settings; its layout then gets a source window left of the
+    // editing area, as a user's saved layout would.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
+    Child child;
+    start(child, root, {model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_docked.png", rgb, w, h, 180s);
+    ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
+    const auto move = [&](int x, int y) {
+        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                    std::to_string(y));
+    };
+
+    // The source window's background ("sourceWin_BG") fills a column left of the view.
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, view.x0) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 100) << "no source window left of the view";
+    EXPECT_LT(source.x1, view.x0) << "the source window is left of the view";
+    EXPECT_GT(source.y1 - source.y0, h / 3);
+    // Its rows are written in light colours over the background.
+    long textPixels = 0;
+    for (int y = source.y0; y <= source.y1; ++y)
+        for (int x = source.x0; x <= source.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            textPixels += p[0] > 180 && p[1] > 180 && p[2] > 180 ? 1 : 0;
+        }
+    EXPECT_GT(textPixels, 500) << "no lines in the source window";
+
+    // A click on the model pixel nearest to the middle of its box selects that part.
+    int cx = (view.mx0 + view.mx1) / 2, cy = (view.my0 + view.my1) / 2;
+    for (int r = 0, found = 0; r < 60 && !found; ++r)
+        for (int dy = -r; dy <= r && !found; ++dy)
+            for (int dx = -r; dx <= r && !found; ++dx) {
+                const int px = cx + dx, py = cy + dy;
+                if ((std::abs(dx) != r && std::abs(dy) != r) || px < view.x0 + 4 || px > view.x1 - 4 ||
+                    py < view.y0 + 4 || py > view.y1 - 4)
+                    continue;
+                bool inside = true;
+                for (int k = -3; k <= 3 && inside; ++k)
+                    inside = view.differs(&rgb[(size_t(py + k) * w + px) * 3]) &&
+                             view.differs(&rgb[(size_t(py) * w + px + k) * 3]);
+                if (inside)
+                    cx = px, cy = py, found = 1;
+            }
+    ASSERT_TRUE(move(cx, cy));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    move(view.x0 + 8, view.y0 + 8);
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_srcwin_selected.png", w, h);
+    // The view draws the part in cyan; the source window underlays its row in "sourceWin_itemSel"
+    // (cyan at 35 % over the background).
+    const ColourBox rowSel = colourBox(rgb, w, h, 50, 164, 197);
+    long viewSelIn = 0;
+    for (int y = view.y0; y <= view.y1; ++y)
+        for (int x = view.x0; x <= view.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            viewSelIn += p[0] < 100 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+    EXPECT_GT(viewSelIn, 100) << "the selection is not drawn in the view";
+    EXPECT_GT(rowSel.count, 100) << "no selected row in the source window";
+    EXPECT_GE(rowSel.x0, source.x0);
+    EXPECT_LE(rowSel.x1, source.x1);
+
+    // A drag on the frame (3 pixels in from the corner) floats the window.
+    move(source.x0 + 3, source.y0 + 3);
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(200ms);
+    for (int step = 1; step <= 4; ++step) {
+        move(source.x0 + 3 + 30 * step, source.y0 + 3 + 30 * step);
+        std::this_thread::sleep_for(150ms);
+    }
+    xdotool(display, "mouseup 1");
+    std::this_thread::sleep_for(1s);
+    move(w - 20, h / 2);
+    std::this_thread::sleep_for(3s);
+    rgb = photograph(dpy, win, "zarvo_program_srcwin_floating.png", w, h);
+    const ColourBox band = firstRun(rgb, w, h, 128, 128, 128, 100);
+    ASSERT_GE(band.x1, 0) << "no title band on the floating window";
+    const EditAreaPicture wide = analyseEditArea(rgb, w, h);
+    EXPECT_LT(wide.x0, view.x0 - 100) << "the view takes the column of the floating window";
+
+    // A CTRL drag on the band to the view's left edge docks it there again.
+    move(band.x0 + 40, band.y0 + 8);
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "keydown ctrl");
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(200ms);
+    const int targetY = (wide.y0 + wide.y1) / 2;
+    for (int step = 1; step <= 5; ++step) {
+        move(band.x0 + 40 + (wide.x0 + 6 - band.x0 - 40) * step / 5, band.y0 + 8 + (targetY - band.y0 - 8) * step / 5);
+        std::this_thread::sleep_for(150ms);
+    }
+    xdotool(display, "mouseup 1");
+    xdotool(display, "keyup ctrl");
+    std::this_thread::sleep_for(2s);
+    rgb = photograph(dpy, win, "zarvo_program_srcwin_docked_again.png", w, h);
+    EXPECT_LT(firstRun(rgb, w, h, 128, 128, 128, 100).x1, 0) << "the title band is gone once docked";
+    const EditAreaPicture back = analyseEditArea(rgb, w, h);
+    const ColourBox again = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, back.x0) + 1, h / 2, 77, 115, 166);
+    EXPECT_GT(again.x1, again.x0 + 30) << "no source window left of the view";
+    EXPECT_LT(again.x1, back.x0) << "docked left of the view again";
+    EXPECT_GT(again.y1 - again.y0, h / 3);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
