@@ -2996,6 +2996,59 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
+namespace {
+
+bool near(const unsigned char* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
+}
+
+// The rectangle of the one-coloured pane whose left margin holds the point: the run of that
+// colour along the point's column, then along a row just below its top edge. x1 < 0 when the
+// point has another colour.
+ColourBox paneAt(const std::vector<unsigned char>& rgb, int w, int h, int x, int y, int r, int g, int b) {
+    ColourBox box;
+    auto at = [&](int px, int py) { return near(&rgb[(size_t(py) * w + px) * 3], r, g, b); };
+    if (x < 0 || y < 0 || x >= w || y >= h || !at(x, y))
+        return box;
+    box.y0 = box.y1 = y;
+    while (box.y0 > 0 && at(x, box.y0 - 1))
+        --box.y0;
+    while (box.y1 + 1 < h && at(x, box.y1 + 1))
+        ++box.y1;
+    const int cy = box.y0 + 2;
+    box.x0 = box.x1 = x;
+    while (box.x0 > 0 && at(box.x0 - 1, cy))
+        --box.x0;
+    while (box.x1 + 1 < w && at(box.x1 + 1, cy))
+        ++box.x1;
+    box.count = long(box.x1 - box.x0 + 1) * (box.y1 - box.y0 + 1);
+    return box;
+}
+
+// The first row with at least minRun pixels of the colour side by side: x0 the run's start.
+ColourBox firstRun(const std::vector<unsigned char>& rgb, int w, int h, int r, int g, int b, int minRun) {
+    ColourBox box;
+    for (int y = 0; y < h && box.x1 < 0; ++y)
+        for (int x = 0, run = 0; x < w; ++x) {
+            run = near(&rgb[(size_t(y) * w + x) * 3], r, g, b) ? run + 1 : 0;
+            if (run == minRun) {
+                box.x0 = x - minRun + 1, box.x1 = x, box.y0 = box.y1 = y, box.count = run;
+                break;
+            }
+        }
+    return box;
+}
+
+// The first pixel of the source window's background left of x along the row.
+int sourcePaneX(const std::vector<unsigned char>& rgb, int w, int y, int before) {
+    for (int x = 0; x < before; ++x)
+        if (near(&rgb[(size_t(y) * w + x) * 3], 77, 115, 166))
+            return x;
+    return -1;
+}
+
+}  // namespace
+
 // The source window sits docked left of the view with the model's lines; a part clicked in the
 // view is highlighted in both. A drag on its frame floats it with a title band; a drag on the
 // band with CTRL docks it back beside the view.
