@@ -1956,13 +1956,19 @@ struct ColourBlob {
 
 // The area's panels are left out: the stepping panel and the session toolbar along its top
 // (their bluish fill would pull a blue blob up), the document info icon in its bottom-right
-// corner.
+// corner and the collapsed compass in its bottom-left one (its red and blue axes would join
+// the red and blue blobs).
 template <typename Is>
 ColourBlob blobOf(const std::vector<unsigned char>& rgb, int w, int h, const EditAreaPicture& area, Is is) {
+    const int paneW = area.x1 - area.x0 + 1, paneH = area.y1 - area.y0 + 1;
+    const int compass =
+        std::max(100, std::min(int(std::lround((paneW - 20) / 3.5)), std::min({paneW - 20, paneH - 20, 175})));
     ColourBlob b;
     for (int y = area.y0 + 43; y <= area.y1 && y < h; ++y)
         for (int x = area.x0; x <= area.x1 && x < w; ++x) {
             if (x >= area.x1 - 42 && y >= area.y1 - 42)
+                continue;
+            if (x <= area.x0 + 12 + compass && y >= area.y1 - 12 - compass)
                 continue;
             const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
             if (!area.differs(p) || !is(int(p[0]), int(p[1]), int(p[2])))  // the background is bluish too
