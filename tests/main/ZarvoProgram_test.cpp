@@ -3047,7 +3047,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
     EXPECT_GT(dw, 600);
-    xdotool(display, "key --window " + std::to_string(dialog) + " Escape");
+    xdotool(display, "key Escape");
     EXPECT_TRUE(waitGone()) << "Escape left the overview open";
 
     dialog = open();
