@@ -3043,7 +3043,9 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
 
     Window dialog = open();
     ASSERT_NE(dialog, 0u) << "no missing files overview after the hot key";
-    std::this_thread::sleep_for(1s);
+    // The pointer off the list, so no tool tip covers it in the picture.
+    xdotool(display, "mousemove 2 2");
+    std::this_thread::sleep_for(1500ms);
     int dw = 0, dh = 0;
     photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
     EXPECT_GT(dw, 600);
