@@ -597,7 +597,10 @@ bool TEditSesAction::execute(int step) {
         case 1: return manager->storeSessionState(manager->defSessionState());
         case 2: return manager->switchToPreviousSession();
         case 3: manager->editMainSubFile(); return true;
-        case 5: return manager->showMissingFiles(s);
+        case 5:
+            // Shown and closed is done too: an unhandled key would be passed on and reopen it.
+            manager->showMissingFiles(s);
+            return s->subFile() != nullptr;
         case 6: return s->makeMainSubFile();
         case 7: return manager->newSubFileInFile(ndModel, nullptr) != nullptr;
         case 8: return manager->newSubFileInFile(ndAsk, nullptr) != nullptr;

@@ -3208,3 +3208,81 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// The missing files overview lists both missing parts of a model and closes on Escape and on a
+// close request; the program goes on taking keys afterwards.
+TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndCloseRequest) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the missing files overview";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
+        mkdir((root + d).c_str(), 0777);
+    ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
+                                       "[globalHotKeys]\r\nmenuMan_hotKeyManDlg=CTRL+F10\r\n"
+                                       "[editSesHotKeys]\r\neditSes_missingFilesDlg=CTRL+F08\r\n"));
+    const std::string model = root + "/model.ldr";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n"
+                                              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                              "1 1 40 0 0 1 0 0 0 1 0 0 0 1 gone1.dat\r\n"
+                                              "1 1 80 0 0 1 0 0 0 1 0 0 0 1 gone2.dat\r\n"));
+    Child child;
+    start(child, root, {model}, makeTinyLibrary(root), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::this_thread::sleep_for(3s);
+    const char* title = "Missing LDraw file dependcies";
+    auto waitGone = [&] {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        return findAnyWindow(dpy, title, child.pid) == 0;
+    };
+    auto open = [&] {
+        if (!xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"))
+            return Window(0);
+        std::this_thread::sleep_for(300ms);
+        xdotool(display, "key ctrl+F8");
+        return waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
+    };
+
+    Window dialog = open();
+    ASSERT_NE(dialog, 0u) << "no missing files overview after the hot key";
+    // The pointer off the list, so no tool tip covers it in the picture.
+    xdotool(display, "mousemove 2 2");
+    std::this_thread::sleep_for(1500ms);
+    int dw = 0, dh = 0;
+    photograph(dpy, dialog, "zarvo_program_missing_files.png", dw, dh);
+    EXPECT_GT(dw, 600);
+    xdotool(display, "key Escape");
+    EXPECT_TRUE(waitGone()) << "Escape left the overview open";
+
+    dialog = open();
+    ASSERT_NE(dialog, 0u) << "no missing files overview the second time";
+    std::this_thread::sleep_for(1s);
+    requestClose(dpy, dialog);
+    EXPECT_TRUE(waitGone()) << "the close request left the overview open";
+
+    // A later key still reaches the program.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
+    xdotool(display, "key ctrl+F10");
+    Window hotKeys = waitFor(child, [&] { return findAnyWindow(dpy, "Hotkey management", child.pid); }, 60s);
+    EXPECT_NE(hotKeys, 0u) << "no hot-key dialog after the overview closed";
+    if (hotKeys) {
+        requestClose(dpy, hotKeys);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (findAnyWindow(dpy, "Hotkey management", child.pid) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+    }
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
+}
