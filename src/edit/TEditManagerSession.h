@@ -362,6 +362,7 @@ public:
     bool editPinWanted() const { return editPinWanted_; }
     void setEditPinWanted(bool on) { editPinWanted_ = on; }
     bool editRectWanted() const { return editRectWanted_; }
+    bool selGridWanted() const { return selGridWanted_; }
     void setEditRectWanted(bool on) { editRectWanted_ = on; }
 
     // ---- grid frame and moves by grid steps

@@ -60,6 +60,7 @@
 #include "render/gl/TGLRenderer.h"
 #include "render/TRenderColors.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "render/gl/TGridDrawingGL.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditingCompass.h"
 #include "render/texture/TResourceManager.h"
@@ -338,6 +339,16 @@ public:
         if (preview)
             preview->setRendererHasVbo(renderer->vboInUse());
         painter_->render(lists, options, preview);
+        // The editing grid in the editing plane around the cursor.
+        {
+            TManipDrawing grid;
+            bool xorLines = false;
+            if (view.buildGrid(grid, xorLines)) {
+                glMatrixMode(GL_MODELVIEW);
+                glLoadMatrixd(&camera.modelView().m[0][0]);
+                drawGridDrawing(*renderer, grid, xorLines);
+            }
+        }
         // The back face of a box selection pulled toward the viewer hides what lies beyond it.
         if (view.dragState() == TEditorView::dsBoxSelect && view.boxTool() && view.boxTool()->evaluated() &&
             view.boxTool()->depth() > 0) {

@@ -19,6 +19,7 @@ class TEditingCompass;
 class TEditManipulator;
 class TEditingPin;
 class TManipulatorBase;
+struct TManipDrawing;
 class TManipulatorDrag;
 class TSelectionSnap;
 class TViewInfoLabels;
@@ -180,6 +181,14 @@ public:
     void guiTemplateChanged();
     // The right-click menu of the owner window at the pointer; false when none opened.
     bool openContextMenu();
+    // ---- the editing grid (TViewGrid.cpp)
+    // Editing, the last preview not placed by part snapping, and a reason to show the grid.
+    bool gridShown();
+    // The grid's lines in world space; false when it is not shown. xorLines: drawn with XOR.
+    bool buildGrid(TManipDrawing& out, bool& xorLines);
+    // The last tool preview was placed by part snapping (hides the grid).
+    bool snapped() const { return snapped_; }
+    void setSnapped(bool on) { snapped_ = on; }
     // The paint3D id of the compass square.
     static constexpr int kCompassViewId = 1;
 
@@ -222,6 +231,7 @@ private:
     int mouseX_ = 0, mouseY_ = 0;
     int canvasX_ = 0, canvasY_ = 0;  // the last event's canvas position (bottom-left origin)
     bool pointerInside_ = false;
+    bool snapped_ = false;
     TPoint3 toolDragOffset_{0, 0, 0};
     std::unique_ptr<TMatrix> keyMoveOrientation_;
     std::unique_ptr<TBoxSelectTool> boxTool_;

@@ -123,11 +123,13 @@ bool TEditorView::previewWorkPart() {
         return false;
     TMatrix placement;
     TPoint3 reference;
+    snapped_ = false;
     if (state_.partSnapping()) {
         if (!selSnap_)
             selSnap_ = std::make_unique<TSelectionSnap>(*this);
         if (selSnap_->snapWorkPart(placement, reference)) {
             session_->setSelCenter(&placement, nullptr, &reference, false);
+            snapped_ = true;
             return true;
         }
     }

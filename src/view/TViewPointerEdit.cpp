@@ -216,6 +216,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                             snapped = redrawNeeded = true;
                         }
                     }
+                    snapped_ = snapped;
                     if (!snapped && session_ && screenToPlane(p, false, false, false)) {
                         TPoint3 c;
                         session_->getSelectionCenter(c, true);

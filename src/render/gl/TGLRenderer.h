@@ -77,8 +77,8 @@ struct TGLRenderSettings {
 };
 
 // Fixed-function switches the state cache tracks (glEnable / glDisable).
-enum class TGLCap : int { depthTest, lighting, polygonStipple, texture2D, blend };
-constexpr int glCapCount = 5;
+enum class TGLCap : int { depthTest, lighting, polygonStipple, texture2D, blend, colorLogicOp };
+constexpr int glCapCount = 6;
 // Client arrays the state cache tracks (glEnableClientState / glDisableClientState).
 enum class TGLClientArray : int { vertex, color, normal, texCoord };
 constexpr int glClientArrayCount = 4;

@@ -4,7 +4,8 @@
 #include "render/gl/TGLRenderer.h"
 
 namespace {
-constexpr GLenum capEnum[glCapCount] = {GL_DEPTH_TEST, GL_LIGHTING, GL_POLYGON_STIPPLE, GL_TEXTURE_2D, GL_BLEND};
+constexpr GLenum capEnum[glCapCount] = {GL_DEPTH_TEST,  GL_LIGHTING, GL_POLYGON_STIPPLE,
+                                        GL_TEXTURE_2D, GL_BLEND,    GL_COLOR_LOGIC_OP};
 constexpr GLenum arrayEnum[glClientArrayCount] = {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY,
                                                   GL_TEXTURE_COORD_ARRAY};
 }  // namespace

@@ -1,0 +1,71 @@
+// The editing grid of a view: when it shows and its lines (render/TGridDrawing).
+#include <algorithm>
+
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditSettings.h"
+#include "edit/TSteppingPresets.h"
+#include "edit/TWorkPart.h"
+#include "render/TGridDrawing.h"
+#include "render/TManipDrawing.h"
+#include "render/TRenderColors.h"
+#include "view/TEditorView.h"
+
+bool TEditorView::gridShown() {
+    if (!session_ || snapped_)
+        return false;
+    const int intMode = session_->intMode();
+    if (intMode != 1 && intMode != 2)
+        return false;
+    const int tool = session_->toolMode();
+    const bool hasMainItem = session_->selection()->totalLines() > 0 && session_->selection()->mainItem();
+    if (session_->selGridWanted() && hasMainItem)
+        return true;
+    TEditManager* manager = editManager();
+    if ((tool == 1 || tool == 2) && manager && manager->workPart().subFile())
+        return true;
+    // The selection follows the tool.
+    if ((tool == 3 || tool == 4 || tool == 7 || tool == 9) && hasMainItem)
+        return true;
+    return tool == 5;
+}
+
+bool TEditorView::buildGrid(TManipDrawing& out, bool& xorLines) {
+    out.clear();
+    xorLines = false;
+    if (!gridShown())
+        return false;
+    int a, b, n;
+    planeAxes(a, b, n);
+    const TPosStepPreset& preset = session_->movePreset();
+    const double steps[3] = {preset.stepX, preset.stepY, preset.stepZ};
+    const int majors[3] = {preset.freqX, preset.freqY, preset.freqZ};
+    TGridSpec spec;
+    spec.plane = n;
+    spec.stepA = steps[a];
+    spec.stepB = steps[b];
+    spec.majorA = majors[a];
+    spec.majorB = majors[b];
+    spec.cursor = session_->publishedCentre();
+    TEditFrame& frame = session_->editFrame();
+    TMatrix gridToWorld = frame.orientation();
+    gridToWorld.setPos(frame.origin());
+    TViewCamera& cam = camera();
+    if (cam.perspective())
+        gridPerspectiveRange(spec);
+    else
+        gridOrthoRange(spec, cam.projectionMatrix(), cam.modelView(), cam.lookAt(), gridToWorld);
+    const TRenderColors& colours = renderColors();
+    TGridColours c;
+    c.mousePos = colours.color("editor_gridMousePos");
+    c.largeStep = colours.color("editor_gridLargeStep");
+    c.smallStep = colours.color("editor_gridSmallStep");
+    c.axis[0] = colours.color("xAxis");
+    c.axis[1] = colours.color("yAxis");
+    c.axis[2] = colours.color("zAxis");
+    buildGridDrawing(spec, c, gridToWorld, out);
+    TEditManager* manager = editManager();
+    xorLines = manager && manager->settings().useXorGridLines;
+    return true;
+}
