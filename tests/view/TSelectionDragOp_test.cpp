@@ -20,6 +20,9 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/ListDocs.h"
 #include "render/TGLProjection.h"
+#include "render/TGridDrawing.h"
+#include "render/TManipDrawing.h"
+#include "render/TRenderColors.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
@@ -346,5 +349,61 @@ TEST(TSelectionDragOp, AWorkingPartDraggedInSnapsAndGoesInOnTheDropOrNotAtAllWhe
         EXPECT_EQ(d.session->toolMode(), 0);
         env.cancelDragOp();
         setEnvironmentManager(nullptr);
+    }
+}
+
+// The editing grid shows while the selection follows the pointer on the editing plane, around
+// the point it lands on, and hides while part snapping places it.
+TEST(TSelectionDragOp, TheGridFollowsAnUnsnappedDragAndHidesWhileSnapped) {
+    for (bool snapping : {false, true}) {
+        SCOPED_TRACE(snapping ? "part snapping" : "no part snapping");
+        SnapDrag d;
+        ASSERT_NE(d.view, nullptr);
+        ASSERT_EQ(d.lines.size(), 2u);
+        d.view->state().setPartSnapping(snapping);
+        TLDLineBase* brick = d.lines[1];
+        d.session->selection()->selectLine(brick, false, 0);
+        d.redraw();
+        TManipDrawing grid;
+        bool xorLines = true;
+        EXPECT_FALSE(d.view->buildGrid(grid, xorLines)) << "no grid wanted while nothing moves";
+        EXPECT_TRUE(grid.points.empty());
+        int x = 0, y = 0;
+        d.pixelOf(brick->getMatrix()->pos(), x, y);
+        d.session->setHotIntObj(THotTarget{brick, nullptr, 0}, hkRefLine, d.view,
+                                std::make_unique<THotPath>(THotPath{brick}));
+        d.send(mouseLeftDown, x, y);
+        d.send(mouseMove, x + 4, y);
+        ASSERT_EQ(d.session->toolMode(), 3);
+        d.moveOver(TPoint3(3, -24, -2));
+        EXPECT_EQ(d.view->snapped(), snapping);
+        EXPECT_EQ(d.view->gridShown(), !snapping);
+        EXPECT_EQ(d.view->buildGrid(grid, xorLines), !snapping);
+        if (snapping) {
+            EXPECT_TRUE(grid.points.empty());
+            continue;
+        }
+        // Cursor lines in "editor_gridMousePos" through the landing point.
+        const TVec4 mouse = renderColors().color("editor_gridMousePos");
+        const TPoint3 cursor = d.session->publishedCentre();
+        int a = 0, b = 0, n = 0;
+        gridPlaneAxes(int(d.view->camera().editPlane()), a, b, n);
+        auto comp = [](const TVec3& p, int i) { return double(i == 0 ? p.x : i == 1 ? p.y : p.z); };
+        auto compP = [](const TPoint3& p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; };
+        int cursorLines = 0;
+        for (const TManipDrawing::Batch& batch : grid.batches)
+            if (batch.colour == mouse)
+                for (int i = batch.first; i + 1 < batch.first + batch.count; i += 2) {
+                    const TVec3& p = grid.points[size_t(i)];
+                    const TVec3& q = grid.points[size_t(i + 1)];
+                    EXPECT_NEAR(comp(p, n), compP(cursor, n), 1e-3);
+                    const bool alongB = std::fabs(comp(p, a) - comp(q, a)) < 1e-6;
+                    if (alongB)
+                        EXPECT_NEAR(comp(p, a), compP(cursor, a), 0.02);
+                    else
+                        EXPECT_NEAR(comp(p, b), compP(cursor, b), 0.02);
+                    ++cursorLines;
+                }
+        EXPECT_EQ(cursorLines, 2);
     }
 }
