@@ -2083,7 +2083,24 @@ TEST(ZarvoProgram, ABrickDraggedOverAPlateSnapsOntoItsStudsOnlyWithPartSnapping)
             std::this_thread::sleep_for(150ms);
         }
         std::this_thread::sleep_for(1s);
-        photograph(dpy, win, "zarvo_program_" + tag + "_dragging.png", w, h);
+        const std::vector<unsigned char> dragging =
+            photograph(dpy, win, "zarvo_program_" + tag + "_dragging.png", w, h);
+        // The editing grid (neutral greys) shows while the brick follows the pointer on the
+        // editing plane, and hides while part snapping places it.
+        auto gridPixels = [&](const std::vector<unsigned char>& px) {
+            long n = 0;
+            for (int y = area.y0; y <= area.y1; ++y)
+                for (int x = area.x0; x <= area.x1; ++x) {
+                    const unsigned char* p = &px[(size_t(y) * w + x) * 3];
+                    n += std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8 && p[0] >= 65 && p[0] <= 140 ? 1 : 0;
+                }
+            return n;
+        };
+        ASSERT_EQ(dragging.size(), rgb.size());
+        if (snapping)
+            EXPECT_LT(gridPixels(dragging), gridPixels(rgb) + 300) << "a grid while snapped";
+        else
+            EXPECT_GT(gridPixels(dragging), gridPixels(rgb) + 300) << "no grid while dragging";
         xdotool(display, "mouseup 1");
         std::this_thread::sleep_for(1500ms);
         // Off the model: the dropped brick as it stands.
