@@ -14,9 +14,9 @@ constexpr double kAxisReach = 100000;
 
 void gridPlaneAxes(int plane, int& a, int& b, int& n) {
     switch (plane) {
-        case 0: a = 2; b = 1; n = 0; break;
-        case 1: a = 0; b = 2; n = 1; break;
-        default: a = 0; b = 1; n = 2; break;
+        case 0: a = 2, b = 1, n = 0; break;
+        case 1: a = 0, b = 2, n = 1; break;
+        default: a = 0, b = 1, n = 2; break;
     }
 }
 

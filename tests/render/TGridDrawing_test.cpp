@@ -147,8 +147,8 @@ TEST(TGridDrawing, LineColoursCursorAndAxisGap) {
         float value;
         TVec4 colour;
     } cases[] = {
-        {true, 20, kMouse}, {true, -20, kLarge}, {true, 10, kSmall}, {true, -30, kSmall}, {true, 30, kSmall},
-        {false, 20, kLarge}, {false, -10, kSmall},
+        {true, 20, kMouse}, {true, -20, kLarge}, {true, 10, kSmall},   {true, -30, kSmall},
+        {true, 30, kSmall}, {false, 20, kLarge}, {false, -10, kSmall},
     };
     for (const Case& c : cases) {
         std::vector<Line> found = at(lines, c.vertical, c.value);

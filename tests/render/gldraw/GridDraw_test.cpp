@@ -48,7 +48,8 @@ void savePicture(const char* name) {
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int y = 0; y < kSize; ++y)
-        glReadPixels(0, kSize - 1 - y, kSize, 1, GL_RGB, GL_UNSIGNED_BYTE, image.pixels() + size_t(y) * image.rowBytes());
+        glReadPixels(0, kSize - 1 - y, kSize, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                     image.pixels() + size_t(y) * image.rowBytes());
     std::string reason;
     EXPECT_TRUE(writePngFile(image, std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + name, reason)) << reason;
 }
@@ -81,8 +82,8 @@ TEST_F(GridDrawTest, LinesInTheirColoursAndStateRestored) {
         {20, 20, 0, 0, 0},        // between the lines
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(near(pixel(c.x, c.y), c.r, c.g, c.b))
-            << c.x << "," << c.y << ": " << pixel(c.x, c.y)[0] << " " << pixel(c.x, c.y)[1] << " " << pixel(c.x, c.y)[2];
+        EXPECT_TRUE(near(pixel(c.x, c.y), c.r, c.g, c.b)) << c.x << "," << c.y << ": " << pixel(c.x, c.y)[0] << " "
+                                                          << pixel(c.x, c.y)[1] << " " << pixel(c.x, c.y)[2];
     EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
     EXPECT_EQ(glIsEnabled(GL_COLOR_LOGIC_OP), GL_FALSE);
     EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_FALSE);
