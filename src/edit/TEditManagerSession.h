@@ -363,6 +363,7 @@ public:
     void setEditPinWanted(bool on) { editPinWanted_ = on; }
     bool editRectWanted() const { return editRectWanted_; }
     bool selGridWanted() const { return selGridWanted_; }
+    void setSelGridWanted(bool on) { selGridWanted_ = on; }
     void setEditRectWanted(bool on) { editRectWanted_ = on; }
 
     // ---- grid frame and moves by grid steps

@@ -368,6 +368,14 @@ TEST(TSelectionDragOp, TheGridFollowsAnUnsnappedDragAndHidesWhileSnapped) {
         bool xorLines = true;
         EXPECT_FALSE(d.view->buildGrid(grid, xorLines)) << "no grid wanted while nothing moves";
         EXPECT_TRUE(grid.points.empty());
+        // The session's "selGridWanted" shows it around the selection; viewing only hides it.
+        d.session->setSelGridWanted(true);
+        EXPECT_TRUE(d.view->gridShown());
+        const int intMode = d.session->intMode();
+        d.session->setIntMode(0, false, false);
+        EXPECT_FALSE(d.view->gridShown());
+        d.session->setIntMode(intMode, false, false);
+        d.session->setSelGridWanted(false);
         int x = 0, y = 0;
         d.pixelOf(brick->getMatrix()->pos(), x, y);
         d.session->setHotIntObj(THotTarget{brick, nullptr, 0}, hkRefLine, d.view,
