@@ -3331,13 +3331,41 @@ TEST(ZarvoProgram, RightClickInTheViewOpensTheEditingPopupBesideThePointer) {
     EXPECT_LE(caption.y0, y + 40) << "the popup is not beside the pointer";
     // Its white frame runs down past the Edit menu's rows; taller than the room below the
     // pointer, it is pushed up but still covers the pointer's row.
-    int bottom = caption.y0;
-    while (bottom < h) {
-        const unsigned char* p = &rgb[(size_t(bottom) * w + caption.x0 - 1) * 3];
-        if (p[0] < 250 || p[1] < 250 || p[2] < 250)
-            break;
-        ++bottom;
-    }
+    auto frameBottom = [&](const ColourBox& box) {
+        int y = box.y0;
+        while (y < h) {
+            const unsigned char* p = &rgb[(size_t(y) * w + box.x0 - 1) * 3];
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
+                break;
+            ++y;
+        }
+        return y;
+    };
+    const int bottom = frameBottom(caption);
     EXPECT_GT(bottom - caption.y0, 150) << "not the editing popup";
     EXPECT_GE(bottom, y) << "the popup is not beside the pointer";
+
+    // Closed through its close button; then over the compass (bottom left of the pane) it
+    // expands, and a right click there opens the compass popup instead.
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
+                         std::to_string((caption.y0 + caption.y1) / 2));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_closed.png", w, h);
+    EXPECT_EQ(colourBox(rgb, w, h, 0, 38, 140).count, 0) << "the editing popup stays open";
+    const int cx = area.x0 + 64, cy = area.y1 - 74;
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_compass_open.png", w, h);
+    xdotool(display, "click 3");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_compass.png", w, h);
+    const ColourBox compass = colourBox(rgb, w, h, 0, 38, 140);
+    ASSERT_GT(compass.count, 100) << "no popup after a right click on the compass";
+    EXPECT_GE(compass.x0, cx - 2) << "the compass popup is not beside the pointer";
+    EXPECT_LE(compass.x0, cx + 40) << "the compass popup is not beside the pointer";
+    EXPECT_LT(frameBottom(compass) - compass.y0, bottom - caption.y0 - 40) << "not the compass popup";
 }
