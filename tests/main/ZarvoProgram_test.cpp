@@ -3368,4 +3368,26 @@ TEST(ZarvoProgram, RightClickInTheViewOpensTheEditingPopupBesideThePointer) {
     EXPECT_GE(compass.x0, cx - 2) << "the compass popup is not beside the pointer";
     EXPECT_LE(compass.x0, cx + 40) << "the compass popup is not beside the pointer";
     EXPECT_LT(frameBottom(compass) - compass.y0, bottom - caption.y0 - 40) << "not the compass popup";
+
+    // Closed again; a left click on the compass's first stepping label opens the stepping
+    // presets beside the pointer.
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
+                         std::to_string((compass.y0 + compass.y1) / 2));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    const int lx = area.x0 + 25, ly = area.y1 - 192;
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly));
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_stepping.png", w, h);
+    const ColourBox stepping = colourBox(rgb, w, h, 0, 38, 140);
+    ASSERT_GT(stepping.count, 100) << "no stepping popup after a click on a stepping label";
+    EXPECT_GE(stepping.x0, lx - 2) << "the stepping popup is not beside the pointer";
+    EXPECT_LE(stepping.x0, lx + 40) << "the stepping popup is not beside the pointer";
 }
