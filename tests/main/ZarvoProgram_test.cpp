@@ -3287,7 +3287,7 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
 
-TEST(ZarvoProgram, RightClickInTheViewOpensTheEditingPopupBesideThePointer) {
+TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopupsBesideThePointer) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
         GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
