@@ -8,6 +8,7 @@
 #include <vector>
 
 class TEditManagerSession;
+class TGuiContextMenu;
 class TEditorView;
 class TLDLineBase;
 struct TGuiMouseEvent;
@@ -88,6 +89,8 @@ public:
     virtual bool editProperties() { return false; }
     // 0: none.
     virtual int pointerImage() const { return 0; }
+    // The menu a right click on the object opens; null: the editing window's own.
+    virtual TGuiContextMenu* getContextMenu() { return nullptr; }
     // Pointer input while the object is hot (or captured); sets the event's handled flag when
     // it took the event.
     virtual void handleMouse(TGuiMouseEvent& e) { (void)e; }

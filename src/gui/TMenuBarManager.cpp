@@ -53,6 +53,8 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
 TMenuBarManager::~TMenuBarManager() {
     removeMenuBar();
     closeAllMenuWindows();
+    for (auto& popup : popups_)
+        popup.reset();
     mainMenu_.reset();
     if (env_) {
         env_->actionRegistry().setGlobalChainGroup(gksMenuOpen, nullptr);
@@ -122,6 +124,24 @@ TGuiMenuWindow* TMenuBarManager::openMenuAtMouse(TGuiMenuBase* menu) {
     const int y = env_ ? env_->lastMouseY() : 0;
     return openMenuAt(menu, x, y, false);
 }
+
+void TMenuBarManager::setPopupMaker(PopupMaker maker) {
+    closeAllMenuWindows();
+    for (auto& popup : popups_)
+        popup.reset();
+    popupMaker_ = std::move(maker);
+}
+
+TGuiContextMenu* TMenuBarManager::popupMenu(int kind) {
+    if (kind < 0 || kind >= pkPopupCount || !popupMaker_)
+        return nullptr;
+    std::unique_ptr<TGuiContextMenu>& popup = popups_[kind];
+    if (!popup)
+        popup = popupMaker_(kind);
+    return popup.get();
+}
+
+bool TMenuBarManager::openPopupAtMouse(int kind) { return openMenuAtMouse(popupMenu(kind)) != nullptr; }
 
 bool TMenuBarManager::openMenuBelow(TGuiMenuPanel* window, TGuiMenuBase* menu) {
     if (!menu || !window)

@@ -56,6 +56,18 @@ struct TMenuBarDialogs {
     std::function<bool()> hotKeyDlg;
 };
 
+// The popup menus the manager keeps for the editing area.
+enum TPopupKind : int {
+    pkEmptyArea = 0,  // an editing pane without a session
+    pkViewMode,       // interaction mode 0
+    pkEditing,        // interaction modes 1 and 2
+    pkAnimation,      // interaction mode 3
+    pkNoMode,         // interaction mode 4
+    pkCompass,        // the expanded editing compass
+    pkStepping,       // the stepping presets (compass labels)
+    pkPopupCount
+};
+
 // Codes of the menu display notification (kind 30).
 enum TMenuOptionCode : int { moSmallFont = 0, moShowMenuBar = 1 };
 
@@ -106,6 +118,14 @@ public:
     void closeAllMenuWindows();
     // Invalidates every open menu window; with relayout each lays itself out again.
     void invalidateMenuWindows(bool relayout);
+
+    // ---- popup menus of the editing area (TPopupKind), built on first use by the maker
+    using PopupMaker = std::function<std::unique_ptr<TGuiContextMenu>(int kind)>;
+    void setPopupMaker(PopupMaker maker);
+    // Null for an unknown kind or while no maker is set.
+    TGuiContextMenu* popupMenu(int kind);
+    // Opens the popup beside the pointer; false when there is none.
+    bool openPopupAtMouse(int kind);
 
     // ---- settings the menu windows read
     bool useHotTracking() const { return useHotTracking_; }
@@ -179,6 +199,8 @@ private:
     TMenuBarPictures pictures_;
     TMenuBarWin* menuBarWindow_ = nullptr;  // owned by the window manager
     std::unique_ptr<TGuiContextMenu> barMenu_;
+    PopupMaker popupMaker_;
+    std::unique_ptr<TGuiContextMenu> popups_[pkPopupCount];
     std::unique_ptr<THotKeyGroup> globalContext_;
     std::unique_ptr<THotKeyGroup> ownMenuWindowContext_;
     std::unique_ptr<THotKeyGroup> menuBarContext_;

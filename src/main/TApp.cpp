@@ -829,6 +829,8 @@ void TApp::installManagers() {
         mainmenus::setLinks(mainLinks);
         if (menuBar_.manager)
             menuBar_.manager->setMainMenu(std::make_unique<TMainMenu>());
+        if (menuBar_.manager)
+            menuBar_.manager->setPopupMaker(&mainmenus::makePopup);
         if (menuBar_.manager) {
             TMenuBarDialogs dialogs = menuBar_.manager->dialogs();
             dialogs.hotKeyDlg = [this] {

@@ -9,10 +9,12 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/TStringList.h"
+#include "gui/TMenuBarManager.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
 #include "view/TEditWindowActions.h"
+#include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
 #include "view/TSelectionDragOp.h"
@@ -281,5 +283,29 @@ void TEditWindow::onNotify(TAppNotification* msg) {
             break;
         }
         default: invalidate(); break;
+    }
+}
+
+TGuiContextMenu* TEditWindow::getContextMenu() {
+    TMenuBarManager* menus = menuBarManager();
+    if (!current_)
+        return menus ? menus->popupMenu(pkEmptyArea) : nullptr;
+    if (current_->compass().expanded())
+        return TEditingCompass::getContextMenu();
+    TEditManagerSession* session = current_->session();
+    if (!session)
+        return nullptr;
+    if (THotIntObj* hot = session->currentHotObject())
+        if (TGuiContextMenu* menu = hot->getContextMenu())
+            return menu;
+    if (!menus)
+        return nullptr;
+    switch (session->intMode()) {
+        case imView: return menus->popupMenu(pkViewMode);
+        case imNormal:
+        case imNested: return menus->popupMenu(pkEditing);
+        case imAnimation: return menus->popupMenu(pkAnimation);
+        case imNone: return menus->popupMenu(pkNoMode);
+        default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/TBoundVolume.h"
+#include "gui/TMenuBarManager.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/THitTester.h"
 #include "render/TRenderColors.h"
@@ -515,4 +516,9 @@ void TEditingCompass::render3D(TManipDrawing& out) {
         out.add(turned(TVec3(-7.5f, v, 0), &back));
         out.add(turned(TVec3(-1.875f, v, 0), &back));
     }
+}
+
+TGuiContextMenu* TEditingCompass::getContextMenu() {
+    TMenuBarManager* menus = menuBarManager();
+    return menus ? menus->popupMenu(pkCompass) : nullptr;
 }

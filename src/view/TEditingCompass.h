@@ -18,6 +18,8 @@
 struct TGuiMouseEvent;
 
 // What the compass reads of its view and session.
+class TGuiContextMenu;
+
 class TCompassHost {
 public:
     virtual ~TCompassHost() = default;
@@ -124,6 +126,8 @@ public:
     static const char* hintOf(int hotId);
 
     bool expanded() const { return expanded_; }
+    // The menu-bar manager's compass popup; null without the manager.
+    static TGuiContextMenu* getContextMenu();
     void setExpanded(bool on);
     int hotId() const { return hotId_; }
     int dragMode() const { return dragMode_; }

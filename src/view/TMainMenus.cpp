@@ -282,14 +282,14 @@ void TPrefsRootMenu::fillChildren() {
     addChild(guiMenu = new TGuiPrefsMenu(this));
 }
 
-void TEditPlaneMenu::fillChildren() {
-    addItem(this, "editSes_gridSelOri");
-    addItem(this, "editSes_gridResetOri");
-    addItem(this, "editWin_flipAutoPlane");
-    addItem(this, "editWin_flipPartSnap");
-    addCaption(this, "Edit plane");
+void TEditPlaneMenu::fill(TGuiMenuBase* menu) {
+    addItem(menu, "editSes_gridSelOri");
+    addItem(menu, "editSes_gridResetOri");
+    addItem(menu, "editWin_flipAutoPlane");
+    addItem(menu, "editWin_flipPartSnap");
+    addCaption(menu, "Edit plane");
     for (int plane : {2, 1, 0})
-        addChild(new TEditPlaneChoice(this, plane));
+        menu->addChild(new TEditPlaneChoice(menu, plane));
 }
 
 void TReorganizeMenu::fillChildren() {
@@ -326,19 +326,19 @@ TGridMenu::TGridMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4) {
     subscribe(nkEditOption);
 }
 
-void TGridMenu::fillChildren() {
-    clearChildren(0);
-    addItem(this, "editSes_toggleGridSnapMode");
+void TGridMenu::fill(TGuiMenuBase* menu) {
+    menu->clearChildren(0);
+    addItem(menu, "editSes_toggleGridSnapMode");
     TEditManager* manager = editManager();
     // Nine preset actions exist per list.
     const int positions = manager ? std::min(manager->settings().movePresets.count(), 9) : 0;
     const int rotations = manager ? std::min(int(manager->settings().rotatePresets.presets.size()), 9) : 0;
-    addCaption(this, "Position");
+    addCaption(menu, "Position");
     for (int i = 0; i < positions; ++i)
-        addChild(new TSteppingChoiceEntry(this, i, true));
-    addCaption(this, "Rotation");
+        menu->addChild(new TSteppingChoiceEntry(menu, i, true));
+    addCaption(menu, "Rotation");
     for (int i = 0; i < rotations; ++i)
-        addChild(new TSteppingChoiceEntry(this, i, false));
+        menu->addChild(new TSteppingChoiceEntry(menu, i, false));
 }
 
 int TGridMenu::maxVisibleRows() const {
@@ -360,23 +360,31 @@ void TGridMenu::onNotify(TAppNotification* msg) {
 
 // ---- the tree
 
-void TFileMenu::fillChildren() {
+void TFileMenu::fill(TGuiMenuBase* menu, TFileMenu* keep) {
     for (const char* id : {"file_newModel", "file_new", "file_open", "file_reload"})
-        addItem(this, id);
-    addLine(this);
+        addItem(menu, id);
+    addLine(menu);
     for (const char* id : {"file_save", "file_saveAs", "file_saveAll"})
-        addItem(this, id);
-    addLine(this);
+        addItem(menu, id);
+    addLine(menu);
     for (const char* id : {"file_close", "file_closeAll", "file_closeAllNonChg"})
-        addItem(this, id);
-    addLine(this);
-    addItem(this, "file_clean");
-    addChild(exportMenu = new TViewExportMenu(this));
-    addLine(this);
-    addChild(recentMenu = new TFileRecentMenu(this));
-    addChild(exampleMenu = new TFileExampleMenu(this));
-    addLine(this);
-    addItem(this, "envMan_exit");
+        addItem(menu, id);
+    addLine(menu);
+    addItem(menu, "file_clean");
+    TGuiMenuBase* exportMenu = new TViewExportMenu(menu);
+    menu->addChild(exportMenu);
+    addLine(menu);
+    TGuiMenuBase* recentMenu = new TFileRecentMenu(menu);
+    menu->addChild(recentMenu);
+    TGuiMenuBase* exampleMenu = new TFileExampleMenu(menu);
+    menu->addChild(exampleMenu);
+    addLine(menu);
+    addItem(menu, "envMan_exit");
+    if (keep) {
+        keep->exportMenu = exportMenu;
+        keep->recentMenu = recentMenu;
+        keep->exampleMenu = exampleMenu;
+    }
 }
 
 TFileMenu::TFileMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 1) {
@@ -390,28 +398,39 @@ void TFileMenu::onNotify(TAppNotification* msg) {
         relayoutWindows(this);
 }
 
-void TViewMenu::fillChildren() {
+void TViewMenu::fill(TGuiMenuBase* menu, TViewMenu* keep) {
     for (const char* id : {"colBinWin_new", "partBinWin_new", "srcWin_new"})
-        addItem(this, id);
-    addLine(this);
-    addChild(editViewsMenu = new TEditViewsMenu(this));
+        addItem(menu, id);
+    addLine(menu);
+    TGuiMenuBase* editViewsMenu = new TEditViewsMenu(menu);
+    menu->addChild(editViewsMenu);
+    if (keep)
+        keep->editViewsMenu = editViewsMenu;
 }
 
-void TEditMenu::fillChildren() {
-    addItem(this, "editSes_propsDlg");
-    addLine(this);
-    addItem(this, "editSes_editUndo");
-    addItem(this, "editSes_editRedo");
-    addLine(this);
+void TEditMenu::fill(TGuiMenuBase* menu, TEditMenu* keep) {
+    addItem(menu, "editSes_propsDlg");
+    addLine(menu);
+    addItem(menu, "editSes_editUndo");
+    addItem(menu, "editSes_editRedo");
+    addLine(menu);
     for (const char* id : {"editSes_editCut", "editSes_editCopy", "editSes_editPaste"})
-        addItem(this, id);
-    addLine(this);
-    addChild(selectMenu = new TEditSelectMenu(this));
-    addChild(selectionMenu = new TEditSelectionMenu(this));
-    addChild(steppingMenu = new TStepMenu(this, true));
-    addChild(new TEditGroupingMenu(this));
-    addChild(new TEditGhostingMenu(this));
-    addChild(new TEditNestExclMenu(this));
+        addItem(menu, id);
+    addLine(menu);
+    TGuiMenuBase* selectMenu = new TEditSelectMenu(menu);
+    menu->addChild(selectMenu);
+    TGuiMenuBase* selectionMenu = new TEditSelectionMenu(menu);
+    menu->addChild(selectionMenu);
+    TGuiMenuBase* steppingMenu = new TStepMenu(menu, true);
+    menu->addChild(steppingMenu);
+    menu->addChild(new TEditGroupingMenu(menu));
+    menu->addChild(new TEditGhostingMenu(menu));
+    menu->addChild(new TEditNestExclMenu(menu));
+    if (keep) {
+        keep->selectMenu = selectMenu;
+        keep->selectionMenu = selectionMenu;
+        keep->steppingMenu = steppingMenu;
+    }
 }
 
 void TMainMenu::fillChildren() {
@@ -427,4 +446,40 @@ void TMainMenu::fillChildren() {
     addLine(this);
     addChild(prefsMenu = new TPrefsRootMenu(this));
     addItem(this, "misc_aboutDlg");
+}
+
+// ---- popup menus of the editing area
+
+namespace {
+// A popup holding the entries of one of the main menus.
+class TFilledPopup : public TGuiContextMenu {
+public:
+    TFilledPopup(int group, std::function<void(TGuiMenuBase*)> fill, bool rebuild = false)
+        : TGuiContextMenu(group), fill_(std::move(fill)), rebuild_(rebuild) {}
+    bool childrenValid() const override { return !rebuild_; }
+    void fillChildren() override { fill_(this); }
+    int maxVisibleRows() const override { return allRows(const_cast<TFilledPopup*>(this)); }
+
+private:
+    std::function<void(TGuiMenuBase*)> fill_;
+    bool rebuild_;
+};
+}  // namespace
+
+std::unique_ptr<TGuiContextMenu> mainmenus::makePopup(int kind) {
+    switch (kind) {
+        case pkEmptyArea: return std::make_unique<TFilledPopup>(1, [](TGuiMenuBase* m) { TFileMenu::fill(m, nullptr); });
+        case pkViewMode: return std::make_unique<TFilledPopup>(13, [](TGuiMenuBase* m) { TViewMenu::fill(m, nullptr); });
+        case pkEditing: return std::make_unique<TFilledPopup>(24, [](TGuiMenuBase* m) { TEditMenu::fill(m, nullptr); });
+        case pkAnimation:
+        case pkNoMode: return std::make_unique<TFilledPopup>(9, [](TGuiMenuBase* m) { TModelMenu::fill(m, nullptr); });
+        case pkCompass:
+            return std::make_unique<TFilledPopup>(10, [](TGuiMenuBase* m) {
+                TEditPlaneMenu::fill(m);
+                addLine(m);
+                m->addChild(new TViewAngleMenu(m));
+            });
+        case pkStepping: return std::make_unique<TFilledPopup>(4, [](TGuiMenuBase* m) { TGridMenu::fill(m); }, true);
+        default: return nullptr;
+    }
 }

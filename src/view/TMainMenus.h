@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/TNotifyHub.h"
+#include "gui/TGuiContextMenu.h"
 #include "gui/TGuiMenuBase.h"
 #include "gui/TGuiMenuItem.h"
 
@@ -46,6 +48,9 @@ int allRows(TGuiMenuBase* menu);
 bool glReady();
 // Every window showing the menu lays itself out again and redraws.
 void relayoutWindows(TGuiMenuBase* menu);
+// The editing area's popup menu of a TPopupKind (the menu-bar manager's maker); null for an
+// unknown kind.
+std::unique_ptr<TGuiContextMenu> makePopup(int kind);
 }  // namespace mainmenus
 
 // A row for an action that is not registered: its id text, disabled.
@@ -182,7 +187,9 @@ private:
 class TModelMenu : public TGuiSubMenu {
 public:
     explicit TModelMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 9) {}
-    void fillChildren() override;
+    void fillChildren() override { fill(this, this); }
+    // The entries into any menu (a popup too); keep, when given, records the submenus.
+    static void fill(TGuiMenuBase* menu, TModelMenu* keep);
     int maxVisibleRows() const override;
     TGuiMenuBase* sessionMenu = nullptr;
     TGuiMenuBase* gridMenu = nullptr;
@@ -223,7 +230,9 @@ public:
 class TFileMenu : public TGuiSubMenu, public TNotifyClient {
 public:
     explicit TFileMenu(TGuiMenuBase* parent);
-    void fillChildren() override;
+    void fillChildren() override { fill(this, this); }
+    // The entries into any menu (a popup too); keep, when given, records the submenus.
+    static void fill(TGuiMenuBase* menu, TFileMenu* keep);
     void onNotify(TAppNotification* msg) override;
     TGuiMenuBase* recentMenu = nullptr;
     TGuiMenuBase* exampleMenu = nullptr;
@@ -233,14 +242,18 @@ public:
 class TViewMenu : public TGuiSubMenu {
 public:
     explicit TViewMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 13) {}
-    void fillChildren() override;
+    void fillChildren() override { fill(this, this); }
+    // The entries into any menu (a popup too); keep, when given, records the submenus.
+    static void fill(TGuiMenuBase* menu, TViewMenu* keep);
     TGuiMenuBase* editViewsMenu = nullptr;
 };
 
 class TEditMenu : public TGuiSubMenu {
 public:
     explicit TEditMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 24) {}
-    void fillChildren() override;
+    void fillChildren() override { fill(this, this); }
+    // The entries into any menu (a popup too); keep, when given, records the submenus.
+    static void fill(TGuiMenuBase* menu, TEditMenu* keep);
     TGuiMenuBase* selectMenu = nullptr;
     TGuiMenuBase* selectionMenu = nullptr;
     TGuiMenuBase* steppingMenu = nullptr;
@@ -306,7 +319,8 @@ class TGridMenu : public TGuiSubMenu, public TNotifyClient {
 public:
     explicit TGridMenu(TGuiMenuBase* parent);
     bool childrenValid() const override { return false; }
-    void fillChildren() override;
+    void fillChildren() override { fill(this); }
+    static void fill(TGuiMenuBase* menu);
     int maxVisibleRows() const override;
     void onNotify(TAppNotification* msg) override;
 };
@@ -314,7 +328,8 @@ public:
 class TEditPlaneMenu : public TGuiSubMenu {
 public:
     explicit TEditPlaneMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 10) {}
-    void fillChildren() override;
+    void fillChildren() override { fill(this); }
+    static void fill(TGuiMenuBase* menu);
 };
 
 class TPlacementMenu : public TActionListMenu {

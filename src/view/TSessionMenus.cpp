@@ -29,27 +29,37 @@ TString displayName(const TLDSubFile* subFile) {
 
 // ---- Session
 
-void TModelMenu::fillChildren() {
-    addChild(sessionMenu = new TSessionMenu(this));
-    addItem(this, "editSes_sesPrev");
-    addItem(this, "editSes_sesMain");
-    addLine(this);
+void TModelMenu::fill(TGuiMenuBase* menu, TModelMenu* keep) {
+    TGuiMenuBase* sessionMenu = new TSessionMenu(menu);
+    menu->addChild(sessionMenu);
+    addItem(menu, "editSes_sesPrev");
+    addItem(menu, "editSes_sesMain");
+    addLine(menu);
     for (const char* id : {"file_save", "editSes_newSubModel", "editSes_newSub", "editSes_subfileDel"})
-        addItem(this, id);
-    addLine(this);
+        addItem(menu, id);
+    addLine(menu);
     for (const char* id : {"editSes_headerDlg", "editSes_MPDMakeMainSf", "editSes_missingFilesDlg"})
-        addItem(this, id);
-    addLine(this);
+        addItem(menu, id);
+    addLine(menu);
     for (const char* id : {"editSes_subfileDup", "editSes_subfileMir", "editSes_subfileDetach"})
-        addItem(this, id);
-    addLine(this);
-    addItem(this, "editSes_defStateLoad");
-    addItem(this, "editSes_defStateSave");
-    addLine(this);
-    addChild(gridMenu = new TGridMenu(this));
-    addChild(interactionMenu = new TInteractionMenu(this));
-    addChild(settingsMenu = new TSessionSettingsMenu(this));
+        addItem(menu, id);
+    addLine(menu);
+    addItem(menu, "editSes_defStateLoad");
+    addItem(menu, "editSes_defStateSave");
+    addLine(menu);
+    TGuiMenuBase* gridMenu = new TGridMenu(menu);
+    menu->addChild(gridMenu);
+    TGuiMenuBase* interactionMenu = new TInteractionMenu(menu);
+    menu->addChild(interactionMenu);
+    TGuiMenuBase* settingsMenu = new TSessionSettingsMenu(menu);
+    menu->addChild(settingsMenu);
     // The scripting and animation menus come with the script subsystem.
+    if (keep) {
+        keep->sessionMenu = sessionMenu;
+        keep->gridMenu = gridMenu;
+        keep->interactionMenu = interactionMenu;
+        keep->settingsMenu = settingsMenu;
+    }
 }
 
 int TModelMenu::maxVisibleRows() const { return allRows(const_cast<TModelMenu*>(this)); }

@@ -11,6 +11,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSettings.h"
+#include "gui/TMenuBarManager.h"
 #include "render/font/TFontTexture.h"
 #include "render/font/TGLText.h"
 #include "view/TEditingCompass.h"
@@ -131,6 +132,10 @@ public:
         return action;
     }
     bool compassContextMenu() override { return view_.openContextMenu(); }
+    void compassSteppingMenu() override {
+        if (TMenuBarManager* menus = menuBarManager())
+            menus->openPopupAtMouse(pkStepping);
+    }
     void compassRotateBegin(int x, int y) override {
         // Compass pixels, y up; the controllers take y down inside the compass square.
         const int size = view_.compass().size();

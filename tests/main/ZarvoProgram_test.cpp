@@ -3303,3 +3303,108 @@ TEST(ZarvoProgram, TheMissingFilesOverviewListsBothPartsAndClosesOnEscapeAndClos
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("can not be shown yet"), std::string::npos);
 }
+
+TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopupsBesideThePointer) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/one.ldr";
+    zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_popup_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // Left of the model, clear of the compass and the toolbar.
+    const int x = area.x0 + 40, y = area.y0 + (area.y1 - area.y0) / 3;
+    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                     std::to_string(y)));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "click 3");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_editing.png", w, h);
+    // The menu window's caption band ("menu_capBG").
+    const ColourBox caption = colourBox(rgb, w, h, 0, 38, 140);
+    ASSERT_GT(caption.count, 100) << "no popup after a right click in the view";
+    EXPECT_GE(caption.x0, x - 2) << "the popup is not beside the pointer";
+    EXPECT_LE(caption.x0, x + 40) << "the popup is not beside the pointer";
+    EXPECT_LE(caption.y0, y + 40) << "the popup is not beside the pointer";
+    // Its white frame runs down past the Edit menu's rows; taller than the room below the
+    // pointer, it is pushed up but still covers the pointer's row.
+    auto frameBottom = [&](const ColourBox& box) {
+        int y = box.y0;
+        while (y < h) {
+            const unsigned char* p = &rgb[(size_t(y) * w + box.x0 - 1) * 3];
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
+                break;
+            ++y;
+        }
+        return y;
+    };
+    const int bottom = frameBottom(caption);
+    EXPECT_GT(bottom - caption.y0, 150) << "not the editing popup";
+    EXPECT_GE(bottom, y) << "the popup is not beside the pointer";
+
+    // Closed through its close button; then over the compass (bottom left of the pane) it
+    // expands, and a right click there opens the compass popup instead.
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(caption.x1 - 12) + " " +
+                         std::to_string((caption.y0 + caption.y1) / 2));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_closed.png", w, h);
+    EXPECT_EQ(colourBox(rgb, w, h, 0, 38, 140).count, 0) << "the editing popup stays open";
+    const int cx = area.x0 + 64, cy = area.y1 - 74;
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_compass_open.png", w, h);
+    xdotool(display, "click 3");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_compass.png", w, h);
+    const ColourBox compass = colourBox(rgb, w, h, 0, 38, 140);
+    ASSERT_GT(compass.count, 100) << "no popup after a right click on the compass";
+    EXPECT_GE(compass.x0, cx - 2) << "the compass popup is not beside the pointer";
+    EXPECT_LE(compass.x0, cx + 40) << "the compass popup is not beside the pointer";
+    EXPECT_LT(frameBottom(compass) - compass.y0, bottom - caption.y0 - 40) << "not the compass popup";
+
+    // Closed again; a left click on the compass's first stepping label opens the stepping
+    // presets beside the pointer.
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(compass.x1 - 12) + " " +
+                         std::to_string((compass.y0 + compass.y1) / 2));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " + std::to_string(cy));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    const int lx = area.x0 + 25, ly = area.y1 - 192;
+    xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(lx) + " " + std::to_string(ly));
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_popup_stepping.png", w, h);
+    const ColourBox stepping = colourBox(rgb, w, h, 0, 38, 140);
+    ASSERT_GT(stepping.count, 100) << "no stepping popup after a click on a stepping label";
+    EXPECT_GE(stepping.x0, lx - 2) << "the stepping popup is not beside the pointer";
+    EXPECT_LE(stepping.x0, lx + 40) << "the stepping popup is not beside the pointer";
+}

@@ -10,7 +10,10 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "render/TGuiMouseEvent.h"
+#include "gui/TMenuBarManager.h"
 #include "view/TEditWindow.h"
+#include "view/TEditingCompass.h"
+#include "view/TMainMenus.h"
 #include "view/TEditorView.h"
 
 namespace {
@@ -291,4 +294,70 @@ TEST(TEditWindow, DrawsPostSessionBusyOncePerViewAndState) {
     window.drawContent(list);
     window.drawContent(list);
     EXPECT_EQ(heard.counts[nkSessionBusy], 2);
+}
+
+namespace {
+// A hot object that brings its own menu.
+class MenuHot : public THotIntObj {
+public:
+    explicit MenuHot(TEditManagerSession* session) : THotIntObj(session) {}
+    int kind() const override { return 5; }
+    void retarget(const THotTarget&, std::unique_ptr<THotPath>, TEditManagerSession*, TEditorView*) override {}
+    bool changed() override { return false; }
+    void refresh(bool, bool) override {}
+    const THotPath* targetPath() const override { return nullptr; }
+    THotOwner* targetOwner() const override { return nullptr; }
+    TGuiContextMenu* getContextMenu() override { return &menu; }
+    TGuiContextMenu menu{77};
+};
+}  // namespace
+
+TEST(TEditWindow, ContextMenuFollowsCompassHotObjectAndInteractionMode) {
+    Editing e;
+    TMenuBarManager menus(nullptr);
+    menus.setPopupMaker(&mainmenus::makePopup);
+    TEditWindow window(e.manager.get());
+    // No session: the empty area's popup, the File menu's entries.
+    ASSERT_EQ(window.getContextMenu(), menus.popupMenu(pkEmptyArea));
+    ASSERT_NE(window.getContextMenu(), nullptr);
+    window.getContextMenu()->buildChildren();
+    EXPECT_EQ(window.getContextMenu()->group(), 1);
+
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(window.currentView(), nullptr);
+    const struct {
+        int mode;
+        int popup;
+    } modes[] = {{imView, pkViewMode}, {imNormal, pkEditing}, {imNested, pkEditing}, {imAnimation, pkAnimation}, {imNone, pkNoMode}};
+    for (const auto& c : modes) {
+        SCOPED_TRACE(c.mode);
+        session->setIntMode(c.mode);
+        ASSERT_EQ(session->intMode(), c.mode);
+        EXPECT_EQ(window.getContextMenu(), menus.popupMenu(c.popup));
+    }
+    EXPECT_NE(menus.popupMenu(pkEditing), menus.popupMenu(pkViewMode));
+    // Built once and kept.
+    EXPECT_EQ(menus.popupMenu(pkEditing), menus.popupMenu(pkEditing));
+
+    session->setIntMode(imNormal);
+    MenuHot hot(session);
+    session->setCurrentHotObject(&hot);
+    EXPECT_EQ(window.getContextMenu(), &hot.menu);
+
+    // The expanded compass wins over the hot object.
+    window.currentView()->compass().setExpanded(true);
+    EXPECT_EQ(window.getContextMenu(), menus.popupMenu(pkCompass));
+    window.currentView()->compass().setExpanded(false);
+    session->setCurrentHotObject(nullptr);
+    EXPECT_EQ(window.getContextMenu(), menus.popupMenu(pkEditing));
+}
+
+TEST(TMenuBarManager, PopupsOnlyWithAMakerAndForKnownKinds) {
+    TMenuBarManager menus(nullptr);
+    EXPECT_EQ(menus.popupMenu(pkEditing), nullptr);
+    menus.setPopupMaker(&mainmenus::makePopup);
+    for (int kind = 0; kind < pkPopupCount; ++kind)
+        EXPECT_NE(menus.popupMenu(kind), nullptr) << kind;
+    EXPECT_EQ(menus.popupMenu(-1), nullptr);
+    EXPECT_EQ(menus.popupMenu(pkPopupCount), nullptr);
 }
