@@ -1,4 +1,5 @@
 #include "FileBench.h"
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 
 #include <chrono>
@@ -33,8 +34,7 @@ int runFileCases(const std::string& library, const std::string& model) {
         std::error_code ec;
         TLDrawManager manager;
         TLibraryInstall installed(manager);
-        manager.configuredLocations().add(TLDSearchPathEntry(
-            TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
+        addOfficialLibrary(manager, library);
         manager.init();
         TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
         if (!top) {

@@ -1,4 +1,5 @@
 #include "HoverBench.h"
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -37,7 +38,6 @@ void report(const char* name, const std::vector<double>& samples, const char* ex
 }
 
 int runCases(const std::string& library, const std::string& model) {
-    std::error_code ec;
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
     TLibraryInstall installed(manager);
@@ -45,8 +45,7 @@ int runCases(const std::string& library, const std::string& model) {
     TLDManagerLinks links;
     links.preparer = &preparer;
     manager.setLinks(links);
-    manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
+    addOfficialLibrary(manager, library);
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
     if (!top) {

@@ -1,4 +1,5 @@
 #include "SnapBench.h"
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -70,7 +71,6 @@ int runSnapCases(const std::string& library, const std::string& model, const std
     setNotifyHub(&hub);
     int result = 0;
     {
-        std::error_code ec;
         TLDrawEnvDefaults env;
         env.setup.shadowDir = internalPath(shadowFolder, true);
         TLDrawManager manager(env);
@@ -79,9 +79,7 @@ int runSnapCases(const std::string& library, const std::string& model, const std
         TLDManagerLinks links;
         links.preparer = &preparer;
         manager.setLinks(links);
-        manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial,
-                                                             internalPath(library, std::filesystem::is_directory(library, ec)),
-                                                             TString()));
+        addOfficialLibrary(manager, library);
         manager.init();
         TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
         if (!top) {

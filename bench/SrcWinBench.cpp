@@ -1,4 +1,5 @@
 #include "SrcWinBench.h"
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 
 #include <chrono>
@@ -95,12 +96,10 @@ double frameMs(TSrcWinLineList& view, TEditManagerSession& session) {
 
 int runCases(const std::string& library) {
     BenchFolder folder;
-    std::error_code ec;
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
     TLibraryInstall installed(manager);
-    manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
+    addOfficialLibrary(manager, library);
     manager.init();
     double frame1k = 0, frame50k = 0;
     for (int lines : {1000, 50000}) {

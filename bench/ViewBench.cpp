@@ -1,4 +1,5 @@
 #include "ViewBench.h"
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -92,7 +93,6 @@ void submitLists(TLDSubFileRenderHelper& helper, CountingGL& gl) {
 }
 
 int runCases(const std::string& library, const std::string& model) {
-    std::error_code ec;
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
     TLibraryInstall installed(manager);
@@ -106,8 +106,7 @@ int runCases(const std::string& library, const std::string& model) {
     struct MeasureOff {
         ~MeasureOff() { ldservices::setPartMeasure(nullptr); }
     } measureOff;
-    manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internalPath(library, std::filesystem::is_directory(library, ec)), TString()));
+    addOfficialLibrary(manager, library);
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(internalPath(model, false), true, nullptr);
     if (!top) {

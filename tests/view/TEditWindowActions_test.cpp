@@ -25,25 +25,13 @@
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TEditingPin.h"
+#include "view/TextDocSource.h"
 
 namespace {
 
 using rendertest::ListDocs;
 
-class TextSource : public TEditDocSource {
-public:
-    explicit TextSource(ListDocs& docs) : docs_(docs) {}
-    TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
-    TLDSubFile* openDocument(const TString& path) override {
-        auto it = texts.find(path.toUtf8());
-        return it == texts.end() ? nullptr : docs_.load(it->first, it->second)->mainSubFile();
-    }
-    void waitPrepIdle() override {}
-    std::map<std::string, std::string> texts;
-
-private:
-    ListDocs& docs_;
-};
+using TextSource = zarvo_test::TextDocSource<ListDocs>;
 
 const char* const kModel =
     "0 Model\r\n"

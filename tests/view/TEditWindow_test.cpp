@@ -15,25 +15,13 @@
 #include "view/TEditingCompass.h"
 #include "view/TMainMenus.h"
 #include "view/TEditorView.h"
+#include "view/TextDocSource.h"
 
 namespace {
 
 using zarvo_test::DocFixture;
 
-class TextSource : public TEditDocSource {
-public:
-    explicit TextSource(DocFixture& docs) : docs_(docs) {}
-    TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
-    TLDSubFile* openDocument(const TString& path) override {
-        auto it = texts.find(path.toUtf8());
-        return it == texts.end() ? nullptr : docs_.load(it->first, it->second)->mainSubFile();
-    }
-    void waitPrepIdle() override {}
-    std::map<std::string, std::string> texts;
-
-private:
-    DocFixture& docs_;
-};
+using TextSource = zarvo_test::TextDocSource<DocFixture>;
 
 const char* const kModel =
     "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n"

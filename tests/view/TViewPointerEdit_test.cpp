@@ -23,6 +23,7 @@
 #include "view/TEditingCompass.h"
 #include "view/TInfoLabels.h"
 #include "view/TViewInfoLabels.h"
+#include "view/TextDocSource.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyKinds.h"
@@ -32,20 +33,7 @@ namespace {
 
 using rendertest::ListDocs;
 
-class TextSource : public TEditDocSource {
-public:
-    explicit TextSource(ListDocs& docs) : docs_(docs) {}
-    TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
-    TLDSubFile* openDocument(const TString& path) override {
-        auto it = texts.find(path.toUtf8());
-        return it == texts.end() ? nullptr : docs_.load(it->first, it->second)->mainSubFile();
-    }
-    void waitPrepIdle() override {}
-    std::map<std::string, std::string> texts;
-
-private:
-    ListDocs& docs_;
-};
+using TextSource = zarvo_test::TextDocSource<ListDocs>;
 
 // Three parts side by side along X: the fixture part's triangle scaled by 20.
 const char* const kModel =
