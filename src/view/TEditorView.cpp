@@ -154,7 +154,7 @@ void TEditorView::refreshSessionState() {
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         st.hotLine = hot ? hot->targetLine() : nullptr;
         if (session_->toolMode() == 0 || session_->toolMode() > 9) {
-            helper_->setPreviewSelMove(false, TMatrix());
+            previewSelMove(false, TMatrix());
             snapped_ = false;  // no tool preview any more
         }
     } else {
