@@ -72,7 +72,14 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
     subscribe(nkGuiTemplateLoaded);
 }
 
-TEditorView::~TEditorView() = default;
+TEditorView::~TEditorView() {
+    // The session may outlive this view (its pane closed): the objects of its handles go.
+    TEditManager* manager = editManager();
+    if (!session_ || (manager && !manager->isOpenSession(session_)))
+        return;
+    session_->forgetHotTarget(&pinOwner_);
+    session_->forgetHotTarget(&rectOwner_);
+}
 
 TLDSubFile* TEditorView::getCurSubFile() const { return session_ ? session_->subFile() : nullptr; }
 

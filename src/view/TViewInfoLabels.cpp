@@ -164,9 +164,15 @@ TViewInfoLabels::TViewInfoLabels(TEditorView& view) : view_(view), bar_(std::mak
 }
 
 TViewInfoLabels::~TViewInfoLabels() {
-    // The session lets go of the panel and the labels before they leave; the bar's items leave
-    // while this host still answers for them.
-    forgetHotItem(TPartInfoItem::itemId);
+    // The session lets go of the panel and the labels before they leave (the view may already
+    // be unknown to its objects); the bar's items leave while this host still answers for them.
+    TEditManagerSession* s = view_.session();
+    TEditManager* manager = editManager();
+    if (s && (!manager || manager->isOpenSession(s))) {
+        s->forgetHotTarget(&bar_->partInfoItem());
+        for (int i = 0; i < bar_->labelCount(); ++i)
+            s->forgetHotTarget(bar_->label(i));
+    }
     bar_.reset();
 }
 

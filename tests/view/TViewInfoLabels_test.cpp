@@ -397,3 +397,44 @@ TEST_F(ViewLabels, HotObjectsOfferTheirOwnMenusAndTheWindowFallsBackToTheModesPo
     }
     setEnvironmentManager(nullptr);
 }
+
+// A pane that closes while its view's object is hot: the session keeps no pointer into it.
+TEST_F(ViewLabels, TheHotObjectsOfAClosedPaneLetItGo) {
+    select({1});
+    for (int kind : {hkRefLine, hkPinHandle, hkOverlayItem}) {
+        auto other = std::make_unique<TEditWindow>(manager.get());
+        TEditorView* gone = other->currentView();
+        ASSERT_NE(gone, nullptr);
+        TGuiMouseEvent move;
+        move.kind = mouseMove;
+        other->mouseEvent(move);  // the window last used shows the part info
+        bool incomplete = false;
+        TDrawList list;
+        gone->draw(list, 400, 300, incomplete);
+        TEditorView::ManipOwner* pin = nullptr;
+        THotTarget target{lines[0], nullptr, 0};
+        if (kind == hkPinHandle) {
+            // (An owner of the test's: the object must forget the view even so.)
+            pin = new TEditorView::ManipOwner;
+            pin->manipulator = &gone->pin();
+            target = THotTarget{nullptr, pin, TEditingPin::idMovePlane};
+        } else if (kind == hkOverlayItem) {
+            ASSERT_TRUE(gone->infoLabels().bar().partInfoItem().visible());
+            target = THotTarget{nullptr, &gone->infoLabels().bar().partInfoItem(), TPartInfoItem::itemId};
+        }
+        ASSERT_NE(session->setHotIntObj(target, kind, gone,
+                                        kind == hkRefLine ? std::make_unique<THotPath>(THotPath{lines[0]}) : nullptr),
+                  nullptr);
+        other.reset();
+        THotIntObj* left = session->activeHotObject();
+        if (kind == hkOverlayItem) {
+            EXPECT_EQ(left, nullptr) << "the label went with its view";
+        } else {
+            ASSERT_NE(left, nullptr);
+            EXPECT_EQ(left->view(), nullptr) << "kind " << kind;
+        }
+        // Replacing it later touches nothing of the closed pane.
+        session->setHotIntObj(THotTarget(), hkNothing, view, nullptr);
+        delete pin;
+    }
+}
