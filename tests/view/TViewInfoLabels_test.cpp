@@ -271,6 +271,17 @@ TEST_F(ViewLabels, PointerOverALabelMakesItTheHotObjectWithItsHintAndLightsItUp)
     EXPECT_EQ(session->selection()->count(), 2);
     EXPECT_EQ(view->dragState(), TEditorView::dsNone) << "no view drag starts on a label";
 
+    // In the view-only mode a label still takes its click.
+    session->setIntMode(imView);
+    draw();
+    ASSERT_EQ(view->infoLabels().bar().labelCount(), 1);
+    window->mouseEvent(e);
+    TGuiMouseEvent viewClick = click;
+    window->mouseEvent(viewClick);
+    EXPECT_TRUE(viewClick.handled);
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+    session->setIntMode(imNormal);
+
     // Leaving the window drops the highlight and the hot object.
     window->mouseEvent(e);
     window->mouseLeave();
