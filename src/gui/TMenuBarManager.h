@@ -65,6 +65,7 @@ enum TPopupKind : int {
     pkNoMode,         // interaction mode 4
     pkCompass,        // the expanded editing compass
     pkStepping,       // the stepping presets (compass labels)
+    pkManipHandles,   // a handle of the editing pin or the edit rectangle
     pkPopupCount
 };
 

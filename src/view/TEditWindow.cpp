@@ -195,11 +195,6 @@ void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     activeWindow = this;
     if (!current_)
         return;
-    // The info labels take the pointer first while no drag or tool runs.
-    const TEditManagerSession* session = current_->session();
-    if (current_->dragState() == TEditorView::dsNone && (!session || session->toolMode() == 0) &&
-        current_->infoLabels().mouse(e))
-        return;
     current_->onPointerEvent(e);
 }
 
@@ -295,9 +290,11 @@ TGuiContextMenu* TEditWindow::getContextMenu() {
     TEditManagerSession* session = current_->session();
     if (!session)
         return nullptr;
-    if (THotIntObj* hot = session->currentHotObject())
-        if (TGuiContextMenu* menu = hot->getContextMenu())
-            return menu;
+    // The captured object's menu, else the one under the pointer in this view.
+    for (THotIntObj* hot : {session->currentHotObject(), session->activeHotObject()})
+        if (hot && (hot->view() == current_ || !hot->view()))
+            if (TGuiContextMenu* menu = hot->getContextMenu())
+                return menu;
     if (!menus)
         return nullptr;
     switch (session->intMode()) {

@@ -72,7 +72,14 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
     subscribe(nkGuiTemplateLoaded);
 }
 
-TEditorView::~TEditorView() = default;
+TEditorView::~TEditorView() {
+    // The session may outlive this view (its pane closed): the objects of its handles go.
+    TEditManager* manager = editManager();
+    if (!session_ || (manager && !manager->isOpenSession(session_)))
+        return;
+    session_->forgetHotTarget(&pinOwner_);
+    session_->forgetHotTarget(&rectOwner_);
+}
 
 TLDSubFile* TEditorView::getCurSubFile() const { return session_ ? session_->subFile() : nullptr; }
 
@@ -154,7 +161,7 @@ void TEditorView::refreshSessionState() {
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         st.hotLine = hot ? hot->targetLine() : nullptr;
         if (session_->toolMode() == 0 || session_->toolMode() > 9) {
-            helper_->setPreviewSelMove(false, TMatrix());
+            previewSelMove(false, TMatrix());
             snapped_ = false;  // no tool preview any more
         }
     } else {

@@ -189,6 +189,11 @@ public:
     // The last tool preview was placed by part snapping (hides the grid).
     bool snapped() const { return snapped_; }
     void setSnapped(bool on) { snapped_ = on; }
+    // The world transform a running drag or placement gives the selection; false when none runs.
+    bool selectionPreview(TMatrix& out) const {
+        out = selPreview_;
+        return selPreviewOn_;
+    }
     // The paint3D id of the compass square.
     static constexpr int kCompassViewId = 1;
 
@@ -204,6 +209,8 @@ private:
     void beginViewDrag(TGuiMouseEvent& e, int fromX, int fromY);
     // Ends an orbit or pan at the release position.
     void finishViewDrag(int x, int y);
+    // The moved selection the lists draw (and the part info shows).
+    void previewSelMove(bool on, const TMatrix& move);
     // The manipulators' handles under the pointer; false when none is hit.
     bool hoverManipulator(class THitTester& tester, const TGuiMouseEvent& e, int& kind, THotTarget& target);
     class ManipHost;
@@ -232,6 +239,8 @@ private:
     int canvasX_ = 0, canvasY_ = 0;  // the last event's canvas position (bottom-left origin)
     bool pointerInside_ = false;
     bool snapped_ = false;
+    bool selPreviewOn_ = false;
+    TMatrix selPreview_;
     TPoint3 toolDragOffset_{0, 0, 0};
     std::unique_ptr<TMatrix> keyMoveOrientation_;
     std::unique_ptr<TBoxSelectTool> boxTool_;

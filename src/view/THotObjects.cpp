@@ -7,12 +7,14 @@
 #include "edit/TEditSelection.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
+#include "gui/TMenuBarManager.h"
 #include "ldraw/library/TLDrawColor.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
+#include "view/TInfoLabels.h"
 #include "view/TManipulatorBase.h"
 #include "view/TMetaHotObjects.h"
 
@@ -264,6 +266,64 @@ void TManipHotObj::getHintText(TGuiMouseEvent& e) {
     handle_.getHintText(e);
 }
 
+TGuiContextMenu* TManipHotObj::getContextMenu() {
+    TMenuBarManager* menus = menuBarManager();
+    return menus ? menus->popupMenu(pkManipHandles) : nullptr;
+}
+
+// ---------------------------------------------------------------- TBarItemHotObj
+
+TBarItemHotObj::TBarItemHotObj(TEditManagerSession* session, TEditorView* view, const THotTarget& target)
+    : THotIntObj(session), item_(dynamic_cast<TButtonBarItem*>(target.owner)) {
+    view_ = view;
+}
+
+void TBarItemHotObj::retarget(const THotTarget& target, std::unique_ptr<THotPath> path,
+                              TEditManagerSession* session, TEditorView* view) {
+    (void)path;
+    TButtonBarItem* item = dynamic_cast<TButtonBarItem*>(target.owner);
+    if (item == item_)
+        return;
+    item_ = item;
+    bind(session, view);
+    changed_ = true;
+}
+
+bool TBarItemHotObj::changed() {
+    const bool was = changed_;
+    changed_ = false;
+    return was;
+}
+
+void TBarItemHotObj::refresh(bool hotTracking, bool leaving) {
+    (void)leaving;
+    if (hotTracking && view_)
+        view_->requestRedraw();
+}
+
+THotOwner* TBarItemHotObj::targetOwner() const { return item_; }
+
+int TBarItemHotObj::subId() const { return item_ ? item_->getId() : 0; }
+
+int TBarItemHotObj::pointerImage() const { return item_ && item_->canClick() ? 6 : 0; }
+
+void TBarItemHotObj::handleMouse(TGuiMouseEvent& e) {
+    if (e.kind == mouseLeftDown && item_ && item_->canClick() && item_->click())
+        e.handled = true;
+}
+
+void TBarItemHotObj::getHintText(TGuiMouseEvent& e) {
+    if (!item_)
+        return;
+    e.hint = TString();
+    if (item_->hasHint())
+        item_->getHint(e.hint);
+    if (item_->canClick())
+        e.cursor = 6;
+}
+
+TGuiContextMenu* TBarItemHotObj::getContextMenu() { return item_ ? item_->contextMenu() : nullptr; }
+
 // ---------------------------------------------------------------- factory
 
 std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSession* session,
@@ -279,6 +339,9 @@ std::unique_ptr<THotIntObj> TViewHotObjFactory::create(int kind, TEditManagerSes
         case hkPinHandle:
         case hkRectHandle:
             return target.owner ? std::make_unique<TManipHotObj>(kind, session, view, target) : nullptr;
+        case hkOverlayItem:
+            return dynamic_cast<TButtonBarItem*>(target.owner) ? std::make_unique<TBarItemHotObj>(session, view, target)
+                                                               : nullptr;
         case hkPathDeadSpace:
         case hkSpringHolder: return std::make_unique<TOwnerMarkHotObj>(kind, session, view, target);
         case hkMarker: return std::make_unique<TMarkerHotObj>(session, view, std::move(path), target.subId);

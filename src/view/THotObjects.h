@@ -10,6 +10,7 @@
 #include "edit/THotIntObj.h"
 #include "view/TManipHandle.h"
 
+class TButtonBarItem;
 class TString;
 
 // Kind 1 and the base of every line-path kind.
@@ -104,11 +105,39 @@ public:
     int subId() const override { return handle_.id(); }
     void handleMouse(TGuiMouseEvent& e) override;
     void getHintText(TGuiMouseEvent& e) override;
+    // The handles' own menu, kept by the menu-bar manager.
+    TGuiContextMenu* getContextMenu() override;
     const TManipHandle& handle() const { return handle_; }
 
 private:
     THotOwner* owner_;
     TManipHandle handle_;
+};
+
+// Kind 5: an overlay label of a view (part info, selection info); the label gives the hint, the
+// click and the menu, the object tells the view when to light it up.
+class TBarItemHotObj : public THotIntObj {
+public:
+    TBarItemHotObj(TEditManagerSession* session, TEditorView* view, const THotTarget& target);
+    int kind() const override { return hkOverlayItem; }
+    void retarget(const THotTarget& target, std::unique_ptr<THotPath> path, TEditManagerSession* session,
+                  TEditorView* view) override;
+    bool changed() override;
+    void refresh(bool hotTracking, bool leaving) override;
+    const THotPath* targetPath() const override { return nullptr; }
+    THotOwner* targetOwner() const override;
+    // The item's id.
+    int subId() const override;
+    int pointerImage() const override;
+    // Left button down on a label that can be clicked runs its click.
+    void handleMouse(TGuiMouseEvent& e) override;
+    void getHintText(TGuiMouseEvent& e) override;
+    TGuiContextMenu* getContextMenu() override;
+    TButtonBarItem* item() const { return item_; }
+
+private:
+    TButtonBarItem* item_;  // not owned: the view's bar keeps it
+    bool changed_ = true;
 };
 
 // Makes the objects of lines and markers; the handle kinds (pin, rectangle, overlay labels,

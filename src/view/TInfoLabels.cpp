@@ -151,11 +151,13 @@ void TPartInfoItem::draw(TDrawList& list, bool hot) {
         drawText(list, lines_[i], textX_, textY_ + i * (lineHeight_ + 4), "editor_infoPanelText");
 }
 
+bool TPartInfoItem::canClick() const { return bar_.host().canOpenMainItemProps(); }
+
 bool TPartInfoItem::click() { return bar_.host().openMainItemProps(); }
 
 void TPartInfoItem::getHint(TString& out) const { out = bar_.host().partPropsHint(); }
 
-TGuiMenuBase* TPartInfoItem::contextMenu() { return bar_.host().editMenu(); }
+TGuiContextMenu* TPartInfoItem::contextMenu() { return bar_.host().editMenu(); }
 
 void TSelInfoLabel::setContent(int x, int y, const TString& text, const TString& clipText, bool isAngle,
                                bool twoPart, int colorSel) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "edit/THotIntObj.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
@@ -20,7 +21,7 @@
 
 class TButtonBar;
 class TFontTexture;
-class TGuiMenuBase;
+class TGuiContextMenu;
 class TGuiTextMetrics;
 
 // What the bar needs of its editing view and the view's session.
@@ -45,27 +46,33 @@ public:
     virtual bool openMainItemProps() { return false; }
     // The hint (with hot key) of the action that opens those properties.
     virtual TString partPropsHint() const { return TString(); }
-    // The menu of the "edit" menu group; null when the menus are not built.
-    virtual TGuiMenuBase* editMenu() { return nullptr; }
+    // Whether openMainItemProps can run now.
+    virtual bool canOpenMainItemProps() const { return false; }
+    // The popup of the "edit" menu group; null when the menus are not built.
+    virtual TGuiContextMenu* editMenu() { return nullptr; }
     // The editing setting "partInfoPanelFontSize".
     virtual int partInfoFontSize() const { return 2; }
 };
 
-class TButtonBarItem {
+// An item is the owner of the session's hot object (kind 5) while the pointer rests on it.
+class TButtonBarItem : public THotOwner {
 public:
     explicit TButtonBarItem(TButtonBar& bar) : bar_(bar) {}
-    virtual ~TButtonBarItem() = default;
+    ~TButtonBarItem() override = default;
     TButtonBarItem(const TButtonBarItem&) = delete;
     TButtonBarItem& operator=(const TButtonBarItem&) = delete;
 
     virtual void layout() = 0;
     virtual void draw(TDrawList& list, bool hot) = 0;
+    // Whether a left click does something now.
+    virtual bool canClick() const { return false; }
     // Answers whether the click was taken.
     virtual bool click() { return false; }
     virtual void getHint(TString& out) const { out.clear(); }
     virtual bool hasHint() const { return false; }
     virtual int getId() const = 0;
-    virtual TGuiMenuBase* contextMenu() { return nullptr; }
+    virtual TGuiContextMenu* contextMenu() { return nullptr; }
+    TButtonBar& bar() const { return bar_; }
 
     // The box (cw + 10) x (ch + 10) at (x + 10, y + 10), pushed back inside the view; a box
     // larger than the view sticks to its left or top edge. The text starts 5 pixels inside.
@@ -138,11 +145,12 @@ public:
 
     void layout() override;
     void draw(TDrawList& list, bool hot) override;
+    bool canClick() const override;
     bool click() override;
     void getHint(TString& out) const override;
     bool hasHint() const override { return true; }
     int getId() const override { return itemId; }
-    TGuiMenuBase* contextMenu() override;
+    TGuiContextMenu* contextMenu() override;
 
 private:
     TFontTexture* currentFont() const;
@@ -165,6 +173,7 @@ public:
 
     void layout() override;
     void draw(TDrawList& list, bool hot) override;
+    bool canClick() const override { return !clipText_.isEmpty(); }
     bool click() override;
     void getHint(TString& out) const override;
     bool hasHint() const override { return !clipText_.isEmpty(); }

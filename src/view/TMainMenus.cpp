@@ -480,6 +480,18 @@ std::unique_ptr<TGuiContextMenu> mainmenus::makePopup(int kind) {
                 m->addChild(new TViewAngleMenu(m));
             });
         case pkStepping: return std::make_unique<TFilledPopup>(4, [](TGuiMenuBase* m) { TGridMenu::fill(m); }, true);
+        case pkManipHandles:
+            // What the handles do, by dialog: the three placement dialogs, the handles' mode and
+            // the centre they turn about.
+            return std::make_unique<TFilledPopup>(20, [](TGuiMenuBase* m) {
+                for (const char* id : {"editSes_selRotateDlg", "editSes_selMoveDlg", "editSes_selCenDlg"})
+                    addItem(m, id);
+                addCaption(m, "Base edit mode");
+                for (int i = 0; i < 3; ++i)
+                    m->addChild(new TPinModeChoiceEntry(m, i));
+                addLine(m);
+                addItem(m, "editSes_selResetCustSelCen");
+            });
         default: return nullptr;
     }
 }

@@ -16,9 +16,7 @@
 #include "edit/TEditSettings.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TMenuBarManager.h"
-#include "gui/TMenuGroups.h"
 #include "render/TDrawList.h"
-#include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
@@ -166,7 +164,15 @@ TViewInfoLabels::TViewInfoLabels(TEditorView& view) : view_(view), bar_(std::mak
 }
 
 TViewInfoLabels::~TViewInfoLabels() {
-    // The bar's items leave while this host still answers for them.
+    // The session lets go of the panel and the labels before they leave (the view may already
+    // be unknown to its objects); the bar's items leave while this host still answers for them.
+    TEditManagerSession* s = view_.session();
+    TEditManager* manager = editManager();
+    if (s && (!manager || manager->isOpenSession(s))) {
+        s->forgetHotTarget(&bar_->partInfoItem());
+        for (int i = 0; i < bar_->labelCount(); ++i)
+            s->forgetHotTarget(bar_->label(i));
+    }
     bar_.reset();
 }
 
@@ -176,9 +182,27 @@ bool TViewInfoLabels::showsSelectionInfo() const { return view_.state().viewFlag
 
 int TViewInfoLabels::toolMode() const { return view_.session() ? view_.session()->toolMode() : 0; }
 
+THotIntObj* TViewInfoLabels::hotLabel() const {
+    TEditManagerSession* s = view_.session();
+    TEditManager* manager = editManager();
+    // (A view may outlive its closed session for a moment.)
+    if (!s || (manager && !manager->isOpenSession(s)))
+        return nullptr;
+    for (THotIntObj* hot : {s->currentHotObject(), s->activeHotObject()})
+        if (hot && hot->kind() == hkOverlayItem && hot->view() == &view_)
+            return hot;
+    return nullptr;
+}
+
+int TViewInfoLabels::hotItemId() const {
+    const THotIntObj* hot = hotLabel();
+    return hot ? hot->subId() : 0;
+}
+
 void TViewInfoLabels::forgetHotItem(int id) {
-    if (hoverId_ == id)
-        hoverId_ = 0;
+    THotIntObj* hot = hotLabel();
+    if (hot && hot->subId() == id)
+        view_.session()->forgetHotTarget(hot->targetOwner());
 }
 
 void TViewInfoLabels::copyToClipboard(const TString& text) {
@@ -190,12 +214,21 @@ TPoint3 TViewInfoLabels::currentPosition() const {
     TPoint3 p(0, 0, 0);
     if (TEditManagerSession* s = view_.session())
         s->getSelectionPos(p, false);
+    // Where the drag or placement under way puts the main item.
+    TMatrix move;
+    if (view_.selectionPreview(move))
+        p.transform(move);
     return p;
 }
 
 bool TViewInfoLabels::openMainItemProps() {
     TAction* action = findAction("editSes_selPartProps");
     return action && action->isEnabled() && action->execute(1);
+}
+
+bool TViewInfoLabels::canOpenMainItemProps() const {
+    TAction* action = findAction("editSes_selPartProps");
+    return action && action->isEnabled();
 }
 
 TString TViewInfoLabels::partPropsHint() const {
@@ -210,9 +243,9 @@ int TViewInfoLabels::partInfoFontSize() const {
     return manager ? manager->settings().partInfoFontSize : 2;
 }
 
-TGuiMenuBase* TViewInfoLabels::editMenu() {
+TGuiContextMenu* TViewInfoLabels::editMenu() {
     TMenuBarManager* menus = menuBarManager();
-    return menus ? menus->findMenuEntry(menuGroupOfKey(TString("edit"))) : nullptr;
+    return menus ? menus->popupMenu(pkEditing) : nullptr;
 }
 
 void TViewInfoLabels::onNotify(TAppNotification* msg) {
@@ -359,32 +392,9 @@ void TViewInfoLabels::draw(TDrawList& list, int width, int height) {
     bar_->setPendingRedraw(false);
 }
 
-bool TViewInfoLabels::mouse(TGuiMouseEvent& e) {
-    TButtonBarItem* item = bar_->hitTest(e.topX, e.topY);
-    const int id = item ? item->getId() : 0;
-    if (id != hoverId_) {
-        hoverId_ = id;
-        redrawView();
-    }
-    if (!item)
-        return false;
-    if (item->hasHint())
-        item->getHint(e.hint);
-    if (e.kind == mouseLeftDown) {
-        e.handled = item->click();
-    } else if (e.kind == mouseRightDown) {
-        TGuiMenuBase* menu = item->contextMenu();
-        TMenuBarManager* menus = menuBarManager();
-        e.handled = menu && menus && menus->openMenuAt(menu, e.x, e.y, false) != nullptr;
-    } else {
-        e.handled = e.kind == mouseMove;
-    }
-    return true;
-}
-
 void TViewInfoLabels::pointerLeft() {
-    if (hoverId_ == 0)
-        return;
-    hoverId_ = 0;
-    redrawView();
+    TEditManagerSession* s = view_.session();
+    THotIntObj* hot = hotLabel();
+    if (hot && hot == s->activeHotObject())
+        s->setHotIntObj(THotTarget(), hkNothing, &view_, nullptr);
 }

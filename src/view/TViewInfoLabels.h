@@ -3,7 +3,8 @@
 // position, and the selection info labels (lengths between the selected items' centres and the
 // angles where two segments meet). They are rebuilt at each draw of the view, so they follow
 // the selection, the camera and every change; option and session-info notifications redraw
-// the view. The labels take the pointer before the view's own handling.
+// the view. A label under the pointer is the session's hot object (its hint, click and menu);
+// the part info panel shows the previewed position while the selection is dragged.
 //
 // GUI thread only.
 #pragma once
@@ -17,7 +18,7 @@
 
 class TEditorView;
 class TDrawList;
-struct TGuiMouseEvent;
+class THotIntObj;
 
 // One label the selection info asks for: text, clipboard text and where it points.
 struct TSelInfoValue {
@@ -52,25 +53,26 @@ public:
     // Fills the labels for the pane (width x height) and records them. Also draws the leader
     // segments between the selection centres.
     void draw(TDrawList& list, int width, int height);
-    // Pointer over a label: its hint, a click or its context menu. Answers whether the pointer
-    // was on a label (the view then leaves the event alone).
-    bool mouse(TGuiMouseEvent& e);
+    // The label at the pane position (top-left origin), the part info panel first; null when none.
+    TButtonBarItem* itemAt(int x, int y) { return bar_->hitTest(x, y); }
+    // The pointer left the pane: a label of this view stops being the session's hot object.
     void pointerLeft();
 
     // ---- TInfoLabelHost
     int viewWidth() const override { return width_; }
     int viewHeight() const override { return height_; }
     void redrawView() override;
-    int hotItemId() const override { return hoverId_; }
+    int hotItemId() const override;
     bool showsSelectionInfo() const override;
     int toolMode() const override;
     void forgetHotItem(int id) override;
     void copyToClipboard(const TString& text) override;
     TPoint3 currentPosition() const override;
     bool openMainItemProps() override;
+    bool canOpenMainItemProps() const override;
     TString partPropsHint() const override;
     int partInfoFontSize() const override;
-    TGuiMenuBase* editMenu() override;
+    TGuiContextMenu* editMenu() override;
 
     void onNotify(TAppNotification* msg) override;
 
@@ -81,11 +83,12 @@ private:
     void fillAngle();
     // World point to pane pixels (origin top-left); false behind the eye.
     bool toPane(const TPoint3& world, int& x, int& y) const;
+    // The session's hot object (captured first) when it is one of this view's labels.
+    THotIntObj* hotLabel() const;
 
     TEditorView& view_;
     std::unique_ptr<TButtonBar> bar_;
     int width_ = 0, height_ = 0;
-    int hoverId_ = 0;
     std::vector<std::pair<TPoint3, TPoint3>> segments_;
     // The turned arms of the triangle solutions, world points, with their solution.
     std::vector<TSelInfoArm> arms_;

@@ -25,6 +25,7 @@
 #include "view/TEditorView.h"
 #include "view/THotObjects.h"
 #include "view/TSelectionDragOp.h"
+#include "view/TViewInfoLabels.h"
 
 namespace {
 
@@ -78,9 +79,11 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     compassTakes(e, redrawNeeded);
     const int tool = session_ ? session_->toolMode() : 0;
     const int mode = session_ ? session_->intMode() : imNormal;
-    if (session_ && !e.handled && dragState_ == dsNone && tool == 0 && (mode == imNormal || mode == imNested)) {
+    if (session_ && !e.handled && dragState_ == dsNone && tool == 0) {
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
-        if (hot) {
+        // Overlay labels take their clicks in every mode that shows them.
+        const bool takes = mode == imNormal || mode == imNested || (hot && hot->kind() == hkOverlayItem && mode != imAnimation);
+        if (hot && takes) {
             hot->handleMouse(e);
             // The object may have gone (a drag that ended, a selection change that dropped it).
             THotIntObj* still =
@@ -145,7 +148,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 logMessage(defaultLog(), logLevelProgress, "Handle drag in tool mode %d: %s (%s view).", tool,
                            committed ? "committed" : "nothing changed",
                            camera().perspective() ? "perspective" : "orthographic");
-                helper_->setPreviewSelMove(false, TMatrix());
+                previewSelMove(false, TMatrix());
                 e.handled = redrawNeeded = true;
             } else if (tool == 4 || tool == 6) {
                 session_->transformSelection(session_->centreMatrix(), tool == 4);
@@ -196,7 +199,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 else if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
                     if (manipDrag_->update(e)) {
                         if (tool != 5)
-                            helper_->setPreviewSelMove(true, manipDrag_->transform());
+                            previewSelMove(true, manipDrag_->transform());
                         redrawNeeded = true;
                     }
                     e.handled = true;
@@ -212,7 +215,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                         TPoint3 reference;
                         if (selSnap_->snapSelection(tool, move, reference)) {
                             session_->setSelCenter(&move, nullptr, &reference, false);
-                            helper_->setPreviewSelMove(true, move);
+                            previewSelMove(true, move);
                             snapped = redrawNeeded = true;
                         }
                     }
@@ -230,7 +233,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                         TMatrix move;
                         move.translate(shift.x, shift.y, shift.z);
                         session_->setSelCenter(&move, nullptr, &p, false);
-                        helper_->setPreviewSelMove(true, move);
+                        previewSelMove(true, move);
                         redrawNeeded = true;
                     }
                     if (tool == 3)
@@ -284,13 +287,19 @@ void TEditorView::finishViewDrag(int x, int y) {
     endDrag();
 }
 
+void TEditorView::previewSelMove(bool on, const TMatrix& move) {
+    selPreviewOn_ = on;
+    selPreview_ = on ? move : TMatrix();
+    helper_->setPreviewSelMove(on, move);
+}
+
 void TEditorView::cancelInteraction() {
     boxTool_.reset();
     if (manipDrag_) {
         manipDrag_.reset();
         if (session_ && session_->toolMode() >= 4 && session_->toolMode() <= 6)
             session_->enterToolMode(0);
-        helper_->setPreviewSelMove(false, TMatrix());
+        previewSelMove(false, TMatrix());
     }
     if (dragState_ == dsOrbit || dragState_ == dsPan)
         endDrag();
@@ -312,6 +321,12 @@ void TEditorView::onPointerLeave() {
 void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!session_ || session_->intMode() == imAnimation)
         return;
+    // An overlay label under the pointer comes before the model and the handles.
+    if (TButtonBarItem* item = infoLabels_->itemAt(mouseX_, mouseY_)) {
+        if (THotIntObj* hot = session_->setHotIntObj(THotTarget{nullptr, item, item->getId()}, hkOverlayItem, this, nullptr))
+            hot->getHintText(e);
+        return;
+    }
     TViewCamera& cam = camera();
     if (cam.dirty())
         cam.prepare(modelBounds_);

@@ -3408,3 +3408,160 @@ TEST(ZarvoProgram, RightClicksInTheViewAndOnTheCompassAndAStepLabelOpenTheirPopu
     EXPECT_GE(stepping.x0, lx - 2) << "the stepping popup is not beside the pointer";
     EXPECT_LE(stepping.x0, lx + 40) << "the stepping popup is not beside the pointer";
 }
+
+TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePointer) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/one.ldr";
+    zarvo_test::writeBytes(model, "0 One brick\r\n0 Name: one.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_handle_menu_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // The menu windows' caption band ("menu_capBG") that a picture has and the one before lacks.
+    auto newCaption = [&](const std::vector<unsigned char>& before, const std::vector<unsigned char>& after) {
+        ColourBox box;
+        auto isCaption = [](const unsigned char* p) {
+            return std::abs(p[0] - 0) <= 3 && std::abs(p[1] - 38) <= 3 && std::abs(p[2] - 140) <= 3;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                if (isCaption(&after[i]) && !isCaption(&before[i])) {
+                    box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                    box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                    ++box.count;
+                }
+            }
+        return box;
+    };
+    // The height of a menu window: its white frame down from the caption.
+    auto frameHeight = [&](const std::vector<unsigned char>& pic, const ColourBox& box) {
+        int y = box.y0;
+        while (y < h) {
+            const unsigned char* p = &pic[(size_t(y) * w + box.x0 - 1) * 3];
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
+                break;
+            ++y;
+        }
+        return y - box.y0;
+    };
+    auto rightClickAt = [&](int x, int y, const char* picture) {
+        xdotool(display, moveTo(win, x, y));
+        std::this_thread::sleep_for(400ms);
+        xdotool(display, "mousemove_relative -- 1 0");
+        std::this_thread::sleep_for(800ms);
+        const std::vector<unsigned char> before = photograph(dpy, win, picture, w, h);
+        xdotool(display, "click 3");
+        std::this_thread::sleep_for(1500ms);
+        rgb = photograph(dpy, win, picture, w, h);
+        return newCaption(before, rgb);
+    };
+
+    // The editing popup on empty ground, for its size; closed again through its close button.
+    const ColourBox editing = rightClickAt(area.x0 + 40, area.y0 + (area.y1 - area.y0) / 3,
+                                           "zarvo_program_handle_menu_editing.png");
+    ASSERT_GT(editing.count, 100) << "no popup after a right click in the view";
+    const int editingHeight = frameHeight(rgb, editing);
+    xdotool(display, moveTo(win, editing.x1 - 12, (editing.y0 + editing.y1) / 2));
+    std::this_thread::sleep_for(400ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+
+    // Zoomed out (the brick fills the pane, the pin would stand above it), select the brick (the
+    // middle of the model's box, the compass corner left out); the move mode (M) gives the pin
+    // its cross, the rotate mode (R) its wheel in the cross's place.
+    xdotool(display, moveTo(win, (area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2));
+    std::this_thread::sleep_for(400ms);
+    for (int i = 0; i < 4; ++i) {
+        xdotool(display, "click 5");
+        std::this_thread::sleep_for(300ms);
+    }
+    std::this_thread::sleep_for(1s);
+    rgb = photograph(dpy, win, "zarvo_program_handle_menu_closed.png", w, h);
+    int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+    for (int y = area.y0 + 50; y <= area.y1 - 45; ++y)
+        for (int x = area.x0; x <= area.x1 - 45; ++x)
+            if ((x > area.x0 + 190 || y < area.y1 - 190) && area.differs(&rgb[(size_t(y) * w + x) * 3]))
+                bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+    ASSERT_GT(bx1 - bx0, 20) << "no model box";
+    int cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
+    ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
+    xdotool(display, moveTo(win, cx, cy));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> cross = photograph(dpy, win, "zarvo_program_handle_menu_pin.png", w, h);
+    xdotool(display, "key r");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> wheel = photograph(dpy, win, "zarvo_program_handle_menu_wheel.png", w, h);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(cross.size(), wheel.size());
+    // The cross's dark blue pixels that the wheel replaced; a solid pixel about halfway out
+    // along an arm is a move handle.
+    std::vector<char> arm(size_t(w) * h, 0);
+    long n = 0, sx = 0, sy = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &cross[(size_t(y) * w + x) * 3];
+            const unsigned char* q = &wheel[(size_t(y) * w + x) * 3];
+            const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
+                arm[size_t(y) * w + x] = 1;
+                ++n, sx += x, sy += y;
+            }
+        }
+    ASSERT_GT(n, 20) << "no pin cross in zarvo_program_handle_menu_pin.png";
+    const double mx = double(sx) / n, my = double(sy) / n;
+    double reach = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x)
+            if (arm[size_t(y) * w + x])
+                reach = std::max(reach, std::hypot(x - mx, y - my));
+    int pinX = -1, pinY = -1;
+    double best = 1e9;
+    for (int y = area.y0 + 1; y < area.y1; ++y)
+        for (int x = area.x0 + 1; x < area.x1; ++x) {
+            bool solid = true;
+            for (int k = 0; k < 9 && solid; ++k)
+                solid = arm[size_t(y + k / 3 - 1) * w + x + k % 3 - 1] != 0;
+            const double off = std::fabs(std::hypot(x - mx, y - my) - 0.55 * reach);
+            if (solid && off < best)
+                best = off, pinX = x, pinY = y;
+        }
+    ASSERT_GE(pinX, 0) << "no solid arm of the pin cross";
+
+    // A right click on the arm opens the handles' menu beside the pointer: a short one, not the
+    // editing popup; nothing moved.
+    const ColourBox handles = rightClickAt(pinX - 1, pinY, "zarvo_program_handle_menu.png");
+    ASSERT_GT(handles.count, 100) << "no popup after a right click on the pin";
+    EXPECT_GE(handles.x0, pinX - 2) << "the popup is not beside the pointer";
+    EXPECT_LE(handles.x0, pinX + 40) << "the popup is not beside the pointer";
+    EXPECT_LE(handles.y0, pinY + 40) << "the popup is not beside the pointer";
+    EXPECT_LT(frameHeight(rgb, handles), editingHeight - 40) << "not the handles' menu";
+    EXPECT_FALSE(logShows(root, "Handle drag in tool mode", 1s)) << "the right click dragged the handle";
+}

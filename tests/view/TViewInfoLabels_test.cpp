@@ -20,7 +20,10 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "view/TEditManipulator.h"
+#include "view/TEditingPin.h"
 #include "view/TMainMenus.h"
+#include "view/THotObjects.h"
 
 namespace {
 
@@ -231,7 +234,7 @@ TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
     EXPECT_FALSE(info.visible());
 }
 
-TEST_F(ViewLabels, PointerOverALabelShowsItsHintAndLightsItUp) {
+TEST_F(ViewLabels, PointerOverALabelMakesItTheHotObjectWithItsHintAndLightsItUp) {
     view->state().setViewFlag(vfSelInfo, true);
     select({0, 1});
     draw();
@@ -241,19 +244,24 @@ TEST_F(ViewLabels, PointerOverALabelShowsItsHintAndLightsItUp) {
     e.kind = mouseMove;
     e.topX = r.x + 1;
     e.topY = r.y + 1;
-    EXPECT_TRUE(view->infoLabels().mouse(e));
-    EXPECT_TRUE(e.handled);
+    window->mouseEvent(e);
+    THotIntObj* hot = session->activeHotObject();
+    ASSERT_NE(hot, nullptr);
+    EXPECT_EQ(hot->kind(), hkOverlayItem);
+    EXPECT_EQ(hot->subId(), TSelInfoLabel::firstId);
     EXPECT_EQ(e.hint.toUtf8(), "Copy relevant info to the clipboard.");
+    EXPECT_EQ(e.cursor, 6) << "a label that copies can be clicked";
     EXPECT_EQ(view->infoLabels().hotItemId(), TSelInfoLabel::firstId);
 
     TGuiMouseEvent away;
     away.kind = mouseMove;
     away.topX = r.x + r.w + 50 < 400 ? r.x + r.w + 50 : 0;
     away.topY = r.y + r.h + 50 < 300 ? r.y + r.h + 50 : 0;
-    EXPECT_FALSE(view->infoLabels().mouse(away));
+    window->mouseEvent(away);
     EXPECT_EQ(view->infoLabels().hotItemId(), 0);
 
     // A click on the label is the label's: it does not reach the view's selection handling.
+    window->mouseEvent(e);
     TGuiMouseEvent click;
     click.kind = mouseLeftDown;
     click.topX = e.topX;
@@ -261,11 +269,33 @@ TEST_F(ViewLabels, PointerOverALabelShowsItsHintAndLightsItUp) {
     window->mouseEvent(click);
     EXPECT_TRUE(click.handled);
     EXPECT_EQ(session->selection()->count(), 2);
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone) << "no view drag starts on a label";
 
-    // Leaving the window drops the highlight too.
-    EXPECT_TRUE(view->infoLabels().mouse(e));
+    // In the view-only mode a label still takes its click.
+    session->setIntMode(imView);
+    draw();
+    ASSERT_EQ(view->infoLabels().bar().labelCount(), 1);
+    window->mouseEvent(e);
+    TGuiMouseEvent viewClick = click;
+    window->mouseEvent(viewClick);
+    EXPECT_TRUE(viewClick.handled);
+    EXPECT_EQ(view->dragState(), TEditorView::dsNone);
+    session->setIntMode(imNormal);
+
+    // Leaving the window drops the highlight and the hot object.
+    window->mouseEvent(e);
     window->mouseLeave();
     EXPECT_EQ(view->infoLabels().hotItemId(), 0);
+    EXPECT_EQ(session->activeHotObject(), nullptr);
+
+    // A label that goes while it is hot takes the session's object with it.
+    window->mouseEvent(e);
+    ASSERT_EQ(view->infoLabels().hotItemId(), TSelInfoLabel::firstId);
+    select({1});
+    draw();
+    EXPECT_EQ(view->infoLabels().bar().labelCount(), 0);
+    EXPECT_EQ(session->activeHotObject(), nullptr);
+    window->mouseEvent(away);  // hovering again after it is safe
 }
 
 TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
@@ -273,15 +303,23 @@ TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
     draw();
     TPartInfoItem& info = view->infoLabels().bar().partInfoItem();
     ASSERT_TRUE(info.visible());
-    TGuiMouseEvent e;
-    e.kind = mouseRightDown;
-    e.topX = info.rect().x + 2;
-    e.topY = info.rect().y + 2;
-    e.x = 300;
-    e.y = 500;
-    // No menus built yet: the click stays on the panel but is not taken.
-    EXPECT_TRUE(view->infoLabels().mouse(e));
-    EXPECT_FALSE(e.handled);
+    auto send = [&](int kind) {
+        TGuiMouseEvent e;
+        e.kind = kind;
+        e.topX = info.rect().x + 2;
+        e.topY = info.rect().y + 2;
+        e.x = 300;
+        e.y = 500;
+        window->mouseEvent(e);
+        return e;
+    };
+    // No menus built yet: the panel is hot but has no menu, and nothing opens.
+    send(mouseMove);
+    ASSERT_NE(session->activeHotObject(), nullptr);
+    EXPECT_EQ(session->activeHotObject()->subId(), TPartInfoItem::itemId);
+    EXPECT_EQ(session->activeHotObject()->getContextMenu(), nullptr);
+    send(mouseRightDown);
+    send(mouseRightUp);
 
     TEnvironmentManager env;
     setEnvironmentManager(&env);
@@ -293,39 +331,121 @@ TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
         TMenuLinks links;
         links.glReady = [] { return true; };
         menuBar.setLinks(links);
+        menuBar.setPopupMaker(&mainmenus::makePopup);
         auto main = std::make_unique<TMainMenu>();
         main->buildChildren();
-        TGuiMenuBase* edit = main->editMenu;
-        ASSERT_NE(edit, nullptr);
         menuBar.setMainMenu(std::move(main));
 
-        e.handled = false;
-        EXPECT_TRUE(view->infoLabels().mouse(e));
-        EXPECT_TRUE(e.handled);
+        send(mouseMove);
+        send(mouseRightDown);
+        send(mouseRightUp);
         ASSERT_EQ(menuBar.menuWindows().size(), 1u);
         TGuiMenuWindow* w = menuBar.menuWindows()[0];
-        EXPECT_EQ(w->menu(), edit);
+        EXPECT_EQ(w->menu(), menuBar.popupMenu(pkEditing)) << "the menu of the edit group";
         EXPECT_EQ(w->bounds().x, 300 + TMenuBarManager::besideOffset);
         EXPECT_EQ(w->bounds().y + w->bounds().h, 500 - TMenuBarManager::besideOffset);
-
-        // A selection label has no menu: nothing more opens.
-        view->state().setViewFlag(vfSelInfo, true);
-        select({0, 1});
-        draw();
-        ASSERT_EQ(view->infoLabels().bar().labelCount(), 1);
-        const TRect r = view->infoLabels().bar().label(0)->rect();
-        TGuiMouseEvent onLabel = e;
-        onLabel.handled = false;
-        onLabel.topX = r.x + 1;
-        onLabel.topY = r.y + 1;
-        if (!info.contains(onLabel.topX, onLabel.topY)) {
-            EXPECT_TRUE(view->infoLabels().mouse(onLabel));
-            EXPECT_FALSE(onLabel.handled);
-            EXPECT_EQ(menuBar.menuWindows().size(), 1u);
-        }
         menuBar.closeAllMenuWindows();
         env.deleteClosedWindows();
     }
     menuText::setMetrics(nullptr);
     setEnvironmentManager(nullptr);
+}
+
+// What each kind of hot object offers on a right click, and what the window opens with it.
+TEST_F(ViewLabels, HotObjectsOfferTheirOwnMenusAndTheWindowFallsBackToTheModesPopup) {
+    view->state().setViewFlag(vfSelInfo, true);
+    select({0, 1});
+    draw();
+    TButtonBar& bar = view->infoLabels().bar();
+    ASSERT_TRUE(bar.partInfoItem().visible());
+    ASSERT_EQ(bar.labelCount(), 1);
+    TEnvironmentManager env;
+    setEnvironmentManager(&env);
+    {
+        TMenuBarManager menuBar(&env);
+        menuBar.setPopupMaker(&mainmenus::makePopup);
+        TEditorView::ManipOwner pin, rect;
+        pin.manipulator = &view->pin();
+        rect.manipulator = &view->editRect();
+        constexpr int none = -1;
+        struct Row {
+            const char* name;
+            int kind;
+            THotTarget target;
+            int subId;
+            int ownMenu;     // popup kind, or none
+            int windowMenu;  // what the window opens
+        } rows[] = {
+            {"part", hkRefLine, THotTarget{lines[0], nullptr, 0}, 0, none, pkEditing},
+            {"pin handle", hkPinHandle, THotTarget{nullptr, &pin, TEditingPin::idMovePlane}, TEditingPin::idMovePlane,
+             pkManipHandles, pkManipHandles},
+            {"rectangle corner", hkRectHandle, THotTarget{nullptr, &rect, TEditManipulator::idCorner + 1},
+             TEditManipulator::idCorner + 1, pkManipHandles, pkManipHandles},
+            {"part info", hkOverlayItem, THotTarget{nullptr, &bar.partInfoItem(), TPartInfoItem::itemId},
+             TPartInfoItem::itemId, pkEditing, pkEditing},
+            {"selection label", hkOverlayItem, THotTarget{nullptr, bar.label(0), TSelInfoLabel::firstId},
+             TSelInfoLabel::firstId, none, pkEditing},
+        };
+        for (const Row& r : rows) {
+            THotIntObj* hot = session->setHotIntObj(
+                r.target, r.kind, view, r.kind == hkRefLine ? std::make_unique<THotPath>(THotPath{lines[0]}) : nullptr);
+            ASSERT_NE(hot, nullptr) << r.name;
+            EXPECT_EQ(hot->kind(), r.kind) << r.name;
+            EXPECT_EQ(hot->subId(), r.subId) << r.name;
+            EXPECT_EQ(hot->getContextMenu(), r.ownMenu == none ? nullptr : menuBar.popupMenu(r.ownMenu)) << r.name;
+            EXPECT_EQ(window->getContextMenu(), menuBar.popupMenu(r.windowMenu)) << r.name;
+        }
+        // The handles' menu: their three dialogs and modes.
+        TGuiContextMenu* handles = menuBar.popupMenu(pkManipHandles);
+        handles->buildChildren();
+        EXPECT_GE(handles->childCount(), 7);
+        // Hot in another view (a second window on the session): this window keeps its own popup.
+        TEditWindow other(manager.get());
+        session->setHotIntObj(THotTarget{nullptr, &pin, TEditingPin::idMovePlane}, hkPinHandle, other.currentView(),
+                              nullptr);
+        EXPECT_EQ(window->getContextMenu(), menuBar.popupMenu(pkEditing));
+        session->setHotIntObj(THotTarget(), hkNothing, view, nullptr);
+    }
+    setEnvironmentManager(nullptr);
+}
+
+// A pane that closes while its view's object is hot: the session keeps no pointer into it.
+TEST_F(ViewLabels, TheHotObjectsOfAClosedPaneLetItGo) {
+    select({1});
+    for (int kind : {hkRefLine, hkPinHandle, hkOverlayItem}) {
+        auto other = std::make_unique<TEditWindow>(manager.get());
+        TEditorView* gone = other->currentView();
+        ASSERT_NE(gone, nullptr);
+        TGuiMouseEvent move;
+        move.kind = mouseMove;
+        other->mouseEvent(move);  // the window last used shows the part info
+        bool incomplete = false;
+        TDrawList list;
+        gone->draw(list, 400, 300, incomplete);
+        TEditorView::ManipOwner* pin = nullptr;
+        THotTarget target{lines[0], nullptr, 0};
+        if (kind == hkPinHandle) {
+            // (An owner of the test's: the object must forget the view even so.)
+            pin = new TEditorView::ManipOwner;
+            pin->manipulator = &gone->pin();
+            target = THotTarget{nullptr, pin, TEditingPin::idMovePlane};
+        } else if (kind == hkOverlayItem) {
+            ASSERT_TRUE(gone->infoLabels().bar().partInfoItem().visible());
+            target = THotTarget{nullptr, &gone->infoLabels().bar().partInfoItem(), TPartInfoItem::itemId};
+        }
+        ASSERT_NE(session->setHotIntObj(target, kind, gone,
+                                        kind == hkRefLine ? std::make_unique<THotPath>(THotPath{lines[0]}) : nullptr),
+                  nullptr);
+        other.reset();
+        THotIntObj* left = session->activeHotObject();
+        if (kind == hkOverlayItem) {
+            EXPECT_EQ(left, nullptr) << "the label went with its view";
+        } else {
+            ASSERT_NE(left, nullptr);
+            EXPECT_EQ(left->view(), nullptr) << "kind " << kind;
+        }
+        // Replacing it later touches nothing of the closed pane.
+        session->setHotIntObj(THotTarget(), hkNothing, view, nullptr);
+        delete pin;
+    }
 }

@@ -507,6 +507,46 @@ TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
     expectMatricesNear(matricesOf(e.lines), before);
 }
 
+// While the selection is dragged, the part info panel shows where the main item lands (what
+// the status line shows), not where it started.
+TEST(TEditorView, ThePartInfoFollowsTheSelectionWhileItIsDragged) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TPartInfoItem& info = e.view->infoLabels().bar().partInfoItem();
+    auto shown = [&] {
+        e.redraw();
+        std::string text;
+        for (int i = 0; i < info.lineCount(); ++i)
+            text += info.lineText(i).toUtf8() + " ";
+        return text;
+    };
+    int px = 0, py = 0;
+    e.view->camera().projection().projectToPixel(kInsideMiddle, px, py, false);
+    const int x = px, y = e.view->camera().viewportHeight() - py;
+    e.send(mouseMove, x, y);
+    e.send(mouseLeftDown, x, y);
+    e.send(mouseLeftUp, x, y);
+    ASSERT_TRUE(e.selected(e.lines[1]));
+    const std::string start = shown();
+    ASSERT_TRUE(info.visible());
+    EXPECT_EQ(start.rfind("X=0", 0), 0u) << start;
+
+    // A press on the selected part and a move past the slop drag it (tool mode 3).
+    e.send(mouseMove, x, y);
+    e.send(mouseLeftDown, x, y);
+    e.send(mouseMove, x + 10, y);
+    ASSERT_EQ(e.session->toolMode(), 3);
+    e.send(mouseMove, x + 60, y);
+    e.send(mouseMove, x + 120, y + 10);
+    const std::string during = shown();
+    EXPECT_NE(during, start) << "the panel still shows the starting position";
+    // Dropped where it was previewed: the committed position is the one shown during the drag.
+    e.session->transformSelection(e.session->centreMatrix(), true);
+    EXPECT_EQ(e.session->toolMode(), 0);
+    EXPECT_EQ(shown(), during);
+    EXPECT_NE(e.lines[1]->getMatrix()->pos().x, 0);
+}
+
 namespace {
 
 // Sends an event through the window (which makes it the active one, as the actions need).
