@@ -195,7 +195,15 @@ void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     activeWindow = this;
     if (!current_)
         return;
+    // Hot objects retired during an earlier event (a drag's owner lets go inside its own
+    // handler) are deleted here, never while an event handler further up may still run one.
+    static int depth = 0;
+    if (depth == 0)
+        if (TEditManagerSession* session = current_->session())
+            session->purgeRetiredHotObjects();
+    ++depth;
     current_->onPointerEvent(e);
+    --depth;
 }
 
 void TEditWindow::keyEvent(TGuiInputEvent& key) {
