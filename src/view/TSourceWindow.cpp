@@ -537,8 +537,17 @@ public:
 }  // namespace
 
 TGuiContextMenu* TSourceWindow::getContextMenu() {
-    // A row: the Edit menu's entries for the selection (a selected row) or for selecting.
-    const int row = hotRow();
+    // A row under the pointer: the Edit menu's entries for the selection (a selected row) or for
+    // selecting. The pointer is asked again: closing another menu may have cleared the hot row.
+    int row = hotRow();
+    if (const TEnvironmentManager* env = environmentManager()) {
+        TGuiMouseEvent at;
+        at.x = env->lastMouseX();
+        at.y = env->lastMouseY();
+        at.localise(bounds());
+        const int code = hitTest(at.topX, at.topY);
+        row = code <= 0 ? -1 : inInsertMode() ? (code - 1) / 3 : code - 1;
+    }
     if (currentList_ && row >= 0 && row < currentList_->rowCount())
         if (auto* menu = dynamic_cast<TGuiContextMenu*>(currentList_->getContextMenu(row)))
             return menu;

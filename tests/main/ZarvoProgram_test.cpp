@@ -3329,6 +3329,33 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     std::this_thread::sleep_for(2s);
     photograph(dpy, win, "zarvo_program_srcwin_row_dropped.png", w, h);
 
+    // A right click on a row opens the Edit menu's entries beside the pointer: the selection's
+    // for the moved (selected) row, the longer select list for an unselected one.
+    int heights[2] = {0, 0};
+    const int rowYs[2] = {(bands[6].first + bands[6].second) / 2, (bands[0].first + bands[0].second) / 2};
+    for (int k = 0; k < 2; ++k) {
+        move(x, rowYs[k]);
+        std::this_thread::sleep_for(500ms);
+        xdotool(display, "click 3");
+        std::this_thread::sleep_for(1500ms);
+        rgb = photograph(dpy, win, k == 0 ? "zarvo_program_srcwin_row_menu_selected.png"
+                                          : "zarvo_program_srcwin_row_menu_select.png",
+                         w, h);
+        const ColourBox caption = colourBox(rgb, w, h, 0, 38, 140);  // the menu's caption band
+        ASSERT_GT(caption.count, 100) << "no popup after a right click on row " << k;
+        EXPECT_GE(caption.x0, x - 2) << "the popup is not beside the pointer";
+        EXPECT_LE(caption.x0, x + 40) << "the popup is not beside the pointer";
+        int y = caption.y0;
+        while (y < h && std::min({rgb[(size_t(y) * w + caption.x0 - 1) * 3], rgb[(size_t(y) * w + caption.x0 - 1) * 3 + 1],
+                                  rgb[(size_t(y) * w + caption.x0 - 1) * 3 + 2]}) >= 250)
+            ++y;  // down the popup's white frame
+        heights[k] = y - caption.y0;
+        xdotool(display, "key Escape");
+        std::this_thread::sleep_for(800ms);
+    }
+    EXPECT_GT(heights[0], 100);
+    EXPECT_GT(heights[1], heights[0]) << "the same popup for a selected and an unselected row";
+
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;
