@@ -12,14 +12,12 @@
 using namespace mainmenus;
 
 const std::vector<const char*>& TEditSelectMenu::rowList() {
-    static const std::vector<const char*> rows = {
-        "editSes_selAll",      "editSes_selNone",     "editSes_selInvert",      "|",
-        "editSes_selWorkCol",  "editSes_selWorkPart", "editSes_selWorkPartAndCol", "|",
-        "editSes_selSameCol",  "editSes_selSamePart", "editSes_selSamePartAndCol", "|",
-        "editSes_selSameSteps", "editSes_selInStep",  "editSes_selNotInStep",   "editSes_selLimitToStep", "|",
-        "editSes_selAlias",    "editSes_selShortCut", "editSes_selMoved",       "editSes_selPhCol",
-        "editSes_selMissing",  "|",                   "editSes_selOffLib",      "editSes_selUnoffLib",
-        "editSes_selUnoff"};
+    static const std::vector<const char*> rows(
+        {"editSes_selAll", "editSes_selNone", "editSes_selInvert", "|", "editSes_selWorkCol", "editSes_selWorkPart",
+         "editSes_selWorkPartAndCol", "|", "editSes_selSameCol", "editSes_selSamePart", "editSes_selSamePartAndCol", "|",
+         "editSes_selSameSteps", "editSes_selInStep", "editSes_selNotInStep", "editSes_selLimitToStep", "|",
+         "editSes_selAlias", "editSes_selShortCut", "editSes_selMoved", "editSes_selPhCol", "editSes_selMissing", "|",
+         "editSes_selOffLib", "editSes_selUnoffLib", "editSes_selUnoff"});
     return rows;
 }
 
