@@ -23,6 +23,7 @@ class TClipboardOptions;
 class TEditorView;
 class TStringList;
 struct TPasteTarget;
+class TInsertTarget;
 class THideList;
 class TSessionSelection;
 class TEditSelection;
@@ -312,6 +313,15 @@ public:
     // placement (null: none) moves the copies first; force: any tool mode.
     bool finishDuplicatePlacement(bool cancel, bool force, const TMatrix* placement = nullptr);
 
+    // ---- at a place in the line order, such as a row of the source window (TEditPlaceAt.cpp):
+    // each one undo entry, ending in tool mode 0. The working part at the insertion placement;
+    // copies of the selected lines where they stand; the selected lines themselves moved there
+    // (the drop of a selection drag, tool mode 3; cancel only ends the mode). False when nothing
+    // was added or moved.
+    bool insertWorkPartAt(const TInsertTarget& target);
+    bool duplicateSelectionAt(const TInsertTarget& target);
+    bool placePasteBuffer(bool cancel, const TInsertTarget* target);
+
     // ---- the published selection centre (kind 67 when set non-silently)
     void setSelCenter(const TMatrix* matrix, const TPoint3* offset, const TPoint3* centre, bool silent);
     void refreshSelCenter(bool silent);
@@ -406,6 +416,9 @@ private:
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
     void setToolMode(int mode);
+    // Copies of the selected lines at the place, keeping their absolute positions; with move the
+    // originals leave. One entry; false when nothing could be placed.
+    bool placeSelectionAt(const TInsertTarget& target, bool move);
     void postSessionKind(int kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);

@@ -49,7 +49,8 @@ public:
     virtual int defHorWidth() const { return 256; }
     // The Edit menu's selection menu (selectedRow) or select menu; null when there is none.
     virtual TGuiSubMenu* editContextMenu(bool selectedRow) { (void)selectedRow; return nullptr; }
-    // The window's current hot zone of the text area (zone codes of the view); 0 for none.
+    // The window's hot code of the insertion zone under the mouse: 3r + 1 above row r, 3r + 2
+    // into it, 3r + 3 below it, 3 x rows + 2 past the last row; 0 for none.
     virtual int hotZone() const { return 0; }
     // The kind of the window manager's drag in progress; 0 without one.
     virtual int dragKind() const { return 0; }

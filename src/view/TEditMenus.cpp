@@ -11,15 +11,17 @@
 
 using namespace mainmenus;
 
-TEditSelectMenu::TEditSelectMenu(TGuiMenuBase* parent)
-    : TActionListMenu(parent, 14,
-                      {"editSes_selAll", "editSes_selNone", "editSes_selInvert", "|", "editSes_selWorkCol",
-                       "editSes_selWorkPart", "editSes_selWorkPartAndCol", "|", "editSes_selSameCol",
-                       "editSes_selSamePart", "editSes_selSamePartAndCol", "|", "editSes_selSameSteps",
-                       "editSes_selInStep", "editSes_selNotInStep", "editSes_selLimitToStep", "|", "editSes_selAlias",
-                       "editSes_selShortCut", "editSes_selMoved", "editSes_selPhCol", "editSes_selMissing", "|",
-                       "editSes_selOffLib", "editSes_selUnoffLib", "editSes_selUnoff"},
-                      16) {}
+const std::vector<const char*>& TEditSelectMenu::rowList() {
+    static const std::vector<const char*> rows(
+        {"editSes_selAll", "editSes_selNone", "editSes_selInvert", "|", "editSes_selWorkCol", "editSes_selWorkPart",
+         "editSes_selWorkPartAndCol", "|", "editSes_selSameCol", "editSes_selSamePart", "editSes_selSamePartAndCol", "|",
+         "editSes_selSameSteps", "editSes_selInStep", "editSes_selNotInStep", "editSes_selLimitToStep", "|",
+         "editSes_selAlias", "editSes_selShortCut", "editSes_selMoved", "editSes_selPhCol", "editSes_selMissing", "|",
+         "editSes_selOffLib", "editSes_selUnoffLib", "editSes_selUnoff"});
+    return rows;
+}
+
+TEditSelectMenu::TEditSelectMenu(TGuiMenuBase* parent) : TActionListMenu(parent, 14, rowList(), 16) {}
 
 TEditGroupingMenu::TEditGroupingMenu(TGuiMenuBase* parent)
     : TActionListMenu(parent, 16,

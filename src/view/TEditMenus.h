@@ -12,6 +12,8 @@
 class TEditSelectMenu : public TActionListMenu {
 public:
     explicit TEditSelectMenu(TGuiMenuBase* parent);
+    // Its rows, for a popup holding the same entries.
+    static const std::vector<const char*>& rowList();
 };
 
 // "Grouping": the grouping layer menu, a line and the grouping commands.

@@ -175,14 +175,16 @@ void TEditPlaneChoice::onNotify(TAppNotification* msg) {
 
 // ---- submenus built from fixed rows
 
-void TActionListMenu::fillChildren() {
-    for (const char* row : rows_) {
+void TActionListMenu::fillChildren() { fillRows(this, rows_); }
+
+void TActionListMenu::fillRows(TGuiMenuBase* menu, const std::vector<const char*>& rows) {
+    for (const char* row : rows) {
         if (row[0] == '|')
-            addLine(this);
+            addLine(menu);
         else if (row[0] == '#')
-            addCaption(this, row + 1);
+            addCaption(menu, row + 1);
         else
-            addItem(this, row);
+            addItem(menu, row);
     }
 }
 
@@ -255,22 +257,28 @@ void TEditViewsMenu::fillChildren() {
     addChild(exportMenu = new TViewExportMenu(this));
 }
 
-TEditSelectionMenu::TEditSelectionMenu(TGuiMenuBase* parent)
-    : TActionListMenu(parent, 15,
-                      {"editSes_selPartProps", "editSes_selRotateDlg", "editSes_selMoveDlg", "editSes_SelMirror", "|",
-                       "editSes_selDup", "editSes_selDel", "editSes_editCut", "editSes_editCopy", "editSes_editPaste", "|"},
-                      0) {}
+namespace {
+const std::vector<const char*>& selectionRows() {
+    static const std::vector<const char*> rows = {
+        "editSes_selPartProps", "editSes_selRotateDlg", "editSes_selMoveDlg", "editSes_SelMirror", "|",
+        "editSes_selDup",       "editSes_selDel",       "editSes_editCut",    "editSes_editCopy",  "editSes_editPaste",
+        "|"};
+    return rows;
+}
+}  // namespace
 
-void TEditSelectionMenu::fillChildren() {
-    TActionListMenu::fillChildren();
-    addChild(new TPlacementMenu(this));
-    addChild(new TSelCenterMenu(this));
-    addChild(new TStepMenu(this, false));
-    addChild(new TReorganizeMenu(this));
-    addChild(new TEditGroupingMenu(this));
-    addChild(new TEditGhostingMenu(this));
-    addChild(new TEditNestExclMenu(this));
-    addChild(new TEditSelInfoMenu(this));
+TEditSelectionMenu::TEditSelectionMenu(TGuiMenuBase* parent) : TActionListMenu(parent, 15, selectionRows(), 0) {}
+
+void TEditSelectionMenu::fill(TGuiMenuBase* menu) {
+    fillRows(menu, selectionRows());
+    menu->addChild(new TPlacementMenu(menu));
+    menu->addChild(new TSelCenterMenu(menu));
+    menu->addChild(new TStepMenu(menu, false));
+    menu->addChild(new TReorganizeMenu(menu));
+    menu->addChild(new TEditGroupingMenu(menu));
+    menu->addChild(new TEditGhostingMenu(menu));
+    menu->addChild(new TEditNestExclMenu(menu));
+    menu->addChild(new TEditSelInfoMenu(menu));
 }
 
 void TPrefsRootMenu::fillChildren() {
@@ -492,6 +500,16 @@ std::unique_ptr<TGuiContextMenu> mainmenus::makePopup(int kind) {
                 addLine(m);
                 addItem(m, "editSes_selResetCustSelCen");
             });
+        default: return nullptr;
+    }
+}
+
+std::unique_ptr<TGuiContextMenu> mainmenus::makeMenuPopup(int group) {
+    switch (group) {
+        case 14:
+            return std::make_unique<TFilledPopup>(
+                14, [](TGuiMenuBase* m) { TActionListMenu::fillRows(m, TEditSelectMenu::rowList()); });
+        case 15: return std::make_unique<TFilledPopup>(15, [](TGuiMenuBase* m) { TEditSelectionMenu::fill(m); });
         default: return nullptr;
     }
 }

@@ -51,6 +51,9 @@ void relayoutWindows(TGuiMenuBase* menu);
 // The editing area's popup menu of a TPopupKind (the menu-bar manager's maker); null for an
 // unknown kind.
 std::unique_ptr<TGuiContextMenu> makePopup(int kind);
+// A popup holding the entries of the Edit menu's select (group 14) or selection (group 15)
+// menu; null for another group.
+std::unique_ptr<TGuiContextMenu> makeMenuPopup(int group);
 }  // namespace mainmenus
 
 // A row for an action that is not registered: its id text, disabled.
@@ -267,6 +270,8 @@ public:
         : TGuiSubMenu(parent, group), rows_(std::move(rows)), maxRows_(maxRows) {}
     void fillChildren() override;
     int maxVisibleRows() const override;
+    // The rows into any menu (a popup too).
+    static void fillRows(TGuiMenuBase* menu, const std::vector<const char*>& rows);
 
 protected:
     std::vector<const char*> rows_;
@@ -288,7 +293,9 @@ public:
 class TEditSelectionMenu : public TActionListMenu {
 public:
     explicit TEditSelectionMenu(TGuiMenuBase* parent);
-    void fillChildren() override;
+    void fillChildren() override { fill(this); }
+    // The entries into any menu (a popup too).
+    static void fill(TGuiMenuBase* menu);
 };
 
 class TPrefsRootMenu : public TGuiSubMenu {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TDragOp.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyKinds.h"
@@ -22,6 +23,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
 #include "view/TMainMenus.h"
+#include "view/TSelectionDragOp.h"
 #include "view/TSrcWinLineList.h"
 
 namespace {
@@ -205,8 +207,10 @@ int TSourceWindow::defHorWidth() const {
 }
 
 TGuiSubMenu* TSourceWindow::editContextMenu(bool selectedRow) {
-    (void)selectedRow;
-    return nullptr;
+    std::unique_ptr<TGuiContextMenu>& popup = selectedRow ? selectionPopup_ : selectPopup_;
+    if (!popup)
+        popup = mainmenus::makeMenuPopup(selectedRow ? mgEditSelection : mgEditSelect);
+    return popup.get();
 }
 
 // ---------------------------------------------------------------- layout
@@ -344,8 +348,9 @@ int TSourceWindow::hitTest(int x, int y) {
     const bool sides = inInsertMode();
     int sub = 0;
     const int zone = currentList_->zoneAt(y - text.y, sides, sub);
+    // Zone 3r + 1 + side of the view is the code 3r + 2 + side (above, into, below row r).
     if (sides && zone >= 0)
-        return zone;
+        return zone + 1;
     if (!sides && zone >= 0 && zone < currentList_->rowCount()) {
         const TLDLineTree* node = currentList_->getRow(zone);
         const int start = indentStep_ * (node ? node->depth : 1) + area.x -
@@ -414,7 +419,7 @@ void TSourceWindow::mouseEvent(TGuiMouseEvent& e) {
                     e.handled = true;
                 } else if (hotCode_ > 0) {
                     const int row = insert ? (hotCode_ - 1) / 3 : hotCode_ - 1;
-                    currentList_->clickRow(insert ? hotCode_ - 1 : row, e);
+                    currentList_->clickRow(insert ? hotCode_ : row, e);
                     e.handled = true;
                     if (!insert && currentList_->canDragRow(row, e) && !e.ctrlDown) {
                         dragStartX_ = e.x;
@@ -439,9 +444,14 @@ void TSourceWindow::mouseEvent(TGuiMouseEvent& e) {
             case mouseMove:
                 if (dragArmed_ && e.leftHeld) {
                     e.handled = true;
-                    if (std::abs(e.x - dragStartX_) > 5 || std::abs(e.y - dragStartY_) > 5)
-                        if (!currentList_->startRowDrag(e.y > dragStartY_ ? -1 : 1))
-                            dragArmed_ = false;
+                    // One drag per press: the window manager runs it from here on.
+                    if (std::abs(e.x - dragStartX_) > 5 || std::abs(e.y - dragStartY_) > 5) {
+                        dragArmed_ = false;
+                        if (currentList_->startRowDrag(e.y > dragStartY_ ? -1 : 1)) {
+                            hotCode_ = hitTest(e.topX, e.topY);
+                            contentChanged(true, false);
+                        }
+                    }
                 } else {
                     dragArmed_ = false;
                 }
@@ -452,6 +462,15 @@ void TSourceWindow::mouseEvent(TGuiMouseEvent& e) {
                     hotCode_ = 0;
                 }
                 e.handled = true;
+                break;
+            case mouseLeftUp:
+            case mouseRightUp:
+                dragArmed_ = false;
+                if (insert) {
+                    bool handled = false;
+                    currentList_->releaseRow(e, handled);
+                    e.handled = e.handled || handled;
+                }
                 break;
             case mouseLeftDClick:
                 if (hotCode_ > 0 && !insert) {
@@ -518,6 +537,20 @@ public:
 }  // namespace
 
 TGuiContextMenu* TSourceWindow::getContextMenu() {
+    // A row under the pointer: the Edit menu's entries for the selection (a selected row) or for
+    // selecting. The pointer is asked again: closing another menu may have cleared the hot row.
+    int row = hotRow();
+    if (const TEnvironmentManager* env = environmentManager()) {
+        TGuiMouseEvent at;
+        at.x = env->lastMouseX();
+        at.y = env->lastMouseY();
+        at.localise(bounds());
+        const int code = hitTest(at.topX, at.topY);
+        row = code <= 0 ? -1 : inInsertMode() ? (code - 1) / 3 : code - 1;
+    }
+    if (currentList_ && row >= 0 && row < currentList_->rowCount())
+        if (auto* menu = dynamic_cast<TGuiContextMenu*>(currentList_->getContextMenu(row)))
+            return menu;
     if (!popup_)
         popup_ = std::make_unique<SrcWinPopup>();
     return popup_.get();
@@ -526,6 +559,22 @@ TGuiContextMenu* TSourceWindow::getContextMenu() {
 void TSourceWindow::mouseEnter(TGuiMouseEvent& e) {
     (void)e;
     hovered_ = true;
+    if (currentList_ && dragKind() != dragNone)
+        currentList_->dropOnView();
+}
+
+int TSourceWindow::dragKind() const {
+    const TEnvironmentManager* env = environmentManager();
+    const TDragOp* op = env ? env->dragOperation() : nullptr;
+    return op ? op->kind() : dragNone;
+}
+
+int TSourceWindow::hotZone() const { return inInsertMode() && hotCode_ > 0 ? hotCode_ : 0; }
+
+void TSourceWindow::refreshHotZone() {
+    if (hotCode_ != 0)
+        clearHot();
+    contentChanged(true, false);
 }
 
 void TSourceWindow::mouseLeave() {
@@ -539,13 +588,15 @@ void TSourceWindow::mouseLeave() {
 void TSourceWindow::activate() { setActive(this); }
 
 void TSourceWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
-    (void)op;
-    (void)e;
     accepted = false;
-    if (currentList_) {
-        currentList_->dropOnView();
-        accepted = false;
-    }
+    if (!currentList_ || (op.kind() != dragWorkPart && op.kind() != dragSelection))
+        return;
+    // Only a drag of this window's session (or the working part) lands here.
+    if (auto* drag = dynamic_cast<TSelectionDragOp*>(&op))
+        if (drag->session() != currentList_->session())
+            return;
+    hotCode_ = hitTest(e.topX, e.topY);
+    accepted = currentList_->dropAtHotZone(op.kind());
 }
 
 // ---------------------------------------------------------------- notifications

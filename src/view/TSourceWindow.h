@@ -120,7 +120,10 @@ public:
     bool hasEditFocus() const override { return active() == this; }
     void setHotRow(int row) override;
     void flagStepBandRedraw() override;
-    void refreshHotZone() override {}
+    void refreshHotZone() override;
+    int hotZone() const override;
+    int dragKind() const override;
+    TGuiWidget* widget() override { return this; }
     int defHorWidth() const override;
     TGuiSubMenu* editContextMenu(bool selectedRow) override;
 
@@ -132,6 +135,8 @@ private:
 
     TSrcWinSettings settings_;
     std::unique_ptr<TGuiContextMenu> popup_;
+    std::unique_ptr<TGuiContextMenu> selectPopup_;     // the Edit menu's select entries
+    std::unique_ptr<TGuiContextMenu> selectionPopup_;  // the Edit menu's selection entries
     std::vector<std::unique_ptr<TSrcWinLineList>> lineLists_;
     TSrcWinLineList* currentList_ = nullptr;
     TFontTexture* font_ = nullptr;

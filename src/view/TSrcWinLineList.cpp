@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/TAppNotification.h"
+#include "app/TDragOp.h"
+#include "app/TEnvironmentManager.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -15,6 +17,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
+#include "view/TSelectionDragOp.h"
 
 namespace {
 
@@ -122,6 +125,24 @@ bool TSrcWinLineList::isEditable() {
     return mode == 0 || insertingMode(mode);
 }
 
+int TSrcWinLineList::indexOfPath(const TLinePath& path, int start, int span) {
+    if (path.empty() || start < 0 || span < 0)
+        return -1;
+    const int count = rowCount();
+    const int end = span == 0 ? count : std::min(count, start + span);
+    TLinePath nodePath;
+    for (int i = start; i < end; ++i) {
+        TLDLineTree* node = getRow(i);
+        if (!node || node->line != path.back())
+            continue;
+        nodePath.clear();
+        node->getPath(nodePath, false);
+        if (nodePath == path)
+            return i;
+    }
+    return -1;
+}
+
 // ---- clicks
 
 bool TSrcWinLineList::selectionClick(int row, TGuiMouseEvent& e) {
@@ -198,16 +219,18 @@ bool TSrcWinLineList::targetFromHotZone(TInsertTarget& target) {
     if (zone <= 0)
         return false;
     const int count = rowCount();
-    if (zone >= 3 * count + 1) {
-        target.setFromPath(std::make_unique<std::vector<TLDLineBase*>>(), 1);
-        return true;
-    }
-    TLDLineTree* node = getRow((zone - 1) / 3);
-    if (!node)
+    // Past the last row: after the subfile's last line shown.
+    const bool pastEnd = zone >= 3 * count + 1;
+    TLDLineTree* node = nullptr;
+    if (!pastEnd)
+        node = getRow((zone - 1) / 3);
+    else if (rows.root && !rows.root->children.empty())
+        node = rows.root->children.back();
+    if (!node || !node->line)
         return false;
     auto path = std::make_unique<std::vector<TLDLineBase*>>();
     node->getPath(*path, false);
-    target.setFromPath(std::move(path), (zone - 1) % 3 - 1);
+    target.setFromPath(std::move(path), pastEnd ? 1 : (zone - 1) % 3 - 1);
     return true;
 }
 
@@ -217,18 +240,62 @@ bool TSrcWinLineList::clickRow(int zone, TGuiMouseEvent& e) {
     const int mode = session_->toolMode();
     if (mode == 0)
         return selectionClick(zone, e);
-    if (mode == 10) {
-        TInsertTarget target;
+    if (mode != 2 && mode != 8 && mode != 10)
+        return false;
+    TInsertTarget target;
+    if (!targetFromHotZone(target)) {
+        session_->cancelToolMode();
+    } else if (mode == 2) {
+        session_->insertWorkPartAt(target);
+    } else if (mode == 8) {
+        session_->duplicateSelectionAt(target);
+    } else {
         TPasteTarget paste;
-        if (targetFromHotZone(target) && editclip::pasteTargetOf(target, paste))
+        if (editclip::pasteTargetOf(target, paste))
             session_->paste(false, &paste);
         else
             session_->cancelToolMode();
-        if (owner)
-            owner->refreshHotZone();
-        return true;
     }
-    return false;
+    if (owner)
+        owner->refreshHotZone();
+    return true;
+}
+
+bool TSrcWinLineList::dropAtHotZone(int dragKind) {
+    if (!session_)
+        return false;
+    const int mode = session_->toolMode();
+    TInsertTarget target;
+    bool done = false;
+    if (mode == 1 && dragKind != dragSelection && targetFromHotZone(target))
+        done = session_->insertWorkPartAt(target);
+    else if (mode == 3 && dragKind != dragWorkPart && targetFromHotZone(target))
+        done = session_->placePasteBuffer(false, &target);
+    if (owner)
+        owner->refreshHotZone();
+    return done;
+}
+
+void TSrcWinLineList::releaseRow(TGuiMouseEvent& e, bool& handled) {
+    if (e.kind != mouseLeftUp && e.kind != mouseRightUp)
+        return;
+    if (session_ && (session_->toolMode() == 1 || session_->toolMode() == 3))
+        handled = dropAtHotZone(dragNone) || handled;
+}
+
+bool TSrcWinLineList::startRowDrag(int direction) {
+    (void)direction;
+    if (!session_ || session_->toolMode() != 0 || !session_->checkEditAllowed(false, true, true))
+        return false;
+    TEditSelection* sel = session_->selection();
+    sel->recount();
+    if (sel->totalLines() == 0)
+        return false;
+    session_->enterToolMode(3);
+    TEnvironmentManager* env = environmentManager();
+    if (env && owner && owner->widget())
+        env->beginDragOp(std::make_unique<TSelectionDragOp>(owner->widget(), session_));
+    return true;
 }
 
 bool TSrcWinLineList::openRow(int row, TGuiMouseEvent& e) {
@@ -265,9 +332,21 @@ bool TSrcWinLineList::canDragRow(int row, TGuiMouseEvent& e) {
 }
 
 void TSrcWinLineList::dropOnView() {
-    // The selection centre goes to the insertion placement while a tool picks a place here.
-    if (!session_ || (owner && owner->dragKind() != 0) || !insertingMode(session_->toolMode()))
+    if (!session_)
         return;
+    // A drag coming in: the working part is inserted here, the selection keeps its place.
+    const int drag = owner ? owner->dragKind() : 0;
+    if (drag == dragSelection) {
+        session_->refreshSelCenter(false);
+        return;
+    }
+    if (drag == dragWorkPart && session_->toolMode() == 0 && session_->checkEditAllowed(false, false, true))
+        session_->enterToolMode(1);
+    // The selection centre goes to the insertion placement while a tool picks a place here.
+    if ((drag != 0 && drag != dragWorkPart) || !insertingMode(session_->toolMode()))
+        return;
+    if (drag == dragWorkPart)
+        refresh();
     TMatrix placement;
     session_->getInsertPlacement(placement);
     session_->setSelCenter(&placement, nullptr, nullptr, false);

@@ -28,7 +28,13 @@ public:
     bool openRow(int row, TGuiMouseEvent& e) override;
     bool rowProperties(int row, TGuiMouseEvent& e) override;
     bool canDragRow(int row, TGuiMouseEvent& e) override;
+    // Tool mode 3 and the selection's drag from the owner window (when there is a window manager).
+    bool startRowDrag(int direction) override;
     void dropOnView() override;
+    void releaseRow(TGuiMouseEvent& e, bool& handled) override;
+    // A dragged object (kind 1 the working part, 2 the selection) let go over the hot zone: in
+    // tool mode 1 the working part goes in there, in tool mode 3 the selected lines move there.
+    bool dropAtHotZone(int dragKind);
     void cancelTool() override;
     bool isEditable() override;
     void selectHotRow(int row) override;
@@ -43,6 +49,9 @@ public:
     const TLinePath& pendingPath() const { return pendingPath_; }
     const TLinePath* anchorPath() const { return anchorPath_.get(); }
     int shadowScrollDone() const { return shadowScrollDone_; }
+    // The first row from start (span rows; 0: the rest) whose line path equals path; -1 when
+    // none, the path is empty or start or span is negative.
+    int indexOfPath(const TLinePath& path, int start, int span);
 
 private:
     bool lineSelected(const TLDLineBase* line) const;

@@ -200,3 +200,39 @@ TEST(ViewLayout, DockingAndRemovingPanesKeepTheAnchor) {
     EXPECT_EQ(p.text(), "[ver 200 [partBin] [editArea]]");
     EXPECT_FALSE(area->removePane(&bin, &p.anchor));
 }
+
+TEST(ViewLayout, AWindowDockedAgainComesBackAtItsOwnSize) {
+    Parsed p("[ver 200 [partBin] [editArea]]");
+    p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
+    std::vector<std::string> journal;
+    envtest::FakeWindow win(journal, "src");
+    win.dockKind = dockKindSrcWin;
+    TViewLayout* area = p.anchor;
+    // The first time the layout's standard split.
+    ASSERT_TRUE(area->dockWindow(1, &win, &p.anchor));
+    EXPECT_EQ(area->splitX(), 100);
+    p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
+    area->dragDivider(0, 1000 - 260, 10, 700);
+    p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
+    ASSERT_EQ(p.root.findByView(&win)->rect().w, 260);
+    ASSERT_TRUE(area->removePane(&win, &p.anchor));
+    EXPECT_EQ(win.dockedExtent(true), 260);
+    EXPECT_EQ(win.dockedExtent(false), 0);
+    p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
+    struct Case {
+        int side;
+        int split;  // of the node that takes the window (the edit area: 800 x 700)
+    } cases[] = {{0, 260}, {1, 260}, {2, 100}};
+    for (const Case& c : cases) {
+        area = p.anchor;
+        ASSERT_TRUE(area->dockWindow(c.side, &win, &p.anchor));
+        EXPECT_EQ(c.side < 2 ? area->splitX() : area->splitY(), c.split) << c.side;
+        ASSERT_TRUE(area->removePane(&win, &p.anchor));
+        p.root.setRect(TRect(0, 0, 1000, 700), 700, true, false, false);
+    }
+    // Never more than half the node it docks into.
+    win.rememberDockedExtent(true, 700);
+    area = p.anchor;
+    ASSERT_TRUE(area->dockWindow(0, &win, &p.anchor));
+    EXPECT_EQ(area->splitX(), 400);
+}

@@ -3216,6 +3216,7 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     const EditAreaPicture back = analyseEditArea(rgb, w, h);
     const ColourBox again = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, back.x0) + 1, h / 2, 77, 115, 166);
     EXPECT_GT(again.x1, again.x0 + 30) << "no source window left of the view";
+    EXPECT_NEAR(again.x1 - again.x0, source.x1 - source.x0, 6) << "back at the width it had docked";
     EXPECT_LT(again.x1, back.x0) << "docked left of the view again";
     EXPECT_GT(again.y1 - again.y0, h / 3);
 
@@ -3223,6 +3224,150 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;
     XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// A row of the docked source window dragged below another row moves its line there: the file's
+// line order changes as one undo entry.
+TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/rows.ldr";
+    const char* const bricks[] = {"1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat",
+                                  "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat", "1 14 0 -72 0 1 0 0 0 1 0 0 0 1 3001.dat"};
+    const std::string head = "0 Rows\r\n0 Name: rows.ldr\r\n0 Author: Tester\r\n";
+    std::string original = head;
+    for (const char* b : bricks)
+        original += std::string(b) + "\r\n";
+    zarvo_test::writeBytes(model, original);
+    // A first run writes the settings; the layout then gets a source window left of the view.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 320 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture view = waitForSteadyModel(dpy, win, "zarvo_program_srcwin_rows.png", rgb, w, h, 180s);
+    ASSERT_GT(view.modelPixels, 100) << "no model in the editing area";
+    // The first pixels of the source window's background from the left (the bins are grey).
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 200) << "no source window left of the view";
+    // The rows: bands of bright text pixels, one per line of the file.
+    std::vector<std::pair<int, int>> bands;
+    const int left = source.x0 + 20, right = source.x1 - 40;
+    for (int y = source.y0 + 10, from = -1; y < source.y1 - 30; ++y) {
+        int bright = 0;
+        for (int x = left; x < right; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) >= 200 ? 1 : 0;
+        }
+        const bool text = bright > 0 && bright < (right - left) * 8 / 10;  // frame lines go across
+        if (text && from < 0)
+            from = y;
+        if (!text && from >= 0) {
+            bands.emplace_back(from, y - 1);
+            from = -1;
+        }
+    }
+    ASSERT_GE(bands.size(), 7u) << "the seven lines are not shown as rows";
+    const int pitch = (bands[6].first - bands[3].first) / 3;
+    ASSERT_GT(pitch, 8);
+    const auto move = [&](int x, int y) {
+        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                    std::to_string(y));
+    };
+    // Press on the first brick's row (selecting it), drag it into the lower part of the last row.
+    const int x = source.x0 + 90;
+    const int fromY = (bands[3].first + bands[3].second) / 2;
+    const int toY = bands[6].first + pitch * 3 / 4;
+    ASSERT_TRUE(move(x, fromY));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(300ms);
+    for (int step = 1; step <= 6; ++step) {
+        move(x, fromY + (toY - fromY) * step / 6);
+        std::this_thread::sleep_for(200ms);
+    }
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_srcwin_row_dragging.png", w, h);  // the insertion line
+    xdotool(display, "mouseup 1");
+    std::this_thread::sleep_for(1s);
+    move(source.x1 + 30, source.y1 - 30);
+    std::this_thread::sleep_for(2s);
+    photograph(dpy, win, "zarvo_program_srcwin_row_dropped.png", w, h);
+
+    // A right click on a row opens the Edit menu's entries beside the pointer: the selection's
+    // for the moved (selected) row, the longer select list for an unselected one.
+    int heights[2] = {0, 0};
+    const int rowYs[2] = {(bands[6].first + bands[6].second) / 2, (bands[0].first + bands[0].second) / 2};
+    for (int k = 0; k < 2; ++k) {
+        move(x, rowYs[k]);
+        std::this_thread::sleep_for(500ms);
+        xdotool(display, "click 3");
+        std::this_thread::sleep_for(1500ms);
+        rgb = photograph(dpy, win, k == 0 ? "zarvo_program_srcwin_row_menu_selected.png"
+                                          : "zarvo_program_srcwin_row_menu_select.png",
+                         w, h);
+        const ColourBox caption = colourBox(rgb, w, h, 0, 38, 140);  // the menu's caption band
+        ASSERT_GT(caption.count, 100) << "no popup after a right click on row " << k;
+        EXPECT_GE(caption.x0, x - 2) << "the popup is not beside the pointer";
+        EXPECT_LE(caption.x0, x + 40) << "the popup is not beside the pointer";
+        int y = caption.y0;
+        while (y < h && std::min({rgb[(size_t(y) * w + caption.x0 - 1) * 3], rgb[(size_t(y) * w + caption.x0 - 1) * 3 + 1],
+                                  rgb[(size_t(y) * w + caption.x0 - 1) * 3 + 2]}) >= 250)
+            ++y;  // down the popup's white frame
+        heights[k] = y - caption.y0;
+        xdotool(display, "key Escape");
+        std::this_thread::sleep_for(800ms);
+    }
+    EXPECT_GT(heights[0], 100);
+    EXPECT_GT(heights[1], heights[0]) << "the same popup for a selected and an unselected row";
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    std::string expected = head;
+    for (int i : {1, 2, 3, 0})
+        expected += std::string(bricks[i]) + "\r\n";
+    EXPECT_EQ(edited, expected) << "the first brick's line moved behind the last one";
+    EXPECT_EQ(readAll(endState + ".undos"), "1\n") << "one undo entry";
+    EXPECT_EQ(readAll(endState), original) << "undo gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 

@@ -12,6 +12,8 @@
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyKinds.h"
+#include "gui/TGuiContextMenu.h"
+#include "gui/TMenuGroups.h"
 #include "view/TSrcWinActions.h"
 
 namespace {
@@ -227,4 +229,32 @@ TEST_F(SourceWindow, UndockingFromTheLayoutGivesTheEditAreaItsColumn) {
     EXPECT_FALSE(w->docked());
     EXPECT_EQ(w->getLayer(), layerFloating);
     EXPECT_LT(env.editAreaRect().x, 285);
+    // Docked again (at the right edge) it comes back at its own width.
+    EXPECT_EQ(w->dockedExtent(true), 220);
+    ASSERT_TRUE(env.mainLayout()->dockWindow(1, w, nullptr));
+    EXPECT_TRUE(w->docked());
+    env.resize(800, 600, false);
+    EXPECT_EQ(w->bounds().w, 220);
+}
+
+TEST_F(SourceWindow, ContextMenusByRow) {
+    TSourceWindow* w = open(true, TRect(0, 0, 300, 260));
+    // Without a session or a row: the source window's own menu.
+    TGuiContextMenu* own = w->getContextMenu();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->group(), mgSrcWin);
+    // A row: the Edit menu's selection entries for a selected one, else its select entries.
+    struct Case {
+        bool selected;
+        int group;
+        const char* firstId;
+    } cases[] = {{true, mgEditSelection, "editSes_selPartProps"}, {false, mgEditSelect, "editSes_selAll"}};
+    for (const Case& c : cases) {
+        auto* menu = dynamic_cast<TGuiContextMenu*>(w->editContextMenu(c.selected));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->group(), c.group);
+        EXPECT_EQ(w->editContextMenu(c.selected), menu);  // made once
+        ASSERT_GT(menu->childCount(), 0);
+        EXPECT_EQ(menu->children()[0]->getCaption().toUtf8(), c.firstId);  // not registered here
+    }
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/TDragOp.h"
 #include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TSrcWinRunWriter.h"
 #include "render/TDrawList.h"
@@ -23,11 +25,23 @@ struct FakeOwner : TSrcWinOwner {
     int follow = 1;
     bool input = false;
     bool stepBand = true;
+    int zone = 0;  // the hot code of the insertion zone under the mouse
+    std::vector<bool> menusAsked;
     void redraw() override { ++redraws; }
     int followMode() const override { return follow; }
     bool isInputWindow() const override { return input; }
     bool showsCurrentStep() const override { return stepBand; }
+    int hotZone() const override { return zone; }
+    TGuiSubMenu* editContextMenu(bool selectedRow) override {
+        menusAsked.push_back(selectedRow);
+        return nullptr;
+    }
 };
+
+// Hot codes of the insertion zones: above, into and below row r.
+int above(int r) { return 3 * r + 1; }
+int into(int r) { return 3 * r + 2; }
+int below(int r) { return 3 * r + 3; }
 
 // main: FILE, sub.ldr, 28 bricks with a STEP after the 10th, sub.ldr again; sub.ldr: 2 bricks.
 std::string model() {
@@ -376,4 +390,140 @@ TEST(SrcWinListShadow, TheFirstFinishedLoadScrollsToTheShadowContentOnce) {
     loaded();
     EXPECT_EQ(view.firstVisibleRow(), 0);
     EXPECT_EQ(view.shadowScrollDone(), 2);
+}
+
+TEST_F(SrcWinList, IndexOfPathSearchesTheRowsByTheirFullPath) {
+    TGuiMouseEvent e;
+    list->toggleRow(1, &e);  // rows 2 to 4: sub.ldr's lines below the first reference
+    list->toggleRow(34, &e);  // rows 35 to 37: the same lines below the second one
+    ASSERT_EQ(list->rowCount(), 38);
+    TLinePath first, second;
+    list->getRow(3)->getPath(first, false);
+    list->getRow(36)->getPath(second, false);
+    ASSERT_EQ(first.back(), second.back());  // one line, two paths
+    struct Case {
+        const TLinePath* path;
+        int start, span, index;
+    } cases[] = {
+        {&first, 0, 0, 3},   {&second, 0, 0, 36}, {&second, 0, 30, -1},  // the span ends before it
+        {&first, 4, 0, -1},  {&second, 36, 1, 36}, {&first, 3, 100, 3},  // never past the rows
+        {&first, -1, 0, -1}, {&first, 0, -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list->indexOfPath(*c.path, c.start, c.span), c.index) << c.start << "+" << c.span;
+    EXPECT_EQ(list->indexOfPath(TLinePath(), 0, 0), -1);
+    TLinePath top = {list->getRow(1)->line};
+    EXPECT_EQ(list->indexOfPath(top, 0, 0), 1);
+}
+
+TEST_F(SrcWinList, ARowDropMovesTheSelectedLinesAsOneUndoEntry) {
+    session->setIntMode(imNormal);
+    TGuiMouseEvent plain = click(false, false), add = click(true, false);
+    list->clickRow(2, plain);  // the bricks at x 0 and 20
+    list->clickRow(3, add);
+    const std::string before = zarvo_test::savedText(session->subFile()->file());
+    const int entries = session->historyCount();
+    ASSERT_TRUE(list->canDragRow(2, plain));
+    EXPECT_FALSE(list->canDragRow(2, add));
+    ASSERT_TRUE(list->startRowDrag(1));
+    ASSERT_EQ(session->toolMode(), 3);
+    ASSERT_TRUE(list->hasInsertZones());
+    owner.zone = below(14);  // the brick at x 220, behind the STEP
+    ASSERT_TRUE(list->dropAtHotZone(dragSelection));
+    EXPECT_EQ(session->toolMode(), 0);
+    EXPECT_EQ(session->historyCount(), entries + 1);
+    // FILE, sub, x 40 .. 180, STEP, x 200, 220, then the moved 0 and 20.
+    std::vector<int> xs;
+    for (int r = 2; r < 15; ++r)
+        if (const TMatrix* m = list->getRow(r)->line->getMatrix())
+            xs.push_back(int(m->pos().x));
+    EXPECT_EQ(xs, (std::vector<int>{40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 0, 20}));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{13, 14}));
+    const std::string moved = zarvo_test::savedText(session->subFile()->file());
+    ASSERT_TRUE(session->undo());
+    EXPECT_EQ(zarvo_test::savedText(session->subFile()->file()), before);
+    ASSERT_TRUE(session->redo());
+    EXPECT_EQ(zarvo_test::savedText(session->subFile()->file()), moved);
+    // Without a zone under the mouse the drop takes nothing and the drag ends.
+    list->clickRow(2, plain);
+    ASSERT_TRUE(list->startRowDrag(1));
+    owner.zone = 0;
+    EXPECT_FALSE(list->dropAtHotZone(dragSelection));
+    EXPECT_EQ(session->historyCount(), entries + 1);
+    // A working part dragged in is no selection drop.
+    session->enterToolMode(3);
+    owner.zone = above(2);
+    EXPECT_FALSE(list->dropAtHotZone(dragWorkPart));
+}
+
+TEST_F(SrcWinList, ClicksOfThePlacingModesInsertAtTheRow) {
+    TEditManager manager;
+    manager.setWorkPart(list->getRow(2)->line->getRefSubFile(), false);
+    TLDSubFile* sub = list->getRow(1)->line->getRefSubFile();
+    auto present = [](const TLDSubFile* f) {
+        int n = 0;
+        for (int i = 0; i < f->lineCount(); ++i)
+            n += f->lineAt(i)->getTextState() == tsParsed ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        int intMode, toolMode, zone;
+        bool release;            // a button release (tool modes 1 and 3), else a press
+        int rows, subLines;      // afterwards (32 rows and 3 lines in sub.ldr before)
+        int newRow;              // row of the new, selected line; -1: none among the rows
+    } cases[] = {
+        {imNormal, 2, above(2), false, 33, 3, 2},    // the working part before the brick at x 0
+        {imNormal, 1, below(0), true, 33, 3, 1},     // dragged in from the part bin, let go
+        {imNormal, 8, below(31), false, 33, 3, 32},  // a copy of the selection behind the last line
+        {imNested, 2, into(1), false, 32, 4, -1},    // into the referenced model
+        {imNormal, 2, 0, false, 32, 3, -1},          // no place: the mode ends, nothing added
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        session->setIntMode(c.intMode);
+        TGuiMouseEvent press = click(false, false);
+        list->clickRow(5, press);  // the brick at x 60 is selected
+        const int pos = session->historyPos();
+        session->enterToolMode(c.toolMode);
+        owner.zone = c.zone;
+        TGuiMouseEvent e;
+        e.kind = c.release ? mouseLeftUp : mouseLeftDown;
+        bool handled = false;
+        if (c.release)
+            list->releaseRow(e, handled);
+        else
+            handled = list->clickRow(c.zone, e);
+        EXPECT_TRUE(handled || c.zone == 0);
+        EXPECT_EQ(session->toolMode(), 0);
+        EXPECT_EQ(list->rowCount(), c.rows);
+        EXPECT_EQ(present(sub), c.subLines);
+        const bool added = c.rows + c.subLines > 35;
+        EXPECT_EQ(session->historyPos(), pos + (added ? 1 : 0));
+        if (c.newRow >= 0) {
+            const TSelItem* main = session->selection()->mainItem();
+            ASSERT_NE(main, nullptr);
+            EXPECT_EQ(list->indexOfPath({main->last()}, 0, 0), c.newRow);
+            if (c.toolMode == 8) {
+                EXPECT_EQ(int(main->last()->getMatrix()->pos().x), 60);  // where the original stands
+            } else {
+                TString text;
+                main->last()->getFileText(text);
+                EXPECT_EQ(text.toUtf8().substr(0, 5), "1 16 ");  // the working part's reference
+                EXPECT_EQ(text.toUtf8().substr(text.toUtf8().size() - 9), "brick.dat");
+            }
+        }
+        while (session->historyPos() > pos)
+            ASSERT_TRUE(session->undo());
+        EXPECT_EQ(list->rowCount(), 32);
+    }
+}
+
+TEST_F(SrcWinList, ARowsContextMenuIsTheSelectionsOrTheSelectOne) {
+    session->setIntMode(imNormal);
+    TGuiMouseEvent press = click(false, false);
+    list->clickRow(4, press);
+    list->getContextMenu(4);
+    list->getContextMenu(5);
+    EXPECT_EQ(list->getContextMenu(-1), nullptr);
+    EXPECT_EQ(owner.menusAsked, (std::vector<bool>{true, false}));
 }

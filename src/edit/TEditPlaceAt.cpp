@@ -1,0 +1,232 @@
+// Insertions and moves at a place in the line order (a row of the source window): the working
+// part, copies of the selection and the selection itself, each as one undo entry.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/TChangeItems.h"
+#include "edit/TChangeList.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TInsertTarget.h"
+#include "edit/TWorkPart.h"
+#include "foundation/TStringList.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+// A reference to ref placed in dest would close a cycle: ref is dest or uses it.
+bool closesCycle(const TLDSubFile* ref, const TLDSubFile* dest) {
+    if (!ref)
+        return false;
+    if (ref == dest)
+        return true;
+    std::vector<TLDSubFile*> below;
+    collectSubFilesBelow(ref, below);
+    return std::find(below.begin(), below.end(), dest) != below.end();
+}
+
+// A copy of the chain's last line for dest, placed where the line stands in the session's space
+// (toDest: that space in dest's); null when the line cannot go there.
+std::unique_ptr<TLDLineBase> placedCopy(const TLDRefChain& chain, TLDSubFile* dest, const TMatrix& toDest) {
+    TLDLineBase* line = chain.last();
+    if (!line || line->getTextState() != tsParsed || !line->getSubFile() || !line->canDuplicate() ||
+        closesCycle(line->getRefSubFile(), dest))
+        return nullptr;
+    TLDFile* file = dest->file();
+    // Within its own subfile the line goes as it is written.
+    if (chain.count() == 1 && line->getSubFile() == dest)
+        return line->duplicate(nullptr, dest, nullptr, dmClone);
+    TLDrawColor* color = chain.count() > 1 ? chain.resolveColor(line->getColor()) : nullptr;
+    if (color == line->getColor())
+        color = nullptr;
+    if (line->hasMatrix()) {
+        TMatrix absolute;
+        if (!chain.getMatrix(absolute))
+            return nullptr;
+        absolute.mul(absolute, toDest);
+        return line->clone(&absolute, color, file, dest);
+    }
+    if (line->hasPoints()) {
+        TMatrix parent;
+        if (chain.count() > 1 && !chain.getParentMatrix(parent))
+            return nullptr;
+        parent.mul(parent, toDest);
+        std::unique_ptr<TLDLineBase> copy = line->clone(nullptr, color, file, dest);
+        if (auto* points = dynamic_cast<TLDPointLine*>(copy.get())) {
+            TVec3 placed[4];
+            for (int k = 0; k < points->getPointCount() && k < 4; ++k)
+                placed[k].setTransformed(points->point(k), parent);
+            points->setPoints(points->colourCode(), placed);
+        }
+        return copy;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool move) {
+    TPasteTarget place;
+    if (!subFile_ || !editclip::pasteTargetOf(target, place) || !checkEditAllowed(false, true, true))
+        return false;
+    selection_->recount();
+    if (selection_->totalLines() == 0)
+        return false;
+    TLDSubFile* dest = place.subFile;
+    TMatrix toDest;
+    if (!place.chain.empty() && !nestingMatrix(place.chain, dest, toDest))
+        return false;
+    TLDFile* file = dest->file();
+    const TSelItem* mainItem = selection_->mainItem();
+    const TLDLineBase* mainLine = mainItem ? mainItem->last() : nullptr;
+    std::vector<const TSelItem*> items;
+    selection_->collectPaths(items);
+    std::vector<TLDLineBase*> sources;
+    std::vector<std::unique_ptr<TLDLineBase>> copies;
+    for (const TSelItem* item : items) {
+        TLDLineBase* line = item->last();
+        // A line never goes into itself, nor below a reference that leads to the place.
+        if (!line || std::find(place.chain.begin(), place.chain.end(), line) != place.chain.end() ||
+            std::find(sources.begin(), sources.end(), line) != sources.end() || (move && !line->canDelete()))
+            continue;
+        if (std::unique_ptr<TLDLineBase> copy = placedCopy(*item, dest, toDest)) {
+            sources.push_back(line);
+            copies.push_back(std::move(copy));
+        }
+    }
+    if (copies.empty())
+        return false;
+    auto compound = std::make_unique<TChangeList>(this, move ? nkChangePaste : nkChange87);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    std::vector<TLDLineBase*> placed;
+    TLDLineBase* newMain = nullptr;
+    {
+        // The copies enter deleted; the additions bring them in.
+        TLDChangeApplyScope quiet(*file);
+        int at = std::clamp(place.index, 0, dest->lineCount());
+        for (size_t k = 0; k < copies.size(); ++k) {
+            TLDLineBase* raw = copies[k].get();
+            file->insertLineAt(dest, at, std::move(copies[k]));
+            if (raw->getSubFile() != dest)
+                continue;
+            at = raw->getIndex() + 1;
+            raw->setSuppressed(true, true, true);
+            placed.push_back(raw);
+            if (move)
+                removals->addItem(std::make_unique<TLinePresenceMutation>(sources[k], true));
+            additions->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+            if (sources[k] == mainLine)
+                newMain = raw;
+        }
+    }
+    if (placed.empty())
+        return false;
+    selection_->clear(srRemovedFew);
+    if (removals->count() > 0)
+        compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
+    compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
+    commitChange(std::move(compound));
+    // The main line's copy first, so that it becomes the main item.
+    if (newMain) {
+        placed.erase(std::find(placed.begin(), placed.end(), newMain));
+        placed.insert(placed.begin(), newMain);
+    }
+    selectThrough(placed, place.chain, move ? srDropped : srDuplicate);
+    refreshAfterChange(true);
+    return true;
+}
+
+bool TEditManagerSession::duplicateSelectionAt(const TInsertTarget& target) {
+    const bool done = placeSelectionAt(target, false);
+    setToolMode(0);
+    return done;
+}
+
+bool TEditManagerSession::placePasteBuffer(bool cancel, const TInsertTarget* target) {
+    if (toolMode_ != 3)
+        return false;
+    const bool done = !cancel && target && placeSelectionAt(*target, true);
+    setToolMode(0);
+    return done;
+}
+
+bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
+    TEditManager* manager = editManager();
+    TPasteTarget place;
+    if (!subFile_ || !manager || manager->workPart().isEmpty() || !editclip::pasteTargetOf(target, place) ||
+        !checkEditAllowed(false, true, true)) {
+        setToolMode(0);
+        return false;
+    }
+    TLDSubFile* dest = place.subFile;
+    const TWorkPart& part = manager->workPart();
+    TLDrawColor* color = manager->workColor();
+    TString text;
+    if (TLDSubFile* sub = part.subFile()) {
+        if (closesCycle(sub, dest)) {
+            setToolMode(0);
+            return false;
+        }
+        std::string head = "1 " + std::to_string(color ? color->code() : 16u) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+        text = TString(head.c_str());
+        text += TLDSubFile::getRefNameFrom(sub, dest);
+    } else if (TLDLineBase* line = part.line()) {
+        text = editclip::joinLines({line});
+    }
+    TStringList texts;
+    editclip::splitText(text, texts);
+    int step = getCurStep();
+    TLDInsertPos pos;
+    pos.first = std::clamp(place.index, 0, dest->lineCount());
+    pos.step = step;
+    std::vector<TLDLineBase*> added;
+    {
+        TLDChangeGroupScope scope(*dest->file());
+        dest->addNewLinesOf(texts, pos, false, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    }
+    if (added.empty()) {
+        setToolMode(0);
+        return false;
+    }
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    for (TLDLineBase* line : added)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    // At the insertion placement, expressed in the destination's space.
+    TMatrix placement;
+    getInsertPlacement(placement);
+    TMatrix local;
+    if (!place.chain.empty() && nestingMatrix(place.chain, dest, local))
+        placement.mul(placement, local);
+    auto moved = std::make_unique<TChangeList>(this, nkChangeTransform);
+    for (TLDLineBase* line : added) {
+        const TMatrix* own = line->getMatrix();
+        if (!own || !line->isMovable())
+            continue;
+        TMatrix next;
+        next.mul(*own, placement);
+        moved->addItem(TLineMatrixMutation::make(line, next));
+    }
+    if (moved->count() > 0) {
+        moved->redo();
+        group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
+    }
+    pushAppliedChange(std::move(group));
+    selectThrough(added, place.chain, srInsertWorkPart);
+    for (TLDLineBase* line : added)
+        if (line->isSubFileRef())
+            postPartUsed(line);
+    refreshAfterChange(false);
+    setToolMode(0);
+    return true;
+}
