@@ -340,6 +340,24 @@ TEST(TEditWindow, ContextMenuFollowsCompassHotObjectAndInteractionMode) {
     EXPECT_EQ(window.getContextMenu(), menus.popupMenu(pkEditing));
 }
 
+// An object that lets go of its capture inside its own handler is retired; the window's next
+// pointer event deletes it (the object's destructor tells the session).
+TEST(TEditWindow, APointerEventDeletesTheHotObjectsRetiredBeforeIt) {
+    Editing e;
+    TEditWindow window(e.manager.get());
+    TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
+    ASSERT_NE(window.currentView(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        session->setCurrentHotObject(new MenuHot(session));
+        session->retireCurrentHotObject();
+    }
+    EXPECT_EQ(session->retiredHotCount(), 3);
+    TGuiMouseEvent move;
+    move.kind = mouseMove;
+    window.mouseEvent(move);
+    EXPECT_EQ(session->retiredHotCount(), 0);
+}
+
 TEST(TMenuBarManager, PopupsOnlyWithAMakerAndForKnownKinds) {
     TMenuBarManager menus(nullptr);
     EXPECT_EQ(menus.popupMenu(pkEditing), nullptr);

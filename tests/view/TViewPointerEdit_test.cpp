@@ -502,13 +502,7 @@ TEST(TEditorView, RectangleAndPinDragsAreOneUndoEntryEach) {
     ASSERT_TRUE(found) << "no pin move handle in the pane";
     EXPECT_EQ(e.session->toolMode(), 0);
     EXPECT_EQ(e.session->historyCount(), entries + 1);
-    // The handles let go of their capture inside their own handler; the window's next event
-    // deletes them.
-    EXPECT_GE(e.session->retiredHotCount(), 1);
-    TGuiMouseEvent next;
-    next.kind = mouseMove;
-    e.window->mouseEvent(next);
-    EXPECT_EQ(e.session->retiredHotCount(), 0);
+
     EXPECT_FALSE(matricesOf(e.lines)[1].pos() == before[1].pos());
     ASSERT_TRUE(e.session->undo());
     expectMatricesNear(matricesOf(e.lines), before);
