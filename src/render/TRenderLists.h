@@ -10,7 +10,7 @@
 //   helper.transparentItems()      items with faces to draw in the transparent pass
 //   helper.sortedTransparent()     the same, farthest first, after sortTransparent()
 //   helper.placeholderItems()      boxes of subfiles not drawable as meshes
-//   helper.metaItems()             overlay meta lines (markers)
+//   helper.metaItems()             overlay meta lines (markers; an editing view's own snap metas)
 //   helper.highlightRefs()         reference lines framed by selection boxes, with matrices
 //
 // An item's finalMatrix (matrix x baseMatrix) and its visible / edgesVisible flags are

@@ -144,7 +144,9 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
 }
 
 bool isPlacedSnapMeta(const TLDLineBase& line) {
-    return line.getTextState() == tsParsed && dynamic_cast<const TSnapMetaLineBase*>(&line) != nullptr;
+    const TLDMetaID id = line.getMetaID();
+    return id >= metaSnapCyl && id <= metaSnapIncl && line.getTextState() == tsParsed &&
+           dynamic_cast<const TSnapMetaLineBase*>(&line) != nullptr;
 }
 
 int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out) {
