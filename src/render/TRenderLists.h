@@ -122,7 +122,7 @@ struct TRenderSessionState {
     int hiddenStamp = -2;             // -2: hidden lines not honoured
     const TLDrawColor* workingColor = nullptr;
     const TLDLineBase* hotLine = nullptr;  // the session's hot object's line (drawn in the hot colour)
-    bool showSnapInfo = false;        // the editing option: the subfile's own snap metas drawn and picked
+    bool showSnapInfo = false;             // the editing option: the subfile's own snap metas drawn and picked
 };
 
 // How the lists are built and drawn (updateOptions).

@@ -177,7 +177,7 @@ void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
         const int first = int(out.positions.size());
         if (appendSnapMetaLines(*item->metaLine, identity, out) == 0)
             continue;
-        const TVec3* highlight = item->metaLine == hot ? &colours.hot
+        const TVec3* highlight = item->metaLine == hot                       ? &colours.hot
                                  : showSelection && helper.isSelected(*item) ? &colours.selected
                                                                              : nullptr;
         if (highlight)
