@@ -4,6 +4,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
@@ -324,6 +325,27 @@ bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool
         }
     }
     return true;
+}
+
+bool TEditManagerSession::mainItemHasPosition() {
+    TSelItem* main = selection_->mainItem();
+    const TLDLineBase* line = main ? main->line() : nullptr;
+    return line && line->hasPlacement();
+}
+
+bool TEditManagerSession::mainItemHasProps() {
+    TSelItem* main = selection_->mainItem();
+    const TLDLineBase* line = main ? main->line() : nullptr;
+    return line && line->isMovable();
+}
+
+bool TEditManagerSession::canUseMainItemProps() {
+    if (const TEnvironmentManager* env = environmentManager())
+        if (const TGuiWidget* under = env->hoveredWindow(); under && under->getWindowType() == 3)
+            return false;
+    if (toolMode_ != 3 && toolMode_ != 4 && toolMode_ != 7 && toolMode_ != 9)
+        return false;
+    return mainItemHasProps();
 }
 
 bool TEditManagerSession::getSelectionCenter(TPoint3& out) { return selection_->getCenter(out); }

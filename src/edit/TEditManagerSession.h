@@ -136,6 +136,13 @@ public:
     // ---- the edit guard: refuses (with its message when report) outside modes 1 and 2, and
     // with needsPosition when the main item has no editable placement
     bool checkEditAllowed(bool needsPosition, bool report, bool editablePos);
+    // The selection's main line has a placement, respectively an editable (movable) one; false
+    // without a main line.
+    bool mainItemHasPosition();
+    bool mainItemHasProps();
+    // The selection follows the tool: tool mode 3, 4, 7 or 9, a main line with an editable
+    // placement, and the pointer not over a source window.
+    bool canUseMainItemProps();
 
     // ---- editing operations
     void transformSelection(const TMatrix& m, bool moveCustomCenter);

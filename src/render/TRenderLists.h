@@ -10,7 +10,7 @@
 //   helper.transparentItems()      items with faces to draw in the transparent pass
 //   helper.sortedTransparent()     the same, farthest first, after sortTransparent()
 //   helper.placeholderItems()      boxes of subfiles not drawable as meshes
-//   helper.metaItems()             overlay meta lines (markers)
+//   helper.metaItems()             overlay meta lines (markers; an editing view's own snap metas)
 //   helper.highlightRefs()         reference lines framed by selection boxes, with matrices
 //
 // An item's finalMatrix (matrix x baseMatrix) and its visible / edgesVisible flags are
@@ -122,6 +122,7 @@ struct TRenderSessionState {
     int hiddenStamp = -2;             // -2: hidden lines not honoured
     const TLDrawColor* workingColor = nullptr;
     const TLDLineBase* hotLine = nullptr;  // the session's hot object's line (drawn in the hot colour)
+    bool showSnapInfo = false;             // the editing option: the subfile's own snap metas drawn and picked
 };
 
 // How the lists are built and drawn (updateOptions).

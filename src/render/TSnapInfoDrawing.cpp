@@ -1,6 +1,10 @@
 #include "render/TSnapInfoDrawing.h"
 
+#include <algorithm>
+
 #include "ldraw/meta/TSnapInfo.h"
+#include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/model/TLDLineStates.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
@@ -8,6 +12,13 @@
 namespace {
 
 const TVec3 white(1, 1, 1);
+
+// The drawing asks the metas again on every frame; what they report was reported when their
+// subfile was prepared.
+class QuietLog : public TLogSink {
+public:
+    void writeLine(TLogManager&, int, const char*) override {}
+};
 
 struct LineSink {
     const TMatrix& m;
@@ -130,4 +141,47 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
             if (run->second.second > 0)
                 out.placed.push_back({item->finalMatrix, run->second.first, run->second.second});
         }
+}
+
+bool isPlacedSnapMeta(const TLDLineBase& line) {
+    const TLDMetaID id = line.getMetaID();
+    return id >= metaSnapCyl && id <= metaSnapIncl && line.getTextState() == tsParsed &&
+           dynamic_cast<const TSnapMetaLineBase*>(&line) != nullptr;
+}
+
+int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out) {
+    if (!isPlacedSnapMeta(meta))
+        return 0;
+    // The points the meta gives its own subfile: placed by the meta's placement.
+    QuietLog quiet;
+    TSnapInfoList points(meta.getSubFile());
+    points.setLogSink(&quiet);
+    points.collectFromMeta(&meta, TMatrix());
+    const int before = out.lineCount();
+    for (int i = 0; i < points.count(); ++i)
+        appendSnapInfoLines(*points.at(i), at, out);
+    return out.lineCount() - before;
+}
+
+void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, const TSnapMetaColours& colours,
+                          TSnapInfoDrawing& out) {
+    out.clear();
+    if (!showSnapInfo)
+        return;
+    const TMatrix identity;
+    const TLDLineBase* hot = helper.options().hotTracking ? helper.sessionState().hotLine : nullptr;
+    const bool showSelection = helper.options().showSelection;
+    for (const TRenderListItem* item : helper.metaItems()) {
+        if (!item->visible || !item->metaLine)
+            continue;
+        const int first = int(out.positions.size());
+        if (appendSnapMetaLines(*item->metaLine, identity, out) == 0)
+            continue;
+        const TVec3* highlight = item->metaLine == hot                       ? &colours.hot
+                                 : showSelection && helper.isSelected(*item) ? &colours.selected
+                                                                             : nullptr;
+        if (highlight)
+            std::fill(out.colors.begin() + first, out.colors.end(), *highlight);
+        out.placed.push_back({item->finalMatrix, first, int(out.positions.size()) - first});
+    }
 }

@@ -14,6 +14,7 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
 
+class TLDLineBase;
 class TLDSubFileRenderHelper;
 class TSnapInfo;
 class TSnapInfoList;
@@ -59,3 +60,23 @@ void appendSnapInfoLines(const TSnapInfo& info, const TMatrix& at, TSnapInfoDraw
 // of the helper's edge lists whose subfile has snap points: each subfile's lines once, placed
 // by each of its items' final matrices; empty when showSnapInfo is off.
 void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, TSnapInfoDrawing& out);
+
+// A parsed snap meta that places snap points (SNAP_CYL, SNAP_CLP, SNAP_FGR, SNAP_GEN, SNAP_INCL):
+// the editing views draw and pick those of the session's own subfile.
+bool isPlacedSnapMeta(const TLDLineBase& line);
+// Appends the lines of the snap points the meta makes at its own placement, the whole drawn
+// in the space of at; the number of lines appended (0 for other lines).
+int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out);
+
+// The highlight colours of the session's own snap metas (RGB).
+struct TSnapMetaColours {
+    TVec3 hot{1, 1, 0};
+    TVec3 selected{1, 0, 0};
+};
+
+// Fills the drawing with the snap metas among the helper's shown meta items (the editing
+// view's subfile's own metas), one run each under its item's final matrix: in their own
+// colours, in the hot colour for the session's hot line, in the selection colour when selected.
+// Empty when showSnapInfo is off.
+void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, const TSnapMetaColours& colours,
+                          TSnapInfoDrawing& out);

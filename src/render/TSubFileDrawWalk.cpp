@@ -13,6 +13,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
+#include "render/TSnapInfoDrawing.h"
 #include "render/TSubFileRenderPrep.h"
 
 namespace {
@@ -61,7 +62,9 @@ bool skipLine(const TLDLineBase& line, const TLDSubFileRenderHelper& helper, boo
     return (line.visibility & bit) == 0;
 }
 
-bool isOverlayItem(const TLDLineBase& line) { return line.hasMarker(); }
+// Markers at every level; snap metas of the helper's own subfile (drawn when the editing option
+// asks for them, see TSnapInfoDrawing).
+bool isOverlayItem(const TLDLineBase& line, bool root) { return line.hasMarker() || (root && isPlacedSnapMeta(line)); }
 
 // only: at the root subfile, the lines to walk (null: all).
 using TLineSet = std::unordered_set<const TLDLineBase*>;
@@ -81,10 +84,11 @@ bool drawOverlay(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         if (skipLine(*line, helper, root))
             continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        if (!isOverlayItem(*line) && !target)
+        const bool overlay = isOverlayItem(*line, root);
+        if (!overlay && !target)
             continue;
         helper.enterLine(line, false);
-        if (isOverlayItem(*line)) {
+        if (overlay) {
             helper.addMetaItem(line, matrix);
         } else {
             const TMatrix placed = placedMatrix(*line, matrix);
@@ -142,7 +146,7 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         if (skipLine(*line, helper, root))
             continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        const bool overlay = isOverlayItem(*line) && helper.editorView();
+        const bool overlay = isOverlayItem(*line, root) && helper.editorView();
         if (!target && !overlay)
             continue;
         if (root)

@@ -10,6 +10,7 @@
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
+#include "render/TSnapInfoDrawing.h"
 #include "render/TSubFileRenderPrep.h"
 
 namespace {
@@ -58,8 +59,11 @@ public:
             return placeholder && tester_.testBox(placeholder->box, kind, object, 0);
         }
         const TRenderMesh* mesh = renderMeshOf(&s);
-        if (s.isMeshLevel() || (s.generator() && mesh))
-            return via && mesh && mesh->hitTestPolygons(tester_, kind, object);
+        if (s.isMeshLevel() || (s.generator() && mesh)) {
+            if (!via)
+                return pickOwnSnapMetas(s);
+            return mesh && mesh->hitTestPolygons(tester_, kind, object);
+        }
         if (int(path_.size()) >= TLDSubFile::kMaxReferenceDepth ||
             std::find(path_.begin(), path_.end(), &s) != path_.end())
             return false;
@@ -87,6 +91,11 @@ public:
                 helper_.leaveLine(line, &tester_);
                 continue;
             }
+            if (top && isPlacedSnapMeta(*line)) {
+                if (ownSnapMetas(s))
+                    any = pickSnapMeta(*line) || any;
+                continue;
+            }
             TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
             const TMatrix* matrix = line->getMatrix();
             if (!target || !matrix)
@@ -106,6 +115,42 @@ public:
     }
 
 private:
+    // The editing view's own subfile shows its snap metas with the editing option on.
+    bool ownSnapMetas(const TLDSubFile& s) const {
+        return &s == helper_.subFile() && helper_.editorView() && helper_.sessionState().showSnapInfo;
+    }
+
+    // The snap metas of a part edited as one mesh (its faces are not picked).
+    bool pickOwnSnapMetas(TLDSubFile& s) {
+        if (!ownSnapMetas(s))
+            return false;
+        const int limit = helper_.stepLimit();
+        int step = 1;
+        bool any = false;
+        for (int i = 0; i < s.lineCount(); ++i) {
+            TLDLineBase* line = s.lineAt(i);
+            if (line->getTextState() != tsParsed)
+                continue;
+            if (limit > 0 && line->endsStep() && ++step > limit)
+                break;
+            if (!skip(*line, true) && isPlacedSnapMeta(*line))
+                any = pickSnapMeta(*line) || any;
+        }
+        return any;
+    }
+
+    // The lines of the meta's snap points, within kSnapPickDistance.
+    bool pickSnapMeta(TLDLineBase& line) {
+        snapLines_.clear();
+        if (appendSnapMetaLines(line, TMatrix(), snapLines_) == 0)
+            return false;
+        helper_.enterLine(&line, false);
+        const bool hit = tester_.testLineList(snapLines_.positions.data(), snapLines_.positions.size(), 0,
+                                              size_t(snapLines_.lineCount()), kSnapPickDistance, 0, &line, 0);
+        helper_.leaveLine(&line, &tester_);
+        return hit;
+    }
+
     // A part (or a placeholder) whose placed box the ray misses, or enters only behind the
     // nearest hit so far, cannot give the pick: the tests below it are its mesh's triangles
     // and box, or the placeholder's faces, all inside that box.
@@ -136,11 +181,14 @@ private:
 
     // Keeps primitives on the box's faces inside after the box was turned into this space.
     static constexpr double kCullMargin = 0.01;
+    // How far from a snap point's lines (LDU) the pointer still picks its meta.
+    static constexpr double kSnapPickDistance = 2.0;
 
     THitTester& tester_;
     TLDSubFileRenderHelper& helper_;
     TPickWalkStats* stats_;  // never null
     std::vector<const TLDSubFile*> path_;
+    TSnapInfoDrawing snapLines_;
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 // Hits record the reference line through which the mesh or box was reached as hitObject and
 // that line's pick kind as hitKind. In editing views markers are tested with their own hit
 // test: the marker is the hit object and its pick id (a handle id, or 0 for its frame) the kind.
+// With the session's "showSnapInfo" the snap metas of the view's own subfile are hit within
+// 2 LDU of their snap points' lines, also when that subfile is a part drawn as one mesh.
 #pragma once
 
 class THitTester;

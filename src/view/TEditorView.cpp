@@ -160,6 +160,7 @@ void TEditorView::refreshSessionState() {
         }
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         st.hotLine = hot ? hot->targetLine() : nullptr;
+        st.showSnapInfo = manager && manager->settings().showSnapInfo;
         if (session_->toolMode() == 0 || session_->toolMode() > 9) {
             previewSelMove(false, TMatrix());
             snapped_ = false;  // no tool preview any more

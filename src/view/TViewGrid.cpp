@@ -3,7 +3,6 @@
 
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
-#include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
 #include "edit/TSteppingPresets.h"
 #include "edit/TWorkPart.h"
@@ -19,14 +18,13 @@ bool TEditorView::gridShown() {
     if (intMode != 1 && intMode != 2)
         return false;
     const int tool = session_->toolMode();
-    const bool hasMainItem = session_->selection()->totalLines() > 0 && session_->selection()->mainItem();
-    if (session_->selGridWanted() && hasMainItem)
+    if (session_->selGridWanted() && session_->mainItemHasProps())
         return true;
     TEditManager* manager = editManager();
     if ((tool == 1 || tool == 2) && manager && manager->workPart().subFile())
         return true;
     // The selection follows the tool.
-    if ((tool == 3 || tool == 4 || tool == 7 || tool == 9) && hasMainItem)
+    if (session_->canUseMainItemProps())
         return true;
     return tool == 5;
 }

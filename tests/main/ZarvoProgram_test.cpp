@@ -3710,3 +3710,127 @@ TEST(ZarvoProgram, ARightClickOnAnEditingPinHandleOpensTheHandlesMenuBesideThePo
     EXPECT_LT(frameHeight(rgb, handles), editingHeight - 40) << "not the handles' menu";
     EXPECT_FALSE(logShows(root, "Handle drag in tool mode", 1s)) << "the right click dragged the handle";
 }
+
+// A model's own snap meta line: F11 draws it above the two bricks, hovering it lights it in
+// the hot colour and puts its description in the status hint, and a press and drag moves it as
+// one undo entry.
+TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePointer) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    const std::string original = withCrLf("0 Own snap meta\n"
+                                          "1 4 -60 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                          "1 4 60 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                          "0 !ZARVO SNAP_CYL [ID=test] [gender=M] [secs=R 10 10] [pos=0 -30 0]\n");
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/own-snap.ldr";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_own_snap_before.png", rgb, w, h, 180s);
+    const ColourBlob bricks = blobOf(rgb, w, h, area, reddish);
+    ASSERT_GT(bricks.count, 100) << "the red bricks are not in view";
+    const std::string winId = std::to_string(win);
+    auto moveTo = [&](int x, int y) {
+        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+    // Focus the view with a click on empty space, and leave the pointer there.
+    const int restX = area.x1 - 60, restY = area.y0 + 60;
+    moveTo(restX, restY);
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    const std::vector<unsigned char> off = photograph(dpy, win, "zarvo_program_own_snap_off.png", w, h);
+    xdotool(display, "key F11");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> shown = photograph(dpy, win, "zarvo_program_own_snap_shown.png", w, h);
+    ASSERT_EQ(shown.size(), off.size());
+    auto differs = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int x, int y) {
+        const size_t i = (size_t(y) * w + x) * 3;
+        return std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60;
+    };
+    // The meta floats above the bricks; the bricks' own stud points lie on them.
+    const int gapX0 = bricks.x0, gapX1 = bricks.x1;
+    const int gapY0 = area.y0 + 43, gapY1 = bricks.y0 - 12;
+    ASSERT_GT(gapY1, gapY0 + 20) << "no room above the bricks";
+    long metaPixels = 0;
+    double sx = 0, sy = 0;
+    for (int y = gapY0; y <= gapY1; ++y)
+        for (int x = gapX0; x <= gapX1; ++x)
+            if (differs(shown, off, x, y)) {
+                ++metaPixels;
+                sx += x, sy += y;
+            }
+    ASSERT_GT(metaPixels, 20) << "F11 drew no snap meta between the bricks";
+    // The changed pixel nearest to their middle lies on the meta's lines.
+    int px = -1, py = -1;
+    double best = 1e30;
+    for (int y = gapY0; y <= gapY1; ++y)
+        for (int x = gapX0; x <= gapX1; ++x) {
+            const double d = std::hypot(x - sx / metaPixels, y - sy / metaPixels);
+            if (differs(shown, off, x, y) && d < best)
+                best = d, px = x, py = y;
+        }
+    moveTo(px, py);
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_own_snap_hot.png", w, h);
+    ASSERT_EQ(hot.size(), shown.size());
+    long lit = 0;
+    for (int y = gapY0; y <= gapY1; ++y)
+        for (int x = gapX0; x <= gapX1; ++x)
+            lit += differs(hot, shown, x, y) && differs(shown, off, x, y) ? 1 : 0;
+    EXPECT_GT(lit, metaPixels / 3) << "the hovered meta is not drawn in the hot colour";
+    // The hint label in the middle of the status strip now holds the meta's description.
+    long hintPixels = 0;
+    for (int y = h - 28; y < h - 2; ++y)
+        for (int x = w / 5; x < w * 7 / 10; ++x)
+            hintPixels += differs(hot, shown, x, y) ? 1 : 0;
+    EXPECT_GT(hintPixels, 40) << "no hint for the hovered meta";
+
+    // Press on it and drag it to the right.
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(300ms);
+    for (int i = 1; i <= 10; ++i) {
+        moveTo(px + 1 + 6 * i, py);
+        std::this_thread::sleep_for(150ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mouseup 1");
+    std::this_thread::sleep_for(1500ms);
+    moveTo(restX, restY);
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_own_snap_moved.png", w, h);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(readAll(endState), original) << "undo gives the original bytes";
+    EXPECT_EQ(readAll(endState + ".undos"), "1\n") << "the drag is one undo entry";
+    EXPECT_NE(edited.find("SNAP_CYL"), std::string::npos) << edited;
+    EXPECT_EQ(edited.find("[pos=0 -30 0]"), std::string::npos) << "the meta moved: " << edited;
+    EXPECT_EQ(placementOf(edited, "3001.dat"), placementOf(original, "3001.dat")) << "the bricks stayed";
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}

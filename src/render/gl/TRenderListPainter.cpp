@@ -179,6 +179,8 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         glPopMatrix();
         return;
     }
+    if (options_.showSnapInfo && !list.options().collectMode && !list.metaItems().empty())
+        drawSnapMetas(list);
     if (options_.showSnapInfo && !list.options().collectMode && drawlists::groupCount(list, rlEdges) > 0)
         drawSnapInfos(list);
     if constexpr (std::is_same_v<L, TLDSubFileRenderHelper>) {
@@ -472,7 +474,21 @@ void TRenderListPainter::drawNested(TLDSubFileRenderHelper& nested, TLDSubFileRe
 void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
     // Each subfile's lines once, drawn under each of its parts' final matrices.
     buildSnapInfoDrawing(helper, true, snapScratch_);
-    if (snapScratch_.placed.empty())
+    drawSnapLines(snapScratch_);
+}
+
+void TRenderListPainter::drawSnapMetas(const TLDSubFileRenderHelper& helper) {
+    TSnapMetaColours colours;
+    const TVec4 hot = renderColor("editor_partHot");
+    const TVec4 selected = renderColor("editor_partSel");
+    colours.hot = TVec3(hot.x, hot.y, hot.z);
+    colours.selected = TVec3(selected.x, selected.y, selected.z);
+    buildSnapMetaDrawing(helper, true, colours, snapScratch_);
+    drawSnapLines(snapScratch_);
+}
+
+void TRenderListPainter::drawSnapLines(const TSnapInfoDrawing& lines) {
+    if (lines.placed.empty())
         return;
     glLineWidth(2.5f);
     setStipple(false);
@@ -485,9 +501,9 @@ void TRenderListPainter::drawSnapInfos(const TLDSubFileRenderHelper& helper) {
     setColorArray(true);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glVertexPointer(3, GL_FLOAT, 0, snapScratch_.positions.data());
-    glColorPointer(3, GL_FLOAT, 0, snapScratch_.colors.data());
-    for (const TSnapInfoDrawing::Placed& p : snapScratch_.placed) {
+    glVertexPointer(3, GL_FLOAT, 0, lines.positions.data());
+    glColorPointer(3, GL_FLOAT, 0, lines.colors.data());
+    for (const TSnapInfoDrawing::Placed& p : lines.placed) {
         loadMatrix(p.matrix);
         glDrawArrays(GL_LINES, p.firstVertex, p.vertexCount);
     }

@@ -104,6 +104,11 @@ private:
     void drawTransparent(L& list);
     // The snap points of the shown parts (top-level lists outside collect mode).
     void drawSnapInfos(const TLDSubFileRenderHelper& helper);
+    // The snap metas of the helper's own subfile (an editing view's), highlighted when hot or
+    // selected; drawn before the parts' snap points so that a highlight wins over their copy.
+    void drawSnapMetas(const TLDSubFileRenderHelper& helper);
+    // Coloured lines, each run under its matrix; line width 2.5, lighting off.
+    void drawSnapLines(const TSnapInfoDrawing& lines);
     // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
     // parent: the helper a nested helper is drawn in; its content gets a box 5 % larger.
     void drawSelectionBoxes(TLDSubFileRenderHelper& helper, const TLDSubFileRenderHelper* parent);

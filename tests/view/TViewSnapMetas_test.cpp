@@ -1,0 +1,191 @@
+// The snap metas written in the edited subfile itself, in an editing view without a display:
+// with "showSnapInfo" they are drawn (hot and selected in the highlight colours) and hovering
+// one gives its kind 18 hot object; without the option they are neither drawn nor picked. Both
+// for a model and for a part edited as one mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/TNotifyHub.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditSettings.h"
+#include "edit/THotIntObj.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineKinds.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/ListDocs.h"
+#include "render/TDrawList.h"
+#include "render/TGLProjection.h"
+#include "render/TGuiMouseEvent.h"
+#include "render/TRenderLists.h"
+#include "render/TSnapInfoDrawing.h"
+#include "view/TEditWindow.h"
+#include "view/TEditorView.h"
+#include "view/TextDocSource.h"
+
+namespace {
+
+using rendertest::ListDocs;
+
+// Opens the registered texts, and the loaded parts under their own names.
+class Source : public zarvo_test::TextDocSource<ListDocs> {
+public:
+    using TextDocSource::TextDocSource;
+    TLDSubFile* findLoadedSubFile(const TString& path) override {
+        auto it = loaded.find(path.toUtf8());
+        return it == loaded.end() ? nullptr : it->second;
+    }
+    std::map<std::string, TLDSubFile*> loaded;
+};
+
+// A male stud point at the origin, its axis down to y -4; a second one off to the side.
+const char* const kMetas =
+    "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4]\n"
+    "0 !ZARVO SNAP_CYL [ID=far] [gender=F] [secs=R 6 4] [pos=300 0 0]\n";
+
+struct SnapMetaView {
+    explicit SnapMetaView(bool part) {
+        setNotifyHub(&hub);
+        docs.part("plate.dat", 16);
+        source = std::make_unique<Source>(docs);
+        const std::string name = part ? "\\lib\\parts\\snappy.dat" : "\\m\\snappy.ldr";
+        if (part)
+            source->loaded[name] = docs.part("snappy.dat", 16, std::string("3 16 -1 -1 -1 1 -1 -1 1 1 1\n") + kMetas);
+        else
+            source->texts[name] = std::string("0 Model\n1 4 0 40 0 1 0 0 0 1 0 0 0 1 plate.dat\n") + kMetas;
+        manager = std::make_unique<TEditManager>(source.get());
+        window = std::make_unique<TEditWindow>(manager.get());
+        session = manager->openFile(TString(name.c_str()));
+        view = window->currentView();
+        if (!session || !view)
+            return;
+        for (int i = 0; i < session->subFile()->lineCount(); ++i)
+            if (session->subFile()->lineAt(i)->getLineKind() == lkSnapCyl)
+                metas.push_back(session->subFile()->lineAt(i));
+        redraw();
+        // Look at the stud point from a fixed distance.
+        view->camera().setLookAt(TPoint3(0, -2, 0), false);
+        view->camera().setDistance(60);
+        redraw();
+    }
+    ~SnapMetaView() {
+        window.reset();
+        manager.reset();
+        setNotifyHub(nullptr);
+    }
+    void redraw() {
+        bool incomplete = false;
+        TDrawList list;
+        view->draw(list, 400, 300, incomplete);
+    }
+    void pixelOf(const TPoint3& p, int& x, int& y) {
+        int px = 0, py = 0;
+        view->camera().projection().projectToPixel(p, px, py, false);
+        x = px;
+        y = view->camera().viewportHeight() - py;
+    }
+    TGuiMouseEvent send(int kind, const TPoint3& over) {
+        TGuiMouseEvent e;
+        e.kind = kind;
+        pixelOf(over, e.topX, e.topY);
+        e.leftHeld = kind == mouseLeftDown || kind == mouseMove;
+        view->onPointerEvent(e);
+        return e;
+    }
+    // The own snap metas' lines as the view draws them.
+    TSnapInfoDrawing drawing() {
+        redraw();
+        TSnapInfoDrawing d;
+        buildSnapMetaDrawing(view->renderHelper(), manager->settings().showSnapInfo, colours, d);
+        return d;
+    }
+
+    TNotifyHub hub;
+    ListDocs docs;
+    std::unique_ptr<Source> source;
+    std::unique_ptr<TEditManager> manager;
+    std::unique_ptr<TEditWindow> window;
+    TEditManagerSession* session = nullptr;
+    TEditorView* view = nullptr;
+    std::vector<TLDLineBase*> metas;
+    TSnapMetaColours colours;
+};
+
+// The run of the meta placed at x (the runs follow the walk's order).
+const TSnapInfoDrawing::Placed& runAt(const TSnapInfoDrawing& d, double x) {
+    for (const TSnapInfoDrawing::Placed& run : d.placed)
+        if (std::fabs(d.positions[size_t(run.firstVertex)].x - x) < 10)
+            return run;
+    return d.placed.front();
+}
+
+bool allColoured(const TSnapInfoDrawing& d, const TSnapInfoDrawing::Placed& run, const TVec3& c) {
+    for (int v = run.firstVertex; v < run.firstVertex + run.vertexCount; ++v)
+        if (!(d.colors[size_t(v)] == c))
+            return false;
+    return true;
+}
+
+TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
+    for (bool part : {false, true}) {
+        SCOPED_TRACE(part ? "a part edited as one mesh" : "a model");
+        SnapMetaView v(part);
+        ASSERT_NE(v.view, nullptr);
+        ASSERT_EQ(v.metas.size(), 2u);
+        EXPECT_EQ(v.session->subFile()->isMeshLevel(), part);
+        TLDLineBase* stud = v.metas[0];
+        // A point on the stud's axis, away from the plate.
+        const TPoint3 onAxis(0, -3, 0);
+        int x = 0, y = 0;
+        v.pixelOf(onAxis, x, y);
+        ASSERT_TRUE(x > 0 && x < 400 && y > 0 && y < 300) << x << " " << y;
+
+        // Off: nothing drawn, nothing under the pointer.
+        EXPECT_TRUE(v.drawing().placed.empty());
+        v.send(mouseMove, onAxis);
+        EXPECT_EQ(v.session->activeHotObject(), nullptr);
+
+        // On (F11): both metas drawn in their own colours, five lines each.
+        v.manager->setShowSnapInfo(true);
+        TSnapInfoDrawing d = v.drawing();
+        ASSERT_EQ(d.placed.size(), 2u);
+        EXPECT_EQ(d.placedLineCount(), 10);
+        EXPECT_FALSE(allColoured(d, runAt(d, 0), v.colours.hot));
+
+        TGuiMouseEvent hover = v.send(mouseMove, onAxis);
+        THotIntObj* hot = v.session->activeHotObject();
+        ASSERT_NE(hot, nullptr);
+        EXPECT_EQ(hot->kind(), hkSnapMeta);
+        EXPECT_EQ(hot->targetLine(), stud);
+        EXPECT_EQ(hover.hint.toUtf8(), "Zarvo cylindrical snap info meta. at " + TPoint3().toText().toUtf8());
+        // Drawn hot; the other meta keeps its colours.
+        d = v.drawing();
+        ASSERT_EQ(d.placed.size(), 2u);
+        EXPECT_TRUE(allColoured(d, runAt(d, 0), v.colours.hot));
+        EXPECT_FALSE(allColoured(d, runAt(d, 300), v.colours.hot));
+
+        // A press selects the meta; off the lines it is no longer hot but still selected.
+        v.send(mouseLeftDown, onAxis);
+        v.send(mouseLeftUp, onAxis);
+        ASSERT_EQ(v.session->selection()->totalLines(), 1);
+        EXPECT_EQ(v.session->selection()->mainItem()->line(), stud);
+        v.send(mouseMove, TPoint3(0, -3, 15));
+        EXPECT_EQ(v.session->activeHotObject(), nullptr);
+        d = v.drawing();
+        ASSERT_EQ(d.placed.size(), 2u);
+        EXPECT_TRUE(allColoured(d, runAt(d, 0), v.colours.selected));
+
+        // Off again: the meta is not picked any more.
+        v.manager->setShowSnapInfo(false);
+        EXPECT_TRUE(v.drawing().placed.empty());
+        v.send(mouseMove, onAxis);
+        EXPECT_TRUE(v.session->activeHotObject() == nullptr || v.session->activeHotObject()->kind() != hkSnapMeta);
+    }
+}
+
+}  // namespace
