@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/evtloop.h>
@@ -13,6 +14,7 @@
 
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,32 @@ TEST(FileReloadDlg, RowsFollowTheBatchAndTheTicksDecideWhatIsProcessed) {
     monitor.onActivated();
     EXPECT_TRUE(Reaction::executed.empty());
     EXPECT_EQ(monitor.pendingCount(), 0);
+}
+
+// The dialog's deletion waits for the next idle pass, and the list it shows (a local of the
+// monitor) is gone by then: the dialog lets go of the list when its modal run ends.
+TEST(FileReloadDlg, TheListMayDieBeforeTheDialogIsDeleted) {
+    ZARVO_NEED_DISPLAY();
+    Host host;
+    Questions questions;
+    TFileMonitor monitor(&host, &questions);
+    ASSERT_TRUE(monitor.setWatched(TString("\\"), true));
+    monitor.onFileChange(TString("\\m\\a.ldr"), fctChange);
+    auto list = std::make_unique<TFileReloadList>(monitor, &questions);
+    TFileReloadDlg* shown = nullptr;
+    whenModal([&](wxDialog*) {
+        shown = openFileReloadDlg();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->list(), list.get());
+        press(shown->acceptButton());
+    });
+    ASSERT_TRUE(runFileReloadDlg(nullptr, *list));
+    ASSERT_TRUE(wxTheApp->IsScheduledForDestruction(shown));
+    EXPECT_EQ(shown->list(), nullptr);
+    list.reset();
+    wxTheApp->ProcessIdle();  // deletes the dialog
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(shown));
+    EXPECT_EQ(openFileReloadDlg(), nullptr);
 }
 
 // Polls the event loop until the condition holds or about five seconds have passed.
