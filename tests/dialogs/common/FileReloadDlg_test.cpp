@@ -1,6 +1,7 @@
 // The reload dialog over the monitor's pending reactions: rows, ticks, rows that come and go
-// while it is open, the "Reload nothing" question, a single dialog at a time; and a file
-// changed on disk reaching the dialog through the platform watcher and being reloaded.
+// while it is open, the "Reload nothing" question, a single dialog at a time, a list that goes
+// before the dialog's deferred deletion; and a file changed on disk reaching the dialog through
+// the platform watcher and being reloaded.
 #include "dialogs/common/TFileReloadDlg.h"
 
 #include <gtest/gtest.h>
