@@ -153,7 +153,10 @@ void THotKeyGroup::findAndRun(TGuiInputEvent& key) {
     // By index: an action may change the list while it runs.
     for (size_t i = 0; i < actions_.size(); ++i) {
         TAction* a = actions_[i];
-        if (a && a->hotKey() == code && a->isEnabled() && a->execute(1)) {
+        if (!a || a->hotKey() != code || key.hasRun(a) || !a->isEnabled())
+            continue;
+        key.ran.push_back(a);
+        if (a->execute(1)) {
             key.handled = true;
             return;
         }

@@ -83,7 +83,8 @@ public:
     // Nothing for a handled key; else findAndRun.
     void handleKey(TGuiInputEvent& key);
     // Runs the first enabled action with the key's code whose execute succeeds, and marks the
-    // key handled then. A disabled or refusing action passes the key on.
+    // key handled then. A disabled or refusing action passes the key on; an action this key
+    // already ran is not run again.
     void findAndRun(TGuiInputEvent& key);
 
 private:

@@ -9,8 +9,11 @@
 // 4 CTRL+SHIFT, 5 CTRL+ALT, 6 ALT+SHIFT, 7 CTRL+ALT+SHIFT. noHotKey means none.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+class TAction;
 
 constexpr int noHotKey = 552;
 constexpr int hotKeyNameCount = 30;  // entry 0 is the empty name
@@ -62,9 +65,13 @@ struct TGuiInputEvent {
     char keyCharUpper = ' ';
     int keyNameIndex = 0;  // key-name entry 1-29; 0 for a character
     bool shift = false, ctrl = false, alt = false;
+    // The actions this key already ran: a context asked twice, or an action listed in two
+    // contexts, does not run it again when it refused.
+    std::vector<const TAction*> ran;
 
     // The hot-key code of the key; noHotKey when it has none.
     int getHotKey() const;
+    bool hasRun(const TAction* action) const { return std::find(ran.begin(), ran.end(), action) != ran.end(); }
 };
 
 // One key event as the toolkit reports it, without the toolkit.

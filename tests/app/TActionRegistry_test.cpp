@@ -380,6 +380,52 @@ TEST(THotKeyGroup, AKeyRunsTheFirstEnabledActionThatAccepts) {
     }
 }
 
+// One key press through a chain of contexts (the window under the mouse asks some, the global
+// chain asks them again): an action runs at most once, while other actions with the key in later
+// contexts still get it when an earlier one refused.
+TEST(THotKeyGroup, OneKeyPressRunsAnActionAtMostOnce) {
+    struct Case {
+        const char* what;
+        const char* chain;  // groups asked in order: 'a' and 'b' registered, 'l' a list holding a's action
+        bool aAccepts, bAccepts;
+        std::vector<std::string> runs;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"a context asked again does not rerun its refusing action", "aba", false, false, {"a", "b"}, false},
+        {"an action listed in two contexts runs once", "la", false, false, {"a"}, false},
+        {"a later context's own action still takes the key", "ab", false, true, {"a", "b"}, true},
+        {"a context asked again after a refusal passes on to the next", "aab", false, true, {"a", "b"}, true},
+        {"an accepted key ends the chain", "ab", true, true, {"a"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TActionRegistry reg;
+        THotKeyGroup ga(reg), gb(reg), list;
+        std::vector<std::string> runs;
+        FakeAction& a = add(ga, "a", 1);
+        FakeAction& b = add(gb, "b", 2);
+        list.addActions(ga);
+        for (FakeAction* x : {&a, &b}) {
+            x->setHotKey(ctrlA);
+            x->runs = &runs;
+        }
+        a.accepts = c.aAccepts;
+        b.accepts = c.bAccepts;
+        const std::map<char, THotKeyGroup*> groups = {{'a', &ga}, {'b', &gb}, {'l', &list}};
+        TGuiInputEvent k = ctrlKey('a');
+        for (const char* g = c.chain; *g; ++g)
+            groups.at(*g)->handleKey(k);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(k.handled, c.handled);
+        // The next press is a new key: the action runs again.
+        runs.clear();
+        TGuiInputEvent next = ctrlKey('a');
+        ga.handleKey(next);
+        EXPECT_EQ(runs, std::vector<std::string>{"a"});
+    }
+}
+
 TEST(THotKeyGroup, HandledKeysAndKeysWithoutCodeRunNothing) {
     TActionRegistry reg;
     THotKeyGroup g(reg);

@@ -19,10 +19,14 @@ public:
     bool canAccept() override;
     bool canDiscard() override;
 
-    TFileReloadList& list() const { return list_; }
+    // The list, or null once the dialog let go of it.
+    TFileReloadList* list() const { return list_; }
+    // Lets go of the list when the modal run ends: the list usually dies before the dialog,
+    // whose deletion waits for the next idle pass.
+    void detach();
 
 private:
-    TFileReloadList& list_;
+    TFileReloadList* list_;
 };
 
 // Runs the dialog modally over the list; the list's hooks store the answers in its reactions.

@@ -1,10 +1,12 @@
 // The reload dialog over the monitor's pending reactions: rows, ticks, rows that come and go
-// while it is open, the "Reload nothing" question, a single dialog at a time; and a file
-// changed on disk reaching the dialog through the platform watcher and being reloaded.
+// while it is open, the "Reload nothing" question, a single dialog at a time, a list that goes
+// before the dialog's deferred deletion; and a file changed on disk reaching the dialog through
+// the platform watcher and being reloaded.
 #include "dialogs/common/TFileReloadDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/evtloop.h>
@@ -13,6 +15,7 @@
 
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,32 @@ TEST(FileReloadDlg, RowsFollowTheBatchAndTheTicksDecideWhatIsProcessed) {
     monitor.onActivated();
     EXPECT_TRUE(Reaction::executed.empty());
     EXPECT_EQ(monitor.pendingCount(), 0);
+}
+
+// The dialog's deletion waits for the next idle pass, and the list it shows (a local of the
+// monitor) is gone by then: the dialog lets go of the list when its modal run ends.
+TEST(FileReloadDlg, TheListMayDieBeforeTheDialogIsDeleted) {
+    ZARVO_NEED_DISPLAY();
+    Host host;
+    Questions questions;
+    TFileMonitor monitor(&host, &questions);
+    ASSERT_TRUE(monitor.setWatched(TString("\\"), true));
+    monitor.onFileChange(TString("\\m\\a.ldr"), fctChange);
+    auto list = std::make_unique<TFileReloadList>(monitor, &questions);
+    TFileReloadDlg* shown = nullptr;
+    whenModal([&](wxDialog*) {
+        shown = openFileReloadDlg();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->list(), list.get());
+        press(shown->acceptButton());
+    });
+    ASSERT_TRUE(runFileReloadDlg(nullptr, *list));
+    ASSERT_TRUE(wxTheApp->IsScheduledForDestruction(shown));
+    EXPECT_EQ(shown->list(), nullptr);
+    list.reset();
+    wxTheApp->ProcessIdle();  // deletes the dialog
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(shown));
+    EXPECT_EQ(openFileReloadDlg(), nullptr);
 }
 
 // Polls the event loop until the condition holds or about five seconds have passed.
