@@ -221,8 +221,11 @@ int TEditSelection::makeClipboardText(std::vector<TString>& out, bool skipGroups
     TClipboardOptions& options = remembered ? *remembered : defaults;
     if (remembered) {
         options.evalCopy(lines, mainLine);
-        if (options.needsAnswer() && !ldservices::runPasteOptionsDlg(options))
-            return 0;
+        if (options.needsAnswer()) {
+            TEnvironmentManager* env = environmentManager();
+            if (!env || !env->runCopyOptionsDlg(options))
+                return 0;
+        }
     }
 
     auto isMain = [mainLine](const CopyEntry& e) { return mainLine && e.line == mainLine; };

@@ -207,6 +207,26 @@ struct ClipFixture : EditFixture {
     MemoryClipboard clipboard;
 };
 
+// The copy side of the options dialog: counts its runs and answers as told.
+class CopyDialogs : public TCommonDialogs {
+public:
+    explicit CopyDialogs(bool ok) : ok_(ok) {}
+    bool runQuestionDlg(bool&, const TString&, const TString&, const TString&, int) override { return false; }
+    int runChoiceDlg(const TString&, const TString&, const TStringList&, const TStringList*, int) override {
+        return -1;
+    }
+    bool runFileReloadDlg(TFileReloadList&) override { return false; }
+    bool runPasteOptionsDlg(TClipboardOptions&, int mode) override {
+        EXPECT_EQ(mode, 0);
+        ++shown;
+        return ok_;
+    }
+    int shown = 0;
+
+private:
+    bool ok_;
+};
+
 // Copying asks the remembered answers only after an editing window was activated; after a
 // source window, or with no focus, the lines go out unconverted without a question.
 TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) {
@@ -257,7 +277,11 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
         else if (c.focus == afSourceWindow)
             manager.setActiveSrcWin(reinterpret_cast<TSourceWindow*>(&sourceWindow));
         EXPECT_EQ(manager.activeFocus(), c.focus);
-        PasteUi ui(c.dialogOk);
+        CopyDialogs ui(c.dialogOk);
+        TEnvDialogLinks links;
+        links.clipboard = &f.clipboard;
+        links.common = &ui;
+        f.env.setDialogLinks(links);
         TEditManagerSession* s = f.open("\\m\\a.ldr", model);
         TLDSubFile* sub = s->subFile();
         std::vector<TLDLineBase*> lines{sub->lineAt(1), sub->lineAt(2), sub->lineAt(3)};
