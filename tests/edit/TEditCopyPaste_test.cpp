@@ -258,6 +258,12 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
           {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
          true, 1,
          "1 4 0 24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n1 14 0 0 0 0 0 1 0 1 0 -1 0 0 3003.dat"},
+        // Unrotated about the main line's own position.
+        {"editing window, orientation only", afEditWindow,
+         {{ceCopyMoveMainLine, ccNever}, {ceCopyCorPos, ccNever}, {ceCopyCorOri, ccAlways},
+          {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
+         true, 0,
+         "1 4 10 0 0 0 0 -1 0 1 0 1 0 0 3001.dat\r\n0 STEP\r\n1 14 10 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"},
     };
     // The manager compares the windows, it never uses them.
     static char editWindow, sourceWindow;
