@@ -104,4 +104,24 @@ TEST(PasteOptionsDlg, TheModeNamesTheDialogAndItsConfirmButton) {
     }
 }
 
+// The defaults command shows all ten questions; nothing is cut.
+TEST(PasteOptionsDlg, TheDefaultsModeShowsEveryQuestion) {
+    ZARVO_NEED_DISPLAY();
+    TClipboardOptions options;
+    for (TClipOption& e : options.entries)
+        e = TClipOption{true, ccNever};
+    whenModal([&](wxDialog* dialog) {
+        auto* d = dynamic_cast<TPasteOptionsDlg*>(dialog);
+        ASSERT_NE(d, nullptr);
+        for (int r = 0; r < ceCount; ++r) {
+            EXPECT_TRUE(d->label(r)->IsShown()) << r;
+            EXPECT_TRUE(d->answer(r, ccNever)->GetValue()) << r;
+        }
+        dialogtest::expectNothingCut(d);
+        EXPECT_TRUE(dialogtest::screenshot(d, "paste_options_defaults.png"));
+        press(d->discardButton());
+    });
+    EXPECT_FALSE(runPasteOptionsDlg(nullptr, options, pomDefaults));
+}
+
 }  // namespace
