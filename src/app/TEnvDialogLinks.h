@@ -37,6 +37,8 @@ public:
 };
 
 // The question and choice dialogs of the dialog toolkit.
+class TClipboardOptions;
+
 class TCommonDialogs {
 public:
     virtual ~TCommonDialogs() = default;
@@ -50,6 +52,13 @@ public:
     // The list of files changed by other programs; the list's own accept and discard hooks
     // decide whether it may close. False when one is already shown (nothing is shown then).
     virtual bool runFileReloadDlg(TFileReloadList& list) = 0;
+    // The copy and paste options (mode 0 copy, 1 paste, 2 defaults); true when confirmed, the
+    // chosen answers then stored in the record.
+    virtual bool runPasteOptionsDlg(TClipboardOptions& options, int mode) {
+        (void)options;
+        (void)mode;
+        return false;
+    }
 };
 
 // The system clipboard's text.

@@ -30,11 +30,7 @@ int TEnvDocUi::choose(const TString& text, const std::vector<TString>& items) {
     return env_.choice(TString(), text, list, nullptr, 0);
 }
 
-bool TEnvDocUi::runPasteOptionsDlg(TClipboardOptions& options) {
-    (void)options;
-    logMessage(defaultLog(), logLevelWarning, "The paste options can not be asked yet; nothing was pasted.");
-    return false;
-}
+bool TEnvDocUi::runPasteOptionsDlg(TClipboardOptions& options) { return env_.runPasteOptionsDlg(options); }
 
 void TEnvDocUi::showNotice(int notice) { env_.notice(notice); }
 

@@ -109,6 +109,14 @@ int TEnvironmentManager::choice(const TString& caption, const TString& text, con
         [&] { return links_.common->runChoiceDlg(orDefault(caption, "Choice"), text, items, details, selection); });
 }
 
+bool TEnvironmentManager::runClipboardOptionsDlg(TClipboardOptions& options, int mode) {
+    if (!links_.common) {
+        logMessage(defaultLog(), logLevelWarning, "The copy and paste options can not be asked; nothing was done.");
+        return false;
+    }
+    return runModal([&] { return links_.common->runPasteOptionsDlg(options, mode); });
+}
+
 bool TEnvironmentManager::input(TString& value, const TString& text, const TString& caption) {
     if (!links_.hasMainWindow || !links_.standard)
         return false;

@@ -24,6 +24,7 @@
 #include "foundation/TString.h"
 #include "foundation/TStringList.h"
 
+class TClipboardOptions;
 class TAppEnv;
 class TDragOp;
 class TDrawList;
@@ -227,6 +228,11 @@ public:
     bool saveFileDialog(const TString& caption, const TString& extension, TString& path,
                         TFileNameValidator* validator = nullptr);
     bool selectFolder(const TString& startFolder, const TString& caption, TString& folder);
+    // The copy and paste options dialog in its copy or paste mode; false when cancelled or when
+    // no dialog can be shown (logged).
+    bool runCopyOptionsDlg(TClipboardOptions& options) { return runClipboardOptionsDlg(options, 0); }
+    bool runPasteOptionsDlg(TClipboardOptions& options) { return runClipboardOptionsDlg(options, 1); }
+    bool runClipboardOptionsDlg(TClipboardOptions& options, int mode);
 
     // ---- the system clipboard (no bracket; false or nothing when it can not be opened) ----
     bool isClipboardTextAvailable();

@@ -681,7 +681,8 @@ bool TEditSesAction::execute(int step) {
         // Cut deletes only what reached the clipboard.
         case 99: return s->copySelection() && s->deleteSelection();
         case 100: return s->copySelection();
-        case 101: return s->paste(false, nullptr);
+        // After a source window the user picks the place there first.
+        case 101: return s->paste(manager->activeFocus() == afSourceWindow, nullptr);
         case 102: return s->gotoStep(0, false, true);
         case 103: return s->gotoStep(-1, false, true);
         case 104: return s->gotoStep(-1, true, true);

@@ -1,5 +1,6 @@
 #include "edit/TEditClipboard.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ldraw/model/TClipboardOptions.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -28,6 +30,32 @@ std::u16string_view trimBlank(std::u16string_view v) {
     return v;
 }
 
+// A line whose colour is inherited (code 16) takes the innermost explicit colour of the
+// references above it; null: the line's own colour stands.
+TLDrawColor* inheritedColor(const TSelItem& chain, const TLDLineBase& line) {
+    if (!line.hasColor() || chain.count() < 2)
+        return nullptr;
+    TLDLibraryLink* lib = ldservices::library();
+    auto inherits = [lib](const TLDrawColor* c) { return !c || (lib && lib->colorCode(c) == 16); };
+    if (!inherits(line.getColor()))
+        return nullptr;
+    for (int i = chain.count() - 2; i >= 0; --i) {
+        TLDrawColor* c = chain.at(i) ? chain.at(i)->getColor() : nullptr;
+        if (!inherits(c))
+            return c;
+    }
+    return nullptr;
+}
+
+// One copied line: its placement as seen from the session's subfile and its shown colour.
+struct CopyEntry {
+    TLDLineBase* line = nullptr;
+    bool hasMatrix = false;
+    TMatrix matrix;
+    TLDrawColor* color = nullptr;  // null: the line's own
+    bool placed = false;           // the text must show matrix rather than the line's own
+};
+
 }  // namespace
 
 namespace editclip {
@@ -38,6 +66,18 @@ TString joinLines(const std::vector<TLDLineBase*>& lines) {
     bool first = true;
     for (const TLDLineBase* line : lines) {
         line->getClipboardText(text);
+        if (!first)
+            out += u"\r\n";
+        first = false;
+        out += trimBlank(text.str());
+    }
+    return TString(std::move(out));
+}
+
+TString joinTexts(const std::vector<TString>& texts) {
+    std::u16string out;
+    bool first = true;
+    for (const TString& text : texts) {
         if (!first)
             out += u"\r\n";
         first = false;
@@ -139,16 +179,117 @@ void TEditManagerSession::selectThrough(const std::vector<TLDLineBase*>& lines, 
     sel->afterChange(oldMain, reason, true);
 }
 
-TString TEditManagerSession::selectionClipboardText() {
+int TEditSelection::makeClipboardText(std::vector<TString>& out, bool skipGroups, bool interactive) {
+    out.clear();
+    if (dirty_)
+        recount();
+    if (totalLines() == 0)
+        return 0;
+    std::vector<const TSelItem*> paths;
+    for (const auto& item : items_) {
+        if (!item->nested)
+            paths.push_back(item.get());
+        else if (!skipGroups)
+            item->nested->collectPaths(paths);
+    }
+    std::vector<CopyEntry> entries;
     std::vector<TLDLineBase*> lines;
-    selection()->collectLines(lines);
-    return editclip::joinLines(lines);
+    for (const TSelItem* path : paths) {
+        TLDLineBase* line = path->last();
+        if (!line)
+            continue;
+        CopyEntry e;
+        e.line = line;
+        e.hasMatrix = line->getMatrix() != nullptr;
+        if (e.hasMatrix) {
+            path->getMatrix(e.matrix);
+            e.placed = path->count() > 1;
+        }
+        e.color = inheritedColor(*path, *line);
+        entries.push_back(e);
+        lines.push_back(line);
+    }
+    if (entries.empty())
+        return 0;
+    const TSelItem* mainItem = this->mainItem();
+    const TLDLineBase* mainLine = mainItem ? mainItem->line() : nullptr;
+
+    TClipboardOptions defaults;
+    defaults.resetCopy();
+    TEditManager* manager = editManager();
+    TClipboardOptions* remembered = interactive && manager ? manager->clipboardOptions() : nullptr;
+    TClipboardOptions& options = remembered ? *remembered : defaults;
+    if (remembered) {
+        options.evalCopy(lines, mainLine);
+        if (options.needsAnswer()) {
+            TEnvironmentManager* env = environmentManager();
+            if (!env || !env->runCopyOptionsDlg(options))
+                return 0;
+        }
+    }
+
+    auto isMain = [mainLine](const CopyEntry& e) { return mainLine && e.line == mainLine; };
+    if (options.isOn(ceCopyMoveMainLine)) {
+        auto it = std::find_if(entries.begin(), entries.end(), isMain);
+        if (it != entries.end())
+            std::rotate(entries.begin(), it, it + 1);
+    }
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const CopyEntry& e) { return !keepOnCopy(*e.line, options); }),
+                  entries.end());
+    bool corPos = options.isOn(ceCopyCorPos);
+    bool corOri = options.isOn(ceCopyCorOri);
+    TMatrix correction;
+    bool corrected = false;
+    const auto mainEntry = std::find_if(entries.begin(), entries.end(), isMain);
+    if (!entries.empty() && (corPos || corOri)) {
+        const TMatrix* mainMatrix = mainEntry != entries.end() && mainEntry->hasMatrix ? &mainEntry->matrix : nullptr;
+        corrected = calcCorrection(mainMatrix, corPos, corOri, correction);
+    }
+    for (CopyEntry& e : entries) {
+        if (corrected && e.hasMatrix) {
+            if (isMain(e))
+                resetMainMatrix(e.matrix, corPos, corOri);
+            else
+                e.matrix.mul(e.matrix, correction);
+            e.placed = true;
+        }
+        TString text;
+        if (e.placed || e.color) {
+            // A detached copy carries the placement and colour; the document stays untouched.
+            std::unique_ptr<TLDLineBase> copy =
+                e.line->clone(e.placed ? &e.matrix : nullptr, e.color, e.line->getFile(), e.line->getSubFile());
+            if (copy)
+                copy->getClipboardText(text);
+            else
+                e.line->getClipboardText(text);
+        } else {
+            e.line->getClipboardText(text);
+        }
+        out.push_back(text);
+    }
+    return int(out.size());
+}
+
+TString TEditManagerSession::selectionClipboardText() {
+    std::vector<TString> lines;
+    selection()->makeClipboardText(lines, false, false);
+    return editclip::joinTexts(lines);
 }
 
 bool TEditManagerSession::copySelection() {
-    if (selection()->totalLines() == 0)
+    TEditSelection* sel = selection();
+    if (sel->isDirty())
+        sel->recount();
+    if (sel->totalLines() == 0)
         return false;
-    const TString text = selectionClipboardText();
+    // The options are asked only for a copy out of an editing window.
+    TEditManager* manager = editManager();
+    const bool interactive = manager && manager->activeFocus() == afEditWindow;
+    std::vector<TString> lines;
+    if (sel->makeClipboardText(lines, false, interactive) == 0)
+        return false;
+    const TString text = editclip::joinTexts(lines);
     if (text.isEmpty())
         return false;
     TEnvironmentManager* env = environmentManager();

@@ -27,6 +27,7 @@ namespace editclip {
 
 // Each line trimmed of spaces, tabs, CR and LF at both ends.
 TString joinLines(const std::vector<TLDLineBase*>& lines);
+TString joinTexts(const std::vector<TString>& texts);
 // Inner empty lines stay, empty lines at the end are dropped.
 void splitText(const TString& text, TStringList& out);
 // The paste target of a picked place; false when the place has no subfile.

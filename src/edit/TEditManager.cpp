@@ -585,3 +585,37 @@ TEditFileCommands& TEditManager::fileCommands() {
         fileCommands_ = std::make_unique<TEditFileCommands>(*this);
     return *fileCommands_;
 }
+
+// ---------------------------------------------------------------- active windows
+
+void TEditManager::setActiveEditWindow(TEditWindow* window) {
+    activeFocus_ = window ? afEditWindow : afNone;
+    if (window == activeEditWindow_)
+        return;
+    activeEditWindow_ = window;
+    if (TNotifyHub* hub = notifyHub()) {
+        TAppNotification msg(nkActiveSrcWin);
+        hub->post(msg);
+    }
+}
+
+void TEditManager::setActiveSrcWin(TSourceWindow* window) {
+    activeFocus_ = window ? afSourceWindow : afNone;
+    if (window == activeSrcWindow_)
+        return;
+    TSourceWindow* old = activeSrcWindow_;
+    activeSrcWindow_ = window;
+    if (TNotifyHub* hub = notifyHub()) {
+        TSrcWinSwitchNotice notice;
+        notice.oldWindow = old;
+        notice.newWindow = window;
+        notice.code = 6;
+        TSrcWinSwitchNotification msg(nkSrcWinSwitch, notice);
+        hub->post(msg);
+    }
+}
+
+void TEditManager::removeEditWindow(const TEditWindow* window) {
+    if (window && window == activeEditWindow_)
+        activeEditWindow_ = nullptr;
+}

@@ -27,6 +27,8 @@ class TLDFile;
 class TLDSubFile;
 class TLDrawColor;
 class TMissingDependencyList;
+class TEditWindow;
+class TSourceWindow;
 
 class TEditManager;
 class TIniFile;
@@ -65,6 +67,10 @@ public:
 private:
     int kind_;
 };
+
+// The kind of window activated last: the copy command asks for its options only after an
+// editing window, the paste command picks its place in the source window after one.
+enum TActiveFocus : int { afEditWindow = 2, afSourceWindow = 3, afNone = 4 };
 
 // New-document kinds; dkAsk asks the user.
 enum TNewDocKind : int { ndModel = 0, ndPart = 1, ndPath = 2, ndSpring = 3, ndAsk = 4 };
@@ -183,6 +189,18 @@ public:
 
     void onNotify(TAppNotification* msg) override;
 
+    // ---- the active windows (not owned; the view layer reports activations and closings)
+    int activeFocus() const { return activeFocus_; }
+    TEditWindow* activeEditWindow() const { return activeEditWindow_; }
+    TSourceWindow* activeSrcWindow() const { return activeSrcWindow_; }
+    // The focus becomes afEditWindow (afNone for null); kind 56 when the window changed.
+    void setActiveEditWindow(TEditWindow* window);
+    // The focus becomes afSourceWindow (afNone for null); kind 109 {old, new, 6} when the
+    // window changed.
+    void setActiveSrcWin(TSourceWindow* window);
+    // A closing editing window stops being the active one; the focus stays.
+    void removeEditWindow(const TEditWindow* window);
+
     // ---- hot-key contexts, in creation order: kinds 0, 5, 6, 12, 7, 11, 8, 9, 10 (filled by
     // the action tables); context 0 takes the keys routed to the manager
     static constexpr int contextCount = 9;
@@ -235,4 +253,7 @@ private:
     int usageGeneration_ = 0;
     std::unique_ptr<TEditFileCommands> fileCommands_;
     TClipboardOptions* clipboardOptions_ = nullptr;
+    int activeFocus_ = afNone;
+    TEditWindow* activeEditWindow_ = nullptr;
+    TSourceWindow* activeSrcWindow_ = nullptr;
 };

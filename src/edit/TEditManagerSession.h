@@ -28,6 +28,7 @@ class THideList;
 class TSessionSelection;
 class TEditSelection;
 class TSelGroupSet;
+class TSessionInfoSource;
 class TSnapPropsObj;
 class TLDSubFile;
 class TLDLineBase;
@@ -190,6 +191,11 @@ public:
     void setModeHint(const TString& text);
     // The environment's busy text, else the mode hint; false when both are empty.
     bool getHintText(TString& out) const;
+    // ---- the document-info panel (TEditInfoSource.cpp): the content level (TContentLevel)
+    // of the subfile, and a new table for it from the maker the view layer installed; out is
+    // left as it is for a part, an unknown kind or a level without a maker. The caller owns it.
+    int contentLevel() const;
+    void createInfoSource(std::unique_ptr<TSessionInfoSource>& out);
     // ---- mirroring (TEditMirror.cpp): one entry of the matrix changes and the counterparts
     TMirrorOptions& mirrorOptions() { return mirrorOptions_; }
     bool mirrorSelection();

@@ -135,6 +135,11 @@ public:
     void collectLines(std::vector<TLDLineBase*>& out);
     // Writes the stamp into every selected line.
     void stampSelected();
+    // The selected lines as LDraw texts (TEditClipboard.cpp), placed as seen from the session's
+    // subfile with inherited colours resolved. interactive: the remembered copy options are
+    // examined and asked when they need an answer; else nothing is converted or left out.
+    // Answers the number of texts; 0 also when the options dialog was cancelled.
+    int makeClipboardText(std::vector<TString>& out, bool skipGroups, bool interactive);
 
     // ---- selection commands (TSelectionCommands.cpp); mode: 1 add, -1 remove, 0 toggle
     bool selectByFilter(const TSelFilter& filter, int reason, int mode);

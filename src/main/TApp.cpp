@@ -36,6 +36,7 @@
 #include "dialogs/common/TLDrawPathsDlg.h"
 #include "render/canvas/TCanvasKeys.h"
 #include "dialogs/common/TMissingFilesDlg.h"
+#include "dialogs/common/TPasteOptionsDlg.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
@@ -674,6 +675,15 @@ void TApp::installManagers() {
         };
         runners.templateLocations = [startFolder](TStringList& list) {
             return runTemplateLocationsDlg(mainFrame(), list, startFolder());
+        };
+        // The remembered copy and paste answers, every question shown.
+        runners.copyPasteDefaults = [this] {
+            if (!library_.manager)
+                return false;
+            TClipboardOptions& options = library_.manager->clipboardOptions();
+            for (TClipOption& entry : options.entries)
+                entry.applies = true;
+            return runPasteOptionsDlg(mainFrame(), options, pomDefaults);
         };
         return runners;
     };

@@ -495,7 +495,9 @@ void TLDSubFileRenderHelper::enterLine(TLDLineBase* line, bool collectHighlights
     const bool asMesh = target && target->isMeshLevel();
     const std::vector<TLDLineBase*>* path = session_.nestedPath;
     const bool onPath = path && std::find(path->begin(), path->end(), line) != path->end();
-    if (asMesh || onPath)
+    const std::vector<const TLDLineBase*>& excluded = session_.nestExcluded;
+    const bool whole = std::find(excluded.begin(), excluded.end(), line) != excluded.end();
+    if (asMesh || onPath || whole)
         pinnedLine_ = line;
     walkPath_.push_back(line);
     if (frame) {

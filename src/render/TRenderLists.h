@@ -118,6 +118,8 @@ struct TRenderSessionState {
     bool generatedSubFile = false;    // the session edits a generated path or spring part
     bool collectMode = false;         // snap-collect mode
     const std::vector<TLDLineBase*>* nestedPath = nullptr;  // lines of the nested editing path
+    // References excluded from nesting: nested picking takes them whole (compared, never used).
+    std::vector<const TLDLineBase*> nestExcluded;
     int selectionStamp = -2;          // -2: no selection shown
     int hiddenStamp = -2;             // -2: hidden lines not honoured
     const TLDrawColor* workingColor = nullptr;

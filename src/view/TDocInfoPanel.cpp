@@ -6,7 +6,6 @@
 #include "edit/TEditManagerSession.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiTemplateManager.h"
-#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
@@ -22,22 +21,9 @@ TDocInfoIconSource& iconSource() {
     return source;
 }
 
-// The kind of document the session edits: what the session was opened as, else what its
-// generator makes, else a part or a plain model by the content.
-TLDDocKind contentKindOf(const TLDSubFile& subFile) {
-    const TLDDocKind session = subFile.getSessionDocKind();
-    if (session != dkUnknown)
-        return session;
-    if (const TGeneratorBase* generator = subFile.generator()) {
-        const TLDDocKind made = generator->getDocKind();
-        if (made == dkPath || made == dkSpring)
-            return made;
-    }
-    return subFile.isPartLevel() ? dkPart : dkModel;
-}
-
 class EditManagerDocInfo : public TDocInfoSource {
 public:
+    EditManagerDocInfo() { installDocInfoTables(); }
     TDocInfoState currentState() override {
         TDocInfoState state;
         TEditManagerSession* session = current();
@@ -53,14 +39,21 @@ public:
         }
         const TLDLoadState load = subFile->loadState();
         state.loading = !subFile->file() || !subFile->file()->ready() || load == lsLoading || load == lsInPrep;
-        state.contentKind = contentKindOf(*subFile);
+        state.contentKind = TLDDocKind(session->contentLevel());
         return state;
     }
     std::unique_ptr<TInfoPanelBase> buildDocInfo() override {
         TEditManagerSession* session = current();
-        if (!session || !session->subFile() || contentKindOf(*session->subFile()) != dkModel)
+        if (!session)
             return nullptr;
-        return std::make_unique<TModelInfoPanel>(session);
+        // The session picks the table for its kind of document.
+        std::unique_ptr<TSessionInfoSource> made;
+        session->createInfoSource(made);
+        auto* table = dynamic_cast<TInfoPanelBase*>(made.get());
+        if (!table)
+            return nullptr;
+        made.release();
+        return std::unique_ptr<TInfoPanelBase>(table);
     }
 
 private:

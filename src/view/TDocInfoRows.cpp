@@ -156,3 +156,9 @@ void TModelInfoPanel::fillRows(int& h) {
     h += addRow2(h, TString("in bricks"), size3(s.sizeStudsX, s.sizeBricksY, s.sizeStudsZ));
     h += addRow2(h, TString("in mm"), size3(s.sizeMmX, s.sizeMmY, s.sizeMmZ));
 }
+
+void installDocInfoTables() {
+    setInfoSourceMaker(clModel, [](TEditManagerSession& session) -> std::unique_ptr<TSessionInfoSource> {
+        return std::make_unique<TModelInfoPanel>(&session);
+    });
+}

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "edit/TSessionInfoSource.h"
 #include "foundation/TString.h"
 #include "render/TDrawList.h"
 #include "render/font/TGLText.h"
@@ -14,7 +15,7 @@
 class TEditManagerSession;
 class TFontTexture;
 
-class TInfoPanelBase {
+class TInfoPanelBase : public TSessionInfoSource {
 public:
     TInfoPanelBase() = default;
     virtual ~TInfoPanelBase() = default;
@@ -82,3 +83,7 @@ protected:
 private:
     TEditManagerSession* session_;
 };
+
+// Installs the sessions' makers of the tables above (TEditManagerSession::createInfoSource);
+// repeating it changes nothing.
+void installDocInfoTables();

@@ -107,6 +107,8 @@ TEditWindow::~TEditWindow() {
     allWindows.erase(std::remove(allWindows.begin(), allWindows.end(), this), allWindows.end());
     if (activeWindow == this)
         activeWindow = nullptr;
+    if (TEditManager* m = manager())
+        m->removeEditWindow(this);
     // The sessions outlive the views: their hot objects let go of them.
     for (const auto& view : views_)
         if (TEditManagerSession* s = view->session(); s && manager() && manager()->isOpenSession(s)) {
@@ -189,6 +191,12 @@ TDrawColor TEditWindow::clearColor() const {
     const TVec4 c = renderColors().color("editor_BG");
     auto byte = [](float v) { return uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); };
     return TDrawColor{byte(c.x), byte(c.y), byte(c.z), 255};
+}
+
+void TEditWindow::activate() {
+    activeWindow = this;
+    if (TEditManager* m = manager())
+        m->setActiveEditWindow(this);
 }
 
 void TEditWindow::mouseEvent(TGuiMouseEvent& e) {

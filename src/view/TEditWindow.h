@@ -56,6 +56,9 @@ public:
     // The pointer enters or leaves the window: a working part dragged in starts inserting it.
     void mouseEnter(TGuiMouseEvent& e) override;
     bool handlesRightButton() const override { return true; }
+    // A press, wheel or key over the window: it becomes the active one, and the editing
+    // manager's focus the editing window.
+    void activate() override;
     // The compass popup while the compass is expanded, the hot object's menu, else the popup of
     // the session's interaction mode; the empty area's popup without a view.
     TGuiContextMenu* getContextMenu() override;

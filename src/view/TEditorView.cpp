@@ -142,6 +142,9 @@ void TEditorView::refreshSessionState() {
     if (session_) {
         st.hasSession = true;
         st.interactionMode = session_->intMode();
+        st.nestExcluded.clear();
+        if (const std::vector<TLDLineBase*>* excluded = session_->nestExclusion())
+            st.nestExcluded.assign(excluded->begin(), excluded->end());
         TEditManager* manager = editManager();
         st.hotTrackingAllowed = !manager || manager->settings().useHotTracking;
         TEditSelection* sel = session_->selection();

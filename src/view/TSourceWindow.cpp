@@ -73,11 +73,13 @@ TSourceWindow::~TSourceWindow() {
 TSourceWindow* TSourceWindow::active() { return activeWindow; }
 
 void TSourceWindow::setActive(TSourceWindow* window) {
-    if (window == activeWindow)
-        return;
     TSourceWindow* old = activeWindow;
     activeWindow = window;
-    postSwitch(nkSrcWinSwitch, old, window, 6);
+    // The editing manager keeps the focus for copy and paste and announces the switch.
+    if (TEditManager* m = editManager())
+        m->setActiveSrcWin(window);
+    else if (window != old)
+        postSwitch(nkSrcWinSwitch, old, window, 6);
 }
 
 int TSourceWindow::openCount() { return int(openWindows().size()); }

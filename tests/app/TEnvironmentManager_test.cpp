@@ -75,6 +75,10 @@ struct FakeDialogs : TStdDialogs, TCommonDialogs, TModalCanvas {
         seen("reload:" + std::to_string(list.count()));
         return true;
     }
+    bool runPasteOptionsDlg(TClipboardOptions&, int mode) override {
+        seen("clipOptions:" + std::to_string(mode));
+        return false;
+    }
     void dropInput() override { ++drops; }
     void takeFocus() override { ++focus; }
     void requestRedraw(int window) override {
@@ -328,11 +332,17 @@ TEST_F(EnvironmentManager, DocumentAndLibraryQuestionsGoThroughTheBracket) {
     EXPECT_EQ(fake.calls.back(), "box:Confirm:Overwrite?:0@1");
     EXPECT_EQ(docUi.choose(TString("How?"), {TString("a"), TString("b")}), 0);
     EXPECT_EQ(fake.calls.back(), "choice:Choice:2@1");
+    // The paste options in the paste mode; without dialogs nothing is asked and nothing pasted.
     TClipboardOptions options;
     EXPECT_FALSE(docUi.runPasteOptionsDlg(options));
+    EXPECT_EQ(fake.calls.back(), "clipOptions:1@1");
+    EXPECT_FALSE(manager.runCopyOptionsDlg(options));
+    EXPECT_EQ(fake.calls.back(), "clipOptions:0@1");
+    TEnvDocUi bareUi(bareEnv);
+    EXPECT_FALSE(bareUi.runPasteOptionsDlg(options));
+    EXPECT_TRUE(log.hasWarning("The copy and paste options can not be asked; nothing was done."));
     docUi.showNotice(ntZippedBoth);  // an information notice of the notice table
     EXPECT_EQ(fake.calls.back(), "question:Notice:2::Do note; bot@1");
-    EXPECT_TRUE(log.hasWarning("The paste options can not be asked yet; nothing was pasted."));
     EXPECT_EQ(manager.modalCount(), 0);
 }
 

@@ -753,3 +753,37 @@ TEST(TEditActions, NestedModeFollowsCanNestAndAGroupLayerChangeClearsTheSelectio
     EXPECT_TRUE(s->setActiveGroupLayer(s->activeGroupLayer() + 1));
     EXPECT_EQ(s->selection()->count(), 0);
 }
+
+// "Paste" right after a source window was activated waits for a place picked there (tool mode
+// 10, nothing added yet); after an editing window, or with no focus, it pastes at once.
+TEST(TEditActions, PasteWaitsForAPickedPlaceOnlyAfterASourceWindow) {
+    struct Clipboard : TSystemClipboard {
+        bool hasText() override { return true; }
+        bool setText(const TString&) override { return false; }
+        bool getText(TString& t) override {
+            t = TString("1 2 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+            return true;
+        }
+    };
+    static char window;
+    for (int focus : {afNone, afEditWindow, afSourceWindow}) {
+        SCOPED_TRACE(focus);
+        Program p;
+        Clipboard clipboard;
+        TEnvDialogLinks links;
+        links.clipboard = &clipboard;
+        p.env.setDialogLinks(links);
+        TLDFile* file = p.docs.load("\\m\\model.ldr", kModel);
+        TEditManagerSession* s = p.manager->addSession(file->mainSubFile(), false);
+        if (focus == afEditWindow)
+            p.manager->setActiveEditWindow(reinterpret_cast<TEditWindow*>(&window));
+        else if (focus == afSourceWindow)
+            p.manager->setActiveSrcWin(reinterpret_cast<TSourceWindow*>(&window));
+        TAction* paste = p.action("editSes_editPaste");
+        ASSERT_TRUE(paste->isEnabled());
+        EXPECT_TRUE(paste->execute(1));
+        const bool picks = focus == afSourceWindow;
+        EXPECT_EQ(s->toolMode(), picks ? 10 : 9);
+        EXPECT_EQ(EditFixture::placed(s).size(), picks ? 3u : 4u);
+    }
+}

@@ -207,6 +207,139 @@ struct ClipFixture : EditFixture {
     MemoryClipboard clipboard;
 };
 
+// The copy side of the options dialog: counts its runs and answers as told.
+class CopyDialogs : public TCommonDialogs {
+public:
+    explicit CopyDialogs(bool ok) : ok_(ok) {}
+    bool runQuestionDlg(bool&, const TString&, const TString&, const TString&, int) override { return false; }
+    int runChoiceDlg(const TString&, const TString&, const TStringList&, const TStringList*, int) override {
+        return -1;
+    }
+    bool runFileReloadDlg(TFileReloadList&) override { return false; }
+    bool runPasteOptionsDlg(TClipboardOptions&, int mode) override {
+        EXPECT_EQ(mode, 0);
+        ++shown;
+        return ok_;
+    }
+    int shown = 0;
+
+private:
+    bool ok_;
+};
+
+// Copying asks the remembered answers only after an editing window was activated; after a
+// source window, or with no focus, the lines go out unconverted without a question.
+TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) {
+    const char* const model = "0 model\n"
+                              "1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                              "0 STEP\n"
+                              "1 14 10 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\n";
+    const std::string plain =
+        "1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n1 14 10 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat";
+    struct Case {
+        const char* name;
+        int focus;
+        std::vector<std::pair<int, int>> choices;  // entry, choice; the other copy entries "no"
+        bool dialogOk;
+        int dialogs;
+        const char* text;  // null: nothing copied
+    };
+    const std::vector<Case> cases = {
+        {"no focus: defaults", afNone, {}, true, 0, plain.c_str()},
+        {"source window: defaults", afSourceWindow, {}, true, 0, plain.c_str()},
+        {"editing window asks, cancelled", afEditWindow, {}, false, 1, nullptr},
+        {"editing window, all remembered", afEditWindow,
+         {{ceCopyMoveMainLine, ccAlways}, {ceCopyCorPos, ccAlways}, {ceCopyCorOri, ccAlways},
+          {ceCopyStripSteps, ccAlways}, {ceCopyStripNonVis, ccNever}},
+         true, 0,
+         "1 14 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n1 4 0 24 0 0 0 -1 0 1 0 1 0 0 3001.dat"},
+        {"editing window, position asked", afEditWindow,
+         {{ceCopyMoveMainLine, ccNever}, {ceCopyCorPos, ccYesThisTime}, {ceCopyCorOri, ccNever},
+          {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
+         true, 1,
+         "1 4 0 24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n1 14 0 0 0 0 0 1 0 1 0 -1 0 0 3003.dat"},
+        // Unrotated about the main line's own position.
+        {"editing window, orientation only", afEditWindow,
+         {{ceCopyMoveMainLine, ccNever}, {ceCopyCorPos, ccNever}, {ceCopyCorOri, ccAlways},
+          {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
+         true, 0,
+         "1 4 10 0 0 0 0 -1 0 1 0 1 0 0 3001.dat\r\n0 STEP\r\n1 14 10 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"},
+    };
+    // The manager compares the windows, it never uses them.
+    static char editWindow, sourceWindow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipFixture f;
+        TEditManager manager;
+        TClipboardOptions options;
+        options.resetPaste();
+        for (int e = ceCopyMoveMainLine; e < cePasteIgnoreWrkOri; ++e)
+            options.entries[e].choice = ccNoThisTime;
+        for (auto [entry, choice] : c.choices)
+            options.entries[entry].choice = choice;
+        manager.setClipboardOptions(&options);
+        if (c.focus == afEditWindow)
+            manager.setActiveEditWindow(reinterpret_cast<TEditWindow*>(&editWindow));
+        else if (c.focus == afSourceWindow)
+            manager.setActiveSrcWin(reinterpret_cast<TSourceWindow*>(&sourceWindow));
+        EXPECT_EQ(manager.activeFocus(), c.focus);
+        CopyDialogs ui(c.dialogOk);
+        TEnvDialogLinks links;
+        links.clipboard = &f.clipboard;
+        links.common = &ui;
+        f.env.setDialogLinks(links);
+        TEditManagerSession* s = f.open("\\m\\a.ldr", model);
+        TLDSubFile* sub = s->subFile();
+        std::vector<TLDLineBase*> lines{sub->lineAt(1), sub->lineAt(2), sub->lineAt(3)};
+        s->selection()->selectLines(lines, false, srReplaced);
+        TLDRefChain mainChain;
+        mainChain.add(sub->lineAt(3));
+        s->selection()->setMainByLine(mainChain);
+        const std::string before = zarvo_test::savedText(sub->file());
+        f.clipboard.text = TString("kept");
+        EXPECT_EQ(s->copySelection(), c.text != nullptr);
+        EXPECT_EQ(ui.shown, c.dialogs);
+        EXPECT_EQ(f.clipboard.text.toUtf8(), c.text ? c.text : "kept");
+        // Copying never touches the document.
+        EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
+        manager.setClipboardOptions(nullptr);
+    }
+}
+
+// A line selected inside a submodel is copied as it is seen from the session's subfile: placed
+// by the reference and in the colour it inherits.
+TEST(TEditCopyPaste, CopyInsideASubmodelPlacesAndColoursLikeTheModel) {
+    const char* const mpd = "0 FILE main.ldr\r\n"
+                            "1 4 0 -8 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                            "0 NOFILE\r\n"
+                            "0 FILE sub.ldr\r\n"
+                            "1 16 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\r\n"
+                            "1 1 0 0 20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                            "0 NOFILE\r\n";
+    ClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\c.mpd", mpd);
+    TLDLineBase* ref = EditFixture::placed(s).at(0);
+    TLDSubFile* sub = ref->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    std::vector<TLDLineBase*> inner;
+    for (int i = 0; i < sub->lineCount(); ++i)
+        if (sub->lineAt(i)->isMovable())
+            inner.push_back(sub->lineAt(i));
+    ASSERT_EQ(inner.size(), 2u);
+    for (TLDLineBase* line : inner) {
+        TLDRefChain chain;
+        chain.add(ref);
+        chain.add(line);
+        s->selection()->addChainCopy(chain, true, false);
+    }
+    s->selection()->markDirty();
+    const std::string before = zarvo_test::savedText(s->subFile()->file());
+    ASSERT_TRUE(s->copySelection());
+    EXPECT_EQ(f.clipboard.text.toUtf8(),
+              "1 4 40 -8 0 1 0 0 0 1 0 0 0 1 3002.dat\r\n1 1 0 -8 20 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+}
+
 // Tool mode 10 waits for the place: a pick pastes there as one entry, a cancel or a paste that
 // adds nothing ends it with nothing added. Every path ends in tool mode 0.
 TEST(TEditCopyPaste, PickedPlacePasteEndsInModeZero) {

@@ -3834,3 +3834,85 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     EXPECT_EQ(placementOf(edited, "3001.dat"), placementOf(original, "3001.dat")) << "the bricks stayed";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// Ctrl+C in the editing view asks the copy options (the view has the focus); its "Copy" button
+// puts the lines on the clipboard, and Ctrl+V asks the paste options and pastes them.
+TEST(ZarvoProgram, CopyAndPasteKeysInTheViewAskTheirOptionsAndPasteTheCopy) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/copy.ldr";
+    const std::string original = withCrLf("0 Copy\n0 Name: copy.ldr\n"
+                                          "1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n");
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_copy_before.png", rgb, w, h, 180s);
+    ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
+    const int cx = (shown.x0 + shown.x1) / 2, cy = (shown.y0 + shown.y1) / 2;
+    auto pointAtView = [&] {
+        EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(cx) + " " +
+                            std::to_string(cy)));
+        std::this_thread::sleep_for(500ms);
+    };
+    // The dialog's confirm button is the first of its last row.
+    auto confirm = [&](const char* keys, const char* title, const char* picture) {
+        pointAtView();
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
+        ASSERT_NE(dialog, 0u) << "no \"" << title << "\" after " << keys;
+        std::this_thread::sleep_for(1s);
+        int dw = 0, dh = 0;
+        photograph(dpy, dialog, picture, dw, dh);
+        EXPECT_GT(dw, 300);
+        xdotool(display, "mousemove --window " + std::to_string(dialog) + " 40 " + std::to_string(dh - 25));
+        std::this_thread::sleep_for(300ms);
+        xdotool(display, "click 1");
+        const auto gone = std::chrono::steady_clock::now() + 30s;
+        while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(findAnyWindow(dpy, title, child.pid), 0u) << "\"" << title << "\" stayed open";
+    };
+    pointAtView();
+    EXPECT_TRUE(xdotool(display, "key ctrl+a"));
+    std::this_thread::sleep_for(700ms);
+    confirm("ctrl+c", "Copy selection to clipboard", "zarvo_program_copy_options.png");
+    confirm("ctrl+v", "Paste from clipboard", "zarvo_program_paste_options.png");
+    std::this_thread::sleep_for(1s);
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (size_t at = edited.find(part); at != std::string::npos; at = edited.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("3001.dat"), 2) << edited;
+    EXPECT_EQ(count("3003.dat"), 2) << edited;
+    EXPECT_EQ(allLogs(root + "/state").find("can not be asked"), std::string::npos);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}

@@ -104,11 +104,15 @@ TEST(SubFilePick, PathIsTheChainDownToTheInnermostEditableLevel) {
         int mode;
         bool sub2Edited;
         std::vector<TLDLineBase*> path;
+        std::vector<const TLDLineBase*> excluded;  // from nesting: picked whole
     } cases[] = {
-        {"normal", 1, false, {topRef}},
-        {"normal, submodels edited", 1, true, {topRef}},
-        {"nested, nothing edited below", 2, false, {topRef}},
-        {"nested, submodels edited", 2, true, {topRef, midRef, partRef}},
+        {"normal", 1, false, {topRef}, {}},
+        {"normal, submodels edited", 1, true, {topRef}, {}},
+        {"nested, nothing edited below", 2, false, {topRef}, {}},
+        {"nested, submodels edited", 2, true, {topRef, midRef, partRef}, {}},
+        {"nested, inner reference excluded", 2, true, {topRef, midRef}, {midRef}},
+        {"nested, top reference excluded", 2, true, {topRef}, {partRef, topRef}},
+        {"normal ignores exclusions", 1, true, {topRef}, {midRef}},
     };
     for (const Case& c : cases) {
         sub1->setSession(c.sub2Edited ? session : nullptr, dkModel);
@@ -117,6 +121,7 @@ TEST(SubFilePick, PathIsTheChainDownToTheInnermostEditableLevel) {
         TRenderSessionState state;
         state.hasSession = true;
         state.interactionMode = c.mode;
+        state.nestExcluded = c.excluded;
         helper.setSessionState(state);
         THitTester tester(kPickX, kPickY, viewAt(10, 20));
         std::vector<TLDLineBase*> path;

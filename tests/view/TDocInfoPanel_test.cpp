@@ -309,3 +309,48 @@ TEST(DocInfoSession, ThePanelFollowsTheCurrentSessionAndItsOption) {
     ASSERT_NE(panel.content(), nullptr);
     EXPECT_TRUE(panel.content()->changesWithStep());
 }
+
+// The session builds the table for its content level from the makers the view installs: a model
+// gets the model table, a part none, and a level without a maker leaves the caller's pointer.
+TEST(DocInfoSession, TheSessionPicksTheTableByItsContentLevel) {
+    zarvo_test::EditFixture f;
+    installDocInfoTables();
+    TFontTexture face{nullptr, TString(), 12};
+    face.loadFont(nullptr);
+    f.docs.load("\\lib\\3001.dat", "0 Brick 2 x 4\n3 16 0 0 0 80 24 0 0 0 40\n", {2, true});
+    TLDFile* model = f.docs.load("\\m\\one.ldr", ref(4, 0, "3001.dat"));
+    TLDFile* part = f.docs.load("\\m\\part.dat", "0 Part\n0 !LDRAW_ORG Unofficial_Part\n3 16 0 0 0 1 0 0 0 0 1\n");
+    TEditManager manager;
+    TEditManagerSession* s = manager.addSession(model->mainSubFile(), false);
+    EXPECT_EQ(s->contentLevel(), clModel);
+    std::unique_ptr<TSessionInfoSource> made;
+    s->createInfoSource(made);
+    auto* table = dynamic_cast<TModelInfoPanel*>(made.get());
+    ASSERT_NE(table, nullptr);
+    table->setFonts(&face, &face);
+    int w = 0, h = 0;
+    table->layout(w, h);
+    const std::vector<std::string> rows = {"Parts",  "Step=1 (1)", "Model=1 (1)", "Sub models",   "Step=0 (0)",
+                                           "Model=0 (0)", "Colors", "Step=1", "Model=1", "Size (XxYxZ)",
+                                           "in bricks=4x1x2", "in mm=32x10x16"};
+    EXPECT_EQ(rowsOf(*table), rows);
+
+    // A part: nothing is made, whatever the caller held stays.
+    TEditManagerSession* p = manager.addSession(part->mainSubFile(), true);
+    EXPECT_EQ(p->contentLevel(), clPart);
+    TSessionInfoSource* held = made.get();
+    p->createInfoSource(made);
+    EXPECT_EQ(made.get(), held);
+
+    // A path part: its own maker when one is installed, else nothing.
+    p->subFile()->setSession(p, dkPath);
+    EXPECT_EQ(p->contentLevel(), clPathPart);
+    p->createInfoSource(made);
+    EXPECT_EQ(made.get(), held);
+    setInfoSourceMaker(clPathPart, [](TEditManagerSession&) { return std::make_unique<TSessionInfoSource>(); });
+    p->createInfoSource(made);
+    EXPECT_NE(made.get(), held);
+    EXPECT_EQ(dynamic_cast<TModelInfoPanel*>(made.get()), nullptr);
+    setInfoSourceMaker(clPathPart, nullptr);
+    p->subFile()->setSession(p, dkUnknown);
+}

@@ -17,6 +17,7 @@ public:
     int runChoiceDlg(const TString& caption, const TString& text, const TStringList& items,
                      const TStringList* details, int selection) override;
     bool runFileReloadDlg(TFileReloadList& list) override;
+    bool runPasteOptionsDlg(TClipboardOptions& options, int mode) override;
 
 private:
     wxWindow* parent() const { return mainWindow_ ? mainWindow_() : nullptr; }

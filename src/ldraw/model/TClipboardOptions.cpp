@@ -4,6 +4,7 @@
 #include "foundation/TMatrix.h"
 #include "ldraw/meta/TLDVocabulary.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
 
 bool TClipboardOptions::needsAnswer() const {
     for (int e = 0; e < ceCount; ++e)
@@ -92,6 +93,37 @@ void TClipboardOptions::evalPaste(const TLDLineBase* anchor, const TMatrix& work
     entries[cePasteStripNonVis].applies = invisible;
 }
 
+void TClipboardOptions::evalCopy(const std::vector<TLDLineBase*>& lines, const TLDLineBase* main) {
+    for (int e = cePasteIgnoreWrkOri; e < ceCount; ++e)
+        entries[e].applies = false;
+    // Generated content keeps its own line order.
+    const TLDSubFile* owner = main ? main->getSubFile() : nullptr;
+    const bool movable = owner && !owner->generator();
+    const TLDLineBase* first = nullptr;
+    for (const TLDLineBase* line : lines)
+        if (line->isMovable()) {
+            first = line;
+            break;
+        }
+    entries[ceCopyMoveMainLine].applies = (!first || first != main) && movable;
+    bool hasPos = false;
+    bool hasRot = false;
+    if (const TMatrix* m = main ? main->getMatrix() : nullptr)
+        m->getDeviation(hasPos, hasRot, true, 0.0001);
+    entries[ceCopyCorPos].applies = hasPos;
+    entries[ceCopyCorOri].applies = hasRot;
+    bool steps = false;
+    bool invisible = false;
+    for (const TLDLineBase* line : lines) {
+        if (line->getMetaID() == metaStep)
+            steps = true;
+        else if (isInvisibleItem(*line))
+            invisible = true;
+    }
+    entries[ceCopyStripSteps].applies = steps;
+    entries[ceCopyStripNonVis].applies = invisible;
+}
+
 const char* TClipboardOptions::question(TClipEntry e) {
     switch (e) {
     case cePasteIgnoreWrkOri:
@@ -112,6 +144,57 @@ const char* TClipboardOptions::question(TClipEntry e) {
 bool isInvisibleItem(const TLDLineBase& line) {
     const TLDLineCategory c = line.getCategory();
     return (c == lcMeta || c == lcFiller) && line.getMetaID() != metaStep && !line.hasMatrix();
+}
+
+bool keepOnCopy(const TLDLineBase& line, const TClipboardOptions& options) {
+    if (line.getMetaID() == metaStep)
+        return !options.isOn(ceCopyStripSteps);
+    if (isInvisibleItem(line))
+        return !options.isOn(ceCopyStripNonVis);
+    return true;
+}
+
+bool calcCorrection(const TMatrix* main, bool& pos, bool& ori, TMatrix& out, const TMatrix* extra1,
+                    const TMatrix* extra2) {
+    if (!main)
+        pos = ori = false;
+    out.setIdentity();
+    if (!pos && !ori) {
+        if (extra1 && extra2)
+            out.mul(*extra1, *extra2);
+        else if (extra1 || extra2)
+            out = extra1 ? *extra1 : *extra2;
+        return extra1 || extra2;
+    }
+    // Row vectors: the left factor applies first.
+    const TPoint3 a = main->pos();
+    out.translate(-a.x, -a.y, -a.z);
+    if (ori) {
+        TMatrix r;
+        r.setRotFrom(*main);
+        r.transposeRot();
+        out.mul(out, r);
+        if (!pos)
+            out.translate(a.x, a.y, a.z);
+    }
+    if (extra1)
+        out.mul(out, *extra1);
+    if (extra2)
+        out.mul(out, *extra2);
+    return true;
+}
+
+void resetMainMatrix(TMatrix& m, bool pos, bool ori, const TMatrix* extra1, const TMatrix* extra2) {
+    if (pos && ori)
+        m.setIdentity();
+    else if (ori)
+        m.resetRotation();
+    else if (pos)
+        m.setPos(TPoint3{0, 0, 0});
+    if (extra1)
+        m.mul(m, *extra1);
+    if (extra2)
+        m.mul(m, *extra2);
 }
 
 bool keepOnPaste(const TLDLineBase& line, const TClipboardOptions& options) {

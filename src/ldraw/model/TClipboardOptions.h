@@ -53,12 +53,26 @@ public:
     // The remembered choices of the nine stored entries ("[value=always]" and so on); a missing
     // or unknown name keeps the choice. The applies flags are never stored.
     void configIO(TIniValueIO& store, bool load);
+    // Which copy entries apply to the copied lines with the selection's main line (null:
+    // none); the paste entries stop applying.
+    void evalCopy(const std::vector<TLDLineBase*>& lines, const TLDLineBase* main);
     // Which paste entries apply to the pasted lines with their anchor and the work matrix.
     void evalPaste(const TLDLineBase* anchor, const TMatrix& workMatrix, const std::vector<TLDLineBase*>& added);
     // The question shown for an entry.
     static const char* question(TClipEntry e);
 };
 
+// Whether a copied line stays under the options (the copy side's STEP and invisible entries).
+bool keepOnCopy(const TLDLineBase& line, const TClipboardOptions& options);
+// The matrix that moves content so that the main placement lies at the origin (pos) and/or
+// unrotated (ori; alone it turns about the main position), followed by the extra matrices when
+// given. No main matrix clears both flags. With neither flag the extras alone; false when there
+// is nothing to apply.
+bool calcCorrection(const TMatrix* main, bool& pos, bool& ori, TMatrix& out, const TMatrix* extra1 = nullptr,
+                    const TMatrix* extra2 = nullptr);
+// The main placement itself under the same correction: both flags give the identity, ori alone
+// drops the rotation, pos alone the translation; then the extras.
+void resetMainMatrix(TMatrix& m, bool pos, bool ori, const TMatrix* extra1 = nullptr, const TMatrix* extra2 = nullptr);
 // Whether a pasted line stays under the options (STEP lines and invisible lines may be stripped).
 bool keepOnPaste(const TLDLineBase& line, const TClipboardOptions& options);
 // A line that draws nothing in the model (comments, metas, empty lines) other than a STEP line.

@@ -1,0 +1,127 @@
+// The copy and paste options dialog on a real display: only the questions that apply are shown
+// with their remembered answers preselected; a confirm stores the chosen answers (hidden rows
+// keep theirs), a discard or the close box changes nothing.
+#include "dialogs/common/TPasteOptionsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/tooltip.h>
+
+#include <string>
+
+#include "DialogDisplay.h"
+
+namespace {
+
+using dialogtest::press;
+using dialogtest::whenModal;
+
+std::string utf8(const wxString& s) { return std::string(s.utf8_str()); }
+
+// The copy side applies; position asked, steps remembered as never.
+TClipboardOptions copyRecord() {
+    TClipboardOptions o;
+    for (int e = 0; e < ceCount; ++e)
+        o.entries[e] = TClipOption{false, ccNoThisTime};
+    o.entries[ceCopyCorPos] = TClipOption{true, ccYesThisTime};
+    o.entries[ceCopyStripSteps] = TClipOption{true, ccNever};
+    o.entries[cePasteCorPos] = TClipOption{false, ccAlways};
+    return o;
+}
+
+TEST(PasteOptionsDlg, ShowsTheApplyingQuestionsAndStoresOnlyOnConfirm) {
+    ZARVO_NEED_DISPLAY();
+    struct Case {
+        const char* name;
+        int action;  // 0 confirm, 1 discard, 2 close box
+        bool stored;
+    };
+    for (const Case& c : {Case{"confirm", 0, true}, Case{"discard", 1, false}, Case{"closeBox", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        TClipboardOptions options = copyRecord();
+        whenModal([&](wxDialog* dialog) {
+            auto* d = dynamic_cast<TPasteOptionsDlg*>(dialog);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(utf8(d->GetTitle()), "Copy selection to clipboard");
+            EXPECT_EQ(utf8(d->confirmButton()->GetLabel()), "Copy");
+            EXPECT_EQ(d->GetDefaultItem(), d->confirmButton());
+            EXPECT_EQ(d->discardButton()->GetId(), wxID_CANCEL);
+            for (int r = 0; r < ceCount; ++r) {
+                const bool shown = r == ceCopyCorPos || r == ceCopyStripSteps;
+                EXPECT_EQ(d->label(r)->IsShown(), shown) << r;
+                EXPECT_EQ(d->panel(r)->IsShown(), shown) << r;
+            }
+            EXPECT_TRUE(d->answer(ceCopyCorPos, ccYesThisTime)->GetValue());
+            EXPECT_TRUE(d->answer(ceCopyStripSteps, ccNever)->GetValue());
+            EXPECT_EQ(utf8(d->answer(ceCopyCorPos, ccAlways)->GetToolTip()->GetTip()),
+                      "Always remove position information, don't ask again");
+            dialogtest::expectNothingCut(d);
+            if (c.action == 0) {
+                EXPECT_TRUE(dialogtest::screenshot(d, "paste_options_dialog.png"));
+            }
+            // One group per row: choosing in one row leaves the other alone.
+            d->answer(ceCopyCorPos, ccAlways)->SetValue(true);
+            EXPECT_FALSE(d->answer(ceCopyCorPos, ccYesThisTime)->GetValue());
+            EXPECT_TRUE(d->answer(ceCopyStripSteps, ccNever)->GetValue());
+            if (c.action == 0)
+                press(d->confirmButton());
+            else if (c.action == 1)
+                press(d->discardButton());
+            else
+                d->Close();
+        });
+        EXPECT_EQ(runPasteOptionsDlg(nullptr, options, pomCopy), c.stored);
+        const TClipboardOptions before = copyRecord();
+        for (int e = 0; e < ceCount; ++e) {
+            EXPECT_EQ(options.entries[e].applies, before.entries[e].applies) << e;
+            const int expected = c.stored && e == ceCopyCorPos ? ccAlways : before.entries[e].choice;
+            EXPECT_EQ(options.entries[e].choice, expected) << e;
+        }
+    }
+}
+
+TEST(PasteOptionsDlg, TheModeNamesTheDialogAndItsConfirmButton) {
+    ZARVO_NEED_DISPLAY();
+    struct Case {
+        int mode;
+        const char* title;
+        const char* confirm;
+    };
+    const Case cases[] = {{pomCopy, "Copy selection to clipboard", "Copy"},
+                          {pomPaste, "Paste from clipboard", "Paste"},
+                          {pomDefaults, "Copy paste options", "Accept"},
+                          {7, "", ""}};
+    for (const Case& c : cases) {
+        TPasteOptionsDlg d(nullptr, wxID_ANY);
+        TClipboardOptions options;
+        d.dataToDialog(options, c.mode);
+        EXPECT_EQ(utf8(d.GetTitle()), c.title) << c.mode;
+        EXPECT_EQ(utf8(d.confirmButton()->GetLabel()), c.confirm) << c.mode;
+    }
+}
+
+// The defaults command shows all ten questions; nothing is cut.
+TEST(PasteOptionsDlg, TheDefaultsModeShowsEveryQuestion) {
+    ZARVO_NEED_DISPLAY();
+    TClipboardOptions options;
+    for (TClipOption& e : options.entries)
+        e = TClipOption{true, ccNever};
+    whenModal([&](wxDialog* dialog) {
+        auto* d = dynamic_cast<TPasteOptionsDlg*>(dialog);
+        ASSERT_NE(d, nullptr);
+        for (int r = 0; r < ceCount; ++r) {
+            EXPECT_TRUE(d->label(r)->IsShown()) << r;
+            EXPECT_TRUE(d->answer(r, ccNever)->GetValue()) << r;
+        }
+        dialogtest::expectNothingCut(d);
+        EXPECT_TRUE(dialogtest::screenshot(d, "paste_options_defaults.png"));
+        press(d->discardButton());
+    });
+    EXPECT_FALSE(runPasteOptionsDlg(nullptr, options, pomDefaults));
+}
+
+}  // namespace
