@@ -20,6 +20,7 @@
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -178,7 +179,10 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
             setToolMode(0);
             return false;
         }
-        std::string head = "1 " + std::to_string(color ? color->code() : 16u) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+        // The colour's code comes through the library, which owns the colour objects.
+        TLDLibraryLink* lib = ldservices::library();
+        const int code = color && lib ? lib->colorCode(color) : 16;
+        std::string head = "1 " + std::to_string(code < 0 ? 16 : code) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
         text = TString(head.c_str());
         text += TLDSubFile::getRefNameFrom(sub, dest);
     } else if (TLDLineBase* line = part.line()) {

@@ -207,7 +207,7 @@ void TEditWindow::mouseEvent(TGuiMouseEvent& e) {
     // handler) are deleted here, never while an event handler further up may still run one.
     static int depth = 0;
     if (depth == 0)
-        if (TEditManagerSession* session = current_->session())
+        if (TEditManagerSession* session = current_->openSession())
             session->purgeRetiredHotObjects();
     ++depth;
     current_->onPointerEvent(e);

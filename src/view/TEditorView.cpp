@@ -74,11 +74,16 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
 
 TEditorView::~TEditorView() {
     // The session may outlive this view (its pane closed): the objects of its handles go.
+    if (TEditManagerSession* s = openSession()) {
+        s->forgetHotTarget(&pinOwner_);
+        s->forgetHotTarget(&rectOwner_);
+    }
+}
+
+TEditManagerSession* TEditorView::openSession() const {
+    // Without the manager its sessions are gone too (the windows close after it at exit).
     TEditManager* manager = editManager();
-    if (!session_ || (manager && !manager->isOpenSession(session_)))
-        return;
-    session_->forgetHotTarget(&pinOwner_);
-    session_->forgetHotTarget(&rectOwner_);
+    return session_ && manager && manager->isOpenSession(session_) ? session_ : nullptr;
 }
 
 TLDSubFile* TEditorView::getCurSubFile() const { return session_ ? session_->subFile() : nullptr; }

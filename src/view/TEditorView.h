@@ -74,6 +74,10 @@ public:
     TEditorView& operator=(const TEditorView&) = delete;
 
     TEditManagerSession* session() const { return session_; }
+
+    // The session while its manager still holds it open; null once it or the manager is gone.
+
+    TEditManagerSession* openSession() const;
     TLDSubFile* getCurSubFile() const;
     TEditorViewState& state() { return state_; }
     TViewCamera& camera() { return state_.camera(); }

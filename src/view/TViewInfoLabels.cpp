@@ -166,9 +166,7 @@ TViewInfoLabels::TViewInfoLabels(TEditorView& view) : view_(view), bar_(std::mak
 TViewInfoLabels::~TViewInfoLabels() {
     // The session lets go of the panel and the labels before they leave (the view may already
     // be unknown to its objects); the bar's items leave while this host still answers for them.
-    TEditManagerSession* s = view_.session();
-    TEditManager* manager = editManager();
-    if (s && (!manager || manager->isOpenSession(s))) {
+    if (TEditManagerSession* s = view_.openSession()) {
         s->forgetHotTarget(&bar_->partInfoItem());
         for (int i = 0; i < bar_->labelCount(); ++i)
             s->forgetHotTarget(bar_->label(i));
@@ -183,10 +181,9 @@ bool TViewInfoLabels::showsSelectionInfo() const { return view_.state().viewFlag
 int TViewInfoLabels::toolMode() const { return view_.session() ? view_.session()->toolMode() : 0; }
 
 THotIntObj* TViewInfoLabels::hotLabel() const {
-    TEditManagerSession* s = view_.session();
-    TEditManager* manager = editManager();
     // (A view may outlive its closed session for a moment.)
-    if (!s || (manager && !manager->isOpenSession(s)))
+    TEditManagerSession* s = view_.openSession();
+    if (!s)
         return nullptr;
     for (THotIntObj* hot : {s->currentHotObject(), s->activeHotObject()})
         if (hot && hot->kind() == hkOverlayItem && hot->view() == &view_)
