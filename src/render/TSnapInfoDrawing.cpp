@@ -1,6 +1,7 @@
 #include "render/TSnapInfoDrawing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapMetaLine.h"
@@ -153,14 +154,36 @@ public:
         const TVec4 c = renderColors().color(key);
         return TVec3(c.x, c.y, c.z);
     }
+    GuiPreviewColours() : stamp_(hashColours()) {}
+    unsigned stamp() const override { return stamp_; }
+
+private:
+    // A hash of every colour a preview uses.
+    static unsigned hashColours() {
+        static const char* const keys[] = {"xAxis", "yAxis", "zAxis", "snap_static", "snap_cylMaleRing",
+                                           "snap_cylFemaleRing", "snap_cylMaleBody", "snap_cylFemaleBody",
+                                           "snap_cylLockBody", "snap_clipRing", "snap_clipBody", "snap_fgrRing",
+                                           "snap_fgrBody", "snap_genMaleBody", "snap_genFemaleBody"};
+        unsigned h = 2166136261u;
+        for (const char* key : keys) {
+            const TVec4 c = renderColors().color(key);
+            for (float f : {c.x, c.y, c.z}) {
+                unsigned bits = 0;
+                std::memcpy(&bits, &f, sizeof bits);
+                h = (h ^ bits) * 16777619u;
+            }
+        }
+        return h;
+    }
+
+    unsigned stamp_;
 };
 
 // Include metas nested deeper than this (or in a circle) add nothing more.
 constexpr int kMaxIncludeDepth = 8;
 
 void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* highlight, TSnapInfoDrawing& out,
-                   int depth) {
-    static const GuiPreviewColours colours;
+                   const GuiPreviewColours& colours, int depth) {
     const TMatrix m = meta.placement * at;
     if (auto* incl = dynamic_cast<TSnapInclMetaLine*>(&meta)) {
         // The included part's own snap metas, again at every cell of the grid.
@@ -171,7 +194,8 @@ void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* high
             const TMatrix cellMatrix = snapCellMatrix(cell, m);
             for (int i = 0; i < ref->lineCount(); ++i)
                 if (TLDLineBase* line = ref->lineAt(i); isPlacedSnapMeta(*line))
-                    appendPreview(static_cast<TSnapMetaLineBase&>(*line), cellMatrix, highlight, out, depth + 1);
+                    appendPreview(static_cast<TSnapMetaLineBase&>(*line), cellMatrix, highlight, out, colours,
+                                  depth + 1);
         });
         return;
     }
@@ -191,7 +215,8 @@ int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& 
     if (!isPlacedSnapMeta(meta))
         return 0;
     const int before = out.lineCount();
-    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, 0);
+    const GuiPreviewColours colours;
+    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, colours, 0);
     return out.lineCount() - before;
 }
 

@@ -282,9 +282,11 @@ void TSnapMetaLineBase::rebuildPreview(const TSnapPreviewColours* colours) {
 }
 
 const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColours* colours) {
-    if (previewDirty) {
+    const unsigned stamp = colours ? colours->stamp() : 0;
+    if (previewDirty || stamp != previewStamp) {
         rebuildPreview(colours);
         previewDirty = false;
+        previewStamp = stamp;
     }
     return preview;
 }

@@ -55,6 +55,8 @@ class TSnapPreviewColours {
 public:
     virtual ~TSnapPreviewColours() = default;
     virtual TVec3 colour(const char* key) const = 0;
+    // Changes whenever a colour changes: previews filled under another stamp are filled again.
+    virtual unsigned stamp() const { return 0; }
 };
 
 // The coloured lines of a snap meta's preview in the meta's own frame, in two groups: the first
@@ -116,12 +118,13 @@ public:
     void fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first, int& second) const;
     // Both counts, the buffer sized to them, then the lines.
     void rebuildPreview(const TSnapPreviewColours* colours);
-    // The preview, rebuilt first when a property or the placement changed since.
+    // The preview, rebuilt first when a property or the colours changed since.
     const TSnapLineBuffer& currentPreview(const TSnapPreviewColours* colours);
     void invalidatePreview() { previewDirty = true; }
 
     TSnapLineBuffer preview;
     bool previewDirty = true;
+    unsigned previewStamp = 0;  // of the colours the preview was filled with
 
     bool hasMatrix() const override { return true; }
     const TMatrix* getMatrix() const override { return &placement; }

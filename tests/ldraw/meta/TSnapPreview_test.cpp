@@ -22,7 +22,9 @@ public:
         return TVec3(it->second, 0, 0);
     }
     float of(const char* key) const { return colour(key).x; }
+    unsigned stamp() const override { return generation; }
     mutable std::map<std::string, float> keys;
+    unsigned generation = 0;
 };
 
 TSnapMetaLineBase& placed(TLDLineBase& line) { return dynamic_cast<TSnapMetaLineBase&>(line); }
@@ -138,7 +140,7 @@ TEST(TSnapPreview, LinesLieWhereTheMetaIsAndTakeTheKindsColours) {
     }
 }
 
-TEST(TSnapPreview, ChangedPropertiesRebuildThePreview) {
+TEST(TSnapPreview, ChangedPropertiesAndColoursRebuildThePreview) {
     auto line = metatest::parse("0 !ZARVO SNAP_FGR [seq=4 4 4]", nullptr);
     auto& meta = dynamic_cast<TSnapFgrMetaLine&>(*line);
     EXPECT_EQ(meta.currentPreview(nullptr).secondCount, 2 + 3 * 18 + 2 * 16);
@@ -147,4 +149,13 @@ TEST(TSnapPreview, ChangedPropertiesRebuildThePreview) {
     fgr.seqText = TString("4");
     applySnapMetaProp(meta, fgr, false);
     EXPECT_EQ(meta.currentPreview(nullptr).secondCount, 2 + 18 + 16);
+
+    // New GUI colours reach a preview that is otherwise up to date.
+    KeyColours colours;
+    colours.generation = 1;
+    EXPECT_EQ(meta.currentPreview(&colours).colour(0).x, colours.of("xAxis"));
+    colours.keys["xAxis"] = 99;
+    EXPECT_NE(meta.currentPreview(&colours).colour(0).x, 99);
+    colours.generation = 2;
+    EXPECT_EQ(meta.currentPreview(&colours).colour(0).x, 99);
 }
