@@ -91,7 +91,8 @@ bool testIndexedLines(THitTester& t, const TVec3* points, size_t pointCount, con
 
 }  // namespace
 
-THitTester::THitTester(double x, double y, const TGLProjection& projection) {
+THitTester::THitTester(double x, double y, const TGLProjection& projection)
+    : projection_(projection), windowX_(x - projection.viewportX()), windowY_(y - projection.viewportY()) {
     rays_.reserve(16);
     matrices_.reserve(16);
     origins_.reserve(16);
@@ -243,6 +244,36 @@ bool THitTester::testLineList(const TVec3* points, size_t pointCount, size_t fir
         if (at + 1 >= pointCount)
             break;
         any = testLine(points[at], points[at + 1], maxDist, kind, object, sub) || any;
+    }
+    return any;
+}
+
+bool THitTester::testLineListPixels(const TVec3* points, size_t pointCount, size_t first, size_t lines,
+                                    double pixels, int kind, TLDLineBase* object, int sub) {
+    if (!points || noRay())
+        return false;
+    const double nearLimit = -double(projection_.nearDist());
+    bool any = false;
+    for (size_t k = 0; k < lines; ++k) {
+        const size_t at = 2 * (first + k);
+        if (at + 1 >= pointCount)
+            break;
+        const TVec3 &a = points[at], &b = points[at + 1];
+        TPoint3 ea(a), eb(b);
+        ea.transform(currentMatrix_);
+        eb.transform(currentMatrix_);
+        if (ea.z > nearLimit || eb.z > nearLimit)
+            continue;
+        projection_.projectToWindow(ea, false);
+        projection_.projectToWindow(eb, false);
+        // The nearest point of the screen segment to the pick position.
+        const double dx = eb.x - ea.x, dy = eb.y - ea.y, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((windowX_ - ea.x) * dx + (windowY_ - ea.y) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double gx = ea.x + t * dx - windowX_, gy = ea.y + t * dy - windowY_;
+        if (!(gx * gx + gy * gy <= pixels * pixels))
+            continue;
+        any = consider(a + (b - a) * float(t), kind, object, sub) || any;
     }
     return any;
 }

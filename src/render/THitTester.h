@@ -23,10 +23,10 @@
 #include "foundation/TMatrix.h"
 #include "foundation/TPluckerRay.h"
 #include "foundation/TVector.h"
+#include "render/TGLProjection.h"
 
 class TBoundBox;
 class TBoundVolume;
-class TGLProjection;
 class TLDLineBase;
 
 class THitTester : public THitTesterBase {
@@ -65,6 +65,10 @@ public:
     // Line k joins the points 2 (first + k) and 2 (first + k) + 1.
     bool testLineList(const TVec3* points, size_t pointCount, size_t first, size_t lines, double maxDist, int kind,
                       TLDLineBase* object, int sub);
+    // The same with the tolerance in window pixels: a line counts when it passes within that
+    // many pixels of the pick position on screen (parts behind the near plane are skipped).
+    bool testLineListPixels(const TVec3* points, size_t pointCount, size_t first, size_t lines, double pixels,
+                            int kind, TLDLineBase* object, int sub);
     // Line k joins the points at byte offsets (first + k) 2 stride and (first + k) 2 stride + stride
     // of base; bytes is the size of the block at base.
     bool testLinesStrided(const unsigned char* base, size_t bytes, size_t stride, size_t first, size_t lines,
@@ -112,6 +116,8 @@ private:
     // Depth test and record of an intersection point given in local coordinates.
     bool consider(const TVec3& local, int kind, TLDLineBase* object, int sub);
 
+    TGLProjection projection_;
+    double windowX_ = 0, windowY_ = 0;  // the pick position in the viewport, y from the bottom
     TVec3 nearPoint_, farPoint_;  // the screen position's near and far points (model-view input space)
     TVec3 hitPoint_;
     TMatrix baseMatrix_;     // the projection's model-view

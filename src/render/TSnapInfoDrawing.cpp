@@ -1,24 +1,20 @@
 #include "render/TSnapInfoDrawing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/meta/TSnapRefMetas.h"
 #include "ldraw/model/TLDLineStates.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 
 namespace {
 
 const TVec3 white(1, 1, 1);
-
-// The drawing asks the metas again on every frame; what they report was reported when their
-// subfile was prepared.
-class QuietLog : public TLogSink {
-public:
-    void writeLine(TLogManager&, int, const char*) override {}
-};
 
 struct LineSink {
     const TMatrix& m;
@@ -149,17 +145,78 @@ bool isPlacedSnapMeta(const TLDLineBase& line) {
            dynamic_cast<const TSnapMetaLineBase*>(&line) != nullptr;
 }
 
-int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out) {
+namespace {
+
+// The previews' colours: the GUI colour table's.
+class GuiPreviewColours : public TSnapPreviewColours {
+public:
+    TVec3 colour(const char* key) const override {
+        const TVec4 c = renderColors().color(key);
+        return TVec3(c.x, c.y, c.z);
+    }
+    GuiPreviewColours() : stamp_(hashColours()) {}
+    unsigned stamp() const override { return stamp_; }
+
+private:
+    // A hash of every colour a preview uses.
+    static unsigned hashColours() {
+        static const char* const keys[] = {"xAxis", "yAxis", "zAxis", "snap_static", "snap_cylMaleRing",
+                                           "snap_cylFemaleRing", "snap_cylMaleBody", "snap_cylFemaleBody",
+                                           "snap_cylLockBody", "snap_clipRing", "snap_clipBody", "snap_fgrRing",
+                                           "snap_fgrBody", "snap_genMaleBody", "snap_genFemaleBody"};
+        unsigned h = 2166136261u;
+        for (const char* key : keys) {
+            const TVec4 c = renderColors().color(key);
+            for (float f : {c.x, c.y, c.z}) {
+                unsigned bits = 0;
+                std::memcpy(&bits, &f, sizeof bits);
+                h = (h ^ bits) * 16777619u;
+            }
+        }
+        return h;
+    }
+
+    unsigned stamp_;
+};
+
+// Include metas nested deeper than this (or in a circle) add nothing more.
+constexpr int kMaxIncludeDepth = 8;
+
+void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* highlight, TSnapInfoDrawing& out,
+                   const GuiPreviewColours& colours, int depth) {
+    const TMatrix m = meta.placement * at;
+    if (auto* incl = dynamic_cast<TSnapInclMetaLine*>(&meta)) {
+        // The included part's own snap metas, again at every cell of the grid.
+        TLDSubFile* ref = incl->refSubFile;
+        if (!ref || depth >= kMaxIncludeDepth)
+            return;
+        incl->grid.forEachCell([&](const TPoint3& cell) {
+            const TMatrix cellMatrix = snapCellMatrix(cell, m);
+            for (int i = 0; i < ref->lineCount(); ++i)
+                if (TLDLineBase* line = ref->lineAt(i); isPlacedSnapMeta(*line))
+                    appendPreview(static_cast<TSnapMetaLineBase&>(*line), cellMatrix, highlight, out, colours,
+                                  depth + 1);
+        });
+        return;
+    }
+    const TSnapLineBuffer& preview = meta.currentPreview(&colours);
+    for (int v = 0; v < preview.totalCount * 2; ++v) {
+        TPoint3 p(preview.position(v));
+        p.transform(m);
+        out.positions.emplace_back(float(p.x), float(p.y), float(p.z));
+        // The first group keeps its colours when highlighted.
+        out.colors.push_back(highlight && v >= preview.firstCount * 2 ? *highlight : preview.colour(v));
+    }
+}
+
+}  // namespace
+
+int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out, const TVec3* highlight) {
     if (!isPlacedSnapMeta(meta))
         return 0;
-    // The points the meta gives its own subfile: placed by the meta's placement.
-    QuietLog quiet;
-    TSnapInfoList points(meta.getSubFile());
-    points.setLogSink(&quiet);
-    points.collectFromMeta(&meta, TMatrix());
     const int before = out.lineCount();
-    for (int i = 0; i < points.count(); ++i)
-        appendSnapInfoLines(*points.at(i), at, out);
+    const GuiPreviewColours colours;
+    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, colours, 0);
     return out.lineCount() - before;
 }
 
@@ -174,14 +231,12 @@ void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
     for (const TRenderListItem* item : helper.metaItems()) {
         if (!item->visible || !item->metaLine)
             continue;
-        const int first = int(out.positions.size());
-        if (appendSnapMetaLines(*item->metaLine, identity, out) == 0)
-            continue;
         const TVec3* highlight = item->metaLine == hot                       ? &colours.hot
                                  : showSelection && helper.isSelected(*item) ? &colours.selected
                                                                              : nullptr;
-        if (highlight)
-            std::fill(out.colors.begin() + first, out.colors.end(), *highlight);
+        const int first = int(out.positions.size());
+        if (appendSnapMetaLines(*item->metaLine, identity, out, highlight) == 0)
+            continue;
         out.placed.push_back({item->finalMatrix, first, int(out.positions.size()) - first});
     }
 }

@@ -64,9 +64,11 @@ void buildSnapInfoDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInf
 // A parsed snap meta that places snap points (SNAP_CYL, SNAP_CLP, SNAP_FGR, SNAP_GEN, SNAP_INCL):
 // the editing views draw and pick those of the session's own subfile.
 bool isPlacedSnapMeta(const TLDLineBase& line);
-// Appends the lines of the snap points the meta makes at its own placement, the whole drawn
-// in the space of at; the number of lines appended (0 for other lines).
-int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out);
+// Appends the meta's preview lines (an include meta: those of the snap metas it includes, on
+// its grid) at the meta's placement, the whole in the space of at; with a highlight colour the
+// second group of each preview takes it. The number of lines appended (0 for other lines).
+int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& out,
+                        const TVec3* highlight = nullptr);
 
 // The highlight colours of the session's own snap metas (RGB).
 struct TSnapMetaColours {
@@ -74,9 +76,10 @@ struct TSnapMetaColours {
     TVec3 selected{1, 0, 0};
 };
 
-// Fills the drawing with the snap metas among the helper's shown meta items (the editing
-// view's subfile's own metas), one run each under its item's final matrix: in their own
-// colours, in the hot colour for the session's hot line, in the selection colour when selected.
+// Fills the drawing with the previews of the snap metas among the helper's shown meta items (the
+// editing view's subfile's own metas), one run each under its item's final matrix: in their own
+// colours, with the second group in the hot colour for the session's hot line or in the
+// selection colour when selected.
 // Empty when showSnapInfo is off.
 void buildSnapMetaDrawing(const TLDSubFileRenderHelper& helper, bool showSnapInfo, const TSnapMetaColours& colours,
                           TSnapInfoDrawing& out);

@@ -139,14 +139,14 @@ private:
         return any;
     }
 
-    // The lines of the meta's snap points, within kSnapPickDistance.
+    // The meta's preview lines, within kSnapPickPixels on screen.
     bool pickSnapMeta(TLDLineBase& line) {
         snapLines_.clear();
         if (appendSnapMetaLines(line, TMatrix(), snapLines_) == 0)
             return false;
         helper_.enterLine(&line, false);
-        const bool hit = tester_.testLineList(snapLines_.positions.data(), snapLines_.positions.size(), 0,
-                                              size_t(snapLines_.lineCount()), kSnapPickDistance, 0, &line, 0);
+        const bool hit = tester_.testLineListPixels(snapLines_.positions.data(), snapLines_.positions.size(), 0,
+                                                    size_t(snapLines_.lineCount()), kSnapPickPixels, 0, &line, 0);
         helper_.leaveLine(&line, &tester_);
         return hit;
     }
@@ -181,8 +181,8 @@ private:
 
     // Keeps primitives on the box's faces inside after the box was turned into this space.
     static constexpr double kCullMargin = 0.01;
-    // How far from a snap point's lines (LDU) the pointer still picks its meta.
-    static constexpr double kSnapPickDistance = 2.0;
+    // How far from a snap meta's preview lines (window pixels) the pointer still picks it.
+    static constexpr double kSnapPickPixels = 18.0;
 
     THitTester& tester_;
     TLDSubFileRenderHelper& helper_;

@@ -36,6 +36,10 @@ struct TGuiMouseEvent;
 struct TLDrawSettings;
 
 // Paints a view's lists into its rectangle with the GL context current (the shell's side).
+// Whether the pin or the edit rectangle may show: editing (interaction mode 1 or 2), tool mode
+// 0 or a manipulator drag (4, 5, 6), and a main selected item with properties.
+bool manipulatorMayShow(int intMode, int toolMode, bool mainItemHasProps);
+
 class TViewRenderer {
 public:
     virtual ~TViewRenderer() = default;
@@ -156,7 +160,7 @@ public:
     void trackKeyPointer(const TGuiInputEvent& key);
 
     // ---- the manipulators (TViewManipulators.cpp): the pin in perspective views, the edit
-    // rectangle in orthographic ones, shown while there is a selection and the session wants it
+    // rectangle in orthographic ones, shown as manipulatorMayShow allows and the session wants it
     TEditingPin& pin();
     TEditManipulator& editRect();
     TManipulatorBase* shownManipulator();

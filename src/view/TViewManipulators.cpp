@@ -108,11 +108,20 @@ TEditManipulator& TEditorView::editRect() {
     return *rect_;
 }
 
+bool manipulatorMayShow(int intMode, int toolMode, bool mainItemHasProps) {
+    const bool editing = intMode == imNormal || intMode == imNested;
+    const bool idleOrManipDrag =
+        toolMode == 0 || toolMode == tmMoveDrag || toolMode == tmCentreDrag || toolMode == tmRotateDrag;
+    return editing && idleOrManipDrag && mainItemHasProps;
+}
+
 TManipulatorBase* TEditorView::shownManipulator() {
-    if (!session_ || session_->selection()->totalLines() == 0)
+    if (!session_ || !manipulatorMayShow(session_->intMode(), session_->toolMode(), session_->mainItemHasProps()))
         return nullptr;
+    // A box selection hides the pin (not the rectangle).
     if (camera().perspective())
-        return session_->editPinWanted() ? static_cast<TManipulatorBase*>(&pin()) : nullptr;
+        return session_->editPinWanted() && dragState_ != dsBoxSelect ? static_cast<TManipulatorBase*>(&pin())
+                                                                      : nullptr;
     return session_->editRectWanted() ? &editRect() : nullptr;
 }
 

@@ -262,3 +262,40 @@ TEST(HitTester, MeshTestsPolygonsAndEdgeLinesButNeverConditionalLines) {
 }
 
 }  // namespace
+
+TEST(HitTester, LineListsInWindowPixels) {
+    // The pick at window (60, 50) is model x 0.2; a model unit is 50 pixels.
+    Objects o;
+    // Vertical lines at x 0.5 (15 pixels off, depth 0) and x 0.6 (20 pixels off, nearer).
+    const TVec3 lines[] = {{0.5f, -1, 0}, {0.5f, 1, 0}, {0.6f, -1, 0.5f}, {0.6f, 1, 0.5f}};
+    struct Case {
+        double pixels;
+        size_t first, count;
+        TLDLineBase* hit;
+    };
+    const Case cases[] = {
+        {18, 0, 1, &o.a},    // within the tolerance
+        {14, 0, 1, nullptr}, // just outside it
+        {18, 1, 1, nullptr}, // 20 pixels off
+        {21, 0, 2, &o.b},    // both within: the nearer wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " px, lines " << c.first << " + " << c.count);
+        THitTester t(60, 50, unitView());
+        TLDLineBase* objects[] = {&o.a, &o.b};
+        for (size_t k = c.first; k < c.first + c.count; ++k)
+            t.testLineListPixels(lines, 4, k, 1, c.pixels, 0, objects[k], 0);
+        EXPECT_EQ(t.hasHit() ? t.hitObject() : nullptr, c.hit);
+        if (c.hit == &o.a) {
+            EXPECT_FLOAT_EQ(t.hitPoint().x, 0.5f);  // on the line, level with the pick
+            EXPECT_NEAR(t.hitPoint().y, 0, 1e-6);
+        }
+    }
+    // A transform level moves the line 15 more pixels away.
+    THitTester moved(60, 50, unitView());
+    TMatrix shift;
+    shift.translate(0.3, 0, 0);
+    moved.pushMatrix(shift, false);
+    EXPECT_FALSE(moved.testLineListPixels(lines, 4, 0, 1, 18, 0, &o.a, 0));
+    EXPECT_TRUE(moved.testLineListPixels(lines, 4, 0, 1, 31, 0, &o.a, 0));
+}

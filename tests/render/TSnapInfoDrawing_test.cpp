@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ListDocs.h"
 #include "ldraw/meta/TSnapInfo.h"
+#include "ldraw/meta/TSnapRefMetas.h"
 #include "ldraw/model/TLDFile.h"
 #include "render/TRenderLists.h"
 
@@ -121,4 +122,52 @@ TEST(SnapInfoDrawing, ShownPlacedPartsWithSnapPointsAreDrawnOnlyWithTheOption) {
                 expected.push_back(float(item->finalMatrix.pos().x));
     EXPECT_EQ(axisX, expected);
     EXPECT_EQ(expected.size(), 2u);
+}
+
+namespace {
+
+TSnapInclMetaLine* firstInclude(TLDSubFile* s) {
+    for (int i = 0; i < s->lineCount(); ++i)
+        if (auto* incl = dynamic_cast<TSnapInclMetaLine*>(s->lineAt(i)))
+            return incl;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(SnapInfoDrawing, AnIncludeMetaDrawsTheIncludedPreviewsOnItsGridAndStopsInACircle) {
+    ListDocs docs;
+    TLDFile* two = docs.load("\\lib\\parts\\two.dat", "0 Two\n0 !ZARVO SNAP_CLP\n0 !ZARVO SNAP_CLP [pos=0 -4 0]\n",
+                             {1, true});
+    TLDFile* user = docs.load("\\lib\\parts\\user.dat",
+                              "0 User\n0 !ZARVO SNAP_INCL [ref=two.dat] [pos=0 8 0] [grid=3 1 20 0]\n", {1, true});
+    TSnapInclMetaLine* incl = firstInclude(user->mainSubFile());
+    ASSERT_NE(incl, nullptr);
+    incl->setRefSubFile(two->mainSubFile());
+
+    // Two clips (16 + 27 lines each) in each of three cells, the first cell at the meta's place.
+    TSnapInfoDrawing d;
+    EXPECT_EQ(appendSnapMetaLines(*incl, TMatrix(), d), 3 * 2 * 43);
+    const std::vector<Line> lines = linesOf(d);
+    ASSERT_EQ(lines.size(), size_t(3 * 2 * 43));
+    for (int cell = 0; cell < 3; ++cell)
+        for (int clip = 0; clip < 2; ++clip) {
+            // The first line of each clip's top arc (after its two arrow heads).
+            const Line& arc = lines[size_t((cell * 2 + clip) * 43 + 4)];
+            SCOPED_TRACE(testing::Message() << "cell " << cell << " clip " << clip);
+            EXPECT_NEAR(arc.a.y, 8 - 4 * clip, 1e-5);
+            EXPECT_NEAR(std::hypot(arc.a.x - 20 * cell, arc.a.z), 6, 1e-4);
+        }
+
+    // A part that includes itself draws its own clip a bounded number of times.
+    TLDFile* loop = docs.load("\\lib\\parts\\loop.dat", "0 Loop\n0 !ZARVO SNAP_INCL [ref=loop.dat]\n0 !ZARVO SNAP_CLP\n",
+                              {1, true});
+    TSnapInclMetaLine* self = firstInclude(loop->mainSubFile());
+    ASSERT_NE(self, nullptr);
+    self->setRefSubFile(loop->mainSubFile());
+    TSnapInfoDrawing cut;
+    const int n = appendSnapMetaLines(*self, TMatrix(), cut);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(n % 43, 0);
+    EXPECT_LE(n, 43 * 10);
 }

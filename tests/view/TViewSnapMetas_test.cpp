@@ -15,6 +15,7 @@
 #include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
 #include "edit/THotIntObj.h"
+#include "ldraw/meta/TSnapMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineKinds.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -124,12 +125,21 @@ const TSnapInfoDrawing::Placed& runAt(const TSnapInfoDrawing& d, double x) {
     return d.placed.front();
 }
 
-bool allColoured(const TSnapInfoDrawing& d, const TSnapInfoDrawing::Placed& run, const TVec3& c) {
-    for (int v = run.firstVertex; v < run.firstVertex + run.vertexCount; ++v)
-        if (!(d.colors[size_t(v)] == c))
+// The run of the meta at x: its second preview group (after firstLines lines) all in c, its
+// first group in the colours it has in the plain drawing.
+bool highlighted(const TSnapInfoDrawing& d, const TSnapInfoDrawing& plain, double x, int firstLines, const TVec3& c) {
+    const TSnapInfoDrawing::Placed &run = runAt(d, x), &own = runAt(plain, x);
+    if (run.vertexCount != own.vertexCount)
+        return false;
+    for (int k = 0; k < run.vertexCount; ++k) {
+        const TVec3& colour = d.colors[size_t(run.firstVertex + k)];
+        if (!(colour == (k >= 2 * firstLines ? c : plain.colors[size_t(own.firstVertex + k)])))
             return false;
+    }
     return true;
 }
+
+int firstGroupLines(TLDLineBase* meta) { return dynamic_cast<TSnapMetaLineBase&>(*meta).preview.firstCount; }
 
 TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
     for (bool part : {false, true}) {
@@ -150,12 +160,17 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
         v.send(mouseMove, onAxis);
         EXPECT_EQ(v.session->activeHotObject(), nullptr);
 
-        // On (F11): both metas drawn in their own colours, five lines each.
+        // On (F11): both metas' previews in their own colours: the male stud's arrow heads, top
+        // circle and cross (22) and bottom circle with bodies and cross (34); the female's full
+        // axes, top circle (20) and capped bottom (36).
         v.manager->setShowSnapInfo(true);
         TSnapInfoDrawing d = v.drawing();
         ASSERT_EQ(d.placed.size(), 2u);
-        EXPECT_EQ(d.placedLineCount(), 10);
-        EXPECT_FALSE(allColoured(d, runAt(d, 0), v.colours.hot));
+        EXPECT_EQ(d.placedLineCount(), 22 + 34 + 20 + 36);
+        const int studFirst = firstGroupLines(stud);
+        EXPECT_EQ(studFirst, 22);
+        const TSnapInfoDrawing plain = d;
+        EXPECT_FALSE(highlighted(d, plain, 0, studFirst, v.colours.hot));
 
         TGuiMouseEvent hover = v.send(mouseMove, onAxis);
         THotIntObj* hot = v.session->activeHotObject();
@@ -163,11 +178,11 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
         EXPECT_EQ(hot->kind(), hkSnapMeta);
         EXPECT_EQ(hot->targetLine(), stud);
         EXPECT_EQ(hover.hint.toUtf8(), "Zarvo cylindrical snap info meta. at " + TPoint3().toText().toUtf8());
-        // Drawn hot; the other meta keeps its colours.
+        // Its second group drawn hot; the other meta keeps its colours.
         d = v.drawing();
         ASSERT_EQ(d.placed.size(), 2u);
-        EXPECT_TRUE(allColoured(d, runAt(d, 0), v.colours.hot));
-        EXPECT_FALSE(allColoured(d, runAt(d, 300), v.colours.hot));
+        EXPECT_TRUE(highlighted(d, plain, 0, studFirst, v.colours.hot));
+        EXPECT_FALSE(highlighted(d, plain, 300, firstGroupLines(v.metas[1]), v.colours.hot));
 
         // A press selects the meta; off the lines it is no longer hot but still selected.
         v.send(mouseLeftDown, onAxis);
@@ -178,7 +193,7 @@ TEST(TViewSnapMetas, OwnSnapMetasAreDrawnAndHotOnlyWithShowSnapInfo) {
         EXPECT_EQ(v.session->activeHotObject(), nullptr);
         d = v.drawing();
         ASSERT_EQ(d.placed.size(), 2u);
-        EXPECT_TRUE(allColoured(d, runAt(d, 0), v.colours.selected));
+        EXPECT_TRUE(highlighted(d, plain, 0, studFirst, v.colours.selected));
 
         // Off again: the meta is not picked any more.
         v.manager->setShowSnapInfo(false);

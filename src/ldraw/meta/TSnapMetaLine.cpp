@@ -1,5 +1,6 @@
 #include "ldraw/meta/TSnapMetaLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/TLogManager.h"
@@ -64,6 +65,7 @@ void TSnapMetaLineCore::refuse(TLDTextState state, TLogSink* log, int level, con
 
 void TSnapMetaLineBase::setMatrix(const TMatrix& matrix) {
     placement = matrix;
+    previewDirty = true;
     markChanged();
 }
 
@@ -179,4 +181,112 @@ void TSnapShapeMetaLine::assignCommonProps(const TSnapShapeProps& props) {
     setGroupText(props.groupText);
     scaleMode = props.scaleMode >= 0 && props.scaleMode < 4 ? props.scaleMode : int(smNone);
     mirrorMode = props.mirrorMode >= 0 && props.mirrorMode < 5 ? props.mirrorMode : int(mmCor);
+}
+
+// ---- preview line buffer ----
+
+void TSnapLineBuffer::resize(int first, int second) {
+    firstCount = std::max(first, 0);
+    secondCount = std::max(second, 0);
+    totalCount = firstCount + secondCount;
+    vertices.assign(size_t(totalCount) * 2 * floatsPerVertex, 0.0f);
+    if (totalCount == 0)
+        std::vector<float>().swap(vertices);
+}
+
+void TSnapLineBuffer::setVertex(int index, const TVec3& position, const TVec3& colour) {
+    if (index < 0 || index >= totalCount * 2)
+        return;
+    float* v = vertices.data() + size_t(index) * floatsPerVertex;
+    v[0] = position.x, v[1] = position.y, v[2] = position.z;
+    v[3] = colour.x, v[4] = colour.y, v[5] = colour.z;
+}
+
+void TSnapLineBuffer::setLine(int index, const TVec3& a, const TVec3& b, const TVec3& colour) {
+    if (index < 0 || index >= totalCount)
+        return;
+    setVertex(2 * index, a, colour);
+    setVertex(2 * index + 1, b, colour);
+}
+
+TVec3 TSnapLineBuffer::position(int vertex) const {
+    const float* v = vertices.data() + size_t(vertex) * floatsPerVertex;
+    return TVec3(v[0], v[1], v[2]);
+}
+
+TVec3 TSnapLineBuffer::colour(int vertex) const {
+    const float* v = vertices.data() + size_t(vertex) * floatsPerVertex + 3;
+    return TVec3(v[0], v[1], v[2]);
+}
+
+TVec3 TSnapPreviewSink::colour(const char* key) const {
+    return colours_ ? colours_->colour(key) : TVec3(1, 1, 1);
+}
+
+void TSnapPreviewSink::line(bool firstGroup, const TVec3& a, const TVec3& b, const TVec3& colour) {
+    if (firstGroup) {
+        // A group holds only what was counted for it.
+        if (buffer_ && first < buffer_->firstCount)
+            buffer_->setLine(first, a, b, colour);
+        ++first;
+    } else {
+        if (buffer_ && second < buffer_->secondCount)
+            buffer_->setLine(buffer_->firstCount + second, a, b, colour);
+        ++second;
+    }
+}
+
+void TSnapPreviewSink::addAxes(float sizeX, float sizeY, float sizeZ, bool positiveOnly) {
+    static const char* const keys[3] = {"xAxis", "yAxis", "zAxis"};
+    const float sizes[3] = {sizeX, sizeY, sizeZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float size = sizes[axis];
+        if (!(size > 0))
+            continue;
+        const TVec3 c = colour(keys[axis]);
+        auto at = [axis](float along, float across) {
+            // Across Z for X and Y, across X for Z.
+            TVec3 p;
+            (&p.x)[axis] = along;
+            (&p.x)[axis == 2 ? 0 : 2] = across;
+            return p;
+        };
+        if (!positiveOnly)
+            line(false, at(-size, 0), at(size, 0), c);
+        line(true, at(size - 1, 1), at(size, 0), c);
+        line(true, at(size - 1, -1), at(size, 0), c);
+    }
+}
+
+void TSnapMetaLineBase::countPreviewLines(int& first, int& second) const {
+    TSnapPreviewSink sink(nullptr, nullptr, first, second);
+    emitPreview(sink);
+    first = sink.first;
+    second = sink.second;
+}
+
+void TSnapMetaLineBase::fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first,
+                                    int& second) const {
+    TSnapPreviewSink sink(&buffer, colours, first, second);
+    emitPreview(sink);
+    first = sink.first;
+    second = sink.second;
+}
+
+void TSnapMetaLineBase::rebuildPreview(const TSnapPreviewColours* colours) {
+    int first = 0, second = 0;
+    countPreviewLines(first, second);
+    preview.resize(first, second);
+    first = second = 0;
+    fillPreview(preview, colours, first, second);
+}
+
+const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColours* colours) {
+    const unsigned stamp = colours ? colours->stamp() : 0;
+    if (previewDirty || stamp != previewStamp) {
+        rebuildPreview(colours);
+        previewDirty = false;
+        previewStamp = stamp;
+    }
+    return preview;
 }

@@ -3,7 +3,10 @@
 // that build snap points of their own.
 #pragma once
 
+#include <vector>
+
 #include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
 class TSnapInfoList;
@@ -47,9 +50,81 @@ protected:
     void refuse(TLDTextState state, TLogSink* log, int level, const char* message);
 };
 
+// The GUI colours a preview is filled with, by colour key ("snap_static", "xAxis", ...).
+class TSnapPreviewColours {
+public:
+    virtual ~TSnapPreviewColours() = default;
+    virtual TVec3 colour(const char* key) const = 0;
+    // Changes whenever a colour changes: previews filled under another stamp are filled again.
+    virtual unsigned stamp() const { return 0; }
+};
+
+// The coloured lines of a snap meta's preview in the meta's own frame, in two groups: the first
+// keeps its colours when the meta is hot or selected, the second takes the highlight colour.
+// Each vertex is x y z r g b (floats, stride 24 bytes); line i uses vertices 2i and 2i + 1; the
+// first group comes first.
+class TSnapLineBuffer {
+public:
+    static constexpr int floatsPerVertex = 6;
+
+    // Reallocates for the counts (freed when both are 0).
+    void resize(int first, int second);
+    void setVertex(int index, const TVec3& position, const TVec3& colour);
+    // Line i of the whole array; an index outside it is ignored.
+    void setLine(int index, const TVec3& a, const TVec3& b, const TVec3& colour);
+
+    bool empty() const { return totalCount == 0; }
+    const float* data() const { return vertices.data(); }
+    TVec3 position(int vertex) const;
+    TVec3 colour(int vertex) const;
+
+    std::vector<float> vertices;
+    int firstCount = 0;
+    int secondCount = 0;
+    int totalCount = 0;
+};
+
+// Where a preview's lines go: counted only (no buffer), or written into a buffer from the two
+// groups' running indices. The metas describe their lines once through it, so the counts and
+// the lines written always agree.
+class TSnapPreviewSink {
+public:
+    TSnapPreviewSink(TSnapLineBuffer* buffer, const TSnapPreviewColours* colours, int first, int second)
+        : first(first), second(second), buffer_(buffer), colours_(colours) {}
+
+    bool counting() const { return buffer_ == nullptr; }
+    // White without a colour table.
+    TVec3 colour(const char* key) const;
+    void line(bool firstGroup, const TVec3& a, const TVec3& b, const TVec3& colour);
+    // Per axis X, Y, Z with a size above 0: unless positiveOnly the whole axis from -size to
+    // +size (second group), and an arrow head of two lines at +size (first group).
+    void addAxes(float sizeX, float sizeY, float sizeZ, bool positiveOnly);
+
+    int first;   // next line of the first group
+    int second;  // next line of the second group (counted from the start of that group)
+
+private:
+    TSnapLineBuffer* buffer_;
+    const TSnapPreviewColours* colours_;
+};
+
 class TSnapMetaLineBase : public TSnapMetaLineCore {
 public:
     using TSnapMetaLineCore::TSnapMetaLineCore;
+
+    // Adds this meta's line counts of the two preview groups.
+    void countPreviewLines(int& first, int& second) const;
+    // Writes the preview lines from the two groups' indices, advancing them.
+    void fillPreview(TSnapLineBuffer& buffer, const TSnapPreviewColours* colours, int& first, int& second) const;
+    // Both counts, the buffer sized to them, then the lines.
+    void rebuildPreview(const TSnapPreviewColours* colours);
+    // The preview, rebuilt first when a property or the colours changed since.
+    const TSnapLineBuffer& currentPreview(const TSnapPreviewColours* colours);
+    void invalidatePreview() { previewDirty = true; }
+
+    TSnapLineBuffer preview;
+    bool previewDirty = true;
+    unsigned previewStamp = 0;  // of the colours the preview was filled with
 
     bool hasMatrix() const override { return true; }
     const TMatrix* getMatrix() const override { return &placement; }
@@ -58,6 +133,8 @@ public:
     TMatrix placement;
 
 protected:
+    // The preview's lines, in the meta's own frame (not placed).
+    virtual void emitPreview(TSnapPreviewSink& sink) const = 0;
     // "pos" and "ori".
     virtual void ioCommonKeys(TIniValueIO& store, bool reading, TLogSink* log, bool forFile);
 };

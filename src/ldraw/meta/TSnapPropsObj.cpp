@@ -111,6 +111,8 @@ void TSnapGenProps::fixUp() { normalizeBoundingText(boundKind, boundText, scaleM
 void applySnapMetaProp(TSnapMetaLineCore& meta, TSnapPropsObj& props, bool notify) {
     props.fixUp();
     meta.assignProps(props);
+    if (auto* placed = dynamic_cast<TSnapMetaLineBase*>(&meta))
+        placed->invalidatePreview();
     if (notify)
         meta.markChanged();
 }

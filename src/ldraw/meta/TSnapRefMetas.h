@@ -38,6 +38,9 @@ public:
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
 
+    // No preview lines of its own.
+    void emitPreview(TSnapPreviewSink&) const override {}
+
     bool refersToSubFile() const override { return true; }
     TLDSubFile* getRefSubFile() const override { return refSubFile; }
     void setRefSubFile(TLDSubFile* subFile) override;

@@ -105,6 +105,8 @@ TString TSnapCylMetaLine::buildSecsText() const {
 }
 
 void TSnapCylMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    if (reading)
+        invalidatePreview();
     ioCoreKeys(store, reading);
     if (!ioGender(store, reading, log, "gender", gender))
         return;
@@ -173,6 +175,8 @@ std::unique_ptr<TLDLineBase> TSnapClipMetaLine::newDefault(bool plain, TLDFile* 
 }
 
 void TSnapClipMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    if (reading)
+        invalidatePreview();
     ioCoreKeys(store, reading);
     ioDoubleText(store, reading, "radius", radius, 6);
     ioDoubleText(store, reading, "length", length, 8);
@@ -205,6 +209,8 @@ std::unique_ptr<TLDLineBase> TSnapFgrMetaLine::newDefault(bool plain, TLDFile* f
 }
 
 void TSnapFgrMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    if (reading)
+        invalidatePreview();
     ioCoreKeys(store, reading);
     if (!ioGender(store, reading, log, "genderOfs", genderOfs))
         return;
@@ -308,6 +314,8 @@ bool parseBounding(const TString& text, TSnapBounding& b, TLogSink* log, bool& u
 }  // namespace
 
 void TSnapGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    if (reading)
+        invalidatePreview();
     ioCoreKeys(store, reading);
     if (!ioGender(store, reading, log, "gender", gender))
         return;
@@ -499,4 +507,204 @@ void TSnapGenMetaLine::assignProps(const TSnapPropsObj& props) {
     matchKind = p->matchKind >= 0 && p->matchKind < 3 ? p->matchKind : 1;
     placementKind = p->placementKind == 1 ? 1 : 0;
     assignCommonProps(*p);
+}
+
+// ---- previews ----
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Point j of n on a circle of radius r in the XZ plane at height y, starting at +Z.
+TVec3 circlePoint(int j, int n, double r, double y) {
+    const double a = kTwoPi * j / n;
+    return TVec3(float(r * std::sin(a)), float(y), float(r * std::cos(a)));
+}
+
+// Two lines across the axis at (x, y, z), along X and along Z, of half size h.
+void previewCross(TSnapPreviewSink& sink, bool firstGroup, const TVec3& at, float h, const TVec3& colour) {
+    sink.line(firstGroup, at + TVec3(-h, 0, 0), at + TVec3(h, 0, 0), colour);
+    sink.line(firstGroup, at + TVec3(0, 0, -h), at + TVec3(0, 0, h), colour);
+}
+
+// The closed outline of a cylinder section shape in the XZ plane at y 0.
+std::vector<TVec3> sectionOutline(int shape, double r) {
+    std::vector<TVec3> pts;
+    const float R = float(r), q = float(r / 4);
+    switch (shape) {
+    case 1: {  // axle: a plus of 12 corners
+        const float xz[12][2] = {{-R, q}, {-q, q}, {-q, R}, {q, R},   {q, q},   {R, q},
+                                 {R, -q}, {q, -q}, {q, -R}, {-q, -R}, {-q, -q}, {-R, -q}};
+        for (const auto& c : xz)
+            pts.emplace_back(c[0], 0.0f, c[1]);
+        break;
+    }
+    case 2:  // square
+        pts = {TVec3(-R, 0, R), TVec3(R, 0, R), TVec3(R, 0, -R), TVec3(-R, 0, -R)};
+        break;
+    default:
+        for (int j = 0; j < 16; ++j)
+            pts.push_back(circlePoint(j, 16, r, 0));
+        break;
+    }
+    return pts;
+}
+
+}  // namespace
+
+void TSnapCylMetaLine::emitPreview(TSnapPreviewSink& sink) const {
+    const int n = int(shapes.size());
+    if (n == 0 || sizes.size() < size_t(2 * n))
+        return;
+    auto radius = [&](int i) { return sizes[size_t(2 * i)]; };
+    auto length = [&](int i) { return sizes[size_t(2 * i + 1)]; };
+    double total = 0;
+    for (int i = 0; i < n; ++i)
+        total += length(i);
+    const double lift = center ? total / 2 : 0;
+    const bool male = gender == 0;
+    const bool capStart = caps == 1 || caps == 3 || (caps == 0 && male);
+    const bool capFar = caps == 1 || caps == 4 || (caps == 0 && !male);
+    // A male stack (or one capped at its start) on an odd grid hides the axes' negative halves.
+    const bool positiveOnly =
+        !center && (male || caps == 1 || caps == 3) && grid.count[0] % 2 == 1 && grid.count[2] % 2 == 1;
+    sink.addAxes(4, 0, 4, positiveOnly);
+
+    const TVec3 ring = sink.colour(male ? "snap_cylMaleRing" : "snap_cylFemaleRing");
+    const TVec3 plainBody = sink.colour(male ? "snap_cylMaleBody" : "snap_cylFemaleBody");
+    const TVec3 lockBody = sink.colour("snap_cylLockBody");
+    const TVec3 stat = sink.colour("snap_static");
+    auto body = [&](int i) { return shapes[size_t(i)] == 3 || shapes[size_t(i)] == 4 ? lockBody : plainBody; };
+    // A lock shape takes the outline of its nearest plain neighbour (next for "L_", previous for "_L").
+    auto outlineShape = [&](int i) {
+        const int dir = shapes[size_t(i)] == 3 ? 1 : shapes[size_t(i)] == 4 ? -1 : 0;
+        for (int j = i + dir; dir != 0 && j >= 0 && j < n; j += dir)
+            if (shapes[size_t(j)] != 3 && shapes[size_t(j)] != 4)
+                return shapes[size_t(j)];
+        return dir == 0 ? shapes[size_t(i)] : 0;
+    };
+    auto endCross = [&](bool capped, double r) { return float(capped ? 1.25 * r : male ? r : 0); };
+
+    // Section i's outline at height y in every grid cell, with body lines up by bodyHeight when
+    // a body colour is given, and a cross at each cell's centre when cross is above 0.
+    auto drawSection = [&](int i, bool firstGroup, double y, const TVec3& colour, float cross, double bodyHeight,
+                           const TVec3* bodyColour) {
+        const std::vector<TVec3> outline = sectionOutline(outlineShape(i), radius(i));
+        const size_t m = outline.size();
+        grid.forEachCell([&](const TPoint3& cell) {
+            const TVec3 at(float(cell.x), float(cell.y + lift + y), float(cell.z));
+            for (size_t k = 0; k < m; ++k) {
+                const TVec3 a = at + outline[k], b = at + outline[(k + 1) % m];
+                sink.line(firstGroup, a, b, colour);
+                if (bodyColour)
+                    sink.line(firstGroup, a, a + TVec3(0, float(bodyHeight), 0), *bodyColour);
+            }
+            if (cross > 0)
+                previewCross(sink, firstGroup, at, cross, colour);
+        });
+    };
+
+    double y = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            drawSection(0, true, y, stat, endCross(capStart, radius(0)), 0, nullptr);
+        } else {
+            drawSection(i, false, y, ring, 0, 0, nullptr);
+            const TVec3 b = body(i - 1);
+            drawSection(i - 1, false, y, ring, 0, length(i - 1), &b);
+        }
+        y -= length(i);
+    }
+    const TVec3 b = body(n - 1);
+    drawSection(n - 1, false, y, ring, endCross(capFar, radius(n - 1)), length(n - 1), &b);
+}
+
+void TSnapClipMetaLine::emitPreview(TSnapPreviewSink& sink) const {
+    sink.addAxes(3, 0, 3, false);
+    const double top = center ? length / 2 : 0, bottom = top - length;
+    // 12 segments of 22.5 degrees from 225 through 360 to 135: open towards -Z.
+    auto arc = [&](int i, double y) { return circlePoint(i + 10, 16, radius, y); };
+    const TVec3 stat = sink.colour("snap_static"), ring = sink.colour("snap_clipRing"),
+                body = sink.colour("snap_clipBody");
+    for (int i = 0; i < 12; ++i)
+        sink.line(true, arc(i, top), arc(i + 1, top), stat);
+    for (int i = 0; i < 12; ++i)
+        sink.line(false, arc(i, bottom), arc(i + 1, bottom), ring);
+    for (int i = 0; i <= 12; ++i)
+        sink.line(false, arc(i, top), arc(i, bottom), body);
+}
+
+void TSnapFgrMetaLine::emitPreview(TSnapPreviewSink& sink) const {
+    double total = 0;
+    for (double w : seq)
+        total += w;
+    const double top = center ? total / 2 : 0;
+    sink.addAxes(3, 0, 3, !center);
+    const TVec3 stat = sink.colour("snap_static"), ring = sink.colour("snap_fgrRing"),
+                body = sink.colour("snap_fgrBody");
+    for (int j = 0; j < 16; ++j)
+        sink.line(true, circlePoint(j, 16, radius, top), circlePoint(j + 1, 16, radius, top), stat);
+    // The first finger has genderOfs, the others alternate.
+    auto male = [&](size_t f) { return (f % 2 == 0) == (genderOfs == 0); };
+    for (int j = 0; j < 16; ++j) {
+        double y = top;
+        for (size_t f = 0; f < seq.size(); ++f) {
+            const double bottom = y - seq[f];
+            if (male(f))
+                sink.line(false, circlePoint(j, 16, radius, y), circlePoint(j, 16, radius, bottom), body);
+            sink.line(false, circlePoint(j, 16, radius, bottom), circlePoint(j + 1, 16, radius, bottom), ring);
+            y = bottom;
+        }
+    }
+    const float r = float(radius);
+    previewCross(sink, true, TVec3(0, float(top), 0), r, stat);
+    double y = top;
+    for (double w : seq) {
+        y -= w;
+        previewCross(sink, false, TVec3(0, float(y), 0), r, ring);
+    }
+}
+
+void TSnapGenMetaLine::emitPreview(TSnapPreviewSink& sink) const {
+    sink.addAxes(3, 3, 3, false);
+    const TVec3 body = sink.colour(gender == 0 ? "snap_genMaleBody" : "snap_genFemaleBody");
+    const TSnapBounding& b = bounding;
+    // A prism over a closed outline in the XZ plane: bottom, top and vertical edges.
+    auto prism = [&](const std::vector<TVec3>& outline, float h) {
+        const size_t m = outline.size();
+        for (size_t j = 0; j < m; ++j) {
+            const TVec3& p = outline[(j + m - 1) % m];
+            const TVec3& q = outline[j];
+            sink.line(false, p + TVec3(0, -h, 0), q + TVec3(0, -h, 0), body);
+            sink.line(false, p + TVec3(0, h, 0), q + TVec3(0, h, 0), body);
+            sink.line(false, q + TVec3(0, -h, 0), q + TVec3(0, h, 0), body);
+        }
+    };
+    switch (b.kind) {
+    case sbBox:
+    case sbCube: {
+        const float x = float(b.x), z = float(b.z);
+        prism({TVec3(-x, 0, -z), TVec3(-x, 0, z), TVec3(x, 0, z), TVec3(x, 0, -z)}, float(b.y));
+        break;
+    }
+    case sbCyl: {
+        std::vector<TVec3> circle;
+        for (int j = 0; j < 16; ++j)
+            circle.push_back(circlePoint(j, 16, b.r, 0));
+        prism(circle, float(b.y));
+        break;
+    }
+    case sbSphere: {
+        for (int k = 1; k <= 14; ++k) {
+            const double a = kTwoPi * k / 32, y = b.r * std::cos(a), rr = b.r * std::sin(a);
+            for (int j = 0; j < 16; ++j)
+                sink.line(false, circlePoint(j, 16, rr, y), circlePoint(j + 1, 16, rr, y), body);
+        }
+        for (float y : {float(b.r), float(-b.r)})
+            previewCross(sink, false, TVec3(0, y, 0), 1, body);
+        break;
+    }
+    default:
+        break;
+    }
 }

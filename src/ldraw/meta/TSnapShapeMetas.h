@@ -25,6 +25,11 @@ public:
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
 
+protected:
+    void emitPreview(TSnapPreviewSink& sink) const override;
+
+public:
+
     void setDefaultSecs();
     // Sections from their text; a bad list sets the line state (messages only with a log).
     void parseSecs(const TString& text, TLogSink* log);
@@ -53,6 +58,11 @@ public:
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
 
+protected:
+    void emitPreview(TSnapPreviewSink& sink) const override;
+
+public:
+
     double radius = 6;
     double length = 8;
     bool center = false;
@@ -75,6 +85,11 @@ public:
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
+
+protected:
+    void emitPreview(TSnapPreviewSink& sink) const override;
+
+public:
 
     int genderOfs = 0;
     bool center = true;
@@ -105,6 +120,11 @@ public:
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
+
+protected:
+    void emitPreview(TSnapPreviewSink& sink) const override;
+
+public:
 
     bool sphereKeyword;
     int gender = 0;

@@ -484,13 +484,13 @@ void TRenderListPainter::drawSnapMetas(const TLDSubFileRenderHelper& helper) {
     colours.hot = TVec3(hot.x, hot.y, hot.z);
     colours.selected = TVec3(selected.x, selected.y, selected.z);
     buildSnapMetaDrawing(helper, true, colours, snapScratch_);
-    drawSnapLines(snapScratch_);
+    drawSnapLines(snapScratch_, 2);  // previews draw with width 2
 }
 
-void TRenderListPainter::drawSnapLines(const TSnapInfoDrawing& lines) {
+void TRenderListPainter::drawSnapLines(const TSnapInfoDrawing& lines, float width) {
     if (lines.placed.empty())
         return;
-    glLineWidth(2.5f);
+    glLineWidth(width);
     setStipple(false);
     setLighting(false);
     setTwoSided(true);

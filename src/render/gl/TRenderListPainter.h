@@ -108,7 +108,7 @@ private:
     // selected; drawn before the parts' snap points so that a highlight wins over their copy.
     void drawSnapMetas(const TLDSubFileRenderHelper& helper);
     // Coloured lines, each run under its matrix; line width 2.5, lighting off.
-    void drawSnapLines(const TSnapInfoDrawing& lines);
+    void drawSnapLines(const TSnapInfoDrawing& lines, float width = 2.5f);
     // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
     // parent: the helper a nested helper is drawn in; its content gets a box 5 % larger.
     void drawSelectionBoxes(TLDSubFileRenderHelper& helper, const TLDSubFileRenderHelper* parent);
