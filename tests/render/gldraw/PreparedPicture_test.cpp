@@ -1,6 +1,6 @@
-// A small model with smooth, flat, textured, transparent and mirrored parts, prepared on the
-// workers and drawn at the default three-quarter view: the picture must stay the same byte for
-// byte (tests/data/render/prepared_fixture.png), whatever is done to make preparation or
+// Small models with smooth, flat, textured, transparent and mirrored parts, prepared on the
+// workers and drawn at the default three-quarter view: the pictures must stay the same byte for
+// byte (tests/data/render/*_fixture.png), whatever is done to make loading, preparation or
 // drawing faster. A differing picture is written to the build folder for inspection.
 #include "render/gl/TRenderListPainter.h"
 
@@ -21,6 +21,7 @@
 #include "foundation/image/TPngDecoder.h"
 #include "foundation/image/TPngEncoder.h"
 #include "foundation/platform/FileSys.h"
+#include "render/gl/TFrameBuffer.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
@@ -117,6 +118,84 @@ bool readPng(const std::string& path, TImageData& image, std::string& reason) {
     return decodePng(bytes.data(), bytes.size(), image, reason);
 }
 
+// Loads the model with the library at location, prepares it on the workers, draws it at the
+// default three-quarter view into a frame buffer of width x height and compares the pixels
+// with tests/data/render/<golden>; a differing or missing picture is written to the build folder.
+void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::string& modelPath, int width,
+                    int height, int expectedParts, const std::string& golden) {
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLibraryInstall managerInstalled{manager};
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
+    manager.editSettings().defThreadCount = 2;
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(internal(modelPath), true, nullptr);
+    ASSERT_NE(top, nullptr);
+    manager.waitLoadsIdle();
+    EXPECT_EQ(prepareModelMeshes(manager, top), expectedParts);
+    TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
+    lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
+    lists.setFixedColor(manager.getCurMainColor());
+    lists.setRendererHasVbo(renderer.vboInUse());
+    ASSERT_TRUE(lists.refresh());
+
+    TFrameBuffer ownFbo;
+    if (width != kSize || height != kSize) {
+        ASSERT_TRUE(ownFbo.init(width, height, 0));
+        glBindFramebuffer(GL_FRAMEBUFFER, ownFbo.framebuffer());
+        glViewport(0, 0, width, height);
+        glScissor(0, 0, width, height);
+    }
+    TBoundBox box;
+    renderListBounds(lists, box);
+    const TViewFit fit = fitView(box, double(width) / height);
+    lists.setBaseMatrix(fit.view);
+    lists.setView(fit.projection, fit.nearPlane);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(&fit.projection.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat headlight[4] = {0.3f, 0.5f, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, headlight);
+    TRenderListPainter painter(renderer);
+    ASSERT_TRUE(painter.render(lists, passOptionsFrom(manager.settings(), false, renderer)));
+    glFinish();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    TImageData drawn;
+    ASSERT_TRUE(drawn.create(width, height, false));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int y = 0; y < height; ++y)
+        glReadPixels(0, height - 1 - y, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                     drawn.pixels() + size_t(y) * drawn.rowBytes());
+    painter.releaseGL();
+    ownFbo.release();
+
+    const std::string stem = golden.substr(0, golden.rfind('.'));
+    const std::string actualPath = std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + stem + "_actual.png";
+    TImageData expected;
+    std::string reason;
+    const bool haveGolden = readPng(std::string(ZARVO_TEST_DATA_DIR) + "/render/" + golden, expected, reason);
+    if (!haveGolden || expected.width() != width || expected.height() != height ||
+        expected.rowBytes() != drawn.rowBytes()) {
+        writePngFile(drawn, actualPath, reason);
+        FAIL() << "no usable reference picture (" << reason << "); this run's picture is at " << actualPath;
+    }
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x)
+            differing += expected.pixels()[size_t(y) * expected.rowBytes() + size_t(x)] !=
+                         drawn.pixels()[size_t(y) * drawn.rowBytes() + size_t(x)];
+    if (differing > 0)
+        writePngFile(drawn, actualPath, reason);
+    EXPECT_EQ(differing, 0) << "bytes differ from the reference picture; this run's picture is at " << actualPath;
+}
+
 class PreparedPictureTest : public GLDrawTest {};
 
 }  // namespace
@@ -137,65 +216,23 @@ TEST_F(PreparedPictureTest, FixtureModelDrawsTheSamePictureByteForByte) {
     ASSERT_TRUE(writePngFile(picture, dir.file("lib/parts/textures/tex.png"), reason)) << reason;
     writeFile(dir.file("model.ldr"), kModel);
 
-    TRenderPrepLink preparer;
-    TLDrawManager manager;
-    TLibraryInstall managerInstalled{manager};
-    TLDManagerLinks links;
-    links.preparer = &preparer;
-    manager.setLinks(links);
-    manager.configuredLocations().add(
-        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(dir.file("lib") + "/"), TString()));
-    manager.editSettings().defThreadCount = 2;
-    manager.init();
-    TLDSubFile* top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
-    ASSERT_NE(top, nullptr);
-    manager.waitLoadsIdle();
-    EXPECT_EQ(prepareModelMeshes(manager, top), 2);
-    TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
-    lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
-    lists.setFixedColor(manager.getCurMainColor());
-    lists.setRendererHasVbo(r().vboInUse());
-    ASSERT_TRUE(lists.refresh());
+    drawAndCompare(r(), internal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
+                   "prepared_fixture.png");
+}
 
-    TBoundBox box;
-    renderListBounds(lists, box);
-    const TViewFit fit = fitView(box, 1.0);
-    lists.setBaseMatrix(fit.view);
-    lists.setView(fit.projection, fit.nearPlane);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(&fit.projection.m[0][0]);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GLfloat headlight[4] = {0.3f, 0.5f, 1, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, headlight);
-    TRenderListPainter painter(r());
-    ASSERT_TRUE(painter.render(lists, passOptionsFrom(manager.settings(), false, r())));
-    glFinish();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
-    TImageData drawn;
-    ASSERT_TRUE(drawn.create(kSize, kSize, false));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int y = 0; y < kSize; ++y)
-        glReadPixels(0, kSize - 1 - y, kSize, 1, GL_RGB, GL_UNSIGNED_BYTE, drawn.pixels() + size_t(y) * drawn.rowBytes());
-    painter.releaseGL();
-
-    const std::string actualPath = std::string(ZARVO_TEST_OUTPUT_DIR) + "/prepared_fixture_actual.png";
-    TImageData golden;
-    const bool haveGolden =
-        readPng(std::string(ZARVO_TEST_DATA_DIR) + "/render/prepared_fixture.png", golden, reason);
-    if (!haveGolden || golden.width() != kSize || golden.height() != kSize || golden.rowBytes() != drawn.rowBytes()) {
-        writePngFile(drawn, actualPath, reason);
-        FAIL() << "no usable reference picture (" << reason << "); this run's picture is at " << actualPath;
-    }
-    int differing = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize * 3; ++x)
-            differing += golden.pixels()[size_t(y) * golden.rowBytes() + size_t(x)] !=
-                         drawn.pixels()[size_t(y) * drawn.rowBytes() + size_t(x)];
-    if (differing > 0)
-        writePngFile(drawn, actualPath, reason);
-    EXPECT_EQ(differing, 0) << "bytes differ from the reference picture; this run's picture is at " << actualPath;
+// Real library parts: studs, smooth round and curved faces, a picture mapped from the
+// library's textures, a transparent plate on top and a mirrored slope, read from library.zip.
+TEST_F(PreparedPictureTest, RealPartsDrawTheSamePictureByteForByte) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    zarvo_test::TempDir dir;
+    writeFile(dir.file("model.ldr"),
+              "0 Real parts\n"
+              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+              "1 47 -30 -8 10 1 0 0 0 1 0 0 0 1 3024.dat\n"
+              "1 14 60 0 0 1 0 0 0 1 0 0 0 1 3062b.dat\n"
+              "1 15 0 0 -40 1 0 0 0 1 0 0 0 1 3622p06.dat\n"
+              "1 1 -60 0 0 -1 0 0 0 1 0 0 0 1 3040b.dat\n"
+              "1 14 60 -24 0 1 0 0 0 1 0 0 0 1 3626c.dat\n");
+    drawAndCompare(r(), internal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
+                   "real_parts_fixture.png");
 }
