@@ -14,6 +14,12 @@ struct TResourceUsage {
         getrusage(RUSAGE_SELF, &u);
         return {u.ru_maxrss, u.ru_minflt};
     }
+    // Minor faults of the calling thread alone (the others' are now().minorFaults less these).
+    static long threadMinorFaults() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return u.ru_minflt;
+    }
 };
 
 // The two lines both benchmark programs print before their last line.

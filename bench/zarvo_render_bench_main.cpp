@@ -2,7 +2,8 @@
 // Loads the model with its parts (the loading workers start before the OpenGL set-up and run
 // beside it), prepares their meshes, draws one frame off screen with the
 // camera looking at the whole model from the default three-quarter angle, writes it as a PNG
-// and prints the time of each phase, the page faults of each phase, "steady-allocs <n>",
+// and prints the time of each phase, the page faults of each phase (those of the gl phase also
+// split into the GL set-up's and the loading workers' beside it), "steady-allocs <n>",
 // "peak-rss-mb <n>" and "minor-faults <n>"; the last line is "total ms <t>" from start to
 // written PNG.
 // Needs an X display (run it under xvfb-run on a machine without one).
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
 
     const Clock::time_point start = Clock::now();
     const long faultsAtStart = TResourceUsage::now().minorFaults;
+    const long ownFaultsAtStart = TResourceUsage::threadMinorFaults();
 
     // The loading workers open the library and read the model while this thread sets up GL.
     TLDManagerLinks links;
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
         return fail("no frame buffer object of that size");
     const double glMs = msSince(start);
     const long faultsAfterGl = TResourceUsage::now().minorFaults;
+    const long ownGlFaults = TResourceUsage::threadMinorFaults() - ownFaultsAtStart;
 
     // The rest of the load, after the GL set-up.
     Clock::time_point phase = Clock::now();
@@ -296,6 +299,9 @@ int main(int argc, char** argv) {
                 glMs, loadMs, prepMs, meshMs, prepMs - meshMs, firstMs);
     std::printf("minor faults: gl %ld load %ld prepare %ld first frame %ld\n", faultsAfterGl - faultsAtStart,
                 faultsAfterLoad - faultsAfterGl, faultsAfterPrep - faultsAfterLoad, faultsAfterFirst - faultsAfterPrep);
+    // The gl phase's faults split: this thread (library opened, GL set up), the loading workers.
+    std::printf("minor faults during gl: this thread %ld, loading workers %ld\n", ownGlFaults,
+                faultsAfterGl - faultsAtStart - ownGlFaults);
     std::printf("steady frames %d median ms %.2f\nsteady-allocs %lld\n", frames, median, steadyAllocations);
     printResourceLines(TResourceUsage::now());
     std::printf("total ms %.1f\n", totalMs);
