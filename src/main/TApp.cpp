@@ -526,6 +526,17 @@ bool TApp::OnInit() {
         reportEndedStart();
         return false;  // the splash goes with the process
     }
+    // The command line's models load on the workers while the window and OpenGL start; the
+    // first tick finds them loaded (or loading) and opens them for editing.
+    if (library_.manager && library_.manager->initialised()) {
+        for (int i = 0; i < pendingFiles_.count(); ++i) {
+            const TString& name = pendingFiles_.at(i);
+            const TString ext = name.fileExt(-1);
+            const bool model = ext.equals(TString("mpd")) || ext.equals(TString("ldr")) || ext.equals(TString("dat"));
+            if (model && fileOpenProblem(name).empty() && !library_.manager->findOpenSubFile(name))
+                library_.manager->loadFileByPath(name, false, nullptr);
+        }
+    }
     closeSplash();
     if (!signalProblem.empty())
         logMessage(defaultLog(), logLevelWarning, "Ctrl+C and SIGTERM end the program at once: %s.",

@@ -933,6 +933,17 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
     EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
     closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
+    // The model loads once, on the workers, while OpenGL starts: its load is logged before
+    // the renderer's platform line.
+    const std::string log = findLog(root + "/state");
+    const std::string text = readAll(log);
+    const std::string loadLine = "LDraw file load | " + model + " | Starting";
+    const size_t load = text.find(loadLine);
+    const size_t gl = text.find("OpenGL platform information");
+    ASSERT_NE(load, std::string::npos) << log;
+    ASSERT_NE(gl, std::string::npos) << log;
+    EXPECT_LT(load, gl);
+    EXPECT_EQ(text.find(loadLine, load + 1), std::string::npos) << "the model was loaded twice";
 }
 
 // A virtual X server of the test's own (parallel program tests share the run's display, and
