@@ -98,7 +98,57 @@ TEST(TClipboardOptions, LibraryManagerKeepsTheRecordInCopyPaste) {
     reader.configIO(ini, true, false);
     EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorOri].choice, ccAlways);
     EXPECT_EQ(reader.clipboardOptions().entries[ceCopyStripSteps].choice, ccNever);
-    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccNoThisTime);
+    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccAlways);
+}
+
+// A first start (no "CopyPaste" group) has the manager's own answers; they are written and read
+// back by name, and a stored group overrides all but the unstored entry.
+TEST(TClipboardOptions, FirstStartAnswersAndTheirRoundTrip) {
+    struct Case {
+        TClipEntry entry;
+        int choice;
+        const char* stored;  // null: not stored
+    };
+    const Case cases[] = {
+        {ceCopyMoveMainLine, ccYesThisTime, "[value=yes]"}, {ceCopyCorPos, ccNever, "[value=never]"},
+        {ceCopyCorOri, ccNever, "[value=never]"},           {ceCopyStripSteps, ccNever, "[value=never]"},
+        {ceCopyStripNonVis, ccNever, nullptr},              {cePasteIgnoreWrkOri, ccAlways, "[value=always]"},
+        {cePasteCorPos, ccAlways, "[value=always]"},        {cePasteCorOri, ccNever, "[value=never]"},
+        {cePasteStripSteps, ccNoThisTime, "[value=no]"},    {cePasteStripNonVis, ccYesThisTime, "[value=yes]"},
+    };
+    const char* const keyOf[ceCount] = {"copyMoveMainLine", "copyCorPos",  "copyCorOri",      "copyStripSteps",
+                                        nullptr,            "pasteIgnoreWrkOri", "pasteCorPos", "pasteCorOri",
+                                        "pasteStripSteps",  "pasteStripNonVis"};
+    TIniFile empty;
+    TLDrawManager first;
+    first.configIO(empty, true, false);
+    TIniFile ini;
+    first.configIO(ini, false, false);
+    const TIniValueIO& group = ini.getKeyGroup(TString("CopyPaste"))->store;
+    EXPECT_EQ(group.count(), 9);
+    TLDrawManager again;
+    again.clipboardOptions().setFresh();
+    again.configIO(ini, true, false);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(first.clipboardOptions().entries[c.entry].applies) << c.entry;
+        EXPECT_EQ(first.clipboardOptions().entries[c.entry].choice, c.choice) << c.entry;
+        if (c.stored) {
+            EXPECT_EQ(group.getValue(TString(keyOf[c.entry]), TString()).toUtf8(), c.stored) << c.entry;
+        }
+        // Read back over other answers; the unstored entry keeps the one it had.
+        EXPECT_EQ(again.clipboardOptions().entries[c.entry].choice, c.stored ? c.choice : ccNoThisTime) << c.entry;
+    }
+
+    // A group that says "no" everywhere wins over the first-start answers, but the unstored
+    // entry keeps its own.
+    TIniFile allNo;
+    TIniValueIO& no = allNo.getKeyGroup(TString("CopyPaste"))->store;
+    for (const char* key : kStoredKeys)
+        no.setValue(TString(key), TString("[value=no]"));
+    TLDrawManager stored;
+    stored.configIO(allNo, true, false);
+    for (int e = 0; e < ceCount; ++e)
+        EXPECT_EQ(stored.clipboardOptions().entries[e].choice, e == ceCopyStripNonVis ? ccNever : ccNoThisTime) << e;
 }
 
 class PasteUi : public TLDDocUi {
