@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
-#include "foundation/TMatrix.h"
 #include "foundation/TRect.h"
 #include "foundation/TVector.h"
 
@@ -17,6 +16,7 @@ class TEditorView;
 class TFrustumStack;
 class TLDLineBase;
 class TLDSubFile;
+class TMatrix;
 struct TGuiMouseEvent;
 
 class TBoxSelectTool {
@@ -56,9 +56,8 @@ public:
     std::vector<TRect> foundScreenRects() const;
 
 private:
-    // A line caught inside a submodel: its chain and its bounds placed in the session's space.
+    // A line caught inside a submodel: its bounds placed in the session's space.
     struct Nested {
-        TMatrix matrix;
         TBoundBox box;
     };
 
