@@ -293,6 +293,7 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
         bool dialogOk;
         int dialogs;
         const char* text;  // null: nothing copied
+        bool firstStart = false;  // the library manager's own record instead of the choices
     };
     const std::vector<Case> cases = {
         {"no focus: defaults", afNone, {}, true, 0, plain.c_str()},
@@ -314,6 +315,9 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
           {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
          true, 0,
          "1 4 10 0 0 0 0 -1 0 1 0 1 0 0 3001.dat\r\n0 STEP\r\n1 14 10 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"},
+        // First start: only moving the main line (not first here) is asked; the STEP stays.
+        {"editing window, first start", afEditWindow, {}, true, 1,
+         "1 14 10 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\r\n1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP", true},
     };
     // The manager compares the windows, it never uses them.
     static char editWindow, sourceWindow;
@@ -327,6 +331,8 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
             options.entries[e].choice = ccNoThisTime;
         for (auto [entry, choice] : c.choices)
             options.entries[entry].choice = choice;
+        if (c.firstStart)
+            options = TLDrawManager().clipboardOptions();
         manager.setClipboardOptions(&options);
         if (c.focus == afEditWindow)
             manager.setActiveEditWindow(reinterpret_cast<TEditWindow*>(&editWindow));
