@@ -8,8 +8,13 @@
 
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "render/TGLProjection.h"
 #include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
 #include "view/TEditorView.h"
 #include "view/TFrustumStack.h"
 
@@ -95,6 +100,8 @@ std::vector<TRect> TBoxSelectTool::foundScreenRects() const {
     for (int i = 0; i < helper.itemCount(); ++i) {
         const TRenderListItem& item = helper.item(i);
         const auto at = slot.find(item.rootLine);
+        if (at != slot.end() && at->second < nested_.size() && nested_[at->second].box.valid)
+            continue;
         if (!item.visible || !item.bounds || !item.bounds->valid || at == slot.end())
             continue;
         Box& b = boxes[at->second];
@@ -107,6 +114,17 @@ std::vector<TRect> TBoxSelectTool::foundScreenRects() const {
             b.y0 = std::min(b.y0, h - yUp), b.y1 = std::max(b.y1, h - yUp);
         }
     }
+    for (size_t i = 0; i < nested_.size() && i < boxes.size(); ++i) {
+        if (!nested_[i].box.valid)
+            continue;
+        Box& b = boxes[i];
+        for (const TVec3& corner : nested_[i].box.corners) {
+            int x = 0, yUp = 0;
+            p.projectToPixel(TPoint3(corner), x, yUp, false);
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, h - yUp), b.y1 = std::max(b.y1, h - yUp);
+        }
+    }
     std::vector<TRect> out;
     for (const Box& b : boxes)
         if (b.x1 >= b.x0 && b.y1 >= b.y0)
@@ -114,26 +132,132 @@ std::vector<TRect> TBoxSelectTool::foundScreenRects() const {
     return out;
 }
 
+namespace {
+
+// A line the walks may look at: parsed, not hidden and visible at its level (bit 2 in the
+// edited subfile, which also limits it to the current step; bit 1 below).
+bool shown(const TLDLineBase& line, bool top, int hideStamp) {
+    return line.getTextState() == tsParsed && line.hideStamp != hideStamp && (line.visibility & (top ? 2 : 1)) != 0;
+}
+
+bool centreInside(const TBoundBox& b, const TMatrix& placed, TFrustumStack& box, TBoundBox& bounds) {
+    if (!b.valid)
+        return false;
+    bounds.addTransformedBox(&b, placed);
+    TPoint3 centre(b.extCentre());
+    centre.transform(placed);
+    return box.pointInside(centre, 0);
+}
+
+}  // namespace
+
+bool TBoxSelectTool::entersNested(const TLDLineBase& line) const {
+    TLDSubFile* target = line.isSubFileRef() ? line.getRefSubFile() : nullptr;
+    if (!target || !line.getMatrix() || statePlaceholder(*target) || target->isMeshLevel() || target->generator() ||
+        !target->session() || target->isPartLevel())
+        return false;
+    const TEditManagerSession* session = view_.session();
+    const std::vector<TLDLineBase*>* excluded = session ? session->nestExclusion() : nullptr;
+    if (excluded && std::find(excluded->begin(), excluded->end(), &line) != excluded->end())
+        return false;
+    return target->refsChecked() || target->checkCircularRefs();
+}
+
+bool TBoxSelectTool::anyPartInside(TLDSubFile& subFile, const TMatrix& placed, TFrustumStack& box, int depth,
+                                   TBoundBox& bounds) {
+    if (const TRenderPlaceholder* placeholder = statePlaceholder(subFile)) {
+        const TLDLoadState state = subFile.loadState();
+        return state != lsLoading && state != lsNeedsPrep && state != lsInPrep &&
+               centreInside(placeholder->box, placed, box, bounds);
+    }
+    if (subFile.isMeshLevel() || subFile.generator()) {
+        // The drawn mesh's bounds, as the items of the top level are judged.
+        if (const TRenderMesh* mesh = renderMeshOf(&subFile))
+            if (mesh->bounds().valid)
+                return centreInside(mesh->bounds(), placed, box, bounds);
+        return subFile.refreshBounds() && centreInside(subFile.boundVolume(), placed, box, bounds);
+    }
+    if (depth >= TLDSubFile::kMaxReferenceDepth || (!subFile.refsChecked() && !subFile.checkCircularRefs()))
+        return false;
+    const int hideStamp = view_.renderHelper().sessionState().hiddenStamp;
+    bool any = false;
+    for (int i = 0; i < subFile.lineCount(); ++i) {
+        TLDLineBase* line = subFile.lineAt(i);
+        TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
+        if (!target || !line->getMatrix() || !shown(*line, false, hideStamp))
+            continue;
+        TMatrix m;
+        m.mul(*line->getMatrix(), placed);
+        any = anyPartInside(*target, m, box, depth + 1, bounds) || any;
+    }
+    return any;
+}
+
+void TBoxSelectTool::collectNested(TLDSubFile& subFile, const TMatrix& placed, std::vector<TLDLineBase*>& chain,
+                                   TFrustumStack& box) {
+    if (int(chain.size()) >= TLDSubFile::kMaxReferenceDepth)
+        return;
+    const int hideStamp = view_.renderHelper().sessionState().hiddenStamp;
+    for (int i = 0; i < subFile.lineCount(); ++i) {
+        TLDLineBase* line = subFile.lineAt(i);
+        TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
+        if (!target || !line->getMatrix() || !shown(*line, false, hideStamp))
+            continue;
+        TMatrix m;
+        m.mul(*line->getMatrix(), placed);
+        chain.push_back(line);
+        if (entersNested(*line)) {
+            collectNested(*target, m, chain, box);
+        } else {
+            Nested caught;
+            if (anyPartInside(*target, m, box, int(chain.size()), caught.box)) {
+                found_.push_back(line);
+                chains_.push_back(chain);
+                nested_.push_back(caught);
+            }
+        }
+        chain.pop_back();
+    }
+}
+
 void TBoxSelectTool::evaluate() {
     evaluated_ = true;
     found_.clear();
+    chains_.clear();
+    nested_.clear();
     TVec3 c[8];
     corners(c);
     TFrustumStack box;
     box.setBase(c);
     TLDSubFileRenderHelper& helper = view_.renderHelper();
+    TEditManagerSession* session = view_.session();
+    const bool nested = session && session->intMode() == imNested && session->subFile();
     std::unordered_set<TLDLineBase*> seen;
     for (int i = 0; i < helper.itemCount(); ++i) {
         const TRenderListItem& item = helper.item(i);
         TLDLineBase* line = item.rootLine;
-        if (!line || !item.visible || seen.count(line))
+        if (!line || !item.visible || seen.count(line) || (nested && entersNested(*line)))
             continue;
         TPoint3 centre = item.bounds && item.bounds->valid ? TPoint3(item.bounds->extCentre()) : TPoint3(0, 0, 0);
         centre.transform(item.matrix);
         if (box.pointInside(centre, 0)) {
             seen.insert(line);
             found_.push_back(line);
+            chains_.push_back({line});
+            nested_.emplace_back();
         }
+    }
+    if (!nested)
+        return;
+    TLDSubFile* top = session->subFile();
+    const int hideStamp = helper.sessionState().hiddenStamp;
+    std::vector<TLDLineBase*> chain;
+    for (int i = 0; i < top->lineCount(); ++i) {
+        TLDLineBase* line = top->lineAt(i);
+        if (!shown(*line, true, hideStamp) || !entersNested(*line))
+            continue;
+        chain.assign(1, line);
+        collectNested(*line->getRefSubFile(), *line->getMatrix(), chain, box);
     }
 }
 
@@ -143,5 +267,21 @@ bool TBoxSelectTool::finish() {
     TEditManagerSession* session = view_.session();
     if (found_.empty() || !session)
         return false;
-    return session->selection()->selectLines(found_, true, srAdded);
+    const bool chained = std::any_of(chains_.begin(), chains_.end(), [](const auto& c) { return c.size() > 1; });
+    if (!chained)
+        return session->selection()->selectLines(found_, true, srAdded);
+    // Chains come from nested mode only, where the selection may change.
+    TEditSelection* sel = session->selection();
+    sel->recount();
+    const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
+    bool added = false;
+    for (size_t i = 0; i < chains_.size(); ++i) {
+        TLDRefChain chain;
+        for (TLDLineBase* line : chains_[i])
+            chain.add(line);
+        added = sel->addChainCopy(chain, true, i + 1 == chains_.size()) || added;
+    }
+    if (added)
+        sel->afterChange(oldMain, srAdded, true);
+    return added;
 }

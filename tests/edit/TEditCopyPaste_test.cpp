@@ -98,7 +98,57 @@ TEST(TClipboardOptions, LibraryManagerKeepsTheRecordInCopyPaste) {
     reader.configIO(ini, true, false);
     EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorOri].choice, ccAlways);
     EXPECT_EQ(reader.clipboardOptions().entries[ceCopyStripSteps].choice, ccNever);
-    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccNoThisTime);
+    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccAlways);
+}
+
+// A first start (no "CopyPaste" group) has the manager's own answers; they are written and read
+// back by name, and a stored group overrides all but the unstored entry.
+TEST(TClipboardOptions, FirstStartAnswersAndTheirRoundTrip) {
+    struct Case {
+        TClipEntry entry;
+        int choice;
+        const char* stored;  // null: not stored
+    };
+    const Case cases[] = {
+        {ceCopyMoveMainLine, ccYesThisTime, "[value=yes]"}, {ceCopyCorPos, ccNever, "[value=never]"},
+        {ceCopyCorOri, ccNever, "[value=never]"},           {ceCopyStripSteps, ccNever, "[value=never]"},
+        {ceCopyStripNonVis, ccNever, nullptr},              {cePasteIgnoreWrkOri, ccAlways, "[value=always]"},
+        {cePasteCorPos, ccAlways, "[value=always]"},        {cePasteCorOri, ccNever, "[value=never]"},
+        {cePasteStripSteps, ccNoThisTime, "[value=no]"},    {cePasteStripNonVis, ccYesThisTime, "[value=yes]"},
+    };
+    const char* const keyOf[ceCount] = {"copyMoveMainLine", "copyCorPos",  "copyCorOri",      "copyStripSteps",
+                                        nullptr,            "pasteIgnoreWrkOri", "pasteCorPos", "pasteCorOri",
+                                        "pasteStripSteps",  "pasteStripNonVis"};
+    TIniFile empty;
+    TLDrawManager first;
+    first.configIO(empty, true, false);
+    TIniFile ini;
+    first.configIO(ini, false, false);
+    const TIniValueIO& group = ini.getKeyGroup(TString("CopyPaste"))->store;
+    EXPECT_EQ(group.count(), 9);
+    TLDrawManager again;
+    again.clipboardOptions().setFresh();
+    again.configIO(ini, true, false);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(first.clipboardOptions().entries[c.entry].applies) << c.entry;
+        EXPECT_EQ(first.clipboardOptions().entries[c.entry].choice, c.choice) << c.entry;
+        if (c.stored) {
+            EXPECT_EQ(group.getValue(TString(keyOf[c.entry]), TString()).toUtf8(), c.stored) << c.entry;
+        }
+        // Read back over other answers; the unstored entry keeps the one it had.
+        EXPECT_EQ(again.clipboardOptions().entries[c.entry].choice, c.stored ? c.choice : ccNoThisTime) << c.entry;
+    }
+
+    // A group that says "no" everywhere wins over the first-start answers, but the unstored
+    // entry keeps its own.
+    TIniFile allNo;
+    TIniValueIO& no = allNo.getKeyGroup(TString("CopyPaste"))->store;
+    for (const char* key : kStoredKeys)
+        no.setValue(TString(key), TString("[value=no]"));
+    TLDrawManager stored;
+    stored.configIO(allNo, true, false);
+    for (int e = 0; e < ceCount; ++e)
+        EXPECT_EQ(stored.clipboardOptions().entries[e].choice, e == ceCopyStripNonVis ? ccNever : ccNoThisTime) << e;
 }
 
 class PasteUi : public TLDDocUi {
@@ -243,6 +293,7 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
         bool dialogOk;
         int dialogs;
         const char* text;  // null: nothing copied
+        bool firstStart = false;  // the library manager's own record instead of the choices
     };
     const std::vector<Case> cases = {
         {"no focus: defaults", afNone, {}, true, 0, plain.c_str()},
@@ -264,6 +315,9 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
           {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
          true, 0,
          "1 4 10 0 0 0 0 -1 0 1 0 1 0 0 3001.dat\r\n0 STEP\r\n1 14 10 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"},
+        // First start: only moving the main line (not first here) is asked; the STEP stays.
+        {"editing window, first start", afEditWindow, {}, true, 1,
+         "1 14 10 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\r\n1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP", true},
     };
     // The manager compares the windows, it never uses them.
     static char editWindow, sourceWindow;
@@ -277,6 +331,8 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
             options.entries[e].choice = ccNoThisTime;
         for (auto [entry, choice] : c.choices)
             options.entries[entry].choice = choice;
+        if (c.firstStart)
+            options = TLDrawManager().clipboardOptions();
         manager.setClipboardOptions(&options);
         if (c.focus == afEditWindow)
             manager.setActiveEditWindow(reinterpret_cast<TEditWindow*>(&editWindow));

@@ -3846,9 +3846,10 @@ TEST(ZarvoProgram, AModelsOwnSnapMetaShowsWithF11AndIsHotAndDraggedUnderThePoint
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-// Ctrl+C in the editing view asks the copy options (the view has the focus); its "Copy" button
-// puts the lines on the clipboard, and Ctrl+V asks the paste options and pastes them.
-TEST(ZarvoProgram, CopyAndPasteKeysInTheViewAskTheirOptionsAndPasteTheCopy) {
+// Ctrl+C and Ctrl+V in the editing view on a first start: the remembered answers settle every
+// question that applies to two plain bricks, so the copy goes to the clipboard and the paste
+// adds it without a dialog.
+TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
         GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
@@ -3886,30 +3887,24 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewAskTheirOptionsAndPasteTheCopy) {
                             std::to_string(cy)));
         std::this_thread::sleep_for(500ms);
     };
-    // The dialog's confirm button is the first of its last row.
-    auto confirm = [&](const char* keys, const char* title, const char* picture) {
+    // A first start answers every question that applies here ("never", "always", or a "yes"
+    // whose case does not arise): neither key asks.
+    auto noDialog = [&](const char* keys, const char* title) {
         pointAtView();
         EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, 60s);
-        ASSERT_NE(dialog, 0u) << "no \"" << title << "\" after " << keys;
-        std::this_thread::sleep_for(1s);
-        int dw = 0, dh = 0;
-        photograph(dpy, dialog, picture, dw, dh);
-        EXPECT_GT(dw, 300);
-        xdotool(display, "mousemove --window " + std::to_string(dialog) + " 40 " + std::to_string(dh - 25));
-        std::this_thread::sleep_for(300ms);
-        xdotool(display, "click 1");
-        const auto gone = std::chrono::steady_clock::now() + 30s;
-        while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < gone)
-            std::this_thread::sleep_for(100ms);
-        EXPECT_EQ(findAnyWindow(dpy, title, child.pid), 0u) << "\"" << title << "\" stayed open";
+        const auto until = std::chrono::steady_clock::now() + 4s;
+        while (std::chrono::steady_clock::now() < until) {
+            EXPECT_EQ(findAnyWindow(dpy, title, child.pid), 0u) << "\"" << title << "\" asked after " << keys;
+            std::this_thread::sleep_for(200ms);
+        }
     };
     pointAtView();
     EXPECT_TRUE(xdotool(display, "key ctrl+a"));
     std::this_thread::sleep_for(700ms);
-    confirm("ctrl+c", "Copy selection to clipboard", "zarvo_program_copy_options.png");
-    confirm("ctrl+v", "Paste from clipboard", "zarvo_program_paste_options.png");
+    noDialog("ctrl+c", "Copy selection to clipboard");
+    noDialog("ctrl+v", "Paste from clipboard");
     std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_copy_after.png", w, h);
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;

@@ -10,6 +10,7 @@
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
+#include "ldraw/model/TLDRefChain.h"
 #include "render/ListDocs.h"
 #include "render/TGLProjection.h"
 #include "render/TGuiMouseEvent.h"
@@ -45,14 +46,14 @@ const char* const kModel =
 const TPoint3 kInsideMiddle(20.0 / 3, -20.0 / 3, -20.0 / 3);
 
 struct Editing {
-    Editing() {
+    explicit Editing(const char* model = kModel, const char* name = "\\m\\one.ldr") {
         setNotifyHub(&hub);
         docs.part("plate.dat", 16);
         source = std::make_unique<TextSource>(docs);
-        source->texts["\\m\\one.ldr"] = kModel;
+        source->texts[name] = model;
         manager = std::make_unique<TEditManager>(source.get());
         window = std::make_unique<TEditWindow>(manager.get());
-        session = manager->openFile(TString("\\m\\one.ldr"));
+        session = manager->openFile(TString(name));
         view = window->currentView();
         bool incomplete = false;
         TDrawList list;
@@ -378,6 +379,90 @@ TEST(TBoxSelectTool, ThresholdWheelClampsAndAWholePaneBoxCatchesEveryPart) {
     ASSERT_GT(px, 4) << "the left part must lie well inside the pane";
     ASSERT_EQ(left.found().size(), 1u);
     EXPECT_EQ(left.found()[0], e.lines[0]);
+}
+
+// A plate in the model, and a submodel to its right holding two plates.
+const char* const kNestedModel =
+    "0 FILE main.ldr\r\n"
+    "1 4 -100 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n"
+    "1 1 100 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+    "0 FILE sub.ldr\r\n"
+    "1 2 -30 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n"
+    "1 3 30 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n";
+
+// In nested mode the box catches the parts inside an edited submodel with their chains, as a
+// click does, and takes a reference excluded from nesting whole.
+TEST(TBoxSelectTool, NestedModeReachesIntoSubmodelsAndHonoursTheExclusions) {
+    Editing e(kNestedModel, "\\m\\n.mpd");
+    ASSERT_NE(e.view, nullptr);
+    ASSERT_NE(e.session, nullptr);
+    TLDLineBase* subRef = e.session->subFile()->lineAt(2);
+    TLDSubFile* sub = subRef->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    std::unique_ptr<TEditManagerSession> subSession;
+    if (!sub->session()) {
+        subSession = std::make_unique<TEditManagerSession>(sub);
+        sub->setSession(subSession.get(), dkModel);
+    }
+    TLDLineBase* left = sub->lineAt(1);
+    TLDLineBase* right = sub->lineAt(2);
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.view->camera().fitToModel(e.view->modelBounds(), false);
+    e.redraw();
+    auto pixelX = [&](double x) {
+        int px = 0, py = 0;
+        e.view->camera().projection().projectToPixel(TPoint3(x, 0, 0), px, py, false);
+        return px;
+    };
+    using Chains = std::vector<std::vector<TLDLineBase*>>;
+    struct Case {
+        const char* name;
+        int mode;
+        bool excludeSub;
+        double fromX;  // the box spans from this model x to the right edge
+        Chains chains;
+    } cases[] = {
+        {"normal: the submodel", imNormal, false, 40, {{subRef}}},
+        {"nested: both inner plates", imNested, false, 40, {{subRef, left}, {subRef, right}}},
+        {"nested: the right inner plate", imNested, false, 100, {{subRef, right}}},
+        {"nested, excluded: the submodel whole", imNested, true, 40, {{subRef}}},
+        {"nested, excluded, box on one plate: still whole", imNested, true, 100, {{subRef}}},
+    };
+    for (const Case& c : cases) {
+        e.session->clearNestExclusion();
+        e.session->setIntMode(c.mode);
+        if (c.excludeSub) {
+            // Excluding takes the reference an inner selected line is reached through.
+            TLDRefChain inner;
+            inner.add(subRef);
+            inner.add(left);
+            e.session->selection()->clear(0);
+            e.session->selection()->addChainCopy(inner, true, true);
+            ASSERT_TRUE(e.session->setNestExclusion(false)) << c.name;
+        }
+        e.session->selection()->clear(0);
+        e.redraw();
+        TBoxSelectTool box(*e.view);
+        const int from = pixelX(c.fromX);
+        ASSERT_GT(from, 4) << c.name;
+        box.begin(from, 0);
+        box.move(399, 299);
+        EXPECT_EQ(box.foundChains(), c.chains) << c.name;
+        EXPECT_EQ(box.foundScreenRects().size(), c.chains.size()) << c.name;
+        ASSERT_TRUE(box.finish()) << c.name;
+        TEditSelection* sel = e.session->selection();
+        ASSERT_EQ(sel->count(), int(c.chains.size())) << c.name;
+        for (int i = 0; i < sel->count(); ++i) {
+            std::vector<TLDLineBase*> chain;
+            for (int k = 0; k < sel->itemAt(i)->count(); ++k)
+                chain.push_back(sel->itemAt(i)->at(k));
+            EXPECT_EQ(chain, c.chains[size_t(i)]) << c.name << " item " << i;
+        }
+    }
+    e.session->setIntMode(imNormal);
+    if (subSession)
+        sub->setSession(nullptr);
 }
 
 TEST(TEditManagerSession, DuplicationPlacesCopiesWithoutHistoryUntilFinished) {

@@ -87,6 +87,11 @@ void TLDrawManager::setDefaults() {
     settings_.calcMissingTransMaterial = env_.calcTrans;
     settings_.calcMissingDitheredMaterial = env_.calcDither;
     settings_.aaKind = env_.aaKind;
+    // First-start answers; a "CopyPaste" group read later overrides them.
+    static const int kClipChoices[ceCount] = {ccYesThisTime, ccNever,  ccNever, ccNever,      ccNever,
+                                              ccAlways,      ccAlways, ccNever, ccNoThisTime, ccYesThisTime};
+    for (int e = 0; e < ceCount; ++e)
+        clipboardOptions_.entries[e] = TClipOption{true, kClipChoices[e]};
     applySettings();
 }
 
