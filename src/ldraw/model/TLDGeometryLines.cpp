@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -219,6 +220,38 @@ void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int d
     }
 }
 
+bool TLDPointLine::implyText(TString& out) const {
+    char buf[16 + 12 * 48];
+    char* p = buf;
+    char* const end = buf + sizeof buf;
+    auto number = [&p, end](auto value, bool space) {
+        if (space) {
+            if (p == end)
+                return false;
+            *p++ = ' ';
+        }
+        const std::to_chars_result r = [&] {
+            if constexpr (std::is_floating_point_v<decltype(value)>)
+                return std::to_chars(p, end, value, std::chars_format::fixed);
+            else
+                return std::to_chars(p, end, value);
+        }();
+        p = r.ptr;
+        return r.ec == std::errc();
+    };
+    if (!number(lineType, false) || !number(colour, true))
+        return false;
+    for (int i = 0; i < pointCount; ++i)
+        if (!number(points[i].x, true) || !number(points[i].y, true) || !number(points[i].z, true))
+            return false;
+    std::u16string& s = out.str();
+    const size_t at = s.size();
+    s.resize(at + size_t(p - buf));
+    for (size_t i = 0; i < size_t(p - buf); ++i)
+        s[at + i] = char16_t(static_cast<unsigned char>(buf[i]));
+    return true;
+}
+
 void TLDPointLine::buildLineText(TString& out, bool forFile) const {
     out = TString(long(lineType));
     out += u' ';
@@ -297,6 +330,7 @@ std::unique_ptr<TLDLineBase> TLDEdgeLine::newDefault(bool plain, TLDFile* file, 
 }
 
 void TLDEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     points[0] = record.points[0];
     points[1] = record.points[1];
     colour = computedEdgeColour(record);
@@ -371,6 +405,7 @@ std::unique_ptr<TLDLineBase> TCondEdgeLine::newDefault(bool plain, TLDFile* file
 }
 
 void TCondEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     for (int i = 0; i < 4; ++i)
         points[i] = record.points[i];
     colour = computedEdgeColour(record);
@@ -417,6 +452,7 @@ std::unique_ptr<TLDLineBase> TLDTriangleLine::newDefault(bool plain, TLDFile* fi
 }
 
 void TLDTriangleLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     for (int i = 0; i < 3; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);
@@ -603,6 +639,7 @@ std::unique_ptr<TLDLineBase> TLDQuadLine::newDefault(bool plain, TLDFile* file, 
 }
 
 void TLDQuadLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     for (int i = 0; i < 4; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);

@@ -67,6 +67,8 @@ protected:
     // range (it is stored as 0 and the line must keep its text).
     bool readPoints(const TString& text, TLogSink* log);
     void appendPoints(TString& out, const TVec3* points, int count, int decimals) const;
+    // Type, colour in decimal and every coordinate in its shortest form, one space apart.
+    bool implyText(TString& out) const override;
 };
 
 class TLDEdgeLine : public TLDPointLine {

@@ -56,8 +56,37 @@ std::unique_ptr<TLinePlacementTracker> TLDLineBase::newPlacementTracker() {
 
 int TLDLineBase::getDecimals(bool forFile) const { return subFile ? subFile->getDecimals(forFile) : 6; }
 
+TString TLDLineBase::getRawText() const {
+    TString out;
+    if (textImplied_)
+        implyText(out);
+    else
+        rawText.appendTo(out);
+    return out;
+}
+
+void TLDLineBase::dropImpliedText() {
+    if (textImplied_ || textState != tsParsed || changeState != csUnchanged || texMapOnly || rawText.isEmpty())
+        return;
+    TString implied;
+    if (implyText(implied) && rawText.equals(implied.view())) {
+        rawText.clear();
+        textImplied_ = true;
+    }
+}
+
+void TLDLineBase::keepTextAsRead() {
+    if (!textImplied_)
+        return;
+    TString text;
+    implyText(text);
+    rawText.assign(text.view());
+    textImplied_ = false;
+}
+
 void TLDLineBase::clearText() {
     rawText.clear();
+    textImplied_ = false;
     textState = tsParsed;
     markChanged();
 }
@@ -114,6 +143,11 @@ void TLDLineBase::getText(TString& out, bool forFile, bool force) const {
         } else {
             out = built;
         }
+        return;
+    }
+    if (textImplied_) {
+        out.clear();
+        implyText(out);
         return;
     }
     rawText.copyTo(out);
@@ -204,6 +238,7 @@ std::unique_ptr<TLDLineBase> TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSu
 }
 
 void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log) {
+    keepTextAsRead();
     TLDLineWrite write(*this, ckText);
     changeState = csUnchanged;
     parseLine(text, log);
@@ -241,6 +276,7 @@ void TLDLineBase::storeSavedText() {
     TString t;
     getFileText(t);
     rawText = t;
+    textImplied_ = false;
     changeState = csUnchanged;
 }
 

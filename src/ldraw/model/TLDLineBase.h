@@ -276,7 +276,7 @@ public:
     // line is not placed.
     TGeneratorBase* getGenerator() const;
     int getIndex() const { return index; }              // position inside the owning subfile's window
-    TString getRawText() const { return rawText.toString(); }  // the text as read, or as last written
+    TString getRawText() const;  // the text as read, or as last written
     TLDTextState getTextState() const { return textState; }
     TLDChangeState getChangeState() const { return changeState; }
     // An undo that put back the values the stored text holds puts back the change state too, so
@@ -290,12 +290,23 @@ public:
 
     // The line parser marks a line read with the "0 !: " prefix and hands over the text it read.
     void setTexMapOnly(bool on) { texMapOnly = on; }
-    void takeRawText(TString&& text) { rawText.assign(text.view()); }
+    void takeRawText(TString&& text) {
+        rawText.assign(text.view());
+        textImplied_ = false;
+    }
+    // A line read unchanged whose text is exactly what its values give (implyText) keeps no copy of
+    // it; the first write makes the copy again, so that the numbers as read survive the change.
+    void dropImpliedText();
+    void keepTextAsRead();
+    bool textIsImplied() const { return textImplied_; }
 
 protected:
     // The placement field itself, for the writes of this class that tell the hooks on their own
     // (tracking) or that fill a copy not yet placed. Null without a placement.
     virtual TMatrix* matrixField() { return nullptr; }
+    // The text the line's values give in the one form that may stand for a text as read; false
+    // when the class keeps every text it reads.
+    virtual bool implyText(TString& out) const { (void)out; return false; }
 
     // The fields every pass over a file's lines reads come first, within one cache line.
 private:
@@ -346,6 +357,9 @@ public:
     void* groupSet = nullptr;
     bool renderFlag = true;
     uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
+
+private:
+    bool textImplied_ = false;  // rawText is empty and implyText stands for it
 };
 
 // The base of every type 0 line.
