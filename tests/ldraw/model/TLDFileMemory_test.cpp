@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileTestSupport.h"
+#include "ldraw/model/TLDGeometryLines.h"
 #include "support/MemoryCap.h"
 
 namespace {
@@ -92,6 +93,54 @@ TEST(TLDFileMemory, MillionLineModelTakesAtMost300BytesALine) {
     EXPECT_LE(perLine, 300.0);
     // Every line is still there with its text as read.
     EXPECT_EQ(filetest::text(file->lineAt(3)), "1 0 -200 0 -150 1 0 0 0 1 0 0 0 1 3001.dat");
+}
+
+// Geometry lines whose text is what their values give keep no copy of it; they still write
+// their text as read, and the first change writes what a line with a stored text writes.
+TEST(TLDFileMemory, LinesWithoutStoredTextWriteAsRead) {
+    struct Case {
+        const char* text;
+        bool implied;
+    };
+    const Case cases[] = {
+        {"2 24 0 0 0 1.5 0 0", true},
+        {"3 16 -1 0 -1 1 0 -1 0.7071 -2.25 1", true},
+        {"4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1", true},
+        {"5 24 0 0 0 0.7071 0 0 1 1 0 -1 1 0", true},
+        {"4 0x2FF0000 -1 0 -1 1 0 -1 1 0 1 -1 0 1", false},  // colour not in decimal
+        {"2 24 0 0 0 1.50 0 0", false},                      // a zero behind the decimals
+        {"2  24 0 0 0 1.5 0 0", false},                      // two blanks
+        {"2 24 0 0 0 1.5 0 0 ", false},                      // a blank behind
+        {"2 24 0 0 0 0.123456789 0 0", false},               // more digits than a float keeps
+        {"2 24 0 0 0 1e2 0 0", false},
+        {"0 !: 2 24 0 0 0 1.5 0 0", false},
+    };
+    zarvo_test::TempDir dir;
+    std::vector<std::string> lines;
+    for (const Case& c : cases)
+        lines.push_back(c.text);
+    std::unique_ptr<TLDFile> file = filetest::loadBytes(dir, "a.dat", filetest::joined(lines));
+    ASSERT_EQ(file->lineCount(), int(std::size(cases)));
+    for (int i = 0; i < file->lineCount(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const TLDLineBase* line = file->lineAt(i);
+        EXPECT_EQ(line->textIsImplied(), cases[i].implied);
+        EXPECT_EQ(filetest::text(line), cases[i].text);
+        EXPECT_EQ(line->getRawText().toUtf8(), cases[i].text);
+    }
+
+    // Moving the first point: the line without a stored text and its twin with one (two blanks)
+    // write the same numbers, the untouched "1.5" as read.
+    auto* implied = static_cast<TLDPointLine*>(file->lineAt(0));
+    auto* stored = static_cast<TLDPointLine*>(file->lineAt(6));
+    const TVec3 moved[2] = {TVec3(0.123456789f, 2, 0), implied->point(1)};
+    implied->setPoints(24, moved);
+    stored->setPoints(24, moved);
+    EXPECT_FALSE(implied->textIsImplied());
+    EXPECT_EQ(implied->getRawText().toUtf8(), "2 24 0 0 0 1.5 0 0");
+    EXPECT_EQ(filetest::text(implied), filetest::text(stored));
+    EXPECT_NE(filetest::text(implied).find(" 1.5 0 0"), std::string::npos);
+    EXPECT_EQ(filetest::text(implied).find("0.1234567"), std::string::npos);
 }
 
 }  // namespace
