@@ -40,28 +40,32 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
               zip_.overlapping().size() == 1 ? "member shares its" : "members share their",
               printableName(zip_.overlapping().front()).c_str());
 
-    const std::vector<TZipMember>& members = zip_.members();
+    const std::vector<TZipMember> members = zip_.takeMembers();
     entries_.reserve(members.size());
     size_t units = 0;
     for (const TZipMember& m : members)
         units += m.name.size();  // an upper bound: UTF-8 takes at least as many bytes as units
     names_.reserve(units);
     TString name;
-    for (size_t i = 0; i < members.size(); ++i) {
+    for (const TZipMember& m : members) {
         name.clear();
-        name.appendUtf8(members[i].name.data(), members[i].name.size());
+        name.appendUtf8(m.name.data(), m.name.size());
         name.setPathDelim(true);
         Entry e;
+        e.headerOffset = m.headerOffset;
+        e.dataLimit = m.dataLimit;
+        e.compressedSize = m.compressedSize;
+        e.size = m.size;
         e.offset = static_cast<uint32_t>(names_.size());
-        e.length = static_cast<uint32_t>(name.length());
-        e.member = static_cast<uint32_t>(i);
-        e.isFolder = members[i].isFolder();
+        e.crc = m.crc;
+        e.length = static_cast<uint16_t>(name.length());
+        e.method = m.method;
+        e.flags = m.flags;
+        e.isFolder = m.isFolder();
         names_ += name.str();
         entries_.push_back(e);
     }
     names_.shrink_to_fit();
-    // The index holds every name from now on.
-    zip_.dropNames();
     // stable: members of the same name keep their archive order
     std::stable_sort(entries_.begin(), entries_.end(),
                      [this](const Entry& a, const Entry& b) { return ldlib::lessFolded(nameOf(a), nameOf(b)); });
@@ -188,7 +192,14 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
         return false;
     }
     const Entry& entry = entries_[static_cast<size_t>(index)];
-    const TZipMember& member = zip_.members()[entry.member];
+    TZipMember member;
+    member.flags = entry.flags;
+    member.method = entry.method;
+    member.crc = entry.crc;
+    member.compressedSize = entry.compressedSize;
+    member.size = entry.size;
+    member.headerOffset = entry.headerOffset;
+    member.dataLimit = entry.dataLimit;
     std::string stored;
     bool ok = false;
     {

@@ -63,11 +63,18 @@ public:
 
 private:
     // The names ("\" separated) lie back to back in names_; the sort and search key is the name
-    // ASCII lower-cased, folded as it is compared.
+    // ASCII lower-cased, folded as it is compared. Each entry carries what reading its member
+    // needs: the archive's own member list is not kept.
     struct Entry {
+        uint64_t headerOffset = 0;
+        uint64_t dataLimit = 0;
+        uint64_t compressedSize = 0;
+        uint64_t size = 0;
         uint32_t offset = 0;  // into names_
-        uint32_t length = 0;  // in units
-        uint32_t member = 0;  // index into the archive's members
+        uint32_t crc = 0;
+        uint16_t length = 0;  // in units; a stored name takes at most 65535 bytes
+        uint16_t method = 0;
+        uint16_t flags = 0;
         bool isFolder = false;
     };
 
