@@ -168,7 +168,7 @@ bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3&
 
 TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile,
                            int lineType, int pointCount)
-    : TLDLineBase(file, text, category, subFile), pointCount(pointCount), lineType(lineType) {}
+    : TLDLineBase(file, text, category, subFile), pointCount(int8_t(pointCount)), lineType(int8_t(lineType)) {}
 
 bool TLDPointLine::readPoints(const TString& text, TLogSink* log) {
     TLDTokenReader reader(text);
@@ -498,7 +498,7 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLDQuadLine::applyForm(TLDQuadState state, int removed, int order) {
     quadState = state;
-    removedPoint = removed;
+    removedPoint = int8_t(removed);
     if (order > 0) {
         TVec3 reordered[4];
         for (int i = 0; i < 4; ++i)

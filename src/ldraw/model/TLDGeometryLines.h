@@ -56,12 +56,12 @@ public:
     const TVec3& point(int i) const { return points[i]; }
     uint32_t colourCode() const { return colour; }
 
-    int32_t pointCount;
-    int32_t lineType;
+    int8_t pointCount;
+    int8_t lineType;
 
 protected:
-    TVec3 points[4];
     uint32_t colour = 16;
+    TVec3 points[4];
 
     // Reads colour and points; false, with a message, when a coordinate is beyond the float
     // range (it is stored as 0 and the line must keep its text).
@@ -156,7 +156,7 @@ public:
     void settleCorrections(TLogSink* log) override;
 
     TLDQuadState quadState = qsUnusable;
-    int32_t removedPoint = -1;
+    int8_t removedPoint = -1;
 
 private:
     // Takes a state, a dropped point and an order of quadOrders (points reordered when above 0).

@@ -10,7 +10,8 @@
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : category(category), textState(subFile ? tsParsed : tsNone), file(file), subFile(subFile), rawText(text.view()) {}
+    : file(file), subFile(subFile), rawText(text.view()), category(category), textState(subFile ? tsParsed : tsNone),
+      texMapOnly(false), textImplied_(false) {}
 
 TLDLineBase::~TLDLineBase() {
     // A deleted line must not leave its partner pointing at it.

@@ -308,22 +308,13 @@ protected:
     // when the class keeps every text it reads.
     virtual bool implyText(TString& out) const { (void)out; return false; }
 
-    // The fields every pass over a file's lines reads come first, within one cache line.
+    // Pointers first, then the ints and the bytes: the classes below start their own fields in
+    // the padding behind the bytes.
 private:
     friend class TLDFile;     // places lines into the file and takes them out
     friend class TLDSubFile;  // numbers the lines of its window
     friend class TLDSubFileAnalysis;  // ignores the lines the analysis rejects
 
-    TLDLineCategory category;
-
-protected:
-    // What the line classes set while they read and change their text.
-    TLDTextState textState;
-    TLDChangeState changeState = csUnchanged;
-    bool texMapOnly = false;
-
-private:
-    int32_t index = -1;
     TLDFile* file;
     TLDSubFile* subFile;
 
@@ -349,17 +340,30 @@ private:
 
 public:
     // ---- scratch marks of the render and edit layers (not document structure) ----
-    int32_t renderMark = -1;
+    intptr_t excludeTag = -1;
+    void* groupSet = nullptr;
+
+private:
+    int32_t index = -1;
+
+public:
     int32_t groupMark = -1;
     int32_t selectStamp = -1;  // the selection's id when the edit layer selected the line
     int32_t hideStamp = -1;    // the hide list's counter when the edit layer hid the line
-    intptr_t excludeTag = -1;
-    void* groupSet = nullptr;
-    bool renderFlag = true;
-    uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
 
 private:
-    bool textImplied_ = false;  // rawText is empty and implyText stands for it
+    TLDLineCategory category;
+
+protected:
+    // What the line classes set while they read and change their text.
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
+    bool texMapOnly : 1;
+    bool textImplied_ : 1;  // rawText is empty and implyText stands for it (private to this class)
+
+public:
+    bool renderFlag = true;
+    uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
 };
 
 // The base of every type 0 line.
