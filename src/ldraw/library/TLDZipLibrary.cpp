@@ -9,6 +9,38 @@
 
 namespace {
 
+// compareFolded and lessFolded (LibraryPaths.h) for the index's names.
+template <class A, class B>
+int compareFolded(const A& a, const B& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t x = TString::lowerAscii(a[i]);
+        const char16_t y = TString::lowerAscii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+template <class A, class B>
+bool sameUnits(const A& a, const B& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+bool lessFolded(const TZipName& a, const TZipName& b) {
+    if (const int c = compareFolded(a, b))
+        return c < 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return a.size() < b.size();
+}
+
 // A member name as stored, for a log line: control characters shown as "?".
 std::string printableName(std::string name) {
     for (char& c : name)
@@ -45,7 +77,9 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
     size_t units = 0;
     for (const TZipMember& m : members)
         units += m.name.size();  // an upper bound: UTF-8 takes at least as many bytes as units
-    names_.reserve(units);
+    std::u16string wide;
+    wide.reserve(units);
+    char16_t widest = 0;
     TString name;
     for (const TZipMember& m : members) {
         name.clear();
@@ -56,19 +90,28 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
         e.dataLimit = m.dataLimit;
         e.compressedSize = m.compressedSize;
         e.size = m.size;
-        e.offset = static_cast<uint32_t>(names_.size());
+        e.offset = static_cast<uint32_t>(wide.size());
         e.crc = m.crc;
         e.length = static_cast<uint16_t>(name.length());
         e.method = m.method;
         e.flags = m.flags;
         e.isFolder = m.isFolder();
-        names_ += name.str();
+        for (char16_t u : name.str())
+            widest = std::max(widest, u);
+        wide += name.str();
         entries_.push_back(e);
     }
-    names_.shrink_to_fit();
+    if (widest <= 0xFF) {
+        names_.resize(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            names_[i] = static_cast<char>(static_cast<unsigned char>(wide[i]));
+    } else {
+        wide.shrink_to_fit();
+        wideNames_ = std::move(wide);
+    }
     // stable: members of the same name keep their archive order
     std::stable_sort(entries_.begin(), entries_.end(),
-                     [this](const Entry& a, const Entry& b) { return ldlib::lessFolded(nameOf(a), nameOf(b)); });
+                     [this](const Entry& a, const Entry& b) { return lessFolded(nameOf(a), nameOf(b)); });
 
     TString root;
     rootFound_ = open_ && findRoot(root);
@@ -88,9 +131,18 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
 
 TLDZipLibrary::~TLDZipLibrary() = default;
 
+TString TZipName::toString() const {
+    if (!narrow_)
+        return TString(std::u16string_view(wide_, length_));
+    std::u16string units(length_, u'\0');
+    for (size_t i = 0; i < length_; ++i)
+        units[i] = static_cast<unsigned char>(narrow_[i]);
+    return TString(std::move(units));
+}
+
 size_t TLDZipLibrary::lowerBound(std::u16string_view key) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [this](const Entry& e, std::u16string_view k) {
-        return ldlib::compareFolded(nameOf(e), k) < 0;
+        return compareFolded(nameOf(e), k) < 0;
     });
     return static_cast<size_t>(it - entries_.begin());
 }
@@ -99,13 +151,13 @@ int TLDZipLibrary::lookup(const TString& fullName, bool ignoreCase) const {
     const std::u16string_view key = fullName.view();
     // entries of one folded name lie together, sorted by their exact names
     const size_t first = lowerBound(key);
-    for (size_t i = first; i < entries_.size() && ldlib::compareFolded(nameOf(entries_[i]), key) == 0; ++i) {
-        if (nameOf(entries_[i]) == key)
+    for (size_t i = first; i < entries_.size() && compareFolded(nameOf(entries_[i]), key) == 0; ++i) {
+        if (sameUnits(nameOf(entries_[i]), key))
             return static_cast<int>(i);
     }
     if (!ignoreCase)
         return -1;
-    return first < entries_.size() && ldlib::compareFolded(nameOf(entries_[first]), key) == 0
+    return first < entries_.size() && compareFolded(nameOf(entries_[first]), key) == 0
                ? static_cast<int>(first)
                : -1;
 }
@@ -115,7 +167,7 @@ int TLDZipLibrary::findEntry(TString& name, bool ignoreCase) const {
         return -1;
     const int index = lookup(internalRoot_ + name.withBackslashes(), ignoreCase);
     if (index >= 0)
-        name = TString(nameOf(entries_[static_cast<size_t>(index)]).substr(size_t(internalRoot_.length())));
+        name = nameOf(entries_[static_cast<size_t>(index)]).substr(size_t(internalRoot_.length())).toString();
     return index;
 }
 
@@ -133,19 +185,19 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     const size_t skip = key.size();
     for (size_t i = lowerBound(key); i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        const std::u16string_view name = nameOf(e);
-        if (ldlib::compareFolded(name.substr(0, skip), key) != 0)
+        const TZipName name = nameOf(e);
+        if (compareFolded(name.substr(0, skip), key) != 0)
             break;
         const size_t sep = name.find(u'\\', skip);
         bool isFolder = e.isFolder;
         size_t length = name.size() - skip;
-        if (sep != std::u16string_view::npos) {
+        if (sep != TZipName::npos) {
             length = sep - skip;  // a member deeper down names a sub-folder, "x\" names x
             isFolder = isFolder || sep + 1 < name.size();
         }
         if (length == 0)
             continue;
-        TString rest(name.substr(skip, length));
+        const TString rest = name.substr(skip, length).toString();
         if (isFolder) {
             if (wantFolders && folders.insert(rest.str()).second)
                 list.add(rest);
@@ -162,16 +214,17 @@ bool TLDZipLibrary::findRoot(TString& result) const {
     // its shallowest such folder wins. An empty path component ends the entry's walk, as the
     // listing skips it.
     for (const Entry& e : entries_) {
-        const std::u16string_view name = nameOf(e);
+        const TZipName name = nameOf(e);
         size_t start = 0;
-        for (size_t sep = name.find(u'\\'); sep != std::u16string_view::npos && sep > start;
+        for (size_t sep = name.find(u'\\'); sep != TZipName::npos && sep > start;
              start = sep + 1, sep = name.find(u'\\', start)) {
-            const std::u16string_view component = name.substr(start, sep - start);
-            if (ldlib::compareFolded(component, u"parts") == 0 || ldlib::compareFolded(component, u"p") == 0) {
-                result = TString(name.substr(0, start));
+            const TZipName component = name.substr(start, sep - start);
+            if (compareFolded(component, std::u16string_view(u"parts")) == 0 ||
+                compareFolded(component, std::u16string_view(u"p")) == 0) {
+                result = name.substr(0, start).toString();
                 return true;
             }
-            if (ldlib::compareFolded(component, u"__macosx") == 0)
+            if (compareFolded(component, std::u16string_view(u"__macosx")) == 0)
                 break;
         }
     }
@@ -214,7 +267,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
         return false;
     }
     if (outPath)
-        *outPath = archivePath_ + TString(u"\\") + TString(nameOf(entry));
+        *outPath = archivePath_ + TString(u"\\") + nameOf(entry).toString();
     return true;
 }
 
