@@ -81,6 +81,8 @@ public:
 
 protected:
     TMatrix* matrixField() override { return &matrix_; }
+    // Type, colour in decimal, the twelve numbers in their shortest form and the written name.
+    bool implyText(TString& out) const override;
 
 private:
     void refreshBounds();

@@ -114,6 +114,10 @@ TEST(TLDFileMemory, LinesWithoutStoredTextWriteAsRead) {
         {"2 24 0 0 0 0.123456789 0 0", false},               // more digits than a float keeps
         {"2 24 0 0 0 1e2 0 0", false},
         {"0 !: 2 24 0 0 0 1.5 0 0", false},
+        {"1 16 0 -24 0.5 1 0 0 0 1 0 0 0 1 3001.dat", true},
+        {"1 4 10 -8 -20 0 0 -1 0 1 0 1 0 0 parts\\s\\3001s01.dat", true},
+        {"1 16 0 -24.0 0 1 0 0 0 1 0 0 0 1 3001.dat", false},
+        {"1 16 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat ", false},
     };
     zarvo_test::TempDir dir;
     std::vector<std::string> lines;
@@ -141,6 +145,17 @@ TEST(TLDFileMemory, LinesWithoutStoredTextWriteAsRead) {
     EXPECT_EQ(filetest::text(implied), filetest::text(stored));
     EXPECT_NE(filetest::text(implied).find(" 1.5 0 0"), std::string::npos);
     EXPECT_EQ(filetest::text(implied).find("0.1234567"), std::string::npos);
+
+    // A reference keeps its text as read through a new name and a new placement.
+    TLDLineBase* ref = file->lineAt(11);
+    ASSERT_TRUE(ref->textIsImplied());
+    ref->setRefNameQuiet(TString("3002.dat"));
+    EXPECT_FALSE(ref->textIsImplied());
+    EXPECT_EQ(ref->getRawText().toUtf8(), cases[11].text);
+    TMatrix m = *ref->getMatrix();
+    m.m[3][0] = 0.25;
+    ref->setMatrix(m);
+    EXPECT_EQ(filetest::text(ref), "1 16 0.25 -24 0.5 1 0 0 0 1 0 0 0 1 3002.dat");
 }
 
 }  // namespace
