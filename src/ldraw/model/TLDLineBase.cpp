@@ -6,12 +6,17 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDLinePool.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
     : file(file), subFile(subFile), rawText(text.view()), category(category), textState(subFile ? tsParsed : tsNone),
       texMapOnly(false), textImplied_(false) {}
+
+void* TLDLineBase::operator new(std::size_t size) { return TLDLinePool::take(size); }
+
+void TLDLineBase::operator delete(void* p, std::size_t size) noexcept { TLDLinePool::give(p, size); }
 
 TLDLineBase::~TLDLineBase() {
     // A deleted line must not leave its partner pointing at it.

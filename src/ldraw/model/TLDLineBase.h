@@ -24,6 +24,7 @@
 //   dereferences them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -81,6 +82,9 @@ public:
     TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile);
     TLDLineBase(const TLDLineBase&) = delete;
     TLDLineBase& operator=(const TLDLineBase&) = delete;
+    // Lines live in the line pool (TLDLinePool.h), every class.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     virtual ~TLDLineBase();
 

@@ -9,16 +9,18 @@
 
 #include "FileTestSupport.h"
 #include "ldraw/model/TLDGeometryLines.h"
+#include "ldraw/model/TLDLinePool.h"
 #include "support/MemoryCap.h"
 
 namespace {
 
 using filetest::loadBytes;
 
-// Bytes the allocator hands out now (main arena and mapped blocks, their headers included).
+// Bytes the allocator hands out now (main arena and mapped blocks, their headers included),
+// and the blocks of the line pool.
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + TLDLinePool::mappedBytes();
 }
 
 // A model of lineCount lines mixed as a large real model is: about half references (integer
