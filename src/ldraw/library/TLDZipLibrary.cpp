@@ -110,8 +110,30 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
         wideNames_ = std::move(wide);
     }
     // stable: members of the same name keep their archive order
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [this](const Entry& a, const Entry& b) { return lessFolded(nameOf(a), nameOf(b)); });
+    if (wideNames_.empty()) {
+        // One byte a unit: compared as unsigned bytes, which order as the units they stand for.
+        const unsigned char* const names = reinterpret_cast<const unsigned char*>(names_.data());
+        std::stable_sort(entries_.begin(), entries_.end(), [names](const Entry& a, const Entry& b) {
+            const unsigned char* x = names + a.offset;
+            const unsigned char* y = names + b.offset;
+            const size_t n = std::min(a.length, b.length);
+            int exact = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned char fx = x[i] >= 'A' && x[i] <= 'Z' ? x[i] + 32 : x[i];
+                const unsigned char fy = y[i] >= 'A' && y[i] <= 'Z' ? y[i] + 32 : y[i];
+                if (fx != fy)
+                    return fx < fy;
+                if (exact == 0 && x[i] != y[i])
+                    exact = x[i] < y[i] ? -1 : 1;
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            return exact < 0;
+        });
+    } else {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [this](const Entry& a, const Entry& b) { return lessFolded(nameOf(a), nameOf(b)); });
+    }
 
     TString root;
     rootFound_ = open_ && findRoot(root);
