@@ -73,10 +73,16 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
               printableName(zip_.overlapping().front()).c_str());
 
     const std::vector<TZipMember> members = zip_.takeMembers();
-    entries_.reserve(members.size());
     size_t units = 0;
     for (const TZipMember& m : members)
         units += m.name.size();  // an upper bound: UTF-8 takes at least as many bytes as units
+    // The names first, in archive order; the entries are made once the order is known.
+    struct TSpan {
+        uint32_t offset;
+        uint16_t length;
+    };
+    std::vector<TSpan> spans;
+    spans.reserve(members.size());
     std::u16string wide;
     wide.reserve(units);
     char16_t widest = 0;
@@ -85,21 +91,10 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
         name.clear();
         name.appendUtf8(m.name.data(), m.name.size());
         name.setPathDelim(true);
-        Entry e;
-        e.headerOffset = m.headerOffset;
-        e.dataLimit = m.dataLimit;
-        e.compressedSize = m.compressedSize;
-        e.size = m.size;
-        e.offset = static_cast<uint32_t>(wide.size());
-        e.crc = m.crc;
-        e.length = static_cast<uint16_t>(name.length());
-        e.method = m.method;
-        e.flags = m.flags;
-        e.isFolder = m.isFolder();
+        spans.push_back({static_cast<uint32_t>(wide.size()), static_cast<uint16_t>(name.length())});
         for (char16_t u : name.str())
             widest = std::max(widest, u);
         wide += name.str();
-        entries_.push_back(e);
     }
     if (widest <= 0xFF) {
         names_.resize(wide.size());
@@ -109,11 +104,16 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
         wide.shrink_to_fit();
         wideNames_ = std::move(wide);
     }
+    std::vector<uint32_t> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
     // stable: members of the same name keep their archive order
     if (wideNames_.empty()) {
         // One byte a unit: compared as unsigned bytes, which order as the units they stand for.
         const unsigned char* const names = reinterpret_cast<const unsigned char*>(names_.data());
-        std::stable_sort(entries_.begin(), entries_.end(), [names](const Entry& a, const Entry& b) {
+        std::stable_sort(order.begin(), order.end(), [names, &spans](uint32_t ia, uint32_t ib) {
+            const TSpan& a = spans[ia];
+            const TSpan& b = spans[ib];
             const unsigned char* x = names + a.offset;
             const unsigned char* y = names + b.offset;
             const size_t n = std::min(a.length, b.length);
@@ -131,8 +131,27 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
             return exact < 0;
         });
     } else {
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [this](const Entry& a, const Entry& b) { return lessFolded(nameOf(a), nameOf(b)); });
+        const char16_t* const names = wideNames_.data();
+        std::stable_sort(order.begin(), order.end(), [names, &spans](uint32_t ia, uint32_t ib) {
+            return lessFolded(TZipName(nullptr, names + spans[ia].offset, spans[ia].length),
+                              TZipName(nullptr, names + spans[ib].offset, spans[ib].length));
+        });
+    }
+    entries_.reserve(members.size());
+    for (uint32_t i : order) {
+        const TZipMember& m = members[i];
+        Entry e;
+        e.headerOffset = m.headerOffset;
+        e.dataLimit = m.dataLimit;
+        e.compressedSize = m.compressedSize;
+        e.size = m.size;
+        e.offset = spans[i].offset;
+        e.crc = m.crc;
+        e.length = spans[i].length;
+        e.method = m.method;
+        e.flags = m.flags;
+        e.isFolder = m.isFolder();
+        entries_.push_back(e);
     }
 
     TString root;
