@@ -308,8 +308,8 @@ protected:
     // The placement field itself, for the writes of this class that tell the hooks on their own
     // (tracking) or that fill a copy not yet placed. Null without a placement.
     virtual TMatrix* matrixField() { return nullptr; }
-    // The text the line's values give in the one form that may stand for a text as read; false
-    // when the class keeps every text it reads.
+    // The text the line's values give (into the empty out) in the one form that may stand for a
+    // text as read; false when the class keeps every text it reads. Must not read the stored text.
     virtual bool implyText(TString& out) const { (void)out; return false; }
 
     // Pointers first, then the ints and the bytes: the classes below start their own fields in

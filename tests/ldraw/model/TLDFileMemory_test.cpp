@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileTestSupport.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLinePool.h"
 #include "support/MemoryCap.h"
@@ -120,6 +121,11 @@ TEST(TLDFileMemory, LinesWithoutStoredTextWriteAsRead) {
         {"1 4 10 -8 -20 0 0 -1 0 1 0 1 0 0 parts\\s\\3001s01.dat", true},
         {"1 16 0 -24.0 0 1 0 0 0 1 0 0 0 1 3001.dat", false},
         {"1 16 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat ", false},
+        {"0 // a comment", true},
+        {"0 Old style comment", true},
+        {"0 // a comment ", false},
+        {"0 !HISTORY 2002-05-07 [PTadmin] Official Update 2002-02", true},
+        {"0 !HISTORY 2002-05-07  [PTadmin] Official Update 2002-02", false},
     };
     zarvo_test::TempDir dir;
     std::vector<std::string> lines;
@@ -158,6 +164,13 @@ TEST(TLDFileMemory, LinesWithoutStoredTextWriteAsRead) {
     m.m[3][0] = 0.25;
     ref->setMatrix(m);
     EXPECT_EQ(filetest::text(ref), "1 16 0.25 -24 0.5 1 0 0 0 1 0 0 0 1 3002.dat");
+
+    // A comment takes a new text: the text as read stays with the line.
+    auto* comment = static_cast<TCommentMetaLine*>(file->lineAt(15));
+    ASSERT_TRUE(comment->textIsImplied());
+    EXPECT_TRUE(comment->setText(TString(" changed"), true));
+    EXPECT_EQ(comment->getRawText().toUtf8(), "0 // a comment");
+    EXPECT_EQ(filetest::text(comment), "0 // changed");
 }
 
 }  // namespace
