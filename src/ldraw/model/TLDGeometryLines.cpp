@@ -252,6 +252,19 @@ bool TLDPointLine::implyText(TString& out) const {
     return true;
 }
 
+bool TLDPointLine::impliesText(std::u16string_view text) const {
+    std::u16string_view tokens[14];
+    int count = 0;
+    if (!splitSingleBlanks(text, tokens, 14, count) || count != 2 + 3 * pointCount ||
+        !isIntegerText(tokens[0], lineType) || !isIntegerText(tokens[1], colour))
+        return false;
+    for (int i = 0; i < pointCount; ++i)
+        if (!isShortestText(tokens[2 + 3 * i], points[i].x) || !isShortestText(tokens[3 + 3 * i], points[i].y) ||
+            !isShortestText(tokens[4 + 3 * i], points[i].z))
+            return false;
+    return true;
+}
+
 void TLDPointLine::buildLineText(TString& out, bool forFile) const {
     out = TString(long(lineType));
     out += u' ';

@@ -74,11 +74,16 @@ TString TLDLineBase::getRawText() const {
 void TLDLineBase::dropImpliedText() {
     if (textImplied_ || textState != tsParsed || changeState != csUnchanged || texMapOnly || rawText.isEmpty())
         return;
-    TString implied;
-    if (implyText(implied) && rawText.equals(implied.view())) {
+    const TString raw = rawText.toString();
+    if (impliesText(raw.view())) {
         rawText.clear();
         textImplied_ = true;
     }
+}
+
+bool TLDLineBase::impliesText(std::u16string_view text) const {
+    TString implied;
+    return implyText(implied) && implied.view() == text;
 }
 
 void TLDLineBase::keepTextAsRead() {

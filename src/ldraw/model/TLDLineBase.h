@@ -311,6 +311,9 @@ protected:
     // The text the line's values give (into the empty out) in the one form that may stand for a
     // text as read; false when the class keeps every text it reads. Must not read the stored text.
     virtual bool implyText(TString& out) const { (void)out; return false; }
+    // Whether implyText gives exactly this text; the classes with many lines answer without
+    // writing it.
+    virtual bool impliesText(std::u16string_view text) const;
 
     // Pointers first, then the ints and the bytes: the classes below start their own fields in
     // the padding behind the bytes.

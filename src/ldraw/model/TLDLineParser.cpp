@@ -1,6 +1,8 @@
 #include "ldraw/model/TLDLineParser.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -292,4 +294,115 @@ std::unique_ptr<TLDLineBase> newLDLine(TLDLineKind lineKind, TLDSubFile* subFile
             return nullptr;
         return newMetaLineOfKind(lineKind, file, subFile);
     }
+}
+
+// ---------------------------------------------------------------- shortest number texts
+
+namespace {
+
+// The plain decimal form with at most maxDigits significant digits (and few enough integer and
+// fraction digits to stay far from the ends of the type's range), copied to out as bytes.
+bool plainDecimal(std::u16string_view token, int maxDigits, int maxFraction, char* out, size_t& length) {
+    const size_t n = token.size();
+    if (n == 0 || n > 40)
+        return false;
+    size_t i = token[0] == u'-' ? 1 : 0;
+    const size_t intStart = i;
+    while (i < n && token[i] >= u'0' && token[i] <= u'9')
+        ++i;
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && token[intStart] == u'0'))
+        return false;
+    size_t fraction = 0;
+    if (i < n) {
+        if (token[i] != u'.')
+            return false;
+        const size_t fracStart = ++i;
+        while (i < n && token[i] >= u'0' && token[i] <= u'9')
+            ++i;
+        fraction = i - fracStart;
+        if (i != n || fraction == 0 || token[n - 1] == u'0')
+            return false;
+    }
+    if (int(intDigits) > maxDigits + 1 || int(fraction) > maxFraction)
+        return false;
+    // Significant digits: from the first non-zero digit on.
+    int significant = 0;
+    bool started = false;
+    for (size_t k = intStart; k < n; ++k) {
+        if (token[k] == u'.')
+            continue;
+        started = started || token[k] != u'0';
+        significant += started ? 1 : 0;
+    }
+    if (significant > maxDigits)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        out[k] = char(token[k]);
+    length = n;
+    return true;
+}
+
+template <class T>
+bool sameBits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+bool isShortestText(std::u16string_view token, float value) {
+    char buf[48];
+    size_t n = 0;
+    if (!plainDecimal(token, 6, 10, buf, n))
+        return false;
+    float read = 0;
+    const std::from_chars_result r = std::from_chars(buf, buf + n, read);
+    return r.ec == std::errc() && r.ptr == buf + n && sameBits(read, value);
+}
+
+bool isShortestText(std::u16string_view token, double value) {
+    char buf[48];
+    size_t n = 0;
+    if (!plainDecimal(token, 15, 18, buf, n))
+        return false;
+    double read = 0;
+    const std::from_chars_result r = std::from_chars(buf, buf + n, read);
+    return r.ec == std::errc() && r.ptr == buf + n && sameBits(read, value);
+}
+
+bool isIntegerText(std::u16string_view token, long long value) {
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    const size_t n = size_t(r.ptr - buf);
+    if (r.ec != std::errc() || token.size() != n)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        if (token[k] != char16_t(buf[k]))
+            return false;
+    return true;
+}
+
+bool splitSingleBlanks(std::u16string_view text, std::u16string_view* tokens, int max, int& count,
+                       std::u16string_view* rest) {
+    count = 0;
+    size_t start = 0;
+    while (count < max) {
+        size_t end = text.find(u' ', start);
+        if (end == start)
+            return false;  // a blank in front or two in a row
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        tokens[count++] = text.substr(start, end - start);
+        if (end == text.size()) {
+            if (rest)
+                *rest = std::u16string_view();
+            return !rest && end > start;
+        }
+        start = end + 1;
+    }
+    if (rest) {
+        *rest = text.substr(start);
+        return true;
+    }
+    return false;  // more tokens than max
 }

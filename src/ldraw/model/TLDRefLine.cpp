@@ -199,6 +199,23 @@ bool TLDRefLine::implyText(TString& out) const {
     return true;
 }
 
+bool TLDRefLine::impliesText(std::u16string_view text) const {
+    std::u16string_view tokens[14];
+    std::u16string_view name;
+    int count = 0;
+    if (!splitSingleBlanks(text, tokens, 14, count, &name) || tokens[0] != u"1" ||
+        !isIntegerText(tokens[1], colorCode_) || name != writtenName().view())
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (!isShortestText(tokens[2 + c], matrix_.m[3][c]))
+            return false;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            if (!isShortestText(tokens[5 + 3 * c + row], matrix_.m[row][c]))
+                return false;
+    return true;
+}
+
 std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile,
                                                TLDSubFile* target) const {
     auto copy = std::make_unique<TLDRefLine>(targetFile, TString(), target);
