@@ -39,6 +39,13 @@ public:
     void appendTo(TString& out) const;
     void copyTo(TString& out) const { out.clear(); appendTo(out); }
     bool equals(std::u16string_view text) const;
+    // The units as bytes when they are held one byte a unit (empty texts included).
+    bool narrowView(std::string_view& out) const {
+        if (wide())
+            return false;
+        out = block_ ? std::string_view(units(), *header()) : std::string_view();
+        return true;
+    }
     // The bytes held for the text (not counting its length field and the allocator's overhead).
     size_t storedBytes() const { return wide() ? 2 * size_t(length()) : size_t(length()); }
 

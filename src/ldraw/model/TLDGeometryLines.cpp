@@ -252,10 +252,11 @@ bool TLDPointLine::implyText(TString& out) const {
     return true;
 }
 
-bool TLDPointLine::impliesText(std::u16string_view text) const {
-    std::u16string_view tokens[14];
+bool TLDPointLine::impliesText(const TPackedString& packed) const {
+    std::string_view text;
+    std::string_view tokens[14];
     int count = 0;
-    if (!splitSingleBlanks(text, tokens, 14, count) || count != 2 + 3 * pointCount ||
+    if (!packed.narrowView(text) || !splitSingleBlanks(text, tokens, 14, count) || count != 2 + 3 * pointCount ||
         !isIntegerText(tokens[0], lineType) || !isIntegerText(tokens[1], colour))
         return false;
     for (int i = 0; i < pointCount; ++i)

@@ -69,7 +69,7 @@ protected:
     void appendPoints(TString& out, const TVec3* points, int count, int decimals) const;
     // Type, colour in decimal and every coordinate in its shortest form, one space apart.
     bool implyText(TString& out) const override;
-    bool impliesText(std::u16string_view text) const override;
+    bool impliesText(const TPackedString& text) const override;
 };
 
 class TLDEdgeLine : public TLDPointLine {

@@ -74,16 +74,15 @@ TString TLDLineBase::getRawText() const {
 void TLDLineBase::dropImpliedText() {
     if (textImplied_ || textState != tsParsed || changeState != csUnchanged || texMapOnly || rawText.isEmpty())
         return;
-    const TString raw = rawText.toString();
-    if (impliesText(raw.view())) {
+    if (impliesText(rawText)) {
         rawText.clear();
         textImplied_ = true;
     }
 }
 
-bool TLDLineBase::impliesText(std::u16string_view text) const {
+bool TLDLineBase::impliesText(const TPackedString& text) const {
     TString implied;
-    return implyText(implied) && implied.view() == text;
+    return implyText(implied) && text.equals(implied.view());
 }
 
 void TLDLineBase::keepTextAsRead() {

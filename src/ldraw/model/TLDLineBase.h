@@ -313,7 +313,7 @@ protected:
     virtual bool implyText(TString& out) const { (void)out; return false; }
     // Whether implyText gives exactly this text; the classes with many lines answer without
     // writing it.
-    virtual bool impliesText(std::u16string_view text) const;
+    virtual bool impliesText(const TPackedString& text) const;
 
     // Pointers first, then the ints and the bytes: the classes below start their own fields in
     // the padding behind the bytes.

@@ -199,13 +199,20 @@ bool TLDRefLine::implyText(TString& out) const {
     return true;
 }
 
-bool TLDRefLine::impliesText(std::u16string_view text) const {
-    std::u16string_view tokens[14];
-    std::u16string_view name;
+bool TLDRefLine::impliesText(const TPackedString& packed) const {
+    std::string_view text;
+    std::string_view tokens[14];
+    std::string_view name;
     int count = 0;
-    if (!splitSingleBlanks(text, tokens, 14, count, &name) || tokens[0] != u"1" ||
-        !isIntegerText(tokens[1], colorCode_) || name != writtenName().view())
+    if (!packed.narrowView(text) || !splitSingleBlanks(text, tokens, 14, count, &name) || tokens[0] != "1" ||
+        !isIntegerText(tokens[1], colorCode_))
         return false;
+    const std::u16string_view written = writtenName().view();
+    if (name.size() != written.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (char16_t(static_cast<unsigned char>(name[i])) != written[i])
+            return false;
     for (int c = 0; c < 3; ++c)
         if (!isShortestText(tokens[2 + c], matrix_.m[3][c]))
             return false;
