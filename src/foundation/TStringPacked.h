@@ -1,7 +1,7 @@
 // TPackedString: a stored text that is read far more often than changed (the text of a
-// document line). One allocation of exactly its units, one byte per unit when every unit is
-// below 0x100 (plain ASCII and Latin-1 text), two bytes otherwise; any TString, surrogates and
-// escape units included, comes back unit for unit.
+// document line). One pointer wide: one allocation holds the length and exactly the units, one
+// byte per unit when every unit is below 0x100 (plain ASCII and Latin-1 text), two bytes
+// otherwise; any TString, surrogates and escape units included, comes back unit for unit.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,7 @@ public:
     TPackedString() = default;
     explicit TPackedString(std::u16string_view text) { assign(text); }
     TPackedString(const TPackedString& other) { assign(other); }
-    TPackedString(TPackedString&& other) noexcept
-        : data_(other.data_), length_(other.length_), wide_(other.wide_) {
-        other.data_ = nullptr;
-        other.length_ = 0;
-        other.wide_ = false;
-    }
+    TPackedString(TPackedString&& other) noexcept : block_(other.block_) { other.block_ = 0; }
     TPackedString& operator=(const TPackedString& other) {
         if (this != &other)
             assign(other);
@@ -27,16 +22,16 @@ public:
     }
     TPackedString& operator=(TPackedString&& other) noexcept;
     TPackedString& operator=(const TString& text) { assign(text.view()); return *this; }
-    ~TPackedString() { release(data_); }
+    ~TPackedString() { release(); }
 
     void assign(std::u16string_view text);
     void assign(const TPackedString& other);
     void clear();
 
-    int length() const { return static_cast<int>(length_); }
-    bool isEmpty() const { return length_ == 0; }
+    int length() const { return block_ ? static_cast<int>(*header()) : 0; }
+    bool isEmpty() const { return block_ == 0; }
     char16_t operator[](int i) const {
-        return wide_ ? reinterpret_cast<const char16_t*>(data_)[i] : static_cast<unsigned char>(data_[i]);
+        return wide() ? reinterpret_cast<const char16_t*>(units())[i] : static_cast<unsigned char>(units()[i]);
     }
 
     // The text as a TString, or appended to one.
@@ -44,13 +39,24 @@ public:
     void appendTo(TString& out) const;
     void copyTo(TString& out) const { out.clear(); appendTo(out); }
     bool equals(std::u16string_view text) const;
-    // The bytes held for the text (not counting the allocator's own overhead).
-    size_t storedBytes() const { return wide_ ? 2 * size_t(length_) : size_t(length_); }
+    // The units as bytes when they are held one byte a unit (empty texts included).
+    bool narrowView(std::string_view& out) const {
+        if (wide())
+            return false;
+        out = block_ ? std::string_view(units(), *header()) : std::string_view();
+        return true;
+    }
+    // The bytes held for the text (not counting its length field and the allocator's overhead).
+    size_t storedBytes() const { return wide() ? 2 * size_t(length()) : size_t(length()); }
 
 private:
-    static void release(char* data);
+    // The block: a uint32_t length, then the units. Bit 0 of block_ marks two-byte units (the
+    // block itself is aligned to more than 2).
+    static constexpr uintptr_t kWide = 1;
+    const uint32_t* header() const { return reinterpret_cast<const uint32_t*>(block_ & ~kWide); }
+    const char* units() const { return reinterpret_cast<const char*>(header() + 1); }
+    bool wide() const { return (block_ & kWide) != 0; }
+    void release();
 
-    char* data_ = nullptr;  // length_ units of one or two bytes; null when empty
-    uint32_t length_ = 0;
-    bool wide_ = false;
+    uintptr_t block_ = 0;  // 0 when empty
 };

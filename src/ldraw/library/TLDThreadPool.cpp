@@ -1,5 +1,7 @@
 #include "ldraw/library/TLDThreadPool.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -84,6 +86,12 @@ void TLDThreadPool::start(int configuredCount) { start(configuredCount, std::thr
 
 void TLDThreadPool::start(int configuredCount, unsigned hardware) {
     stop();
+#if defined(__GLIBC__)
+    // An arena of its own would keep each worker's high-water of reading buffers resident for
+    // good; the lines the workers make come from the line pool, so two arenas serve them all.
+    static std::once_flag arenas;
+    std::call_once(arenas, [] { mallopt(M_ARENA_MAX, 2); });
+#endif
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Threads initialization");
     const int count = workerCount(configuredCount, hardware);
     logIf(&log, logLevelProgress, "System reports %i hardware processing units, starting %i threads.",

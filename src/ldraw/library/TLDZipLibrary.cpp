@@ -9,6 +9,38 @@
 
 namespace {
 
+// compareFolded and lessFolded (LibraryPaths.h) for the index's names.
+template <class A, class B>
+int compareFolded(const A& a, const B& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t x = TString::lowerAscii(a[i]);
+        const char16_t y = TString::lowerAscii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+template <class A, class B>
+bool sameUnits(const A& a, const B& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+bool lessFolded(const TZipName& a, const TZipName& b) {
+    if (const int c = compareFolded(a, b))
+        return c < 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return a.size() < b.size();
+}
+
 // A member name as stored, for a log line: control characters shown as "?".
 std::string printableName(std::string name) {
     for (char& c : name)
@@ -40,31 +72,87 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
               zip_.overlapping().size() == 1 ? "member shares its" : "members share their",
               printableName(zip_.overlapping().front()).c_str());
 
-    const std::vector<TZipMember>& members = zip_.members();
-    entries_.reserve(members.size());
+    const std::vector<TZipMember> members = zip_.takeMembers();
     size_t units = 0;
     for (const TZipMember& m : members)
         units += m.name.size();  // an upper bound: UTF-8 takes at least as many bytes as units
-    names_.reserve(units);
+    // The names first, in archive order; the entries are made once the order is known.
+    struct TSpan {
+        uint32_t offset;
+        uint16_t length;
+    };
+    std::vector<TSpan> spans;
+    spans.reserve(members.size());
+    std::u16string wide;
+    wide.reserve(units);
+    char16_t widest = 0;
     TString name;
-    for (size_t i = 0; i < members.size(); ++i) {
+    for (const TZipMember& m : members) {
         name.clear();
-        name.appendUtf8(members[i].name.data(), members[i].name.size());
+        name.appendUtf8(m.name.data(), m.name.size());
         name.setPathDelim(true);
+        spans.push_back({static_cast<uint32_t>(wide.size()), static_cast<uint16_t>(name.length())});
+        for (char16_t u : name.str())
+            widest = std::max(widest, u);
+        wide += name.str();
+    }
+    if (widest <= 0xFF) {
+        names_.resize(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            names_[i] = static_cast<char>(static_cast<unsigned char>(wide[i]));
+    } else {
+        wide.shrink_to_fit();
+        wideNames_ = std::move(wide);
+    }
+    std::vector<uint32_t> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    // stable: members of the same name keep their archive order
+    if (wideNames_.empty()) {
+        // One byte a unit: compared as unsigned bytes, which order as the units they stand for.
+        const unsigned char* const names = reinterpret_cast<const unsigned char*>(names_.data());
+        std::stable_sort(order.begin(), order.end(), [names, &spans](uint32_t ia, uint32_t ib) {
+            const TSpan& a = spans[ia];
+            const TSpan& b = spans[ib];
+            const unsigned char* x = names + a.offset;
+            const unsigned char* y = names + b.offset;
+            const size_t n = std::min(a.length, b.length);
+            int exact = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned char fx = x[i] >= 'A' && x[i] <= 'Z' ? x[i] + 32 : x[i];
+                const unsigned char fy = y[i] >= 'A' && y[i] <= 'Z' ? y[i] + 32 : y[i];
+                if (fx != fy)
+                    return fx < fy;
+                if (exact == 0 && x[i] != y[i])
+                    exact = x[i] < y[i] ? -1 : 1;
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            return exact < 0;
+        });
+    } else {
+        const char16_t* const names = wideNames_.data();
+        std::stable_sort(order.begin(), order.end(), [names, &spans](uint32_t ia, uint32_t ib) {
+            return lessFolded(TZipName(nullptr, names + spans[ia].offset, spans[ia].length),
+                              TZipName(nullptr, names + spans[ib].offset, spans[ib].length));
+        });
+    }
+    entries_.reserve(members.size());
+    for (uint32_t i : order) {
+        const TZipMember& m = members[i];
         Entry e;
-        e.offset = static_cast<uint32_t>(names_.size());
-        e.length = static_cast<uint32_t>(name.length());
-        e.member = static_cast<uint32_t>(i);
-        e.isFolder = members[i].isFolder();
-        names_ += name.str();
+        e.headerOffset = m.headerOffset;
+        e.dataLimit = m.dataLimit;
+        e.compressedSize = m.compressedSize;
+        e.size = m.size;
+        e.offset = spans[i].offset;
+        e.crc = m.crc;
+        e.length = spans[i].length;
+        e.method = m.method;
+        e.flags = m.flags;
+        e.isFolder = m.isFolder();
         entries_.push_back(e);
     }
-    names_.shrink_to_fit();
-    // The index holds every name from now on.
-    zip_.dropNames();
-    // stable: members of the same name keep their archive order
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [this](const Entry& a, const Entry& b) { return ldlib::lessFolded(nameOf(a), nameOf(b)); });
 
     TString root;
     rootFound_ = open_ && findRoot(root);
@@ -84,9 +172,18 @@ TLDZipLibrary::TLDZipLibrary(const TString& archivePath, TLogSink* log)
 
 TLDZipLibrary::~TLDZipLibrary() = default;
 
+TString TZipName::toString() const {
+    if (!narrow_)
+        return TString(std::u16string_view(wide_, length_));
+    std::u16string units(length_, u'\0');
+    for (size_t i = 0; i < length_; ++i)
+        units[i] = static_cast<unsigned char>(narrow_[i]);
+    return TString(std::move(units));
+}
+
 size_t TLDZipLibrary::lowerBound(std::u16string_view key) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [this](const Entry& e, std::u16string_view k) {
-        return ldlib::compareFolded(nameOf(e), k) < 0;
+        return compareFolded(nameOf(e), k) < 0;
     });
     return static_cast<size_t>(it - entries_.begin());
 }
@@ -95,13 +192,13 @@ int TLDZipLibrary::lookup(const TString& fullName, bool ignoreCase) const {
     const std::u16string_view key = fullName.view();
     // entries of one folded name lie together, sorted by their exact names
     const size_t first = lowerBound(key);
-    for (size_t i = first; i < entries_.size() && ldlib::compareFolded(nameOf(entries_[i]), key) == 0; ++i) {
-        if (nameOf(entries_[i]) == key)
+    for (size_t i = first; i < entries_.size() && compareFolded(nameOf(entries_[i]), key) == 0; ++i) {
+        if (sameUnits(nameOf(entries_[i]), key))
             return static_cast<int>(i);
     }
     if (!ignoreCase)
         return -1;
-    return first < entries_.size() && ldlib::compareFolded(nameOf(entries_[first]), key) == 0
+    return first < entries_.size() && compareFolded(nameOf(entries_[first]), key) == 0
                ? static_cast<int>(first)
                : -1;
 }
@@ -111,7 +208,7 @@ int TLDZipLibrary::findEntry(TString& name, bool ignoreCase) const {
         return -1;
     const int index = lookup(internalRoot_ + name.withBackslashes(), ignoreCase);
     if (index >= 0)
-        name = TString(nameOf(entries_[static_cast<size_t>(index)]).substr(size_t(internalRoot_.length())));
+        name = nameOf(entries_[static_cast<size_t>(index)]).substr(size_t(internalRoot_.length())).toString();
     return index;
 }
 
@@ -129,19 +226,19 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     const size_t skip = key.size();
     for (size_t i = lowerBound(key); i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        const std::u16string_view name = nameOf(e);
-        if (ldlib::compareFolded(name.substr(0, skip), key) != 0)
+        const TZipName name = nameOf(e);
+        if (compareFolded(name.substr(0, skip), key) != 0)
             break;
         const size_t sep = name.find(u'\\', skip);
         bool isFolder = e.isFolder;
         size_t length = name.size() - skip;
-        if (sep != std::u16string_view::npos) {
+        if (sep != TZipName::npos) {
             length = sep - skip;  // a member deeper down names a sub-folder, "x\" names x
             isFolder = isFolder || sep + 1 < name.size();
         }
         if (length == 0)
             continue;
-        TString rest(name.substr(skip, length));
+        const TString rest = name.substr(skip, length).toString();
         if (isFolder) {
             if (wantFolders && folders.insert(rest.str()).second)
                 list.add(rest);
@@ -158,16 +255,17 @@ bool TLDZipLibrary::findRoot(TString& result) const {
     // its shallowest such folder wins. An empty path component ends the entry's walk, as the
     // listing skips it.
     for (const Entry& e : entries_) {
-        const std::u16string_view name = nameOf(e);
+        const TZipName name = nameOf(e);
         size_t start = 0;
-        for (size_t sep = name.find(u'\\'); sep != std::u16string_view::npos && sep > start;
+        for (size_t sep = name.find(u'\\'); sep != TZipName::npos && sep > start;
              start = sep + 1, sep = name.find(u'\\', start)) {
-            const std::u16string_view component = name.substr(start, sep - start);
-            if (ldlib::compareFolded(component, u"parts") == 0 || ldlib::compareFolded(component, u"p") == 0) {
-                result = TString(name.substr(0, start));
+            const TZipName component = name.substr(start, sep - start);
+            if (compareFolded(component, std::u16string_view(u"parts")) == 0 ||
+                compareFolded(component, std::u16string_view(u"p")) == 0) {
+                result = name.substr(0, start).toString();
                 return true;
             }
-            if (ldlib::compareFolded(component, u"__macosx") == 0)
+            if (compareFolded(component, std::u16string_view(u"__macosx")) == 0)
                 break;
         }
     }
@@ -188,7 +286,14 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
         return false;
     }
     const Entry& entry = entries_[static_cast<size_t>(index)];
-    const TZipMember& member = zip_.members()[entry.member];
+    TZipMember member;
+    member.flags = entry.flags;
+    member.method = entry.method;
+    member.crc = entry.crc;
+    member.compressedSize = entry.compressedSize;
+    member.size = entry.size;
+    member.headerOffset = entry.headerOffset;
+    member.dataLimit = entry.dataLimit;
     std::string stored;
     bool ok = false;
     {
@@ -203,7 +308,7 @@ bool TLDZipLibrary::readMemberBytes(const TString& name, std::string& bytes, boo
         return false;
     }
     if (outPath)
-        *outPath = archivePath_ + TString(u"\\") + TString(nameOf(entry));
+        *outPath = archivePath_ + TString(u"\\") + nameOf(entry).toString();
     return true;
 }
 

@@ -22,6 +22,39 @@
 class TLogSink;
 class TStringList;
 
+// A name of the zip library's index, held one byte a unit when every name of the archive is
+// Latin-1 (LDraw libraries are ASCII), else two.
+class TZipName {
+public:
+    static constexpr size_t npos = size_t(-1);
+
+    TZipName(const char* narrow, const char16_t* wide, size_t length)
+        : narrow_(narrow), wide_(wide), length_(length) {}
+
+    size_t size() const { return length_; }
+    char16_t operator[](size_t i) const {
+        return narrow_ ? char16_t(static_cast<unsigned char>(narrow_[i])) : wide_[i];
+    }
+    TZipName substr(size_t pos, size_t count = npos) const {
+        pos = pos < length_ ? pos : length_;
+        count = count < length_ - pos ? count : length_ - pos;
+        return TZipName(narrow_ ? narrow_ + pos : nullptr, narrow_ ? nullptr : wide_ + pos, count);
+    }
+    // The first position of unit at or behind from, npos when none.
+    size_t find(char16_t unit, size_t from = 0) const {
+        for (size_t i = from; i < length_; ++i)
+            if ((*this)[i] == unit)
+                return i;
+        return npos;
+    }
+    TString toString() const;
+
+private:
+    const char* narrow_;      // null for two-byte names
+    const char16_t* wide_;
+    size_t length_;
+};
+
 class TLDZipLibrary {
 public:
     // Opens and indexes the archive and finds its library root; problems go to the log.
@@ -42,7 +75,7 @@ public:
 
     // The index: entries in sorted order.
     int entryCount() const { return static_cast<int>(entries_.size()); }
-    TString entryName(int index) const { return TString(nameOf(entries_[static_cast<size_t>(index)])); }
+    TString entryName(int index) const { return nameOf(entries_[static_cast<size_t>(index)]).toString(); }
     bool entryIsFolder(int index) const { return entries_[static_cast<size_t>(index)].isFolder; }
 
     // The index of root + name (ignoring ASCII case, or exactly), -1 when absent or the archive
@@ -62,17 +95,25 @@ public:
     bool readMember(const TString& name, TStringList& lines, TString* outPath, TLogSink* log, bool reportMissing) const;
 
 private:
-    // The names ("\" separated) lie back to back in names_; the sort and search key is the name
-    // ASCII lower-cased, folded as it is compared.
+    // The names ("\" separated) lie back to back in names_ (or wideNames_); the sort and search key is the name
+    // ASCII lower-cased, folded as it is compared. Each entry carries what reading its member
+    // needs: the archive's own member list is not kept.
     struct Entry {
+        uint64_t headerOffset = 0;
+        uint64_t dataLimit = 0;
+        uint64_t compressedSize = 0;
+        uint64_t size = 0;
         uint32_t offset = 0;  // into names_
-        uint32_t length = 0;  // in units
-        uint32_t member = 0;  // index into the archive's members
+        uint32_t crc = 0;
+        uint16_t length = 0;  // in units; a stored name takes at most 65535 bytes
+        uint16_t method = 0;
+        uint16_t flags = 0;
         bool isFolder = false;
     };
 
-    std::u16string_view nameOf(const Entry& e) const {
-        return std::u16string_view(names_).substr(e.offset, e.length);
+    TZipName nameOf(const Entry& e) const {
+        return wideNames_.empty() ? TZipName(names_.data() + e.offset, nullptr, e.length)
+                                  : TZipName(nullptr, wideNames_.data() + e.offset, e.length);
     }
     // Index of the entry for a full name inside the archive, -1 when none.
     int lookup(const TString& fullName, bool ignoreCase) const;
@@ -88,7 +129,8 @@ private:
     bool rootFound_ = false;
     bool open_ = false;
     std::vector<Entry> entries_;
-    std::u16string names_;
+    std::string names_;           // one byte a unit; empty when wideNames_ holds the names
+    std::u16string wideNames_;
     TZipArchive zip_;  // read under lock_
     mutable std::mutex lock_;
 };

@@ -251,11 +251,6 @@ void TZipArchive::dropOverlaps(uint64_t directoryStart, const std::vector<uint16
     members_.shrink_to_fit();
 }
 
-void TZipArchive::dropNames() {
-    for (TZipMember& m : members_)
-        std::string().swap(m.name);
-}
-
 bool TZipArchive::readStored(const TZipMember& member, std::string& stored) const {
     stored.clear();
     unsigned char local[kLocalSize];

@@ -49,9 +49,9 @@ public:
 
     int64_t fileSize() const { return fileSize_; }
     const std::vector<TZipMember>& members() const { return members_; }
-    // Frees the members' names, for an owner whose own index holds them from now on (the
-    // members keep their positions; isFolder answers false without a name).
-    void dropNames();
+    // Hands the members over, for an owner whose own index holds them from now on; members()
+    // is empty afterwards.
+    std::vector<TZipMember> takeMembers() { return std::move(members_); }
     // The directory ended early or held a broken record: members holds the records before it.
     bool damaged() const { return damaged_; }
     // The number of members the directory announced.

@@ -29,6 +29,13 @@ public:
     bool setText(const TString& text, bool newStyle);
 
     bool isNewStyle = false;
+
+protected:
+    // A line read as buildLineText writes it keeps no copy of its text.
+    bool implyText(TString& out) const override {
+        buildLineText(out, true);
+        return true;
+    }
 };
 
 // The description line of a subfile (from its header cache): the first old-style comment

@@ -102,4 +102,11 @@ public:
 
     TString date;  // as written; "YYYY-MM-DD" for new entries
     TString text;
+
+protected:
+    // A line read as buildLineText writes it keeps no copy of its text.
+    bool implyText(TString& out) const override {
+        buildLineText(out, true);
+        return true;
+    }
 };

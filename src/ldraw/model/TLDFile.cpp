@@ -455,6 +455,11 @@ void TLDFile::tellAfter(const TLDChange& change) {
 // ---------------------------------------------------------------- write scopes
 
 TLDLineWrite::TLDLineWrite(TLDLineBase& line, TLDChangeKind kind, bool preview) {
+    // Values are about to change: the text as read can no longer be made from them. A reference
+    // name keeps it only when it really changes (TSubFileRef::setWritten): resolving it rewrites
+    // the same name.
+    if (kind != ckRefName)
+        line.keepTextAsRead();
     TLDFile* file = line.getFile();
     TLDSubFile* subFile = line.getSubFile();
     if (!file || !subFile || line.getIndex() < 0)

@@ -67,6 +67,7 @@ bool TLDFile::parseAndAddLine(TLogContext* log, TString&& text, bool shadow, TSt
     std::unique_ptr<TLDLineBase> owned = parseLDLine(this, nullptr, std::move(text), rest);
     TLDLineBase* line = owned.get();
     line->parseLine(rest, log);
+    line->dropImpliedText();
     bool accepted = true;
     if (shadow && !line->allowedInShadowContent()) {
         line->textState = tsRefused;

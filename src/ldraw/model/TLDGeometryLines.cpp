@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -167,7 +168,7 @@ bool checkQuadOrder(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3&
 
 TLDPointLine::TLDPointLine(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile,
                            int lineType, int pointCount)
-    : TLDLineBase(file, text, category, subFile), pointCount(pointCount), lineType(lineType) {}
+    : TLDLineBase(file, text, category, subFile), pointCount(int8_t(pointCount)), lineType(int8_t(lineType)) {}
 
 bool TLDPointLine::readPoints(const TString& text, TLogSink* log) {
     TLDTokenReader reader(text);
@@ -217,6 +218,52 @@ void TLDPointLine::appendPoints(TString& out, const TVec3* pts, int count, int d
         out += u' ';
         read.appendPoint(out, pts[i], i, decimals, appendCoord);
     }
+}
+
+bool TLDPointLine::implyText(TString& out) const {
+    char buf[16 + 12 * 48];
+    char* p = buf;
+    char* const end = buf + sizeof buf;
+    auto number = [&p, end](auto value, bool space) {
+        if (space) {
+            if (p == end)
+                return false;
+            *p++ = ' ';
+        }
+        const std::to_chars_result r = [&] {
+            if constexpr (std::is_floating_point_v<decltype(value)>)
+                return std::to_chars(p, end, value, std::chars_format::fixed);
+            else
+                return std::to_chars(p, end, value);
+        }();
+        p = r.ptr;
+        return r.ec == std::errc();
+    };
+    if (!number(lineType, false) || !number(colour, true))
+        return false;
+    for (int i = 0; i < pointCount; ++i)
+        if (!number(points[i].x, true) || !number(points[i].y, true) || !number(points[i].z, true))
+            return false;
+    std::u16string& s = out.str();
+    const size_t at = s.size();
+    s.resize(at + size_t(p - buf));
+    for (size_t i = 0; i < size_t(p - buf); ++i)
+        s[at + i] = char16_t(static_cast<unsigned char>(buf[i]));
+    return true;
+}
+
+bool TLDPointLine::impliesText(const TPackedString& packed) const {
+    std::string_view text;
+    std::string_view tokens[14];
+    int count = 0;
+    if (!packed.narrowView(text) || !splitSingleBlanks(text, tokens, 14, count) || count != 2 + 3 * pointCount ||
+        !isIntegerText(tokens[0], lineType) || !isIntegerText(tokens[1], colour))
+        return false;
+    for (int i = 0; i < pointCount; ++i)
+        if (!isShortestText(tokens[2 + 3 * i], points[i].x) || !isShortestText(tokens[3 + 3 * i], points[i].y) ||
+            !isShortestText(tokens[4 + 3 * i], points[i].z))
+            return false;
+    return true;
 }
 
 void TLDPointLine::buildLineText(TString& out, bool forFile) const {
@@ -297,6 +344,7 @@ std::unique_ptr<TLDLineBase> TLDEdgeLine::newDefault(bool plain, TLDFile* file, 
 }
 
 void TLDEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     points[0] = record.points[0];
     points[1] = record.points[1];
     colour = computedEdgeColour(record);
@@ -371,6 +419,7 @@ std::unique_ptr<TLDLineBase> TCondEdgeLine::newDefault(bool plain, TLDFile* file
 }
 
 void TCondEdgeLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     for (int i = 0; i < 4; ++i)
         points[i] = record.points[i];
     colour = computedEdgeColour(record);
@@ -417,6 +466,7 @@ std::unique_ptr<TLDLineBase> TLDTriangleLine::newDefault(bool plain, TLDFile* fi
 }
 
 void TLDTriangleLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     for (int i = 0; i < 3; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);
@@ -462,7 +512,7 @@ void TLDQuadLine::parseLine(const TString& text, TLogSink* log) {
 
 void TLDQuadLine::applyForm(TLDQuadState state, int removed, int order) {
     quadState = state;
-    removedPoint = removed;
+    removedPoint = int8_t(removed);
     if (order > 0) {
         TVec3 reordered[4];
         for (int i = 0; i < 4; ++i)
@@ -603,6 +653,7 @@ std::unique_ptr<TLDLineBase> TLDQuadLine::newDefault(bool plain, TLDFile* file, 
 }
 
 void TLDQuadLine::setFromSegment(const TLineSegmentRecord& record) {
+    keepTextAsRead();
     for (int i = 0; i < 4; ++i)
         points[i] = record.points[i];
     colour = uint32_t(record.colorCode);

@@ -56,17 +56,20 @@ public:
     const TVec3& point(int i) const { return points[i]; }
     uint32_t colourCode() const { return colour; }
 
-    int32_t pointCount;
-    int32_t lineType;
+    int8_t pointCount;
+    int8_t lineType;
 
 protected:
-    TVec3 points[4];
     uint32_t colour = 16;
+    TVec3 points[4];
 
     // Reads colour and points; false, with a message, when a coordinate is beyond the float
     // range (it is stored as 0 and the line must keep its text).
     bool readPoints(const TString& text, TLogSink* log);
     void appendPoints(TString& out, const TVec3* points, int count, int decimals) const;
+    // Type, colour in decimal and every coordinate in its shortest form, one space apart.
+    bool implyText(TString& out) const override;
+    bool impliesText(const TPackedString& text) const override;
 };
 
 class TLDEdgeLine : public TLDPointLine {
@@ -154,7 +157,7 @@ public:
     void settleCorrections(TLogSink* log) override;
 
     TLDQuadState quadState = qsUnusable;
-    int32_t removedPoint = -1;
+    int8_t removedPoint = -1;
 
 private:
     // Takes a state, a dropped point and an order of quadOrders (points reordered when above 0).

@@ -6,11 +6,17 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDLinePool.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 TLDLineBase::TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile)
-    : category(category), textState(subFile ? tsParsed : tsNone), file(file), subFile(subFile), rawText(text.view()) {}
+    : file(file), subFile(subFile), rawText(text.view()), category(category), textState(subFile ? tsParsed : tsNone),
+      texMapOnly(false), textImplied_(false) {}
+
+void* TLDLineBase::operator new(std::size_t size) { return TLDLinePool::take(size); }
+
+void TLDLineBase::operator delete(void* p, std::size_t size) noexcept { TLDLinePool::give(p, size); }
 
 TLDLineBase::~TLDLineBase() {
     // A deleted line must not leave its partner pointing at it.
@@ -56,8 +62,41 @@ std::unique_ptr<TLinePlacementTracker> TLDLineBase::newPlacementTracker() {
 
 int TLDLineBase::getDecimals(bool forFile) const { return subFile ? subFile->getDecimals(forFile) : 6; }
 
+TString TLDLineBase::getRawText() const {
+    TString out;
+    if (textImplied_)
+        implyText(out);
+    else
+        rawText.appendTo(out);
+    return out;
+}
+
+void TLDLineBase::dropImpliedText() {
+    if (textImplied_ || textState != tsParsed || changeState != csUnchanged || texMapOnly || rawText.isEmpty())
+        return;
+    if (impliesText(rawText)) {
+        rawText.clear();
+        textImplied_ = true;
+    }
+}
+
+bool TLDLineBase::impliesText(const TPackedString& text) const {
+    TString implied;
+    return implyText(implied) && text.equals(implied.view());
+}
+
+void TLDLineBase::keepTextAsRead() {
+    if (!textImplied_)
+        return;
+    TString text;
+    implyText(text);
+    rawText.assign(text.view());
+    textImplied_ = false;
+}
+
 void TLDLineBase::clearText() {
     rawText.clear();
+    textImplied_ = false;
     textState = tsParsed;
     markChanged();
 }
@@ -114,6 +153,11 @@ void TLDLineBase::getText(TString& out, bool forFile, bool force) const {
         } else {
             out = built;
         }
+        return;
+    }
+    if (textImplied_) {
+        out.clear();
+        implyText(out);
         return;
     }
     rawText.copyTo(out);
@@ -204,6 +248,7 @@ std::unique_ptr<TLDLineBase> TLDLineBase::reparseCopy(TLDFile* targetFile, TLDSu
 }
 
 void TLDLineBase::parseText(const TString& text, bool clearStored, TLogSink* log) {
+    keepTextAsRead();
     TLDLineWrite write(*this, ckText);
     changeState = csUnchanged;
     parseLine(text, log);
@@ -241,6 +286,7 @@ void TLDLineBase::storeSavedText() {
     TString t;
     getFileText(t);
     rawText = t;
+    textImplied_ = false;
     changeState = csUnchanged;
 }
 

@@ -24,6 +24,7 @@
 //   dereferences them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -81,6 +82,9 @@ public:
     TLDLineBase(TLDFile* file, const TString& text, TLDLineCategory category, TLDSubFile* subFile);
     TLDLineBase(const TLDLineBase&) = delete;
     TLDLineBase& operator=(const TLDLineBase&) = delete;
+    // Lines live in the line pool (TLDLinePool.h), every class.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     virtual ~TLDLineBase();
 
@@ -276,7 +280,7 @@ public:
     // line is not placed.
     TGeneratorBase* getGenerator() const;
     int getIndex() const { return index; }              // position inside the owning subfile's window
-    TString getRawText() const { return rawText.toString(); }  // the text as read, or as last written
+    TString getRawText() const;  // the text as read, or as last written
     TLDTextState getTextState() const { return textState; }
     TLDChangeState getChangeState() const { return changeState; }
     // An undo that put back the values the stored text holds puts back the change state too, so
@@ -290,29 +294,34 @@ public:
 
     // The line parser marks a line read with the "0 !: " prefix and hands over the text it read.
     void setTexMapOnly(bool on) { texMapOnly = on; }
-    void takeRawText(TString&& text) { rawText.assign(text.view()); }
+    void takeRawText(TString&& text) {
+        rawText.assign(text.view());
+        textImplied_ = false;
+    }
+    // A line read unchanged whose text is exactly what its values give (implyText) keeps no copy of
+    // it; the first write makes the copy again, so that the numbers as read survive the change.
+    void dropImpliedText();
+    void keepTextAsRead();
+    bool textIsImplied() const { return textImplied_; }
 
 protected:
     // The placement field itself, for the writes of this class that tell the hooks on their own
     // (tracking) or that fill a copy not yet placed. Null without a placement.
     virtual TMatrix* matrixField() { return nullptr; }
+    // The text the line's values give (into the empty out) in the one form that may stand for a
+    // text as read; false when the class keeps every text it reads. Must not read the stored text.
+    virtual bool implyText(TString& out) const { (void)out; return false; }
+    // Whether implyText gives exactly this text; the classes with many lines answer without
+    // writing it.
+    virtual bool impliesText(const TPackedString& text) const;
 
-    // The fields every pass over a file's lines reads come first, within one cache line.
+    // Pointers first, then the ints and the bytes: the classes below start their own fields in
+    // the padding behind the bytes.
 private:
     friend class TLDFile;     // places lines into the file and takes them out
     friend class TLDSubFile;  // numbers the lines of its window
     friend class TLDSubFileAnalysis;  // ignores the lines the analysis rejects
 
-    TLDLineCategory category;
-
-protected:
-    // What the line classes set while they read and change their text.
-    TLDTextState textState;
-    TLDChangeState changeState = csUnchanged;
-    bool texMapOnly = false;
-
-private:
-    int32_t index = -1;
     TLDFile* file;
     TLDSubFile* subFile;
 
@@ -338,12 +347,28 @@ private:
 
 public:
     // ---- scratch marks of the render and edit layers (not document structure) ----
-    int32_t renderMark = -1;
+    intptr_t excludeTag = -1;
+    void* groupSet = nullptr;
+
+private:
+    int32_t index = -1;
+
+public:
     int32_t groupMark = -1;
     int32_t selectStamp = -1;  // the selection's id when the edit layer selected the line
     int32_t hideStamp = -1;    // the hide list's counter when the edit layer hid the line
-    intptr_t excludeTag = -1;
-    void* groupSet = nullptr;
+
+private:
+    TLDLineCategory category;
+
+protected:
+    // What the line classes set while they read and change their text.
+    TLDTextState textState;
+    TLDChangeState changeState = csUnchanged;
+    bool texMapOnly : 1;
+    bool textImplied_ : 1;  // rawText is empty and implyText stands for it (private to this class)
+
+public:
     bool renderFlag = true;
     uint8_t visibility = 3;    // bit 0 drawn as a reference, bit 1 drawn while its subfile is edited
 };

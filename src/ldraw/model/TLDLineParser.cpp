@@ -1,6 +1,9 @@
 #include "ldraw/model/TLDLineParser.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <type_traits>
 
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -292,4 +295,137 @@ std::unique_ptr<TLDLineBase> newLDLine(TLDLineKind lineKind, TLDSubFile* subFile
             return nullptr;
         return newMetaLineOfKind(lineKind, file, subFile);
     }
+}
+
+// ---------------------------------------------------------------- shortest number texts
+
+namespace {
+
+// The plain decimal form with at most maxDigits significant digits and maxFraction fraction
+// digits (and at most one integer digit more than maxDigits, far from the ends of the type's
+// range): its digits as one integer and the number of fraction digits.
+template <class View>
+bool plainDecimal(View token, int maxDigits, int maxFraction, bool& negative, uint64_t& digits, int& fraction) {
+    const size_t n = token.size();
+    if (n == 0 || n > 40)
+        return false;
+    negative = token[0] == '-';
+    size_t i = negative ? 1 : 0;
+    const size_t intStart = i;
+    digits = 0;
+    int significant = 0;
+    for (uint32_t d; i < n && (d = digitOf(char16_t(static_cast<std::make_unsigned_t<typename View::value_type>>(token[i])))) <= 9; ++i) {
+        digits = digits * 10 + d;
+        significant += digits != 0 ? 1 : 0;
+    }
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && token[intStart] == '0') || int(intDigits) > maxDigits + 1)
+        return false;
+    fraction = 0;
+    if (i < n) {
+        if (token[i] != '.')
+            return false;
+        for (uint32_t d; ++i < n && (d = digitOf(char16_t(static_cast<std::make_unsigned_t<typename View::value_type>>(token[i])))) <= 9;) {
+            digits = digits * 10 + d;
+            significant += digits != 0 ? 1 : 0;
+            ++fraction;
+        }
+        if (i != n || fraction == 0 || fraction > maxFraction || token[n - 1] == '0')
+            return false;
+    }
+    return significant <= maxDigits;
+}
+
+template <class T>
+bool sameBits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+constexpr float kFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+}  // namespace
+
+// The digits and the power of ten are exact in the type (6 digits fit a float's 24 bits, 15 a
+// double's 53, and every power up to 10^10 and 10^22 is exact), so one division rounds the
+// token correctly, as a correct reading would.
+namespace {
+
+template <class View>
+bool shortestFloat(View token, float value) {
+    bool negative = false;
+    uint64_t digits = 0;
+    int fraction = 0;
+    if (!plainDecimal(token, 6, 10, negative, digits, fraction))
+        return false;
+    const float read = float(digits) / kFloatPowersOfTen[fraction];
+    return sameBits(negative ? -read : read, value);
+}
+
+template <class View>
+bool shortestDouble(View token, double value) {
+    bool negative = false;
+    uint64_t digits = 0;
+    int fraction = 0;
+    if (!plainDecimal(token, 15, 19, negative, digits, fraction))
+        return false;
+    const double read = double(digits) / kExactPowersOfTen[fraction];
+    return sameBits(negative ? -read : read, value);
+}
+
+template <class View>
+bool integerText(View token, long long value) {
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    const size_t n = size_t(r.ptr - buf);
+    if (r.ec != std::errc() || token.size() != n)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        if (token[k] != typename View::value_type(buf[k]))
+            return false;
+    return true;
+}
+
+template <class View>
+bool splitBlanks(View text, View* tokens, int max, int& count, View* rest) {
+    // One pass by hand: the tokens are short, a search call for each costs more than it saves.
+    count = 0;
+    const auto* const data = text.data();
+    const size_t n = text.size();
+    size_t start = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i < n && data[i] != ' ')
+            continue;
+        if (i == start)
+            return false;  // an empty token: a blank in front, two in a row or one behind
+        tokens[count++] = View(data + start, i - start);
+        start = i + 1;
+        if (count == max) {
+            if (rest) {
+                *rest = start <= n ? View(data + start, n - start) : View();
+                return start <= n;
+            }
+            return i == n;
+        }
+    }
+    if (rest)
+        *rest = View();
+    return !rest;
+}
+
+}  // namespace
+
+bool isShortestText(std::u16string_view token, float value) { return shortestFloat(token, value); }
+bool isShortestText(std::u16string_view token, double value) { return shortestDouble(token, value); }
+bool isShortestText(std::string_view token, float value) { return shortestFloat(token, value); }
+bool isShortestText(std::string_view token, double value) { return shortestDouble(token, value); }
+bool isIntegerText(std::u16string_view token, long long value) { return integerText(token, value); }
+bool isIntegerText(std::string_view token, long long value) { return integerText(token, value); }
+
+bool splitSingleBlanks(std::u16string_view text, std::u16string_view* tokens, int max, int& count,
+                       std::u16string_view* rest) {
+    return splitBlanks(text, tokens, max, count, rest);
+}
+
+bool splitSingleBlanks(std::string_view text, std::string_view* tokens, int max, int& count, std::string_view* rest) {
+    return splitBlanks(text, tokens, max, count, rest);
 }

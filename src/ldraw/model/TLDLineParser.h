@@ -55,3 +55,23 @@ std::unique_ptr<TLDLineBase> parseLDLine(TLDFile* file, TLDSubFile* subFile, TSt
 // kinds made only from text (lkNone, lkSubFile, lkUnknownMLCadMeta, lkUnknownZarvoMeta) and
 // for the meta kinds without a class of their own (see newMetaLineOfKind).
 std::unique_ptr<TLDLineBase> newLDLine(TLDLineKind lineKind, TLDSubFile* subFile);
+
+// Whether a number token is exactly what std::to_chars (fixed, shortest) writes for value, told
+// without writing it: a plain decimal ([-]digits[.digits], no leading zero in front of a digit,
+// no trailing zero behind the point) of few enough digits that no other decimal of as many
+// digits reads back to the same value, which the token itself gives when read.
+bool isShortestText(std::u16string_view token, float value);
+bool isShortestText(std::u16string_view token, double value);
+bool isShortestText(std::string_view token, float value);
+bool isShortestText(std::string_view token, double value);
+// Whether a token is the decimal text of value as std::to_chars writes it.
+bool isIntegerText(std::u16string_view token, long long value);
+bool isIntegerText(std::string_view token, long long value);
+
+// The tokens of a text that are separated by exactly one blank, with nothing in front or
+// behind; false when the text is not of that form or has more than max tokens. With a rest,
+// the text behind the first max tokens and their blank becomes the rest instead.
+bool splitSingleBlanks(std::u16string_view text, std::u16string_view* tokens, int max, int& count,
+                       std::u16string_view* rest = nullptr);
+bool splitSingleBlanks(std::string_view text, std::string_view* tokens, int max, int& count,
+                       std::string_view* rest = nullptr);

@@ -1,6 +1,7 @@
 #include "ldraw/model/TLDRefLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "foundation/TLogManager.h"
@@ -168,6 +169,58 @@ void TLDRefLine::buildLineText(TString& out, bool forFile) const {
     appendRefNumbers(out, colorCode_, matrix_, raw, getDecimals(forFile));
     out += u' ';
     out += nameToWrite();
+}
+
+bool TLDRefLine::implyText(TString& out) const {
+    char buf[16 + 12 * 32];
+    char* p = buf;
+    char* const end = buf + sizeof buf;
+    std::to_chars_result r = std::to_chars(p, end, colorCode_);
+    auto number = [&](double value) {
+        if (r.ec != std::errc() || r.ptr == end)
+            return;
+        *r.ptr = ' ';
+        r = std::to_chars(r.ptr + 1, end, value, std::chars_format::fixed);
+    };
+    for (int c = 0; c < 3; ++c)
+        number(matrix_.m[3][c]);
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            number(matrix_.m[row][c]);
+    if (r.ec != std::errc())
+        return false;
+    p = r.ptr;
+    std::u16string& s = out.str();
+    s += u"1 ";
+    for (const char* q = buf; q < p; ++q)
+        s += char16_t(static_cast<unsigned char>(*q));
+    s += u' ';
+    s += writtenName().str();
+    return true;
+}
+
+bool TLDRefLine::impliesText(const TPackedString& packed) const {
+    std::string_view text;
+    std::string_view tokens[14];
+    std::string_view name;
+    int count = 0;
+    if (!packed.narrowView(text) || !splitSingleBlanks(text, tokens, 14, count, &name) || tokens[0] != "1" ||
+        !isIntegerText(tokens[1], colorCode_))
+        return false;
+    const std::u16string_view written = writtenName().view();
+    if (name.size() != written.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (char16_t(static_cast<unsigned char>(name[i])) != written[i])
+            return false;
+    for (int c = 0; c < 3; ++c)
+        if (!isShortestText(tokens[2 + c], matrix_.m[3][c]))
+            return false;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            if (!isShortestText(tokens[5 + 3 * c + row], matrix_.m[row][c]))
+                return false;
+    return true;
 }
 
 std::unique_ptr<TLDLineBase> TLDRefLine::clone(const TMatrix* m, TLDrawColor* color, TLDFile* targetFile,

@@ -81,6 +81,9 @@ public:
 
 protected:
     TMatrix* matrixField() override { return &matrix_; }
+    // Type, colour in decimal, the twelve numbers in their shortest form and the written name.
+    bool implyText(TString& out) const override;
+    bool impliesText(const TPackedString& text) const override;
 
 private:
     void refreshBounds();

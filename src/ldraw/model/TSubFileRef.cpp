@@ -13,6 +13,14 @@ bool isPlaceholder(const TLDSubFile* s) { return s->file() && s->file()->placeho
 
 }  // namespace
 
+void TSubFileRef::setWritten(const TString& name) {
+    const TString* pooled = &TNamePool::intern(name);
+    if (pooled == writtenName_)
+        return;
+    owner_->keepTextAsRead();
+    writtenName_ = pooled;
+}
+
 void TSubFileRef::setName(const TString& name, TLogSink* log, bool reading) {
     TLDLineWrite write(*owner_, ckRefName);
     setWritten(name);

@@ -53,7 +53,8 @@ protected:
     // written name.
     TString nameToWrite() const;
     void setBound(TLDSubFile* subFile) { bound_ = subFile; }
-    void setWritten(const TString& name) { writtenName_ = &TNamePool::intern(name); }
+    // A new name: the owner keeps its text as read first (TLDLineBase::keepTextAsRead).
+    void setWritten(const TString& name);
 
 private:
     TLDLineBase* owner_;      // not owned

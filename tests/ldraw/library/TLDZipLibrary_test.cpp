@@ -527,3 +527,35 @@ TEST(TLDZipLibrary, ConcurrentReadersGetEveryMemberWhole) {
         th.join();
     EXPECT_EQ(bad, std::vector<int>(8, 0));
 }
+
+// The index keeps its names one byte a unit when all of them are Latin-1, two bytes otherwise;
+// either way every look-up, listing and read gives the names as stored.
+TEST(TLDZipLibrary, NarrowAndWideNamesAreFoundListedAndRead) {
+    struct Case {
+        const char* what;
+        const char* member;  // UTF-8, behind "ldraw/parts/"
+        const char* asked;   // another letter case
+    };
+    const Case cases[] = {
+        {"latin-1", "Caf\xc3\xa9.dat", "CAF\xc3\xa9.DAT"},
+        {"wide", "\xe4\xb8\xad.dat", "\xe4\xb8\xad.DAT"},
+    };
+    for (const Case& c : cases) {
+        const std::string member = std::string("ldraw/parts/") + c.member;
+        ZipFile file(std::vector<ZipItem>{{"ldraw/parts/3001.dat", "a"}, {member, "0 found"}, {"ldraw/p/", ""}});
+        TLDZipLibrary zip(file.path, nullptr);
+        EXPECT_EQ(zip.internalRoot().toUtf8(), "ldraw\\") << c.what;
+        TString name(std::string("parts\\") + c.asked, true);
+        const int index = zip.findEntry(name, true);
+        ASSERT_GE(index, 0) << c.what;
+        EXPECT_EQ(name.toUtf8(), std::string("parts\\") + c.member) << c.what;
+        EXPECT_EQ(zip.entryName(index).toUtf8(), std::string("ldraw\\parts\\") + c.member) << c.what;
+        EXPECT_EQ(listed(zip, "parts\\", true, false), (std::vector<std::string>{"3001.dat", c.member})) << c.what;
+        TStringList lines;
+        TString path;
+        ASSERT_TRUE(zip.readMember(TString(std::string("parts\\") + c.asked, true), lines, &path, nullptr, true))
+            << c.what;
+        EXPECT_EQ(lines[0].toUtf8(), "0 found") << c.what;
+        EXPECT_EQ(path.toUtf8(), file.path.toUtf8() + "\\ldraw\\parts\\" + c.member) << c.what;
+    }
+}

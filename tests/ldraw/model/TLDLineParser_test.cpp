@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -280,4 +282,91 @@ TEST(TLDLineParser, RebuiltTextsHoldNoInfinityOrNaN) {
     TString built;
     ref->getText(built, true, true);
     EXPECT_EQ(built.toUtf8(), "1 16 0 0 0 1 0 0 0 0 0 0 0 1 3001.dat");
+}
+
+namespace {
+
+// A plain decimal of random digits: up to intMax integer and fracMax fraction digits.
+std::string randomDecimal(unsigned& x, int intMax, int fracMax) {
+    auto next = [&x](unsigned n) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 8) % n;
+    };
+    std::string s = next(2) ? "-" : "";
+    const int intDigits = 1 + int(next(unsigned(intMax)));
+    for (int i = 0; i < intDigits; ++i)
+        s += char('0' + next(10));
+    if (const int frac = int(next(unsigned(fracMax + 1)))) {
+        s += '.';
+        for (int i = 0; i < frac; ++i)
+            s += char('0' + next(10));
+    }
+    return s;
+}
+
+template <class T>
+void checkShortestTexts(const char* what, int intMax, int fracMax) {
+    unsigned x = 12345;
+    int accepted = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string token = randomDecimal(x, intMax, fracMax);
+        T value{};
+        std::from_chars(token.data(), token.data() + token.size(), value);
+        const std::u16string wide(token.begin(), token.end());
+        if (!isShortestText(wide, value))
+            continue;
+        ++accepted;
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        ASSERT_EQ(std::string(buf, r.ptr), token) << what;
+        // Another value never passes for the token.
+        ASSERT_FALSE(isShortestText(wide, std::nextafter(value, T(1e30)))) << what << " " << token;
+    }
+    EXPECT_GT(accepted, 1000) << what;
+}
+
+}  // namespace
+
+// A token said to be the shortest text of a value is what std::to_chars writes for it.
+TEST(TLDLineParser, ShortestNumberTextsAreWhatToCharsWrites) {
+    struct Case {
+        const char* token;
+        float value;
+        bool shortest;
+    };
+    const Case cases[] = {
+        {"0.1", 0.1f, true},      {"-0", -0.0f, true},          {"0", 0.0f, true},
+        {"-0", 0.0f, false},      {"0.10", 0.1f, false},        {"00.5", 0.5f, false},
+        {".5", 0.5f, false},      {"1.", 1.0f, false},          {"+1", 1.0f, false},
+        {"1e5", 1e5f, false},     {"1234567", 1234567.0f, false}, {"0.0000001", 1e-7f, true},
+        {"123456", 123456.0f, true}, {"0.7071", 0.7071f, true}, {"0.7071", 0.70710003f, false},
+        {"", 0.0f, false},        {"-", 0.0f, false},           {"1.5 ", 1.5f, false},
+    };
+    for (const Case& c : cases) {
+        const std::string t = c.token;
+        EXPECT_EQ(isShortestText(std::u16string(t.begin(), t.end()), c.value), c.shortest) << c.token;
+    }
+    EXPECT_TRUE(isShortestText(u"0.707107", 0.707107));
+    EXPECT_FALSE(isShortestText(u"0.7071070", 0.707107));
+    EXPECT_TRUE(isIntegerText(u"-3", -3));
+    EXPECT_FALSE(isIntegerText(u"-0", 0));
+    EXPECT_FALSE(isIntegerText(u"016", 16));
+    checkShortestTexts<float>("float", 8, 11);
+    checkShortestTexts<double>("double", 17, 19);
+}
+
+TEST(TLDLineParser, SplitsOnSingleBlanksOnly) {
+    std::u16string_view tokens[4];
+    std::u16string_view rest;
+    int count = 0;
+    EXPECT_TRUE(splitSingleBlanks(u"2 24 0", tokens, 4, count));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(tokens[2], u"0");
+    int bad = 0;
+    for (const char16_t* text : {u"", u" 2 24", u"2  24", u"2 24 ", u"1 2 3 4 5"})
+        bad += splitSingleBlanks(text, tokens, 4, count) ? 0 : 1;
+    EXPECT_EQ(bad, 5);
+    EXPECT_TRUE(splitSingleBlanks(u"1 2 3 4 my part.dat", tokens, 4, count, &rest));
+    EXPECT_EQ(rest, u"my part.dat");
+    EXPECT_FALSE(splitSingleBlanks(u"1 2 3 4", tokens, 4, count, &rest));
 }
