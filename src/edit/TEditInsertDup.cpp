@@ -159,7 +159,11 @@ bool TEditManagerSession::duplicateSelection() {
     pos.first = step;
     pos.step = step;
     std::vector<TLDLineBase*> added;
-    subFile_->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    {
+        // The copies join the pending group that finishing the placement records.
+        TLDChangeGroupScope scope(*subFile_->file());
+        subFile_->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    }
     if (added.empty())
         return false;
     setCurStep(step, false);

@@ -168,6 +168,7 @@ TEditManagerSession* TEditManager::createSession(TLDSubFile* subFile) {
         return have;
     sessions_.push_back(std::make_unique<TEditManagerSession>(subFile));
     TEditManagerSession* session = sessions_.back().get();
+    subFile->setSession(session);
     postSession(nkSessionOpened, session, nullptr);
     return session;
 }

@@ -52,6 +52,8 @@ TEditManagerSession::~TEditManagerSession() {
     if (hookInstalled_ && subFile_ && subFile_->file() && subFile_->file()->changeHook() == this)
         subFile_->file()->setChangeHook(nullptr);
     history_.clear();
+    if (subFile_ && subFile_->session() == this)
+        subFile_->setSession(nullptr);
 }
 
 TEditSelection* TEditManagerSession::selection() const { return selection_.get(); }

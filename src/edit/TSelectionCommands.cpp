@@ -33,6 +33,7 @@ struct Walker {
     const TSelFilter& filter;
     THideList* hide;
     std::vector<Candidate>& out;
+    bool nested;  // into the subfiles with a session only in nested mode
     std::vector<const TLDSubFile*> entered;
     TLDRefChain chain;
 
@@ -57,7 +58,7 @@ struct Walker {
             if (filter.accepts(line, lineStep))
                 out.push_back({chain, lineStep});
             const TLDSubFile* target = line->getRefSubFile();
-            if (target && target->session() && !target->isPartType())
+            if (nested && target && target->session() && !target->isPartType())
                 walk(target, target->lineCount(), false);
             chain.lines.removeRange(chain.count() - 1, 1);
         }
@@ -111,7 +112,7 @@ bool TEditSelection::selectByFilter(const TSelFilter& filter, int reason, int mo
         THideList* hide = session_->hideList();
         if (hide)
             hide->updateVisibility();
-        Walker walker{filter, hide, candidates, {}, {}};
+        Walker walker{filter, hide, candidates, session_->intMode() == imNested, {}, {}};
         walker.walk(sub, std::min(sub->getStepEndIndex(session_->getCurStep()), sub->lineCount()), true);
     }
     if (candidates.empty())

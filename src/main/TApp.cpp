@@ -41,8 +41,10 @@
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TLogManager.h"
@@ -598,7 +600,7 @@ namespace {
 
 // For the program tests: with ZARVO_TEST_END_STATE naming a file, an ending by signal writes the
 // current session's document there as edited (".edited" appended) and after undoing every entry,
-// and how many entries were undone (".undos").
+// how many entries were undone (".undos") and the selected paths (".selection").
 void writeTestEndState() {
     const char* target = std::getenv("ZARVO_TEST_END_STATE");
     TEditManager* edit = editManager();
@@ -617,6 +619,18 @@ void writeTestEndState() {
         }
     };
     write(std::string(target) + ".edited");
+    // Every selected path, its lines' texts from the session's subfile down joined by " > ".
+    if (FILE* f = std::fopen((std::string(target) + ".selection").c_str(), "wb")) {
+        std::vector<const TSelItem*> paths;
+        session->selection()->collectPaths(paths);
+        for (const TSelItem* path : paths) {
+            std::string text;
+            for (int i = 0; i < path->count(); ++i)
+                text += (i ? " > " : "") + path->at(i)->text().toUtf8();
+            std::fprintf(f, "%s\n", text.c_str());
+        }
+        std::fclose(f);
+    }
     int undone = 0;
     while (session->undo())
         ++undone;

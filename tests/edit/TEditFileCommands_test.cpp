@@ -18,6 +18,7 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -134,6 +135,7 @@ struct Fixture {
         TPoint3 p = m.pos();
         p.x += 10;
         m.setPos(p);
+        TLDChangeGroupScope group(*file);
         line->setMatrix(m);
         file->lineChanged(line);
     }

@@ -127,6 +127,48 @@ TEST(TEditManager, ClosingPicksTheNextCurrentSession) {
     setNotifyHub(nullptr);
 }
 
+// Every subfile names its session while the session lives; removing the session, closing its
+// file or ending the manager lets go, so no subfile keeps a dangling session.
+TEST(TEditManager, EachSubfileAnswersItsSessionUntilTheSessionCloses) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        DocFixture docs;
+        TLDFile* mpd = docs.load("\\m\\model.mpd", kMpd);
+        TLDFile* other = docs.load("\\m\\one.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+        std::vector<TLDSubFile*> subs;
+        mpd->getSubFiles(subs);
+        ASSERT_EQ(subs.size(), 3u);
+        {
+            TEditManager manager;
+            manager.onFileLoaded(mpd);
+            TEditManagerSession* one = manager.addSession(other->mainSubFile(), false);
+            ASSERT_EQ(manager.sessionCount(), 4);
+            for (TLDSubFile* s : subs)
+                EXPECT_EQ(s->session(), manager.sessionOf(s));
+            EXPECT_NE(subs[1]->session(), subs[2]->session());
+            EXPECT_EQ(other->mainSubFile()->session(), one);
+            EXPECT_EQ(manager.addSession(subs[1], true), subs[1]->session()) << "one session per subfile";
+
+            manager.removeSession(manager.sessionOf(subs[1]));
+            EXPECT_EQ(subs[1]->session(), nullptr);
+            EXPECT_NE(subs[2]->session(), nullptr);
+            // A reopened subfile names its new session.
+            TEditManagerSession* again = manager.addSession(subs[1], true);
+            EXPECT_EQ(subs[1]->session(), again);
+
+            std::vector<TLDFile*> closing = {other};
+            TLDFileNotification msg(25, TLDFileNotice{nullptr, &closing});
+            hub.post(msg);
+            EXPECT_EQ(other->mainSubFile()->session(), nullptr);
+            EXPECT_NE(subs[0]->session(), nullptr);
+        }
+        for (TLDSubFile* s : subs)
+            EXPECT_EQ(s->session(), nullptr) << "the manager's end closes every session";
+    }
+    setNotifyHub(nullptr);
+}
+
 TEST(TEditManager, WorkingPartAndColourAreAnnouncedOnlyOnChange) {
     TNotifyHub hub;
     setNotifyHub(&hub);

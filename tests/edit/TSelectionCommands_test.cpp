@@ -51,6 +51,36 @@ TEST(TSelectionCommands, SelectAllTwicePostsNothingTheSecondTime) {
     EXPECT_EQ(rec.contentChanged, content);
 }
 
+// Select all takes the top level in normal editing; in nested mode it reaches through the
+// reference into a submodel that has a session, so a move never carries an inner part twice.
+TEST(TSelectionCommands, SelectAllReachesIntoSubmodelsOnlyInNestedMode) {
+    Fixture f;
+    TEditManagerSession* s = f.open("\\m\\n.mpd",
+                                    "0 FILE main.ldr\r\n1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                    "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                                    "0 FILE sub.ldr\r\n1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n");
+    std::vector<TLDSubFile*> subs;
+    s->subFile()->file()->getSubFiles(subs);
+    ASSERT_EQ(subs.size(), 2u);
+    f.sessions.push_back(std::make_unique<TEditManagerSession>(subs[1]));
+    subs[1]->setSession(f.sessions.back().get());
+    auto depths = [&] {
+        std::vector<const TSelItem*> paths;
+        s->selection()->collectPaths(paths);
+        std::vector<int> out;
+        for (const TSelItem* p : paths)
+            out.push_back(p->count());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_TRUE(s->selection()->selectAll(false, false));
+    EXPECT_EQ(depths(), (std::vector<int>{1, 1}));
+    s->selection()->clear(0);
+    ASSERT_TRUE(s->setIntMode(imNested, false, true));
+    ASSERT_TRUE(s->selection()->selectAll(false, false));
+    EXPECT_EQ(depths(), (std::vector<int>{1, 1, 2}));
+}
+
 TEST(TSelectionCommands, InvertSelectsTheOtherHalfAndKeepsPartlyCandidateGroups) {
     Fixture f;
     TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -2220,6 +2221,103 @@ TEST(ZarvoProgram, NestingKeysAndShiftToOriginRunInTheProgram) {
     EXPECT_NE(edited.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"), std::string::npos) << edited;
     EXPECT_EQ(undone, original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// In nested mode (key N) a click on a submodel's part selects the inner part through the
+// reference, and a Control+right box around the submodel catches its inner parts, each with its
+// chain from the edited subfile.
+TEST(ZarvoProgram, NestedClickAndBoxReachIntoASubmodelInTheProgram) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    const std::string refLine = "1 1 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr";
+    const std::string brick = "1 14 -20 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
+    const std::string small = "1 2 40 0 0 1 0 0 0 1 0 0 0 1 3003.dat";
+    const std::string original = withCrLf("0 FILE main.ldr\n0 Nested\n0 Name: main.ldr\n" + refLine +
+                                          "\n0 FILE sub.ldr\n0 Sub\n0 Name: sub.ldr\n" + brick + "\n" + small + "\n");
+    // Starts the program on the model, enters nested mode and runs the pointer actions at the
+    // model's picture box; answers the selected paths at the end, one a line.
+    auto run = [&](const char* shot, const std::function<void(const std::string&, Window, const EditAreaPicture&)>& act,
+                   std::string& logs) {
+        Child server;
+        std::string display;
+        Display* dpy = privateDisplay(server, display);
+        if (!dpy)
+            return std::string("no display");
+        zarvo_test::TempDir tmp;
+        const std::string root = freshRoot(tmp);
+        const std::string model = root + "/nested.mpd";
+        zarvo_test::writeBytes(model, original);
+        const std::string endState = root + "/end-state.mpd";
+        setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+        Child child;
+        start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        unsetenv("ZARVO_TEST_END_STATE");
+        if (child.pid <= 0)
+            return std::string("not started");
+        Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+        if (win == 0)
+            return "no window: " + readAll(root + "/stderr.txt");
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+        const EditAreaPicture shown = waitForSteadyModel(dpy, win, std::string(shot) + "_before.png", rgb, w, h, 180s);
+        if (shown.modelPixels > 100) {
+            xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string((shown.x0 + shown.x1) / 2) +
+                                 " " + std::to_string(shown.y0 + 10));
+            std::this_thread::sleep_for(500ms);
+            xdotool(display, "key n");
+            std::this_thread::sleep_for(700ms);
+            act(display, win, shown);
+            std::this_thread::sleep_for(700ms);
+            photograph(dpy, win, std::string(shot) + "_after.png", w, h);
+        }
+        kill(child.pid, SIGTERM);
+        child.wait(120s);
+        child.pid = -1;
+        XCloseDisplay(dpy);
+        logs = allLogs(root + "/state");
+        return shown.modelPixels > 100 ? readAll(endState + ".selection") : std::string("no model shown");
+    };
+    auto moveTo = [](const std::string& display, Window win, int x, int y) {
+        xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(300ms);
+    };
+    const std::string inner = refLine + " > ";
+
+    std::string logs;
+    const std::string clicked = run(
+        "zarvo_program_nested_click",
+        [&](const std::string& display, Window win, const EditAreaPicture& p) {
+            moveTo(display, win, (p.mx0 + p.mx1) / 2, (p.my0 + p.my1) / 2);
+            xdotool(display, "click 1");
+        },
+        logs);
+    const bool onBrick = clicked == inner + brick + "\n", onSmall = clicked == inner + small + "\n";
+    EXPECT_TRUE(onBrick || onSmall) << "one inner part through the reference, got:\n" << clicked;
+    EXPECT_EQ(logs.find("Should not happen"), std::string::npos) << logs;
+
+    const std::string boxed = run(
+        "zarvo_program_nested_box",
+        [&](const std::string& display, Window win, const EditAreaPicture& p) {
+            const int x0 = std::max(p.x0 + 2, p.mx0 - 30), y0 = std::max(p.y0 + 2, p.my0 - 30);
+            const int x1 = std::min(p.x1 - 2, p.mx1 + 30), y1 = std::min(p.y1 - 2, p.my1 + 30);
+            moveTo(display, win, x0, y0);
+            xdotool(display, "keydown ctrl");
+            xdotool(display, "mousedown 3");
+            moveTo(display, win, (x0 + x1) / 2, (y0 + y1) / 2);
+            moveTo(display, win, x1, y1);
+            xdotool(display, "mouseup 3");
+            xdotool(display, "keyup ctrl");
+        },
+        logs);
+    EXPECT_NE(boxed.find(inner + brick + "\n"), std::string::npos) << boxed;
+    EXPECT_NE(boxed.find(inner + small + "\n"), std::string::npos) << boxed;
+    EXPECT_EQ(std::count(boxed.begin(), boxed.end(), '\n'), 2) << "only the inner parts:\n" << boxed;
+    EXPECT_EQ(logs.find("Should not happen"), std::string::npos) << logs;
 }
 
 // From the main menu to the Preferences menu, its LDraw options (every row without a scroll

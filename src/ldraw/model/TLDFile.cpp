@@ -432,8 +432,8 @@ bool TLDFile::lineChangedCore(TLDLineBase* line) {
 
 void TLDFile::tellBefore(const TLDChange& change) {
     // Sessions edit subfiles: the written subfile's is asked, the whole file only for a write of
-    // the file itself.
-    if (change.kind < ckRenderReset && !change.preview && groupDepth_ == 0 && ldservices::changeGroupCheck() &&
+    // the file itself. A file still being read (not ready) is loading, not edited.
+    if (ready_ && change.kind < ckRenderReset && !change.preview && groupDepth_ == 0 && ldservices::changeGroupCheck() &&
         (change.subFile ? change.subFile->session() != nullptr : hasSession()))
         logShouldNotHappen("TLDFile: a write to a file with an edit session outside a change group");
     if (changeHook_ && applyDepth_ == 0)

@@ -8,6 +8,7 @@
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDSimpleMetaLine.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -75,6 +76,8 @@ TLDSubFile* TLDFile::addNewMPDSubFileCore(TLDDocKind docKind, const TString& bas
         logShouldNotHappen("TLDFile::addNewMPDSubFileCore");
         return nullptr;
     }
+    // A file-level step: sessions do not record it.
+    TLDChangeGroupScope fileStep(*this);
     ensureMPD();
     TLDSubFile* s = appendSubFile(true, lsReady, docKind, docKind == dkPart ? 3 : 1);
     auto fileLine = std::make_unique<TLDMPDMetaLine>(this, TString(), s, false);
@@ -101,6 +104,8 @@ bool TLDFile::removeSubFile(TLDSubFile* subFile) {
     auto it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
     if (it == subFiles_.end() || subFiles_.size() < 2)
         return false;
+    // A file-level step: sessions do not record it.
+    TLDChangeGroupScope fileStep(*this);
     if (it == subFiles_.begin()) {
         makeMainSubFile(subFiles_[1].get());
         it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
@@ -121,6 +126,8 @@ bool TLDFile::makeMainSubFile(TLDSubFile* subFile) {
     auto it = std::find_if(subFiles_.begin(), subFiles_.end(), [&](const auto& s) { return s.get() == subFile; });
     if (it == subFiles_.end() || it == subFiles_.begin())
         return false;
+    // A file-level step: sessions do not record it.
+    TLDChangeGroupScope fileStep(*this);
     TLDSubFile* former = subFiles_[0].get();
     if (former->firstIndex() > 0) {
         logShouldNotHappen("TLDFile::makeMainSubFile");
@@ -247,6 +254,8 @@ TLDSubFile* TLDFile::detachSubFile(TLDSubFile* subFile, const TString& folderIn)
     if (!lib || !ready_ || locationIsArchive_ || subFiles_.size() < 2 || !subFile || subFile->file() != this ||
         subFile->loadState() <= lsLoading)
         return nullptr;
+    // A file-level step: sessions do not record it.
+    TLDChangeGroupScope fileStep(*this);
     TString folder = folderIn;
     folder.replaceChar(u'/', u'\\');
     if (!folder.isEmpty() && folder.at(folder.length() - 1) != u'\\')

@@ -412,6 +412,11 @@ bool TLDSubFile::isLineAllowed(TLDLineBase* line, bool generatorFlag, TString* c
     return line->isAllowedInSubFile(this, context);
 }
 
+void TLDSubFile::setSession(TEditManagerSession* session, TLDDocKind docKind) {
+    sessionDocKind_ = docKind;
+    session_ = session;
+}
+
 bool TLDSubFile::canAddLines() const {
     if (generator_)
         return generator_->getDocKind() != dkUnknown;

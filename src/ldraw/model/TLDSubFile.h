@@ -5,6 +5,7 @@
 // through TLDFile::detachLines.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -612,10 +613,7 @@ public:
     // The snap points of the content, built once with the render data and dropped with it.
     const TSnapInfoList* snapInfoList() const { return renderData_ ? renderData_->snapInfoList() : nullptr; }
     // The edit session that edits this subfile (null: none) and its document kind.
-    void setSession(TEditManagerSession* session, TLDDocKind docKind = dkUnknown) {
-        session_ = session;
-        sessionDocKind_ = docKind;
-    }
+    void setSession(TEditManagerSession* session, TLDDocKind docKind = dkUnknown);
 
 private:
     friend class TLDFile;  // places lines and builds the windows
@@ -657,7 +655,7 @@ private:
     std::unique_ptr<TGeneratorBase> generator_;
     std::unique_ptr<TLDRenderData> renderData_;
     TLDHeaderInfo headerInfo_;
-    TEditManagerSession* session_ = nullptr;  // not owned
+    std::atomic<TEditManagerSession*> session_{nullptr};  // not owned; set on the GUI thread, read by workers
     TLDDocKind sessionDocKind_ = dkUnknown;
     TString subFileName_;
     TLDLineBase* genSettingsLine_ = nullptr;  // not owned
