@@ -9,6 +9,7 @@
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TLogManager.h"
@@ -18,11 +19,26 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
-namespace {
+namespace editplace {
 
-// The lines' own matrices followed by m, applied now; null when none of them has a matrix.
+TString workPartText(const TWorkPart& part, const TLDrawColor* color, const TLDSubFile* dest) {
+    if (const TLDSubFile* sub = part.subFile()) {
+        // The colour's code comes through the library, which owns the colour objects.
+        TLDLibraryLink* lib = ldservices::library();
+        const int code = color && lib ? lib->colorCode(color) : 16;
+        const std::string head = "1 " + std::to_string(code < 0 ? 16 : code) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+        TString text(head.c_str());
+        text += TLDSubFile::getRefNameFrom(sub, dest);
+        return text;
+    }
+    if (TLDLineBase* line = part.line())
+        return editclip::joinLines({line});
+    return TString();
+}
+
 std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::vector<TLDLineBase*>& lines,
                                        const TMatrix& m) {
     auto group = std::make_unique<TChangeList>(session, nkChangeTransform);
@@ -40,7 +56,7 @@ std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::
     return group;
 }
 
-}  // namespace
+}  // namespace editplace
 
 bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* color) {
     if (intMode_ != imNormal && intMode_ != imNested) {
@@ -60,14 +76,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     if (color && color != manager->workColor())
         manager->setWorkColorCore(color);
     TLDrawColor* useColor = color ? color : manager->workColor();
-    TString text;
-    if (TLDSubFile* sub = part.subFile()) {
-        std::string head = "1 " + std::to_string(useColor ? useColor->code() : 16u) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
-        text = TString(head.c_str());
-        text += TLDSubFile::getRefNameFrom(sub, dest);
-    } else if (TLDLineBase* line = part.line()) {
-        text = editclip::joinLines({line});
-    }
+    const TString text = editplace::workPartText(part, useColor, dest);
     TStringList texts;
     editclip::splitText(text, texts);
     int step = getCurStep();
@@ -103,7 +112,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         if (nestingMatrix(chain, dest, local))
             placement.mul(placement, local);
     }
-    if (auto moved = moveLines(this, added, placement))
+    if (auto moved = editplace::moveLines(this, added, placement))
         group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     pushAppliedChange(std::move(group));
     selectThrough(added, chain, srInsertWorkPart);
@@ -213,7 +222,7 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
         lines = rest;
     }
     if (placement)
-        if (auto moved = moveLines(this, lines, *placement))
+        if (auto moved = editplace::moveLines(this, lines, *placement))
             group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     setToolMode(0);
     pushAppliedChange(std::move(group));

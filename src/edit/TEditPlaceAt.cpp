@@ -2,7 +2,6 @@
 // part, copies of the selection and the selection itself, each as one undo entry.
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "edit/TChangeItems.h"
@@ -10,6 +9,7 @@
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
 #include "edit/TInsertTarget.h"
 #include "edit/TWorkPart.h"
@@ -20,7 +20,6 @@
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDRefChain.h"
-#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -173,21 +172,11 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
     TLDSubFile* dest = place.subFile;
     const TWorkPart& part = manager->workPart();
     TLDrawColor* color = manager->workColor();
-    TString text;
-    if (TLDSubFile* sub = part.subFile()) {
-        if (closesCycle(sub, dest)) {
-            setToolMode(0);
-            return false;
-        }
-        // The colour's code comes through the library, which owns the colour objects.
-        TLDLibraryLink* lib = ldservices::library();
-        const int code = color && lib ? lib->colorCode(color) : 16;
-        std::string head = "1 " + std::to_string(code < 0 ? 16 : code) + " 0 0 0 1 0 0 0 1 0 0 0 1 ";
-        text = TString(head.c_str());
-        text += TLDSubFile::getRefNameFrom(sub, dest);
-    } else if (TLDLineBase* line = part.line()) {
-        text = editclip::joinLines({line});
+    if (TLDSubFile* sub = part.subFile(); sub && closesCycle(sub, dest)) {
+        setToolMode(0);
+        return false;
     }
+    const TString text = editplace::workPartText(part, color, dest);
     TStringList texts;
     editclip::splitText(text, texts);
     int step = getCurStep();
@@ -212,19 +201,8 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
     TMatrix local;
     if (!place.chain.empty() && nestingMatrix(place.chain, dest, local))
         placement.mul(placement, local);
-    auto moved = std::make_unique<TChangeList>(this, nkChangeTransform);
-    for (TLDLineBase* line : added) {
-        const TMatrix* own = line->getMatrix();
-        if (!own || !line->isMovable())
-            continue;
-        TMatrix next;
-        next.mul(*own, placement);
-        moved->addItem(TLineMatrixMutation::make(line, next));
-    }
-    if (moved->count() > 0) {
-        moved->redo();
+    if (auto moved = editplace::moveLines(this, added, placement))
         group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
-    }
     pushAppliedChange(std::move(group));
     selectThrough(added, place.chain, srInsertWorkPart);
     for (TLDLineBase* line : added)

@@ -202,7 +202,8 @@ void TDrawList::addTexturedQuad(const TRect& rect, float u0, float v0, float u1,
     addQuad(rect, u0, v0, u1, v1, texture, color);
 }
 
-void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) {
+template <class ColorAt>
+void TDrawList::addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorAt) {
     for (const TGuiQuadBuilder::Batch& b : builder.batches()) {
         if (!b.page)
             continue;
@@ -213,6 +214,7 @@ void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) 
             TDrawCommand* c = primitiveCommand(TDrawOp::triangles, texture, 4);
             if (!c)
                 return;
+            const TDrawColor color = colorAt(b.first + q);
             uint32_t i[4];
             for (int k = 0; k < 4; ++k)
                 i[k] = addVertex(*c, v[k].x, v[k].y, v[k].u, v[k].v, color);
@@ -223,27 +225,12 @@ void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) 
     }
 }
 
+void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, TDrawColor color) {
+    addGlyphQuadsWith(builder, [color](int) { return color; });
+}
+
 void TDrawList::addGlyphQuads(const TGuiQuadBuilder& builder, const TDrawColor* quadColors, int count) {
-    for (const TGuiQuadBuilder::Batch& b : builder.batches()) {
-        if (!b.page)
-            continue;
-        TDrawTexture texture;
-        texture.glyphPage = b.page;
-        const TGlyphVertex* v = builder.vertices().data() + size_t(b.first) * 4;
-        for (int q = 0; q < b.written; ++q, v += 4) {
-            TDrawCommand* c = primitiveCommand(TDrawOp::triangles, texture, 4);
-            if (!c)
-                return;
-            const int at = b.first + q;
-            const TDrawColor color = at < count ? quadColors[at] : TDrawColor();
-            uint32_t i[4];
-            for (int k = 0; k < 4; ++k)
-                i[k] = addVertex(*c, v[k].x, v[k].y, v[k].u, v[k].v, color);
-            for (uint32_t n : {i[0], i[1], i[2], i[0], i[2], i[3]})
-                addIndex(n);
-            c->indexCount += 6;
-        }
-    }
+    addGlyphQuadsWith(builder, [quadColors, count](int at) { return at < count ? quadColors[at] : TDrawColor(); });
 }
 
 int TDrawList::addText(TFontTexture& face, const TDynArray<int32_t>& slots, float x, float baselineY,

@@ -150,6 +150,9 @@ private:
     // The command the next primitive of that kind goes into, started when needed; null when the
     // clip leaves nothing. vertexCount: vertices the primitive adds.
     TDrawCommand* primitiveCommand(TDrawOp op, const TDrawTexture& texture, int vertexCount);
+    // The glyph quads of the builder, quad n coloured colorAt(n).
+    template <class ColorAt>
+    void addGlyphQuadsWith(const TGuiQuadBuilder& builder, ColorAt colorAt);
     // Appends a vertex at current coordinates; answers its index relative to the command.
     uint32_t addVertex(const TDrawCommand& command, float x, float y, float u, float v, TDrawColor color);
     void addIndex(uint32_t i);

@@ -1,0 +1,26 @@
+// Helpers shared by the commands that place new lines: inserting the working part (at the
+// pointer or at a source-window row) and duplicating the selection.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class TChangeList;
+class TEditManagerSession;
+class TLDLineBase;
+class TLDSubFile;
+class TMatrix;
+class TString;
+class TWorkPart;
+class TLDrawColor;
+
+namespace editplace {
+
+// The working part's line text: a reference to its subfile, named as seen from dest, in the
+// colour's code (16 without one), or its line's own text.
+TString workPartText(const TWorkPart& part, const TLDrawColor* color, const TLDSubFile* dest);
+// The lines' own matrices followed by m, applied now; null when none of them has a matrix.
+std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::vector<TLDLineBase*>& lines,
+                                       const TMatrix& m);
+
+}  // namespace editplace
