@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
         return fail("no frame buffer object of that size");
     const double glMs = msSince(start);
     const long faultsAfterGl = TResourceUsage::now().minorFaults;
+    const long peakAfterGl = TResourceUsage::now().peakRssKb;
     const long ownGlFaults = TResourceUsage::threadMinorFaults() - ownFaultsAtStart;
 
     // The rest of the load, after the GL set-up.
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
     manager.waitLoadsIdle();
     const double loadMs = msSince(phase);
     const long faultsAfterLoad = TResourceUsage::now().minorFaults;
+    const long peakAfterLoad = TResourceUsage::now().peakRssKb;
 
     // Prepare the meshes on the loading workers.
     phase = Clock::now();
@@ -213,6 +215,7 @@ int main(int argc, char** argv) {
     const bool complete = lists.refresh();
     const double prepMs = msSince(phase);
     const long faultsAfterPrep = TResourceUsage::now().minorFaults;
+    const long peakAfterPrep = TResourceUsage::now().peakRssKb;
 
     // First frame: buffers uploaded on first use.
     phase = Clock::now();
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
     glFinish();
     const double firstMs = msSince(phase);
     const long faultsAfterFirst = TResourceUsage::now().minorFaults;
+    const long peakAfterFirst = TResourceUsage::now().peakRssKb;
 
     // The picture.
     TImageData image;
@@ -302,6 +306,9 @@ int main(int argc, char** argv) {
     // The gl phase's faults split: this thread (library opened, GL set up), the loading workers.
     std::printf("minor faults during gl: this thread %ld, loading workers %ld\n", ownGlFaults,
                 faultsAfterGl - faultsAtStart - ownGlFaults);
+    // Where the memory peak is reached: the peak after each phase.
+    std::printf("peak rss mb after: gl %.1f load %.1f prepare %.1f first frame %.1f\n", peakAfterGl / 1024.0,
+                peakAfterLoad / 1024.0, peakAfterPrep / 1024.0, peakAfterFirst / 1024.0);
     std::printf("steady frames %d median ms %.2f\nsteady-allocs %lld\n", frames, median, steadyAllocations);
     printResourceLines(TResourceUsage::now());
     std::printf("total ms %.1f\n", totalMs);

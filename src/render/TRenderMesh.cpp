@@ -148,16 +148,20 @@ void TRenderMesh::applySettings(bool noLimits, const TRenderMeshSettings& settin
     textureInfo_ = settings.textures;
 }
 
+void TRenderMesh::releaseArrays() {
+    std::vector<float>().swap(positions_);
+    std::vector<float>().swap(normals_);
+    std::vector<float>().swap(texCoords_);
+    std::vector<int32_t>().swap(polyIndices_);
+    std::vector<float>().swap(linePositions_);
+    std::vector<int32_t>().swap(lineIndices_);
+}
+
 void TRenderMesh::reset(TLDSubFile* newOwner) {
     glData_.orphan();
     bounds_.clear();
     boxValid_ = false;
-    positions_ = {};
-    normals_ = {};
-    texCoords_ = {};
-    polyIndices_ = {};
-    linePositions_ = {};
-    lineIndices_ = {};
+    releaseArrays();
     groups_.clear();
     triangleCount_ = quadCount_ = lineCount_ = conLineCount_ = 0;
     texturedStart_ = lineStart_ = conLineStart_ = 0;
@@ -284,12 +288,7 @@ bool TRenderMesh::allocationFailed(double bytes) {
         logMessage(log_, logLevelError,
                    "Failed to allocate memory for the base mesh data (%.3fMiB) , will not render this part.",
                    bytes / 1048576.0);
-    positions_ = {};
-    normals_ = {};
-    texCoords_ = {};
-    polyIndices_ = {};
-    linePositions_ = {};
-    lineIndices_ = {};
+    releaseArrays();
     return false;
 }
 

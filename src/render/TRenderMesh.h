@@ -237,6 +237,8 @@ private:
     void logPotential(int64_t potential, int64_t tri, int64_t quad, int64_t line, int64_t con) const;
     bool checkLimit(int64_t potential);
     bool allocationFailed(double bytes);
+    // Frees the vertex and index arrays, capacity included.
+    void releaseArrays();
     void endPrep();
     // The box grows while the mesh is built and becomes bounds() when it is finished.
     void extendBounds(const TVec3& p) {

@@ -467,12 +467,7 @@ bool TRenderMesh::buildArrays() {
     if (totalVertices > INT32_MAX || totalLineVertices > INT32_MAX ||
         ownPolyIndices + instPolyIndices > INT32_MAX || ownLineIndices + instLineIndices > INT32_MAX)
         return allocationFailed(double(totalVertices) * 24.0);
-    positions_ = {};
-    normals_ = {};
-    texCoords_ = {};
-    polyIndices_ = {};
-    linePositions_ = {};
-    lineIndices_ = {};
+    releaseArrays();
     if (!resizeArrays(totalVertices, totalTex, ownPolyIndices + instPolyIndices, totalLineVertices,
                       ownLineIndices + instLineIndices, nullptr))
         return false;

@@ -120,6 +120,9 @@ private:
     bool preparePolygons(TRenderMesh& mesh);
     bool prepareLines(TRenderMesh& mesh);
     const TLDrawColor* colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const;
+    // Counts the indices just drawn and flushes every flushIndices: a software rasterizer then
+    // works on small batches instead of holding the whole frame's binned primitives at once.
+    void submitted(int32_t indices);
     void applyLineColor(const TRenderMeshGroup& group, const TLDrawColor* itemColor, int kind);
 
     TGLRenderer& renderer_;
@@ -132,4 +135,5 @@ private:
     TSnapInfoDrawing snapScratch_;
     TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
     bool drawingNested_ = false;
+    int64_t pendingIndices_ = 0;  // drawn since the last flush
 };

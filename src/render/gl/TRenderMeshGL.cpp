@@ -25,6 +25,12 @@ bool uploadInto(uint32_t& name, bool elements, const T* values, size_t count) {
     return ok;
 }
 
+// Frees the client copies of the line data (assigning {} would keep their capacity).
+void releaseLineCopies(TRenderMeshBuffers& b) {
+    std::vector<float>().swap(b.lineVertexCopy);
+    std::vector<int32_t>().swap(b.lineIndexCopy);
+}
+
 void deleteName(uint32_t& name) {
     if (name == 0)
         return;
@@ -147,8 +153,7 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
         const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineVertexUsed) * 3) &&
                         uploadInto(b.lineIndexBuffer, true, b.lineIndexData, size_t(b.lineIndexUsed));
         if (ok) {
-            b.lineVertexCopy = {};
-            b.lineIndexCopy = {};
+            releaseLineCopies(b);
             b.lineVertexData = nullptr;
             b.lineIndexData = nullptr;
         } else {
@@ -171,8 +176,7 @@ void releaseBuffers(TRenderMesh& mesh) {
 
 void releaseVbo(TRenderMesh& mesh) {
     TRenderMeshBuffers& b = mesh.glData();
-    b.lineVertexCopy = {};
-    b.lineIndexCopy = {};
+    releaseLineCopies(b);
     b.lineVertexData = nullptr;
     b.lineIndexData = nullptr;
     b.lineVertexUsed = b.lineIndexUsed = 0;

@@ -103,7 +103,7 @@ TEST_F(GLDrawTest, MeshIsDrawnFromBufferObjectsAndFromClientArraysAfterARefusedU
     EXPECT_NE(b.linePositionBuffer, 0u);
     EXPECT_NE(b.lineIndexBuffer, 0u);
     EXPECT_EQ(b.lineVertexData, nullptr);
-    EXPECT_TRUE(b.lineIndexCopy.empty());
+    EXPECT_EQ(b.lineIndexCopy.capacity(), 0u);  // freed, not only emptied
     drawMesh(*mesh, 1, 0);
     EXPECT_EQ(pixel(mid, 32), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(pixel(mid, 112), (std::vector<int>{0, 0, 0}));
@@ -153,6 +153,8 @@ TEST_F(GLDrawTest, LineDataFollowsTheMethodAndClientOnlyDataUploadsLater) {
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineVertexShader, true, nullptr));
     EXPECT_EQ(b.lineBufferState, mbsReady);
     EXPECT_NE(b.linePositionBuffer, 0u);
+    EXPECT_EQ(b.lineVertexCopy.capacity(), 0u);
+    EXPECT_EQ(b.lineIndexCopy.capacity(), 0u);
 
     // Another method builds the data again.
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineGeometryShader, true, nullptr));
