@@ -1,7 +1,9 @@
-// zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] <model file>
+// zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] [--tiles 0]
+//                    <model file>
 // Loads the model with its parts (the loading workers start before the OpenGL set-up and run
 // beside it), prepares their meshes, draws one frame off screen with the
-// camera looking at the whole model from the default three-quarter angle, writes it as a PNG
+// camera looking at the whole model from the default three-quarter angle (a big frame in tiles
+// on parallel contexts; --tiles N forces N, 1 one piece), writes it as a PNG
 // and prints the time of each phase, the page faults of each phase (those of the gl phase also
 // split into the GL set-up's and the loading workers' beside it), "steady-allocs <n>",
 // "peak-rss-mb <n>" and "minor-faults <n>"; the last line is "total ms <t>" from start to
@@ -34,6 +36,7 @@
 #include "render/TViewFit.h"
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TGLOffscreenContext.h"
+#include "render/gl/TTiledPicture.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TRenderListPainter.h"
 #include "render/gl/TShader.h"
@@ -67,7 +70,7 @@ double msSince(Clock::time_point start) {
 int usage() {
     std::fprintf(stderr,
                  "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
-                 "[--frames N] <model file>\n");
+                 "[--frames N] [--tiles N] <model file>\n");
     return 2;
 }
 
@@ -94,19 +97,13 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
-// A light at the eye, shining along the view, and the frame cleared to white.
-void beginFrame(const TFrameBuffer& fbo, int width, int height, const TViewFit& fit) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
-    glViewport(0, 0, width, height);
-    glScissor(0, 0, width, height);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(&fit.projection.m[0][0]);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GLfloat headlight[4] = {0.3f, 0.5f, 1, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, headlight);
+// The whole frame: white, a light at the eye shining along the view.
+TPictureView pictureView(int width, int height, const TViewFit& fit) {
+    TPictureView view;
+    view.width = width;
+    view.height = height;
+    view.projection = fit.projection;
+    return view;
 }
 
 // Each mesh the lists draw, once.
@@ -124,7 +121,7 @@ std::vector<const TRenderMesh*> distinctMeshes(const TLDSubFileRenderHelper& lis
 
 int main(int argc, char** argv) {
     std::string library, model, out;
-    int width = 0, height = 0, frames = 100;
+    int width = 0, height = 0, frames = 100, tilesWanted = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc) {
@@ -134,6 +131,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc) {
             if (!parseSize(argv[++i], width, height))
                 return fail("--size takes <width>x<height>, each from 1 to 8192");
+        } else if (arg == "--tiles" && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 0 || n > 8)
+                return fail("--tiles takes a number from 0 (by the frame's size) to 8");
+            tilesWanted = int(n);
         } else if (arg == "--frames" && i + 1 < argc) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
@@ -217,18 +220,29 @@ int main(int argc, char** argv) {
     const long faultsAfterPrep = TResourceUsage::now().minorFaults;
     const long peakAfterPrep = TResourceUsage::now().peakRssKb;
 
-    // First frame: buffers uploaded on first use.
+    // First frame: buffers uploaded on first use; a big frame drawn in tiles on parallel contexts.
     phase = Clock::now();
     TBoundBox box;
     renderListBounds(lists, box);
     const TViewFit fit = fitView(box, double(width) / height);
+    const TPictureView view = pictureView(width, height, fit);
     const TRenderPassOptions options = passOptionsFrom(manager.settings(), false, renderer);
     TRenderListPainter painter(renderer);
     lists.setBaseMatrix(fit.view);
     lists.setView(fit.projection, fit.nearPlane);
-    beginFrame(fbo, width, height, fit);
-    painter.render(lists, options);
-    glFinish();
+    std::vector<unsigned char> rows(size_t(width) * size_t(height) * 3);
+    int tiles = tilesWanted > 0 ? tilesWanted : pictureTilesFor(lists);
+    if (tiles > 1 && !drawPictureInTiles(context, renderer, fbo, lists, options, view, tiles, rows.data(), error)) {
+        std::fprintf(stderr, "drawn in one piece: %s\n", error.c_str());
+        tiles = 1;
+    }
+    if (tiles == 1) {
+        beginPictureFrame(fbo.framebuffer(), view, 0, 0, width, height);
+        painter.render(lists, options);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    }
     const double firstMs = msSince(phase);
     const long faultsAfterFirst = TResourceUsage::now().minorFaults;
     const long peakAfterFirst = TResourceUsage::now().peakRssKb;
@@ -237,9 +251,6 @@ int main(int argc, char** argv) {
     TImageData image;
     if (!image.create(width, height, false))
         return fail("out of memory for the picture");
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<unsigned char> rows(size_t(width) * size_t(height) * 3);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
     for (int y = 0; y < height; ++y)
         std::copy_n(rows.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
                     image.pixels() + size_t(y) * image.rowBytes());
@@ -253,7 +264,7 @@ int main(int argc, char** argv) {
     const long long allocationsBefore = heapAllocations.load();
     for (int f = 0; f < frames; ++f) {
         const Clock::time_point t = Clock::now();
-        beginFrame(fbo, width, height, fit);
+        beginPictureFrame(fbo.framebuffer(), view, 0, 0, width, height);
         painter.render(lists, options);
         glFinish();
         times.push_back(msSince(t));
@@ -299,6 +310,7 @@ int main(int argc, char** argv) {
     }
     std::printf("prepared meshes %zu: vertices %lld line vertices %lld\n", distinctMeshes(lists).size(),
                 preparedVertices, preparedLineVertices);
+    std::printf("picture tiles %d\n", tiles);
     std::printf("gl ms %.1f\nload ms %.1f\nprepare ms %.1f\nprepare: meshes ms %.1f lists ms %.1f\nfirst frame ms %.1f\n",
                 glMs, loadMs, prepMs, meshMs, prepMs - meshMs, firstMs);
     std::printf("minor faults: gl %ld load %ld prepare %ld first frame %ld\n", faultsAfterGl - faultsAtStart,

@@ -7,9 +7,21 @@
 namespace {
 
 // One connection for the whole run: closing it unloads the driver while it still holds memory.
+// Contexts of several threads use it: Xlib locks it once XInitThreads ran before opening.
 Display* sharedDisplay() {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = XInitThreads() ? XOpenDisplay(nullptr) : nullptr;
     return display;
+}
+
+GLXFBConfig pbufferConfig(Display* display) {
+    const int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
+                           GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attribs, &count);
+    GLXFBConfig config = configs && count > 0 ? configs[0] : nullptr;
+    if (configs)
+        XFree(configs);
+    return config;
 }
 
 }  // namespace
@@ -30,20 +42,14 @@ bool TGLOffscreenContext::create(std::string& error) {
         error = "no X display could be opened (run under xvfb-run)";
         return false;
     }
-    const int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
-                           GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attribs, &count);
-    if (!configs || count == 0) {
-        if (configs)
-            XFree(configs);
+    const GLXFBConfig config = pbufferConfig(display);
+    if (!config) {
         error = "the X display offers no pbuffer configuration";
         return false;
     }
     const int pbAttribs[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
-    const GLXPbuffer pbuffer = glXCreatePbuffer(display, configs[0], pbAttribs);
-    const GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    XFree(configs);
+    const GLXPbuffer pbuffer = glXCreatePbuffer(display, config, pbAttribs);
+    const GLXContext context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
     native_ = std::make_unique<TNative>();
     native_->display = display;
     native_->pbuffer = pbuffer;
@@ -67,12 +73,48 @@ bool TGLOffscreenContext::create(std::string& error) {
     return true;
 }
 
+bool TGLOffscreenContext::createShared(const TGLOffscreenContext& share, std::string& error) {
+    release();
+    if (!share.native_ || !share.ready_) {
+        error = "no context to share with";
+        return false;
+    }
+    Display* display = share.native_->display;
+    const GLXFBConfig config = pbufferConfig(display);
+    if (!config) {
+        error = "the X display offers no pbuffer configuration";
+        return false;
+    }
+    const int pbAttribs[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
+    native_ = std::make_unique<TNative>();
+    native_->display = display;
+    native_->pbuffer = glXCreatePbuffer(display, config, pbAttribs);
+    native_->context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, share.native_->context, True);
+    if (!native_->pbuffer || !native_->context) {
+        release();
+        error = "no shared OpenGL context on the X display";
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+bool TGLOffscreenContext::makeCurrent() {
+    return native_ && glXMakeContextCurrent(native_->display, native_->pbuffer, native_->pbuffer, native_->context);
+}
+
+void TGLOffscreenContext::doneCurrent() {
+    if (native_)
+        glXMakeContextCurrent(native_->display, None, None, nullptr);
+}
+
 void TGLOffscreenContext::release() {
     ready_ = false;
     if (!native_)
         return;
     Display* display = native_->display;
-    glXMakeContextCurrent(display, None, None, nullptr);
+    if (native_->context && glXGetCurrentContext() == native_->context)
+        glXMakeContextCurrent(display, None, None, nullptr);
     if (native_->context)
         glXDestroyContext(display, native_->context);
     if (native_->pbuffer)

@@ -15,6 +15,11 @@ public:
 
     // Opens the display, makes the context current and initialises GLEW; false with a reason.
     bool create(std::string& error);
+    // A context sharing share's objects (buffers, textures, programs), for another thread: not
+    // made current here (makeCurrent on the thread that draws with it; GLEW is already set up).
+    bool createShared(const TGLOffscreenContext& share, std::string& error);
+    bool makeCurrent();
+    void doneCurrent();
     bool ready() const { return ready_; }
     void release();
 

@@ -8,7 +8,8 @@
 #include "render/texture/TTexture.h"
 
 namespace {
-TGLRenderer* globalRenderer = nullptr;
+// Each thread drawing on its own context has its own renderer.
+thread_local TGLRenderer* globalRenderer = nullptr;
 }
 
 TGLRenderer* glRenderer() { return globalRenderer; }

@@ -251,7 +251,8 @@ private:
     bool frontChecked_ = false;
 };
 
-// The global renderer; null before start-up creates it and after shutdown.
+// The renderer of the calling thread's context (the GUI thread's, or one set by a thread drawing
+// on a context of its own); null before start-up creates it and after shutdown.
 TGLRenderer* glRenderer();
 void setGlRenderer(TGLRenderer* renderer);
 

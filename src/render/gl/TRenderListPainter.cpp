@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <mutex>
 #include <type_traits>
 
 #include "foundation/gl/TGLDrawSink.h"
@@ -84,6 +85,7 @@ TRenderListPainter::TRenderListPainter(TGLRenderer& renderer) : renderer_(render
 TRenderListPainter::~TRenderListPainter() = default;
 
 void TRenderListPainter::releaseGL() {
+    dropFence();
     for (auto& p : placeholders_)
         if (p)
             p->releaseList();
@@ -121,10 +123,24 @@ void TRenderListPainter::submitted(int32_t indices) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
     constexpr int64_t flushIndices = 50000;
     pendingIndices_ += indices;
-    if (pendingIndices_ >= flushIndices) {
-        glFlush();
-        pendingIndices_ = 0;
+    if (pendingIndices_ < flushIndices)
+        return;
+    pendingIndices_ = 0;
+    if (throttled_ && glFenceSync) {
+        // At most one batch queued behind the one being built.
+        if (fence_) {
+            glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 60000000000ull);
+            glDeleteSync(fence_);
+        }
+        fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
+    glFlush();
+}
+
+void TRenderListPainter::dropFence() {
+    if (fence_)
+        glDeleteSync(fence_);
+    fence_ = nullptr;
 }
 
 const TLDrawColor* TRenderListPainter::colorOf(const TRenderMeshGroup& group, const TLDrawColor* itemColor) const {
@@ -229,7 +245,7 @@ void TRenderListPainter::drawFaces(L& list, bool textured) {
         const int32_t* base = nullptr;
         bool bound = false;
         for (auto* item : items) {
-            if (!item->visible)
+            if (!item->visible || !accepts(*item))
                 continue;
             loadMatrix(item->finalMatrix);
             if (!bound || textured) {
@@ -255,12 +271,16 @@ void TRenderListPainter::drawFaces(L& list, bool textured) {
                     setStipple(false);
                 }
                 color->glApply(colorTarget_, false, !item->ghosted);
+                // The border colour is the shared texture's: set and drawn under the lock.
+                std::unique_lock<std::mutex> textureLock;
+                if (textured && textureLock_)
+                    textureLock = std::unique_lock<std::mutex>(*textureLock_);
                 if (textured && !bindGroupTexture(mg, currentTexture_, color))
                     setTexture2D(false);
                 else if (textured)
                     setTexture2D(true);
                 drawPolygonGroup(mesh, i, base);
-            submitted(mg.count);
+                submitted(mg.count);
             }
         }
     }
@@ -347,7 +367,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
         const int32_t* base = nullptr;
         bool bound = false;
         for (auto* item : items) {
-            if (!item->visible || (lineHighlight(list, *item) == 0 && !item->edgesVisible))
+            if (!item->visible || (lineHighlight(list, *item) == 0 && !item->edgesVisible) || !accepts(*item))
                 continue;
             if (!bound) {
                 if (!prepareLines(mesh))
@@ -404,7 +424,7 @@ void TRenderListPainter::drawTransparent(L& list) {
         setTexEnv(GL_DECAL);
     for (int t = 0; t < transparent; ++t) {
         const auto* item = drawlists::transparentAt(list, t);
-        if (!item->visible || item->ghosted)
+        if (!item->visible || item->ghosted || !accepts(*item))
             continue;
         TRenderMesh& mesh = const_cast<TRenderMesh&>(*item->mesh);
         loadMatrix(item->finalMatrix);
@@ -420,9 +440,12 @@ void TRenderListPainter::drawTransparent(L& list) {
                 if (!color->isTransparent())
                     continue;
                 color->glApply(colorTarget_, false, true);
+                std::unique_lock<std::mutex> textureLock;
+                if (textureLock_)
+                    textureLock = std::unique_lock<std::mutex>(*textureLock_);
                 setTexture2D(bindGroupTexture(mg, currentTexture_, color));
                 drawPolygonGroup(mesh, i, base);
-            submitted(mg.count);
+                submitted(mg.count);
             }
             setTexCoordArray(false);
             setTexture2D(false);
@@ -452,6 +475,47 @@ int TRenderListPainter::lineHighlight(L& list, const I& item) const {
         return drawlists::highlight(list, item);
     const TRenderListOptions& o = list.options();
     return o.selByEdges && o.showSelection ? 1 : 0;
+}
+
+bool TRenderListPainter::prepareFrame(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+    const bool complete = helper.refresh();
+    if (helper.needTransform())
+        helper.updateInstances();
+    if (helper.needSort())
+        helper.sortTransparent(nullptr);
+    options_ = options;
+    deleteOrphanedBuffers();
+    auto preparePolygonsAndTextures = [this](TRenderMesh& mesh) {
+        preparePolygons(mesh);
+        for (int i = mesh.texturedStart(); i < mesh.texturedStart() + mesh.texturedPolyGroups(); ++i)
+            bindGroupTexture(*mesh.groups()[size_t(i)], currentTexture_, nullptr);
+    };
+    for (const int kind : {rlFaces, rlTexturedFaces, rlEdges, rlConEdges}) {
+        for (int g = 0; g < helper.groupCount(TRenderListKind(kind)); ++g) {
+            const auto& items = helper.group(TRenderListKind(kind), g).items;
+            if (items.empty() || !items.front()->mesh)
+                continue;
+            TRenderMesh& mesh = *items.front()->mesh;
+            if (kind == rlFaces || kind == rlTexturedFaces)
+                preparePolygonsAndTextures(mesh);
+            else if (options_.drawEdges)
+                prepareLines(mesh);
+        }
+    }
+    for (int t = 0; t < helper.sortedCount(); ++t)
+        if (TRenderMesh* mesh = helper.sortedItem(t)->mesh)
+            preparePolygonsAndTextures(*mesh);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    currentTexture_ = 0;
+    return complete;
+}
+
+void TRenderListPainter::renderPrepared(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
+    renderLists(helper, options);
+    dropFence();
+    const TRenderListOptions& o = helper.options();
+    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
+        drawSelectionBoxes(helper, nullptr);
 }
 
 bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options,

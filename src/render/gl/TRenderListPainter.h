@@ -13,11 +13,14 @@
 #include "render/gl/TGLHelpers.h"
 
 #include <memory>
+#include <mutex>
 
 class TGLRenderer;
 class TLDSubFileRenderHelper;
 struct TLDrawSettings;
 struct TRenderMeshGroup;
+struct TRenderListItem;
+struct __GLsync;
 class TRenderMesh;
 
 // The display options a frame is drawn with.
@@ -74,6 +77,24 @@ public:
                 TLDSubFileRenderHelper* nested = nullptr);
     // Deletes the placeholder display lists (the context is going).
     void releaseGL();
+
+    // A frame drawn by several painters at once, each on its own context sharing this one's
+    // objects: prepareFrame brings the lists up to date and uploads every buffer and texture
+    // they draw (this context); then each painter draws with renderPrepared, which changes
+    // neither the lists nor the meshes. An item filter leaves out the items it refuses (of the
+    // faces, edges and transparent faces); the texture lock guards a shared texture's border
+    // colour from its setting to its draw.
+    using TItemFilter = bool (*)(const TRenderListItem& item, const void* context);
+    bool prepareFrame(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
+    void renderPrepared(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
+    void setItemFilter(TItemFilter filter, const void* context) {
+        filter_ = filter;
+        filterContext_ = context;
+    }
+    void setTextureLock(std::mutex* lock) { textureLock_ = lock; }
+    // Throttled, each flush waits for the batch before it: several contexts drawing at once
+    // on a software rasterizer would otherwise queue far more than they draw.
+    void setThrottled(bool on) { throttled_ = on; }
 
     // ---- state cache (renderer flags; OpenGL only on a change)
     void setLighting(bool on);
@@ -136,4 +157,11 @@ private:
     TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
     bool drawingNested_ = false;
     int64_t pendingIndices_ = 0;  // drawn since the last flush
+    TItemFilter filter_ = nullptr;
+    const void* filterContext_ = nullptr;
+    std::mutex* textureLock_ = nullptr;
+    bool throttled_ = false;
+    __GLsync* fence_ = nullptr;  // of the last flush, while throttled
+    void dropFence();
+    bool accepts(const TRenderListItem& item) const { return !filter_ || filter_(item, filterContext_); }
 };

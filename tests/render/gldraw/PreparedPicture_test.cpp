@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/TString.h"
 #include "foundation/image/TImageData.h"
@@ -22,6 +24,7 @@
 #include "foundation/image/TPngEncoder.h"
 #include "foundation/platform/FileSys.h"
 #include "render/gl/TFrameBuffer.h"
+#include "render/gl/TTiledPicture.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
@@ -122,7 +125,7 @@ bool readPng(const std::string& path, TImageData& image, std::string& reason) {
 // default three-quarter view into a frame buffer of width x height and compares the pixels
 // with tests/data/render/<golden>; a differing or missing picture is written to the build folder.
 void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::string& modelPath, int width,
-                    int height, int expectedParts, const std::string& golden) {
+                    int height, int expectedParts, const std::string& golden, int tiles = 1) {
     TRenderPrepLink preparer;
     TLDrawManager manager;
     TLibraryInstall managerInstalled{manager};
@@ -154,26 +157,44 @@ void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::s
     const TViewFit fit = fitView(box, double(width) / height);
     lists.setBaseMatrix(fit.view);
     lists.setView(fit.projection, fit.nearPlane);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(&fit.projection.m[0][0]);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GLfloat headlight[4] = {0.3f, 0.5f, 1, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, headlight);
-    TRenderListPainter painter(renderer);
-    ASSERT_TRUE(painter.render(lists, passOptionsFrom(manager.settings(), false, renderer)));
-    glFinish();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
     TImageData drawn;
     ASSERT_TRUE(drawn.create(width, height, false));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int y = 0; y < height; ++y)
-        glReadPixels(0, height - 1 - y, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                     drawn.pixels() + size_t(y) * drawn.rowBytes());
-    painter.releaseGL();
+    if (tiles > 1) {
+        // The same picture drawn in tiles on parallel contexts.
+        TPictureView view;
+        view.width = width;
+        view.height = height;
+        view.projection = fit.projection;
+        std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+        std::string error;
+        TFrameBuffer& fbo = width != kSize || height != kSize ? ownFbo : gldraw::glEnv().fbo;
+        ASSERT_TRUE(drawPictureInTiles(gldraw::glEnv().context, renderer, fbo, lists,
+                                       passOptionsFrom(manager.settings(), false, renderer), view, tiles, rgb.data(),
+                                       error))
+            << error;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        for (int y = 0; y < height; ++y)
+            std::copy_n(rgb.data() + size_t(height - 1 - y) * size_t(width) * 3, size_t(width) * 3,
+                        drawn.pixels() + size_t(y) * drawn.rowBytes());
+    } else {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(&fit.projection.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat headlight[4] = {0.3f, 0.5f, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, headlight);
+        TRenderListPainter painter(renderer);
+        ASSERT_TRUE(painter.render(lists, passOptionsFrom(manager.settings(), false, renderer)));
+        glFinish();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int y = 0; y < height; ++y)
+            glReadPixels(0, height - 1 - y, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                         drawn.pixels() + size_t(y) * drawn.rowBytes());
+        painter.releaseGL();
+    }
     ownFbo.release();
 
     const std::string stem = golden.substr(0, golden.rfind('.'));
@@ -218,6 +239,12 @@ TEST_F(PreparedPictureTest, FixtureModelDrawsTheSamePictureByteForByte) {
 
     drawAndCompare(r(), internal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
                    "prepared_fixture.png");
+    // In tiles on parallel contexts: every tile count splits the parts differently.
+    for (int tiles : {2, 3, 4, 8}) {
+        SCOPED_TRACE(tiles);
+        drawAndCompare(r(), internal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
+                       "prepared_fixture.png", tiles);
+    }
 }
 
 // Real library parts: studs, smooth round and curved faces, a picture mapped from the
@@ -235,4 +262,6 @@ TEST_F(PreparedPictureTest, RealPartsDrawTheSamePictureByteForByte) {
               "1 14 60 -24 0 1 0 0 0 1 0 0 0 1 3626c.dat\n");
     drawAndCompare(r(), internal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
                    "real_parts_fixture.png");
+    drawAndCompare(r(), internal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
+                   "real_parts_fixture.png", 4);
 }

@@ -1,0 +1,43 @@
+// A picture of render lists drawn in tiles at the same time: the calling thread draws one tile on
+// its own context, other threads draw the rest, each on an off-screen context sharing the
+// caller's buffers, textures and programs. A software rasterizer runs the vertex stage of a
+// context on one thread, so a big frame goes that much faster split. Each tile draws exactly
+// what the whole frame draws there: the same viewport and matrices, cut by the scissor, and the
+// items whose box on the screen meets the tile in the frame's order; the picture is the same
+// byte for byte.
+#pragma once
+
+#include <string>
+
+#include "foundation/TMatrix.h"
+
+class TFrameBuffer;
+class TGLOffscreenContext;
+class TGLRenderer;
+class TLDSubFileRenderHelper;
+struct TRenderPassOptions;
+
+struct TPictureView {
+    int width = 0;
+    int height = 0;
+    TMatrix projection;                          // eye to clip space; the lists hold the view
+    float clearColor[4] = {1, 1, 1, 1};
+    float lightPosition[4] = {0.3f, 0.5f, 1, 0};  // in eye space: a light at the eye
+};
+
+// Binds framebuffer (0: the context's own), sets the viewport to the whole picture, the scissor
+// to the rectangle (window pixels from the bottom left), clears it, loads the projection, an
+// identity model-view and the light.
+void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, int y, int width, int height);
+
+// How many tiles pay for the lists' frame: 1 for small frames, else up to 4 by the processors.
+int pictureTilesFor(const TLDSubFileRenderHelper& lists);
+
+// Draws the lists in tiles (2 to 8) into rgb: width x height pixels of 3 bytes, rows from the
+// bottom, no padding. context is current on this thread with renderer set up and fbo of the
+// picture's size; the lists have their base matrix and view set. Uploads what the lists draw,
+// then draws. False with a reason when a tile's context or renderer could not be set up (the
+// caller draws the frame in one piece then).
+bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
+                        TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
+                        int tiles, unsigned char* rgb, std::string& error);
