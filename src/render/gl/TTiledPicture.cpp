@@ -186,17 +186,16 @@ void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, in
 }
 
 int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
-    // Indices one frame sends. Each further context costs some 12 MB; the Falcon's 21 million
-    // indices take 0.6 s in one piece, a 30,000-part town's 220 million 6 s (2.7 s in four).
-    constexpr long long splitFrom = 50000000;
+    // Indices one frame sends. Each further context costs some 12 MB. Measured on llvmpipe:
+    // the Falcon's 21 million take 0.75 s in one piece, 0.55 s in two; a 30,000-part town's 220
+    // million 6 s in one piece, 2.7 s in four.
     long long indices = 0;
     for (int i = 0; i < lists.itemCount(); ++i)
         if (const TRenderMesh* m = lists.item(i).mesh)
             indices += 3LL * m->triangleCount() + 4LL * m->quadCount() + 2LL * (m->lineCount() + m->conLineCount());
-    if (indices < splitFrom)
-        return 1;
+    const int wanted = indices >= 50000000 ? 4 : indices >= 10000000 ? 2 : 1;
     const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(processors / 2, 1, 4);
+    return std::clamp(std::min(wanted, processors / 2), 1, 4);
 }
 
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,

@@ -30,7 +30,8 @@ struct TPictureView {
 // identity model-view and the light.
 void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, int y, int width, int height);
 
-// How many tiles pay for the lists' frame: 1 for small frames, else up to 4 by the processors.
+// How many tiles pay for the lists' frame: 1 for small frames, 2 or 4 for big ones (at most
+// half the processors).
 int pictureTilesFor(const TLDSubFileRenderHelper& lists);
 
 // Draws the lists in tiles (2 to 8) into rgb: width x height pixels of 3 bytes, rows from the
