@@ -131,14 +131,16 @@ struct TTileJob {
 };
 
 // One tile on its own thread and context.
-void drawTileThread(TTileJob& job, TLDSubFileRenderHelper& lists, const TRenderPassOptions& options,
-                    const TPictureView& view, std::mutex& textureLock, unsigned char* rgb) {
+void drawTileThread(TTileJob& job, const TGLRenderSettings& settings, TLDSubFileRenderHelper& lists,
+                    const TRenderPassOptions& options, const TPictureView& view, std::mutex& textureLock,
+                    unsigned char* rgb) {
     if (!job.context->makeCurrent()) {
         job.error = "a tile's context could not be made current";
         return;
     }
     {
         TGLRenderer renderer;
+        renderer.editSettings() = settings;  // materials and polygon offset as the caller's
         setGlRenderer(&renderer);
         TFrameBuffer fbo;
         if (!renderer.initPlatform()) {
@@ -225,8 +227,8 @@ bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFr
     std::mutex textureLock;
     std::vector<std::thread> threads;
     for (size_t t = 1; t < jobs.size(); ++t)
-        threads.emplace_back(drawTileThread, std::ref(jobs[t]), std::ref(lists), std::cref(options), std::cref(view),
-                             std::ref(textureLock), rgb);
+        threads.emplace_back(drawTileThread, std::ref(jobs[t]), std::cref(renderer.settings()), std::ref(lists),
+                             std::cref(options), std::cref(view), std::ref(textureLock), rgb);
     // The first tile here, on the caller's context.
     beginPictureFrame(fbo.framebuffer(), view, rects[0].x, rects[0].y, rects[0].width, rects[0].height);
     painter.setItemFilter(itemInTile, &jobs[0].filter);
