@@ -225,7 +225,16 @@ bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFr
         jobs[t].filter.tileBit = 1u << t;
     }
     std::mutex textureLock;
-    std::vector<std::thread> threads;
+    // Joined on every way out: the threads use this frame's locals.
+    struct TJoiner {
+        std::vector<std::thread> threads;
+        ~TJoiner() {
+            for (std::thread& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    } joiner;
+    std::vector<std::thread>& threads = joiner.threads;
     for (size_t t = 1; t < jobs.size(); ++t)
         threads.emplace_back(drawTileThread, std::ref(jobs[t]), std::cref(renderer.settings()), std::ref(lists),
                              std::cref(options), std::cref(view), std::ref(textureLock), rgb);
