@@ -258,7 +258,14 @@ int main(int argc, char** argv) {
         return fail("the picture could not be written to " + out + ": " + error);
     const double totalMs = msSince(start);
 
-    // Steady frames: the same lists drawn again.
+    // Steady frames: the same lists drawn again. After a picture in tiles this context has drawn
+    // only its own tile: one whole frame first, for the driver's shader variants of the states
+    // the other tiles used (compiling them allocates).
+    if (tiles > 1 && frames > 0) {
+        beginPictureFrame(fbo.framebuffer(), view, 0, 0, width, height);
+        painter.render(lists, options);
+        glFinish();
+    }
     std::vector<double> times;
     times.reserve(size_t(frames));
     const long long allocationsBefore = heapAllocations.load();
