@@ -5,7 +5,8 @@
 // camera looking at the whole model from the default three-quarter angle (a big frame in tiles
 // on parallel contexts; --tiles N forces N, 1 one piece), writes it as a PNG
 // and prints the time of each phase, the page faults of each phase (those of the gl phase also
-// split into the GL set-up's and the loading workers' beside it), "steady-allocs <n>",
+// split into the GL set-up's and the loading workers' beside it), the memory peak after each
+// phase, the number of tiles the picture was drawn in, "steady-allocs <n>",
 // "peak-rss-mb <n>" and "minor-faults <n>"; the last line is "total ms <t>" from start to
 // written PNG.
 // Needs an X display (run it under xvfb-run on a machine without one).
