@@ -96,6 +96,16 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A whole number from 0 to most, nothing else.
+bool parseCount(const char* text, long most, int& out) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end || n < 0 || n > most)
+        return false;
+    out = int(n);
+    return true;
+}
+
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // The whole frame: white, a light at the eye shining along the view.
@@ -133,17 +143,11 @@ int main(int argc, char** argv) {
             if (!parseSize(argv[++i], width, height))
                 return fail("--size takes <width>x<height>, each from 1 to 8192");
         } else if (arg == "--tiles" && i + 1 < argc) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || n < 0 || n > 8)
+            if (!parseCount(argv[++i], 8, tilesWanted))
                 return fail("--tiles takes a number from 0 (by the frame's size) to 8");
-            tilesWanted = int(n);
         } else if (arg == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || n < 0 || n > 100000)
+            if (!parseCount(argv[++i], 100000, frames))
                 return fail("--frames takes a number from 0 to 100000");
-            frames = int(n);
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();
         } else if (model.empty()) {

@@ -56,7 +56,62 @@ std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::
     return group;
 }
 
+std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
+                                       std::vector<std::unique_ptr<TLDLineBase>>& copies,
+                                       const std::vector<TLDLineBase*>& sources, const TLDLineBase* mainLine,
+                                       TChangeList* removals, TChangeList& additions) {
+    std::vector<TLDLineBase*> placed;
+    TLDLineBase* newMain = nullptr;
+    TLDChangeApplyScope quiet(file);
+    for (size_t k = 0; k < copies.size(); ++k) {
+        TLDLineBase* raw = copies[k].get();
+        file.insertLineAt(dest, at, std::move(copies[k]));
+        if (raw->getSubFile() != dest)
+            continue;
+        at = raw->getIndex() + 1;
+        raw->setSuppressed(true, true, true);
+        placed.push_back(raw);
+        if (removals)
+            removals->addItem(std::make_unique<TLinePresenceMutation>(sources[k], true));
+        additions.addItem(std::make_unique<TLinePresenceMutation>(raw, false));
+        if (sources[k] == mainLine)
+            newMain = raw;
+    }
+    // The main line's copy first, so that it becomes the main item.
+    if (newMain) {
+        placed.erase(std::find(placed.begin(), placed.end(), newMain));
+        placed.insert(placed.begin(), newMain);
+    }
+    return placed;
+}
+
 }  // namespace editplace
+
+bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& added,
+                                              const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
+                                              const TMatrix* matrix) {
+    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    for (TLDLineBase* line : added)
+        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
+    TMatrix placement;
+    if (matrix)
+        placement = *matrix;
+    else
+        getInsertPlacement(placement);
+    TMatrix local;
+    if (!chain.empty() && nestingMatrix(chain, dest, local))
+        placement.mul(placement, local);
+    if (auto moved = editplace::moveLines(this, added, placement))
+        group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
+    pushAppliedChange(std::move(group));
+    selectThrough(added, chain, srInsertWorkPart);
+    for (TLDLineBase* line : added)
+        if (line->isSubFileRef())
+            postPartUsed(line);
+    refreshAfterChange(false);
+    setToolMode(0);
+    return true;
+}
 
 bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* color) {
     if (intMode_ != imNormal && intMode_ != imNested) {
@@ -99,29 +154,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     }
     if (dest == subFile_)
         setCurStep(step, false);
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
-    for (TLDLineBase* line : added)
-        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
-    TMatrix placement;
-    if (matrix)
-        placement = *matrix;
-    else
-        getInsertPlacement(placement);
-    if (!chain.empty()) {
-        TMatrix local;
-        if (nestingMatrix(chain, dest, local))
-            placement.mul(placement, local);
-    }
-    if (auto moved = editplace::moveLines(this, added, placement))
-        group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
-    pushAppliedChange(std::move(group));
-    selectThrough(added, chain, srInsertWorkPart);
-    for (TLDLineBase* line : added)
-        if (line->isSubFileRef())
-            postPartUsed(line);
-    refreshAfterChange(false);
-    setToolMode(0);
-    return true;
+    return commitWorkPartLines(added, chain, dest, matrix);
 }
 
 bool TEditManagerSession::insertCommand(bool fromLastSession) {

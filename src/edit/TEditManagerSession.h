@@ -432,6 +432,11 @@ private:
     // Copies of the selected lines at the place, keeping their absolute positions; with move the
     // originals leave. One entry; false when nothing could be placed.
     bool placeSelectionAt(const TInsertTarget& target, bool move);
+    // The working part's lines just added to dest as one entry: present, moved by matrix (the
+    // insertion placement without one) into dest's space below chain, selected and reported
+    // as used; the tool mode ends.
+    bool commitWorkPartLines(const std::vector<TLDLineBase*>& added, const std::vector<TLDLineBase*>& chain,
+                             const TLDSubFile* dest, const TMatrix* matrix);
     void postSessionKind(int kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);

@@ -6,6 +6,7 @@
 #include "app/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditPlacing.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
@@ -80,26 +81,9 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     auto compound = std::make_unique<TChangeList>(this, 0);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
     auto additions = std::make_unique<TChangeList>(this, nkChange87);
-    std::vector<TLDLineBase*> placed;
-    TLDLineBase* newMain = nullptr;
-    {
-        // The copies enter deleted; the additions bring them in.
-        TLDChangeApplyScope quiet(*file);
-        int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();
-        for (size_t k = 0; k < copies.size(); ++k) {
-            TLDLineBase* raw = copies[k].get();
-            file->insertLineAt(dest, at, std::move(copies[k]));
-            if (raw->getSubFile() != dest)
-                continue;
-            at = raw->getIndex() + 1;
-            raw->setSuppressed(true, true, true);
-            placed.push_back(raw);
-            removals->addItem(std::make_unique<TLinePresenceMutation>(sources[k], true));
-            additions->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
-            if (sources[k] == mainLine)
-                newMain = raw;
-        }
-    }
+    const std::vector<TLDLineBase*> placed = editplace::insertCopies(
+        *file, dest, dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount(), copies,
+        sources, mainLine, removals.get(), *additions);
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
     if (rename && replaceEverywhere) {
@@ -122,11 +106,6 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     }
     setToolMode(0);
     commitChange(std::move(compound));
-    // The main line's copy first, so that it becomes the main item.
-    if (newMain) {
-        placed.erase(std::find(placed.begin(), placed.end(), newMain));
-        placed.insert(placed.begin(), newMain);
-    }
     selectThrough(placed, destChain, 0);
     refreshAfterChange(true);
     return true;

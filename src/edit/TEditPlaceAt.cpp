@@ -109,27 +109,9 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
     auto compound = std::make_unique<TChangeList>(this, move ? nkChangePaste : nkChange87);
     auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
     auto additions = std::make_unique<TChangeList>(this, nkChange87);
-    std::vector<TLDLineBase*> placed;
-    TLDLineBase* newMain = nullptr;
-    {
-        // The copies enter deleted; the additions bring them in.
-        TLDChangeApplyScope quiet(*file);
-        int at = std::clamp(place.index, 0, dest->lineCount());
-        for (size_t k = 0; k < copies.size(); ++k) {
-            TLDLineBase* raw = copies[k].get();
-            file->insertLineAt(dest, at, std::move(copies[k]));
-            if (raw->getSubFile() != dest)
-                continue;
-            at = raw->getIndex() + 1;
-            raw->setSuppressed(true, true, true);
-            placed.push_back(raw);
-            if (move)
-                removals->addItem(std::make_unique<TLinePresenceMutation>(sources[k], true));
-            additions->addItem(std::make_unique<TLinePresenceMutation>(raw, false));
-            if (sources[k] == mainLine)
-                newMain = raw;
-        }
-    }
+    std::vector<TLDLineBase*> placed =
+        editplace::insertCopies(*file, dest, std::clamp(place.index, 0, dest->lineCount()), copies, sources, mainLine,
+                                move ? removals.get() : nullptr, *additions);
     if (placed.empty())
         return false;
     selection_->clear(srRemovedFew);
@@ -137,11 +119,6 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
     commitChange(std::move(compound));
-    // The main line's copy first, so that it becomes the main item.
-    if (newMain) {
-        placed.erase(std::find(placed.begin(), placed.end(), newMain));
-        placed.insert(placed.begin(), newMain);
-    }
     selectThrough(placed, place.chain, move ? srDropped : srDuplicate);
     refreshAfterChange(true);
     return true;
@@ -192,23 +169,6 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
         setToolMode(0);
         return false;
     }
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
-    for (TLDLineBase* line : added)
-        group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     // At the insertion placement, expressed in the destination's space.
-    TMatrix placement;
-    getInsertPlacement(placement);
-    TMatrix local;
-    if (!place.chain.empty() && nestingMatrix(place.chain, dest, local))
-        placement.mul(placement, local);
-    if (auto moved = editplace::moveLines(this, added, placement))
-        group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
-    pushAppliedChange(std::move(group));
-    selectThrough(added, place.chain, srInsertWorkPart);
-    for (TLDLineBase* line : added)
-        if (line->isSubFileRef())
-            postPartUsed(line);
-    refreshAfterChange(false);
-    setToolMode(0);
-    return true;
+    return commitWorkPartLines(added, place.chain, dest, nullptr);
 }

@@ -7,6 +7,7 @@
 
 class TChangeList;
 class TEditManagerSession;
+class TLDFile;
 class TLDLineBase;
 class TLDSubFile;
 class TMatrix;
@@ -19,6 +20,13 @@ namespace editplace {
 // The working part's line text: a reference to its subfile, named as seen from dest, in the
 // colour's code (16 without one), or its line's own text.
 TString workPartText(const TWorkPart& part, const TLDrawColor* color, const TLDSubFile* dest);
+// Inserts copies into dest from index at on, in order; they enter deleted and additions
+// brings them in (removals, when given, takes their sources out). Answers the lines that
+// landed in dest, the copy of mainLine first.
+std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
+                                       std::vector<std::unique_ptr<TLDLineBase>>& copies,
+                                       const std::vector<TLDLineBase*>& sources, const TLDLineBase* mainLine,
+                                       TChangeList* removals, TChangeList& additions);
 // The lines' own matrices followed by m, applied now; null when none of them has a matrix.
 std::unique_ptr<TChangeList> moveLines(TEditManagerSession* session, const std::vector<TLDLineBase*>& lines,
                                        const TMatrix& m);

@@ -140,6 +140,21 @@ bool shown(const TLDLineBase& line, bool top, int hideStamp) {
     return line.getTextState() == tsParsed && line.hideStamp != hideStamp && (line.visibility & (top ? 2 : 1)) != 0;
 }
 
+// Calls visit(line, target, matrix) for each shown reference below the edited level of
+// subFile placed at placed, matrix being where it places its target.
+template <class Visit>
+void forEachShownRef(TLDSubFile& subFile, const TMatrix& placed, int hideStamp, Visit&& visit) {
+    for (int i = 0; i < subFile.lineCount(); ++i) {
+        TLDLineBase* line = subFile.lineAt(i);
+        TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
+        if (!target || !line->getMatrix() || !shown(*line, false, hideStamp))
+            continue;
+        TMatrix m;
+        m.mul(*line->getMatrix(), placed);
+        visit(line, *target, m);
+    }
+}
+
 bool centreInside(const TBoundBox& b, const TMatrix& placed, TFrustumStack& box, TBoundBox& bounds) {
     if (!b.valid)
         return false;
@@ -179,17 +194,11 @@ bool TBoxSelectTool::anyPartInside(TLDSubFile& subFile, const TMatrix& placed, T
     }
     if (depth >= TLDSubFile::kMaxReferenceDepth || (!subFile.refsChecked() && !subFile.checkCircularRefs()))
         return false;
-    const int hideStamp = view_.renderHelper().sessionState().hiddenStamp;
     bool any = false;
-    for (int i = 0; i < subFile.lineCount(); ++i) {
-        TLDLineBase* line = subFile.lineAt(i);
-        TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        if (!target || !line->getMatrix() || !shown(*line, false, hideStamp))
-            continue;
-        TMatrix m;
-        m.mul(*line->getMatrix(), placed);
-        any = anyPartInside(*target, m, box, depth + 1, bounds) || any;
-    }
+    forEachShownRef(subFile, placed, view_.renderHelper().sessionState().hiddenStamp,
+                    [&](TLDLineBase*, TLDSubFile& target, const TMatrix& m) {
+                        any = anyPartInside(target, m, box, depth + 1, bounds) || any;
+                    });
     return any;
 }
 
@@ -197,27 +206,21 @@ void TBoxSelectTool::collectNested(TLDSubFile& subFile, const TMatrix& placed, s
                                    TFrustumStack& box) {
     if (int(chain.size()) >= TLDSubFile::kMaxReferenceDepth)
         return;
-    const int hideStamp = view_.renderHelper().sessionState().hiddenStamp;
-    for (int i = 0; i < subFile.lineCount(); ++i) {
-        TLDLineBase* line = subFile.lineAt(i);
-        TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        if (!target || !line->getMatrix() || !shown(*line, false, hideStamp))
-            continue;
-        TMatrix m;
-        m.mul(*line->getMatrix(), placed);
-        chain.push_back(line);
-        if (entersNested(*line)) {
-            collectNested(*target, m, chain, box);
-        } else {
-            Nested caught;
-            if (anyPartInside(*target, m, box, int(chain.size()), caught.box)) {
-                found_.push_back(line);
-                chains_.push_back(chain);
-                nested_.push_back(caught);
-            }
-        }
-        chain.pop_back();
-    }
+    forEachShownRef(subFile, placed, view_.renderHelper().sessionState().hiddenStamp,
+                    [&](TLDLineBase* line, TLDSubFile& target, const TMatrix& m) {
+                        chain.push_back(line);
+                        if (entersNested(*line)) {
+                            collectNested(target, m, chain, box);
+                        } else {
+                            Nested caught;
+                            if (anyPartInside(target, m, box, int(chain.size()), caught.box)) {
+                                found_.push_back(line);
+                                chains_.push_back(chain);
+                                nested_.push_back(caught);
+                            }
+                        }
+                        chain.pop_back();
+                    });
 }
 
 void TBoxSelectTool::evaluate() {

@@ -20,16 +20,6 @@ bool foldedLess(const std::u16string& aFolded, const TString& a, const std::u16s
     return a.str() < b.str();
 }
 
-int compareFolded(std::u16string_view a, std::u16string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t x = TString::lowerAscii(a[i]);
-        const char16_t y = TString::lowerAscii(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 std::string shownPath(const TString& path) {
     TString shown(path);

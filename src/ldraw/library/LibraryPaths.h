@@ -21,8 +21,20 @@ std::vector<TString> pathComponents(const TString& name);
 // Orders names by their folded form, then by their exact units, so that names differing only
 // in case keep one fixed order.
 bool foldedLess(const std::u16string& aFolded, const TString& a, const std::u16string& bFolded, const TString& b);
-// The folded forms of a and b compared without making them: negative, 0 or positive.
-int compareFolded(std::u16string_view a, std::u16string_view b);
+// The folded forms of a and b compared without making them: negative, 0 or positive. A and B
+// are any views of UTF-16 units (size() and operator[]).
+template <class A, class B>
+int compareFoldedUnits(const A& a, const B& b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t x = TString::lowerAscii(a[i]);
+        const char16_t y = TString::lowerAscii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+inline int compareFolded(std::u16string_view a, std::u16string_view b) { return compareFoldedUnits(a, b); }
 // The same order as foldedLess on texts that are not folded yet.
 inline bool lessFolded(std::u16string_view a, std::u16string_view b) {
     const int c = compareFolded(a, b);

@@ -9,19 +9,6 @@
 
 namespace {
 
-// compareFolded and lessFolded (LibraryPaths.h) for the index's names.
-template <class A, class B>
-int compareFolded(const A& a, const B& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t x = TString::lowerAscii(a[i]);
-        const char16_t y = TString::lowerAscii(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 template <class A, class B>
 bool sameUnits(const A& a, const B& b) {
     if (a.size() != b.size())
@@ -32,8 +19,9 @@ bool sameUnits(const A& a, const B& b) {
     return true;
 }
 
+// The order of ldlib::lessFolded on the index's names.
 bool lessFolded(const TZipName& a, const TZipName& b) {
-    if (const int c = compareFolded(a, b))
+    if (const int c = ldlib::compareFoldedUnits(a, b))
         return c < 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i])
@@ -183,7 +171,7 @@ TString TZipName::toString() const {
 
 size_t TLDZipLibrary::lowerBound(std::u16string_view key) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [this](const Entry& e, std::u16string_view k) {
-        return compareFolded(nameOf(e), k) < 0;
+        return ldlib::compareFoldedUnits(nameOf(e), k) < 0;
     });
     return static_cast<size_t>(it - entries_.begin());
 }
@@ -192,13 +180,13 @@ int TLDZipLibrary::lookup(const TString& fullName, bool ignoreCase) const {
     const std::u16string_view key = fullName.view();
     // entries of one folded name lie together, sorted by their exact names
     const size_t first = lowerBound(key);
-    for (size_t i = first; i < entries_.size() && compareFolded(nameOf(entries_[i]), key) == 0; ++i) {
+    for (size_t i = first; i < entries_.size() && ldlib::compareFoldedUnits(nameOf(entries_[i]), key) == 0; ++i) {
         if (sameUnits(nameOf(entries_[i]), key))
             return static_cast<int>(i);
     }
     if (!ignoreCase)
         return -1;
-    return first < entries_.size() && compareFolded(nameOf(entries_[first]), key) == 0
+    return first < entries_.size() && ldlib::compareFoldedUnits(nameOf(entries_[first]), key) == 0
                ? static_cast<int>(first)
                : -1;
 }
@@ -227,7 +215,7 @@ void TLDZipLibrary::listFolder(const TString& folder, TStringList& list, bool wa
     for (size_t i = lowerBound(key); i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         const TZipName name = nameOf(e);
-        if (compareFolded(name.substr(0, skip), key) != 0)
+        if (ldlib::compareFoldedUnits(name.substr(0, skip), key) != 0)
             break;
         const size_t sep = name.find(u'\\', skip);
         bool isFolder = e.isFolder;
@@ -260,12 +248,12 @@ bool TLDZipLibrary::findRoot(TString& result) const {
         for (size_t sep = name.find(u'\\'); sep != TZipName::npos && sep > start;
              start = sep + 1, sep = name.find(u'\\', start)) {
             const TZipName component = name.substr(start, sep - start);
-            if (compareFolded(component, std::u16string_view(u"parts")) == 0 ||
-                compareFolded(component, std::u16string_view(u"p")) == 0) {
+            if (ldlib::compareFoldedUnits(component, std::u16string_view(u"parts")) == 0 ||
+                ldlib::compareFoldedUnits(component, std::u16string_view(u"p")) == 0) {
                 result = name.substr(0, start).toString();
                 return true;
             }
-            if (compareFolded(component, std::u16string_view(u"__macosx")) == 0)
+            if (ldlib::compareFoldedUnits(component, std::u16string_view(u"__macosx")) == 0)
                 break;
         }
     }

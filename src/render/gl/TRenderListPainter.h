@@ -23,6 +23,13 @@ struct TRenderListItem;
 struct __GLsync;
 class TRenderMesh;
 
+// Which items a painter draws of the faces, edges and transparent faces.
+class TRenderItemFilter {
+public:
+    virtual ~TRenderItemFilter() = default;
+    virtual bool accepts(const TRenderListItem& item) const = 0;
+};
+
 // The display options a frame is drawn with.
 struct TRenderPassOptions {
     bool useVbo = true;
@@ -84,13 +91,9 @@ public:
     // neither the lists nor the meshes. An item filter leaves out the items it refuses (of the
     // faces, edges and transparent faces); the texture lock guards a shared texture's border
     // colour from its setting to its draw.
-    using TItemFilter = bool (*)(const TRenderListItem& item, const void* context);
     bool prepareFrame(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
     void renderPrepared(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options);
-    void setItemFilter(TItemFilter filter, const void* context) {
-        filter_ = filter;
-        filterContext_ = context;
-    }
+    void setItemFilter(const TRenderItemFilter* filter) { filter_ = filter; }
     void setTextureLock(std::mutex* lock) { textureLock_ = lock; }
     // Throttled, each flush waits for the batch before it: several contexts drawing at once
     // on a software rasterizer would otherwise queue far more than they draw.
@@ -157,11 +160,10 @@ private:
     TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
     bool drawingNested_ = false;
     int64_t pendingIndices_ = 0;  // drawn since the last flush
-    TItemFilter filter_ = nullptr;
-    const void* filterContext_ = nullptr;
+    const TRenderItemFilter* filter_ = nullptr;
     std::mutex* textureLock_ = nullptr;
     bool throttled_ = false;
     __GLsync* fence_ = nullptr;  // of the last flush, while throttled
     void dropFence();
-    bool accepts(const TRenderListItem& item) const { return !filter_ || filter_(item, filterContext_); }
+    bool accepts(const TRenderListItem& item) const { return !filter_ || filter_->accepts(item); }
 };

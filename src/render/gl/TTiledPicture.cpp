@@ -27,17 +27,20 @@ struct TTileRect {
 // Which tiles each item's box meets on the screen: bit t for tile t; items left out meet all.
 using TTileMasks = std::unordered_map<const TRenderListItem*, uint32_t>;
 
-// What a tile's painter filters with.
-struct TTileFilter {
-    const TTileMasks* masks = nullptr;
-    uint32_t tileBit = 0;
-};
+// The items of one tile.
+class TTileFilter : public TRenderItemFilter {
+public:
+    TTileFilter(const TTileMasks& masks, uint32_t tileBit) : masks_(masks), tileBit_(tileBit) {}
 
-bool itemInTile(const TRenderListItem& item, const void* context) {
-    const TTileFilter& f = *static_cast<const TTileFilter*>(context);
-    const auto found = f.masks->find(&item);
-    return found == f.masks->end() || (found->second & f.tileBit) != 0;
-}
+    bool accepts(const TRenderListItem& item) const override {
+        const auto found = masks_.find(&item);
+        return found == masks_.end() || (found->second & tileBit_) != 0;
+    }
+
+private:
+    const TTileMasks& masks_;
+    const uint32_t tileBit_;
+};
 
 // The window rectangle the item's box covers, widened by margin pixels for line widths and
 // rounding; false when a corner lies at or behind the eye (the item may cover any tile).
@@ -124,7 +127,7 @@ void readTile(const TPictureView& view, const TTileRect& tile, unsigned char* rg
 
 struct TTileJob {
     TTileRect rect;
-    TTileFilter filter;
+    std::unique_ptr<TTileFilter> filter;
     std::unique_ptr<TGLOffscreenContext> context;
     std::string error;
     bool ok = false;
@@ -153,7 +156,7 @@ void drawTileThread(TTileJob& job, const TGLRenderSettings& settings, TLDSubFile
         } else {
             beginPictureFrame(fbo.framebuffer(), view, job.rect.x, job.rect.y, job.rect.width, job.rect.height);
             TRenderListPainter painter(renderer);
-            painter.setItemFilter(itemInTile, &job.filter);
+            painter.setItemFilter(job.filter.get());
             painter.setTextureLock(&textureLock);
             painter.setThrottled(true);
             painter.renderPrepared(lists, options);
@@ -208,8 +211,8 @@ bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFr
         return false;
     }
     const std::vector<TTileRect> rects = tileRects(view.width, view.height, tiles);
-    std::vector<TTileJob> jobs(rects.size());
     TTileMasks masks;
+    std::vector<TTileJob> jobs(rects.size());
     for (size_t t = 1; t < jobs.size(); ++t) {
         jobs[t].context = std::make_unique<TGLOffscreenContext>();
         if (!jobs[t].context->createShared(context, error))
@@ -221,8 +224,7 @@ bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFr
     fillMasks(lists, view, rects, masks);
     for (size_t t = 0; t < jobs.size(); ++t) {
         jobs[t].rect = rects[t];
-        jobs[t].filter.masks = &masks;
-        jobs[t].filter.tileBit = 1u << t;
+        jobs[t].filter = std::make_unique<TTileFilter>(masks, 1u << t);
     }
     std::mutex textureLock;
     // Joined on every way out: the threads use this frame's locals.
@@ -240,7 +242,7 @@ bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFr
                              std::cref(options), std::cref(view), std::ref(textureLock), rgb);
     // The first tile here, on the caller's context.
     beginPictureFrame(fbo.framebuffer(), view, rects[0].x, rects[0].y, rects[0].width, rects[0].height);
-    painter.setItemFilter(itemInTile, &jobs[0].filter);
+    painter.setItemFilter(jobs[0].filter.get());
     painter.setTextureLock(&textureLock);
     painter.setThrottled(true);
     painter.renderPrepared(lists, options);
