@@ -36,25 +36,30 @@ NEEDS = {
     "dialogs/common": ["app", "foundation/wx"],
     # The headless subsystems above the shell's core reach windows, dialogs and OpenGL only
     # through interfaces that app declares and the shell or the dialog layers implement.
-    "actions": ["app"],
-    "gui": ["render", "app"],   # actions joins once it is built
-    "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app"],   # actions joins once it is built
+    "gui": ["render", "app"],
+    "edit": ["ldraw/model", "ldraw/meta", "ldraw/library", "app"],
+    # Editing views and the action tables of the editing area, its menus, panels and tools.
     "view": ["render", "gui", "edit"],
-    "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render", "edit", "view"],
+    # Flexible-part generators run on the loading workers: the document, the library and the
+    # headless mesh preparation only, never edit, view or gui.
+    "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
-    "script": ["ldraw/model", "ldraw/library", "edit", "view"],
-    "export": ["render", "edit", "view"],
+    # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
+    "export": ["render", "edit", "view", "generated"],
+    # Lua bindings, macros and animation: animation drives export through its frame source.
+    "script": ["ldraw/model", "ldraw/library", "edit", "view", "generated", "bins", "export"],
     "dialogs/placement": ["dialogs/common", "edit", "view"],
-    "dialogs/structure": ["dialogs/common", "edit"],
-    "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit"],
-    "dialogs/generated": ["dialogs/common", "edit", "generated"],
+    "dialogs/structure": ["dialogs/common", "edit", "dialogs/placement"],
+    "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit", "dialogs/placement", "generated", "script"],
+    "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
+    "dialogs/export": ["dialogs/common", "export"],
     "main": ["app/shell", "dialogs/common", "gui", "edit", "view"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase
 # (WX_BASE_HEADERS). None of them may reach DISPLAY_FOLDERS through the table.
 HEADLESS = {"foundation", "foundation/wx", "foundation/image", "ldraw/model", "ldraw/meta", "ldraw/library",
-            "render/texture", "render/font", "render", "app", "actions", "gui", "edit", "view", "generated",
+            "render/texture", "render/font", "render", "app", "gui", "edit", "view", "generated",
             "bins", "script", "export"}
 DISPLAY_FOLDERS = {"app/shell", "render/gl", "render/canvas", "foundation/gl"}
 DISPLAY_HEADER = re.compile(r"^(GL|GLES\d?|EGL|X11)/|^glew\.h$")
@@ -322,14 +327,32 @@ def self_test():
         "gui/TWidget.cpp": "#include <wx/window.h>\n",
         "view/TView3D.cpp": "#include <wx/glcanvas.h>\n",
         "bins/TBin.cpp": "#include <wx/aboutdlg.h>\n",
-        "actions/TAction.cpp": '#include "app/shell/TMainFrame.h"\n',
+        "generated/TGenView.cpp": '#include "view/TEditorView.h"\n',
+        "generated/TGenEdit.cpp": '#include "ldraw/meta/TPathMeta.h"\n#include "edit/TEditManager.h"\n',
+        "generated/path/TPathOk.cpp": '#include "render/TRenderMesh.h"\n#include "ldraw/library/TLDrawManager.h"\n',
+        "bins/TBinView.cpp": '#include "view/TEditorView.h"\n',
+        "script/TScriptOk.cpp": '#include "bins/TPartBin.h"\n#include "export/TPovWriter.h"\n'
+                                '#include "generated/TGen.h"\n#include "view/TEditorView.h"\n',
+        "script/TScriptDlg.cpp": '#include "dialogs/common/TDlg.h"\n',
+        "export/TExportOk.cpp": '#include "generated/TGen.h"\n#include "view/TCameraDef.h"\n',
+        "export/TExportScript.cpp": '#include "script/TLuaObject.h"\n',
+        "export/TExportDlg.cpp": '#include "dialogs/export/TPovDlg.h"\n',
+        "dialogs/export/TPovDlg.cpp": '#include <wx/dialog.h>\n#include "export/TPovWriter.h"\n',
+        "dialogs/export/TPovEdit.cpp": '#include "dialogs/placement/TPlacementPanel.h"\n',
+        "dialogs/structure/TGroupDlg.cpp": '#include "dialogs/placement/TPlacementPanel.h"\n',
+        "dialogs/placement/TPlaceMeta.cpp": '#include "dialogs/meta/TMetaDlg.h"\n',
+        "dialogs/generated/TPathDlg.cpp": '#include "generated/TGen.h"\n#include "dialogs/placement/TPlacementPanel.h"\n',
+        "dialogs/meta/THeaderDlg.cpp": '#include "script/TScriptManager.h"\n#include "generated/TGen.h"\n',
         "export/TExport.cpp": '#include "render/gl/TFrameBuffer.h"\n',
         "script/TScript.cpp": "#include <X11/Xlib.h>\n",
     }
     expected = {"foundation/TBad.cpp:1", "foundation/TGlBad.cpp:1", "ldraw/model/TUp.cpp:2",
                 "ldraw/model/TGl.cpp:1", "ldraw/library/TLib.cpp:1", "edit/TEdit.cpp:1", "misc/TStray.cpp",
                 "app/TUsesGL.cpp:1", "app/TUsesCanvas.h:1", "app/TUsesShell.cpp:1", "render/TWindow.cpp:1",
-                "gui/TWidget.cpp:1", "view/TView3D.cpp:1", "bins/TBin.cpp:1", "actions/TAction.cpp:1",
+                "gui/TWidget.cpp:1", "view/TView3D.cpp:1", "bins/TBin.cpp:1", "generated/TGenView.cpp:1",
+                "generated/TGenEdit.cpp:2", "bins/TBinView.cpp:1", "script/TScriptDlg.cpp:1",
+                "export/TExportScript.cpp:1", "export/TExportDlg.cpp:1", "dialogs/export/TPovEdit.cpp:1",
+                "dialogs/placement/TPlaceMeta.cpp:1",
                 "export/TExport.cpp:1", "script/TScript.cpp:1"}
     failed = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -346,11 +369,11 @@ def self_test():
     # directly or through a row it needs, is reported.
     if check_table():
         failed.append("the real layer table breaks the display rule: " + str(check_table()))
-    bad_table = dict(NEEDS, actions=["app", "dialogs/common"], **{"dialogs/common": ["app/shell"]})
+    bad_table = dict(NEEDS, generated=["render", "dialogs/common"], **{"dialogs/common": ["app/shell"]})
     bad_table["gui"] = ["render", "app", "render/canvas"]
     bad_table["export"] = ["render", "render/gl"]
     reached = {text for _, _, text in check_table(bad_table)}
-    want = {"the headless row actions reaches app/shell (through NEEDS)",
+    want = {"the headless row generated reaches app/shell (through NEEDS)",
             "the headless row gui reaches render/canvas (through NEEDS)",
             "the headless row export reaches render/gl (through NEEDS)"}
     if not want <= reached:
