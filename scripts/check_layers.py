@@ -43,6 +43,7 @@ NEEDS = {
     # Flexible-part generators run on the loading workers: the document, the library and the
     # headless mesh preparation only, never edit, view or gui.
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render"],
+    "generated/path": ["generated"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
     "export": ["render", "edit", "view", "generated"],
@@ -53,7 +54,7 @@ NEEDS = {
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit", "dialogs/placement", "generated", "script"],
     "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
-    "main": ["app/shell", "dialogs/common", "gui", "edit", "view"],   # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common", "gui", "edit", "view", "generated/path"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase

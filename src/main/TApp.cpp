@@ -52,6 +52,7 @@
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/wx/WxString.h"
+#include "generated/path/TGeneratorStartup.h"
 #include "gui/TGuiFontSet.h"
 #include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
@@ -758,6 +759,7 @@ void TApp::installManagers() {
     installResources(life, resources_);
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
+    installGenerators();
     installLibrary(life, library_, renderer_, environment_);
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions), the menu-bar manager, the script manager, the animation manager and the macro

@@ -135,6 +135,9 @@ public:
     // A prepared mesh merged into this one by finishPrep.
     void addInstance(const TRenderMesh* source, const TMatrix& matrix, const TLDrawColor* color, bool reverseWinding);
     bool finishPrep();
+    // The whole mesh from a subfile's tree at the identity placement in colour 16 (a donor or
+    // cap part of a generated part); false when it could not be prepared.
+    bool prepFromSubfile(TLDSubFile* subFile, TLogSink* log);
 
     // ---- building from indices ----
     bool beginDirect(int32_t vertices, int32_t lineVertices, int32_t triangles, int32_t quads, int32_t lines,

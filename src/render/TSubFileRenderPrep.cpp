@@ -1,6 +1,7 @@
 #include "render/TSubFileRenderPrep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -406,6 +407,28 @@ void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& cul
     mesh.setCullingAllowed(culling.culling);
 }
 
+namespace {
+std::atomic<TGeneratedPrep*> generatedPrepSlot{nullptr};
+}  // namespace
+
+void setGeneratedPrep(TGeneratedPrep* prep) { generatedPrepSlot.store(prep, std::memory_order_release); }
+TGeneratedPrep* generatedPrep() { return generatedPrepSlot.load(std::memory_order_acquire); }
+
+bool TRenderMesh::prepFromSubfile(TLDSubFile* subFile, TLogSink* log) {
+    if (!subFile)
+        return false;
+    TGeometryCount counts;
+    countGeometry(subFile, counts);
+    if (!beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, false, nullptr))
+        return false;
+    TLDCullingWalk culling(subFile, log);
+    addToRenderMesh(*this, subFile, culling, log);
+    if (!finishPrep())
+        return false;
+    culling.finish();
+    return true;
+}
+
 TSubFileRenderData::TSubFileRenderData() = default;
 TSubFileRenderData::~TSubFileRenderData() = default;
 
@@ -421,6 +444,13 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
         return true;
     TLogContext log("render prep", shownPath(subFile));
     auto data = std::make_unique<TSubFileRenderData>();
+    if (TGeneratedPrep* generated = subFile->generator() ? generatedPrep() : nullptr) {
+        bool ok = false;
+        if (generated->prep(subFile, *data, settings, &log, ok)) {
+            subFile->setRenderData(std::move(data));
+            return ok;
+        }
+    }
     data->mesh = std::make_unique<TRenderMesh>(subFile, subFile->bfcCertify() != 0, false, settings);
     TRenderMesh& mesh = *data->mesh;
     TGeometryCount counts;

@@ -54,6 +54,19 @@ void countGeometry(const TLDSubFile* subFile, TGeometryCount& counts);
 // colour 16, no texture, no inversion. The culling walk gets every subfile and quad met.
 void addToRenderMesh(TRenderMesh& mesh, TLDSubFile* subFile, TLDCullingWalk& culling, TLogSink* log);
 
+// The preparation of subfiles whose content a generator makes (path and spring parts);
+// installed by the generators at start-up, called on the loading workers.
+class TGeneratedPrep {
+public:
+    virtual ~TGeneratedPrep() = default;
+    // Handles the subfile when its generator manages its content: fills data and answers
+    // through ok; false leaves the subfile to the ordinary preparation.
+    virtual bool prep(TLDSubFile* subFile, TSubFileRenderData& data, const TRenderMeshSettings& settings,
+                      TLogSink* log, bool& ok) = 0;
+};
+void setGeneratedPrep(TGeneratedPrep* prep);  // not owned; null: none
+TGeneratedPrep* generatedPrep();
+
 // Builds the subfile's render data; false when the mesh refused the data or could not be
 // finished. Model-level subfiles answer true at once and get none.
 bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings);

@@ -281,6 +281,8 @@ public:
     void flushChangedSubFiles();
     void requestPrep(TLDSubFile* subFile) override { postResult(subFile, rkPrepRequest, 0); }
     void waitIdle() override;
+    void pausePrep(TLDSubFile* subFile) override;
+    void resumePrep() override;
     // Waits until no file load is queued or running, then takes the results in.
     void waitLoadsIdle();
     TLDThreadPool& pool() { return pool_; }

@@ -144,6 +144,13 @@ void TLDrawManager::waitIdle() {
         pool_.waitIdle();
 }
 
+void TLDrawManager::pausePrep(TLDSubFile* subFile) {
+    if (mayWaitForPool("TLDrawManager::pausePrep"))
+        pool_.pausePrep(subFile);
+}
+
+void TLDrawManager::resumePrep() { pool_.resumePrep(); }
+
 void TLDrawManager::waitLoadsIdle() {
     if (!mayWaitForPool("TLDrawManager::waitLoadsIdle"))
         return;

@@ -5,6 +5,8 @@
 #include "ldraw/meta/TColorDefMetaLine.h"
 #include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
+#include "ldraw/meta/TPathMetas.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
@@ -162,7 +164,17 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
                                                   TLDSubFile* subFile) {
     switch (subKeywordId) {
     case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
-    case kwContent: return std::make_unique<TContentMetaLine>(file, text, subFile);
+    case kwContent:
+        // The path settings carry the keys of path parts behind those of every CONTENT meta.
+        if (text.find(TString("type=path")) >= 0)
+            return std::make_unique<TPathGenMetaLine>(file, text, subFile);
+        return std::make_unique<TContentMetaLine>(file, text, subFile);
+    case kwGenerated: return std::make_unique<TGeneratedMetaLine>(file, text, subFile);
+    case kwPathPoint: return std::make_unique<TPathPointMetaLine>(file, text, subFile);
+    case kwPathSkin: return std::make_unique<TZRVPathSkinMetaLine>(file, text, subFile);
+    case kwPathCap: return std::make_unique<TPathCapMetaLine>(file, text, subFile);
+    case kwPathAnchor: return std::make_unique<TPathAnchorMetaLine>(file, text, subFile);
+    case kwPathLength: return std::make_unique<TPathLengthMetaLine>(file, text, subFile);
     case kwHints: return std::make_unique<TLDHintsMetaLine>(file, text, subFile);
     case kwMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, text, subFile);
     case kwMarker: return std::make_unique<TMarkerMetaLine>(file, text, subFile);
@@ -214,6 +226,15 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkFileType: return std::make_unique<TLDFileTypeMetaLine>(file, empty, subFile, kwLDrawOrgBang);
     case lkMLCadGroup: return std::make_unique<TMLEdGroupMetaLine>(file, empty, subFile);
     case lkMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, empty, subFile);
+    case lkPathPointBezier:
+    case lkPathPointCircle: {
+        auto point = std::make_unique<TPathPointMetaLine>(file, empty, subFile);
+        point->type = lineKind == lkPathPointCircle ? pptCircle : pptBezier;
+        return point;
+    }
+    case lkPathAnchor: return std::make_unique<TPathAnchorMetaLine>(file, empty, subFile);
+    case lkPathSkin: return std::make_unique<TZRVPathSkinMetaLine>(file, empty, subFile);
+    case lkPathLength: return std::make_unique<TPathLengthMetaLine>(file, empty, subFile);
     case lkSnapClear: return std::make_unique<TSnapClearMetaLine>(file, empty, subFile);
     case lkSnapCyl: return std::make_unique<TSnapCylMetaLine>(file, empty, subFile);
     case lkSnapClp: return std::make_unique<TSnapClipMetaLine>(file, empty, subFile);

@@ -11,6 +11,7 @@ class TLDLineBase;
 class TLDSubFile;
 class TLDrawColor;
 class TLogContext;
+class TLogSink;
 class TMatrix;
 class TString;
 struct TLDInsertPos;
@@ -60,6 +61,21 @@ public:
         (void)stats; (void)inStep; (void)matrix; (void)color; }
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
     virtual void resetRenderData() {}
+
+    // The CONTENT type it manages: 0 none (the block is never rewritten), 1 path, 2 spring.
+    virtual int getContentType() const { return 0; }
+    // Rewrites the generated block before the owner's file is saved; the render preparation
+    // of the owner is paused meanwhile.
+    virtual void regenerate(TLogSink* log) { (void)log; }
+    // A subfile or file was renamed: the block (which names sub parts and masters) is written
+    // anew at the next save.
+    virtual void contentRenamed() {}
+    // Lines were inserted into or removed from the owner.
+    virtual void postChanged() {}
+    // A line of the owner switched between the parsed and the dropped state, or changed.
+    virtual void metaChanged(TLDLineBase* line) { (void)line; }
+    // The owner's state was updated (each time its file is flagged changed).
+    virtual void registerGenerator() {}
 
     TLDSubFile* owner;  // not owned
 };

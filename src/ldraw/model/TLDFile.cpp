@@ -7,8 +7,10 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TShadowOffsetMetaLine.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -97,6 +99,26 @@ void TLDFile::createMainSubFile(TLDDocKind docKind, const TTemplateUse* template
     // Made first, so also first in the name index.
     nameIndex_.add(s.get(), s->subFileName());
     subFiles_.insert(subFiles_.begin(), std::move(s));
+    if (ready_ && !placeholder_ && name_.isEmpty() && (docKind == dkPath || docKind == dkSpring))
+        startGeneratedContent(docKind);
+}
+
+void TLDFile::startGeneratedContent(TLDDocKind docKind) {
+    // A new path or spring part: its settings meta, its generator, drawn as one mesh.
+    TLDSubFile* s = mainSubFile();
+    TString rest;
+    std::unique_ptr<TLDLineBase> line = parseLDLine(
+        this, s, TString(docKind == dkPath ? "0 !ZARVO CONTENT [type=path]" : "0 !ZARVO CONTENT [type=spring]"), rest);
+    line->parseLine(rest, nullptr);
+    insertLine(std::move(line), -1, false);
+    TLDGeneratorFactory* factory = ldservices::generators();
+    std::unique_ptr<TGeneratorBase> generator =
+        factory ? factory->newGenerator(docKind == dkPath ? gkPath : gkSpring, s, nullptr) : nullptr;
+    if (!generator)
+        return;
+    s->wantedGenerator_ = docKind == dkPath ? gkPath : gkSpring;
+    s->setGenerator(std::move(generator));
+    s->level_ = 3;
 }
 
 TLDSubFile* TLDFile::appendSubFile(bool isNew, TLDLoadState loadState, TLDDocKind docKind, int level,
@@ -447,6 +469,14 @@ void TLDFile::tellAfter(const TLDChange& change) {
     TLDSubFile::noteBoundsWrite(change);
     if (changeHook_ && applyDepth_ == 0)
         changeHook_->afterChange(change);
+    // The content generator of the subfile hears of every write to its lines.
+    if (ready_ && change.subFile && change.kind < ckFileState)
+        if (TGeneratorBase* generator = change.subFile->generator()) {
+            if (change.kind == ckInserted || change.kind == ckDetached)
+                generator->postChanged();
+            else
+                generator->metaChanged(change.line);
+        }
     if (ready_)
         if (TLDChangeHook* render = ldservices::renderHook())
             render->afterChange(change);

@@ -35,6 +35,7 @@
 class TLDChangeHook;
 struct TLDChange;
 class TLDSubFile;
+class TLogSink;
 enum TLDLoadState : int32_t;  // see TLDSubFile.h
 class TLDLineBase;
 class TDirListCache;
@@ -122,6 +123,8 @@ public:
     // file. False when writing failed: the old files and every change flag stay as they were,
     // errorText says which file. outcome gets a TLDSaveOutcome.
     bool save(bool addToRecent, TString* errorText = nullptr, int* outcome = nullptr);
+    // Has the content generators of the subfiles rewrite their generated blocks (done by save).
+    void regenerateContent(TLogSink* log);
     // The texts to write: every line before the shadow marker, or every line after it.
     void getLines(TStringList& list, bool shadowPart) const;
 
@@ -277,6 +280,7 @@ private:
     friend class TLDChangeGroupScope;
     friend class TLDChangeApplyScope;
 
+    void startGeneratedContent(TLDDocKind docKind);
     void createMainSubFile(TLDDocKind docKind, const TTemplateUse* templateUse);
     void clearSubFiles();
     int clampEmptyWindowStart(TLDSubFile* owner, int flat) const;

@@ -6,6 +6,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -122,6 +123,23 @@ void TLDFile::getLines(TStringList& list, bool shadowPart) const {
     }
 }
 
+void TLDFile::regenerateContent(TLogSink* log) {
+    if (!mainChanged_)
+        return;
+    TLDLibraryLink* lib = ldservices::library();
+    for (size_t i = 0; i < subFiles_.size(); ++i) {
+        TLDSubFile* s = subFiles_[i].get();
+        TGeneratorBase* generator = s->generator();
+        if (!generator || generator->getContentType() == 0)
+            continue;
+        if (lib)
+            lib->pausePrep(s);
+        generator->regenerate(log);
+        if (lib)
+            lib->resumePrep();
+    }
+}
+
 bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
     const TString fullPath = path_ + name_;
     TLogContext log("LDraw file save", shownPath(fullPath));
@@ -132,7 +150,8 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
         logShouldNotHappen("TLDFile::save");
         return false;
     }
-    // Generated blocks are written as they stand: no content generator renews them here.
+    // Generated blocks are renewed first, with no worker preparing the subfile meanwhile.
+    regenerateContent(&log);
 
     bool mainSkipped = false;
     bool shadowSkipped = false;

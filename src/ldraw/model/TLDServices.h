@@ -128,6 +128,10 @@ public:
     virtual void requestPrep(TLDSubFile* subFile) { (void)subFile; }
     // Blocks until no background work is queued or running, taking finished work in meanwhile.
     virtual void waitIdle() {}
+    // Holds render preparation back for the subfile (waiting until no worker prepares it) until
+    // resumePrep: a save rewrites a generated block meanwhile.
+    virtual void pausePrep(TLDSubFile* subFile) { (void)subFile; }
+    virtual void resumePrep() {}
     // A document notification (TLDDocNoticeKind) for the rest of the program, delivered at
     // once; by default only the lines of the file concerned hear of it.
     virtual void postDocNotice(const TLDDocNotice& notice);

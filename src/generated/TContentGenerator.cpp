@@ -1,0 +1,433 @@
+#include "generated/TContentGenerator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "foundation/TLogManager.h"
+#include "foundation/TStringList.h"
+#include "generated/TGenPolySet.h"
+#include "ldraw/meta/TContentMetaLine.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
+#include "ldraw/meta/TLDVocabulary.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text) {
+    TString rest;
+    std::unique_ptr<TLDLineBase> line = parseLDLine(subFile ? subFile->file() : nullptr, subFile, text, rest);
+    line->parseLine(rest, nullptr);
+    return line;
+}
+
+TString numberText(double value, int decimals) {
+    if (!std::isfinite(value))
+        value = 0;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string s(buf, res.ptr);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.')
+            s.pop_back();
+    }
+    if (s == "-0")
+        s = "0";
+    return TString(s.c_str());
+}
+
+namespace {
+
+bool isBlank(const TLDLineBase* line) {
+    return line && line->getLineKind() == lkFiller && line->text().trimmed().isEmpty();
+}
+
+bool isParsedEmpty(const TLDLineBase* line) { return line && line->getTextState() == tsParsed && isBlank(line); }
+
+}  // namespace
+
+TContentGenerator::TContentGenerator(TLDSubFile* owner, TLDLineBase* generatedLine) : TGeneratorBase(owner) {
+    (void)generatedLine;  // found again whenever it is needed: lines come and go with undo
+}
+
+TContentGenerator::~TContentGenerator() = default;
+
+TLDLineBase* TContentGenerator::generatedMeta() const {
+    if (!owner)
+        return nullptr;
+    for (int i = 0; i < owner->lineCount(); ++i) {
+        TLDLineBase* line = owner->lineAt(i);
+        if (!line || line->getTextState() != tsParsed || line->getMetaID() != metaGenerated)
+            continue;
+        auto* meta = dynamic_cast<TGeneratedMetaLine*>(line);
+        if (!meta || meta->master.isEmpty())
+            return line;
+    }
+    return nullptr;
+}
+
+int TContentGenerator::getContentStart() const {
+    const TLDLineBase* meta = generatedMeta();
+    return meta ? meta->getIndex() : -1;
+}
+
+void TContentGenerator::setGeneratedMeta(TLDLineBase* line) {
+    TLDFile* file = owner ? owner->file() : nullptr;
+    if (!file)
+        return;
+    if (line) {
+        for (int i = line->getIndex(); i < owner->lineCount(); ++i)
+            if (owner->lineAt(i) && owner->lineAt(i)->getTextState() == tsParsed)
+                return;
+        file->lineChanged(nullptr);
+        return;
+    }
+    if (getContentType() == 0)
+        return;
+    if (TContentMetaLine* settings = getSettingsMeta())
+        if (settings->managesFallBack())
+            file->lineChanged(nullptr);
+}
+
+TContentMetaLine* TContentGenerator::getSettingsMeta() {
+    if (!owner)
+        return nullptr;
+    int insertAt = -1;
+    for (int i = 0; i < owner->lineCount(); ++i) {
+        TLDLineBase* line = owner->lineAt(i);
+        if (!line || line->getTextState() != tsParsed)
+            continue;
+        if (line->getMetaID() == metaContent)
+            if (auto* content = dynamic_cast<TContentMetaLine*>(line))
+                return content;
+        if (insertAt < 0 && (line->getMetaID() == metaGenerated || handlesKind(line->getMetaID())))
+            insertAt = i;
+    }
+    std::unique_ptr<TContentMetaLine> made = createSettingsMeta();
+    if (!made || !owner->file())
+        return nullptr;
+    TContentMetaLine* raw = made.get();
+    made->clearText();
+    owner->file()->insertLineAt(owner, insertAt, std::move(made));
+    return raw;
+}
+
+std::unique_ptr<TContentMetaLine> TContentGenerator::createSettingsMeta() {
+    auto line = std::make_unique<TContentMetaLine>(owner ? owner->file() : nullptr, TString(), owner);
+    line->contentType = getContentType();
+    return line;
+}
+
+void TContentGenerator::contentRenamed() {
+    contentDirty = true;
+    if (owner && owner->file())
+        owner->file()->lineChanged(nullptr);
+}
+
+void TContentGenerator::postChanged() {
+    if (writing_)
+        return;
+    metasDirty = true;
+    if (isManaged())
+        contentDirty = true;
+}
+
+void TContentGenerator::metaChanged(TLDLineBase* line) {
+    if (writing_)
+        return;
+    const int start = getContentStart();
+    if (line && start >= 0 && line->getIndex() > start)
+        return;  // a line of the generated block itself
+    metasDirty = true;
+    if (isManaged())
+        contentDirty = true;
+}
+
+bool TContentGenerator::nextContentMeta(int& index, TLDLineBase*& line) const {
+    for (++index; index < owner->lineCount(); ++index) {
+        TLDLineBase* l = owner->lineAt(index);
+        if (!l || l->getCategory() != lcMeta || l->getTextState() != tsParsed)
+            continue;
+        if (l->getMetaID() == metaGenerated)
+            return false;
+        if (!handlesKind(l->getMetaID()))
+            continue;
+        line = l;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- placing metas
+
+void TContentGenerator::ensureBlankLines(int& pos) {
+    int runStart = 0;
+    bool empty = false;
+    for (int i = pos - 1; i >= 0; --i) {
+        TLDLineBase* line = owner->lineAt(i);
+        if (!line || line->getTextState() != tsParsed)
+            continue;
+        if (isBlank(line)) {
+            empty = true;
+            continue;
+        }
+        runStart = i + 1;
+        break;
+    }
+    if (!empty) {
+        int at = runStart;
+        insertMetaLine(at, makeLine(owner, TString()), 0);
+    }
+    pos = runStart + 1;
+}
+
+int TContentGenerator::insertMetaLine(int& pos, std::unique_ptr<TLDLineBase> line, int mode) {
+    if (!line || !owner || !owner->file() || mode > 3)
+        return -1;
+    const TLDLineBase* gen = generatedMeta();
+    const int genIndex = gen ? gen->getIndex() : -1;
+    const int end = genIndex >= 0 ? genIndex : owner->lineCount();
+    const int id = line->getMetaID();
+    if ((mode == 2 || mode == 3) && id == 0)
+        mode = 1;
+    switch (mode) {
+    case 0:
+        if (genIndex >= 0 && (pos < 0 || pos > genIndex))
+            pos = genIndex;
+        break;
+    case 1:
+        pos = end;
+        break;
+    default: {
+        std::vector<int> same;
+        for (int i = 0; i < end; ++i) {
+            TLDLineBase* l = owner->lineAt(i);
+            if (l && l->getTextState() == tsParsed && l->getMetaID() == id)
+                same.push_back(i);
+        }
+        if (same.empty()) {
+            pos = end;
+            ensureBlankLines(pos);
+        } else if (mode == 3 && same.size() >= 2) {
+            pos = same.back();
+        } else {
+            pos = same.back() + 1;
+        }
+        break;
+    }
+    }
+    pos = std::clamp(pos, 0, owner->lineCount());
+    const int at = pos;
+    owner->file()->insertLineAt(owner, at, std::move(line));
+    pos = at + 1;
+    return at;
+}
+
+void TContentGenerator::ensureGeneratedMeta(bool flagChanged) {
+    if (TLDLineBase* meta = generatedMeta()) {
+        if (flagChanged)
+            meta->markChanged();
+        return;
+    }
+    TLDFile* file = owner->file();
+    TLDLineBase* last = owner->lineCount() > 0 ? owner->lineAt(owner->lineCount() - 1) : nullptr;
+    if (!isParsedEmpty(last))
+        file->insertLineAt(owner, -1, makeLine(owner, TString()));
+    file->insertLineAt(owner, -1, makeLine(owner, TString("0 !ZARVO GENERATED [generator=Zarvo 1.6d]")));
+}
+
+// ---------------------------------------------------------------- save-time rewrite
+
+void TContentGenerator::regenerate(TLogSink* log) {
+    TLDFile* file = owner ? owner->file() : nullptr;
+    const int type = getContentType();
+    if (type == 0 || !file) {
+        contentDirty = false;
+        return;
+    }
+    TLDChangeApplyScope quiet(*file);
+    writing_ = true;
+    TContentMetaLine* settings = getSettingsMeta();
+    if (settings) {
+        settings->contentType = type;
+        settings->markChanged();
+    }
+    // The file type line of the header: the generated block carries its own.
+    const TLDLineBase* gen = generatedMeta();
+    const int genIndex = gen ? gen->getIndex() : owner->lineCount();
+    for (int i = 0; i < genIndex; ++i) {
+        TLDLineBase* line = owner->lineAt(i);
+        if (line && line->getTextState() == tsParsed && line->getLineKind() == lkFileType) {
+            line->setSuppressed(true, false, true);
+            break;
+        }
+    }
+    int mode = settings ? settings->fallBackMode : 0;
+    if (mode == 0)
+        mode = isTemplateLocation(file->locationKind()) ? 3 : 2;
+    if (mode == 1) {  // never: the block stays, and so does the need to write it
+        writing_ = false;
+        return;
+    }
+    if (mode == 2) {
+        if (contentDirty || !generatedMeta()) {
+            ensureGeneratedMeta(true);
+            const int from = generatedMeta()->getIndex() + 1;
+            if (from < owner->lineCount())
+                file->removeLines(owner, from, owner->lineCount() - 1);
+            pending_.clear();
+            subPartNames_.clear();
+            generateLines(log);
+            std::vector<std::unique_ptr<TLDLineBase>> block = std::move(pending_);
+            pending_.clear();
+            if (!block.empty())
+                file->insertLines(owner, generatedMeta()->getIndex() + 1, block, false);
+        }
+    } else if (mode == 3) {
+        if (TLDLineBase* meta = generatedMeta())
+            file->removeLines(owner, meta->getIndex(), owner->lineCount() - 1);
+    }
+    // Trailing empty lines go.
+    int last = owner->lineCount() - 1;
+    while (last >= 0 && owner->lineAt(last) && isBlank(owner->lineAt(last)))
+        --last;
+    if (last + 1 < owner->lineCount())
+        file->removeLines(owner, last + 1, owner->lineCount() - 1);
+    contentDirty = false;
+    writing_ = false;
+}
+
+// ---------------------------------------------------------------- writing primitives
+
+void TContentGenerator::appendLine(std::unique_ptr<TLDLineBase> line) {
+    if (line)
+        pending_.push_back(std::move(line));
+}
+
+void TContentGenerator::appendText(const TString& text) { appendLine(makeLine(owner, text)); }
+
+void TContentGenerator::addComment(const TString& text, bool doubleSlash) {
+    TString t(doubleSlash ? "0 //" : "0 ");
+    t += text;
+    appendText(t);
+}
+
+void TContentGenerator::addEmptyLine() { appendText(TString()); }
+
+void TContentGenerator::addRefLine(int colour, const TMatrix& m, const TString& name, bool invertNext) {
+    if (invertNext)
+        appendText(TString("0 BFC INVERTNEXT"));
+    const int d = owner ? std::max(1, owner->getDecimals(true)) : 6;
+    std::string t = "1 " + std::to_string(colour);
+    const double v[12] = {m.m[3][0], m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][0], m.m[2][0],
+                          m.m[0][1], m.m[1][1], m.m[2][1], m.m[0][2], m.m[1][2], m.m[2][2]};
+    for (double x : v)
+        t += " " + numberText(x, d).toUtf8();
+    t += " " + name.toUtf8();
+    appendText(TString(t.c_str()));
+}
+
+void TContentGenerator::addPolySetLines(const TGenPolySet& set) {
+    const int d = owner ? std::max(1, owner->getDecimals(true)) : 6;
+    for (const TGenPolygon& p : set.polygons) {
+        static const int types[4] = {3, 4, 2, 5};
+        static const int counts[4] = {3, 4, 2, 4};
+        if (p.kind < 0 || p.kind > 3)
+            continue;
+        std::string t = std::to_string(types[p.kind]) + " " + std::to_string(p.colour.code);
+        for (int i = 0; i < counts[p.kind]; ++i)
+            t += " " + numberText(p.points[i].x, d).toUtf8() + " " + numberText(p.points[i].y, d).toUtf8() + " " +
+                 numberText(p.points[i].z, d).toUtf8();
+        appendText(TString(t.c_str()));
+    }
+}
+
+TString TContentGenerator::getMainSubFileName() {
+    TLDFile* file = owner->file();
+    if (!owner->fileLine()) {
+        writing_ = true;
+        std::unique_ptr<TLDLineBase> line = makeLine(owner, TString("0 FILE main.ldr"));
+        file->insertLineAt(owner, 0, std::move(line));
+        owner->setSubFileName(TString("main.ldr"));
+    }
+    return owner->subFileName();
+}
+
+void TContentGenerator::makeSubPartName(TString& suffix, TString& fullName) {
+    TString base = getMainSubFileName();
+    const int slash = std::max(base.findLast(u'/'), base.findLast(u'\\'));
+    if (slash >= 0)
+        base = base.mid(slash + 1);
+    const int dot = base.findLast(u'.');
+    if (dot > 0)
+        base = base.mid(0, dot);
+    auto taken = [&](const TString& name) {
+        for (TLDSubFile* s : owner->file()->subFiles())
+            if (s != owner && s->subFileName().equals(name, true))
+                return true;
+        for (const TString& made : subPartNames_)
+            if (made.equals(name, true))
+                return true;
+        return false;
+    };
+    TString candidate = base + suffix + TString(".ldr");
+    for (int n = 1; taken(candidate); ++n) {
+        candidate = base + suffix + TString(std::to_string(n).c_str()) + TString(".ldr");
+        if (!taken(candidate)) {
+            suffix = suffix + TString(std::to_string(n).c_str());
+            break;
+        }
+    }
+    subPartNames_.push_back(candidate);
+    fullName = candidate;
+}
+
+void TContentGenerator::startSubPart(const TString& suffix) {
+    TString base = owner->subFileName();
+    const int slash = std::max(base.findLast(u'/'), base.findLast(u'\\'));
+    if (slash >= 0)
+        base = base.mid(slash + 1);
+    const int dot = base.findLast(u'.');
+    if (dot > 0)
+        base = base.mid(0, dot);
+    const TString name = base + suffix + TString(".ldr");
+    appendText(TString("0 FILE ") + name);
+    const TString description = owner->getDescription();
+    if (!description.isEmpty())
+        addComment(description + suffix, false);
+    appendText(TString("0 Name: ") + name);
+    if (TLDLineBase* author = owner->headerInfo().getLine(hsAuthor)) {
+        TString text;
+        author->getFileText(text);
+        appendText(text);
+    }
+    const TString licence = owner->getLicense();
+    if (!licence.isEmpty())
+        appendText(TString("0 !LICENSE ") + licence);
+    addEmptyLine();
+    appendText(TString("0 !ZARVO GENERATED [generator=Zarvo 1.6d] [master=") + getMainSubFileName() + TString("]"));
+}
+
+void TContentGenerator::addCredits(const std::vector<TCredit>& credits) {
+    bool any = false;
+    for (const TCredit& credit : credits) {
+        if (!credit.subFile)
+            continue;
+        TStringList lines;
+        if (credit.subFile->getCreditLines(lines) <= 0)
+            continue;
+        if (!any)
+            addComment(TString("Some of this content has been generated from other LDraw files, many thanks to all "
+                               "involved."));
+        any = true;
+        addComment(TString(" Credits for \"") + credit.name + TString("\":"));
+        for (int i = 0; i < lines.count(); ++i)
+            addComment(TString("  ") + *lines.strings[i]);
+    }
+    if (any)
+        addEmptyLine();
+}

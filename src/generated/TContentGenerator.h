@@ -1,0 +1,88 @@
+// The common part of the content generators of flexible parts: the lazy update flags, the
+// rewrite of the generated block when the file is saved, and the writing primitives the path
+// and spring generators write their blocks with. A plain one serves a subfile whose block has
+// no known content type: it is used as static content.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/TString.h"
+#include "ldraw/model/TGeneratorBase.h"
+
+class TContentMetaLine;
+class TGenPolySet;
+class TLDLineBase;
+class TLogSink;
+class TMatrix;
+
+class TContentGenerator : public TGeneratorBase {
+public:
+    TContentGenerator(TLDSubFile* owner, TLDLineBase* generatedLine);
+    ~TContentGenerator() override;
+
+    // ---- what the document asks ----
+    TLDDocKind getDocKind() const override { return dkUnknown; }
+    int getContentStart() const override;
+    int getContentType() const override { return 0; }
+    void regenerate(TLogSink* log) override;
+    void contentRenamed() override;
+    void postChanged() override;
+    void metaChanged(TLDLineBase* line) override;
+    void getCaption(TString& out) const override { (void)out; }
+
+    // ---- framework ----
+    // The GENERATED meta of the block (null: none); flags the file changed when the block
+    // behind it is to be written.
+    void setGeneratedMeta(TLDLineBase* line);
+    TLDLineBase* generatedMeta() const;
+    // The subfile's CONTENT meta, made (and placed in front of the describing metas) when missing.
+    TContentMetaLine* getSettingsMeta();
+    virtual std::unique_ptr<TContentMetaLine> createSettingsMeta();
+    // Writes the block's lines; nothing in the base.
+    virtual void generateLines(TLogSink* log) { (void)log; }
+    // Which metas the generator reads (metaID); none in the base.
+    virtual bool handlesKind(int metaID) const { (void)metaID; return false; }
+    bool isManaged() const { return getDocKind() != dkUnknown; }
+
+    // The next describing meta after index (parsed, not the GENERATED meta, handled).
+    bool nextContentMeta(int& index, TLDLineBase*& line) const;
+    // Places a meta (modes: 0 at pos but never behind the GENERATED meta, 1 just before it,
+    // 2 behind the last parsed meta of its metaID, 3 as 2 but before the last of two or more);
+    // pos moves behind it. Answers the subfile index, -1 when not placed.
+    int insertMetaLine(int& pos, std::unique_ptr<TLDLineBase> line, int mode);
+    void ensureBlankLines(int& pos);
+    void ensureGeneratedMeta(bool flagChanged);
+
+    // ---- writing primitives (between regenerate's start and end) ----
+    void appendLine(std::unique_ptr<TLDLineBase> line);
+    // A line made from its text.
+    void appendText(const TString& text);
+    void addComment(const TString& text, bool doubleSlash = true);
+    void addEmptyLine();
+    void addRefLine(int colour, const TMatrix& placement, const TString& name, bool invertNext = false);
+    void addPolySetLines(const TGenPolySet& set);
+    // base + suffix + ".ldr", numbered until no other subfile of the file has the name.
+    void makeSubPartName(TString& suffix, TString& fullName);
+    TString getMainSubFileName();
+    void startSubPart(const TString& suffix);
+    // Each subfile with the name the generated content references it by.
+    struct TCredit {
+        TLDSubFile* subFile;
+        TString name;
+    };
+    void addCredits(const std::vector<TCredit>& credits);
+
+    bool contentDirty = false;
+    bool metasDirty = true;
+
+protected:
+    std::vector<std::unique_ptr<TLDLineBase>> pending_;  // the block being written
+    bool writing_ = false;                               // a rewrite runs: own writes are not changes
+    std::vector<TString> subPartNames_;                  // sub part names made in this rewrite
+};
+
+// One line of a subfile made from its text (not inserted).
+std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text);
+// A number as the generated texts write it: fixed decimals, no locale.
+TString numberText(double value, int decimals);

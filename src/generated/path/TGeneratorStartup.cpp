@@ -1,0 +1,50 @@
+#include "generated/path/TGeneratorStartup.h"
+
+#include "generated/TContentGenerator.h"
+#include "generated/path/TPathGenerator.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TSubFileRenderPrep.h"
+
+namespace {
+
+class TGeneratorFactory : public TLDGeneratorFactory {
+public:
+    std::unique_ptr<TGeneratorBase> newGenerator(TLDGeneratorKind kind, TLDSubFile* owner,
+                                                 TLDLineBase* generatedLine) override {
+        switch (kind) {
+        case gkPath: return std::make_unique<TPathGenerator>(owner, generatedLine);
+        case gkStatic: return std::make_unique<TContentGenerator>(owner, generatedLine);
+        default: return nullptr;
+        }
+    }
+};
+
+class TGeneratorPrep : public TGeneratedPrep {
+public:
+    bool prep(TLDSubFile* subFile, TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
+              bool& ok) override {
+        auto* path = dynamic_cast<TPathGenerator*>(subFile->generator());
+        if (!path)
+            return false;
+        ok = path->renderPrep(data, settings, log);
+        return true;
+    }
+};
+
+TGeneratorFactory factory;
+TGeneratorPrep prepLink;
+
+}  // namespace
+
+void installGenerators() {
+    ldservices::setGenerators(&factory);
+    setGeneratedPrep(&prepLink);
+}
+
+void removeGenerators() {
+    if (ldservices::generators() == &factory)
+        ldservices::setGenerators(nullptr);
+    if (generatedPrep() == &prepLink)
+        setGeneratedPrep(nullptr);
+}

@@ -1,0 +1,589 @@
+#include "generated/path/TPathGenerator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "foundation/TLogManager.h"
+#include "generated/TGenPolySet.h"
+#include "generated/path/TPathPointGeometry.h"
+#include "ldraw/meta/TPathMetas.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
+
+namespace {
+
+std::string fixed2(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0, std::chars_format::fixed, 2);
+    return std::string(buf, res.ptr);
+}
+
+bool finitePoint(const TPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+TLDrawColor* colourObject(int code) {
+    TLDLibraryLink* lib = ldservices::library();
+    return code == 16 || !lib ? nullptr : lib->getColor(code);
+}
+
+}  // namespace
+
+TPathGenerator::TPathGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
+    : TContentGenerator(owner, generatedLine) {}
+
+TPathGenerator::~TPathGenerator() = default;
+
+std::unique_ptr<TContentMetaLine> TPathGenerator::createSettingsMeta() {
+    auto line = std::make_unique<TPathGenMetaLine>(owner ? owner->file() : nullptr, TString(), owner);
+    line->contentType = 1;
+    return line;
+}
+
+TPathGenMetaLine* TPathGenerator::pathSettings() {
+    return dynamic_cast<TPathGenMetaLine*>(getSettingsMeta());
+}
+
+// ---------------------------------------------------------------- metas
+
+void TPathGenerator::collectMetas() {
+    points.clear();
+    caps.clear();
+    anchors.clear();
+    skinMetas.clear();
+    lengthOptions.clear();
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        switch (line->getMetaID()) {
+        case metaPathPoint:
+            if (auto* p = dynamic_cast<TPathPointMetaLine*>(line)) {
+                if (finitePoint(p->posOri.pos()))
+                    points.push_back(p);
+                else
+                    logMessage(defaultLog(), logLevelWarning,
+                               "A path point whose position is not a finite number is ignored (line %i).",
+                               line->getIndex() + 1);
+            }
+            break;
+        case metaPathSkin:
+            if (auto* s = dynamic_cast<TZRVPathSkinMetaLine*>(line))
+                skinMetas.push_back(s);
+            break;
+        case metaPathCap:
+            if (auto* c = dynamic_cast<TPathCapMetaLine*>(line))
+                caps.push_back(c);
+            break;
+        case metaPathAnchor:
+            if (auto* a = dynamic_cast<TPathAnchorMetaLine*>(line))
+                anchors.push_back(a);
+            break;
+        case metaPathLength:
+            if (auto* l = dynamic_cast<TPathLengthMetaLine*>(line))
+                lengthOptions.push_back(l);
+            break;
+        default: break;
+        }
+    }
+    auto number = [](auto& list) {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->setIndex(int(i), i + 1 == list.size());
+    };
+    number(points);
+    number(caps);
+    number(anchors);
+    number(skinMetas);
+    number(lengthOptions);
+    metasDirty = false;
+}
+
+void TPathGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
+    collectMetas();
+    auto lineNo = [&](const TLDLineBase* l) {
+        return (fileLineNumbers && owner ? owner->firstIndex() : 0) + l->getIndex() + 1;
+    };
+    while (anchors.size() > 2) {
+        TPathAnchorMetaLine* third = anchors[2];
+        logIf(log, logLevelWarning, "Only 2 anchors are allowed, This line will be removed. (line %i)", lineNo(third));
+        third->setSuppressed(true, false, true);
+        anchors.erase(anchors.begin() + 2);
+    }
+    if (anchors.size() == 2 && anchors[0]->group == anchors[1]->group && anchors[1]->group >= 0 &&
+        anchors[1]->group < 2) {
+        const int g = anchors[1]->group, other = 1 - g;
+        logIf(log, logLevelWarning,
+              "Group \"%s\" already used in preceding anchor, will correct this one to \"%s\". (line %i)",
+              genEndGroupCaptions[g], genEndGroupCaptions[other], lineNo(anchors[1]));
+        anchors[1]->group = other;
+        anchors[1]->markChanged();
+    }
+}
+
+void TPathGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
+    fixUpMetas(log, fileLineNumbers);
+    metasDirty = true;
+}
+
+bool TPathGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
+                                   bool byFile) {
+    (void)files; (void)subFiles; (void)byFile;
+    {
+        std::lock_guard<std::mutex> lock(meshMutex_);
+        partMeshes_.clear();
+    }
+    contentDirty = true;
+    return true;
+}
+
+void TPathGenerator::resetRenderData() { metasDirty = true; }
+
+// ---------------------------------------------------------------- building
+
+const TRenderMesh* TPathGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
+    if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(meshMutex_);
+    auto it = partMeshes_.find(part);
+    if (it != partMeshes_.end())
+        return it->second.get();
+    TRenderMeshSettings settings = meshSettings_ ? *meshSettings_ : TRenderMeshSettings();
+    auto mesh = std::make_unique<TRenderMesh>(part, part->bfcCertify() != 0, true, settings);
+    std::unique_ptr<TRenderMesh>& slot = partMeshes_[part];
+    if (mesh->prepFromSubfile(part, log))
+        slot = std::move(mesh);
+    return slot.get();
+}
+
+void TPathGenerator::getCapExtras(double& start, double& end, double& correction) const {
+    start = end = correction = 0;
+    for (const TPathCapMetaLine* cap : caps) {
+        const double l = cap->extraLen.toLdu(TUnitValue());
+        if (cap->group == gegStart)
+            start = std::max(start, l);
+        else if (cap->group == gegEnd)
+            end = std::max(end, l);
+    }
+    const TPathGenMetaLine* settings =
+        owner ? dynamic_cast<const TPathGenMetaLine*>(const_cast<TPathGenerator*>(this)->getSettingsMeta()) : nullptr;
+    if (!settings)
+        return;
+    switch (settings->displayKind) {
+    case pldMm:
+    case pldLdu:
+    case pldL: correction = settings->displayLenCor * 2.5; break;
+    case pldSegs:
+    case pldLinks: correction = settings->displayLenCor; break;
+    default: break;
+    }
+}
+
+bool TPathGenerator::build(TLogSink* log) {
+    collectMetas();
+    built = false;
+    path.reset();
+    skins.clear();
+    chosenLength = nullptr;
+    TPathGenMetaLine* settings = pathSettings();
+    const bool looped = settings && settings->looped;
+    path.step = settings && settings->curveStep > 0.5 ? settings->curveStep : 0.5;
+
+    const size_t n = points.size();
+    if (!looped && n < 2) {
+        logIf(log, logLevelWarning,
+              "Can not generate part, at least two pathPoint meta lines are required for non looped paths.");
+        return false;
+    }
+    if (looped && n == 0) {
+        logIf(log, logLevelWarning,
+              "Can not generate part, at least one pathPoint meta line is required for looped paths.");
+        return false;
+    }
+    if (looped && n == 1 && points[0]->type != pptCircle) {
+        logIf(log, logLevelWarning,
+              "Cannot generate part, current single pathPoint in not usable for in a looped path.");
+        return false;
+    }
+
+    // The curve.
+    std::vector<TPathPointLink> links(n);
+    for (size_t k = 0; k < n; ++k) {
+        links[k].point = points[k];
+        links[k].looped = looped;
+        links[k].prev = k > 0 ? points[k - 1] : (looped && n > 1 ? points[n - 1] : nullptr);
+        links[k].next = k + 1 < n ? points[k + 1] : (looped && n > 1 ? points[0] : nullptr);
+    }
+    for (size_t k = 0; k < n; ++k)
+        pathpoint::updateDerived(*points[k], links[k].prev, links[k].next);
+    TPathPlan plan;
+    const size_t count = looped ? n : n - 1;
+    for (size_t k = 0; k < count; ++k)
+        pathpoint::addToPath(links[k], plan);
+    const double rough = plan.sample();
+    if (rough / path.step > double(TPath::kMaxPoints)) {
+        path.step = rough / double(TPath::kMaxPoints) * 1.001;
+        logIf(log, logLevelWarning,
+              "The curve would need more than %i resampled points; its step is raised to %f.",
+              int(TPath::kMaxPoints), path.step);
+    }
+    plan.replay(path);
+    if (logWanted(log, logLevelInfo))
+        logMessage(log, logLevelInfo, "Approx path length: %s (%s).", (numberText(path.length, 2) + " ldu").toUtf8().c_str(),
+                   (numberText(path.length * 0.4, 2) + " mm").toUtf8().c_str());
+
+    // Donors.
+    for (TZRVPathSkinMetaLine* meta : skinMetas) {
+        auto skin = std::make_unique<TPathSkin>(meta);
+        logIf(log, logLevelProgress, "Prepping donor for skin #%i.", std::abs(meta->genIndex));
+        TLDSubFile* donor = meta->getRefSubFile();
+        if (!donor || !donor->file() || donor->file()->placeholder() || donor->loadState() == lsMissing) {
+            logIf(log, logLevelWarning, "Donor part is not available or could not be found, will render fallback.");
+            skin->state = TPathSkin::dsMissing;
+        } else {
+            logIf(log, logLevelInfo, "Using \"%s\".", donor->subFileName().toUtf8().c_str());
+            skin->setDonor(donor, partMesh(donor, log));
+            logIf(log, logLevelProgress, "Done prepping donor.");
+        }
+        skins.push_back(std::move(skin));
+    }
+
+    // Length choice.
+    double start = 0, end = 0, correction = 0;
+    getCapExtras(start, end, correction);
+    const double total = path.length + start + end + correction;
+    TPathLengthMetaLine *fitting = nullptr, *nearest = nullptr, *allLengths = nullptr;
+    double bestFit = 0, bestNear = 0;
+    for (TPathLengthMetaLine* option : lengthOptions) {
+        const double target = option->targetLdu();
+        if (target == 0) {
+            if (!allLengths)
+                allLengths = option;
+            continue;
+        }
+        const double margin = option->marginLdu();
+        const double dist = std::fabs(target - total);
+        if (target - margin <= total && total <= target + margin && (!fitting || dist < bestFit)) {
+            fitting = option;
+            bestFit = dist;
+        }
+        if (!nearest || dist < bestNear) {
+            nearest = option;
+            bestNear = dist;
+        }
+    }
+    if (fitting || allLengths) {
+        chosenLength = fitting ? fitting : allLengths;
+        path.targetLength = path.length;
+        if (logWanted(log, logLevelInfo))
+            logMessage(log, logLevelInfo, "Length fits the \"%s\" path_length constrain, full length will be used.",
+                       chosenLength->caption().toUtf8().c_str());
+    } else if (nearest) {
+        chosenLength = nearest;
+        const double t = nearest->targetLdu() + nearest->marginLdu();
+        path.targetLength = t < 0.01 || std::fabs(path.length - t) < 0.01 ? path.length : t;
+        logIf(log, logLevelWarning,
+              "No suitable path_length meta found for given length, using nearest one (\"%s\") instead, resulting part "
+              "will be not be optimal and or flawed.",
+              nearest->caption().toUtf8().c_str());
+    } else {
+        logIf(log, logLevelInfo, "No path_length meta's available, no length constrains will be applied.");
+    }
+
+    // Segment groups.
+    if (skins.empty()) {
+        logIf(log, logLevelWarning, "Path has no skin, only the raw form for this part will be rendered.");
+        built = true;
+        return true;
+    }
+    TPathSkin* before = nullptr;
+    for (const auto& skin : skins) {
+        const TZRVPathSkinMetaLine* m = skin->meta;
+        const bool joins = before && m->segsGrp > 0 && m->segsGrp == before->meta->segsGrp &&
+                           (m->segsCnt < 1) == (before->meta->segsCnt < 1);
+        if (!joins)
+            path.segmentGroups.push_back(std::make_unique<TPathSegmentFitter>());
+        path.segmentGroups.back()->addSkin(skin.get());
+        before = skin.get();
+    }
+    path.calcNativeLength();
+    logIf(log, logLevelInfo, "Skin parameters resolved into a native length of %f", path.nativeLength);
+    bool scaled = false, truncated = false;
+    path.scaleSegments(scaled, truncated);
+    if (truncated)
+        logIf(log, logLevelWarning, "Could not scale segments to target length, path truncated to %f", path.coveredLength);
+    else if (scaled && path.nativeLength > 0)
+        logIf(log, logLevelInfo, "Segments scaled to %f (%f%%)", path.coveredLength,
+              100 * path.coveredLength / path.nativeLength);
+    int countBefore = 0, countAfter = 0;
+    path.placeSegments(countBefore, countAfter);
+    if (path.segmentsCut) {
+        logIf(log, logLevelWarning, "The path would need more than %i segments; the rest is left uncovered.",
+              int(TPath::kMaxSegments));
+        path.coveredLength = path.segments.empty() ? 0 : path.segments.back()->endDistance;
+    }
+    if (countBefore == countAfter)
+        logIf(log, logLevelInfo, "Curve has %i segments.", countAfter);
+    else
+        logIf(log, logLevelInfo, "Curve has %i segments (Some of the original %i have been merged).", countAfter,
+              countBefore);
+    for (const auto& seg : path.segments)
+        ++seg->skin->segmentCount;
+    built = true;
+    return true;
+}
+
+bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) {
+    meshSettings_ = std::make_unique<TRenderMeshSettings>(settings);
+    const bool ok = build(log);
+    auto mesh = std::make_unique<TRenderMesh>(owner, true, true, settings);
+    const bool uncovered = path.length - 0.1 > path.coveredLength && !path.points.empty();
+    int64_t lines = 0;
+    for (const auto& seg : path.segments)
+        if (seg->skin->state != TPathSkin::dsReady)
+            ++lines;
+    if (uncovered)
+        lines += int64_t(path.length - path.coveredLength) + 3;
+    if (!mesh->beginPrep(0, 0, lines, 0, false, lines > 0 ? log : nullptr)) {
+        data.mesh.reset();
+        return false;
+    }
+    bool certified = true;
+    for (TPathCapMetaLine* cap : caps) {
+        const TRenderMesh* capMesh = partMesh(cap->getRefSubFile(), log);
+        if (!capMesh)
+            continue;
+        certified = certified && capMesh->cullingAllowed();
+        mesh->addInstance(capMesh, *cap->getMatrix(), colourObject(cap->colorCode()), false);
+    }
+    if (ok) {
+        for (const auto& skin : skins) {
+            if (skin->state != TPathSkin::dsReady || skin->segmentCount == 0)
+                continue;
+            certified = certified && skin->donorCertified;
+            if (skin->meta->donPlace == sdpDeform) {
+                skin->skinMesh = std::make_unique<TRenderMesh>(owner, skin->donorCertified, true, settings);
+                const TRenderMesh& d = *skin->donorMesh;
+                const int64_t k = skin->segmentCount;
+                skin->skinMesh->beginPrep(k * (d.triangleCount() + 2 * d.quadCount()), k * d.quadCount(),
+                                          k * d.lineCount(), k * (d.conLineCount() + d.quadCount()), false, nullptr);
+            }
+        }
+        for (size_t i = 0; i < path.segments.size(); ++i) {
+            TPathSegment& seg = *path.segments[i];
+            if (seg.skin->state == TPathSkin::dsReady)
+                seg.skin->addSegment(path, i, mesh.get(), nullptr, log);
+            else
+                mesh->addLine(TVec3(seg.startPoint), TVec3(seg.endPoint), TLDrawColorRef(i % 2 ? 15 : 1), false);
+        }
+        for (const auto& skin : skins) {
+            if (!skin->skinMesh)
+                continue;
+            if (skin->skinMesh->finishPrep())
+                mesh->addInstance(skin->skinMesh.get(), TMatrix(), colourObject(skin->meta->donCol), false);
+        }
+    }
+    if (uncovered)
+        path.generateFallBackLine(*mesh, path.coveredLength, path.length, TLDrawColorRef(15), TLDrawColorRef(4), log);
+    mesh->setCullingAllowed(certified);
+    const bool finished = mesh->finishPrep();
+    data.mesh = std::move(mesh);
+    return finished;
+}
+
+void TPathGenerator::regenerate(TLogSink* log) {
+    if (contentDirty || !generatedMeta())
+        build(log);
+    TContentGenerator::regenerate(log);
+}
+
+// ---------------------------------------------------------------- length text
+
+void TPathGenerator::getLengthText(TString& out, bool withPrefix) {
+    out.clear();
+    const TPathGenMetaLine* settings = pathSettings();
+    const int kind = settings ? settings->displayKind : pldMm;
+    double start = 0, end = 0, correction = 0;
+    getCapExtras(start, end, correction);
+    TUnitValue v(path.achievedLength + start + end + correction, unitLdu);
+    if (chosenLength && chosenLength->lenTarget.value != 0)
+        v = chosenLength->lenTarget;
+    const double ldu = v.toLdu(TUnitValue());
+    switch (kind) {
+    case pldMm: out = v.toText(unitMm, 0, true, true, false) + TString(" mm"); break;
+    case pldSegs:
+    case pldLinks: {
+        const int pieces = int(double(path.segments.size()) + start + end + correction);
+        out = TString((std::to_string(pieces) + (kind == pldSegs ? " segments" : " links")).c_str());
+        break;
+    }
+    case pldLdu: out = TString((std::to_string(int(ldu)) + " ldu").c_str()); break;
+    case pldL: out = TString(ldu / 20, 1) + TString("L"); break;
+    default: return;
+    }
+    if (withPrefix)
+        out = TString("Length=") + out;
+}
+
+// ---------------------------------------------------------------- content
+
+namespace {
+
+struct TSkinColours {
+    std::vector<int> colours;
+    bool usesMain = false;
+};
+
+}  // namespace
+
+void TPathGenerator::generateLines(TLogSink* log) {
+    logIf(log, logLevelProgress, "Generating LDraw lines for path.");
+    std::vector<TPathSkin*> all;
+    if (built)
+        for (const auto& group : path.segmentGroups)
+            for (TPathSkin* skin : group->skins)
+                all.push_back(skin);
+    if (all.empty())
+        return;
+    std::vector<int> colours;
+    bool usesMain = false;
+    for (TPathSkin* skin : all) {
+        const int c = skin->meta->donCol;
+        usesMain = usesMain || c == 16;
+        if (std::find(colours.begin(), colours.end(), c) == colours.end())
+            colours.push_back(c);
+    }
+    colours.erase(std::remove(colours.begin(), colours.end(), 16), colours.end());
+    colours.insert(colours.begin(), 16);
+    const bool subParts = colours.size() > 1;
+    std::vector<TString> suffixes(colours.size()), fullNames(colours.size());
+    for (size_t i = 1; i < colours.size(); ++i) {
+        suffixes[i] = TString(("_subPart" + std::to_string(i)).c_str());
+        makeSubPartName(suffixes[i], fullNames[i]);
+    }
+    const TString partName = subParts ? getMainSubFileName() : owner->subFileName();
+    int emptySegments = 0;
+    for (const auto& seg : path.segments)
+        if (seg->skin->state != TPathSkin::dsReady)
+            ++emptySegments;
+    bool certified = true;
+    for (TPathSkin* skin : all)
+        if (skin->state == TPathSkin::dsReady)
+            certified = certified && skin->donorCertified;
+
+    TGenPolySet poly;
+    for (size_t p = 0; p < colours.size(); ++p) {
+        const int c = colours[p];
+        if (p == 0)
+            addComment(TString("This is the fallback LDraw content for above PATH configuration."));
+        else
+            addComment(TString("This is additional fallback LDraw content for the \"") + partName +
+                       TString("\" PATH configuration."));
+        addComment(TString(" Do not edit, any changes will be lost upon regeneration."));
+        addComment(TString((" The path is approx " + fixed2(path.length * 0.4) + " mm (" + fixed2(path.length) +
+                            ") and exists out of " + std::to_string(path.segments.size()) + " segments.")
+                               .c_str()));
+        if (path.length - 0.1 > path.coveredLength) {
+            const double dead = path.length - path.coveredLength;
+            addComment(TString((" warning: the path could not be filled out completely resulting in " +
+                                fixed2(dead * 0.4) + " mm (" + fixed2(dead) +
+                                ") dead space due to configuration induced constrains.")
+                                   .c_str()));
+        }
+        if (emptySegments > 0)
+            addComment(TString((" warning: " + std::to_string(emptySegments) + " of " +
+                                std::to_string(path.segments.size()) +
+                                " segments are 'empty' please check your (path_skin) configuration.")
+                                   .c_str()));
+        addEmptyLine();
+        addComment(TString("Some general hints about the document."));
+        appendText(TString("0 UNOFFICIAL PART"));
+        appendText(TString(certified ? "0 BFC CERTIFY CCW" : "0 BFC NOCERTIFY"));
+        addEmptyLine();
+
+        std::vector<TCredit> credits;
+        auto credit = [&](TLDSubFile* s, const TString& name) {
+            if (!s)
+                return;
+            for (const TCredit& known : credits)
+                if (known.subFile == s)
+                    return;
+            credits.push_back({s, name});
+        };
+        if (p == 0)
+            for (TPathCapMetaLine* cap : caps)
+                credit(cap->getRefSubFile(), cap->partRef.writtenName());
+        if (p > 0 || usesMain)
+            for (TPathSkin* skin : all) {
+                if (skin->state != TPathSkin::dsReady || (subParts && skin->meta->donCol != c))
+                    continue;
+                if (skin->meta->donPlace == sdpDeform || (skin->meta->donInline && skin->donor->hasOnlyRefs()))
+                    credit(skin->donor, skin->meta->partRef.writtenName());
+            }
+        addCredits(credits);
+
+        if (p == 0) {
+            for (int group = gegStart; group <= gegEnd; ++group) {
+                bool any = false;
+                for (TPathCapMetaLine* cap : caps) {
+                    if (cap->group != group || !cap->getRefSubFile())
+                        continue;
+                    if (!any)
+                        addComment(TString(group == gegStart ? "Start cap reference(s)" : "End cap reference(s)"));
+                    any = true;
+                    poly.clear();
+                    bool capCertified = true;
+                    poly.addRef(cap->colorCode(), *cap->getMatrix(), cap->getRefSubFile(), cap->partRef.writtenName(),
+                                capCertified, cap->inlineRef, false);
+                    for (size_t r = 0; r < poly.subfiles.size(); ++r)
+                        addRefLine(poly.colours[r], poly.matrices[r], poly.names[r], poly.inverts[r]);
+                }
+                if (any)
+                    addEmptyLine();
+            }
+        }
+
+        if (!(p == 0 && !usesMain && subParts) && !path.segments.empty()) {
+            addComment(TString("Segments"));
+            for (size_t i = 0; i < path.segments.size(); ++i) {
+                TPathSegment& seg = *path.segments[i];
+                if (seg.skin->state != TPathSkin::dsReady || (subParts && seg.skin->meta->donCol != c))
+                    continue;
+                poly.clear();
+                seg.skin->addSegment(path, i, nullptr, &poly, log);
+                if (!poly.subfiles.empty()) {
+                    for (size_t r = 0; r < poly.subfiles.size(); ++r)
+                        addRefLine(poly.colours[r], poly.matrices[r], poly.names[r], poly.inverts[r]);
+                } else if (!poly.polygons.empty()) {
+                    addComment(TString((" Segment " + std::to_string(i + 1) +
+                                        ", this block is (recursively) generated from \"" +
+                                        seg.skin->meta->partRef.writtenName().toUtf8() + "\"")
+                                           .c_str()));
+                    addPolySetLines(poly);
+                    addEmptyLine();
+                }
+            }
+        }
+
+        if (p == 0 && subParts) {
+            std::string list;
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (all[i]->meta->donCol == 16)
+                    continue;
+                if (!list.empty())
+                    list += i + 1 == all.size() ? " and " : ", ";
+                list += "#" + std::to_string(std::abs(all[i]->meta->genIndex));
+            }
+            addComment(TString("Fixed color segments"));
+            addComment(TString(("  Skin meta " + list + " is using a static color.").c_str()));
+            addComment(TString("  To ensure correct edge colors those segments are placed in (a) subpart(s)."));
+            for (size_t i = 1; i < colours.size(); ++i)
+                addRefLine(colours[i], TMatrix(), fullNames[i]);
+        }
+        if (p + 1 < colours.size()) {
+            addEmptyLine();
+            startSubPart(suffixes[p + 1]);
+        }
+    }
+    logIf(log, logLevelInfo, "Done, generated %i lines.", int(pending_.size()));
+}

@@ -1,0 +1,72 @@
+// The generator of a path part: collects its metas, builds the curve and the segments, prepares
+// the part's mesh (skins, caps, the uncovered rest of the curve) and writes the generated block.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "generated/TContentGenerator.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "generated/path/TPath.h"
+#include "generated/path/TPathSkin.h"
+
+class TPathAnchorMetaLine;
+class TPathCapMetaLine;
+class TPathGenMetaLine;
+class TPathLengthMetaLine;
+class TPathPointMetaLine;
+class TRenderMesh;
+class TSubFileRenderData;
+class TZRVPathSkinMetaLine;
+struct TRenderMeshSettings;
+
+class TPathGenerator : public TContentGenerator {
+public:
+    TPathGenerator(TLDSubFile* owner, TLDLineBase* generatedLine);
+    ~TPathGenerator() override;
+
+    TLDDocKind getDocKind() const override { return dkPath; }
+    int getContentType() const override { return 1; }
+    bool handlesKind(int metaID) const override { return metaID >= metaPathPoint && metaID <= metaPathLength; }
+    std::unique_ptr<TContentMetaLine> createSettingsMeta() override;
+    void generateLines(TLogSink* log) override;
+    void getCaption(TString& out) const override { (void)out; }
+    void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
+    bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
+                       bool byFile) override;
+    void resetRenderData() override;
+    void regenerate(TLogSink* log) override;
+
+    // Collects the metas again when they changed.
+    void collectMetas();
+    // Removes anchors beyond two and repairs two anchors of one group.
+    void fixUpMetas(TLogSink* log, bool fileLineNumbers);
+    // The curve, the length choice and the segments; false when the points do not allow a path.
+    bool build(TLogSink* log);
+    // Builds everything and prepares the part's mesh into data (the loading worker's job).
+    bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
+    // The length as the settings show it ("Length=" in front with prefix).
+    void getLengthText(TString& out, bool withPrefix);
+    void getCapExtras(double& start, double& end, double& correction) const;
+    TPathGenMetaLine* pathSettings();
+
+    std::vector<TPathPointMetaLine*> points;
+    std::vector<TPathCapMetaLine*> caps;
+    std::vector<TPathAnchorMetaLine*> anchors;
+    std::vector<TZRVPathSkinMetaLine*> skinMetas;
+    std::vector<TPathLengthMetaLine*> lengthOptions;
+    std::vector<std::unique_ptr<TPathSkin>> skins;  // one per skin meta, from the last build
+    TPath path;
+    TPathLengthMetaLine* chosenLength = nullptr;
+    bool built = false;  // the last build succeeded
+
+private:
+    // The prepared mesh of a donor or cap part, made once and kept until its file changes.
+    const TRenderMesh* partMesh(TLDSubFile* part, TLogSink* log);
+    std::mutex meshMutex_;
+    std::map<TLDSubFile*, std::unique_ptr<TRenderMesh>> partMeshes_;
+    // Settings of the last preparation, for part meshes made at save time.
+    std::unique_ptr<TRenderMeshSettings> meshSettings_;
+};

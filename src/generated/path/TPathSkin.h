@@ -1,0 +1,47 @@
+// The run-time side of a PATH_SKIN meta during one path preparation: its donor mesh and box,
+// the segment size it asks for, and the geometry it puts on each segment.
+#pragma once
+
+#include <memory>
+
+#include "foundation/TMatrix.h"
+#include "foundation/TVector.h"
+
+class TGenPolySet;
+class TLDSubFile;
+class TLogSink;
+class TPath;
+class TPathSegment;
+class TRenderMesh;
+class TZRVPathSkinMetaLine;
+
+class TPathSkin {
+public:
+    enum TDonorState : int { dsNotPrepared = 0, dsMissing = 1, dsMeshFailed = 2, dsReady = 3 };
+
+    explicit TPathSkin(TZRVPathSkinMetaLine* meta) : meta(meta) {}
+
+    // The donor's height under donOri (its Y extent); 0 while the donor is not ready.
+    double donorHeight() const { return state == dsReady ? boxMax.y - boxMin.y : 0; }
+    double ySizeLdu() const;
+    // One segment's length in LDU: below 0.5 it is 2.
+    double segmentLength() const;
+    // The allowed segment sizes; false for a fixed size.
+    bool getSegmentSizeRange(double& minimum, double& maximum) const;
+    // Takes the donor's mesh (prepared elsewhere, not owned) and its box under donOri.
+    void setDonor(TLDSubFile* subFile, const TRenderMesh* mesh);
+
+    // The geometry of one segment: into the mesh (instances of the donor, or bent primitives into
+    // the skin mesh) or, with a collector, as references or polygon records for the content.
+    void addSegment(const TPath& path, size_t index, TRenderMesh* mesh, TGenPolySet* collector, TLogSink* log);
+
+    TZRVPathSkinMetaLine* meta;  // not owned
+    int state = dsNotPrepared;
+    TLDSubFile* donor = nullptr;            // not owned
+    const TRenderMesh* donorMesh = nullptr;  // not owned
+    TVec3 boxMin, boxMax;
+    bool donorCertified = false;
+    // Bent primitives of every segment, placed into the part's mesh as one instance.
+    std::unique_ptr<TRenderMesh> skinMesh;
+    int segmentCount = 0;  // segments showing this skin
+};

@@ -1,0 +1,71 @@
+// The GENERATED meta, which separates the describing metas of a flexible part from the
+// generated block behind it (or names the master of a generated sub part), and the bases of
+// the describing metas.
+#pragma once
+
+#include "foundation/TBoundVolume.h"
+#include "foundation/TMatrix.h"
+#include "ldraw/meta/TZarvoMetaLine.h"
+
+// "0 !ZARVO GENERATED [generator=...] [master=...]".
+class TGeneratedMetaLine : public TZarvoMetaLine {
+public:
+    TGeneratedMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TZarvoMetaLine(file, text, subFile, metaGenerated, false) {}
+
+    TString getMetaKeyword() const override;
+    // "generator" (always this program's version, ignored when read), then "master".
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override { return lkNone; }
+    void getDescription(TString& out) const override { out = TString("Zarvo generated meta."); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    bool allowedInShadowContent() const override { return false; }
+    bool isSceneItem() const override { return false; }
+    // A renamed subfile or file: the generated block (which holds sub part and master names) is
+    // to be written anew.
+    void onNotify(const TLDDocNotice& notice) override;
+
+    TString master;
+};
+
+// The ordinal of a describing meta among those of its kind: 1, 2, ...; the last one negated.
+class TGenIndexed {
+public:
+    virtual ~TGenIndexed() = default;
+    virtual void setIndex(int position, bool isLast) { genIndex = isLast ? -(position + 1) : position + 1; }
+    int genIndex = 0;
+};
+
+// The point-like describing metas: a placement shown as a small cross.
+class TGenPointMetaLineBase : public TZarvoMetaLine, public TGenIndexed {
+public:
+    TGenPointMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
+        : TZarvoMetaLine(file, text, subFile, metaID, false) {}
+
+    bool isObject() const override { return true; }
+    bool hasMatrix() const override { return true; }
+    const TMatrix* getMatrix() const override { return &posOri; }
+    void setMatrix(const TMatrix& matrix) override;
+    bool hasBounds() const override { return true; }
+    void invalidateBounds() override { boundsDirty = true; }
+    bool getBounds(const TBoundBox*& out) override;
+    bool boundsPending() const override { return boundsDirty; }
+    bool allowedInShadowContent() const override { return false; }
+    // Header lines when the caller asks so (the describing metas of generated content).
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; return bool(generatorMetas); }
+
+    // Half sizes of the cross.
+    virtual double crossHalfX() const { return 5; }
+    virtual double crossHalfY() const { return 5; }
+    virtual double crossHalfZ() const { return 5; }
+    // The six end points of the cross's three lines, in the meta's own space.
+    void crossPoints(TPoint3 out[6]) const;
+
+    TMatrix posOri;
+    TBoundBox bounds;
+    bool boundsDirty = true;
+
+protected:
+    TMatrix* matrixField() override { return &posOri; }
+};

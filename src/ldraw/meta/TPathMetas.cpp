@@ -1,0 +1,323 @@
+#include "ldraw/meta/TPathMetas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
+
+int precisionOf(const TLDLineBase& line, bool forFile) {
+    const int d = line.getDecimals(forFile);
+    return d > 0 ? d : 6;
+}
+
+template <int N>
+void ioEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
+    ioEnumKept(store, reading, TString(key), v, keys, N, def);
+}
+
+// A corrected line is written anew at the next save.
+void markCorrected(TLDLineBase& line) {
+    if (line.getFile())
+        line.markChanged();
+    else
+        line.restoreChangeState(csChanged);
+}
+
+}  // namespace
+
+int anchorGroupKindOf(const char* name) {
+    if (!name || !*name)
+        return gakNone;
+    for (int i = 0; i < tableSize(genAnchorGroupKindKeys); ++i) {
+        const char* a = genAnchorGroupKindKeys[i];
+        const char* b = name;
+        while (*a && *b && std::tolower((unsigned char)*a) == std::tolower((unsigned char)*b)) {
+            ++a;
+            ++b;
+        }
+        if (!*a && !*b)
+            return i;
+    }
+    return gakNone;
+}
+
+// ---------------------------------------------------------------- PATH_POINT
+
+TString TPathPointMetaLine::getMetaKeyword() const { return keywordText(kwPathPoint); }
+
+void TPathPointMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    const int p = precisionOf(*this, forFile);
+    ioEnum(store, reading, "type", type, pathPointTypeKeys, pptUnknown);
+    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, p);
+    store.ioDouble(reading, TString("prevCPDist"), prevCPDist, prevCPDist, p);
+    store.ioDouble(reading, TString("nextCPDist"), nextCPDist, nextCPDist, p);
+    store.ioDouble(reading, TString("cirR"), cirR, cirR, p);
+    ioEnum(store, reading, "cirDir", cirDir, circleDirKeys, cirDir);
+    store.ioDouble(reading, TString("prevYRoll"), prevYRoll, prevYRoll, p);
+    store.ioDouble(reading, TString("nextYRoll"), nextYRoll, nextYRoll, p);
+    if (!reading)
+        return;
+    dirty = true;
+    boundsDirty = true;
+    if (type == pptUnknown)
+        {
+        logIf(log, logLevelWarning, "%s", "Point type unknown or not supported, meta will be ignored.");
+        textState = tsUnsupported;
+    }
+}
+
+TLDLineKind TPathPointMetaLine::getLineKind() const {
+    switch (type) {
+    case pptBezier: return lkPathPointBezier;
+    case pptCircle: return lkPathPointCircle;
+    default: return lkNone;
+    }
+}
+
+void TPathPointMetaLine::getDescription(TString& out) const {
+    out = TString(type == pptCircle ? "Path circle point meta." : "Path bezier point meta.");
+}
+
+std::unique_ptr<TLDLineBase> TPathPointMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto point = std::make_unique<TPathPointMetaLine>(file, TString(), subFile);
+    point->type = type == pptCircle ? pptCircle : pptBezier;
+    point->textState = tsParsed;
+    return point;
+}
+
+void TPathPointMetaLine::setMatrix(const TMatrix& matrix) {
+    TGenPointMetaLineBase::setMatrix(matrix);
+    dirty = true;
+}
+
+bool TPathPointMetaLine::applyProps(const Props& props, bool force) {
+    Props v = props;
+    v.prevCPDist = std::max(1.0, v.prevCPDist);
+    v.nextCPDist = std::max(1.0, v.nextCPDist);
+    v.cirR = std::max(2.0, v.cirR);
+    v.prevYRoll = std::clamp(v.prevYRoll, -360.0, 360.0);
+    v.nextYRoll = std::clamp(v.nextYRoll, -360.0, 360.0);
+    const bool same = v.type == type && v.prevCPDist == prevCPDist && v.nextCPDist == nextCPDist && v.cirR == cirR &&
+                      v.prevYRoll == prevYRoll && v.nextYRoll == nextYRoll && v.cirDir == cirDir;
+    if (same && !force)
+        return false;
+    {
+        TLDLineWrite write(*this, ckContent);
+        type = v.type;
+        prevCPDist = v.prevCPDist;
+        nextCPDist = v.nextCPDist;
+        cirR = v.cirR;
+        prevYRoll = v.prevYRoll;
+        nextYRoll = v.nextYRoll;
+        cirDir = v.cirDir;
+        dirty = true;
+        boundsDirty = true;
+    }
+    if (!force && getFile()) {
+        markChanged();
+        notifyChanged(false);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- PATH_CAP
+
+TString TPathCapMetaLine::getMetaKeyword() const { return keywordText(kwPathCap); }
+
+void TPathCapMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    TPlacedPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    store.ioUnitValue(reading, TString("extraLen"), extraLen, extraLen, precisionOf(*this, forFile));
+    store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
+    if (reading && textState == tsParsed && group == gegUnknown)
+        {
+        logIf(log, logLevelWarning, "%s", kGroupUnknown);
+        textState = tsUnsupported;
+    }
+}
+
+std::unique_ptr<TLDLineBase> TPathCapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto cap = std::make_unique<TPathCapMetaLine>(file, TString(), subFile);
+    cap->textState = tsParsed;
+    return cap;
+}
+
+// ---------------------------------------------------------------- PATH_ANCHOR
+
+TString TPathAnchorMetaLine::getMetaKeyword() const { return keywordText(kwPathAnchor); }
+
+void TPathAnchorMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, precisionOf(*this, forFile));
+    if (!reading)
+        return;
+    boundsDirty = true;
+    if (group == gegUnknown)
+        {
+        logIf(log, logLevelWarning, "%s", kGroupUnknown);
+        textState = tsUnsupported;
+    }
+}
+
+std::unique_ptr<TLDLineBase> TPathAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto anchor = std::make_unique<TPathAnchorMetaLine>(file, TString(), subFile);
+    anchor->textState = tsParsed;
+    return anchor;
+}
+
+// ---------------------------------------------------------------- PATH_LENGTH
+
+TString TPathLengthMetaLine::getMetaKeyword() const { return keywordText(kwPathLength); }
+
+void TPathLengthMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    const int p = precisionOf(*this, forFile);
+    store.ioUnitValue(reading, TString("lenTarget"), lenTarget, lenTarget, p);
+    store.ioUnitValue(reading, TString("lenMargin"), lenMargin, lenMargin, p);
+    store.ioString(reading, TString("partName"), partName, partName);
+    store.ioString(reading, TString("partDescr"), partDescr, partDescr);
+    if (reading && validate()) {
+        logIf(log, logLevelWarning, "One or more length parameters have been auto corrected.");
+        markCorrected(*this);
+    }
+}
+
+bool TPathLengthMetaLine::validate() {
+    bool corrected = false;
+    if (lenTarget.unit == unitPercent) {
+        lenTarget = TUnitValue(0, unitLdu);
+        corrected = true;
+    }
+    if (lenTarget.value < 0) {
+        lenTarget.value = 0;
+        corrected = true;
+    }
+    if (marginLdu() > targetLdu()) {
+        lenMargin.value = 0;
+        corrected = true;
+    }
+    return corrected;
+}
+
+TString TPathLengthMetaLine::caption() const {
+    TString out = lenTarget.value == 0 ? TString("All lengths") : lenTarget.toText(lenTarget.unit, 2, true, true, true);
+    if (!partName.isEmpty()) {
+        out += " (";
+        out += partName;
+        out += ")";
+    }
+    return out;
+}
+
+std::unique_ptr<TLDLineBase> TPathLengthMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto option = std::make_unique<TPathLengthMetaLine>(file, TString(), subFile);
+    option->textState = tsParsed;
+    return option;
+}
+
+// ---------------------------------------------------------------- path settings
+
+void TPathGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    TContentMetaLine::propsIO(store, reading, log, forFile);
+    if (reading && textState != tsParsed)
+        return;
+    store.ioBool(reading, TString("looped"), looped, looped);
+    ioEnum(store, reading, "displayKind", displayKind, pathLenDisplayKindKeys, displayKind);
+    store.ioDouble(reading, TString("curveStep"), curveStep, curveStep, precisionOf(*this, forFile));
+    store.ioInt(reading, TString("displayLenCor"), displayLenCor, displayLenCor);
+    if (reading && !(curveStep >= 0))
+        curveStep = 0;
+}
+
+// ---------------------------------------------------------------- PATH_SKIN
+
+TString TZRVPathSkinMetaLine::getMetaKeyword() const { return keywordText(kwPathSkin); }
+
+void TZRVPathSkinMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    const int p = precisionOf(*this, forFile);
+    store.ioColor(reading, TString("donCol"), donCol, donCol);
+    store.ioMatrix(reading, TString("donOri"), donOri, donOri, false, p);
+    TPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    store.ioUnitValue(reading, TString("donYSize"), donYSize, donYSize, p);
+    ioEnum(store, reading, "donCen", donCen, skinDonorCenKeys, donCen);
+    store.ioUnitValue(reading, TString("donCenYOfs"), donCenYOfs, donCenYOfs, p);
+    ioEnum(store, reading, "donFinScale", donFinScale, skinDonorFinScaleKeys, donFinScale);
+    ioEnum(store, reading, "donPlace", donPlace, skinDonorPlaceKeys, donPlace);
+    store.ioDouble(reading, TString("donYAlign"), donYAlign, donYAlign, p);
+    store.ioBool(reading, TString("donInline"), donInline, donInline);
+    store.ioUnitValue(reading, TString("segSize"), segSize, segSize, p);
+    store.ioUnitValue(reading, TString("segSizeTol"), segSizeTol, segSizeTol, p);
+    store.ioInt(reading, TString("segsCnt"), segsCnt, segsCnt);
+    store.ioInt(reading, TString("segsGrp"), segsGrp, segsGrp);
+    store.ioInt(reading, TString("segsMaxMerge"), segsMaxMerge, segsMaxMerge);
+    store.ioDouble(reading, TString("segsMrgAng"), segsMrgAng, segsMrgAng, p);
+    store.ioDouble(reading, TString("segsMrgRollAng"), segsMrgRollAng, segsMrgRollAng, p);
+    ioEnum(store, reading, "segsEdgeDelKind", segsEdgeDelKind, skinEdgeDelKindKeys, segsEdgeDelKind);
+    if (!reading)
+        return;
+    if (donPlace == sdpRefsDyn) {
+        logIf(log, logLevelWarning,
+              "The \"dynamic\" placement type is no longer supported, will use static placement instead.");
+        donPlace = sdpRefsStat;
+        markCorrected(*this);
+    } else if (donPlace == sdpUnknown) {
+        {
+        logIf(log, logLevelWarning, "%s", "Placement type unknown or not supported, meta will be ignored.");
+        textState = tsUnsupported;
+    }
+        return;
+    }
+    if (!correctValues()) {
+        logIf(log, logLevelWarning, "One or more scale parameters have been auto corrected.");
+        markCorrected(*this);
+    }
+}
+
+bool TZRVPathSkinMetaLine::correctValues() {
+    bool ok = true;
+    if (donYSize.value < 0) { donYSize = TUnitValue(100, unitPercent); ok = false; }
+    if (segSize.value < 0) { segSize = TUnitValue(100, unitPercent); ok = false; }
+    if (segSizeTol.value < 0) { segSizeTol = TUnitValue(0, unitPercent); ok = false; }
+    if (segsCnt < 0) { segsCnt = 0; ok = false; }
+    if (segsGrp < 0) { segsGrp = 0; ok = false; }
+    if (segsMaxMerge < 0) { segsMaxMerge = 1; ok = false; }
+    if (segsMrgAng < 0)
+        segsMrgAng = 0;
+    if (segsMrgRollAng < 0)
+        segsMrgRollAng = 0;
+    return ok;
+}
+
+TLDrawColor* TZRVPathSkinMetaLine::getColor() const {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return nullptr;
+    return donCol == 16 ? lib->getCurMainColor() : lib->getColor(donCol);
+}
+
+void TZRVPathSkinMetaLine::setColor(TLDrawColor* color, bool quiet) {
+    TLDLineWrite write(*this, ckColor, quiet);
+    TLDLibraryLink* lib = ldservices::library();
+    donCol = color && lib ? lib->colorCode(color) : 16;
+    if (!quiet)
+        markChanged();
+}
+
+std::unique_ptr<TLDLineBase> TZRVPathSkinMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto skin = std::make_unique<TZRVPathSkinMetaLine>(file, TString(), subFile);
+    skin->textState = tsParsed;
+    return skin;
+}

@@ -1,0 +1,183 @@
+// The describing metas of a path part (hose, cable, chain): its points, skins, caps, anchors,
+// length options and its settings (the CONTENT meta of type path). The curve, the segments
+// and the meshes are built from them by the path generator (generated/path).
+#pragma once
+
+#include "foundation/TUnitValue.h"
+#include "ldraw/meta/TContentMetaLine.h"
+#include "ldraw/meta/TGenKeywords.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
+#include "ldraw/meta/TPartRefMetaLine.h"
+
+// "0 !ZARVO PATH_POINT [type=bezier|circle] [posOri=...] [prevCPDist=25] [nextCPDist=25] [cirR=20]
+// [cirDir=xyCW] [prevYRoll=0] [nextYRoll=0]".
+class TPathPointMetaLine : public TGenPointMetaLineBase {
+public:
+    TPathPointMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TGenPointMetaLineBase(file, text, subFile, metaPathPoint) {}
+
+    TString getMetaKeyword() const override;
+    // A missing or unknown type: "Point type unknown or not supported, meta will be ignored."
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override;
+    void getDescription(TString& out) const override;
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    void setMatrix(const TMatrix& matrix) override;
+    void setIndex(int position, bool isLast) override {
+        TGenIndexed::setIndex(position, isLast);
+        dirty = true;
+    }
+    // Values from a dialog, clamped: the control distances to at least 1, the radius to at
+    // least 2, the rolls to -360 ... 360. Without force, false when nothing differs.
+    struct Props {
+        int type = pptBezier;
+        double prevCPDist = 25, nextCPDist = 25, cirR = 20, prevYRoll = 0, nextYRoll = 0;
+        int cirDir = cdXyCW;
+    };
+    bool applyProps(const Props& props, bool force);
+
+    int type = pptUnknown;
+    double prevCPDist = 25;
+    double nextCPDist = 25;
+    double cirR = 20;
+    int cirDir = cdXyCW;
+    double prevYRoll = 0;
+    double nextYRoll = 0;
+
+    // Derived geometry in the point's own space (filled by the path generator).
+    struct Derived {
+        TPoint3 entryTangent, entryControl, entryLineStart;
+        TPoint3 exitTangent, exitControl, exitLineStart;
+        double entryAngle = 0, exitAngle = 0;
+        bool hasPrev = false, hasNext = false;
+        TPoint3 circleHandles[4];
+    };
+    Derived derived;
+    bool dirty = true;
+};
+
+// "0 !ZARVO PATH_CAP [group=start|end] [color=16] [posOri=...] [part=...] [extraLen=0mm] [inlineRef=false]".
+class TPathCapMetaLine : public TPlacedPartRefMetaLineBase, public TGenIndexed {
+public:
+    TPathCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TPlacedPartRefMetaLineBase(file, text, subFile, metaPathCap) {}
+
+    // Header lines when the caller asks so (the describing metas of generated content).
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; return bool(generatorMetas); }
+    TString getMetaKeyword() const override;
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override { return lkSubFile; }
+    void getDescription(TString& out) const override { out = TString("Path cap meta."); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    bool allowedInShadowContent() const override { return false; }
+
+    int group = gegStart;
+    TUnitValue extraLen{0, unitMm};
+    bool inlineRef = false;
+};
+
+// "0 !ZARVO PATH_ANCHOR [group=start|end] [posOri=...]".
+class TPathAnchorMetaLine : public TGenPointMetaLineBase {
+public:
+    TPathAnchorMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TGenPointMetaLineBase(file, text, subFile, metaPathAnchor) {}
+
+    TString getMetaKeyword() const override;
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override { return lkPathAnchor; }
+    void getDescription(TString& out) const override { out = TString("Path anchor meta."); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+
+    int group = gegStart;
+};
+
+// "0 !ZARVO PATH_LENGTH [lenTarget=200] [lenMargin=5%] [partName=...] [partDescr=...]".
+class TPathLengthMetaLine : public TZarvoMetaLine, public TGenIndexed {
+public:
+    TPathLengthMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TZarvoMetaLine(file, text, subFile, metaPathLength, false) {}
+
+    // Header lines when the caller asks so (the describing metas of generated content).
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; return bool(generatorMetas); }
+    TString getMetaKeyword() const override;
+    // Corrects a target in %, a negative target and a margin above the target, with
+    // "One or more length parameters have been auto corrected.".
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override { return lkPathLength; }
+    void getDescription(TString& out) const override { out = TString("Path length meta."); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    bool allowedInShadowContent() const override { return false; }
+    bool isSceneItem() const override { return false; }
+
+    // Answers whether anything was corrected.
+    bool validate();
+    double targetLdu() const { return lenTarget.toLdu(TUnitValue()); }
+    double marginLdu() const { return lenMargin.toLduOf(targetLdu()); }
+    // The option as the messages name it: the target with its unit, or "All lengths";
+    // then " (partName)" when there is one.
+    TString caption() const;
+
+    TUnitValue lenTarget{200, unitLdu};
+    TUnitValue lenMargin{5, unitPercent};
+    TString partName;
+    TString partDescr;
+};
+
+// The CONTENT meta of a path part: "type" and "addFallBack", then "looped", "displayKind",
+// "curveStep" and "displayLenCor".
+class TPathGenMetaLine : public TContentMetaLine {
+public:
+    TPathGenMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TContentMetaLine(file, text, subFile) {}
+
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+
+    bool looped = false;
+    int displayKind = pldMm;
+    double curveStep = 0;
+    int displayLenCor = 0;
+};
+
+// "0 !ZARVO PATH_SKIN [donCol=16] [donOri=...] [donPart=...] ... [segsEdgeDelKind=keepFirstLeft]".
+class TZRVPathSkinMetaLine : public TPartRefMetaLineBase, public TGenIndexed {
+public:
+    TZRVPathSkinMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
+        : TPartRefMetaLineBase(file, text, subFile, metaPathSkin) {
+        partKey = TString("donPart");
+    }
+
+    // Header lines when the caller asks so (the describing metas of generated content).
+    bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
+        (void)index; (void)limit; return bool(generatorMetas); }
+    TString getMetaKeyword() const override;
+    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    TLDLineKind getLineKind() const override { return lkPathSkin; }
+    void getDescription(TString& out) const override { out = TString("Path skin meta."); }
+    std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    bool allowedInShadowContent() const override { return false; }
+    bool hasColor() const override { return true; }
+    TLDrawColor* getColor() const override;
+    void setColor(TLDrawColor* color, bool quiet) override;
+
+    // Negative sizes and counts back to their defaults; false when something was corrected.
+    bool correctValues();
+
+    int donCol = 16;
+    TMatrix donOri;
+    TUnitValue donYSize{100, unitPercent};
+    int donCen = sdcAbsCen;
+    TUnitValue donCenYOfs{0, unitLdu};
+    int donFinScale = sdfFitDon2Seg;
+    int donPlace = sdpRefsStat;
+    double donYAlign = 0;
+    bool donInline = false;
+    TUnitValue segSize{100, unitPercent};
+    TUnitValue segSizeTol{5, unitPercent};
+    int segsCnt = 0;
+    int segsGrp = 0;
+    int segsMaxMerge = 1;
+    double segsMrgAng = 0;
+    double segsMrgRollAng = 0;
+    int segsEdgeDelKind = sedKeepFirstLeft;
+};
