@@ -1,4 +1,4 @@
-// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>
+// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] [--hose-only] <model file>
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything.
@@ -8,6 +8,7 @@
 
 #include "EditBench.h"
 #include "FileBench.h"
+#include "HoseBench.h"
 #include "HoverBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
@@ -16,7 +17,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>\n");
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] [--hose-only] <model file>\n");
     return 2;
 }
 
@@ -33,7 +34,7 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false;
+    bool snapOnly = false, listBare = false, hoseOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             snapOnly = true;
         else if (arg == "--list-bare")
             listBare = true;
+        else if (arg == "--hose-only")
+            hoseOnly = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -49,6 +52,8 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
+    if (hoseOnly && !library.empty())
+        return runHoseCases(library);
     if (library.empty() || model.empty())
         return usage();
     if (snapOnly)
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
     if (const int rc = runViewCases(library, model))
         return rc;
     if (const int rc = runHoverCases(library, model))
+        return rc;
+    if (const int rc = runHoseCases(library))
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

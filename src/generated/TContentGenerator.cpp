@@ -131,6 +131,7 @@ void TContentGenerator::contentRenamed() {
 void TContentGenerator::postChanged() {
     if (writing_)
         return;
+    ++edits_;
     metasDirty = true;
     if (isManaged())
         contentDirty = true;
@@ -142,6 +143,7 @@ void TContentGenerator::metaChanged(TLDLineBase* line) {
     const int start = getContentStart();
     if (line && start >= 0 && line->getIndex() > start)
         return;  // a line of the generated block itself
+    ++edits_;
     metasDirty = true;
     if (isManaged())
         contentDirty = true;

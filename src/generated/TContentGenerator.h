@@ -4,6 +4,7 @@
 // no known content type: it is used as static content.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     };
     void addCredits(const std::vector<TCredit>& credits);
 
+    bool prepOutdated() const override { return edits_.load() != preppedEdits_.load(); }
+
     bool contentDirty = false;
     bool metasDirty = true;
 
@@ -80,6 +83,8 @@ protected:
     std::vector<std::unique_ptr<TLDLineBase>> pending_;  // the block being written
     bool writing_ = false;                               // a rewrite runs: own writes are not changes
     std::vector<TString> subPartNames_;                  // sub part names made in this rewrite
+    std::atomic<unsigned> edits_{0};                     // changes of the lines (GUI thread)
+    std::atomic<unsigned> preppedEdits_{0};              // edits_ when the last preparation began
 };
 
 // One line of a subfile made from its text (not inserted).

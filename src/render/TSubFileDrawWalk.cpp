@@ -12,6 +12,7 @@
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "render/TPathHandleDrawing.h"
 #include "render/TRenderLists.h"
 #include "render/TSnapInfoDrawing.h"
 #include "render/TSubFileRenderPrep.h"
@@ -64,7 +65,9 @@ bool skipLine(const TLDLineBase& line, const TLDSubFileRenderHelper& helper, boo
 
 // Markers at every level; snap metas of the helper's own subfile (drawn when the editing option
 // asks for them, see TSnapInfoDrawing).
-bool isOverlayItem(const TLDLineBase& line, bool root) { return line.hasMarker() || (root && isPlacedSnapMeta(line)); }
+bool isOverlayItem(const TLDLineBase& line, bool root) {
+    return line.hasMarker() || (root && (isPlacedSnapMeta(line) || isPathHandleMeta(line)));
+}
 
 // only: at the root subfile, the lines to walk (null: all).
 using TLineSet = std::unordered_set<const TLDLineBase*>;

@@ -334,6 +334,7 @@ bool TPathGenerator::build(TLogSink* log) {
 }
 
 bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) {
+    preppedEdits_.store(edits_.load());
     meshSettings_ = std::make_unique<TRenderMeshSettings>(settings);
     const bool ok = build(log);
     auto mesh = std::make_unique<TRenderMesh>(owner, true, true, settings);

@@ -3,6 +3,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
@@ -95,6 +96,11 @@ bool TLDrawManager::processResults() {
             if (r.subFile) {
                 r.subFile->setPrepResult(r.value != 0);
                 tellTaken(r.subFile);
+                // A generated part edited while it was prepared is prepared again.
+                if (r.subFile->generator() && r.subFile->generator()->prepOutdated()) {
+                    r.subFile->resetRenderState();
+                    requestPrep(r.subFile);
+                }
             }
             progressed = true;
             break;

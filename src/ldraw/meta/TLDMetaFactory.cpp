@@ -164,11 +164,8 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
                                                   TLDSubFile* subFile) {
     switch (subKeywordId) {
     case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
-    case kwContent:
-        // The path settings carry the keys of path parts behind those of every CONTENT meta.
-        if (text.find(TString("type=path")) >= 0)
-            return std::make_unique<TPathGenMetaLine>(file, text, subFile);
-        return std::make_unique<TContentMetaLine>(file, text, subFile);
+    // The path settings carry the keys of path parts behind those of every CONTENT meta.
+    case kwContent: return std::make_unique<TPathGenMetaLine>(file, text, subFile);
     case kwGenerated: return std::make_unique<TGeneratedMetaLine>(file, text, subFile);
     case kwPathPoint: return std::make_unique<TPathPointMetaLine>(file, text, subFile);
     case kwPathSkin: return std::make_unique<TZRVPathSkinMetaLine>(file, text, subFile);

@@ -231,8 +231,8 @@ std::unique_ptr<TLDLineBase> TPathLengthMetaLine::newDefault(bool plain, TLDFile
 
 void TPathGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     TContentMetaLine::propsIO(store, reading, log, forFile);
-    if (reading && textState != tsParsed)
-        return;
+    if ((reading && textState != tsParsed) || contentType != 1)
+        return;  // the keys of path parts only
     store.ioBool(reading, TString("looped"), looped, looped);
     ioEnum(store, reading, "displayKind", displayKind, pathLenDisplayKindKeys, displayKind);
     store.ioDouble(reading, TString("curveStep"), curveStep, curveStep, precisionOf(*this, forFile));

@@ -125,8 +125,8 @@ public:
     TString partDescr;
 };
 
-// The CONTENT meta of a path part: "type" and "addFallBack", then "looped", "displayKind",
-// "curveStep" and "displayLenCor".
+// The CONTENT meta: "type" and "addFallBack", then for path parts "looped", "displayKind",
+// "curveStep" and "displayLenCor". Every CONTENT line is read as one.
 class TPathGenMetaLine : public TContentMetaLine {
 public:
     TPathGenMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TContentMetaLine(file, text, subFile) {}

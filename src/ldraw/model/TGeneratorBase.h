@@ -76,6 +76,8 @@ public:
     virtual void metaChanged(TLDLineBase* line) { (void)line; }
     // The owner's state was updated (each time its file is flagged changed).
     virtual void registerGenerator() {}
+    // The lines changed since the last render preparation began: its result is already old.
+    virtual bool prepOutdated() const { return false; }
 
     TLDSubFile* owner;  // not owned
 };

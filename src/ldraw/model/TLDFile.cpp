@@ -463,6 +463,28 @@ void TLDFile::tellBefore(const TLDChange& change) {
     if (ready_)
         if (TLDChangeHook* render = ldservices::renderHook())
             render->beforeChange(change);
+    // A loading worker reads the lines of a generated subfile while it prepares it: no worker
+    // prepares it while its lines change.
+    if (ready_ && change.subFile && change.kind < ckFileState && change.subFile->generator() &&
+        change.subFile->generator()->getContentType() != 0)
+        holdGeneratedPrep(change.subFile);
+}
+
+void TLDFile::holdGeneratedPrep(TLDSubFile* subFile) {
+    if (prepHeld_ > 0 && subFile != heldSubFile_)
+        return;  // one subfile at a time
+    heldSubFile_ = subFile;
+    if (prepHeld_++ == 0)
+        if (TLDLibraryLink* lib = ldservices::library())
+            lib->pausePrep(subFile);
+}
+
+void TLDFile::releaseGeneratedPrep() {
+    if (prepHeld_ > 0 && --prepHeld_ == 0) {
+        heldSubFile_ = nullptr;
+        if (TLDLibraryLink* lib = ldservices::library())
+            lib->resumePrep();
+    }
 }
 
 void TLDFile::tellAfter(const TLDChange& change) {
@@ -477,6 +499,8 @@ void TLDFile::tellAfter(const TLDChange& change) {
             else
                 generator->metaChanged(change.line);
         }
+    if (prepHeld_ > 0 && ready_ && change.subFile && change.subFile == heldSubFile_ && change.kind < ckFileState)
+        releaseGeneratedPrep();
     if (ready_)
         if (TLDChangeHook* render = ldservices::renderHook())
             render->afterChange(change);

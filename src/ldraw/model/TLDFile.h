@@ -125,6 +125,9 @@ public:
     bool save(bool addToRecent, TString* errorText = nullptr, int* outcome = nullptr);
     // Has the content generators of the subfiles rewrite their generated blocks (done by save).
     void regenerateContent(TLogSink* log);
+    // No loading worker prepares the subfile until the matching release (they nest).
+    void holdGeneratedPrep(TLDSubFile* subFile);
+    void releaseGeneratedPrep();
     // The texts to write: every line before the shadow marker, or every line after it.
     void getLines(TStringList& list, bool shadowPart) const;
 
@@ -303,6 +306,8 @@ private:
     bool shadowIsFolder_ = false;
     TString sourceName_;
     bool ready_ = false;
+    int prepHeld_ = 0;                   // holdGeneratedPrep depth
+    TLDSubFile* heldSubFile_ = nullptr;  // the subfile held
     bool placeholder_ = false;
     bool loadOk_ = true;
     bool headerOnly_ = false;

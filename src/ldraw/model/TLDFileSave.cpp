@@ -126,17 +126,14 @@ void TLDFile::getLines(TStringList& list, bool shadowPart) const {
 void TLDFile::regenerateContent(TLogSink* log) {
     if (!mainChanged_)
         return;
-    TLDLibraryLink* lib = ldservices::library();
     for (size_t i = 0; i < subFiles_.size(); ++i) {
         TLDSubFile* s = subFiles_[i].get();
         TGeneratorBase* generator = s->generator();
         if (!generator || generator->getContentType() == 0)
             continue;
-        if (lib)
-            lib->pausePrep(s);
+        holdGeneratedPrep(s);
         generator->regenerate(log);
-        if (lib)
-            lib->resumePrep();
+        releaseGeneratedPrep();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLineBufferLayout.h"
 #include "render/gl/TMarkerGL.h"
+#include "render/gl/TPathHandleGL.h"
 #include "render/gl/TRenderMeshGL.h"
 
 namespace {
@@ -321,8 +322,14 @@ void TRenderListPainter::drawMetaItems(L& list) {
         if (!item->visible || !item->metaLine)
             continue;
         auto* marker = dynamic_cast<TMarkerMetaLine*>(item->metaLine);
-        if (!marker)
+        if (!marker) {
+            if (isPathHandleMeta(*item->metaLine)) {
+                loadMatrix(item->finalMatrix);
+                drawPathHandle(renderer_, *item->metaLine, o.showSelection && list.isSelected(*item) ? 1 : 0,
+                               pathHandleScratch_);
+            }
             continue;
+        }
         loadMatrix(item->finalMatrix);
         // A selected marker shows its outline; the hot highlight comes from the hot object.
         const int highlight = o.showSelection && list.isSelected(*item) ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "foundation/TVector.h"
 #include "ldraw/library/TLDrawColor.h"
 #include "render/TMarkerDrawing.h"
+#include "render/TPathHandleDrawing.h"
 #include "render/TSnapInfoDrawing.h"
 #include "render/gl/TGLHelpers.h"
 
@@ -156,6 +157,7 @@ private:
     std::unique_ptr<TPlaceholderObject> placeholders_[5];
     unsigned currentTexture_ = 0;
     TMarkerDrawing markerScratch_;
+    TPathHandleDrawing pathHandleScratch_;
     TSnapInfoDrawing snapScratch_;
     TLDSubFileRenderHelper* nested_ = nullptr;  // of the frame being drawn
     bool drawingNested_ = false;

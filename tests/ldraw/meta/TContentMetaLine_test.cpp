@@ -33,15 +33,20 @@ TEST(TContentMetaLine, ReadsTypeAndFallBackModeWithCase) {
         bool manages;  // in a file outside the template locations
         const char* rebuilt;
     } cases[] = {
+        // Path parts add their own keys behind these two.
         {"0 !ZARVO CONTENT [type=path] [addFallBack=default]", 1, 0, tsParsed, true,
-         "0 !ZARVO CONTENT [type=path] [addFallBack=default]"},
+         "0 !ZARVO CONTENT [type=path] [addFallBack=default] [looped=false] [displayKind=mm] [curveStep=0] "
+         "[displayLenCor=0]"},
         {"0 !ZARVO CONTENT [type=spring]", 2, 0, tsParsed, true, "0 !ZARVO CONTENT [type=spring] [addFallBack=default]"},
         {"0 !ZARVO CONTENT [addFallBack=never] [type=path]", 1, 1, tsParsed, false,
-         "0 !ZARVO CONTENT [type=path] [addFallBack=never]"},
+         "0 !ZARVO CONTENT [type=path] [addFallBack=never] [looped=false] [displayKind=mm] [curveStep=0] "
+         "[displayLenCor=0]"},
         {"0 !ZARVO CONTENT [type=path] [addFallBack=always]", 1, 2, tsParsed, true,
-         "0 !ZARVO CONTENT [type=path] [addFallBack=always]"},
+         "0 !ZARVO CONTENT [type=path] [addFallBack=always] [looped=false] [displayKind=mm] [curveStep=0] "
+         "[displayLenCor=0]"},
         {"0 !ZARVO CONTENT [type=path] [addFallBack=remove]", 1, 3, tsParsed, true,
-         "0 !ZARVO CONTENT [type=path] [addFallBack=remove]"},
+         "0 !ZARVO CONTENT [type=path] [addFallBack=remove] [looped=false] [displayKind=mm] [curveStep=0] "
+         "[displayLenCor=0]"},
         // Words outside the tables (case matters) are kept and written back.
         {"0 !ZARVO CONTENT [type=Path] [addFallBack=Always]", 3, 4, tsParsed, false,
          "0 !ZARVO CONTENT [type=Path] [addFallBack=Always]"},

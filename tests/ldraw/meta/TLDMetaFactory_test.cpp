@@ -20,8 +20,10 @@ TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
         int lineKind;
         const char* description;
     } cases[] = {
-        {kwPathPoint, true, "0 !ZARVO PATH_POINT [len=30]", "[len=30]", metaPathPoint, 0, "!ZARVO PATH_POINT meta."},
-        {kwGenerated, true, "0 !ZARVO GENERATED", "", metaGenerated, 0, "!ZARVO GENERATED meta."},
+        {kwSpringPoint, true, "0 !ZARVO SPRING_POINT [len=30]", "[len=30]", metaSpringPoint, lkSpringPoint,
+         "!ZARVO SPRING_POINT meta."},
+        {kwSpringSection, true, "0 !ZARVO SPRING_SECTION", "", metaSpringSection, lkSpringSection,
+         "!ZARVO SPRING_SECTION meta."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

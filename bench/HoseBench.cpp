@@ -1,0 +1,96 @@
+#include "HoseBench.h"
+#include "BenchLibrary.h"
+#include "BenchSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "generated/path/TGeneratorStartup.h"
+#include "generated/path/TPathGenerator.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
+
+namespace {
+
+// An S-shaped curve of about 1250 LDU: 200 segments of 6.25 LDU.
+const char* kCurve =
+    "0 !ZARVO CONTENT [type=path] [addFallBack=always]\n"
+    "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [prevCPDist=300] [nextCPDist=300]\n"
+    "0 !ZARVO PATH_POINT [type=bezier] [posOri=400 -500 0 0 -1 0 1 0 0 0 0 1] [prevCPDist=300] [nextCPDist=300]\n"
+    "0 !ZARVO PATH_POINT [type=bezier] [posOri=700 -900 200 1 0 0 0 1 0 0 0 1] [prevCPDist=200] [nextCPDist=200]\n";
+
+std::string ribbed(double length) {
+    return std::string("0 Ribbed hose\n0 Name: ribbed.ldr\n") + kCurve +
+           "0 !ZARVO PATH_LENGTH [lenTarget=" + std::to_string(length) + "] [lenMargin=5%]\n" +
+           "0 !ZARVO PATH_SKIN [donOri=0 0 0 0 1 0 1 0 0 0 0 1] [donPart=71944k02.dat] [donFinScale=none] [segSize=6.25] "
+           "[segSizeTol=50%]\n"
+           "0 !ZARVO PATH_CAP [group=start] [posOri=0 0 0 0 -1 0 1 0 0 0 0 1] [part=71944k01.dat]\n"
+           "0 !ZARVO PATH_CAP [group=end] [posOri=700 -900 200 0 1 0 1 0 0 0 0 1] [part=71944k01.dat]\n";
+}
+
+std::string deformed(double length) {
+    return std::string("0 Deformed hose\n0 Name: deformed.ldr\n") + kCurve +
+           "0 !ZARVO PATH_LENGTH [lenTarget=" + std::to_string(length) + "] [lenMargin=5%]\n" +
+           "0 !ZARVO PATH_SKIN [donPart=14301k02.dat] [donPlace=deform] [segSize=6.25] [segSizeTol=50%] "
+           "[segsMaxMerge=1]\n";
+}
+
+int runCase(TLDrawManager& manager, const char* name, const std::string& path) {
+    TLDSubFile* hose = manager.loadFileByPath(internalPath(path, false), true, nullptr);
+    if (!hose) {
+        std::fprintf(stderr, "zarvo_edit_bench: %s could not be opened\n", path.c_str());
+        return 1;
+    }
+    manager.waitLoadsIdle();
+    auto* generator = dynamic_cast<TPathGenerator*>(hose->generator());
+    if (!generator) {
+        std::fprintf(stderr, "zarvo_edit_bench: %s got no path generator\n", path.c_str());
+        return 1;
+    }
+    const TRenderMeshSettings settings;
+    prepSubFileData(hose, settings);  // the donor and cap meshes are made once
+    const int rounds = 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+        prepSubFileData(hose, settings);
+    const double ms = msSince(start) / rounds;
+    const TRenderMesh* mesh = renderMeshOf(hose);
+    long long triangles = 0;
+    for (const auto& skin : generator->skins)
+        if (skin->donorMesh)
+            triangles += (long long)skin->segmentCount * (skin->donorMesh->triangleCount() + 2 * skin->donorMesh->quadCount());
+    std::printf("%s ms %.2f\n", name, ms);
+    std::printf("%s segments %zu skin-triangles %lld mesh-triangles %d\n", name, generator->path.segments.size(),
+                triangles, mesh ? mesh->triangleCount() : 0);
+    return 0;
+}
+
+}  // namespace
+
+int runHoseCases(const std::string& library) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "zarvo_hose_bench";
+    std::filesystem::create_directories(dir, ec);
+    const std::string ribbedPath = (dir / "ribbed.ldr").string(), deformedPath = (dir / "deformed.ldr").string();
+    std::ofstream(ribbedPath) << ribbed(1250);
+    std::ofstream(deformedPath) << deformed(1250);
+    installGenerators();
+    int result = 0;
+    {
+        TLDrawEnvDefaults env;
+        TLDrawManager manager(env);
+        TLibraryInstall installed(manager);
+        addOfficialLibrary(manager, library);
+        manager.init();
+        result = runCase(manager, "hose-generate", ribbedPath);
+        if (result == 0)
+            result = runCase(manager, "hose-deform-generate", deformedPath);
+    }
+    removeGenerators();
+    std::filesystem::remove_all(dir, ec);
+    return result;
+}

@@ -1,0 +1,111 @@
+#include "render/TPathHandleDrawing.h"
+
+#include <cmath>
+
+#include "ldraw/meta/TPathMetas.h"
+#include "render/TRenderColors.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void addLine(TPathHandleDrawing& out, const TVec3& a, const TVec3& b, const TVec4& c) {
+    out.linePositions.push_back(a);
+    out.linePositions.push_back(b);
+    out.lineColors.push_back(c);
+    out.lineColors.push_back(c);
+}
+
+void ball(TPathHandleDrawing& out, const TVec3& at, const TVec4& c) {
+    const TSphereShape& s = out.ball;
+    for (size_t t = 0; t + 2 < s.triangles.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            out.triPositions.push_back(s.vertices[s.triangles[t + size_t(k)]] + at);
+            out.triNormals.push_back(s.normals[s.triangles[t + size_t(k)]]);
+            out.triColors.push_back(c);
+        }
+}
+
+// The cross of half size h along each axis, with arrow heads on the axes asked for.
+void cross(TPathHandleDrawing& out, float h, const TVec4 (&c)[3], const bool (&arrows)[3]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        TVec3 tip, side;
+        (axis == 0 ? tip.x : axis == 1 ? tip.y : tip.z) = h;
+        (axis == 1 ? side.x : side.y) = h * 0.2f;
+        addLine(out, -tip, tip, c[axis]);
+        if (!arrows[axis])
+            continue;
+        const TVec3 base = tip * 0.8f;
+        addLine(out, base + side, tip, c[axis]);
+        addLine(out, base - side, tip, c[axis]);
+    }
+}
+
+}  // namespace
+
+void TPathHandleDrawing::clear() {
+    linePositions.clear();
+    lineColors.clear();
+    triPositions.clear();
+    triNormals.clear();
+    triColors.clear();
+}
+
+bool isPathHandleMeta(const TLDLineBase& line) {
+    const int id = line.getMetaID();
+    return (id == metaPathPoint || id == metaPathAnchor) && line.getTextState() == tsParsed;
+}
+
+void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
+                            TPathHandleDrawing& out) {
+    out.clear();
+    if (out.ball.vertices.empty())
+        out.ball.setup(2.5, TVec3(0, 0, 0), 8);
+    const TVec4 sel = colors.color("editor_partSel");
+    if (auto* anchor = dynamic_cast<const TPathAnchorMetaLine*>(&line)) {
+        const TVec4 c = highlight ? sel : colors.color("pathAnchor_crossNor");
+        const TVec4 all[3] = {c, c, c};
+        const bool none[3] = {false, false, false};
+        cross(out, float(anchor->crossHalfX()), all, none);
+        return;
+    }
+    auto* point = dynamic_cast<const TPathPointMetaLine*>(&line);
+    if (!point)
+        return;
+    const bool circle = point->type == pptCircle;
+    const TVec4 axes[3] = {highlight ? sel : colors.color("LDrawHL_vecX"), highlight ? sel : colors.color("LDrawHL_vecY"),
+                           highlight ? sel : colors.color("LDrawHL_vecZ")};
+    const bool arrows[3] = {true, circle, true};
+    cross(out, 15, axes, arrows);
+    const TVec4 ctrl = colors.color("pathPoint_ctrlLine");
+    ball(out, TVec3(0, 0, 0), axes[1]);
+    if (!circle) {
+        const float prev = float(point->prevCPDist), next = float(point->nextCPDist);
+        addLine(out, TVec3(0, 15, 0), TVec3(0, prev, 0), ctrl);
+        addLine(out, TVec3(0, -15, 0), TVec3(0, -next, 0), ctrl);
+        ball(out, TVec3(0, prev, 0), colors.color("pathPoint_ctrlPntPrv"));
+        ball(out, TVec3(0, -next, 0), colors.color("pathPoint_ctrlPntNxt"));
+        return;
+    }
+    // The circle, its four turning arrows and the radial handles.
+    const double r = point->cirR;
+    const bool zy = point->cirDir == cdZyCW || point->cirDir == cdZyCCW;
+    const bool ccw = point->cirDir == cdXyCCW || point->cirDir == cdZyCCW;
+    auto at = [&](double angle, double radius) {
+        const float a = float(std::cos(angle) * radius), b = float(std::sin(angle) * radius);
+        return zy ? TVec3(0, b, a) : TVec3(a, b, 0);
+    };
+    const double step = (r < 10 ? 45 : r < 50 ? 15 : 5) * kPi / 180;
+    const int segments = int(std::lround(2 * kPi / step));
+    for (int i = 0; i < segments; ++i)
+        addLine(out, at(i * step, r), at((i + 1) * step, r), ctrl);
+    for (int q = 0; q < 4; ++q) {
+        const double a = (45 + 90 * q) * kPi / 180, d = (ccw ? 1 : -1) * 0.1;
+        const TVec3 tip = at(a + d, r);
+        addLine(out, at(a, r * 1.1), tip, ctrl);
+        addLine(out, at(a, r * 0.9), tip, ctrl);
+        const TVec3 handle = at(q * kPi / 2, r + 15);
+        addLine(out, at(q * kPi / 2, r), handle, ctrl);
+        ball(out, handle, colors.color("pathPoint_ctrlPntCir"));
+    }
+}

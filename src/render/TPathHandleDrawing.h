@@ -1,0 +1,31 @@
+// The handles of a path part's points and anchors as arrays: the axis cross with its arrow
+// heads, the control lines, a circle point's circle, and the balls of the point and its control
+// points as lit triangles. All in the meta's own space (the GL side multiplies its placement in).
+//
+// GUI thread only. Read from the meta's own values, never from what a worker derives.
+#pragma once
+
+#include <vector>
+
+#include "foundation/TVector.h"
+#include "render/THotShape.h"
+
+class TLDLineBase;
+class TRenderColors;
+
+struct TPathHandleDrawing {
+    std::vector<TVec3> linePositions;  // pairs
+    std::vector<TVec4> lineColors;     // one per position
+    std::vector<TVec3> triPositions;   // three per triangle
+    std::vector<TVec3> triNormals;
+    std::vector<TVec4> triColors;
+    TSphereShape ball;  // radius 2.5, resolution 8, at the origin
+
+    void clear();
+};
+
+// PATH_POINT and PATH_ANCHOR lines in the parsed state: their handles are drawn while their part is edited.
+bool isPathHandleMeta(const TLDLineBase& line);
+// highlight: 0 plain, other values draw the cross in the selection colour.
+void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRenderColors& colors,
+                            TPathHandleDrawing& out);

@@ -1,0 +1,49 @@
+#include "render/gl/TPathHandleGL.h"
+
+#include <GL/glew.h>
+
+#include "ldraw/model/TLDLineBase.h"
+#include "render/TPathHandleDrawing.h"
+#include "render/gl/TGLRenderer.h"
+
+static_assert(sizeof(TVec4) == 4 * sizeof(float), "the handle colours are tightly packed");
+
+void drawPathHandle(TGLRenderer& renderer, const TLDLineBase& line, int highlight, TPathHandleDrawing& scratch) {
+    buildPathHandleDrawing(line, highlight, renderer.colors(), scratch);
+    const TMatrix* placement = line.getMatrix();
+    renderer.setCap(TGLCap::polygonStipple, false);
+    renderer.setClientArray(TGLClientArray::texCoord, false);
+    if (renderer.vboInUse()) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    if (placement)
+        glMultMatrixd(&placement->m[0][0]);
+    renderer.setClientArray(TGLClientArray::vertex, true);
+    renderer.setClientArray(TGLClientArray::color, true);
+    if (!scratch.linePositions.empty()) {
+        renderer.setCap(TGLCap::lighting, false);
+        renderer.setClientArray(TGLClientArray::normal, false);
+        glLineWidth(2.5f);
+        glVertexPointer(3, GL_FLOAT, sizeof(TVec3), scratch.linePositions.data());
+        glColorPointer(4, GL_FLOAT, sizeof(TVec4), scratch.lineColors.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(scratch.linePositions.size()));
+        glLineWidth(1);
+    }
+    if (!scratch.triPositions.empty()) {
+        renderer.setCap(TGLCap::lighting, true);
+        renderer.setClientArray(TGLClientArray::normal, true);
+        glVertexPointer(3, GL_FLOAT, sizeof(TVec3), scratch.triPositions.data());
+        glNormalPointer(GL_FLOAT, sizeof(TVec3), scratch.triNormals.data());
+        glColorPointer(4, GL_FLOAT, sizeof(TVec4), scratch.triColors.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch.triPositions.size()));
+    }
+    renderer.setCap(TGLCap::lighting, true);
+    renderer.setClientArray(TGLClientArray::normal, false);
+    renderer.setClientArray(TGLClientArray::color, false);
+    renderer.setClientArray(TGLClientArray::vertex, false);
+    renderer.forgetColor();
+    glPopMatrix();
+}

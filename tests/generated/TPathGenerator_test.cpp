@@ -1,0 +1,196 @@
+// The path generator: the curve built from the points, the segments laid by the skins, the
+// length choice, the prepared mesh and the length texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PathFixture.h"
+#include "ldraw/meta/TPathMetas.h"
+#include "render/TRenderMesh.h"
+#include "support/LogCapture.h"
+
+using pathtest::Fixture;
+using pathtest::straightHose;
+
+namespace {
+
+const std::string kSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
+
+TEST(PathGenerator, PathPartsGetTheirGenerator) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(s->getEditableCount(), s->lineCount());
+    EXPECT_TRUE(s->isPartLevel());
+    EXPECT_TRUE(s->isMeshLevel());
+}
+
+TEST(PathGenerator, StraightHoseIsCoveredBySegmentsOfTheDonorsHeight) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(g->build(nullptr));
+    EXPECT_NEAR(g->path.length, 100, 1e-6);
+    ASSERT_EQ(g->skins.size(), 1u);
+    EXPECT_EQ(g->skins[0]->state, TPathSkin::dsReady);
+    EXPECT_NEAR(g->skins[0]->donorHeight(), 20, 1e-6);
+    // Straight runs of one skin are merged only up to segsMaxMerge 1: five segments of 20.
+    ASSERT_EQ(g->path.segments.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(g->path.segments[i]->startDistance, 20.0 * i, 1e-9);
+        EXPECT_NEAR(g->path.segments[i]->startPoint.y, -20.0 * i, 1e-6);
+    }
+    EXPECT_NEAR(g->path.coveredLength, 100, 1e-9);
+}
+
+TEST(PathGenerator, PreparedMeshHoldsEverySegmentAndTheCaps) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin, "0 !ZARVO PATH_CAP [group=start] [color=4] [part=end.dat]\n"));
+    ASSERT_TRUE(Fixture::prep(s));
+    const TRenderMesh* mesh = renderMeshOf(s);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->triangleCount(), 5 * 2 + 1);
+    EXPECT_EQ(mesh->lineCount(), 5 * 2);
+    EXPECT_NEAR(mesh->bounds().min.y, -100, 1e-3);
+    EXPECT_NEAR(mesh->bounds().max.y, 0, 1e-3);
+}
+
+TEST(PathGenerator, UncoveredCurveIsDrawnAsDashes) {
+    Fixture f;
+    // Segments of 30 with no tolerance: three cover 90 of 100 LDU, the rest is dead space.
+    TLDSubFile* s = f.load(straightHose(100, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segSize=30] [segSizeTol=0]\n"));
+    ASSERT_TRUE(Fixture::prep(s));
+    TPathGenerator* g = Fixture::generator(s);
+    EXPECT_EQ(g->path.segments.size(), 3u);
+    EXPECT_NEAR(g->path.coveredLength, 90, 1e-9);
+    const TRenderMesh* mesh = renderMeshOf(s);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->lineCount(), 3 * 2 + 9);  // donor edges and dashes 91-92 ... 99-100
+}
+
+TEST(PathGenerator, MissingPointsOrDonorAreReported) {
+    Fixture f;
+    {
+        zarvo_test::LogCapture log;
+        TLDSubFile* s = f.load("0 !ZARVO CONTENT [type=path]\n0 !ZARVO PATH_POINT [type=bezier]\n", "\\tmp\\one.ldr");
+        EXPECT_FALSE(Fixture::generator(s)->build(defaultLog()));
+        EXPECT_TRUE(log.hasWarning(
+            "Can not generate part, at least two pathPoint meta lines are required for non looped paths."));
+    }
+    {
+        zarvo_test::LogCapture log;
+        TLDSubFile* s = f.load("0 !ZARVO CONTENT [type=path] [looped=true]\n0 !ZARVO PATH_POINT [type=bezier]\n",
+                               "\\tmp\\loop.ldr");
+        EXPECT_FALSE(Fixture::generator(s)->build(defaultLog()));
+        EXPECT_TRUE(
+            log.hasWarning("Cannot generate part, current single pathPoint in not usable for in a looped path."));
+    }
+    zarvo_test::LogCapture log;
+    TLDSubFile* s = f.load(straightHose(40, "0 !ZARVO PATH_SKIN [donPart=nothere.dat]\n"), "\\tmp\\lost.ldr");
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(g->build(defaultLog()));
+    EXPECT_TRUE(log.hasWarning("Donor part is not available or could not be found, will render fallback."));
+    EXPECT_EQ(g->skins[0]->state, TPathSkin::dsMissing);
+    ASSERT_TRUE(Fixture::prep(s));
+    EXPECT_EQ(renderMeshOf(s)->lineCount(), int(g->path.segments.size()));  // plain lines in 1 and 15
+}
+
+TEST(PathGenerator, LoopedCirclePointGivesAFullCircle) {
+    Fixture f;
+    TLDSubFile* s = f.load("0 !ZARVO CONTENT [type=path] [looped=true]\n"
+                           "0 !ZARVO PATH_POINT [type=circle] [cirR=20] [posOri=5 0 0 1 0 0 0 1 0 0 0 1]\n",
+                           "\\tmp\\ring.ldr");
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(g->build(nullptr));
+    EXPECT_NEAR(g->path.length, 2 * 3.14159265358979 * 20, 0.05);
+    EXPECT_EQ(g->path.frames.size(), 3u);
+    for (const TPoint3& p : g->path.points)
+        EXPECT_NEAR((p - TPoint3(5, 0, 0)).length(), 20, 0.01);  // chords of the sampled arc
+}
+
+TEST(PathGenerator, OpenPathEndingInACircleEndsAtAngleZero) {
+    Fixture f;
+    TLDSubFile* s = f.load("0 !ZARVO CONTENT [type=path]\n"
+                           "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -80 0 1 0 0 0 1 0 0 0 1]\n"
+                           "0 !ZARVO PATH_POINT [type=circle] [cirR=20] [cirDir=xyCW]\n",
+                           "\\tmp\\pulley.ldr");
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(g->build(nullptr));
+    const TPoint3 end = g->path.points.back();
+    EXPECT_NEAR(end.x, -20, 1e-6);
+    EXPECT_NEAR(end.y, 0, 1e-6);
+}
+
+TEST(PathGenerator, LengthChoice) {
+    struct Case {
+        std::string options;
+        double target;     // the path's target length afterwards
+        int chosen;        // index of the chosen option, -1 none
+        const char* warning;
+    };
+    const std::string o1 = "0 !ZARVO PATH_LENGTH [lenTarget=103] [lenMargin=10]\n";
+    const std::string o2 = "0 !ZARVO PATH_LENGTH [lenTarget=99] [lenMargin=10]\n";
+    const std::string o3 = "0 !ZARVO PATH_LENGTH [lenTarget=101] [lenMargin=10]\n";
+    const Case cases[] = {
+        {o1 + o2, 100, 1, nullptr},  // distances 3 and 1
+        {o3 + o2, 100, 0, nullptr},  // equal distances keep the first
+        {"0 !ZARVO PATH_LENGTH [lenTarget=200] [lenMargin=5%] [partName=x-200]\n", 210, 0,
+         "No suitable path_length meta found for given length, using nearest one (\"200 (x-200)\") instead, resulting "
+         "part will be not be optimal and or flawed."},
+        {"", 100, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        zarvo_test::LogCapture log;
+        TLDSubFile* s = f.load(straightHose(100, "", c.options));
+        TPathGenerator* g = Fixture::generator(s);
+        ASSERT_TRUE(g->build(defaultLog()));
+        EXPECT_NEAR(g->path.targetLength, c.target, 1e-6) << c.options;
+        EXPECT_EQ(g->chosenLength, c.chosen < 0 ? nullptr : g->lengthOptions[size_t(c.chosen)]) << c.options;
+        if (c.warning) {
+            EXPECT_TRUE(log.hasWarning(c.warning)) << c.options;
+        }
+    }
+}
+
+TEST(PathGenerator, LengthTexts) {
+    struct Case {
+        const char* settings;
+        const char* option;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"[displayKind=L]", "0 !ZARVO PATH_LENGTH [lenTarget=100] [lenMargin=5]\n", "Length=5L"},
+        {"[displayKind=ldu]", "0 !ZARVO PATH_LENGTH [lenTarget=123.9] [lenMargin=30]\n", "Length=123 ldu"},
+        {"[displayKind=mm]", "0 !ZARVO PATH_LENGTH [lenTarget=100] [lenMargin=5]\n", "Length=40 mm"},
+        {"[displayKind=segs]", "", "Length=5 segments"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        std::string text = straightHose(100, kSkin, c.option);
+        const std::string from = "[addFallBack=always]";
+        text.replace(text.find(from), from.size(), from + " " + c.settings);
+        TLDSubFile* s = f.load(text);
+        TPathGenerator* g = Fixture::generator(s);
+        ASSERT_TRUE(g->build(nullptr));
+        TString out;
+        g->getLengthText(out, true);
+        EXPECT_EQ(out.toUtf8(), c.text) << c.settings;
+    }
+}
+
+TEST(PathGenerator, HandWrittenLimitsAreKept) {
+    Fixture f;
+    zarvo_test::LogCapture log;
+    // A 1 000 000 LDU curve at the finest step would need two million points.
+    TLDSubFile* s = f.load(straightHose(1000000, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segSize=1]\n"));
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(g->build(defaultLog()));
+    EXPECT_LE(g->path.points.size(), TPath::kMaxPoints + 2);
+    EXPECT_GT(g->path.step, 0.5);
+    EXPECT_EQ(g->path.segments.size(), TPath::kMaxSegments);
+    EXPECT_LT(g->path.coveredLength, g->path.length);
+}
+
+}  // namespace
