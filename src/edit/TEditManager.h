@@ -35,6 +35,14 @@ class TIniFile;
 // The editing manager of the program; null while there is none (sessions then work alone).
 TEditManager* editManager();
 
+// A settings record of a higher layer that the editing manager owns and exchanges with
+// "main.cfg" right after its own groups (the POV-Ray options of current-view exports).
+class TEditOwnedRecord {
+public:
+    virtual ~TEditOwnedRecord() = default;
+    virtual void configIO(TIniFile& ini, bool load) = 0;
+};
+
 // What the manager asks of the library to open documents.
 class TEditDocSource {
 public:
@@ -164,6 +172,9 @@ public:
     TEditFileCommands& fileCommands();
     // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").
     TMoveSel2NewSfOptions& moveSel2NewSfOptions() { return moveSel2NewSfOptions_; }
+    // The POV-Ray options record of current-view exports (the export layer installs it).
+    void setPovExportRecord(std::unique_ptr<TEditOwnedRecord> record) { povExportRecord_ = std::move(record); }
+    TEditOwnedRecord* povExportRecord() const { return povExportRecord_.get(); }
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -241,6 +252,7 @@ private:
     bool workColorLocked_ = false;
     TEditSettings settings_;
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
+    std::unique_ptr<TEditOwnedRecord> povExportRecord_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::function<void(TStringList&)> viewStateCapture_;

@@ -41,6 +41,7 @@
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "export/TPovExportOptions.h"
 #include "edit/TEditSelection.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
@@ -170,6 +171,7 @@ public:
         links.editor = this;
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
+        installViewPovExportOptions(*manager);
         manager->setClipboardOptions(&library_.clipboardOptions());
         // The editing settings and state records in "main.cfg"; the windows add their view lines.
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
