@@ -220,8 +220,8 @@ namespace {
 
 // A red 2 x 4 brick declared from the library, for the small scenes.
 struct BrickScene {
-    BrickScene() {
-        zarvo_test::writeBytes(dir.file("brick.ldr"), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    explicit BrickScene(const char* line = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n") {
+        zarvo_test::writeBytes(dir.file("brick.ldr"), line);
         model = std::make_unique<LoadedModel>(dir.file("brick.ldr"));
     }
     zarvo_test::TempDir dir;
@@ -328,4 +328,52 @@ TEST(RealPovRay, FrameStatesChangeThePicture) {
             if (std::memcmp(first.pixelAt(x, y), last.pixelAt(x, y), 3) != 0)
                 ++differing;
     EXPECT_GT(differing, 500);
+}
+
+// A part with a TEXMAP image: declared as a macro of its colour, the image copied out of the
+// zip library beside the scene.
+TEST(RealPovRay, ATexturedPartRendersWithItsImage) {
+    REQUIRE_POVRAY();
+    ZARVO_REQUIRE_LDRAW_DATA();
+    BrickScene scene("1 14 0 0 0 1 0 0 0 1 0 0 0 1 3626cpx3.dat\r\n");
+    ASSERT_TRUE(scene.model->top);
+    ASSERT_EQ(scene.model->helper->itemCount(), 1);
+    ASSERT_GT(scene.model->helper->item(0).mesh->texturedPolyGroups(), 0);
+    povtest::Exporter e;
+    e.options.baseName = TString("head");
+    e.mainColour = scene.model->manager.getCurMainColor();
+    e->addColor(e.mainColour, nullptr, false);
+    TBoundBox box;
+    std::vector<std::string> objects;
+    const int before = e->lines().count();
+    declareAndPlace(*e.exporter, *scene.model, box, objects);
+    ASSERT_GT(e->textureImages().count(), 0);
+    TStringList body;
+    for (int i = before; i < e->lines().count(); ++i)
+        body.add(e->lines()[i]);
+    e->lines().clear();
+    writeHead(*e.exporter, box);
+    e->writeMaterials();
+    e->copyIncludeFile(TString("seams.pov"));
+    e->lines().addAll(body);
+    e->writeLine(TString(objects[0].c_str()), 0);
+    writeTail(*e.exporter, box, 90);
+    TString error;
+    ASSERT_TRUE(e->writeTextFile(e->lines(), povtest::internal(scene.dir.file("scene.pov")), false, error));
+    for (int i = 0; i < e->textureImages().count(); ++i) {
+        const std::string name = e->getTexImgFileName(i).toUtf8();
+        ASSERT_TRUE(e->copyOutputFile(e->textureImages()[i], povtest::internal(scene.dir.file(name)), false, error))
+            << error.toUtf8();
+        EXPECT_EQ(zarvo_test::readBytes(scene.dir.file(name)).substr(1, 3), "PNG");
+    }
+    std::string messages;
+    ASSERT_EQ(render(scene.dir.path(), "head.png", "", messages), 0) << messages;
+    // the printed face lies over the yellow of the head (the image's transparent parts show it)
+    TImageData picture;
+    ASSERT_TRUE(decodePng(scene.dir.file("head.png"), picture));
+    const uint8_t* p = picture.pixelAt(70, 64);
+    EXPECT_TRUE(p[0] > 150 && p[1] > 100 && p[2] < p[0] * 6 / 10) << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    if (const char* out = std::getenv("ZARVO_KEEP_POV"))
+        std::filesystem::copy_file(scene.dir.file("head.png"), std::string(out) + "/head.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }

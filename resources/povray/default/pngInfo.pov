@@ -22,9 +22,10 @@
    interpolate 2
    use_alpha
   }
+  // the pattern of use_alpha is the image's transparency: 0 where it is opaque
   pigment_map {
-   [0 color baseColor]
-   [1 ldPngImage(pngIdx)]
+   [0 ldPngImage(pngIdx)]
+   [1 color baseColor]
   }
  #else
   ldPngImage(pngIdx)
