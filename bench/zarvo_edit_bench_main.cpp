@@ -1,5 +1,6 @@
-// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>
-// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points.
+// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>
+// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
+// --pov-only runs the POV-Ray case alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything.
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoverBench.h"
+#include "PovBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
 #include "ViewBench.h"
@@ -16,7 +18,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>\n");
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n");
     return 2;
 }
 
@@ -33,7 +35,7 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false;
+    bool snapOnly = false, listBare = false, povOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
             snapOnly = true;
         else if (arg == "--list-bare")
             listBare = true;
+        else if (arg == "--pov-only")
+            povOnly = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
         return usage();
     if (snapOnly)
         return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR, listBare);
+    if (povOnly)
+        return runPovCases(library, model, ZARVO_POV_CFG_DIR);
     EditBench bench;
     std::string error;
     if (!bench.load(library, model, error)) {
@@ -76,6 +82,8 @@ int main(int argc, char** argv) {
     if (const int rc = runViewCases(library, model))
         return rc;
     if (const int rc = runHoverCases(library, model))
+        return rc;
+    if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

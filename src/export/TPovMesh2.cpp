@@ -1,6 +1,8 @@
 // The mesh2 object of a prepared render mesh.
 #include "export/TPovRayExporter.h"
 
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "ldraw/library/TLDTexture.h"
@@ -11,14 +13,57 @@
 
 namespace {
 
-bool appendItem(std::string& line, const std::string& item, int index, int count, int perLine) {
-    if (perLine > 0 && index % perLine == 0)
-        line.clear();
-    line += item;
+// The item already stands at the end of line: closes it as appendArrayItem does.
+bool closeItem(std::string& line, int index, int count, int perLine) {
     if (index == count - 1)
         return true;
     line += ',';
-    return perLine > 0 && (index + 1) % perLine == 0;
+    return (index + 1) % perLine == 0;
+}
+
+void startItem(std::string& line, int index, int perLine) {
+    if (index % perLine == 0)
+        line.clear();
+}
+
+// The number text of a float (six decimals, trailing zeros trimmed, "C" form). Values whose
+// millionths lie near a tie take the exact path of the string class.
+void appendNumber(std::string& out, float value) {
+    const double v = double(value);
+    const double scaled = v * 1000000.0;
+    const double frac = scaled - std::floor(scaled);
+    if (!(std::fabs(scaled) < 9.0e15) || std::fabs(frac - 0.5) < 1e-3) {
+        TString::formatDouble(out, v, 6, true);
+        return;
+    }
+    long long n = std::llround(scaled);
+    if (n == 0) {
+        out += '0';
+        return;
+    }
+    if (n < 0) {
+        out += '-';
+        n = -n;
+    }
+    const long long whole = n / 1000000;
+    int part = int(n % 1000000);
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, whole);
+    out.append(buf, r.ptr);
+    if (part == 0)
+        return;
+    int digits = 6;
+    while (part % 10 == 0) {
+        part /= 10;
+        --digits;
+    }
+    out += '.';
+    char frac6[6];
+    for (int i = digits - 1; i >= 0; --i) {
+        frac6[i] = char('0' + part % 10);
+        part /= 10;
+    }
+    out.append(frac6, size_t(digits));
 }
 
 void appendNumbers(std::string& out, const float* v, int n) {
@@ -26,9 +71,15 @@ void appendNumbers(std::string& out, const float* v, int n) {
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             out += ',';
-        TString::formatDouble(out, double(v[i]), 6, true);
+        appendNumber(out, v[i]);
     }
     out += '>';
+}
+
+void appendInt(std::string& out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
 
 bool inherited(uint32_t code) { return code == 16 || code == 24; }
@@ -79,24 +130,33 @@ void faceOf(const TRenderMesh& mesh, const TRenderMeshGroup& g, int j, int& a, i
 }  // namespace
 
 bool TPovRayExporter::appendVectorItem(std::string& line, float x, float y, float z, int index, int count) {
-    std::string item;
+    startItem(line, index, 10);
     const float v[3] = {x, y, z};
-    appendNumbers(item, v, 3);
-    return appendItem(line, item, index, count, 10);
+    appendNumbers(line, v, 3);
+    return closeItem(line, index, count, 10);
 }
 
 bool TPovRayExporter::appendUvItem(std::string& line, float u, float v, int index, int count) {
-    std::string item;
+    startItem(line, index, 15);
     const float uv[2] = {u, 1.0f - v};
-    appendNumbers(item, uv, 2);
-    return appendItem(line, item, index, count, 15);
+    appendNumbers(line, uv, 2);
+    return closeItem(line, index, count, 15);
 }
 
 bool TPovRayExporter::appendFaceItem(std::string& line, int a, int b, int c, int t, int index, int count) {
-    std::string item = "<" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) + ">";
-    if (t >= 0)
-        item += "," + std::to_string(t);
-    return appendItem(line, item, index, count, 10);
+    startItem(line, index, 10);
+    line += '<';
+    appendInt(line, a);
+    line += ", ";
+    appendInt(line, b);
+    line += ", ";
+    appendInt(line, c);
+    line += '>';
+    if (t >= 0) {
+        line += ',';
+        appendInt(line, t);
+    }
+    return closeItem(line, index, count, 10);
 }
 
 void TPovRayExporter::writeMesh2(const TRenderMesh& mesh, const TString& leading, bool withBounds) {

@@ -1,6 +1,9 @@
 // Life cycle, script lines and output files of a POV-Ray export run.
 #include "export/TPovRayExporter.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
 #include "foundation/Conversions.h"
@@ -85,14 +88,20 @@ void TPovRayExporter::writeLine(const TString& text, int change) {
 void TPovRayExporter::writeLine(const std::string& ascii, int change) {
     if (change < 0)
         indent_ += change;
-    TString line;
-    std::u16string& s = line.str();
+    auto line = std::make_unique<TString>();
+    std::u16string& s = line->str();
     const size_t pad = indent_ > 0 ? size_t(indent_) : 0;
-    s.reserve(pad + ascii.size());
-    s.append(pad, u' ');
-    for (char c : ascii)
-        s.push_back(char16_t(static_cast<unsigned char>(c)));
-    lines_.add(line);
+    s.resize(pad + ascii.size());
+    std::fill(s.begin(), s.begin() + std::ptrdiff_t(pad), u' ');
+    for (size_t i = 0; i < ascii.size(); ++i)
+        s[pad + i] = char16_t(static_cast<unsigned char>(ascii[i]));
+    // the script list keeps no objects and no order: the line goes in as it is
+    if (!lines_.sorted && !lines_.hasObjects) {
+        lines_.strings.add(line.get());
+        line.release();
+    } else {
+        lines_.add(*line);
+    }
     if (change > 0)
         indent_ += change;
 }

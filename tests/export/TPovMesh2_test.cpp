@@ -1,6 +1,9 @@
 // mesh2 objects of prepared render meshes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "PovFixture.h"
 #include "ldraw/library/TLDTexture.h"
 #include "ldraw/meta/TTexmapProjection.h"
@@ -199,4 +202,34 @@ TEST(PovMesh2, TexturedAndUntexturedFaces) {
     const Lines uv = block(" uv_vectors {");
     ASSERT_GE(uv.size(), 4u);
     EXPECT_EQ(uv[1], "  3");  // no comma behind the texture coordinate count
+}
+
+// The list items write their numbers through a fast path; it must give the number text of
+// every value, ties of the sixth decimal included.
+TEST(PovMesh2, ListNumbersEqualTheNumberText) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    std::vector<float> values = {0.0000005f, -0.0000005f, 0.0000015f, 2.5e-7f, 1.0f / 3, -40.5f, 123456.789f,
+                                 -0.0f,      1e9f,        -3e12f,     16777216.0f, 0.1f, 0.7f, 24.0f};
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t r = next();
+        float f;
+        if (i % 3 == 0)
+            f = float(int32_t(r)) / 1000000.0f;  // around ties of the sixth decimal
+        else if (i % 3 == 1)
+            f = float(int32_t(r % 2000001) - 1000000) / 8.0f;
+        else
+            std::memcpy(&f, &r, sizeof f);  // any bit pattern
+        if (std::isfinite(f))
+            values.push_back(f);
+    }
+    for (float f : values) {
+        std::string line;
+        TPovRayExporter::appendUvItem(line, f, 1.0f, 0, 1);
+        const float pair[2] = {f, 0.0f};
+        ASSERT_EQ(line, TPovRayExporter::vectorText(pair, 2, false).toUtf8()) << f;
+    }
 }
