@@ -134,18 +134,32 @@ TEST(PovMesh2, ListsWrapAtTenItems) {
     EXPECT_EQ(line, "<0, 1, 2>,3");
 }
 
-TEST(PovMesh2, TwelveVerticesTakeTwoLines) {
-    std::vector<Tri> tris;
-    for (int i = 0; i < 4; ++i)
-        tris.push_back({{float(i), 0, 0}, {float(i), 1, 0}, {float(i), 2, 0}, TLDrawColorRef(16)});
-    auto mesh = directMesh(tris, {}, TLDrawColorRef(16));
-    ASSERT_EQ(mesh->vertexCount(), 12);
-    Exporter e;
-    e->writeMesh2(*mesh, TString(), false);
-    const Lines lines = e.lines();
-    EXPECT_EQ(lines[2], "  12,");
-    EXPECT_EQ(lines[3], "  <0,0,0>,<0,1,0>,<0,2,0>,<1,0,0>,<1,1,0>,<1,2,0>,<2,0,0>,<2,1,0>,<2,2,0>,<3,0,0>,");
-    EXPECT_EQ(lines[4], "  <3,1,0>,<3,2,0>");
+// Vertex i lies at x = i: ten vertices fill one line, eleven need a second one.
+TEST(PovMesh2, TenAndElevenVertices) {
+    auto at = [](int i) { return TVec3(float(i), 0, 0); };
+    for (int n : {10, 11}) {
+        std::vector<Tri> tris;
+        std::vector<std::array<TVec3, 4>> quads;
+        const int triCount = n == 10 ? 2 : 1;
+        for (int t = 0; t < triCount; ++t)
+            tris.push_back({at(3 * t), at(3 * t + 1), at(3 * t + 2), TLDrawColorRef(16)});
+        for (int first = 3 * triCount; first < n; first += 4)
+            quads.push_back({at(first), at(first + 1), at(first + 2), at(first + 3)});
+        auto mesh = directMesh(tris, quads, TLDrawColorRef(16));
+        ASSERT_EQ(mesh->vertexCount(), n);
+        Exporter e;
+        e->writeMesh2(*mesh, TString(), false);
+        const Lines lines = e.lines();
+        EXPECT_EQ(lines[2], "  " + std::to_string(n) + ",");
+        const std::string ten = "  <0,0,0>,<1,0,0>,<2,0,0>,<3,0,0>,<4,0,0>,<5,0,0>,<6,0,0>,<7,0,0>,<8,0,0>,<9,0,0>";
+        if (n == 10) {
+            EXPECT_EQ(lines[3], ten);
+            EXPECT_EQ(lines[4], " }");
+        } else {
+            EXPECT_EQ(lines[3], ten + ",");
+            EXPECT_EQ(lines[4], "  <10,0,0>");
+        }
+    }
 }
 
 TEST(PovMesh2, LinesOnlyMeshIsAnEmptyUnion) {

@@ -3,6 +3,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "PovFixture.h"
 #include "foundation/TMatrix.h"
@@ -10,6 +12,7 @@
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
 
 using povtest::Exporter;
 
@@ -90,11 +93,48 @@ TEST(PovNames, TextureImageNamesArePaddedToTheListLength) {
     EXPECT_EQ(e->getTexImgFileName(7).toUtf8(), "car-texImg07.png");
 }
 
+namespace {
+
+// Switches LC_NUMERIC to German (comma as decimal separator) while alive: the installed locale,
+// else one built with localedef into a temporary folder. active() tells whether it worked.
+class GermanNumbers {
+public:
+    GermanNumbers() {
+        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = previous ? previous : "C";
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return;
+        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir_.file("de_DE.UTF-8") + "' > /dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            return;
+        const char* old = std::getenv("LOCPATH");
+        oldLocPath_ = old ? old : "";
+        hadLocPath_ = old != nullptr;
+        setenv("LOCPATH", dir_.path().c_str(), 1);
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanNumbers() {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (hadLocPath_)
+            setenv("LOCPATH", oldLocPath_.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+    bool active() const { return std::localeconv()->decimal_point[0] == ','; }
+
+private:
+    zarvo_test::TempDir dir_;
+    std::string saved_, oldLocPath_;
+    bool hadLocPath_ = false;
+};
+
+}  // namespace
+
 // Numbers are the "C" form whatever LC_NUMERIC says; a value that is not finite is 0.
 TEST(PovNames, NumberVectorAndMatrixTexts) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    GermanNumbers german;
+    if (!german.active())
+        GTEST_LOG_(INFO) << "no German locale could be made; the numbers are checked in the current locale only";
     struct Case {
         double value;
         const char* text;
@@ -114,7 +154,9 @@ TEST(PovNames, NumberVectorAndMatrixTexts) {
     EXPECT_EQ(TPovRayExporter::matrixText(m, true).toUtf8(), "{0,0,-1,0,1,0,1,0,0,10,-20,30.5}");
     EXPECT_EQ(TPovRayExporter::boolText(true).toUtf8(), "true");
     EXPECT_EQ(TPovRayExporter::boolText(false).toUtf8(), "false");
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!german)
-        GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; the numbers were checked in the current locale only";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 0.5);
+    if (german.active()) {
+        EXPECT_STREQ(printed, "0,5");  // the process locale is German indeed
+    }
 }
