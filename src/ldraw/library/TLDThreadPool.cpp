@@ -262,8 +262,9 @@ void TLDThreadPool::resumePrep() {
 // ---------------------------------------------------------------- waiting
 
 bool TLDThreadPool::busyLocked() const {
+    // Queued part-bin jobs count: they read the inventories, which a waiter may rebuild next.
     return runningHeaders_ > 0 || runningGroups_ > 0 || postingResults_ > 0 || !loadQueue_.empty() || !runningLoads_.empty() ||
-           !prepQueue_.empty() || !runningPreps_.empty() || !headerQueue_.empty();
+           !prepQueue_.empty() || !runningPreps_.empty() || !headerQueue_.empty() || !groupQueue_.empty();
 }
 
 bool TLDThreadPool::isBusy() const {
