@@ -308,12 +308,24 @@ void TPartBin::syncAll() {
             group->updateContent();
         group->loadChildren();
     }
+    std::vector<const TPartBinGroup*> gone;
     for (auto it = groups_.begin(); it != groups_.end();) {
-        if ((*it)->dropped)
+        if ((*it)->dropped) {
+            gone.push_back(it->get());
             it = groups_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
+    // No link keeps pointing at a deleted group.
+    if (!gone.empty())
+        for (const auto& group : groups_)
+            for (int i = 0; i < group->count(); ++i)
+                if (group->itemAt(i)->kind() == pbkGroupLink) {
+                    auto* link = static_cast<TPartBinGroupItem*>(group->itemAt(i));
+                    if (std::find(gone.begin(), gone.end(), link->child()) != gone.end())
+                        link->forgetChild();
+                }
     for (size_t i = 0; i < groups_.size(); ++i) {
         TPartBinGroup* group = groups_[i].get();
         if (group->needsResync(group->getCachedTimeStamp()))

@@ -104,9 +104,10 @@ void TPartBinBasicGroup::Job::syncContent() {
 }
 
 void TPartBinBasicGroup::Job::finishSync() {
+    // The new content is taken over first, so that the count told is the new one.
+    group_.syncDone();
     logIf(defaultLog(), logLevelProgress, "Done syncing part bin group \"%s\" content. It now contains %i items.",
           group_.name().toUtf8().c_str(), group_.count());
-    group_.syncDone();
 }
 
 // ---------------------------------------------------------------- sysRoot

@@ -135,6 +135,7 @@ public:
     const TString& key() const { return key_; }
     TPartBinGroup* child() const { return child_; }
     void setChild(TPartBinGroup* child) { child_ = child; loadTried_ = true; }
+    void forgetChild() { child_ = nullptr; loadTried_ = false; }
     bool loadTried() const { return loadTried_; }
     bool syncChild() const { return syncChild_; }
     void setSyncChild(bool on) { syncChild_ = on; }
