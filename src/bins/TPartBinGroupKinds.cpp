@@ -436,17 +436,36 @@ void TPartBinFilterGroup::onFileChanged(TLDFile* file, bool wasTemplate, bool is
 
 bool TPartBinSearchGroup::itemsIO(TPartBinGroupFile& file, TLogSink* log) {
     (void)file, (void)log;
+    listInventories();
+    return true;
+}
+
+void TPartBinSearchGroup::listInventories() {
     removeItems(0);
     TPartBinLibrary* library = bin().library();
     for (int inv = 0; inv < 2; ++inv) {
         TPartInventory* inventory = library ? library->inventory(inv) : nullptr;
+        listed_[inv] = inventory ? inventory->generation() : -1;
         if (!inventory)
             continue;
-        const int generation = inventory->generation();
-        for (const TPartInventoryItem* entry : inventory->items())
-            items_.push_back(std::make_unique<TPartBinItem>(this, entry, inv, generation));
+        const std::vector<TPartInventoryItem*> entries = inventory->items();
+        items_.reserve(items_.size() + entries.size());
+        for (const TPartInventoryItem* entry : entries)
+            items_.push_back(std::make_unique<TPartBinItem>(this, entry, inv, listed_[inv]));
     }
     sortItems(false);
     ++contentVersion;
-    return true;
+}
+
+void TPartBinSearchGroup::syncPhase(bool begin) {
+    if (!begin)
+        return;
+    TPartBinLibrary* library = bin().library();
+    for (int inv = 0; inv < 2; ++inv) {
+        TPartInventory* inventory = library ? library->inventory(inv) : nullptr;
+        if ((inventory ? inventory->generation() : -1) != listed_[inv]) {
+            listInventories();
+            return;
+        }
+    }
 }

@@ -119,4 +119,11 @@ public:
     bool itemsIO(TPartBinGroupFile& file, TLogSink* log) override;
     bool keepsStoredOrder() const override { return false; }
     void allowSearch(bool& allowed) override { allowed = false; }
+    // A sync after the inventories changed lists them again.
+    void syncPhase(bool begin) override;
+    // Every part, then every template.
+    void listInventories();
+
+private:
+    int listed_[2] = {-1, -1};  // the inventories' generations listed
 };

@@ -90,6 +90,15 @@ TEST(PartBinSync, RunsInTheBackgroundAndSkipsUnchangedGroupsNextTime) {
         ASSERT_TRUE(search);
         EXPECT_EQ(search->count(), 5);
 
+        // Rebuilt inventories: the next sync brings the computed groups and the search up to date.
+        std::vector<Entry> more = smallInventory();
+        more.push_back({"3002.dat", "Brick 2 x 3", "Brick"});
+        fill(library.parts, more);
+        bin.syncAll();
+        library.runPool();
+        EXPECT_EQ(search->count(), 6);
+        EXPECT_EQ(itemNames(bricks), "3001.dat 3002.dat 3010.dat 30010.dat");
+
         // A dropped group goes at the next sync; its link loads the file again.
         bricks->dropped = true;
         bin.syncAll();
