@@ -1,7 +1,10 @@
 // zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>
-// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points.
+// zarvo_edit_bench --library <folder or .zip> --pbin-only
+// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
+// --pbin-only runs the part bin cases alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
-// history's size after 1,000 committed moves of everything.
+// history's size after 1,000 committed moves of everything; the part bin cases print their
+// inventory and item counts.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -9,6 +12,7 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoverBench.h"
+#include "PartBinBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
 #include "ViewBench.h"
@@ -33,7 +37,7 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false;
+    bool snapOnly = false, listBare = false, pbinOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -42,6 +46,8 @@ int main(int argc, char** argv) {
             snapOnly = true;
         else if (arg == "--list-bare")
             listBare = true;
+        else if (arg == "--pbin-only")
+            pbinOnly = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -49,6 +55,8 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
+    if (pbinOnly && !library.empty())
+        return runPartBinCases(library);
     if (library.empty() || model.empty())
         return usage();
     if (snapOnly)
@@ -76,6 +84,8 @@ int main(int argc, char** argv) {
     if (const int rc = runViewCases(library, model))
         return rc;
     if (const int rc = runHoverCases(library, model))
+        return rc;
+    if (const int rc = runPartBinCases(library))
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }
