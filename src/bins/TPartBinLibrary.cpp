@@ -57,4 +57,4 @@ TString TPartBinManagerLibrary::refName(const TLDSubFile* subFile, int kind) {
 
 void TPartBinManagerLibrary::queueGroup(TLDGroupJob* job) { manager_.pool().queuePartBinGroup(job); }
 
-void TPartBinManagerLibrary::waitGroupsIdle() { manager_.waitIdle(); }
+void TPartBinManagerLibrary::waitGroupsIdle() { manager_.pool().waitGroupsIdle(); }

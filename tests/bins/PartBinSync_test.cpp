@@ -245,7 +245,7 @@ class PoolLibrary : public FakeLibrary {
 public:
     explicit PoolLibrary(TLDThreadPool& pool) : pool_(pool) {}
     void queueGroup(TLDGroupJob* job) override { pool_.queuePartBinGroup(job); }
-    void waitGroupsIdle() override { pool_.waitIdle(); }
+    void waitGroupsIdle() override { pool_.waitGroupsIdle(); }
 
 private:
     TLDThreadPool& pool_;
@@ -291,7 +291,10 @@ TEST(PartBinConcurrent, FilterGroupsSyncOnWorkersWhileTheGuiReadsThem) {
                 EXPECT_EQ(group->count(), group->name().toUtf8().back() % 2 ? 200 : 400) << group->name().toUtf8();
             }
     }
-    pool.waitIdle();
+    // What the inventories wait for before they change: every group job taken in.
+    bin.syncAll();
+    pool.waitGroupsIdle();
+    EXPECT_EQ(bin.syncState(), TPartBin::ssIdle);
     pool.stop();
 }
 

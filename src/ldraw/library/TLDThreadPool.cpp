@@ -262,9 +262,8 @@ void TLDThreadPool::resumePrep() {
 // ---------------------------------------------------------------- waiting
 
 bool TLDThreadPool::busyLocked() const {
-    // Queued part-bin jobs count: they read the inventories, which a waiter may rebuild next.
     return runningHeaders_ > 0 || runningGroups_ > 0 || postingResults_ > 0 || !loadQueue_.empty() || !runningLoads_.empty() ||
-           !prepQueue_.empty() || !runningPreps_.empty() || !headerQueue_.empty() || !groupQueue_.empty();
+           !prepQueue_.empty() || !runningPreps_.empty() || !headerQueue_.empty();
 }
 
 bool TLDThreadPool::isBusy() const {
@@ -313,6 +312,12 @@ void TLDThreadPool::waitPrepIdle(bool drain) {
     waitWhile([this] { return !prepQueue_.empty() || !runningPreps_.empty(); }, drain);
     if (drain)
         owner_->processResults();
+}
+
+void TLDThreadPool::waitGroupsIdle() {
+    owner_->processResults();
+    waitWhile([this] { return !groupQueue_.empty() || runningGroups_ > 0 || postingResults_ > 0; }, true);
+    owner_->processResults();
 }
 
 bool TLDThreadPool::runQueuedHere() {
