@@ -186,6 +186,7 @@ TPartBinGroup* TPartBin::loadGroupFile(const TString& name, TPartBinGroupItem* p
         return nullptr;
     }
     TPartBinGroup* group = createGroup(name, parentRef, kind);
+    group->loadedPath = path;
     group->load(file, &log);
     isNew = true;
     return group;
@@ -200,11 +201,15 @@ TPartBinGroup* TPartBin::loadBinRoot(TPartBinGroupItem* item) {
     return group;
 }
 
+TString TPartBin::groupFile(const TPartBinGroup& group) const {
+    return group.loadedPath.isEmpty() ? groupFilePath(group.name(), group.parentRef(), false, true) : group.loadedPath;
+}
+
 bool TPartBin::saveGroupFile(TPartBinGroup* group, bool& saved) {
     saved = false;
     if (!group->modified || !group->hasFile())
         return true;
-    const TString path = groupFilePath(group->name(), group->parentRef(), false, true);
+    const TString path = groupFile(*group);
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Saving part bin group file \"%s\"",
                    ldlib::shownPath(path).c_str());
     if (!isSafeKey(group->name()) || !path.makeFolders(false)) {
@@ -234,7 +239,7 @@ void TPartBin::saveAll() {
         saveGroupFile(group.get(), saved);
         if (saved) {
             // The file's own time: the resync test compares the two for equality.
-            const zplat::FileInfo info = zplat::fileInfo(groupFilePath(group->name(), group->parentRef(), false, true).toUtf8());
+            const zplat::FileInfo info = zplat::fileInfo(groupFile(*group).toUtf8());
             groupInfo_.touch(group->getPathName(), info.exists ? info.mtime : 0);
         }
     }

@@ -44,6 +44,8 @@ public:
     // The path of a group file, or, when that file is missing, the one file of its folder whose
     // name differs only in ASCII case.
     TString existingGroupFilePath(const TString& name, const TPartBinGroupItem* parentRef) const;
+    // The file a group is read from and written to.
+    TString groupFile(const TPartBinGroup& group) const;
     bool saveGroupFile(TPartBinGroup* group, bool& saved);
     void saveAll();
 

@@ -144,6 +144,8 @@ public:
     bool pendingSync = true;
     int contentVersion = 0;
     int mascotVersion = -1;
+    // The file the group was read from (its name's case as found on disk); empty: none yet.
+    TString loadedPath;
     TString picture;
     TString mascot;
     TString caption;

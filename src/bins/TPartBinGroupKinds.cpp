@@ -302,7 +302,7 @@ void TPartBinDirListGroup::updateList() {
 bool TPartBinDirListGroup::isOutdated(int64_t stamp) {
     if (modified || stamp == 0)
         return true;
-    const TString own = bin().groupFilePath(name(), parentRef(), false, true);
+    const TString own = bin().groupFile(*this);
     const zplat::FileInfo info = zplat::fileInfo(own.toUtf8());
     if (!info.exists || info.mtime != stamp)
         return true;
@@ -405,7 +405,7 @@ bool TPartBinFilterGroup::needsResync(int64_t stamp) {
         return true;
     if (stamp == 0 || modified)
         return true;
-    const zplat::FileInfo info = zplat::fileInfo(bin().groupFilePath(name(), parentRef(), false, true).toUtf8());
+    const zplat::FileInfo info = zplat::fileInfo(bin().groupFile(*this).toUtf8());
     return !info.exists || info.mtime != stamp;
 }
 

@@ -114,10 +114,54 @@ TEST(PartBinLoader, RejectsWrongKindsAndFindsLinksIgnoringCase) {
     EXPECT_EQ(first->getPathName().toUtf8(), "bin\\grp");
     EXPECT_EQ(bin.root()->getPathName().toUtf8(), "sysRoot");
 
-    // The in-memory top group is written only when it changed.
+    // The in-memory top group is written only when it changed; a group goes back to the file
+    // it was read from.
     bin.root()->modified = false;
+    first->modified = true;
     bin.deinit();
     EXPECT_EQ(folder.read("sysRoot.pbg"), "[options]\r\nkind=basic\r\n");
+    EXPECT_FALSE(folder.exists("bin/grp.pbg"));
+    EXPECT_NE(folder.read("bin/Grp.pbg").find("caption=G"), std::string::npos);
+}
+
+TEST(PartBinSettings, HistoryAgeStaysZeroAndExportFolderIsNormalised) {
+    FakeLibrary library;
+    PartBinFolder folder;
+    TPartBin bin(folder.binDir, folder.cfgDir, &library);
+    TIniFile cfg;
+    TIniValueIO& g = cfg.getKeyGroup(TString("partBin"))->store;
+    g.setValue(TString("hisMaxAge"), TString("30"));
+    g.setValue(TString("hisMaxCnt"), TString("50"));
+    g.setValue(TString("useHotTracking"), TString("false"));
+    g.setValue(TString("lastExportDir"), TString(" /home/u/out "));
+    bin.settingsIO(cfg, true);
+    EXPECT_EQ(bin.hisMaxAge, 0);
+    EXPECT_EQ(bin.hisMaxCnt, 50);
+    EXPECT_FALSE(bin.useHotTracking);
+    EXPECT_EQ(bin.lastExportDir.toUtf8(), "\\home\\u\\out\\");
+    bin.hisMaxAge = 30;
+    TIniFile out;
+    bin.settingsIO(out, false);
+    EXPECT_EQ(out.getKeyGroup(TString("partBin"))->store.getValue(TString("hisMaxAge"), TString()).toUtf8(), "0");
+}
+
+TEST(PartBinMascot, FallsBackToAPossibleItemAndResolvesAgainAfterRemovals) {
+    FakeLibrary library;
+    PartBinFolder folder;
+    folder.write("g.pbg", "[options]\r\nkind=basic\r\nmascot=9999.dat\r\n\r\n<items>\r\nlink\r\n3001.dat\r\n3002.dat\r\n");
+    TPartBin bin(folder.binDir, folder.cfgDir, &library);
+    bool isNew = false;
+    TPartBinGroup* group = bin.loadGroupFile(TString("g"), nullptr, isNew, false);
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(group->getMascotItem());
+    EXPECT_EQ(group->getMascotItem()->getName().toUtf8(), "3001.dat");  // a link without child is none
+    EXPECT_FALSE(group->hasMascot);
+    group->removeAt(1, true);
+    EXPECT_EQ(group->getMascotItem()->getName().toUtf8(), "3002.dat");
+    group->modified = true;
+    bool saved = false;
+    ASSERT_TRUE(bin.saveGroupFile(group, saved));
+    EXPECT_NE(folder.read("g.pbg").find("mascot=9999.dat\r\n"), std::string::npos);
 }
 
 TEST(PartBinGroupInfo, ReadsVersionsStampsAndPrunes) {
