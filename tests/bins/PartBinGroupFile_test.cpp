@@ -273,3 +273,23 @@ TEST(PartBinSort, OrdersByNaturalNameColourAndStamp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PartBinLoader, ReadsAtMostTheItemLineLimit) {
+    zarvo_test::LogCapture log;
+    FakeLibrary library;
+    PartBinFolder folder;
+    std::string text = "[options]\r\nkind=basic\r\n\r\n<items>\r\n";
+    for (int i = 0; i <= partBinMaxItemLines; ++i)
+        text += "p" + std::to_string(i) + ".dat\r\n";
+    folder.write("big.pbg", text);
+    TPartBin bin(folder.binDir, folder.cfgDir, &library);
+    bool isNew = false;
+    TPartBinGroup* group = bin.loadGroupFile(TString("big"), nullptr, isNew, false);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->count(), partBinMaxItemLines);
+    EXPECT_TRUE(log.contains("only the first 100000 are read")) << log.dump().substr(0, 500);
+}
+
+}  // namespace
