@@ -8,7 +8,9 @@
 #include "bins/TPartBinLibrary.h"
 #include "foundation/TIniValueIO.h"
 #include "ldraw/library/TPartInventory.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 const char* const partBinSourceInvNames[2] = {"parts", "templates"};
@@ -178,12 +180,20 @@ TString TPartBinItem::getHintText() const {
     TLDSubFile* subFile = resolveSubFile(false);
     if (!subFile)
         return name_;
-    TString text = subFile->getDescription();
-    if (text.isEmpty())
-        text = name_;
+    TString text;
+    if (subFile->session()) {
+        subFile->getDisplayName(text, true, true);
+        return text;
+    }
+    subFile->getStatusCaption(nullptr, text);
     if (hasColor()) {
-        text += TString(" in color ");
-        text += TString(long(colorCode_));
+        TLDLibraryLink* library = ldservices::library();
+        if (TLDrawColor* color = library ? library->getColor(colorCode_) : nullptr) {
+            TString info;
+            color->getInfoText(info);
+            text += TString(" in ");
+            text += info;
+        }
     }
     return text;
 }
