@@ -24,8 +24,14 @@ public:
         subscribe(nkPartBinList);
         subscribe(nkPartBinNotice46);
     }
-    void onNotify(TAppNotification* msg) override { kinds.push_back(msg->kind()); }
+    void onNotify(TAppNotification* msg) override {
+        kinds.push_back(msg->kind());
+        if (bin)
+            states.push_back(bin->syncState());
+    }
     std::vector<int> kinds;
+    std::vector<int> states;  // the part bin's sync state at each
+    const TPartBin* bin = nullptr;
 };
 
 struct HubInstall {
@@ -65,6 +71,7 @@ TEST(PartBinSync, RunsInTheBackgroundAndSkipsUnchangedGroupsNextTime) {
         fill(library.parts, smallInventory());
         TPartBin bin(folder.binDir, folder.cfgDir, &library);
         library.bin = &bin;
+        recorder.bin = &bin;
         bin.syncAll();  // before init: runs after it
         EXPECT_EQ(bin.syncState(), TPartBin::ssNeverSynced);
         bin.init();
@@ -81,6 +88,8 @@ TEST(PartBinSync, RunsInTheBackgroundAndSkipsUnchangedGroupsNextTime) {
         EXPECT_EQ(bin.syncState(), TPartBin::ssIdle);
         EXPECT_TRUE(bin.ready());
         EXPECT_EQ(recorder.kinds, (std::vector<int>{nkPartBinList, nkPartBinNotice46}));
+        EXPECT_EQ(recorder.states, (std::vector<int>{TPartBin::ssNeverSynced, TPartBin::ssIdle}));  // 45 goes out first
+        recorder.bin = nullptr;
         EXPECT_TRUE(log.has(logLevelProgress, "Partbin background syncing is done."));
         EXPECT_TRUE(log.has(logLevelProgress, "Syncing part bin group \"bricks\" content."));
         EXPECT_TRUE(log.has(logLevelProgress, "Done syncing part bin group \"bricks\" content. It now contains 3 items."))
