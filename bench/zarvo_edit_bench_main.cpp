@@ -1,8 +1,10 @@
 // zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>
+// zarvo_edit_bench --library <folder or .zip> --pbin-only
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
-// --pov-only runs the POV-Ray case alone.
+// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
-// history's size after 1,000 committed moves of everything.
+// history's size after 1,000 committed moves of everything; the part bin cases print their
+// inventory and item counts.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoverBench.h"
+#include "PartBinBench.h"
 #include "PovBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
@@ -35,7 +38,7 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false, povOnly = false;
+    bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
             listBare = true;
         else if (arg == "--pov-only")
             povOnly = true;
+        else if (arg == "--pbin-only")
+            pbinOnly = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -53,6 +58,8 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
+    if (pbinOnly && !library.empty())
+        return runPartBinCases(library);
     if (library.empty() || model.empty())
         return usage();
     if (snapOnly)
@@ -84,6 +91,8 @@ int main(int argc, char** argv) {
     if (const int rc = runHoverCases(library, model))
         return rc;
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
+        return rc;
+    if (const int rc = runPartBinCases(library))
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

@@ -28,6 +28,7 @@
 #include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
+#include "bins/TPartBinStartup.h"
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TConfigFilesDlg.h"
 #include "dialogs/common/THotkeyDlg.h"
@@ -761,6 +762,7 @@ void TApp::installManagers() {
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);
+    installPartBin(life, [this] { return library_.manager.get(); });
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
