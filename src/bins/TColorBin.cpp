@@ -233,7 +233,7 @@ TBinGroupList* TColorBin::loadGroupFile(const TString& name, TBinFolderItem* par
         return g;
     // A group name becomes a file name in the bin folder: nothing may lead out of it.
     if (name.isEmpty() || name.find(u'/') >= 0 || name.find(u'\\') >= 0 || name.find(TString("..")) >= 0) {
-        logMessage(nullptr, logLevelWarning, "Color bin group name \"%s\" refused: it is no plain file name.",
+        logMessage(defaultLog(), logLevelWarning, "Color bin group name \"%s\" refused: it is no plain file name.",
                    name.toUtf8().c_str());
         return nullptr;
     }
