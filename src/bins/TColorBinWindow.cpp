@@ -472,15 +472,17 @@ TString TColorBinWindow::buttonHint(int button) const {
     }
     if (button == buttonCurrent) {
         s = TString("Use current color: ");
+        TString info;
         if (const TLDrawColor* c = workColor())
-            c->getInfoText(s);
-        return s;
+            c->getInfoText(info);
+        return s + info;
     }
     if (button >= 7 && button < 7 + recentCount_) {
         s = TString("Reselect recent used color: ");
+        TString info;
         if (const TLDrawColor* c = buttonColor(button))
-            c->getInfoText(s);
-        return s;
+            c->getInfoText(info);
+        return s + info;
     }
     if (button == captionButton())
         return TString("Enter a color number.");
