@@ -109,6 +109,7 @@ struct BinFixture {
             env = std::make_unique<TEnvironmentManager>();
             TEnvDialogLinks links;
             links.standard = &dialogs;
+            links.hasMainWindow = true;
             env->setDialogLinks(links);
             setEnvironmentManager(env.get());
         }
