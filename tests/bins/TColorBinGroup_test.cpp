@@ -261,3 +261,38 @@ TEST(TColorBinGroup, FiltersOverTheRealLDConfig) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TColorBinGroup, TheShippedBinGivesAFirstStartRealContent) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    const std::string text = readLDConfig();
+    ASSERT_FALSE(text.empty());
+    BinFixture f;
+    f.docs.define(text);
+    f.bin->setFolders(bintest::internal(std::string(ZARVO_SOURCE_RESOURCES) + "/seed/colorBin/"),
+                      bintest::internal(f.dir.file("cfg") + "/"));
+    zarvo_test::LogCapture log;
+    f.bin->init();
+    EXPECT_EQ(log.count(logLevelError), 2) << log.dump();  // only: no favourites and history files yet
+    ASSERT_NE(f.bin->root()->findItem(TString("basic"), false), nullptr);
+    TBinGroupList* basic = f.bin->root()->findItem(TString("basic"), false)->child();
+    ASSERT_EQ(basic->count(), 7);
+    std::vector<std::string> captions;
+    for (int i = 0; i < basic->count(); ++i) {
+        auto* g = static_cast<TBinGroupLinkItem*>(basic->itemAt(i))->child();
+        captions.push_back(g->caption().toUtf8());
+        if (g->kind() == cbkFilter) {
+            EXPECT_GT(g->count(), 0) << g->caption().toUtf8();
+        }
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Favorites", "Recently used", "Solid", "Transparent",
+                                                  "Chrome and metal", "Rubber", "All colours"}));
+    auto* solid = static_cast<TBinSortedGroupList*>(static_cast<TBinGroupLinkItem*>(basic->itemAt(2))->child());
+    const std::vector<int> solidNumbers = numbers(*solid);
+    EXPECT_NE(std::find(solidNumbers.begin(), solidNumbers.end(), 4), solidNumbers.end());
+    EXPECT_EQ(std::find(solidNumbers.begin(), solidNumbers.end(), 36), solidNumbers.end());
+    EXPECT_TRUE(std::is_sorted(solidNumbers.begin(), solidNumbers.end()));
+}
+
+}  // namespace
