@@ -39,6 +39,7 @@
 #include "dialogs/common/TMissingFilesDlg.h"
 #include "dialogs/common/TPasteOptionsDlg.h"
 #include "app/TEnvQuestionAdapters.h"
+#include "bins/TColorBinStartup.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -61,6 +62,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "render/font/TFontManager.h"
 #include "render/TDrawList.h"
+#include "render/gl/TLitSceneGL.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/TRenderColors.h"
@@ -762,6 +764,7 @@ void TApp::installManagers() {
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);
+    installColorBin(life, [this] { return library_.manager.get(); }, &drawLitScene);
     installPartBin(life, [this] { return library_.manager.get(); });
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
