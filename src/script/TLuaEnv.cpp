@@ -313,6 +313,11 @@ void scriptMessage(const TString& text) {
 
 void TLuaEnv::setMemoryCap(size_t bytes) { memoryCap = bytes; }
 
+void TLuaEnv::restartStopWatch() {
+    if (current.active && current.watch)
+        current.watch->start();
+}
+
 // ---------------------------------------------------------------- TLuaEnv
 
 TLuaEnv::TLuaEnv(const TString& path, TEditManagerSession* session, TLuaEnvOwner* owner)

@@ -84,8 +84,9 @@ public:
     int64_t loadTime() const { return loadTime_; }
     // Runs of this environment on the stack.
     int runDepth() const { return depth_; }
-    // A run waiting for the user: the time spent does not count.
-    void restartStopWatch() { stopWatch_.start(); }
+    // A run waiting for the user: the time spent does not count (the run in progress starts
+    // its clock again).
+    void restartStopWatch();
     // Deleted by the owner as soon as the outermost run returns.
     void markForDeletion() { deletePending_ = true; }
     bool deletionPending() const { return deletePending_; }
@@ -117,7 +118,6 @@ private:
     TString path_;
     TEditManagerSession* session_;
     TLuaEnvOwner* owner_;
-    TStopWatch stopWatch_;
     int64_t loadTime_ = 0;
     double lastRunMs_ = 0;
     int depth_ = 0;
