@@ -191,11 +191,11 @@ TLuaEnv* TScriptManager::sessionEnv(const TEditManagerSession* session) const {
     return nullptr;
 }
 
-TLuaEnv* TScriptManager::getSessionEnv(TScriptMetaLine* line) {
+TLuaEnv* TScriptManager::getSessionEnv(TScriptMetaLine* line, TEditManagerSession* given) {
     if (!line || line->getSource().isEmpty())
         return nullptr;
     TLDSubFile* sub = line->getSubFile();
-    TEditManagerSession* session = sub ? sub->session() : nullptr;
+    TEditManagerSession* session = sub && sub->session() ? sub->session() : given;
     if (!session)
         return nullptr;
     if (TLuaEnv* env = sessionEnv(session))
@@ -375,7 +375,7 @@ void TScriptManager::onNotify(TAppNotification* msg) {
         if (!note)
             return;
         if (TScriptMetaLine* line = scriptLineOf(note->payload().session))
-            getSessionEnv(line);
+            getSessionEnv(line, note->payload().session);
         break;
     }
     case nkSessionClosed: {

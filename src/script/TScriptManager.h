@@ -39,7 +39,8 @@ public:
     void removeEnv(int index);
     int indexOf(const TString& path) const;
     TLuaEnv* getEnv(const TString& path);
-    TLuaEnv* getSessionEnv(TScriptMetaLine* line);
+    // session: the line's when its subfile does not name one.
+    TLuaEnv* getSessionEnv(TScriptMetaLine* line, TEditManagerSession* session = nullptr);
     TLuaEnv* sessionEnv(const TEditManagerSession* session) const;
     void loadGlobalScripts();
     void clear();

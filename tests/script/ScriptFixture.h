@@ -82,6 +82,7 @@ struct ScriptFixture {
         setNotifyHub(&hub);
         recorder = std::make_unique<ScriptRecorder>();
         manager = std::make_unique<TScriptManager>();
+        manager->subscribe();
         setScriptManager(manager.get());
         setScriptUi(&ui);
         scriptConsole().viewClosed();
