@@ -1,7 +1,8 @@
 // zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
-// history's size after 1,000 committed moves of everything.
+// history's size after 1,000 committed moves of everything; the scripting cases print
+// "<case> us <t>", microseconds per call.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoverBench.h"
+#include "LuaBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
 #include "ViewBench.h"
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
     if (const int rc = runViewCases(library, model))
         return rc;
     if (const int rc = runHoverCases(library, model))
+        return rc;
+    if (const int rc = runLuaCases())
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

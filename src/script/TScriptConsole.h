@@ -39,6 +39,11 @@ public:
     void close();
     // The window went: the next write starts an empty console.
     void viewClosed();
+    // viewClosed when view is the console's window.
+    void viewGone(TScriptConsoleView* view) {
+        if (view_ == view && view)
+            viewClosed();
+    }
 
     // The lines held (an entry with inner line breaks counts as several).
     const std::deque<TString>& lines() const { return lines_; }

@@ -181,7 +181,6 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         {"ldraw_configFilesDlg", 20000, "Configuration files ..", "", "Config"},
         {"ldraw_flipIseShadowFiles", 20006, "Shadow files", "", "Mesh"},
         {"ldraw_flipDoTwoSidedTrans", 20020, "Two sided transparency", "", "Rendering"},
-        {"scriptMan_curOpen", 90002, "Open script", "", "Files"},
         {"aniMan_seekEnd", 70005, "?", "END", "Seek"},
         {"aniMan_pause", 70012, "?", "CTRL+S", "Pause"},
         {"partBinWin_new", 50000, "New part bin window", "", "Windows"},
@@ -208,7 +207,7 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         EXPECT_EQ(text(*a, &TAction::getCategory), r.category);
     }
     // The commands of subsystems still to come are listed and disabled.
-    for (const char* id : {"scriptMan_curOpen", "aniMan_pause", "partBinWin_new", "colBinWheel_pageFirst"})
+    for (const char* id : {"aniMan_pause", "partBinWin_new", "colBinWheel_pageFirst"})
         EXPECT_FALSE(p.action(id)->isEnabled()) << id;
 }
 

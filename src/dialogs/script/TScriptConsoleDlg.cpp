@@ -80,12 +80,22 @@ TScriptConsoleDlg::TScriptConsoleDlg(wxWindow* parent, TScriptConsole& console, 
 }
 
 TScriptConsoleDlg::~TScriptConsoleDlg() {
+    // Also when the window goes with its parent, never closed.
+    detach();
+    delete stateWindow_;
+}
+
+void TScriptConsoleDlg::detach() {
+    if (detached_)
+        return;
+    detached_ = true;
     if (state_) {
         state_->apply(false);
         state_->window = nullptr;
         state_->tracking = false;
+        state_ = nullptr;
     }
-    delete stateWindow_;
+    console_.viewGone(this);
 }
 
 void TScriptConsoleDlg::textAdded(const TString& entry, int dropped) {
@@ -132,9 +142,8 @@ void TScriptConsoleDlg::onNotify(TAppNotification* msg) {
 }
 
 void TScriptConsoleDlg::onClose(wxCloseEvent&) {
-    if (state_)
-        state_->apply(false);
-    console_.viewClosed();
+    // The state and the console let go now: the window itself goes later.
+    detach();
     Destroy();
 }
 

@@ -31,12 +31,14 @@ private:
     class StateWindow;
 
     void onClose(wxCloseEvent& event);
+    void detach();
 
     TScriptConsole& console_;
     TWinState* state_;
     StateWindow* stateWindow_ = nullptr;
     wxTextCtrl* output_ = nullptr;
     wxStaticText* status_ = nullptr;
+    bool detached_ = false;
 };
 
 // The console's window factory: a dialog over the program's top window.

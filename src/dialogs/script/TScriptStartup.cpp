@@ -46,8 +46,23 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
                 return makeScriptConsoleDlg(console, manager ? &manager->consoleWinState() : nullptr);
             });
             setScriptActivityProbe([] { return scriptManager() && scriptManager()->anyRunning(); });
+            TScriptMenuLinks links;
+            links.list = [] {
+                std::vector<TScriptMenuEntry> out;
+                if (TScriptManager* manager = scriptManager())
+                    for (int i = 0; i < manager->envCount(); ++i)
+                        out.push_back({manager->envAt(i)->path(), manager->envAt(i)->session() == nullptr});
+                return out;
+            };
+            links.reload = [](const TString& path) {
+                TScriptManager* manager = scriptManager();
+                const int index = manager ? manager->indexOf(path) : -1;
+                return index >= 0 && manager->reloadEnv(manager->envAt(index));
+            };
+            setScriptMenuLinks(links);
         },
         [] {
+            setScriptMenuLinks(TScriptMenuLinks());
             setScriptActivityProbe(nullptr);
             scriptConsole().setFactory(nullptr);
             if (TAppEnv* app = appEnv())
