@@ -138,8 +138,9 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
             EXPECT_EQ(a->hotKey(), a->getDefaultHotKey());
             ++perContext[g->getKind()];
         }
-    // Global: 31 editing-manager, 13 window-manager, 21 library, 3 script, 2 + 2 bin commands.
-    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 3 + 2 + 2);
+    // Global: 31 editing-manager, 13 window-manager, 21 library, 2 + 2 bin commands (the
+    // script manager brings its own).
+    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 2 + 2);
     EXPECT_EQ(perContext[hkcEditSession], 131 + 4 + 18);
     EXPECT_EQ(perContext[hkcPartBinWin], 20 + 6 + 8);
     EXPECT_EQ(perContext[hkcColorBinWin], 7 + 6);

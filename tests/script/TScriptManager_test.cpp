@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "app/TActionRegistry.h"
+#include "app/THotKeyGroup.h"
 #include "app/TScriptHubNotifier.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
@@ -195,6 +197,28 @@ TEST_F(ScriptManagerTest, AScriptChangedWithItsModelWaitsForTheModelsReload) {
     EXPECT_EQ(recorder->count(nkScriptReloading), 0);
     delete model;
     delete request;
+}
+
+TEST_F(ScriptManagerTest, TheActionsJoinTheGlobalChainAndNeedACurrentSession) {
+    TActionRegistry registry;
+    {
+        TScriptManager withActions(&registry);
+        EXPECT_EQ(registry.globalChainGroup(gksScript), withActions.actions());
+        const std::pair<const char*, int> ids[] = {
+            {"scriptMan_showConsole", 90000}, {"scriptMan_curReload", 90001}, {"scriptMan_curOpen", 90002}};
+        for (const auto& [id, number] : ids) {
+            TAction* action = registry.findAction(TString(id));
+            ASSERT_NE(action, nullptr) << id;
+            EXPECT_EQ(action->getId(), number);
+            EXPECT_EQ(action->isEnabled(), number == 90000) << id;  // no editing manager: no session
+        }
+        EXPECT_FALSE(hasScriptConsole());
+        EXPECT_TRUE(registry.findAction(TString("scriptMan_showConsole"))->execute(1));
+        EXPECT_TRUE(hasScriptConsole());
+        EXPECT_FALSE(registry.findAction(TString("scriptMan_curReload"))->execute(1));
+    }
+    EXPECT_EQ(registry.globalChainGroup(gksScript), nullptr);
+    EXPECT_EQ(registry.actionCount(), 0);
 }
 
 TEST_F(ScriptManagerTest, TemplatesAreListedAndCopiedWithCrLfWithoutOverwritingUnasked) {
