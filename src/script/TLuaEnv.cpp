@@ -586,6 +586,9 @@ void TLuaEnv::onNotify(TAppNotification* msg) {
         if (!line || line->getSource().isEmpty() || line->getSubFile() != session_->subFile())
             return;
         const TString newPath = line->getSource();
+        // Made for this very change (the manager loads before the environment hears of it).
+        if (newPath.equals(path_, true))
+            return;
         watch(folderWithSep(newPath));
         path_ = newPath;
         if (owner_ && !owner_->mayRun(path_, session_)) {

@@ -113,6 +113,13 @@ TEST_F(ScriptManagerTest, AModelsScriptLoadsOnceAndFollowsItsScriptLine) {
     line->setSource(source, false);
     EXPECT_EQ(manager->envCount(), 1);
     EXPECT_EQ(recorder->count(nkScriptEnvAdded), 2);
+    // Another script: the environment follows it.
+    const TString other = write("scripts/base/models/other.lua", "print('other ran')\n");
+    line->setSource(other, false);
+    ASSERT_EQ(manager->envCount(), 1);
+    EXPECT_EQ(manager->envAt(0)->path(), other);
+    EXPECT_EQ(recorder->count(nkScriptReloaded), 1);
+    EXPECT_EQ(console().back(), "other ran");
 
     closeSession(session);
     EXPECT_EQ(manager->envCount(), 0);
