@@ -4,7 +4,7 @@
 // --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
-// inventory and item counts.
+// inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -14,6 +14,7 @@
 #include "HoverBench.h"
 #include "PartBinBench.h"
 #include "PovBench.h"
+#include "LuaBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
 #include "ViewBench.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     if (const int rc = runPartBinCases(library))
+        return rc;
+    if (const int rc = runLuaCases())
         return rc;
     return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR);
 }

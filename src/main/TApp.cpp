@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
+#include "dialogs/script/TScriptStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycleFiles.h"
@@ -944,6 +945,7 @@ void TApp::installManagers() {
             menuBar_.manager->setDialogs(dialogs);
         }
     });
+    installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {
