@@ -53,7 +53,7 @@ NEEDS = {
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit", "dialogs/placement", "generated", "script"],
     "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
-    "main": ["app/shell", "dialogs/common", "gui", "edit", "view"],   # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common", "dialogs/placement", "gui", "edit", "view"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase
