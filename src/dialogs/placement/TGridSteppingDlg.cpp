@@ -98,10 +98,19 @@ TGridSteppingDlg::TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoin
     updateButtons();
 }
 
+TGridSteppingDlg::~TGridSteppingDlg() {
+    // An open cell editor is closed before the grids go.
+    for (wxGrid* grid : grids_)
+        if (grid && grid->IsCellEditControlEnabled())
+            grid->DisableCellEditControl();
+}
+
 void TGridSteppingDlg::rowsFromGrid(int g) {
     // The cell editor's text first: a value being typed counts.
-    if (grids_[g]->IsCellEditControlEnabled())
+    if (grids_[g]->IsCellEditControlEnabled()) {
         grids_[g]->SaveEditControlValue();
+        grids_[g]->DisableCellEditControl();
+    }
     TSteppingRows& rows = rowsOf(g);
     for (int r = 0; r < rows.count() && r < grids_[g]->GetNumberRows(); ++r)
         for (int c = 0; c < rows.columns(); ++c)

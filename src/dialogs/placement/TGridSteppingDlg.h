@@ -16,6 +16,7 @@ class TGridSteppingDlg : public wxDialog {
 public:
     TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                      const wxSize& size = wxDefaultSize);
+    ~TGridSteppingDlg() override;
 
     TGridStepping* moveList = nullptr;     // not owned
     TRotationStepping* rotList = nullptr;  // not owned

@@ -37,7 +37,7 @@ TManualMoveDlg::TManualMoveDlg(wxWindow* parent, wxWindowID id, const wxPoint& p
     static const char* const kNames[3] = {"ID_TEXTCTRL1", "ID_TEXTCTRL2", "ID_TEXTCTRL3"};
     for (int i = 0; i < 3; ++i) {
         row->Add(new wxStaticText(this, wxID_ANY, tr(kLabels[i])), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        fields_[i] = placementui::newField(this, kTips[i], kNames[i], 90);
+        fields_[i] = placementui::newField(this, kTips[i], kNames[i]);
         row->Add(fields_[i], 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
     top->Add(row, 0, wxALL | wxEXPAND, 5);

@@ -36,8 +36,8 @@ TPoint3 readPoint(wxTextCtrl* const fields[3]) {
     return TPoint3(readField(fields[0]), readField(fields[1]), readField(fields[2]));
 }
 
-wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name, int width) {
-    auto* f = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, -1), 0,
+wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name) {
+    auto* f = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, wxString::FromUTF8(name));
     f->SetToolTip(tr(tip));
     return f;

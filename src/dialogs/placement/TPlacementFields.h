@@ -20,7 +20,7 @@ double readField(wxTextCtrl* field);
 void writePoint(wxTextCtrl* const fields[3], const TPoint3& p, int decimals);
 TPoint3 readPoint(wxTextCtrl* const fields[3]);
 // A plain number field with its tooltip and window name.
-wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name, int width = -1);
+wxTextCtrl* newField(wxWindow* parent, const char* tip, const char* name);
 // "Accept" (default, "Apply and close" unless tip) and "Discard" (cancel).
 wxButton* newAcceptButton(wxWindow* parent, const char* tip = "Apply and close");
 wxButton* newDiscardButton(wxWindow* parent, const char* tip = "Close and do nothing");

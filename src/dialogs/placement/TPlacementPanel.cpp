@@ -30,7 +30,7 @@ wxSizer* xyzRow(wxWindow* parent, wxTextCtrl* fields[3], wxStaticText* labels[3]
         wxStaticText* l = label(parent, kLabels[i], labelNames[i]);
         if (labels)
             labels[i] = l;
-        fields[i] = placementui::newField(parent, kTips[i], fieldNames[i], 80);
+        fields[i] = placementui::newField(parent, kTips[i], fieldNames[i]);
         row->Add(l, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         row->Add(fields[i], 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
@@ -81,7 +81,7 @@ TPlacementPanel::TPlacementPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             const std::string tip = "Rotation matrix row " + std::to_string(r + 1) + " col " + std::to_string(c + 1);
-            ori_[r][c] = placementui::newField(this, tip.c_str(), kOriNames[r][c], 80);
+            ori_[r][c] = placementui::newField(this, tip.c_str(), kOriNames[r][c]);
             grid->Add(ori_[r][c], 1, wxALL | wxEXPAND, 5);
         }
     top->Add(grid, 1, wxEXPAND, 0);

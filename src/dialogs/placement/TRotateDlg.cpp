@@ -38,7 +38,7 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(text(plane, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        planeAngle_ = placementui::newField(plane, "Angle of rotation to use", "ID_TEXTCTRL1", 90);
+        planeAngle_ = placementui::newField(plane, "Angle of rotation to use", "ID_TEXTCTRL1");
         row->Add(planeAngle_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         plane->SetSizer(row);
     }
@@ -57,7 +57,7 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         static const char* const kNames[3] = {"ID_TEXTCTRL2", "ID_TEXTCTRL3", "ID_TEXTCTRL4"};
         for (int i = 0; i < 3; ++i) {
             grid->Add(text(rpy, kLabels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            rpy_[i] = placementui::newField(rpy, kTips[i], kNames[i], 90);
+            rpy_[i] = placementui::newField(rpy, kTips[i], kNames[i]);
             grid->Add(rpy_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             wxStaticText* hint = text(rpy, kHints[i]);
             if (i < 2)
@@ -79,13 +79,13 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         static const char* const kNames[3] = {"ID_TEXTCTRL5", "ID_TEXTCTRL6", "ID_TEXTCTRL7"};
         for (int i = 0; i < 3; ++i) {
             row->Add(text(vec, kLabels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            vector_[i] = placementui::newField(vec, kTips[i], kNames[i], 75);
+            vector_[i] = placementui::newField(vec, kTips[i], kNames[i]);
             row->Add(vector_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         }
         col->Add(row, 0, wxEXPAND, 0);
         auto* row2 = new wxBoxSizer(wxHORIZONTAL);
         row2->Add(text(vec, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        vectorAngle_ = placementui::newField(vec, "Angle to use", "ID_TEXTCTRL8", 90);
+        vectorAngle_ = placementui::newField(vec, "Angle to use", "ID_TEXTCTRL8");
         row2->Add(vectorAngle_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         col->Add(row2, 0, wxEXPAND, 0);
         vec->SetSizer(col);
@@ -103,7 +103,7 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
             for (int c = 0; c < 3; ++c) {
                 const std::string tip = std::string(kAxis[r]) + "-Axis " + kAxis[c] + " value";
                 const std::string name = "ID_TEXTCTRL" + std::to_string(9 + r * 3 + c);
-                matrix_[r][c] = placementui::newField(mat, tip.c_str(), name.c_str(), 90);
+                matrix_[r][c] = placementui::newField(mat, tip.c_str(), name.c_str());
                 grid->Add(matrix_[r][c], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
             }
         }
@@ -131,7 +131,7 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         for (int i = 0; i < 3; ++i) {
             centreLabels_[i] = text(adv, kLabels[i]);
             row2->Add(centreLabels_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            centre_[i] = new wxTextCtrl(adv, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(90, -1), 0,
+            centre_[i] = new wxTextCtrl(adv, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                         wxDefaultValidator, wxString::FromUTF8(kNames[i]));
             row2->Add(centre_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         }

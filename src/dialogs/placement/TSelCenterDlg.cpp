@@ -58,7 +58,7 @@ TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     for (int i = 0; i < 3; ++i) {
         labels_[i] = new wxStaticText(this, wxID_ANY, tr(kLabels[i]));
         row->Add(labels_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        fields_[i] = placementui::newField(this, kTips[i], kNames[i], 90);
+        fields_[i] = placementui::newField(this, kTips[i], kNames[i]);
         row->Add(fields_[i], 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
     top->Add(row, 0, wxALL | wxEXPAND, 5);

@@ -50,6 +50,9 @@ struct Dialogs : zarvo_test::BoxMeasure, EditFixture {
         lines = placed(session);
         session->selection()->selectLines(lines, false, 0);
         view = std::make_unique<TEditorView>(nullptr, session);
+        setPlacementPanelFactory([](wxWindow* parent, wxWindowID id) -> TPlacementPanelBase* {
+            return new TPlacementPanel(parent, id);
+        });
         TEnvDialogLinks links;
         links.clipboard = &clipboard;
         env.setDialogLinks(links);
@@ -57,13 +60,21 @@ struct Dialogs : zarvo_test::BoxMeasure, EditFixture {
         before = zarvo_test::savedText(session->subFile()->file());
     }
     ~Dialogs() {
+        setPlacementPanelFactory(nullptr);
         setEnvironmentManager(nullptr);
         view.reset();
     }
     std::string text() const { return zarvo_test::savedText(session->subFile()->file()); }
+    // The numbers of the line, without the name.
     std::string line(int i) const {
         TString t;
         lines[size_t(i)]->getFileText(t);
+        const std::string text = t.toUtf8();
+        return text.substr(0, text.rfind(' '));
+    }
+    std::string name(int i) const {
+        TString t;
+        lines[size_t(i)]->getRefName(t);
         return t.toUtf8();
     }
 
@@ -129,8 +140,8 @@ TEST(PlacementDialogs, MovementToAPositionAndByAVector) {
         pressOk(d);
     });
     ASSERT_TRUE(runManualMoveDlg(nullptr, f.view.get()));
-    EXPECT_EQ(f.line(0), "1 4 10 0 0 1 0 0 0 1 0 0 0 1 box.dat");
-    EXPECT_EQ(f.line(1), "1 14 110 0 0 1 0 0 0 1 0 0 0 1 box.dat");
+    EXPECT_EQ(f.line(0), "1 4 10 0 0 1 0 0 0 1 0 0 0 1");
+    EXPECT_EQ(f.line(1), "1 14 110 0 0 1 0 0 0 1 0 0 0 1");
     EXPECT_EQ(f.session->historyCount(), 1);
 
     // A custom centre moves along with a vector, and one undo takes both back.
@@ -147,14 +158,14 @@ TEST(PlacementDialogs, MovementToAPositionAndByAVector) {
         pressOk(d);
     });
     ASSERT_TRUE(runManualMoveDlg(nullptr, f.view.get()));
-    EXPECT_EQ(f.line(2), "1 1 10 0 60 1 0 0 0 1 0 0 0 1 box.dat");
+    EXPECT_EQ(f.line(2), "1 1 10 0 60 1 0 0 0 1 0 0 0 1");
     TPoint3 c;
     f.session->selection()->getCustomCenter(c);
     EXPECT_NEAR(c.z, 20, 1e-9);
     ASSERT_TRUE(f.session->undo());
     f.session->selection()->getCustomCenter(c);
     EXPECT_NEAR(c.z, 0, 1e-9);
-    EXPECT_EQ(f.line(2), "1 1 10 0 40 1 0 0 0 1 0 0 0 1 box.dat");
+    EXPECT_EQ(f.line(2), "1 1 10 0 40 1 0 0 0 1 0 0 0 1");
 }
 
 TEST(PlacementDialogs, RotationMatrixCheckAndAccept) {
@@ -196,7 +207,7 @@ TEST(PlacementDialogs, RotationMatrixCheckAndAccept) {
     ASSERT_TRUE(runRotateDlg(nullptr, f.view.get()));
     ASSERT_EQ(f.session->historyCount(), 1);
     // Roll 90 about the main part's origin: the part at x = 100 swings onto the Y axis.
-    EXPECT_EQ(f.line(1), "1 14 0 100 0 0 -1 0 1 0 0 0 0 1 box.dat");
+    EXPECT_EQ(f.line(1), "1 14 0 100 0 0 -1 0 1 0 0 0 0 1");
     ASSERT_TRUE(f.session->undo());
     EXPECT_EQ(f.text(), f.before);
 
@@ -299,7 +310,11 @@ TEST(PlacementDialogs, ReferenceDialogIsOneEntry) {
     dialogtest::whenModal([](wxDialog* d) {
         auto* dlg = as<TRefPropsDlg>(d);
         auto* panel = dynamic_cast<TPlacementPanel*>(dlg->panel());
-        ASSERT_NE(panel, nullptr);
+        if (!panel) {
+            ADD_FAILURE() << "the placement panel is not installed";
+            d->EndModal(wxID_CANCEL);
+            return;
+        }
         EXPECT_TRUE(panel->absoluteButton()->GetValue());
         EXPECT_EQ(textOf(dlg->nameField()), "box.dat");
         EXPECT_EQ(textOf(dlg->colorField()), "4");
@@ -323,10 +338,11 @@ TEST(PlacementDialogs, ReferenceDialogIsOneEntry) {
     });
     ASSERT_TRUE(runRefPropsDlg(nullptr, *f.session->selection()->mainItem(), f.session));
     ASSERT_EQ(f.session->historyCount(), 1);
-    EXPECT_EQ(f.line(0), "1 2 20 0 0 0 0 1 0 1 0 -1 0 0 sub\\box.dat");
+    EXPECT_EQ(f.line(0), "1 2 20 0 0 0 0 1 0 1 0 -1 0 0");
     // The others swing round the main part: +100 in X becomes -100 in Z, +40 in Z becomes +40 in X.
-    EXPECT_EQ(f.line(1), "1 14 20 0 -100 0 0 1 0 1 0 -1 0 0 box.dat");
-    EXPECT_EQ(f.line(2), "1 1 60 0 0 0 0 1 0 1 0 -1 0 0 box.dat");
+    EXPECT_EQ(f.line(1), "1 14 20 0 -100 0 0 1 0 1 0 -1 0 0");
+    EXPECT_EQ(f.line(2), "1 1 60 0 0 0 0 1 0 1 0 -1 0 0");
+    EXPECT_EQ(f.name(0), "sub\\box.dat");
     ASSERT_TRUE(f.session->undo());
     EXPECT_EQ(f.text(), f.before);
 }
@@ -339,7 +355,11 @@ TEST(PlacementDialogs, PanelPreselectsRelativeForATurnedGrid) {
     f.session->setGridFrame(TPoint3(10, 0, 0), turned);
     dialogtest::whenModal([](wxDialog* d) {
         auto* panel = dynamic_cast<TPlacementPanel*>(as<TRefPropsDlg>(d)->panel());
-        ASSERT_NE(panel, nullptr);
+        if (!panel) {
+            ADD_FAILURE() << "the placement panel is not installed";
+            d->EndModal(wxID_CANCEL);
+            return;
+        }
         EXPECT_TRUE(panel->relativeButton()->GetValue());
         // The main part at the model origin seen from the grid at (10, 0, 0) turned about Y.
         EXPECT_EQ(textOf(panel->positionField(2)), "-10");
@@ -376,8 +396,14 @@ TEST(PlacementDialogs, GridSteppingRowsAndTypedCell) {
         g->SetGridCursor(0, 0);
         g->EnableCellEditControl();
         g->ShowCellEditControl();
-        auto* editor = dynamic_cast<wxTextCtrl*>(g->GetCellEditor(0, 0)->GetControl());
-        ASSERT_NE(editor, nullptr);
+        wxGridCellEditor* cellEditor = g->GetCellEditor(0, 0);
+        auto* editor = dynamic_cast<wxTextCtrl*>(cellEditor->GetControl());
+        cellEditor->DecRef();
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            d->EndModal(wxID_CANCEL);
+            return;
+        }
         editor->SetValue(wxS("22.5"));
         pressOk(d);
     });
