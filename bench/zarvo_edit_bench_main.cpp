@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     timed("redo-move-all", [&] { bench.redo(); });
     timed("rotate-one", [&] { bench.rotateOne(); });
     bench.selectAll();
+    timed("rotate-dlg-accept", [&] { bench.rotateDialogAccept(); });
+    timed("ref-props-accept", [&] { bench.refPropsAccept(); });
     for (int i = 0; i < 1000; ++i)
         bench.moveAll();
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());

@@ -54,7 +54,8 @@ NEEDS = {
     "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
     "dialogs/script": ["dialogs/common", "script"],
-    "main": ["app/shell", "dialogs/common", "gui", "edit", "view", "bins", "export", "script", "dialogs/script"],   # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common", "dialogs/placement", "gui", "edit", "view", "bins", "export", "script",
+             "dialogs/script"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase

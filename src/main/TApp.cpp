@@ -39,6 +39,7 @@
 #include "render/canvas/TCanvasKeys.h"
 #include "dialogs/common/TMissingFilesDlg.h"
 #include "dialogs/common/TPasteOptionsDlg.h"
+#include "dialogs/placement/TPlacementDlgStartup.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "bins/TColorBinStartup.h"
 #include "edit/TEditFileCommands.h"
@@ -863,6 +864,7 @@ void TApp::installManagers() {
     menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
     menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
     installMenuBar(life, menuBar_, menuLinks);
+    installPlacementDialogs(life, [] { return static_cast<wxWindow*>(mainFrame()); });
     // The main menu's tree; its recent-file menu reads the library's list.
     life.addInitStep([this] {
         TMainMenuLinks mainLinks;
