@@ -26,7 +26,8 @@ const char* kCurve =
 std::string ribbed(double length) {
     return std::string("0 Ribbed hose\n0 Name: ribbed.ldr\n") + kCurve +
            "0 !ZARVO PATH_LENGTH [lenTarget=" + std::to_string(length) + "] [lenMargin=5%]\n" +
-           "0 !ZARVO PATH_SKIN [donOri=0 0 0 0 1 0 1 0 0 0 0 1] [donPart=71944k02.dat] [donFinScale=none] [segSize=6.25] "
+           "0 !ZARVO PATH_SKIN [donOri=0 0 0 0 1 0 1 0 0 0 0 1] [donPart=71944k02.dat] [donFinScale=none] "
+           "[segSize=6.25] "
            "[segSizeTol=50%]\n"
            "0 !ZARVO PATH_CAP [group=start] [posOri=0 0 0 0 -1 0 1 0 0 0 0 1] [part=71944k01.dat]\n"
            "0 !ZARVO PATH_CAP [group=end] [posOri=700 -900 200 0 1 0 1 0 0 0 0 1] [part=71944k01.dat]\n";
@@ -62,7 +63,8 @@ int runCase(TLDrawManager& manager, const char* name, const std::string& path) {
     long long triangles = 0;
     for (const auto& skin : generator->skins)
         if (skin->donorMesh)
-            triangles += (long long)skin->segmentCount * (skin->donorMesh->triangleCount() + 2 * skin->donorMesh->quadCount());
+            triangles +=
+                (long long)skin->segmentCount * (skin->donorMesh->triangleCount() + 2 * skin->donorMesh->quadCount());
     std::printf("%s ms %.2f\n", name, ms);
     std::printf("%s segments %zu skin-triangles %lld mesh-triangles %d\n", name, generator->path.segments.size(),
                 triangles, mesh ? mesh->triangleCount() : 0);

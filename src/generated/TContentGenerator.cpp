@@ -75,24 +75,6 @@ int TContentGenerator::getContentStart() const {
     return meta ? meta->getIndex() : -1;
 }
 
-void TContentGenerator::setGeneratedMeta(TLDLineBase* line) {
-    TLDFile* file = owner ? owner->file() : nullptr;
-    if (!file)
-        return;
-    if (line) {
-        for (int i = line->getIndex(); i < owner->lineCount(); ++i)
-            if (owner->lineAt(i) && owner->lineAt(i)->getTextState() == tsParsed)
-                return;
-        file->lineChanged(nullptr);
-        return;
-    }
-    if (getContentType() == 0)
-        return;
-    if (TContentMetaLine* settings = getSettingsMeta())
-        if (settings->managesFallBack())
-            file->lineChanged(nullptr);
-}
-
 TContentMetaLine* TContentGenerator::getSettingsMeta() {
     if (!owner)
         return nullptr;
@@ -114,6 +96,16 @@ TContentMetaLine* TContentGenerator::getSettingsMeta() {
     made->clearText();
     owner->file()->insertLineAt(owner, insertAt, std::move(made));
     return raw;
+}
+
+TContentMetaLine* TContentGenerator::findSettingsMeta() const {
+    for (int i = 0; owner && i < owner->lineCount(); ++i) {
+        TLDLineBase* line = owner->lineAt(i);
+        if (line && line->getTextState() == tsParsed && line->getMetaID() == metaContent)
+            if (auto* content = dynamic_cast<TContentMetaLine*>(line))
+                return content;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<TContentMetaLine> TContentGenerator::createSettingsMeta() {
@@ -147,6 +139,14 @@ void TContentGenerator::metaChanged(TLDLineBase* line) {
     metasDirty = true;
     if (isManaged())
         contentDirty = true;
+}
+
+void TContentGenerator::markForRegeneration() {
+    if (writing_ || !isManaged())
+        return;
+    postChanged();
+    if (owner)
+        owner->touch();
 }
 
 bool TContentGenerator::nextContentMeta(int& index, TLDLineBase*& line) const {
@@ -201,9 +201,7 @@ int TContentGenerator::insertMetaLine(int& pos, std::unique_ptr<TLDLineBase> lin
         if (genIndex >= 0 && (pos < 0 || pos > genIndex))
             pos = genIndex;
         break;
-    case 1:
-        pos = end;
-        break;
+    case 1: pos = end; break;
     default: {
         std::vector<int> same;
         for (int i = 0; i < end; ++i) {
@@ -423,8 +421,9 @@ void TContentGenerator::addCredits(const std::vector<TCredit>& credits) {
         if (credit.subFile->getCreditLines(lines) <= 0)
             continue;
         if (!any)
-            addComment(TString("Some of this content has been generated from other LDraw files, many thanks to all "
-                               "involved."));
+            addComment(
+                TString("Some of this content has been generated from other LDraw files, many thanks to all "
+                        "involved."));
         any = true;
         addComment(TString(" Credits for \"") + credit.name + TString("\":"));
         for (int i = 0; i < lines.count(); ++i)

@@ -30,20 +30,25 @@ public:
     void contentRenamed() override;
     void postChanged() override;
     void metaChanged(TLDLineBase* line) override;
+    // A placement the content depends on is being dragged: the part is prepared again.
+    void markForRegeneration() override;
     void getCaption(TString& out) const override { (void)out; }
 
     // ---- framework ----
-    // The GENERATED meta of the block (null: none); flags the file changed when the block
-    // behind it is to be written.
-    void setGeneratedMeta(TLDLineBase* line);
+    // The GENERATED meta of the block (null: none): the first one without a master.
     TLDLineBase* generatedMeta() const;
     // The subfile's CONTENT meta, made (and placed in front of the describing metas) when missing.
     TContentMetaLine* getSettingsMeta();
+    // The same without making one (what the loading workers use).
+    TContentMetaLine* findSettingsMeta() const;
     virtual std::unique_ptr<TContentMetaLine> createSettingsMeta();
     // Writes the block's lines; nothing in the base.
     virtual void generateLines(TLogSink* log) { (void)log; }
     // Which metas the generator reads (metaID); none in the base.
-    virtual bool handlesKind(int metaID) const { (void)metaID; return false; }
+    virtual bool handlesKind(int metaID) const {
+        (void)metaID;
+        return false;
+    }
     bool isManaged() const { return getDocKind() != dkUnknown; }
 
     // The next describing meta after index (parsed, not the GENERATED meta, handled).

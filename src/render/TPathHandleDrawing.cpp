@@ -73,7 +73,8 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
     if (!point)
         return;
     const bool circle = point->type == pptCircle;
-    const TVec4 axes[3] = {highlight ? sel : colors.color("LDrawHL_vecX"), highlight ? sel : colors.color("LDrawHL_vecY"),
+    const TVec4 axes[3] = {highlight ? sel : colors.color("LDrawHL_vecX"),
+                           highlight ? sel : colors.color("LDrawHL_vecY"),
                            highlight ? sel : colors.color("LDrawHL_vecZ")};
     const bool arrows[3] = {true, circle, true};
     cross(out, 15, axes, arrows);

@@ -32,7 +32,8 @@ std::string withMode(std::string text, const char* mode) {
 
 const std::string kSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
 const std::string kOldBlock =
-    "\n0 !ZARVO GENERATED\n0 // old block\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 seg.dat\n1 16 0 -20 0 1 0 0 0 1 0 0 0 1 seg.dat\n"
+    "\n0 !ZARVO GENERATED\n0 // old block\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 seg.dat\n1 16 0 -20 0 1 0 0 0 1 0 0 0 1 "
+    "seg.dat\n"
     "1 16 0 -40 0 1 0 0 0 1 0 0 0 1 seg.dat\n1 16 0 -60 0 1 0 0 0 1 0 0 0 1 seg.dat\n"
     "1 16 0 -80 0 1 0 0 0 1 0 0 0 1 seg.dat\n1 16 0 -100 0 1 0 0 0 1 0 0 0 1 seg.dat\n"
     "1 16 0 -120 0 1 0 0 0 1 0 0 0 1 seg.dat\n1 16 0 -140 0 1 0 0 0 1 0 0 0 1 seg.dat\n\n\n";
@@ -46,24 +47,25 @@ TEST(PathContent, BlockOfAStraightHose) {
     ASSERT_GT(gen, 0);
     EXPECT_EQ(lines[size_t(gen) - 1], "");  // an empty line before the block's meta
     const std::vector<std::string> head(lines.begin() + gen + 1, lines.begin() + gen + 17);
-    EXPECT_EQ(head, (std::vector<std::string>{
-                        "0 //This is the fallback LDraw content for above PATH configuration.",
-                        "0 // Do not edit, any changes will be lost upon regeneration.",
-                        "0 // The path is approx 40.00 mm (100.00) and exists out of 5 segments.",
-                        "",
-                        "0 //Some general hints about the document.",
-                        "0 UNOFFICIAL PART",
-                        "0 BFC CERTIFY CCW",
-                        "",
-                        "0 //Some of this content has been generated from other LDraw files, many thanks to all involved.",
-                        "0 // Credits for \"end.dat\":",
-                        "0 //  Author: Unknown",
-                        "",
-                        "0 //Start cap reference(s)",
-                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 end.dat",
-                        "",
-                        "0 //Segments",
-                    }));
+    EXPECT_EQ(head,
+              (std::vector<std::string>{
+                  "0 //This is the fallback LDraw content for above PATH configuration.",
+                  "0 // Do not edit, any changes will be lost upon regeneration.",
+                  "0 // The path is approx 40.00 mm (100.00) and exists out of 5 segments.",
+                  "",
+                  "0 //Some general hints about the document.",
+                  "0 UNOFFICIAL PART",
+                  "0 BFC CERTIFY CCW",
+                  "",
+                  "0 //Some of this content has been generated from other LDraw files, many thanks to all involved.",
+                  "0 // Credits for \"end.dat\":",
+                  "0 //  Author: Unknown",
+                  "",
+                  "0 //Start cap reference(s)",
+                  "1 16 0 0 0 1 0 0 0 1 0 0 0 1 end.dat",
+                  "",
+                  "0 //Segments",
+              }));
     // The donor's +Y faces the start of the path: placed upright, one per 20 LDU.
     EXPECT_EQ(lines[size_t(gen) + 17], "1 16 0 -10 0 1 0 0 0 1 0 0 0 1 seg.dat");
     EXPECT_EQ(lines.back(), "1 16 0 -90 0 1 0 0 0 1 0 0 0 1 seg.dat");
@@ -72,21 +74,19 @@ TEST(PathContent, BlockOfAStraightHose) {
 TEST(PathContent, FallbackModes) {
     struct Case {
         const char* mode;
-        int location;        // library location kind of the file
-        bool blockKept;      // the old block as it was
-        bool metaKept;       // a GENERATED meta remains
+        int location;    // library location kind of the file
+        bool blockKept;  // the old block as it was
+        bool metaKept;   // a GENERATED meta remains
         bool dirtyAfter;
     };
     const Case cases[] = {
-        {"never", 0, true, true, true},
-        {"default", 0, false, true, false},
-        {"default", 6, false, false, false},
-        {"always", 6, false, true, false},
-        {"remove", 0, false, false, false},
+        {"never", 0, true, true, true},    {"default", 0, false, true, false}, {"default", 6, false, false, false},
+        {"always", 6, false, true, false}, {"remove", 0, false, false, false},
     };
     for (const Case& c : cases) {
         Fixture f;
-        const std::string text = "0 !LDRAW_ORG Part UPDATE 2004-01\n" + withMode(straightHose(100, kSkin), c.mode) + kOldBlock;
+        const std::string text =
+            "0 !LDRAW_ORG Part UPDATE 2004-01\n" + withMode(straightHose(100, kSkin), c.mode) + kOldBlock;
         zarvo_test::DocOptions options;
         options.locationKind = c.location;
         TLDSubFile* s = f.docs.load("\\tmp\\hose.ldr", text, options)->mainSubFile();
@@ -105,7 +105,7 @@ TEST(PathContent, FallbackModes) {
         EXPECT_EQ(g->getContentStart() >= 0, c.metaKept);
         EXPECT_EQ(g->contentDirty, c.dirtyAfter);
         if (!c.blockKept) {
-            EXPECT_NE(lines.back(), "");  // no trailing empty lines
+            EXPECT_NE(lines.back(), "");                                               // no trailing empty lines
             EXPECT_EQ(indexOf(lines, "1 16 0 -140 0 1 0 0 0 1 0 0 0 1 seg.dat"), -1);  // the old rest went
         }
     }
@@ -132,9 +132,10 @@ TEST(PathContent, CleanBlockIsNotRewritten) {
 
 TEST(PathContent, FixedColourSkinsGoToSubParts) {
     Fixture f;
-    const std::string skins = "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segsCnt=1] [segsGrp=0]\n"
-                              "0 !ZARVO PATH_SKIN [donCol=4] [donPart=seg.dat] [segsCnt=1]\n"
-                              "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
+    const std::string skins =
+        "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segsCnt=1] [segsGrp=0]\n"
+        "0 !ZARVO PATH_SKIN [donCol=4] [donPart=seg.dat] [segsCnt=1]\n"
+        "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
     TLDSubFile* s = f.load(straightHose(100, skins));
     Fixture::generator(s)->regenerate(nullptr);
     const std::vector<std::string> lines = texts(s);
@@ -164,8 +165,7 @@ TEST(PathContent, FixedColourSkinsGoToSubParts) {
 TEST(PathContent, SubPartNamesAvoidTakenOnes) {
     Fixture f;
     TLDFile* file = f.docs.load("\\tmp\\multi.ldr",
-                                "0 FILE hose.ldr\n" + straightHose(40, kSkin) +
-                                    "0 FILE HOSE_subPart1.ldr\n0 taken\n");
+                                "0 FILE hose.ldr\n" + straightHose(40, kSkin) + "0 FILE HOSE_subPart1.ldr\n0 taken\n");
     auto* g = Fixture::generator(file->mainSubFile());
     ASSERT_NE(g, nullptr);
     TString suffix("_subPart1"), full;

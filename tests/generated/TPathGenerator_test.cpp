@@ -98,9 +98,10 @@ TEST(PathGenerator, MissingPointsOrDonorAreReported) {
 
 TEST(PathGenerator, LoopedCirclePointGivesAFullCircle) {
     Fixture f;
-    TLDSubFile* s = f.load("0 !ZARVO CONTENT [type=path] [looped=true]\n"
-                           "0 !ZARVO PATH_POINT [type=circle] [cirR=20] [posOri=5 0 0 1 0 0 0 1 0 0 0 1]\n",
-                           "\\tmp\\ring.ldr");
+    TLDSubFile* s = f.load(
+        "0 !ZARVO CONTENT [type=path] [looped=true]\n"
+        "0 !ZARVO PATH_POINT [type=circle] [cirR=20] [posOri=5 0 0 1 0 0 0 1 0 0 0 1]\n",
+        "\\tmp\\ring.ldr");
     TPathGenerator* g = Fixture::generator(s);
     ASSERT_TRUE(g->build(nullptr));
     EXPECT_NEAR(g->path.length, 2 * 3.14159265358979 * 20, 0.05);
@@ -111,10 +112,11 @@ TEST(PathGenerator, LoopedCirclePointGivesAFullCircle) {
 
 TEST(PathGenerator, OpenPathEndingInACircleEndsAtAngleZero) {
     Fixture f;
-    TLDSubFile* s = f.load("0 !ZARVO CONTENT [type=path]\n"
-                           "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -80 0 1 0 0 0 1 0 0 0 1]\n"
-                           "0 !ZARVO PATH_POINT [type=circle] [cirR=20] [cirDir=xyCW]\n",
-                           "\\tmp\\pulley.ldr");
+    TLDSubFile* s = f.load(
+        "0 !ZARVO CONTENT [type=path]\n"
+        "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -80 0 1 0 0 0 1 0 0 0 1]\n"
+        "0 !ZARVO PATH_POINT [type=circle] [cirR=20] [cirDir=xyCW]\n",
+        "\\tmp\\pulley.ldr");
     TPathGenerator* g = Fixture::generator(s);
     ASSERT_TRUE(g->build(nullptr));
     const TPoint3 end = g->path.points.back();
@@ -125,8 +127,8 @@ TEST(PathGenerator, OpenPathEndingInACircleEndsAtAngleZero) {
 TEST(PathGenerator, LengthChoice) {
     struct Case {
         std::string options;
-        double target;     // the path's target length afterwards
-        int chosen;        // index of the chosen option, -1 none
+        double target;  // the path's target length afterwards
+        int chosen;     // index of the chosen option, -1 none
         const char* warning;
     };
     const std::string o1 = "0 !ZARVO PATH_LENGTH [lenTarget=103] [lenMargin=10]\n";

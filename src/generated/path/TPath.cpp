@@ -404,8 +404,8 @@ void TPath::placeSegments(int& countBefore, int& countAfter) {
             mergeCount = 1;
         } else {
             const int maxMerge = seg->skin->meta->segsMaxMerge;
-            if (canMerge && (maxMerge == 0 || maxMerge > mergeCount) && angleBetween(seg->direction, prevDir) < dirLimit &&
-                angleBetween(roll, prevRoll) < rollLimit) {
+            if (canMerge && (maxMerge == 0 || maxMerge > mergeCount) &&
+                angleBetween(seg->direction, prevDir) < dirLimit && angleBetween(roll, prevRoll) < rollLimit) {
                 kept.back()->mergeWith(*seg);
                 ++mergeCount;
                 if (maxMerge >= 1 && mergeCount >= maxMerge) {

@@ -42,9 +42,7 @@ std::unique_ptr<TContentMetaLine> TPathGenerator::createSettingsMeta() {
     return line;
 }
 
-TPathGenMetaLine* TPathGenerator::pathSettings() {
-    return dynamic_cast<TPathGenMetaLine*>(getSettingsMeta());
-}
+TPathGenMetaLine* TPathGenerator::pathSettings() const { return dynamic_cast<TPathGenMetaLine*>(findSettingsMeta()); }
 
 // ---------------------------------------------------------------- metas
 
@@ -128,7 +126,9 @@ void TPathGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
 
 bool TPathGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                                    bool byFile) {
-    (void)files; (void)subFiles; (void)byFile;
+    (void)files;
+    (void)subFiles;
+    (void)byFile;
     {
         std::lock_guard<std::mutex> lock(meshMutex_);
         partMeshes_.clear();
@@ -141,19 +141,19 @@ void TPathGenerator::resetRenderData() { metasDirty = true; }
 
 // ---------------------------------------------------------------- building
 
-const TRenderMesh* TPathGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
+std::shared_ptr<const TRenderMesh> TPathGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
     if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing)
         return nullptr;
     std::lock_guard<std::mutex> lock(meshMutex_);
     auto it = partMeshes_.find(part);
     if (it != partMeshes_.end())
-        return it->second.get();
+        return it->second;
     TRenderMeshSettings settings = meshSettings_ ? *meshSettings_ : TRenderMeshSettings();
-    auto mesh = std::make_unique<TRenderMesh>(part, part->bfcCertify() != 0, true, settings);
-    std::unique_ptr<TRenderMesh>& slot = partMeshes_[part];
+    auto mesh = std::make_shared<TRenderMesh>(part, part->bfcCertify() != 0, true, settings);
+    std::shared_ptr<const TRenderMesh>& slot = partMeshes_[part];
     if (mesh->prepFromSubfile(part, log))
         slot = std::move(mesh);
-    return slot.get();
+    return slot;
 }
 
 void TPathGenerator::getCapExtras(double& start, double& end, double& correction) const {
@@ -165,8 +165,7 @@ void TPathGenerator::getCapExtras(double& start, double& end, double& correction
         else if (cap->group == gegEnd)
             end = std::max(end, l);
     }
-    const TPathGenMetaLine* settings =
-        owner ? dynamic_cast<const TPathGenMetaLine*>(const_cast<TPathGenerator*>(this)->getSettingsMeta()) : nullptr;
+    const TPathGenMetaLine* settings = pathSettings();
     if (!settings)
         return;
     switch (settings->displayKind) {
@@ -223,13 +222,13 @@ bool TPathGenerator::build(TLogSink* log) {
     const double rough = plan.sample();
     if (rough / path.step > double(TPath::kMaxPoints)) {
         path.step = rough / double(TPath::kMaxPoints) * 1.001;
-        logIf(log, logLevelWarning,
-              "The curve would need more than %i resampled points; its step is raised to %f.",
+        logIf(log, logLevelWarning, "The curve would need more than %i resampled points; its step is raised to %f.",
               int(TPath::kMaxPoints), path.step);
     }
     plan.replay(path);
     if (logWanted(log, logLevelInfo))
-        logMessage(log, logLevelInfo, "Approx path length: %s (%s).", (numberText(path.length, 2) + " ldu").toUtf8().c_str(),
+        logMessage(log, logLevelInfo, "Approx path length: %s (%s).",
+                   (numberText(path.length, 2) + " ldu").toUtf8().c_str(),
                    (numberText(path.length * 0.4, 2) + " mm").toUtf8().c_str());
 
     // Donors.
@@ -311,7 +310,8 @@ bool TPathGenerator::build(TLogSink* log) {
     bool scaled = false, truncated = false;
     path.scaleSegments(scaled, truncated);
     if (truncated)
-        logIf(log, logLevelWarning, "Could not scale segments to target length, path truncated to %f", path.coveredLength);
+        logIf(log, logLevelWarning, "Could not scale segments to target length, path truncated to %f",
+              path.coveredLength);
     else if (scaled && path.nativeLength > 0)
         logIf(log, logLevelInfo, "Segments scaled to %f (%f%%)", path.coveredLength,
               100 * path.coveredLength / path.nativeLength);
@@ -350,12 +350,14 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
         return false;
     }
     bool certified = true;
+    std::vector<std::shared_ptr<const TRenderMesh>> capMeshes;  // kept until the mesh is finished
     for (TPathCapMetaLine* cap : caps) {
-        const TRenderMesh* capMesh = partMesh(cap->getRefSubFile(), log);
+        std::shared_ptr<const TRenderMesh> capMesh = partMesh(cap->getRefSubFile(), log);
         if (!capMesh)
             continue;
         certified = certified && capMesh->cullingAllowed();
-        mesh->addInstance(capMesh, *cap->getMatrix(), colourObject(cap->colorCode()), false);
+        mesh->addInstance(capMesh.get(), *cap->getMatrix(), colourObject(cap->colorCode()), false);
+        capMeshes.push_back(std::move(capMesh));
     }
     if (ok) {
         for (const auto& skin : skins) {
@@ -486,16 +488,16 @@ void TPathGenerator::generateLines(TLogSink* log) {
                                .c_str()));
         if (path.length - 0.1 > path.coveredLength) {
             const double dead = path.length - path.coveredLength;
-            addComment(TString((" warning: the path could not be filled out completely resulting in " +
-                                fixed2(dead * 0.4) + " mm (" + fixed2(dead) +
-                                ") dead space due to configuration induced constrains.")
-                                   .c_str()));
+            addComment(
+                TString((" warning: the path could not be filled out completely resulting in " + fixed2(dead * 0.4) +
+                         " mm (" + fixed2(dead) + ") dead space due to configuration induced constrains.")
+                            .c_str()));
         }
         if (emptySegments > 0)
-            addComment(TString((" warning: " + std::to_string(emptySegments) + " of " +
-                                std::to_string(path.segments.size()) +
-                                " segments are 'empty' please check your (path_skin) configuration.")
-                                   .c_str()));
+            addComment(
+                TString((" warning: " + std::to_string(emptySegments) + " of " + std::to_string(path.segments.size()) +
+                         " segments are 'empty' please check your (path_skin) configuration.")
+                            .c_str()));
         addEmptyLine();
         addComment(TString("Some general hints about the document."));
         appendText(TString("0 UNOFFICIAL PART"));

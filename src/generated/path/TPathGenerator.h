@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "generated/TContentGenerator.h"
-#include "ldraw/meta/TLDKeywordTable.h"
 #include "generated/path/TPath.h"
 #include "generated/path/TPathSkin.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 
 class TPathAnchorMetaLine;
 class TPathCapMetaLine;
@@ -50,7 +50,7 @@ public:
     // The length as the settings show it ("Length=" in front with prefix).
     void getLengthText(TString& out, bool withPrefix);
     void getCapExtras(double& start, double& end, double& correction) const;
-    TPathGenMetaLine* pathSettings();
+    TPathGenMetaLine* pathSettings() const;
 
     std::vector<TPathPointMetaLine*> points;
     std::vector<TPathCapMetaLine*> caps;
@@ -64,9 +64,9 @@ public:
 
 private:
     // The prepared mesh of a donor or cap part, made once and kept until its file changes.
-    const TRenderMesh* partMesh(TLDSubFile* part, TLogSink* log);
+    std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
     std::mutex meshMutex_;
-    std::map<TLDSubFile*, std::unique_ptr<TRenderMesh>> partMeshes_;
+    std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
     // Settings of the last preparation, for part meshes made at save time.
     std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };

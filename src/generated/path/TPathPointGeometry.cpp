@@ -200,8 +200,8 @@ void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
     const TPoint3 e = centreB.normalized();
     const TPoint3 eA = inPlane(e, axisA);
     const TPoint3 eB = inPlane(e, axisBUsed);
-    const TPoint3 tanA = rotated(-eA * rA, axisA, D);           // a's space, about a's centre
-    const TPoint3 tanBinA = rotated(-eB * rB, axisBUsed, t);    // a's orientation, about b's centre
+    const TPoint3 tanA = rotated(-eA * rA, axisA, D);         // a's space, about a's centre
+    const TPoint3 tanBinA = rotated(-eB * rB, axisBUsed, t);  // a's orientation, about b's centre
     // b's tangent point in b's own space.
     TMatrix rotBack;
     bInA.rotationOnly(rotBack);
@@ -256,10 +256,26 @@ namespace pathpoint {
 
 void circleBasis(int cirDir, TPoint3& reference, TPoint3& axis, bool& ccw) {
     switch (cirDir) {
-    case cdXyCCW: reference = {1, 0, 0}; axis = {0, 0, 1}; ccw = true; break;
-    case cdZyCW: reference = {0, 0, -1}; axis = {1, 0, 0}; ccw = false; break;
-    case cdZyCCW: reference = {0, 0, 1}; axis = {1, 0, 0}; ccw = true; break;
-    default: reference = {-1, 0, 0}; axis = {0, 0, 1}; ccw = false; break;
+    case cdXyCCW:
+        reference = {1, 0, 0};
+        axis = {0, 0, 1};
+        ccw = true;
+        break;
+    case cdZyCW:
+        reference = {0, 0, -1};
+        axis = {1, 0, 0};
+        ccw = false;
+        break;
+    case cdZyCCW:
+        reference = {0, 0, 1};
+        axis = {1, 0, 0};
+        ccw = true;
+        break;
+    default:
+        reference = {-1, 0, 0};
+        axis = {0, 0, 1};
+        ccw = false;
+        break;
     }
 }
 
@@ -350,8 +366,8 @@ void addToPath(const TPathPointLink& link, TPathPlan& plan) {
     const TMatrix pos = rotationOf(p.posOri);
     if (p.genIndex == -1 && link.looped) {
         const TMatrix r0 = rollRotation(p.prevYRoll) * pos;
-        const TMatrix rMid = slerpFrames(rollRotation(p.prevYRoll), rollRotation(p.nextYRoll), 0.5) *
-                             axisRotation(axis, kPi) * pos;
+        const TMatrix rMid =
+            slerpFrames(rollRotation(p.prevYRoll), rollRotation(p.nextYRoll), 0.5) * axisRotation(axis, kPi) * pos;
         const TMatrix r2 = rollRotation(p.nextYRoll) * pos;
         plan.addStartFrame(r0);
         plan.addSection(arc(p, 0, kPi), rMid);

@@ -7,6 +7,7 @@
 #include "generated/TGenPolySet.h"
 #include "generated/path/TPath.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "ldraw/model/TLDServices.h"
 #include "render/TRenderGroupKind.h"
 #include "render/TRenderMesh.h"
 
@@ -34,15 +35,15 @@ bool TPathSkin::getSegmentSizeRange(double& minimum, double& maximum) const {
     return true;
 }
 
-void TPathSkin::setDonor(TLDSubFile* subFile, const TRenderMesh* mesh) {
+void TPathSkin::setDonor(TLDSubFile* subFile, std::shared_ptr<const TRenderMesh> mesh) {
     donor = subFile;
-    donorMesh = mesh;
-    if (!mesh) {
+    donorMesh = std::move(mesh);
+    if (!donorMesh) {
         state = dsMeshFailed;
         return;
     }
     state = dsReady;
-    donorCertified = mesh->cullingAllowed();
+    donorCertified = donorMesh->cullingAllowed();
     bool first = true;
     auto take = [&](const std::vector<float>& xyz) {
         for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
@@ -58,8 +59,8 @@ void TPathSkin::setDonor(TLDSubFile* subFile, const TRenderMesh* mesh) {
             }
         }
     };
-    take(mesh->positions());
-    take(mesh->linePositions());
+    take(donorMesh->positions());
+    take(donorMesh->linePositions());
     if (first)
         boxMin = boxMax = TVec3(0, 0, 0);
 }
@@ -130,9 +131,16 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
     const TVec3 c = (boxMin + boxMax) * 0.5f;
     double cx = 0, cy = 0, cz = 0;
     switch (meta->donCen) {
-    case sdcAbsCen: cx = c.x; cy = c.y; cz = c.z; break;
+    case sdcAbsCen:
+        cx = c.x;
+        cy = c.y;
+        cz = c.z;
+        break;
     case sdcAbsYCen: cy = c.y; break;
-    case sdcAbsXZCen: cx = c.x; cz = c.z; break;
+    case sdcAbsXZCen:
+        cx = c.x;
+        cz = c.z;
+        break;
     default: break;
     }
     const TUnitValue& ofs = meta->donCenYOfs;
@@ -152,7 +160,9 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
             bool cert = certified;
             collector->addRef(16, placed, donor, meta->partRef.writtenName(), cert, meta->donInline, invert);
         } else if (mesh) {
-            mesh->addInstance(donorMesh, placed, meta->getColor(), invert);
+            TLDLibraryLink* lib = ldservices::library();
+            TLDrawColor* colour = meta->donCol == 16 || !lib ? nullptr : lib->getColor(meta->donCol);
+            mesh->addInstance(donorMesh.get(), placed, colour, invert);
         }
         return;
     }

@@ -29,7 +29,7 @@ public:
     // The allowed segment sizes; false for a fixed size.
     bool getSegmentSizeRange(double& minimum, double& maximum) const;
     // Takes the donor's mesh (prepared elsewhere, not owned) and its box under donOri.
-    void setDonor(TLDSubFile* subFile, const TRenderMesh* mesh);
+    void setDonor(TLDSubFile* subFile, std::shared_ptr<const TRenderMesh> mesh);
 
     // The geometry of one segment: into the mesh (instances of the donor, or bent primitives into
     // the skin mesh) or, with a collector, as references or polygon records for the content.
@@ -37,8 +37,8 @@ public:
 
     TZRVPathSkinMetaLine* meta;  // not owned
     int state = dsNotPrepared;
-    TLDSubFile* donor = nullptr;            // not owned
-    const TRenderMesh* donorMesh = nullptr;  // not owned
+    TLDSubFile* donor = nullptr;                   // not owned
+    std::shared_ptr<const TRenderMesh> donorMesh;  // shared with the generator's part meshes
     TVec3 boxMin, boxMax;
     bool donorCertified = false;
     // Bent primitives of every segment, placed into the part's mesh as one instance.

@@ -12,8 +12,8 @@ inline constexpr const char* pathPointTypeCaptions[] = {"Bezier", "Circle"};
 // PATH_POINT "cirDir": the plane of the circle and its turning sense.
 enum TCircleDir : int { cdXyCW = 0, cdXyCCW = 1, cdZyCW = 2, cdZyCCW = 3, cdUnknown = 4 };
 inline constexpr const char* circleDirKeys[] = {"xyCW", "xyCCW", "zyCW", "zyCCW"};
-inline constexpr const char* circleDirCaptions[] = {"Clockwise on XY", "Counter clockwise on XY",
-                                                    "Clockwise on ZY", "Counter clockwise on ZY"};
+inline constexpr const char* circleDirCaptions[] = {"Clockwise on XY", "Counter clockwise on XY", "Clockwise on ZY",
+                                                    "Counter clockwise on ZY"};
 
 // "group" of the caps and anchors of paths and springs.
 enum TGenEndGroup : int { gegStart = 0, gegEnd = 1, gegUnknown = 2 };
@@ -58,4 +58,6 @@ inline constexpr const char* genAnchorGroupKindCaptions[] = {"Path start", "Path
 int anchorGroupKindOf(const char* name);
 
 template <class T, int N>
-constexpr int tableSize(T (&)[N]) { return N; }
+constexpr int tableSize(T (&)[N]) {
+    return N;
+}

@@ -17,7 +17,9 @@ void TGeneratedMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log
 }
 
 std::unique_ptr<TLDLineBase> TGeneratedMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
-    (void)plain; (void)file; (void)subFile;
+    (void)plain;
+    (void)file;
+    (void)subFile;
     return nullptr;
 }
 

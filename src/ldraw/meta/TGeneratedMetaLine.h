@@ -53,7 +53,10 @@ public:
     bool allowedInShadowContent() const override { return false; }
     // Header lines when the caller asks so (the describing metas of generated content).
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index; (void)limit; return bool(generatorMetas); }
+        (void)index;
+        (void)limit;
+        return bool(generatorMetas);
+    }
 
     // Half sizes of the cross.
     virtual double crossHalfX() const { return 5; }

@@ -68,8 +68,7 @@ void TPathPointMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log
         return;
     dirty = true;
     boundsDirty = true;
-    if (type == pptUnknown)
-        {
+    if (type == pptUnknown) {
         logIf(log, logLevelWarning, "%s", "Point type unknown or not supported, meta will be ignored.");
         textState = tsUnsupported;
     }
@@ -139,8 +138,7 @@ void TPathCapMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, 
     TPlacedPartRefMetaLineBase::propsIO(store, reading, log, forFile);
     store.ioUnitValue(reading, TString("extraLen"), extraLen, extraLen, precisionOf(*this, forFile));
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
-    if (reading && textState == tsParsed && group == gegUnknown)
-        {
+    if (reading && textState == tsParsed && group == gegUnknown) {
         logIf(log, logLevelWarning, "%s", kGroupUnknown);
         textState = tsUnsupported;
     }
@@ -163,8 +161,7 @@ void TPathAnchorMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* lo
     if (!reading)
         return;
     boundsDirty = true;
-    if (group == gegUnknown)
-        {
+    if (group == gegUnknown) {
         logIf(log, logLevelWarning, "%s", kGroupUnknown);
         textState = tsUnsupported;
     }
@@ -274,9 +271,9 @@ void TZRVPathSkinMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* l
         markCorrected(*this);
     } else if (donPlace == sdpUnknown) {
         {
-        logIf(log, logLevelWarning, "%s", "Placement type unknown or not supported, meta will be ignored.");
-        textState = tsUnsupported;
-    }
+            logIf(log, logLevelWarning, "%s", "Placement type unknown or not supported, meta will be ignored.");
+            textState = tsUnsupported;
+        }
         return;
     }
     if (!correctValues()) {
@@ -287,12 +284,30 @@ void TZRVPathSkinMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* l
 
 bool TZRVPathSkinMetaLine::correctValues() {
     bool ok = true;
-    if (donYSize.value < 0) { donYSize = TUnitValue(100, unitPercent); ok = false; }
-    if (segSize.value < 0) { segSize = TUnitValue(100, unitPercent); ok = false; }
-    if (segSizeTol.value < 0) { segSizeTol = TUnitValue(0, unitPercent); ok = false; }
-    if (segsCnt < 0) { segsCnt = 0; ok = false; }
-    if (segsGrp < 0) { segsGrp = 0; ok = false; }
-    if (segsMaxMerge < 0) { segsMaxMerge = 1; ok = false; }
+    if (donYSize.value < 0) {
+        donYSize = TUnitValue(100, unitPercent);
+        ok = false;
+    }
+    if (segSize.value < 0) {
+        segSize = TUnitValue(100, unitPercent);
+        ok = false;
+    }
+    if (segSizeTol.value < 0) {
+        segSizeTol = TUnitValue(0, unitPercent);
+        ok = false;
+    }
+    if (segsCnt < 0) {
+        segsCnt = 0;
+        ok = false;
+    }
+    if (segsGrp < 0) {
+        segsGrp = 0;
+        ok = false;
+    }
+    if (segsMaxMerge < 0) {
+        segsMaxMerge = 1;
+        ok = false;
+    }
     if (segsMrgAng < 0)
         segsMrgAng = 0;
     if (segsMrgRollAng < 0)

@@ -64,7 +64,10 @@ public:
 
     // Header lines when the caller asks so (the describing metas of generated content).
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index; (void)limit; return bool(generatorMetas); }
+        (void)index;
+        (void)limit;
+        return bool(generatorMetas);
+    }
     TString getMetaKeyword() const override;
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
@@ -100,7 +103,10 @@ public:
 
     // Header lines when the caller asks so (the describing metas of generated content).
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index; (void)limit; return bool(generatorMetas); }
+        (void)index;
+        (void)limit;
+        return bool(generatorMetas);
+    }
     TString getMetaKeyword() const override;
     // Corrects a target in %, a negative target and a margin above the target, with
     // "One or more length parameters have been auto corrected.".
@@ -149,7 +155,10 @@ public:
 
     // Header lines when the caller asks so (the describing metas of generated content).
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
-        (void)index; (void)limit; return bool(generatorMetas); }
+        (void)index;
+        (void)limit;
+        return bool(generatorMetas);
+    }
     TString getMetaKeyword() const override;
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathSkin; }

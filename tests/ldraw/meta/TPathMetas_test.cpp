@@ -2,10 +2,10 @@
 // the warnings of refused or corrected lines, and the text written back.
 #include <gtest/gtest.h>
 
-#include "ldraw/meta/TGeneratedMetaLine.h"
-#include "ldraw/meta/TGenKeywords.h"
-#include "ldraw/meta/TPathMetas.h"
 #include "ldraw/meta/MetaTestSupport.h"
+#include "ldraw/meta/TGenKeywords.h"
+#include "ldraw/meta/TGeneratedMetaLine.h"
+#include "ldraw/meta/TPathMetas.h"
 #include "support/LogCapture.h"
 
 using metatest::parse;
@@ -51,7 +51,8 @@ TEST(PathMetas, RefusedLinesWarnAndAreKeptAsRead) {
         {"0 !ZARVO PATH_POINT [type=Bezier]", "Point type unknown or not supported, meta will be ignored."},
         {"0 !ZARVO PATH_POINT [cirR=3]", "Point type unknown or not supported, meta will be ignored."},
         {"0 !ZARVO PATH_CAP [group=End] [part=3001.dat]", "Group unknown or not supported, meta will be ignored."},
-        {"0 !ZARVO PATH_ANCHOR [posOri=1 0 0 0 1 0 0 0 1 0 0 0]", "Group unknown or not supported, meta will be ignored."},
+        {"0 !ZARVO PATH_ANCHOR [posOri=1 0 0 0 1 0 0 0 1 0 0 0]",
+         "Group unknown or not supported, meta will be ignored."},
         {"0 !ZARVO PATH_SKIN [donPlace=bend]", "Placement type unknown or not supported, meta will be ignored."},
     };
     for (const Case& c : cases) {
@@ -101,14 +102,16 @@ TEST(PathMetas, SkinReadsDynamicAsStaticAndCorrectsNegativeSizes) {
         auto* s = as<TZRVPathSkinMetaLine>(line);
         EXPECT_EQ(s->getTextState(), tsParsed);
         EXPECT_EQ(s->donPlace, sdpRefsStat);
-        EXPECT_TRUE(warned(log, "The \"dynamic\" placement type is no longer supported, will use static placement "
-                                "instead."));
+        EXPECT_TRUE(warned(log,
+                           "The \"dynamic\" placement type is no longer supported, will use static placement "
+                           "instead."));
         EXPECT_NE(rebuilt(*s).find("[donPlace=refsStat]"), std::string::npos);
     }
     zarvo_test::LogCapture log;
-    auto line = parse("0 !ZARVO PATH_SKIN [donYSize=-3] [segSize=-1mm] [segSizeTol=-2] [segsCnt=-1] [segsMaxMerge=-5] "
-                      "[segsMrgAng=-9]",
-                      defaultLog());
+    auto line = parse(
+        "0 !ZARVO PATH_SKIN [donYSize=-3] [segSize=-1mm] [segSizeTol=-2] [segsCnt=-1] [segsMaxMerge=-5] "
+        "[segsMrgAng=-9]",
+        defaultLog());
     auto* s = as<TZRVPathSkinMetaLine>(line);
     EXPECT_EQ(s->donYSize, TUnitValue(100, unitPercent));
     EXPECT_EQ(s->segSize, TUnitValue(100, unitPercent));
@@ -147,8 +150,8 @@ TEST(PathMetas, GeneratedMetaWritesThisProgramBeforeTheMaster) {
 }
 
 TEST(PathMetas, CapAnchorAndIndexes) {
-    auto line = parse("0 !ZARVO PATH_CAP [group=end] [color=4] [part=71944k01.dat] [extraLen=2mm] [inlineRef=true]",
-                      nullptr);
+    auto line =
+        parse("0 !ZARVO PATH_CAP [group=end] [color=4] [part=71944k01.dat] [extraLen=2mm] [inlineRef=true]", nullptr);
     auto* c = as<TPathCapMetaLine>(line);
     EXPECT_EQ(c->group, gegEnd);
     EXPECT_EQ(c->colorCode(), 4);
