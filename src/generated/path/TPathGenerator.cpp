@@ -337,7 +337,10 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
     preppedEdits_.store(edits_.load());
     meshSettings_ = std::make_unique<TRenderMeshSettings>(settings);
     const bool ok = build(log);
-    auto mesh = std::make_unique<TRenderMesh>(owner, true, true, settings);
+    // The placed donor copies bring their own normals: the part's mesh only gathers them.
+    TRenderMeshSettings gather = settings;
+    gather.vertexProcessingMode = vpmNone;
+    auto mesh = std::make_unique<TRenderMesh>(owner, true, true, gather);
     const bool uncovered = path.length - 0.1 > path.coveredLength && !path.points.empty();
     int64_t lines = 0;
     for (const auto& seg : path.segments)
