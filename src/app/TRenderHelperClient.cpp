@@ -7,7 +7,7 @@
 TRenderHelperClient::TRenderHelperClient(TLDSubFileRenderHelper& helper, InvalidateOwner invalidateOwner,
                                          CurrentStep currentStep)
     : helper_(helper), invalidateOwner_(std::move(invalidateOwner)), currentStep_(std::move(currentStep)) {
-    for (int kind : helper_.subscribedKinds())
+    for (TNotifyKind kind : helper_.subscribedKinds())
         subscribe(kind);
 }
 

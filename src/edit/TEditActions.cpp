@@ -7,7 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -789,7 +789,7 @@ bool TSteppingAction::execute(int) {
         TSessionNotice notice;
         notice.session = session_;
         notice.values[0] = 1;
-        TSessionNotification msg(nkSessionNotice69, notice);
+        TSessionNotification msg(nkGridStepPreset, notice);
         hub->post(msg);
     }
     return true;

@@ -369,7 +369,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     }
     selectThrough(added, chain, srPaste);
     // The lines are in already: the group records them as applied.
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     bool anyVisible = false;

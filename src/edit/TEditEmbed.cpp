@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -107,7 +107,7 @@ bool TEditManagerSession::embedSelection() {
         for (TLDLineBase* line : lines)
             if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
                 refs.push_back(line);
-    auto group = std::make_unique<TChangeList>(this, nkChange90);
+    auto group = std::make_unique<TChangeList>(this, nkChangeReference);
     for (TLDLineBase* line : refs) {
         // The embedded copies already refer to each other.
         if (std::find(added.begin(), added.end(), line->getSubFile()) != added.end())
@@ -222,8 +222,8 @@ bool TEditManagerSession::detachSelection() {
             if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
                 refs.push_back(line);
     auto compound = std::make_unique<TChangeList>(this, 0);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     std::vector<TLDLineBase*> duplicates;
     {
         TLDChangeApplyScope quiet(*file);

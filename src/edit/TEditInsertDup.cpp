@@ -90,7 +90,7 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
 bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& added,
                                               const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
                                               const TMatrix* matrix) {
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     TMatrix placement;
@@ -211,7 +211,7 @@ bool TEditManagerSession::duplicateSelection() {
     setCurStep(step, false);
     selection_->selectLines(added, false, srDuplicate);
     // In the file already; recorded only when the placement finishes.
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     pendingPlaceGroup_ = std::move(group);
@@ -298,7 +298,7 @@ bool TEditManagerSession::duplicateNested() {
     if (copies.empty())
         return false;
     std::vector<TLDLineBase*> added;
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     {
         TLDChangeApplyScope quiet(*file);
         int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();

@@ -127,7 +127,7 @@ bool TEditManagerSession::insertStep(bool atCurrent) {
     }
     if (!line)
         return false;
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     commitChange(std::move(group));
     if (!atCurrent)
@@ -143,7 +143,7 @@ bool TEditManagerSession::deleteStep() {
         showMessage("You can not delete the last (or only) step.");
         return false;
     }
-    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
     commitChange(std::move(group));
     setCurStep(curStep_, false);
@@ -239,7 +239,7 @@ bool TEditManagerSession::setStepRotateIndex(int index) {
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = this;
-        TSessionNotification msg(nkSessionNotice69, notice);
+        TSessionNotification msg(nkGridStepPreset, notice);
         hub->post(msg);
     }
     return true;
@@ -282,7 +282,7 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         if (change->getSession() != this)
             return;
         // Deleted lines may be what the pointer is on; the published centre follows the change.
-        if (msg->kind() == nkChangeLineVisible)
+        if (msg->kind() == nkChangeLinesDeleted)
             setActiveHotObject(nullptr);
         selBoundsDirty_ = true;
         refreshSelCenter(true);
@@ -438,7 +438,7 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
         return;
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
-    auto refs = std::make_unique<TChangeList>(this, nkChange90);
+    auto refs = std::make_unique<TChangeList>(this, nkChangeReference);
     auto colors = std::make_unique<TChangeList>(this, nkChangeColor);
     std::vector<TLDLineBase*> used;
     for (TLDLineBase* line : lines) {
@@ -472,7 +472,7 @@ bool TEditManagerSession::deleteSelection() {
         return false;
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
-    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     for (TLDLineBase* line : lines)
         if (line->getSubFile() == subFile_ && line->canDelete() && line->getTextState() == tsParsed)
             group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
@@ -489,7 +489,7 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (!subFile_ || !checkEditAllowed(false, true, true))
         return placed;
     TLDFile* file = subFile_->file();
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     {
         // The new lines enter the file deleted; the group's items bring them in.
         TLDChangeApplyScope quiet(*file);

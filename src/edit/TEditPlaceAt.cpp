@@ -106,9 +106,9 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
     }
     if (copies.empty())
         return false;
-    auto compound = std::make_unique<TChangeList>(this, move ? nkChangePaste : nkChange87);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto compound = std::make_unique<TChangeList>(this, move ? nkChangeLinesReplaced : nkChangeLinesAdded);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     std::vector<TLDLineBase*> placed =
         editplace::insertCopies(*file, dest, std::clamp(place.index, 0, dest->lineCount()), copies, sources, mainLine,
                                 move ? removals.get() : nullptr, *additions);

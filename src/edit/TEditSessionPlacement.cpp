@@ -312,7 +312,7 @@ void TEditManagerSession::moveSelectionCenter(const TPoint3& vector, bool relati
         selection_->getCenter(c);
         target = c + vector;
     }
-    auto group = std::make_unique<TChangeList>(this, nkChange94);
+    auto group = std::make_unique<TChangeList>(this, nkChangeSelCenter);
     group->addSelCenterItem(target);
     commitChange(std::move(group));
     refreshAfterChange(false);

@@ -33,7 +33,7 @@ void TEditManagerSession::setModeHint(const TString& text) {
     if (text == modeHint_)
         return;
     modeHint_ = text;
-    postSessionKind(nkSessionNotice65);
+    postSessionKind(nkModeHint);
 }
 
 bool TEditManagerSession::getHintText(TString& out) const {

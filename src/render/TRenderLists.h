@@ -37,6 +37,7 @@
 
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
+#include "foundation/TNotifyKinds.h"
 #include "render/TSortedKeyMap.h"
 
 class TLDLineBase;
@@ -235,7 +236,7 @@ public:
     bool onNotify(int kind, int value, const TLDSubFile* messageSubFile, int currentStep,
                   bool messageForOwnSession);
     // The kinds onNotify wants under the flags.
-    std::vector<int> subscribedKinds() const;
+    std::vector<TNotifyKind> subscribedKinds() const;
     const TRenderListOptions& options() const { return options_; }
     void updateOptions();
 

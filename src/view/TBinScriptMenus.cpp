@@ -1,7 +1,7 @@
 #include "view/TBinScriptMenus.h"
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 
 using namespace mainmenus;

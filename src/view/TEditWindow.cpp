@@ -4,7 +4,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniValueIO.h"
@@ -91,7 +91,7 @@ void TEditWindow::storeAllViewStates(TStringList& record) {
 
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
     allWindows.push_back(this);
-    for (int kind : {nkCurrentSession, nkSessionClosed, nkInfoUpdate, nkViewChanged77, nkEditPlane,
+    for (int kind : {nkCurrentSession, nkSessionClosed, nkInfoUpdate, nkViewProjection, nkEditPlane,
                      nkSubFileRegenerated, nkHiddenLines, nkSubFileFlags, nkLDrawOption})
         subscribe(kind);
     TViewHotObjFactory::installed();

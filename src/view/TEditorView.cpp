@@ -6,7 +6,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TGuiWidget.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "app/TRenderHelperClient.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"

@@ -7,7 +7,7 @@
 #include "app/TAppEnv.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDirScanner.h"
@@ -329,7 +329,7 @@ void TInteractionMenu::onNotify(TAppNotification* msg) {
 }
 
 TGridMenu::TGridMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4) {
-    subscribe(nkSessionNotice69);
+    subscribe(nkGridStepPreset);
     subscribe(nkCurrentSession);
     subscribe(nkEditOption);
 }

@@ -6,7 +6,7 @@
 #include "app/TAction.h"
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -123,7 +123,7 @@ TSessionToolbarSource& editManagerToolbarSource() {
 
 TSessionToolbar::TSessionToolbar(TSessionToolbarSource* source, TGuiPanelHost* host)
     : TGuiPanelPlacer(host), source_(source ? source : &editManagerToolbarSource()) {
-    for (int kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle, nkSessionNotice71, nkIntMode, nkMpdNameChanged,
+    for (int kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle, nkNestTarget, nkIntMode, nkMpdNameChanged,
                      nkFileRenamed, nkMainSubFileChanged, nkCurrentAnimation, nkInfoUpdate})
         subscribe(kind);
     visible_ = false;
@@ -146,7 +146,7 @@ void TSessionToolbar::onNotify(TAppNotification* msg) {
         case nkSessionBusy:
         case nkSessionIdle:
         case nkCurrentSession: sync(); break;
-        case nkSessionNotice71:
+        case nkNestTarget:
         case nkIntMode:
         case nkInfoUpdate:
         case nkCurrentAnimation:

@@ -5,7 +5,7 @@
 #include "app/TDragOp.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"

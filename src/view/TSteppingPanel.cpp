@@ -6,7 +6,7 @@
 
 TSteppingPanel::TSteppingPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
     : TGuiLabelPanel(paTopLeft, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (int kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChange87, nkChangeLineVisible, nkIntMode})
+    for (int kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted, nkIntMode})
         subscribe(kind);
     visible_ = false;
 }
@@ -26,8 +26,8 @@ void TSteppingPanel::onNotify(TAppNotification* msg) {
         case nkCurrentSession:
         case nkCurStep:
         case nkIntMode: sync(); break;
-        case nkChange87:
-        case nkChangeLineVisible: {
+        case nkChangeLinesAdded:
+        case nkChangeLinesDeleted: {
             const auto* change = notificationCast<TChangeNotification>(msg);
             const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
             if (group && group->touchesSteps())

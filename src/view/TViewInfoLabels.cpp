@@ -8,7 +8,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"

@@ -553,7 +553,7 @@ TEST_F(HubTest, LibraryManagerNoticesArriveAsLDrawFileNotifications) {
         files = f.files;
     };
     TLDHubPoster poster;
-    TLDFileNotification option(mnOptionChanged, {});
+    TLDFileNotification option(nkLDrawOption, {});
     option.payload().secondCode = 12;
     poster.post(option);
     EXPECT_EQ(classId, 5);
@@ -561,7 +561,7 @@ TEST_F(HubTest, LibraryManagerNoticesArriveAsLDrawFileNotifications) {
     EXPECT_EQ(secondCode, 12);
 
     std::vector<TLDFile*> closing;
-    TLDFileNotification close(mnFilesClosing, {nullptr, &closing});
+    TLDFileNotification close(nkFilesClosing, {nullptr, &closing});
     poster.post(close);
     EXPECT_EQ(files, &closing);
     EXPECT_EQ(secondCode, 16);

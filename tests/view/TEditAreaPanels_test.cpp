@@ -149,7 +149,7 @@ TEST_F(Panels, HintPanelPrefersTheWindowManagersHintAndRedrawsANewText) {
     // Both empty: hidden. No session: hidden too.
     source.env = TString();
     source.info.toolHint = TString();
-    post(nkSessionNotice65);
+    post(nkModeHint);
     EXPECT_FALSE(hint()->visible());
     source.env = TString("Busy");
     source.info.current = false;

@@ -344,7 +344,7 @@ TEST_F(Toolbar, ExpandsOnAMoveUnlessLoadingAndCollapsesOnLeaving) {
 }
 
 TEST_F(Toolbar, SomeNotificationsReLayOutOnlyTheExpandedPanel) {
-    for (int kind : {nkSessionNotice71, nkIntMode, nkInfoUpdate, nkCurrentAnimation}) {
+    for (int kind : {nkNestTarget, nkIntMode, nkInfoUpdate, nkCurrentAnimation}) {
         bar->setExpanded(false);
         source.reads = 0;
         host.redraws.clear();
