@@ -116,7 +116,7 @@ bool TEditManagerSession::embedSelection() {
         if (at != set.end() && line->getTextState() == tsParsed)
             group->addItem(std::make_unique<TRefTargetMutation>(line, *at, added[size_t(at - set.begin())]));
     }
-    setToolMode(0);
+    setToolMode(tmNone);
     if (group->count() == 0)
         return false;
     commitChange(std::move(group));
@@ -258,7 +258,7 @@ bool TEditManagerSession::detachSelection() {
             file->removeSubFile(s);
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     TLogContext log("LDraw file detach");
     for (TLDLineBase* dup : duplicates)

@@ -77,12 +77,12 @@ bool TEditManagerSession::commitMirrorGroups(std::unique_ptr<TChangeList> matric
 bool TEditManagerSession::mirrorSelection() {
     selection_->recount();
     if (selection_->totalLines() == 0 || !checkEditAllowed(false, true, true)) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return true;
     }
     TStructureDialogs* dialogs = structureDialogs();
     if (!dialogs || !dialogs->runMirrorOptionsDlg(mirrorOptions_)) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return true;
     }
     std::vector<const TSelItem*> paths;
@@ -107,7 +107,7 @@ bool TEditManagerSession::mirrorSelection() {
     }
     commitMirrorGroups(std::move(matrices), std::move(refs));
     refreshAfterChange(false);
-    setToolMode(0);
+    setToolMode(tmNone);
     return true;
 }
 

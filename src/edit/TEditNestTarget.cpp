@@ -62,7 +62,7 @@ bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
         cancelToolMode();
     if (notify && intMode_ != imNested && intMode_ != imAnimation && intMode_ != imNone)
         lastPlainIntMode_ = intMode_;
-    intMode_ = mode;
+    intMode_ = static_cast<TIntMode>(mode);
     if (mode == imNested) {
         if (!nestInsertSubFile_)
             nestInsertSubFile_ = subFile_;
@@ -70,8 +70,8 @@ bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
         nestInsertSubFile_ = nullptr;
         nestInsertPath_.clear();
     }
-    if (mode != imNormal && mode != imNested && toolMode_ != 0)
-        setToolMode(0);
+    if (mode != imNormal && mode != imNested && toolMode_ != tmNone)
+        setToolMode(tmNone);
     if (notify)
         postSessionKind(nkIntMode);
     return true;

@@ -104,7 +104,7 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
         if (refs->count() > 0)
             compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
     }
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     selectThrough(placed, destChain, 0);
     refreshAfterChange(true);

@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 uint32_t stampCounter = 0;
@@ -31,7 +32,7 @@ int TSelItem::lineCount() const { return nested ? nested->totalLines() : 1; }
 
 TEditSelection::TEditSelection(TEditManagerSession* session, const TString& name, int kind)
     : session_(session), kind_(kind), name_(name), stamp_(nextSelectionStamp()) {
-    for (int k : {nkSelectionChanged, nkSelectionDissolved, nkSelectionMerged, nkChangeLinesAdded, nkChangeNeverPosted,
+    for (TNotifyKind k : {nkSelectionChanged, nkSelectionDissolved, nkSelectionMerged, nkChangeLinesAdded, nkChangeNeverPosted,
                   nkChangeLinesDeleted, nkChangeLinesReplaced})
         subscribe(k);
 }

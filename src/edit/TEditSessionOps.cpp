@@ -150,6 +150,6 @@ bool TEditManagerSession::removeRedirections() {
             compound->addItem(std::make_unique<TChangeGroupRef>(std::move(*group)));
     commitChange(std::move(compound));
     refreshAfterChange(true);
-    setToolMode(0);
+    setToolMode(tmNone);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "edit/TEditNotifications.h"
 
 // ---------------------------------------------------------------- hot objects
 
@@ -204,12 +205,12 @@ int TEditManagerSession::getPointerImage() {
     return selection_->totalLines() > 0 ? 1 : 0;
 }
 
-void TEditManagerSession::setToolMode(int mode) {
+void TEditManagerSession::setToolMode(TToolMode mode) {
     if (mode == toolMode_)
         return;
-    const int old = toolMode_;
+    const TToolMode old = toolMode_;
     toolMode_ = mode;
-    if (old == 2)
+    if (old == tmInsertWorkPart)
         setModeHint(TString());
     insertOriSet_ = false;
     centreMatrix_.setIdentity();  // a new mode starts without a preview move
@@ -316,7 +317,7 @@ void TEditManagerSession::moveSelectionCenter(const TPoint3& vector, bool relati
     group->addSelCenterItem(target);
     commitChange(std::move(group));
     refreshAfterChange(false);
-    setToolMode(0);
+    setToolMode(tmNone);
 }
 
 bool TEditManagerSession::stepSelectionCenter(int axis, int direction) {

@@ -269,7 +269,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
     }
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     if (!placed.empty())
         selection_->selectLine(placed.front(), false, 0);
@@ -326,7 +326,7 @@ bool TEditManagerSession::inlineSelection() {
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     if (!added.empty())
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     if (!added.empty())
         selection_->selectLines(added, false, 0);

@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ bool TLayerMask::write(TLayerMask mask, TLayerMask def, TString& out) {
 // ---------------------------------------------------------------- TGroupManager
 
 TGroupManager::TGroupManager() {
-    for (int k : {nkIdleTick, nkSelectionChanged, nkSelectionLayerMask, nkSessionIdle, nkGroupLayer})
+    for (TNotifyKind k : {nkIdleTick, nkSelectionChanged, nkSelectionLayerMask, nkSessionIdle, nkGroupLayer})
         subscribe(k);
 }
 

@@ -204,15 +204,15 @@ void TLDSubFileRenderHelper::updateOptions() {
     o.msaa = aaKind == aaMsaa;
     o.smoothEdges = aaKind == aaSmoothEdges && o.drawEdges;
     if (flags_.editorView) {
-        const int mode = session_.hasSession ? session_.interactionMode : 0;
-        o.nested = session_.hasSession && mode == 2;
-        o.animationMode = session_.hasSession && mode == 3;
-        o.showSelection = mode != 3;
-        o.hotTracking = (mode == 1 || mode == 2) && session_.hotTrackingAllowed;
+        const int mode = session_.hasSession ? session_.interactionMode : imView;
+        o.nested = session_.hasSession && mode == imNested;
+        o.animationMode = session_.hasSession && mode == imAnimation;
+        o.showSelection = mode != imAnimation;
+        o.hotTracking = (mode == imNormal || mode == imNested) && session_.hotTrackingAllowed;
         o.ghostDynContent = session_.dynPartsHighPrio && (o.nested || session_.generatedSubFile);
         o.collectMode = session_.hasSession && session_.collectMode;
     } else {
-        o.animationMode = flags_.useSessionState && session_.hasSession && session_.interactionMode == 3;
+        o.animationMode = flags_.useSessionState && session_.hasSession && session_.interactionMode == imAnimation;
     }
     options_ = o;
     if (options_.collectMode) {

@@ -4,7 +4,7 @@
 
 TModeHintPanel::TModeHintPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
     : TGuiLabelPanel(paCentre50, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (int kind : {nkCurrentSession, nkModeHint, nkBusyText})
+    for (TNotifyKind kind : {nkCurrentSession, nkModeHint, nkBusyText})
         subscribe(kind);
     visible_ = false;
 }

@@ -13,6 +13,7 @@
 #include "gui/TMenuGroups.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "view/TMainMenus.h"
+#include "edit/TEditNotifications.h"
 
 using namespace mainmenus;
 
@@ -168,7 +169,7 @@ void TSessionSwitchItem::select() {
 }
 
 TSessionMenu::TSessionMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 0) {
-    for (int kind : {nkSessionOpened, nkSessionClosed, nkCurrentSession, nkSubFileRefresh, nkMainSubFileChanged,
+    for (TNotifyKind kind : {nkSessionOpened, nkSessionClosed, nkCurrentSession, nkSubFileRefresh, nkMainSubFileChanged,
                      nkSubFileRemoved})
         subscribe(kind);
 }
@@ -238,7 +239,7 @@ bool TStepMenuItem::execute(TGuiMenuWindow* window) {
 
 TStepMenu::TStepMenu(TGuiMenuBase* parent, bool isStepping)
     : TGuiSubMenu(parent, isStepping ? 35 : 0), isStepping_(isStepping) {
-    for (int kind : {nkCurrentSession, nkSessionClosed, nkSessionIdle, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted})
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkSessionIdle, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted})
         subscribe(kind);
 }
 

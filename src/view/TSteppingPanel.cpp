@@ -3,10 +3,11 @@
 #include "app/TAppNotification.h"
 #include "edit/TChangeList.h"
 #include "view/TPanelSessionSource.h"
+#include "edit/TEditNotifications.h"
 
 TSteppingPanel::TSteppingPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
     : TGuiLabelPanel(paTopLeft, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (int kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted, nkIntMode})
+    for (TNotifyKind kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted, nkIntMode})
         subscribe(kind);
     visible_ = false;
 }

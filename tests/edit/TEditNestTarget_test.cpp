@@ -46,7 +46,7 @@ struct Questions : TCommonDialogs {
 
 struct SessionKinds : TNotifyClient {
     SessionKinds() {
-        for (int kind : {nkNestTarget, nkNestExclusion, nkIntMode})
+        for (TNotifyKind kind : {nkNestTarget, nkNestExclusion, nkIntMode})
             subscribe(kind);
     }
     void onNotify(TAppNotification* msg) override { ++counts[msg->kind()]; }

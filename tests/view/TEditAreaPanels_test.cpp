@@ -18,6 +18,7 @@
 #include "view/TModeHintPanel.h"
 #include "view/TPanelSessionSource.h"
 #include "view/TSteppingPanel.h"
+#include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
 using paneltest::FixedMetrics;

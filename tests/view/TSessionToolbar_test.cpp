@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
 using paneltest::FixedMetrics;

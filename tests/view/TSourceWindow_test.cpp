@@ -15,6 +15,7 @@
 #include "gui/TGuiContextMenu.h"
 #include "gui/TMenuGroups.h"
 #include "view/TSrcWinActions.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

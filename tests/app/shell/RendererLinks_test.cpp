@@ -59,8 +59,8 @@ TEST_F(RendererLinks, LibraryOptionsReachTheRendererThroughTheHub) {
 // The renderer's settings and hot-tracking changes arrive as kinds 16 and 29 with their codes.
 TEST_F(RendererLinks, RendererNotificationsCarryTheirCodes) {
     Heard heard;
-    heard.subscribe(16);
-    heard.subscribe(29);
+    heard.subscribe(nkRenderSettings);
+    heard.subscribe(nkHotTracking);
     TRendererHubPoster poster;
     poster.renderSettingsChanged(2);
     poster.hotTrackingChanged(htRenderer);

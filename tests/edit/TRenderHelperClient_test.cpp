@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "app/TNotifyHub.h"
-#include "app/TRenderHelperClient.h"
+#include "edit/TRenderHelperClient.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/DocFixture.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderNotification.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

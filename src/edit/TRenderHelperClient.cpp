@@ -1,5 +1,7 @@
-#include "app/TRenderHelperClient.h"
+#include "edit/TRenderHelperClient.h"
 
+#include "app/TAppNotification.h"
+#include "edit/TEditNotifications.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
