@@ -17,7 +17,7 @@
 
 class TAnimation;
 class TBinGroupList;
-class TColorBinItem;
+struct TColorUsage;
 class TEditManagerSession;
 class TGuiWidget;
 class TLDLineBase;
@@ -45,7 +45,7 @@ void setOpenSessions(TOpenSessions* sessions);
 // Kinds 41 to 44.
 struct TColorBinNotice {
     int operation = boNone;
-    TColorBinItem* entry = nullptr;  // the added entry
+    TColorUsage* record = nullptr;   // kind 41: the added record; kind 42: the stamped one
     int colorCode = 16;              // the removed colour
     TBinGroupList* group = nullptr;  // kind 43
 };
