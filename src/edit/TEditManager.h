@@ -34,6 +34,8 @@ class TEditManager;
 class TIniFile;
 // The editing manager of the program; null while there is none (sessions then work alone).
 TEditManager* editManager();
+// Filled by the start-up (installEdit) and by tests; null clears it.
+void setEditManager(TEditManager* manager);
 
 // What the manager asks of the library to open documents.
 class TEditDocSource {
