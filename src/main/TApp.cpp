@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
+#include "dialogs/script/TScriptStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
@@ -24,9 +25,14 @@
 #include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
+#include "bins/TColorBinStartup.h"
+#include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/placement/TPlacementDlgStartup.h"
+#include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditManager.h"
+#include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "foundation/platform/SpecialFolders.h"
@@ -41,6 +47,7 @@
 #include "render/font/TFontManager.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TLitSceneGL.h"
 #include "view/TEditorView.h"
 #include "render/texture/TResourceManager.h"
 #include "view/TDocInfoPanel.h"
@@ -324,6 +331,10 @@ void TApp::installManagers() {
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);
+    installColorBin(life, library, &drawLitScene);
+    installPartBin(life, library);
+    installColorBin(life, [this] { return library_.manager.get(); }, &drawLitScene);
+    installPartBin(life, [this] { return library_.manager.get(); });
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions, the global commands and the editing area), the menu-bar manager, the script
     // manager, the animation manager and the macro manager take their slots here, in that order.
@@ -331,8 +342,11 @@ void TApp::installManagers() {
     life.addToManager(
         amEditManager,
         [parent] {
-            if (TEditManager* edit = editManager())
-                edit->setMissingFilesRunner(missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
+            if (TEditManager* edit = editManager()) {
+                installViewPovExportOptions(*edit);
+                edit->setMissingFilesRunner(
+                    missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
+            }
         },
         [] {});
     installEnvActions(life, envActions_, renderer_, library_, [this]() -> std::function<bool()> {
@@ -381,8 +395,10 @@ void TApp::installManagers() {
         });
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks, nullptr, menuDialogs);
+    installPlacementDialogs(life, parent);
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
+    installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
     installAnimationClock(life, *animationTicker_);
     // Written at shutdown only when it went missing; the hot-key dialog writes every change.
     life.addSaveStep([] {
