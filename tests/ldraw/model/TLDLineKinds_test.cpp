@@ -96,7 +96,7 @@ const KindText kindTexts[] = {
 
 // Kinds that only a class deciding by its content answers; their keyword (PATH_POINT) makes
 // lines of kind lkNone here.
-const std::set<int> kindsOfContentClasses = {lkPathPointBezier, lkPathPointCircle};
+const std::set<int> kindsOfContentClasses = {};
 
 }  // namespace
 

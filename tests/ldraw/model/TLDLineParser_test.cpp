@@ -58,7 +58,7 @@ const DispatchCase dispatchCases[] = {
     {"0 !ZARVO", "TUnknownZarvoMetaLine", 2, 26, "", false},
     {"0 !ZARVO PART", "TUnknownZarvoMetaLine", 2, 26, "PART", false},
     {"0 !ZARVO FUTURE_META [a=1]", "TUnknownZarvoMetaLine", 2, 26, "FUTURE_META [a=1]", false},
-    {"0 !ZARVO PATH_SKIN [id=x]", "TLDGenericMetaLine", 2, 41, "[id=x]", false},
+    {"0 !ZARVO PATH_SKIN [id=x]", "TZRVPathSkinMetaLine", 2, 41, "[id=x]", false},
     {"0 !: 4 16 0 0 0 1 0 0 1 1 0 0 1 0", "TLDQuadLine", 6, -1, "16 0 0 0 1 0 0 1 1 0 0 1 0", true},
     {"0 !: 0 // inside", "TCommentMetaLine", 2, 1, "// inside", true},
     {"0 !:", "TLDEmptyLine", 1, -1, "", true},
