@@ -22,6 +22,7 @@ TEditManager* theManager = nullptr;
 }
 
 TEditManager* editManager() { return theManager; }
+void setEditManager(TEditManager* manager) { theManager = manager; }
 
 namespace {
 // The kinds of the manager's contexts in creation order.
@@ -36,14 +37,11 @@ constexpr TNotifyKind usageAllKinds[] = {nkSubFileFlags,      nkSessionIdle,    
 }  // namespace
 
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
-    if (!theManager)
-        theManager = this;
     settings_.setDefaults();
     for (TNotifyKind kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
         subscribe(kind);
     for (TNotifyKind kind : usageAllKinds)
         subscribe(kind);
-    setOpenSessions(this);
     TEnvironmentManager* env = environmentManager();
     if (!env)
         ownRegistry_ = std::make_unique<TActionRegistry>();
@@ -59,6 +57,7 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
 TEditManager::~TEditManager() {
     if (TAppEnv* app = appEnv())
         app->setTitleSource(nullptr);
+    // The slots the start-up (or a test) filled with this manager are cleared.
     if (theManager == this)
         theManager = nullptr;
     if (openSessions() == this)

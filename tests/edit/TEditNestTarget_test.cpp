@@ -379,6 +379,8 @@ namespace {
 TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
     Fixture f;
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TLDSubFile* part = f.docs.load("\\lib\\parts\\3001.dat", "0 Brick\r\n0 !LDRAW_ORG Part\r\n",
                                    {lkOffParts, true})->mainSubFile();
     manager.setWorkPart(part, false);

@@ -63,6 +63,8 @@ struct Fixture {
         links.hasMainWindow = true;
         dialogs.env.setDialogLinks(links);
         manager = std::make_unique<TEditManager>();
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
     }
     ~Fixture() {
         manager.reset();

@@ -111,6 +111,7 @@ protected:
         env.resize(1280, 1024, false);
         menuText::setMetrics(&metrics);
         manager = std::make_unique<TMenuBarManager>(&env);
+        setMenuBarManager(manager.get());
     }
     void TearDown() override {
         actions.clear();

@@ -258,6 +258,8 @@ TEST(SteppingPanelSession, FollowsTheCurrentSessionsStepsThroughItsNotifications
     FakeHost host;
     FixedMetrics metrics;
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TSteppingPanel panel(nullptr, nullptr, &host);
     panel.setMetrics(&metrics);
     TLDFile* file = f.docs.load("\\m\\steps.ldr", twelveSteps());

@@ -78,8 +78,10 @@ protected:
     zarvo_test::EditFixture f;  // first: the hub outlives the menus
     TEnvironmentManager env;
     TMenuBarManager menuBar;
+    const bool menuBarInSlot = (setMenuBarManager(&menuBar), true);
     acttest::KindGroup group;
     TEditManager manager;
+    const bool managerInSlots = (setEditManager(&manager), setOpenSessions(&manager), true);
     TStringList recent;
     TString examples;
     std::vector<std::string> opened;
