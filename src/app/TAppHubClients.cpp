@@ -1,5 +1,6 @@
 #include "app/TAppHubClients.h"
 
+#include "app/TScriptActivity.h"
 #include "foundation/TWinState.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDNotifications.h"
@@ -43,6 +44,8 @@ THubFileMonitorHost::THubFileMonitorHost(std::function<bool()> mainWindowExists,
     : mainWindowExists_(std::move(mainWindowExists)),
       makeWatcher_(std::move(makeWatcher)),
       processReloads_(std::move(processReloads)) {}
+
+bool THubFileMonitorHost::scriptsOrAnimationsActive() const { return scriptsOrAnimationsRunning(); }
 
 void THubFileMonitorHost::consultClients(const TString& path, TFileChangeType type, bool isFolder,
                                          TFileChangeList& reactions) {

@@ -48,8 +48,7 @@ public:
                         std::function<void()> processReloads);
 
     bool mainWindowExists() const override { return mainWindowExists_ && mainWindowExists_(); }
-    // No script or animation player runs in this program yet.
-    bool scriptsOrAnimationsActive() const override { return false; }
+    bool scriptsOrAnimationsActive() const override;
     void consultClients(const TString& path, TFileChangeType type, bool isFolder,
                         TFileChangeList& reactions) override;
     std::unique_ptr<TFolderWatcher> createWatcher(TFolderChangeReceiver* receiver) override;

@@ -260,11 +260,6 @@ bool TLDrawManAction::execute(int step) {
 // ---------------------------------------------------------------- pending subsystems
 
 namespace {
-const TPendingActionRow scriptRows[] = {
-    {90000, "scriptMan_showConsole", "Scripting console", "", "Console", "Open the scripting console dialog."},
-    {90001, "scriptMan_curReload", "Reload script", "", "Files", "Reload lua scripts used by the current session."},
-    {90002, "scriptMan_curOpen", "Open script", "", "Files", "Open main script using the system's default .lua handler."},
-};
 const TPendingActionRow animationRows[] = {
     {70000, "aniMan_seekFrameInc", "?", "RIGHT", "Seek", "Next frame."},
     {70001, "aniMan_seekFrameDec", "?", "LEFT", "Seek", "Previous frame."},
@@ -328,7 +323,6 @@ const TPendingActionRow partBinWinRows[] = {
 }  // namespace
 
 const TPendingActionSet pendingActionSets[] = {
-    {hkcGlobal, scriptRows, int(std::size(scriptRows))},
     {hkcAnimation, animationRows, int(std::size(animationRows))},
     {hkcGlobal, partBinRows, int(std::size(partBinRows))},
     {hkcPartBinWin, partBinWinRows, int(std::size(partBinWinRows))},
@@ -370,9 +364,9 @@ TEnvActionGroups::TEnvActionGroups(TActionRegistry& registry, TLDrawManager* man
             library->addAction(new TLDrawManAction(kind, *manager));
         registry.setGlobalChainGroup(gksLDrawManager, library);
     }
-    // The pending subsystems: the script manager, the animation manager and the part bin,
-    // each set in a group of its own; the global ones take their chain places.
-    const TGlobalKeySlot slots[] = {gksScript, gksCount, gksPartBin, gksCount};
+    // The pending subsystems: the animation manager and the part bin, each set in a group of
+    // its own; the global ones take their chain places.
+    const TGlobalKeySlot slots[] = {gksCount, gksPartBin, gksCount};
     for (int i = 0; i < pendingActionSetCount; ++i) {
         const TPendingActionSet& set = pendingActionSets[i];
         THotKeyGroup* group = addGroup(registry, set.contextKind);

@@ -12,6 +12,10 @@ public:
 
     lua_State* state() const { return state_; }  // the call's Lua state, not owned
 
+protected:
+    // A script environment makes and closes its own state.
+    void setState(lua_State* state) { state_ = state; }
+
 private:
     lua_State* state_;
 };

@@ -2,6 +2,9 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyKinds.h"
+#include "app/TScriptActivity.h"
+#include "foundation/platform/FileSys.h"
+#include "render/THotKeyCode.h"
 #include "edit/TEditManager.h"
 
 using namespace mainmenus;
@@ -61,9 +64,43 @@ TGlobalLocalMenu::TGlobalLocalMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4
 }
 
 void TGlobalLocalMenu::fillChildren() {
-    // No script environments exist yet: the console command alone.
     clearChildren(0);
     addItem(this, "scriptMan_showConsole");
+    const std::vector<TScriptMenuEntry> entries = scriptMenuEntries();
+    for (bool global : {true, false}) {
+        bool first = true;
+        for (const TScriptMenuEntry& entry : entries) {
+            if (entry.global != global)
+                continue;
+            if (first)
+                addCaption(this, global ? "Global" : "Local");
+            first = false;
+            addChild(new TScriptEnvMenu(this, entry.path));
+        }
+    }
+}
+
+TScriptEnvMenu::TScriptEnvMenu(TGuiMenuBase* parent, const TString& path) : TGuiSubMenu(parent, 40), path_(path) {}
+
+TString TScriptEnvMenu::getHint() const { return TString(zplat::toNativePath(path_.toUtf8()), true); }
+
+int TScriptEnvMenu::getHotKey() const { return noHotKey; }
+
+void TScriptEnvMenu::fillChildren() {
+    clearChildren(0);
+    addChild(new TReloadScriptMenuItem(this, path_));
+}
+
+TReloadScriptMenuItem::TReloadScriptMenuItem(TGuiMenuBase* parent, const TString& path)
+    : TGuiMenuBase(parent, mkReloadScript), path_(path) {}
+
+TString TReloadScriptMenuItem::getHint() const {
+    return TString("Reload the \"" + zplat::toNativePath(path_.toUtf8()) + "\" lua script.", true);
+}
+
+bool TReloadScriptMenuItem::execute(TGuiMenuWindow*) {
+    reloadScriptByPath(path_);
+    return true;
 }
 
 void TGlobalLocalMenu::onNotify(TAppNotification* msg) {

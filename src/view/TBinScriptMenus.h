@@ -27,6 +27,33 @@ public:
 // extension; everything after the last separator when there is no extension.
 TString scriptMenuCaption(const TString& path);
 
+// One script's menu: "Reload script" (the script's macros join it later).
+class TScriptEnvMenu : public TGuiSubMenu {
+public:
+    TScriptEnvMenu(TGuiMenuBase* parent, const TString& path);
+    TString getCaption() const override { return scriptMenuCaption(path_); }
+    TString getHint() const override;
+    int getHotKey() const override;
+    void fillChildren() override;
+    const TString& path() const { return path_; }
+
+private:
+    TString path_;
+};
+
+// Reloads one script.
+class TReloadScriptMenuItem : public TGuiMenuBase {
+public:
+    TReloadScriptMenuItem(TGuiMenuBase* parent, const TString& path);
+    TString getCaption() const override { return TString("Reload script"); }
+    TString getHint() const override;
+    bool closesMenu() const override { return true; }
+    bool execute(TGuiMenuWindow* window) override;
+
+private:
+    TString path_;
+};
+
 // "Scripts": the console command, then the global and the session scripts under the captions
 // "Global" and "Local" when there are any. Rebuilt when a script environment comes or goes.
 class TGlobalLocalMenu : public TGuiSubMenu, public TNotifyClient {

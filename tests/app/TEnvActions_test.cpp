@@ -148,11 +148,12 @@ TEST(TEnvActions, RenderingAndWindowSwitches) {
 TEST(TEnvActions, TheGroupsTakeTheirChainPlacesAndLeaveThemWhenDeleted) {
     Env e;
     TActionRegistry& r = e.env.actionRegistry();
-    for (TGlobalKeySlot slot : {gksEnvironment, gksScript, gksPartBin, gksColorBin, gksMacros})
+    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksColorBin, gksMacros})
         EXPECT_NE(r.globalChainGroup(slot), nullptr) << slot;
+    EXPECT_EQ(r.globalChainGroup(gksScript), nullptr);  // the script manager's own
     EXPECT_EQ(r.globalChainGroup(gksLDrawManager), nullptr);  // no library manager given
     e.groups.reset();
-    for (TGlobalKeySlot slot : {gksEnvironment, gksScript, gksPartBin, gksColorBin, gksMacros})
+    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksColorBin, gksMacros})
         EXPECT_EQ(r.globalChainGroup(slot), nullptr) << slot;
     EXPECT_EQ(r.actionCount(), 0);
 }

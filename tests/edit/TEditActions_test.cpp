@@ -138,8 +138,9 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
             EXPECT_EQ(a->hotKey(), a->getDefaultHotKey());
             ++perContext[g->getKind()];
         }
-    // Global: 31 editing-manager, 13 window-manager, 21 library, 3 script, 2 + 2 bin commands.
-    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 3 + 2 + 2);
+    // Global: 31 editing-manager, 13 window-manager, 21 library, 2 + 2 bin commands (the
+    // script manager brings its own).
+    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 2 + 2);
     EXPECT_EQ(perContext[hkcEditSession], 131 + 4 + 18);
     EXPECT_EQ(perContext[hkcPartBinWin], 20 + 6 + 8);
     EXPECT_EQ(perContext[hkcColorBinWin], 7 + 6);
@@ -181,7 +182,6 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         {"ldraw_configFilesDlg", 20000, "Configuration files ..", "", "Config"},
         {"ldraw_flipIseShadowFiles", 20006, "Shadow files", "", "Mesh"},
         {"ldraw_flipDoTwoSidedTrans", 20020, "Two sided transparency", "", "Rendering"},
-        {"scriptMan_curOpen", 90002, "Open script", "", "Files"},
         {"aniMan_seekEnd", 70005, "?", "END", "Seek"},
         {"aniMan_pause", 70012, "?", "CTRL+S", "Pause"},
         {"partBinWin_new", 50000, "New part bin window", "", "Windows"},
@@ -202,7 +202,7 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         EXPECT_EQ(text(*a, &TAction::getCategory), r.category);
     }
     // The commands of subsystems still to come are listed and disabled.
-    for (const char* id : {"scriptMan_curOpen", "aniMan_pause", "partBinWin_new"})
+    for (const char* id : {"aniMan_pause", "partBinWin_new"})
         EXPECT_FALSE(p.action(id)->isEnabled()) << id;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/TScriptActivity.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "render/TRenderColors.h"
 #include "view/MenuFixture.h"
@@ -49,6 +50,28 @@ TEST_F(BinScriptMenus, ScriptsMenuShowsTheConsoleCommandOnlyWithoutScripts) {
     postAs<TScriptNotification, TScriptNotice>(nkScriptEnvAdded);
     EXPECT_TRUE(scripts.childrenDirty());
     EXPECT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole"}));
+}
+
+TEST_F(BinScriptMenus, ScriptsMenuListsGlobalThenLocalScriptsEachWithItsReload) {
+    std::vector<std::string> reloaded;
+    TScriptMenuLinks links;
+    links.list = [] {
+        return std::vector<TScriptMenuEntry>{{TString("\\s\\local.lua"), false}, {TString("\\s\\glob.lua"), true}};
+    };
+    links.reload = [&reloaded](const TString& path) {
+        reloaded.push_back(path.toUtf8());
+        return true;
+    };
+    setScriptMenuLinks(links);
+    TGlobalLocalMenu scripts(nullptr);
+    EXPECT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole", "--Global", "glob", "--Local", "local"}));
+    TGuiMenuBase* local = scripts.child(4);
+    ASSERT_EQ(local->childCount(), 1);
+    EXPECT_EQ(local->child(0)->getCaption().toUtf8(), "Reload script");
+    EXPECT_EQ(local->child(0)->getHint().toUtf8(), "Reload the \"/s/local.lua\" lua script.");
+    local->child(0)->execute(nullptr);
+    EXPECT_EQ(reloaded, (std::vector<std::string>{"\\s\\local.lua"}));
+    setScriptMenuLinks(TScriptMenuLinks());
 }
 
 TEST_F(BinScriptMenus, ScriptMenuCaptionIsTheFileNameWithoutFolderAndExtension) {

@@ -1,0 +1,27 @@
+#include "app/TScriptActivity.h"
+
+namespace {
+std::function<bool()>& probeSlot() {
+    static std::function<bool()> probe;
+    return probe;
+}
+}  // namespace
+
+void setScriptActivityProbe(std::function<bool()> probe) { probeSlot() = std::move(probe); }
+
+bool scriptsOrAnimationsRunning() { return probeSlot() && probeSlot()(); }
+
+namespace {
+TScriptMenuLinks& menuLinks() {
+    static TScriptMenuLinks links;
+    return links;
+}
+}  // namespace
+
+void setScriptMenuLinks(TScriptMenuLinks links) { menuLinks() = std::move(links); }
+
+std::vector<TScriptMenuEntry> scriptMenuEntries() {
+    return menuLinks().list ? menuLinks().list() : std::vector<TScriptMenuEntry>();
+}
+
+bool reloadScriptByPath(const TString& path) { return menuLinks().reload && menuLinks().reload(path); }

@@ -1,0 +1,85 @@
+#include "dialogs/script/TScriptStartup.h"
+
+#include <memory>
+
+#include "app/TAppEnv.h"
+#include "app/TAppLifecycle.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TScriptActivity.h"
+#include "dialogs/script/TScriptConsoleDlg.h"
+#include "script/TScriptConsole.h"
+#include "script/TScriptManager.h"
+
+namespace {
+
+class Party : public TSettingsParty {
+public:
+    void exchangeSettings(TIniFile& cfg, bool load, bool) override {
+        if (TScriptManager* manager = scriptManager())
+            manager->configIO(cfg, load);
+    }
+};
+
+struct Parts {
+    std::unique_ptr<TScriptManager> manager;
+    Party party;
+};
+
+Parts& parts() {
+    static Parts p;
+    return p;
+}
+
+}  // namespace
+
+void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watcher) {
+    life.setManager(
+        amScriptManager,
+        [] {
+            TEnvironmentManager* env = environmentManager();
+            parts().manager = std::make_unique<TScriptManager>(env ? &env->actionRegistry() : nullptr);
+            setScriptManager(parts().manager.get());
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssScriptManager, &parts().party);
+            scriptConsole().setFactory([](TScriptConsole& console) -> TScriptConsoleView* {
+                TScriptManager* manager = scriptManager();
+                return makeScriptConsoleDlg(console, manager ? &manager->consoleWinState() : nullptr);
+            });
+            setScriptActivityProbe([] { return scriptManager() && scriptManager()->anyRunning(); });
+            TScriptMenuLinks links;
+            links.list = [] {
+                std::vector<TScriptMenuEntry> out;
+                if (TScriptManager* manager = scriptManager())
+                    for (int i = 0; i < manager->envCount(); ++i)
+                        out.push_back({manager->envAt(i)->path(), manager->envAt(i)->session() == nullptr});
+                return out;
+            };
+            links.reload = [](const TString& path) {
+                TScriptManager* manager = scriptManager();
+                const int index = manager ? manager->indexOf(path) : -1;
+                return index >= 0 && manager->reloadEnv(manager->envAt(index));
+            };
+            setScriptMenuLinks(links);
+        },
+        [] {
+            setScriptMenuLinks(TScriptMenuLinks());
+            setScriptActivityProbe(nullptr);
+            scriptConsole().setFactory(nullptr);
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssScriptManager, nullptr);
+            setScriptManager(nullptr);
+            parts().manager.reset();
+        });
+    // After the editing manager has started: the notifications and the file monitor.
+    life.addInitStep([watcher] {
+        if (TScriptManager* manager = scriptManager()) {
+            manager->setWatcher(watcher ? watcher() : nullptr);
+            manager->subscribe();
+        }
+    });
+    life.addSaveStep([] {
+        closeScriptConsole();
+        if (TScriptManager* manager = scriptManager())
+            manager->clear();
+    });
+}

@@ -1,0 +1,511 @@
+#include "script/TScriptManager.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/TActionRegistry.h"
+#include "app/TAppEnv.h"
+#include "app/TAppNotification.h"
+#include "app/TEnvActions.h"
+#include "app/THotKeyGroup.h"
+#include "app/TNotifyKinds.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TDirScanner.h"
+#include "foundation/TIniFile.h"
+#include "foundation/TLogManager.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/TFileChangeNotification.h"
+#include "ldraw/meta/TScriptMetaLine.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDHeaderInfo.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "script/TScriptConsole.h"
+#include "script/TScriptReloadRequest.h"
+
+namespace {
+
+TScriptManager* theManager = nullptr;
+
+std::string native(const TString& path) { return zplat::toNativePath(path.toUtf8()); }
+
+// The real path (links and ".." resolved) in the internal form; the path itself when missing.
+TString realPath(const TString& path) {
+    char buf[PATH_MAX];
+    const std::string n = native(path);
+    if (!::realpath(n.c_str(), buf))
+        return path;
+    return TString(zplat::fromNativePath(buf), true);
+}
+
+TString withSep(TString folder) {
+    if (!folder.isEmpty() && folder.last() != u'\\')
+        folder += u'\\';
+    return folder;
+}
+
+// The SCRIPT line of a session's model, if any (the header brought up to date first).
+TScriptMetaLine* scriptLineOf(TEditManagerSession* session) {
+    TLDSubFile* sub = session ? session->subFile() : nullptr;
+    if (!sub)
+        return nullptr;
+    sub->refreshHeader();
+    return dynamic_cast<TScriptMetaLine*>(sub->headerInfo().getLine(hsScript));
+}
+
+const char* const consentGroup = "scriptConsent";
+
+}  // namespace
+
+TScriptManager* scriptManager() { return theManager; }
+void setScriptManager(TScriptManager* manager) { theManager = manager; }
+
+TScriptManager::TScriptManager(TActionRegistry* registry) : registry_(registry) {
+    if (registry) {
+        actions_ = std::make_unique<THotKeyGroup>(*registry);
+        for (int kind = 0; kind < 3; ++kind)
+            actions_->addAction(new TScriptManAction(kind, *this));
+        registry->setGlobalChainGroup(gksScript, actions_.get());
+    }
+    for (auto& list : links_)
+        list.reserve(128);
+}
+
+TScriptManager::~TScriptManager() {
+    clear();
+    if (registry_ && actions_)
+        registry_->setGlobalChainGroup(gksScript, nullptr);
+}
+
+void TScriptManager::subscribe() {
+    TNotifyClient::subscribe(nkCurrentSession);
+    TNotifyClient::subscribe(nkSessionIdle);
+    TNotifyClient::subscribe(nkSessionClosed);
+    TNotifyClient::subscribe(nkScriptMetaLine);
+    TNotifyClient::subscribe(nkAppStarted);
+    TNotifyClient::subscribe(nkFileChanged);
+    TNotifyClient::subscribe(nkGroupRemoved);
+    subscribeGroup(19);
+    TNotifyClient::subscribe(nkSelectionChangeReason);
+}
+
+TString TScriptManager::scriptsDir() const {
+    if (!scriptsDir_.isEmpty())
+        return withSep(scriptsDir_);
+    TAppEnv* env = appEnv();
+    return env ? withSep(env->folders().scriptsDir) : TString();
+}
+
+void TScriptManager::setMaxExecTime(int ms) { maxExecTime_ = ms <= 0 ? 0 : ms < 5 ? 5 : ms; }
+
+void TScriptManager::configIO(TIniFile& cfg, bool load) {
+    TIniValueIO& store = cfg.getKeyGroup(TString("scripting"))->store;
+    TIniTextGroup* consent = cfg.getTextGroup(TString(consentGroup));
+    if (load) {
+        int ms = luaDefaultMaxExecTime;
+        store.getValue(TString("maxExecTime"), TString(long(luaDefaultMaxExecTime))).parseInt(ms, luaDefaultMaxExecTime);
+        setMaxExecTime(ms);
+        consoleWinState_.exchange(store, TString("consoleWinState"), true);
+        agreed_.clear();
+        for (int i = 0; i < consent->lines.count(); ++i) {
+            TString hash, path;
+            consent->lines.at(i).splitAt(TString(" "), hash, path);
+            unsigned long long value = 0;
+            if (std::sscanf(hash.toUtf8().c_str(), "%16llx", &value) == 1 && !path.isEmpty())
+                agreed_.emplace_back(path, uint64_t(value));
+        }
+        return;
+    }
+    store.setValue(TString("maxExecTime"), TString(long(maxExecTime_)));
+    consoleWinState_.exchange(store, TString("consoleWinState"), false);
+    consent->lines.clear();
+    for (const auto& [path, hash] : agreed_) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx ", static_cast<unsigned long long>(hash));
+        consent->lines.add(TString(text) + path);
+    }
+}
+
+void TScriptManager::postEnv(int kind, TLuaEnv* env) {
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TScriptNotice notice;
+    notice.env = env;
+    TScriptNotification msg(kind, notice);
+    hub->post(msg);
+}
+
+TLuaEnv* TScriptManager::addEnv(const TString& path, TEditManagerSession* session) {
+    envs_.push_back(std::make_unique<TLuaEnv>(path, session, this));
+    TLuaEnv* env = envs_.back().get();
+    postEnv(nkScriptEnvAdded, env);
+    return env;
+}
+
+void TScriptManager::dispose(std::unique_ptr<TLuaEnv> env) {
+    if (env->runDepth() > 0) {
+        env->markForDeletion();
+        env->forgetSession();
+        dying_.push_back(std::move(env));
+    }
+}
+
+void TScriptManager::deletePending(TLuaEnv* env) {
+    for (size_t i = 0; i < dying_.size(); ++i)
+        if (dying_[i].get() == env) {
+            std::unique_ptr<TLuaEnv> gone = std::move(dying_[i]);
+            dying_.erase(dying_.begin() + long(i));
+            return;  // deleted here
+        }
+}
+
+void TScriptManager::removeEnv(int index) {
+    if (index < 0 || index >= envCount())
+        return;
+    std::unique_ptr<TLuaEnv> env = std::move(envs_[size_t(index)]);
+    envs_.erase(envs_.begin() + index);
+    postEnv(nkScriptEnvRemoved, env.get());
+    dispose(std::move(env));
+}
+
+int TScriptManager::indexOf(const TString& path) const {
+    for (int i = 0; i < envCount(); ++i)
+        if (envs_[size_t(i)]->path().equals(path, true))
+            return i;
+    return -1;
+}
+
+TLuaEnv* TScriptManager::getEnv(const TString& path) {
+    const int i = indexOf(path);
+    return i >= 0 ? envAt(i) : addEnv(path, nullptr);
+}
+
+TLuaEnv* TScriptManager::sessionEnv(const TEditManagerSession* session) const {
+    if (!session)
+        return nullptr;
+    for (const auto& env : envs_)
+        if (env->session() == session)
+            return env.get();
+    return nullptr;
+}
+
+TLuaEnv* TScriptManager::getSessionEnv(TScriptMetaLine* line, TEditManagerSession* given) {
+    if (!line || line->getSource().isEmpty())
+        return nullptr;
+    TLDSubFile* sub = line->getSubFile();
+    TEditManagerSession* session = sub && sub->session() ? sub->session() : given;
+    if (!session)
+        return nullptr;
+    if (TLuaEnv* env = sessionEnv(session))
+        return env;
+    if (!mayRun(line->getSource(), session))
+        return nullptr;
+    return addEnv(line->getSource(), session);
+}
+
+bool TScriptManager::reloadEnv(TLuaEnv* env) {
+    if (!env)
+        return false;
+    return env->reload();
+}
+
+void TScriptManager::loadGlobalScripts() {
+    TLogWriter section(logLevelProgress, TLogWriter::closeDone, "Loading global scripts");
+    const TString base = scriptsDir();
+    logIf(&section, logLevelInfo, "Using base folder \"%s\".", native(base).c_str());
+    int count = 0;
+    if (!base.isEmpty()) {
+        TDirScanner subs;
+        subs.scan(base, false, false, false, true);
+        for (int i = 0; i < subs.count(); ++i) {
+            const TString folder = withSep(subs.at(i)) + TString("global\\");
+            logIf(&section, logLevelProgress, "Loading scripts from \"%s\".", native(folder).c_str());
+            if (watcher_)
+                watcher_->watchFolder(folder, true);
+            TDirWalker files;
+            files.extensions.add(TString("lua"));
+            files.walk(folder, false, false);
+            for (int k = 0; k < files.count(); ++k) {
+                getEnv(files.at(k));
+                ++count;
+            }
+        }
+    }
+    logIf(&section, logLevelInfo, "Loaded %i scripts.", count);
+}
+
+void TScriptManager::clear() {
+    // Nothing runs at shutdown; an environment still on the stack is left to its run.
+    while (!envs_.empty()) {
+        std::unique_ptr<TLuaEnv> env = std::move(envs_.front());
+        envs_.erase(envs_.begin());
+        dispose(std::move(env));
+    }
+}
+
+void TScriptManager::listSessionEnvs(std::vector<TLuaEnv*>& out) const {
+    for (const auto& env : envs_)
+        if (env->session())
+            out.push_back(env.get());
+}
+
+void TScriptManager::listGlobalEnvs(std::vector<TLuaEnv*>& out) const {
+    for (const auto& env : envs_)
+        if (!env->session())
+            out.push_back(env.get());
+}
+
+void TScriptManager::registerLink(TLinkRegistry registry, TLuaObject* object) {
+    links_[registry].push_back(object);
+}
+
+void TScriptManager::unregisterLink(TLinkRegistry registry, TLuaObject* object) {
+    auto& list = links_[registry];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == object) {
+            list.erase(list.begin() + long(i));
+            return;
+        }
+}
+
+void TScriptManager::forward(TLinkRegistry registry, TAppNotification* msg) {
+    // A copy: an object may leave the registry while it is told.
+    const std::vector<TLuaObject*> objects = links_[registry];
+    for (TLuaObject* object : objects)
+        object->modelChanged(msg);
+}
+
+// ---------------------------------------------------------------- consent
+
+uint64_t TScriptManager::contentHash(const TString& path) {
+    FILE* f = std::fopen(native(path).c_str(), "rb");
+    if (!f)
+        return 0;
+    uint64_t h = 1469598103934665603ull;
+    unsigned char buf[65536];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        for (size_t i = 0; i < n; ++i) {
+            h ^= buf[i];
+            h *= 1099511628211ull;
+        }
+    std::fclose(f);
+    return h;
+}
+
+bool TScriptManager::insideScriptsDir(const TString& path) const {
+    const TString base = scriptsDir();
+    if (base.isEmpty())
+        return false;
+    const TString realBase = withSep(realPath(base));
+    return realPath(path).startsWith(realBase);
+}
+
+void TScriptManager::agree(const TString& path) {
+    const TString real = realPath(path);
+    refused_.erase(real);
+    const uint64_t hash = contentHash(real);
+    for (auto& entry : agreed_)
+        if (entry.first == real) {
+            entry.second = hash;
+            return;
+        }
+    agreed_.emplace_back(real, hash);
+}
+
+bool TScriptManager::mayRun(const TString& path, TEditManagerSession* session) {
+    if (insideScriptsDir(path))
+        return true;
+    const TString real = realPath(path);
+    const std::string shown = native(real);
+    if (refused_.count(real)) {
+        logMessage(defaultLog(), logLevelWarning, "The script \"%s\" was refused; it does not run.", shown.c_str());
+        return false;
+    }
+    const uint64_t hash = contentHash(real);
+    for (const auto& [agreedPath, agreedHash] : agreed_)
+        if (agreedPath == real && agreedHash == hash && hash != 0)
+            return true;
+    TString model;
+    if (session && session->subFile() && session->subFile()->file())
+        model = session->subFile()->file()->name();
+    const std::string message = "The model \"" + model.toUtf8() + "\" wants to run the script \"" + shown + "\". Run it?";
+    if (scriptUi().confirm(TString(), TString(message, true))) {
+        agree(real);
+        return true;
+    }
+    refused_.insert(real);
+    logMessage(defaultLog(), logLevelWarning, "The user refused to run the script \"%s\".", shown.c_str());
+    return false;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TScriptManager::onNotify(TAppNotification* msg) {
+    if (msg->messageClass() == TNotifyMessage::change) {
+        forward(lrSubfile, msg);
+        forward(lrRefSet, msg);
+    }
+    switch (msg->kind()) {
+    case nkAppStarted:
+        loadGlobalScripts();
+        break;
+    case nkFileChanged: {
+        auto* change = notificationCast<TFileChangeNotification>(msg);
+        const TString base = scriptsDir();
+        if (!change || change->isFolder() || base.isEmpty())
+            return;
+        const TString& path = change->path();
+        if (!path.startsWith(base) || path.fileExt() != TString("lua") || indexOf(path) >= 0)
+            return;
+        if (!path.folderOf(false).endsWith(TString("\\global")))
+            return;
+        change->addReaction(new TScriptReloadRequest(path, false), false);
+        break;
+    }
+    case nkGroupRemoved:
+    case nkSelectionChangeReason:
+        forward(lrRefSet, msg);
+        break;
+    case nkSessionIdle:
+    case nkCurrentSession: {
+        auto* note = notificationCast<TSessionNotification>(msg);
+        if (!note)
+            return;
+        if (TScriptMetaLine* line = scriptLineOf(note->payload().session))
+            getSessionEnv(line, note->payload().session);
+        break;
+    }
+    case nkSessionClosed: {
+        auto* note = notificationCast<TSessionNotification>(msg);
+        if (!note)
+            return;
+        TEditManagerSession* closed = note->payload().other ? note->payload().other : note->payload().session;
+        for (int i = 0; i < envCount(); ++i)
+            if (closed && envAt(i)->session() == closed) {
+                removeEnv(i);
+                break;
+            }
+        break;
+    }
+    case nkChangeLineVisible:
+    case nkChangePaste:
+        forward(lrLine, msg);
+        break;
+    case nkScriptMetaLine: {
+        auto* note = notificationCast<TScriptNotification>(msg);
+        if (!note || !note->payload().metaLine)
+            return;
+        TScriptMetaLine* line = note->payload().metaLine;
+        if (note->payload().sourceWasEmpty) {
+            getSessionEnv(line);
+        } else if (line->getSource().isEmpty()) {
+            TLDSubFile* sub = line->getSubFile();
+            if (TLuaEnv* env = sessionEnv(sub ? sub->session() : nullptr))
+                removeEnv(indexOf(env->path()));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- the actions
+
+namespace {
+struct ActionRow {
+    const char* id;
+    const char* caption;
+    const char* hint;
+    const char* category;
+};
+constexpr ActionRow actionRows[3] = {
+    {"scriptMan_showConsole", "Scripting console", "Open the scripting console dialog.", "Console"},
+    {"scriptMan_curReload", "Reload script", "Reload lua scripts used by the current session.", "Files"},
+    {"scriptMan_curOpen", "Open script", "Open main script using the system's default .lua handler.", "Files"},
+};
+
+TEditManagerSession* currentSession() {
+    TEditManager* manager = editManager();
+    return manager ? manager->currentSession() : nullptr;
+}
+}  // namespace
+
+void TScriptManAction::getName(TString& out) const { out = TString(actionRows[kind_].id); }
+void TScriptManAction::getCaption(TString& out) const { out = TString(actionRows[kind_].caption); }
+void TScriptManAction::getHint(TString& out, bool) const { out = TString(actionRows[kind_].hint); }
+void TScriptManAction::getCategory(TString& out) const { out = TString(actionRows[kind_].category); }
+
+bool TScriptManAction::isEnabled() const { return kind_ == 0 || currentSession() != nullptr; }
+
+void TScriptManAction::watchState(TNotifyClient& client) const {
+    if (kind_ != 0) {
+        client.subscribe(nkCurrentSession);
+        client.subscribe(nkSessionClosed);
+    }
+}
+
+bool TScriptManAction::execute(int) {
+    if (kind_ == 0) {
+        getScriptConsole();
+        return true;
+    }
+    if (!isEnabled())
+        return false;
+    TLuaEnv* env = manager_.sessionEnv(currentSession());
+    if (!env)
+        return false;
+    if (kind_ == 1)
+        return manager_.reloadEnv(env);
+    // Only an existing regular ".lua" file (the path comes from a model).
+    if (env->path().fileExt(-1) != TString("lua"))
+        return false;
+    return openWithDefaultApp(env->path());
+}
+
+// ---------------------------------------------------------------- templates
+
+void listScriptTemplates(TStringList& out) {
+    TScriptManager* manager = scriptManager();
+    TString base = manager ? manager->scriptsDir() : TString();
+    if (base.isEmpty() && appEnv())
+        base = withSep(appEnv()->folders().scriptsDir);
+    if (base.isEmpty())
+        return;
+    TDirScanner subs;
+    subs.scan(base, false, true, false, false);
+    for (int i = 0; i < subs.count(); ++i) {
+        const TString sub = subs.at(i);
+        TDirWalker files;
+        files.extensions.add(TString("lua"));
+        files.walk(base + sub + TString("\\templates\\"), false, true);
+        for (int k = 0; k < files.count(); ++k)
+            out.add(sub + TString("\\templates\\") + files.at(k));
+    }
+}
+
+bool copyScriptTemplate(const TString& templ, const TString& dest, bool ask) {
+    TScriptManager* manager = scriptManager();
+    TString base = manager ? manager->scriptsDir() : TString();
+    if (base.isEmpty() && appEnv())
+        base = withSep(appEnv()->folders().scriptsDir);
+    const TString source = base + templ;
+    const std::string shownDest = native(dest);
+    if (source.exists() && ask && dest.exists()) {
+        const std::string q = "File \"" + shownDest + "\" exists, overwrite?";
+        if (!scriptUi().confirm(TString("Confirm"), TString(q, true)))
+            return false;
+    }
+    TStringList lines;
+    if (!source.exists() || !lines.loadFromFile(source) || !lines.saveToFile(dest, "\r\n")) {
+        const std::string m = "Could not copy file \"" + native(source) + "\" to \"" + shownDest + "\"";
+        scriptUi().showMessage(TString(m, true), TString());
+        return false;
+    }
+    if (manager)
+        manager->agree(dest);
+    return true;
+}

@@ -1,0 +1,54 @@
+#include "script/TScriptReloadRequest.h"
+
+#include <algorithm>
+
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TLogManager.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "script/TScriptManager.h"
+
+namespace {
+TLDFile* modelFileOf(TLuaEnv* env) {
+    TEditManagerSession* session = env ? env->session() : nullptr;
+    if (!session)
+        if (TEditManager* manager = editManager())
+            session = manager->currentSession();
+    TLDSubFile* sub = session ? session->subFile() : nullptr;
+    return sub ? sub->file() : nullptr;
+}
+}  // namespace
+
+bool TScriptReloadRequest::execute(TLogSink* log) {
+    TScriptManager* manager = scriptManager();
+    if (!manager)
+        return true;
+    if (!forEnv_) {
+        manager->getEnv(path());
+        return true;
+    }
+    const int index = manager->indexOf(path());
+    if (index < 0)
+        return true;
+    TLuaEnv* env = manager->envAt(index);
+    if (env->session() && env->session()->subFile() && env->session()->subFile()->file()) {
+        TLDFile* file = env->session()->subFile()->file();
+        const TString model = file->path() + file->name();
+        if (list() && list()->findPath(model) >= 0) {
+            logIf(log, logLevelInfo, "Skipping script reload, as script owner \"%s\" is also scheduled for reload.",
+                  zplat::toNativePath(model.toUtf8()).c_str());
+            return true;
+        }
+    }
+    manager->reloadEnv(env);
+    return true;
+}
+
+bool TScriptReloadRequest::isFor(const std::vector<TLDFile*>& files) const {
+    TScriptManager* manager = scriptManager();
+    const int index = manager ? manager->indexOf(path()) : -1;
+    TLDFile* file = modelFileOf(index >= 0 ? manager->envAt(index) : nullptr);
+    return file && std::find(files.begin(), files.end(), file) != files.end();
+}

@@ -1,0 +1,248 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "app/TActionRegistry.h"
+#include "app/THotKeyGroup.h"
+#include "app/TScriptHubNotifier.h"
+#include "edit/TEditManagerSession.h"
+#include "foundation/TIniFile.h"
+#include "ldraw/library/TFileChangeNotification.h"
+#include "ldraw/meta/TScriptMetaLine.h"
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDHeaderInfo.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "script/ScriptFixture.h"
+#include "script/TScriptReloadRequest.h"
+#include "support/LogCapture.h"
+
+using namespace zarvo_test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class OtherReaction : public TFileChangeReaction {
+public:
+    using TFileChangeReaction::TFileChangeReaction;
+    bool execute(TLogSink*) override { return true; }
+};
+
+struct ScriptManagerTest : ScriptFixture, ::testing::Test {
+    ScriptManagerTest() { TScriptMetaLine::setNotifier(&notifier); }
+    ~ScriptManagerTest() override {
+        manager->clear();
+        sessions.clear();
+        TScriptMetaLine::setNotifier(nullptr);
+    }
+
+    // A model in folder (below the temporary folder) naming main.lua beside it.
+    TEditManagerSession* openModel(const std::string& folder, const std::string& script) {
+        ::mkdir(dir.file(folder).c_str(), 0755);
+        write(folder + "/main.lua", script);
+        const std::string model = internalPath(dir.file(folder + "/m.ldr")).toUtf8();
+        TLDFile* file = docs.load(model, "0 Model\n0 !ZARVO SCRIPT [source=main.lua]\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 x.dat\n");
+        sessions.push_back(std::make_unique<TEditManagerSession>(file->mainSubFile()));
+        // As the editing manager binds them.
+        file->mainSubFile()->setSession(sessions.back().get());
+        return sessions.back().get();
+    }
+    void makeCurrent(TEditManagerSession* session) {
+        TSessionNotice notice;
+        notice.session = session;
+        TSessionNotification msg(nkCurrentSession, notice);
+        hub.post(msg);
+    }
+    void closeSession(TEditManagerSession* session) {
+        TSessionNotice notice;
+        notice.session = session;
+        notice.other = session;
+        TSessionNotification msg(nkSessionClosed, notice);
+        hub.post(msg);
+    }
+    // The reactions the changed file gets.
+    std::vector<std::unique_ptr<TFileChangeReaction>> changed(const TString& path) {
+        TFileChangeNotification msg(nkFileChanged, TFileChangeNotification::fcChange, path, false);
+        hub.post(msg);
+        std::vector<std::unique_ptr<TFileChangeReaction>> out;
+        for (int i = 0; i < msg.reactions().count(); ++i)
+            out.emplace_back(msg.reactions().at(i));
+        msg.reactions().clear();
+        return out;
+    }
+    static void touchLater(const TString& path) {
+        const std::string native = zplat::toNativePath(path.toUtf8());
+        utimbuf times{std::time(nullptr) + 10, std::time(nullptr) + 10};
+        ::utime(native.c_str(), &times);
+    }
+
+    TScriptHubNotifier notifier;
+    DocFixture docs;
+    std::vector<std::unique_ptr<TEditManagerSession>> sessions;
+};
+
+TEST_F(ScriptManagerTest, MaxExecTimeFromMainCfg) {
+    for (auto [stored, used] : {std::pair{"3", 5}, {"-1", 0}, {"0", 0}, {"120", 120}, {"junk", 250}}) {
+        TIniFile cfg;
+        cfg.getKeyGroup(TString("scripting"))->store.setValue(TString("maxExecTime"), TString(stored));
+        manager->configIO(cfg, true);
+        EXPECT_EQ(manager->getMaxExecTime(), used) << stored;
+    }
+}
+
+TEST_F(ScriptManagerTest, AModelsScriptLoadsOnceAndFollowsItsScriptLine) {
+    TEditManagerSession* session = openModel("scripts/base/models", "print('main ran')\n");
+    makeCurrent(session);
+    makeCurrent(session);
+    ASSERT_EQ(manager->envCount(), 1);
+    EXPECT_EQ(manager->envAt(0)->session(), session);
+    EXPECT_THAT(console(), ElementsAre("main ran"));
+    EXPECT_TRUE(ui.asked.empty());  // inside the scripts folder: nothing asked
+
+    auto* line = dynamic_cast<TScriptMetaLine*>(session->subFile()->headerInfo().getLine(hsScript));
+    ASSERT_NE(line, nullptr);
+    const TString source = line->getSource();
+    // Written directly, not through a change group as the header dialog does.
+    ExpectShouldNotHappen direct;
+    line->setSource(TString(), false);
+    EXPECT_EQ(manager->envCount(), 0);
+    EXPECT_EQ(recorder->count(nkScriptEnvRemoved), 1);
+    line->setSource(source, false);
+    EXPECT_EQ(manager->envCount(), 1);
+    EXPECT_EQ(recorder->count(nkScriptEnvAdded), 2);
+    // Another script: the environment follows it.
+    const TString other = write("scripts/base/models/other.lua", "print('other ran')\n");
+    line->setSource(other, false);
+    ASSERT_EQ(manager->envCount(), 1);
+    EXPECT_EQ(manager->envAt(0)->path(), other);
+    EXPECT_EQ(recorder->count(nkScriptReloaded), 1);
+    EXPECT_EQ(console().back(), "other ran");
+
+    closeSession(session);
+    EXPECT_EQ(manager->envCount(), 0);
+}
+
+TEST_F(ScriptManagerTest, AModelsScriptOutsideTheScriptsFolderRunsOnlyOnceTheUserAgreed) {
+    TEditManagerSession* session = openModel("downloads", "print('ran')\n");
+    makeCurrent(session);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_THAT(ui.asked[0], HasSubstr("wants to run the script"));
+    EXPECT_THAT(ui.asked[0], HasSubstr("The model \"m.ldr\""));
+    EXPECT_EQ(manager->envCount(), 0);
+    makeCurrent(session);  // No holds: not asked again
+    EXPECT_EQ(ui.asked.size(), 1u);
+    EXPECT_TRUE(console().empty());
+
+    // Yes is kept with the content's hash across a restart.
+    auto fresh = [&] {
+        TIniFile cfg;
+        manager->configIO(cfg, false);
+        closeSession(session);
+        manager = std::make_unique<TScriptManager>();
+        manager->subscribe();
+        setScriptManager(manager.get());
+        manager->setScriptsDir(internalPath(dir.path() + "/scripts/"));
+        manager->configIO(cfg, true);
+    };
+    fresh();
+    ui.yes = true;
+    makeCurrent(session);
+    EXPECT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(manager->envCount(), 1);
+    fresh();
+    makeCurrent(session);
+    EXPECT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(manager->envCount(), 1);
+    // A changed file asks again.
+    write("downloads/main.lua", "print('changed')\n");
+    fresh();
+    ui.yes = false;
+    makeCurrent(session);
+    EXPECT_EQ(ui.asked.size(), 3u);
+    EXPECT_EQ(manager->envCount(), 0);
+}
+
+TEST_F(ScriptManagerTest, SavingAGlobalScriptReloadsItAndANewOneLoads) {
+    const TString path = write("scripts/base/global/g.lua", "print('g')\n");
+    manager->loadGlobalScripts();
+    ASSERT_EQ(manager->envCount(), 1);
+    EXPECT_TRUE(changed(path).empty());  // not newer than its load
+    touchLater(path);
+    auto reactions = changed(path);
+    ASSERT_EQ(reactions.size(), 1u);
+    reactions[0]->execute(nullptr);
+    EXPECT_EQ(recorder->count(nkScriptReloading), 1);
+    EXPECT_EQ(recorder->count(nkScriptReloaded), 1);
+    EXPECT_THAT(console(), ElementsAre("g", "g"));
+
+    const TString fresh = write("scripts/base/global/new.lua", "print('new')\n");
+    write("scripts/base/global/CAPS.LUA", "print('caps')\n");
+    EXPECT_TRUE(changed(internalPath(dir.file("scripts/base/global/CAPS.LUA"))).empty());
+    EXPECT_TRUE(changed(internalPath(dir.file("scripts/base/modules/m.lua"))).empty());
+    reactions = changed(fresh);
+    ASSERT_EQ(reactions.size(), 1u);
+    reactions[0]->execute(nullptr);
+    EXPECT_EQ(manager->envCount(), 2);
+}
+
+TEST_F(ScriptManagerTest, AScriptChangedWithItsModelWaitsForTheModelsReload) {
+    LogCapture log;
+    TEditManagerSession* session = openModel("scripts/base/models", "x = 1\n");
+    makeCurrent(session);
+    ASSERT_EQ(manager->envCount(), 1);
+    TLDFile* file = session->subFile()->file();
+    TFileChangeList batch;
+    auto* model = new OtherReaction(file->path() + file->name());
+    auto* request = new TScriptReloadRequest(manager->envAt(0)->path(), true);
+    batch.add(model);
+    batch.add(request);
+    EXPECT_TRUE(request->execute(defaultLog()));
+    EXPECT_TRUE(log.contains("Skipping script reload, as script owner"));
+    EXPECT_EQ(recorder->count(nkScriptReloading), 0);
+    delete model;
+    delete request;
+}
+
+TEST_F(ScriptManagerTest, TheActionsJoinTheGlobalChainAndNeedACurrentSession) {
+    TActionRegistry registry;
+    {
+        TScriptManager withActions(&registry);
+        EXPECT_EQ(registry.globalChainGroup(gksScript), withActions.actions());
+        const std::pair<const char*, int> ids[] = {
+            {"scriptMan_showConsole", 90000}, {"scriptMan_curReload", 90001}, {"scriptMan_curOpen", 90002}};
+        for (const auto& [id, number] : ids) {
+            TAction* action = registry.findAction(TString(id));
+            ASSERT_NE(action, nullptr) << id;
+            EXPECT_EQ(action->getId(), number);
+            EXPECT_EQ(action->isEnabled(), number == 90000) << id;  // no editing manager: no session
+        }
+        EXPECT_FALSE(hasScriptConsole());
+        EXPECT_TRUE(registry.findAction(TString("scriptMan_showConsole"))->execute(1));
+        EXPECT_TRUE(hasScriptConsole());
+        EXPECT_FALSE(registry.findAction(TString("scriptMan_curReload"))->execute(1));
+    }
+    EXPECT_EQ(registry.globalChainGroup(gksScript), nullptr);
+    EXPECT_EQ(registry.actionCount(), 0);
+}
+
+TEST_F(ScriptManagerTest, TemplatesAreListedAndCopiedWithCrLfWithoutOverwritingUnasked) {
+    write("scripts/base/templates/t.lua", "a = 1\nb = 2\n");
+    TStringList list;
+    listScriptTemplates(list);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0).toUtf8(), "base\\templates\\t.lua");
+    const TString dest = internalPath(dir.file("copy.lua"));
+    EXPECT_TRUE(copyScriptTemplate(list.at(0), dest, true));
+    EXPECT_EQ(readBytes(dir.file("copy.lua")), "a = 1\r\nb = 2\r\n");
+    writeBytes(dir.file("copy.lua"), "mine\n");
+    EXPECT_FALSE(copyScriptTemplate(list.at(0), dest, true));
+    EXPECT_EQ(readBytes(dir.file("copy.lua")), "mine\n");
+    EXPECT_THAT(ui.asked.back(), HasSubstr("exists, overwrite?"));
+    EXPECT_FALSE(copyScriptTemplate(TString("base\\templates\\none.lua"), dest, false));
+    EXPECT_THAT(ui.asked.back(), HasSubstr("Could not copy file"));
+}
+
+}  // namespace
