@@ -17,6 +17,7 @@
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TFileChangeNotification.h"
+#include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
