@@ -7,7 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "bins/TColorBinActions.h"
 #include "bins/TColorBinKinds.h"
 #include "bins/TColorBinWindow.h"
@@ -19,11 +19,10 @@
 #include "gui/TMenuBarManager.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "foundation/TShownPath.h"
 
 namespace {
 TColorBin* theBin = nullptr;
-
-std::string shownPath(const TString& path) { return zplat::toNativePath(path.toUtf8()); }
 }  // namespace
 
 TColorBin* colorBin() { return theBin; }
@@ -173,6 +172,7 @@ void TColorBin::init() {
     favHistoryIO(true, true);
     favHistoryIO(true, false);
     subscribe(nkColorUsed);
+    subscribe(nkChangeColor);
 }
 
 void TColorBin::deinit() {
@@ -403,6 +403,12 @@ void TColorBin::colorUsed(int number) {
 }
 
 void TColorBin::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkChangeColor) {
+        // A recolouring, its undo and redo: the editing views show it at once.
+        if (TEnvironmentManager* env = environmentManager())
+            env->requestRedraw(-1);
+        return;
+    }
     if (msg->kind() != nkColorUsed)
         return;
     auto* n = notificationCast<TWorkPartNotification>(msg);

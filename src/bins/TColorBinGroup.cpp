@@ -2,7 +2,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
 #include "bins/TColorBinWindow.h"
@@ -356,9 +356,16 @@ bool pickBinColor(TLDrawColor* color, bool recolour) {
         return true;
     edit->setWorkColor(color);
     if (recolour)
-        if (TEditManagerSession* session = edit->currentSession())
-            session->setSelectionColor(edit->workColor() ? edit->workColor() : color);
+        recolourSelection(edit->workColor() ? edit->workColor() : color);
     return true;
+}
+
+void recolourSelection(TLDrawColor* color) {
+    TEditManager* edit = editManager();
+    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    if (!session || !color)
+        return;
+    session->setSelectionColor(color);
 }
 
 bool TColorBinItem::activate(TColorBinWindow& window, const TGuiMouseEvent* e) {

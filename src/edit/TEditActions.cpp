@@ -7,7 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -22,6 +22,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
 #include "render/TRenderColors.h"
+#include "edit/TEditNotifications.h"
 
 // Captions shown as "?" belong to commands that menus show by other means.
 const TEditActionRow editManActionRows[editManActionCount] = {
@@ -510,7 +511,7 @@ bool goToSelectionStep(TEditManagerSession& s) {
 bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ownSubFile) {
     TSelItem* item = s.selection() ? s.selection()->mainItem() : nullptr;
     TLDLineBase* line = item ? item->line() : nullptr;
-    if (!line || s.toolMode() != 0)
+    if (!line || s.toolMode() != tmNone)
         return false;
     TLDSubFile* target = ownSubFile                              ? line->getSubFile()
                          : line->getTextState() == tsParsed ? line->getRefSubFile()
@@ -836,7 +837,7 @@ TActionRow steppingRow(int preset, bool isPosition) {
             TSessionNotice notice;
             notice.session = s;
             notice.values[0] = 1;
-            TSessionNotification msg(nkSessionNotice69, notice);
+            TSessionNotification msg(nkGridStepPreset, notice);
             hub->post(msg);
         }
         return true;

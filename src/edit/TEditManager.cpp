@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 TEditManager* theManager = nullptr;
@@ -29,15 +30,17 @@ constexpr int contextKinds[TEditManager::contextCount] = {hkcGlobal,     hkcEdit
                                                           hkcSourceWin,  hkcEditPlacement, hkcPathPoint,
                                                           hkcEditPinRotation, hkcEditPinMovement, hkcEditPinCenter};
 // Kinds after which every usage list is rebuilt.
-constexpr int usageAllKinds[] = {nkSubFileFlags, nkSessionIdle, nkSessionOpened, nkSessionClosed, 87, 88, 90,
-                                 92, 93, nkChangeScriptGroup};
+constexpr TNotifyKind usageAllKinds[] = {nkSubFileFlags,      nkSessionIdle,        nkSessionOpened,
+                                         nkSessionClosed,     nkChangeLinesAdded,   nkChangeLinesDeleted,
+                                         nkChangeReference,   nkChangeNeverPosted,  nkChangeLinesReplaced,
+                                         nkChangeScriptGroup};
 }  // namespace
 
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     settings_.setDefaults();
-    for (int kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
+    for (TNotifyKind kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
         subscribe(kind);
-    for (int kind : usageAllKinds)
+    for (TNotifyKind kind : usageAllKinds)
         subscribe(kind);
     TEnvironmentManager* env = environmentManager();
     if (!env)
@@ -244,7 +247,7 @@ TEditManagerSession* TEditManager::activateSessionOf(TLDSubFile* subFile, bool c
 }
 
 bool TEditManager::switchToPreviousSession() {
-    if (!previous_ || (current_ && current_->toolMode() != 0))
+    if (!previous_ || (current_ && current_->toolMode() != tmNone))
         return false;
     setCurrentSession(previous_, false);
     return true;

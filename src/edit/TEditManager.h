@@ -18,6 +18,7 @@
 #include "edit/TEditSubmodels.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/library/TEditUsageLists.h"
+#include "edit/TEditNotifications.h"
 
 class TActionRegistry;
 class TClipboardOptions;

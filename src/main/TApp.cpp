@@ -94,7 +94,7 @@ public:
         subscribe(nkIdleTick);
         subscribe(nkAppActivated);
         subscribe(nkFilesClosing);
-        for (int kind : TEnvironmentManager::notifyKinds)
+        for (TNotifyKind kind : TEnvironmentManager::notifyKinds)
             if (kind != nkAppActivated)
                 subscribe(kind);
     }
@@ -321,8 +321,6 @@ void TApp::installManagers() {
     installLibrary(life, library_, renderer_, environment_);
     installColorBin(life, library, &drawLitScene);
     installPartBin(life, library);
-    installColorBin(life, [this] { return library_.manager.get(); }, &drawLitScene);
-    installPartBin(life, [this] { return library_.manager.get(); });
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions, the global commands and the editing area), the menu-bar manager, the script
     // manager, the animation manager and the macro manager take their slots here, in that order.

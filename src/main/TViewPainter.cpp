@@ -1,5 +1,3 @@
-#include <GL/gl.h>
-
 #include "main/TApp.h"
 
 #include "edit/TEditManager.h"
@@ -10,13 +8,13 @@
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TGridDrawingGL.h"
 #include "render/gl/TManipDrawingGL.h"
-#include "render/gl/TRenderListPainter.h"
+#include "render/gl/TModelPainter.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
 
-// Paints an editing view's lists with its camera into its pane.
+// Paints an editing view's lists with its camera into its pane, then its grid, box and pin.
 class TApp::ViewPainter : public TViewRenderer {
 public:
     explicit ViewPainter(TApp& app) : app_(app) {}
@@ -26,33 +24,18 @@ public:
         if (!renderer || !app_.library_.manager)
             return;
         if (!painter_)
-            painter_ = std::make_unique<TRenderListPainter>(*renderer);
+            painter_ = std::make_unique<TModelPainter>(*renderer);
         TViewCamera& camera = view.camera();
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixd(&camera.projectionMatrix().m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        // The head light: fixed to the eye.
-        const GLfloat light[4] = {0.5f, 0.5f, 1.0f, 0.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        renderer->setCap(TGLCap::depthTest, true);
-        TLDSubFileRenderHelper& lists = view.renderHelper();
-        lists.setRendererHasVbo(renderer->vboInUse());
-        lists.setBaseMatrix(camera.modelView());
-        lists.setView(camera.projectionMatrix(), 0);
+        TViewMatrices matrices{camera.projectionMatrix(), camera.modelView()};
         TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
         options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
-        TLDSubFileRenderHelper* preview = view.preparePreview();
-        if (preview)
-            preview->setRendererHasVbo(renderer->vboInUse());
-        painter_->render(lists, options, preview);
+        painter_->paint(view.renderHelper(), matrices, options, view.preparePreview());
         // The editing grid in the editing plane around the cursor.
         {
             TManipDrawing grid;
             bool xorLines = false;
             if (view.buildGrid(grid, xorLines)) {
-                glMatrixMode(GL_MODELVIEW);
-                glLoadMatrixd(&camera.modelView().m[0][0]);
+                loadWorldMatrix(matrices);
                 drawGridDrawing(*renderer, grid, xorLines);
             }
         }
@@ -65,8 +48,7 @@ public:
             back.begin(TManipDrawing::triangles, renderColors().color("editor_BG"));
             for (int i : {4, 5, 6, 4, 6, 7})
                 back.add(corners[i]);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadMatrixd(&camera.modelView().m[0][0]);
+            loadWorldMatrix(matrices);
             drawManipDrawing(*renderer, back);
         }
         // The editing pin over the selection (perspective views), in world coordinates.
@@ -74,8 +56,7 @@ public:
             if (TManipulatorBase* pin = view.shownManipulator()) {
                 TManipDrawing drawing;
                 pin->render(drawing, nullptr);
-                glMatrixMode(GL_MODELVIEW);
-                glLoadMatrixd(&camera.modelView().m[0][0]);
+                loadWorldMatrix(matrices);
                 drawManipDrawing(*renderer, drawing);
             }
     }
@@ -88,15 +69,10 @@ public:
         TEditingCompass& compass = view.compass();
         TManipDrawing drawing;
         compass.render3D(drawing);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixd(&compass.projection().projection().m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat light[4] = {0.0f, 0.5f, 1.0f, 0.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        glLoadMatrixd(&compass.projection().modelView().m[0][0]);
-        renderer->setCap(TGLCap::depthTest, true);
+        TViewMatrices matrices{compass.projection().projection(), compass.projection().modelView(),
+                               {0.0f, 0.5f, 1.0f, 0.0f}};
+        loadViewPass(*renderer, matrices, true);
+        loadWorldMatrix(matrices);
         drawManipDrawing(*renderer, drawing);
     }
     void releaseGL() {
@@ -107,7 +83,7 @@ public:
 
 private:
     TApp& app_;
-    std::unique_ptr<TRenderListPainter> painter_;
+    std::unique_ptr<TModelPainter> painter_;
 };
 
 std::unique_ptr<TViewRenderer> TApp::makeViewPainter() { return std::make_unique<ViewPainter>(*this); }

@@ -9,7 +9,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvActions.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDirScanner.h"
@@ -17,12 +17,14 @@
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TFileChangeNotification.h"
+#include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "script/TScriptConsole.h"
 #include "script/TScriptReloadRequest.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -390,8 +392,8 @@ void TScriptManager::onNotify(TAppNotification* msg) {
             }
         break;
     }
-    case nkChangeLineVisible:
-    case nkChangePaste:
+    case nkChangeLinesDeleted:
+    case nkChangeLinesReplaced:
         forward(lrLine, msg);
         break;
     case nkScriptMetaLine: {

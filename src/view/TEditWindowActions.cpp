@@ -316,7 +316,7 @@ TViewCommand editViewCommand(int family, int kind, int mode) {
         case evfEditPlane:
             return [kind](TEditorView* v, int) {
                 TEditManagerSession* session = v ? v->session() : nullptr;
-                if (!session || session->toolMode() != 0)
+                if (!session || session->toolMode() != tmNone)
                     return false;
                 return v->camera().setEditPlane(TEditPlane(kind), false);
             };
@@ -421,11 +421,16 @@ std::vector<TActionRow> editViewRows(int family, int mode) {
                         text(*v, out);
                 };
             if (row.stateText) {
-                row.refreshKinds = {56, 60, 61, 62};
-                const int extra = kind == 27 ? 80 : kind == 28 ? 83 : kind == 30 ? 77 : kind == 34 ? 81
-                                : kind == 35 ? 82 : kind == 36 ? 79 : kind >= 43 ? 85 : 0;
-                if (extra)
-                    row.refreshKinds.push_back(extra);
+                row.refreshKinds = {nkActiveSrcWin, nkCurrentSession, nkSessionOpened, nkSessionClosed};
+                const struct {
+                    int kind;
+                    TNotifyKind refresh;
+                } extras[] = {{27, nkViewPartSnapping}, {28, nkViewAutoEditPlane}, {30, nkViewProjection},
+                              {34, nkViewStepRotation}, {35, nkViewRotationControl}, {36, nkViewRefresh},
+                              {43, nkViewExportFrame},    {44, nkViewExportFrame}};
+                for (const auto& e : extras)
+                    if (e.kind == kind)
+                        row.refreshKinds.push_back(e.refresh);
             }
         }
         rows.push_back(std::move(row));

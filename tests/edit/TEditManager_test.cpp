@@ -11,6 +11,7 @@
 #include <map>
 
 #include "support/LogCapture.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ private:
 
 struct Kinds : TNotifyClient {
     Kinds() {
-        for (int k : {52, 53, 60, 61, 62, 63})
+        for (TNotifyKind k : {nkWorkPart, nkWorkColor, nkCurrentSession, nkSessionOpened, nkSessionClosed, nkCurrentSessionLeaving})
             subscribe(k);
     }
     void onNotify(TAppNotification* msg) override { seen.push_back(msg->kind()); }
@@ -552,7 +553,7 @@ TEST(TEditManager, DefaultSteppingPresetsAndSettingSetters) {
         EXPECT_EQ(move, 2);
 
         struct Options : TNotifyClient {
-            Options() { subscribe(57); }
+            Options() { subscribe(nkEditOption); }
             void onNotify(TAppNotification* msg) override {
                 codes.push_back(notificationCast<TEditOptionNotification>(msg)->payload().option);
             }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/TEnvDialogLinks.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditFileCommands.h"

@@ -44,7 +44,7 @@ public:
     bool isEnabled() const override { return enabled; }
     void watchState(TNotifyClient& client) const override {
         if (watchKind >= 0)
-            client.subscribe(watchKind);
+            client.subscribe(static_cast<TNotifyKind>(watchKind));
     }
 
     bool enabled = true;

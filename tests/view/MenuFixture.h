@@ -15,6 +15,7 @@
 #include "gui/TGuiMenuBase.h"
 #include "gui/TMenuBarManager.h"
 #include "view/TMainMenus.h"
+#include "edit/TEditNotifications.h"
 
 namespace menutest {
 

@@ -20,6 +20,7 @@
 #include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 #include "view/TDocInfoRows.h"
+#include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
 

@@ -24,6 +24,7 @@
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TRenderColors.h"
 #include "support/TestSupport.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
 #include "view/THotObjects.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

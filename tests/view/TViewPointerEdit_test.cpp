@@ -27,7 +27,7 @@
 #include "view/TextDocSource.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "gui/TGuiDrawHelpers.h"
 
 namespace {
