@@ -381,6 +381,11 @@ bool TColorBin::favHistoryIO(bool read, bool favs) {
     TColorUsageList& list = favs ? favorites_ : history_;
     TStringList lines;
     if (read) {
+        // A first start has neither file yet: an empty list, nothing to report.
+        if (!zplat::fileInfo(path.toUtf8()).exists) {
+            list.exchangeLines(lines, true);
+            return true;
+        }
         const bool ok = lines.loadFromFile(path);
         if (!ok) {
             logMessage(&log, logLevelError, "Could not open or read from file.");
