@@ -10,6 +10,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 struct EditBench::Impl {
@@ -88,6 +89,37 @@ void EditBench::rotateOne() {
             break;
         }
     impl_->session->rotateSelection(1, 1);
+}
+
+bool EditBench::rotateDialogAccept() {
+    TEditManagerSession& s = *impl_->session;
+    TSelItem* main = s.selection()->mainItem();
+    TMatrix result;
+    TPoint3 c;
+    if (!main || !main->getAbsMatrix(result) || !s.getSelectionCenter(c, false))
+        return false;
+    TMatrix m;
+    m.translate(-c.x, -c.y, -c.z);
+    m.rotateGlobal(90, 0, 0, 1, true);
+    m.translate(c.x, c.y, c.z);
+    result.mul(result, m);
+    return s.setMainItemMatrix(result, false);
+}
+
+void EditBench::refPropsAccept() {
+    TEditManagerSession& s = *impl_->session;
+    TSelItem* main = s.selection()->mainItem();
+    TMatrix matrix;
+    if (!main || !main->line() || !main->getAbsMatrix(matrix))
+        return;
+    TString name;
+    main->line()->getRefName(name);
+    impl_->shift = -impl_->shift;
+    matrix.translate(impl_->shift, 0, 0);
+    const int code = main->line()->getColor() && ldservices::library()
+                         ? ldservices::library()->colorCode(main->line()->getColor())
+                         : 16;
+    s.applyLDRefPropsMutation(name, matrix, code, nullptr, false);
 }
 
 int EditBench::selectedLines() const { return impl_->session->selection()->totalLines(); }

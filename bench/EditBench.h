@@ -26,6 +26,12 @@ public:
     bool redo();
     // Selects one part and turns it one rotation step.
     void rotateOne();
+    // The rotation dialog's Accept: roll 90 about the selection centre as the main item's new
+    // matrix, the others following (setMainItemMatrix).
+    bool rotateDialogAccept();
+    // The reference dialog's Accept: the main item's name and colour kept, its placement moved,
+    // the others following.
+    void refPropsAccept();
     int selectedLines() const;
     size_t historyBytes() const;
 

@@ -1,8 +1,10 @@
-// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>
-// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points.
+// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>
+// zarvo_edit_bench --library <folder or .zip> --pbin-only
+// --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
+// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
-// history's size after 1,000 committed moves of everything; the scripting cases print
-// "<case> us <t>", microseconds per call.
+// history's size after 1,000 committed moves of everything; the part bin cases print their
+// inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,6 +12,8 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoverBench.h"
+#include "PartBinBench.h"
+#include "PovBench.h"
 #include "LuaBench.h"
 #include "SnapBench.h"
 #include "SrcWinBench.h"
@@ -18,7 +22,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare]] <model file>\n");
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n");
     return 2;
 }
 
@@ -35,7 +39,7 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false;
+    bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -44,6 +48,10 @@ int main(int argc, char** argv) {
             snapOnly = true;
         else if (arg == "--list-bare")
             listBare = true;
+        else if (arg == "--pov-only")
+            povOnly = true;
+        else if (arg == "--pbin-only")
+            pbinOnly = true;
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -51,10 +59,14 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
+    if (pbinOnly && !library.empty())
+        return runPartBinCases(library);
     if (library.empty() || model.empty())
         return usage();
     if (snapOnly)
         return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR, listBare);
+    if (povOnly)
+        return runPovCases(library, model, ZARVO_POV_CFG_DIR);
     EditBench bench;
     std::string error;
     if (!bench.load(library, model, error)) {
@@ -68,6 +80,8 @@ int main(int argc, char** argv) {
     timed("redo-move-all", [&] { bench.redo(); });
     timed("rotate-one", [&] { bench.rotateOne(); });
     bench.selectAll();
+    timed("rotate-dlg-accept", [&] { bench.rotateDialogAccept(); });
+    timed("ref-props-accept", [&] { bench.refPropsAccept(); });
     for (int i = 0; i < 1000; ++i)
         bench.moveAll();
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
@@ -78,6 +92,10 @@ int main(int argc, char** argv) {
     if (const int rc = runViewCases(library, model))
         return rc;
     if (const int rc = runHoverCases(library, model))
+        return rc;
+    if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
+        return rc;
+    if (const int rc = runPartBinCases(library))
         return rc;
     if (const int rc = runLuaCases())
         return rc;

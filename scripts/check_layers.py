@@ -45,7 +45,7 @@ NEEDS = {
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
-    "export": ["render", "edit", "view", "generated"],
+    "export": ["render", "edit", "view"],  # "generated" joins when its library exists
     # Lua bindings, macros and animation: animation drives export through its frame source.
     "script": ["ldraw/model", "ldraw/library", "edit", "view"],
     "dialogs/placement": ["dialogs/common", "edit", "view"],
@@ -54,7 +54,8 @@ NEEDS = {
     "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
     "dialogs/script": ["dialogs/common", "script"],
-    "main": ["app/shell", "dialogs/common", "gui", "edit", "view", "script", "dialogs/script"],   # the program: the application object joins every subsystem
+    "main": ["app/shell", "dialogs/common", "dialogs/placement", "gui", "edit", "view", "bins", "export", "script",
+             "dialogs/script"],   # the program: the application object joins every subsystem
 }
 
 # Folders that never need a display: no OpenGL or X11 headers, and of wx only wxBase

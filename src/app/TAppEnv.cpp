@@ -342,5 +342,7 @@ int TAppEnv::listPovConfigs(TStringList& list) const {
     if (it.first())
         for (bool ok = it.valid; ok; ok = it.next())
             list.add(it.name);
+    // the folder listing comes in any order; the choice shows the sets by name
+    list.sort();
     return list.indexOf(TString("default"));
 }

@@ -16,7 +16,7 @@
 
 class TAnimation;
 class TBinGroupList;
-class TColorBinItem;
+struct TColorUsage;
 class TEditManagerSession;
 class TEditSelection;
 class TEditorView;
@@ -59,7 +59,7 @@ enum TBinOperation : int { boNone = 0, boCleared = 1, boAdded = 2, boRemoved = 3
 // Kinds 41 to 44.
 struct TColorBinNotice {
     int operation = boNone;
-    TColorBinItem* entry = nullptr;  // the added entry
+    TColorUsage* record = nullptr;   // kind 41: the added record; kind 42: the stamped one
     int colorCode = 16;              // the removed colour
     TBinGroupList* group = nullptr;  // kind 43
 };

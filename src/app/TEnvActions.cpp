@@ -284,10 +284,6 @@ const TPendingActionRow partBinRows[] = {
     {50000, "partBinWin_new", "New part bin window", "", "Windows", "Open a new part bin window."},
     {50001, "partBinWin_flipHotTracking", "In part bins", "", "Config", "Enable/disable hot tracking in the partBin (The OpenGL option will override this)."},
 };
-const TPendingActionRow colorBinRows[] = {
-    {40000, "colBinWin_new", "New color bin window", "", "Windows", "Open a new color bin window"},
-    {40001, "colBin_flipHotTracking", "In color bins", "", "Config", "Enable/disable hot tracking in the colorBin (The OpenGL option will override this)."},
-};
 const TPendingActionRow partBinWinRows[] = {
     {51000, "partBinWin_close", "Close window", "", "Windows", "Close last used part bin window."},
     {51001, "partBinWin_selFind", "Locate selection", "", "Selection", "Locate (and navigate to) the main part of the current selection in the partbin."},
@@ -324,47 +320,12 @@ const TPendingActionRow partBinWinRows[] = {
     {53006, "partBinWin_navFirst", "?", "HOME", "Navigation", "Move/scroll to top/start."},
     {53007, "partBinWin_navLast", "?", "END", "Navigation", "Move/scroll to bottom/end."},
 };
-const TPendingActionRow colorBinWinRows[] = {
-    {41000, "colBinWin_close", "Close window", "", "Windows", "Close last used color bin window"},
-    {41001, "colBin_favAdd", "Add current", "F", "Favorites", "Add the current working color to your favorites."},
-    {41002, "colBin_favRemove", "Remove current", "SHIFT+F", "Favorites", "Remove the current working color from your favorites."},
-    {41003, "colBin_favClear", "Clear", "", "Favorites", "Clear all colors in the favorites group."},
-    {41004, "colBin_hisClear", "Clear", "", "History", "Clear color usage history."},
-    {41005, "colBinWin_grpNavUp", "?", "ESC", "Navigation", "Navigate to the parent group."},
-    {41006, "colBinWin_dirColNr", "?", "C", "Windows", "Enter a color number."},
-    {7, "colBinWin_viewSel1", "View 1", "1", "View navigation", "Change current view to #1."},
-    {8, "colBinWin_viewSel2", "View 2", "2", "View navigation", "Change current view to #2."},
-    {9, "colBinWin_viewSel3", "View 3", "3", "View navigation", "Change current view to #3."},
-    {10, "colBinWin_viewSel4", "View 4", "4", "View navigation", "Change current view to #4."},
-    {11, "colBinWin_viewSel5", "View 5", "5", "View navigation", "Change current view to #5."},
-    {12, "colBinWin_viewSel6", "View 6", "6", "View navigation", "Change current view to #6."},
-};
-const TPendingActionRow colorBinMenuRows[] = {
-    {43000, "colBinMenu_scrollUp", "?", "UP", "Navigation", "Move/scroll up."},
-    {43001, "colBinMenu_scrollDown", "?", "DOWN", "Navigation", "Move/scroll down."},
-    {43004, "colBinMenu_scrollPageUp", "?", "PGUP", "Navigation", "Move/scroll a page up."},
-    {43005, "colBinMenu_scrollPageDown", "?", "PGDN", "Navigation", "Move/scroll a page down."},
-    {43006, "colBinMenu_scrollPageFirst", "?", "HOME", "Navigation", "Move/scroll to top/start."},
-    {43007, "colBinMenu_scrollPageLast", "?", "END", "Navigation", "Move/scroll to bottom/end."},
-};
-const TPendingActionRow colorWheelRows[] = {
-    {44000, "colBinWheel_rotLeft", "?", "LEFT", "Navigation", "Rotate wheel to the left."},
-    {44001, "colBinWheel_rotRight", "?", "RIGHT", "Navigation", "Rotate wheel to the right."},
-    {44002, "colBinWheel_pageUp", "?", "PGUP", "Navigation", "Go to the next color wheel page."},
-    {44003, "colBinWheel_pageDown", "?", "PGDN", "Navigation", "Go to the previous color wheel page."},
-    {44004, "colBinWheel_pageFirst", "?", "HOME", "Rotation", "Go to the first color wheel page."},
-    {44005, "colBinWheel_pageLast", "?", "END", "Rotation", "Go to the last color wheel page."},
-};
 }  // namespace
 
 const TPendingActionSet pendingActionSets[] = {
     {hkcAnimation, animationRows, int(std::size(animationRows))},
     {hkcGlobal, partBinRows, int(std::size(partBinRows))},
     {hkcPartBinWin, partBinWinRows, int(std::size(partBinWinRows))},
-    {hkcGlobal, colorBinRows, int(std::size(colorBinRows))},
-    {hkcColorBinWin, colorBinWinRows, int(std::size(colorBinWinRows))},
-    {hkcColorBinMenu, colorBinMenuRows, int(std::size(colorBinMenuRows))},
-    {hkcColorBinWheel, colorWheelRows, int(std::size(colorWheelRows))},
 };
 const int pendingActionSetCount = int(std::size(pendingActionSets));
 
@@ -403,9 +364,9 @@ TEnvActionGroups::TEnvActionGroups(TActionRegistry& registry, TLDrawManager* man
             library->addAction(new TLDrawManAction(kind, *manager));
         registry.setGlobalChainGroup(gksLDrawManager, library);
     }
-    // The pending subsystems: the animation manager, the part bin and the colour bin, each set
-    // in a group of its own; the global ones take their chain places.
-    const TGlobalKeySlot slots[] = {gksCount, gksPartBin, gksCount, gksColorBin, gksCount, gksCount, gksCount};
+    // The pending subsystems: the animation manager and the part bin, each set in a group of
+    // its own; the global ones take their chain places.
+    const TGlobalKeySlot slots[] = {gksCount, gksPartBin, gksCount};
     for (int i = 0; i < pendingActionSetCount; ++i) {
         const TPendingActionSet& set = pendingActionSets[i];
         THotKeyGroup* group = addGroup(registry, set.contextKind);

@@ -363,11 +363,10 @@ bool TEditManAction::isEnabled() const {
         case 7:
         case 8:
         case 9: return current && manager->fileCommands().checkNotBusy(true);
-        // The clean-up dialog, the grid stepping dialog, source windows and animations are
-        // not part of this program yet.
+        // The clean-up dialog, source windows and animations are not part of this program yet.
         case 10:
-        case 12:
         case 14: return false;
+        case 12: return manager->hasGridSteppingDialog();
         case 13: return manager->canOpenSourceWindow();
         default: return true;
     }
@@ -394,6 +393,7 @@ bool TEditManAction::execute(int step) {
         case 8: return manager->fileCommands().closeAllFiles(false);
         case 9: return manager->fileCommands().closeAllFiles(true);
         case 11: return manager->editHorFov();
+        case 12: return manager->editGridStepping();
         case 13: return manager->newSourceWindow();
         case 15: manager->setShowSnapInfo(!s.showSnapInfo); return true;
         case 16: manager->setUseXorGridLines(!s.useXorGridLines, editorBackgroundBlack()); return true;
@@ -516,10 +516,14 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
 
 bool TEditSesAction::isBuilt(int kind) {
     switch (kind) {
-        case 4: case 16: case 40:
-        case 41: case 42: case 43: case 95: case 109:
+        case 4: case 16: case 95: case 109:
         case 126: case 127: case 128:
             return false;
+        case 40: case 41: case 43: {
+            // The placement dialogs, once their layer is installed.
+            TEditManager* manager = editManager();
+            return manager && manager->hasPlacementDialogs();
+        }
         default: return kind >= 0 && kind < editSesActionCount;
     }
 }
@@ -608,6 +612,10 @@ bool TEditSesAction::execute(int step) {
         case 10: return s->mirrorSubFile();
         case 11: return manager->fileCommands().removeSubFile(s);
         case 12: return manager->fileCommands().detachSubFile(s);
+        case 40: return manager->openPlacementDlg(*s, 0);
+        case 41: return manager->openPlacementDlg(*s, 1);
+        case 42: return s->editMainItemProps(true);
+        case 43: return manager->openPlacementDlg(*s, 2);
         case 15:
             if (s->intMode() != imAnimation)
                 return false;

@@ -620,3 +620,33 @@ void TEditManager::removeEditWindow(const TEditWindow* window) {
     if (window && window == activeEditWindow_)
         activeEditWindow_ = nullptr;
 }
+
+// ---------------------------------------------------------------- placement and stepping dialogs
+
+bool TEditManager::openPlacementDlg(TEditManagerSession& session, int kind) {
+    return dialogRunners_.placement && dialogRunners_.placement(session, kind);
+}
+
+bool TEditManager::editGridStepping() {
+    if (!dialogRunners_.gridStepping)
+        return false;
+    TGridStepping moves = settings_.movePresets;
+    TRotationStepping rotations = settings_.rotatePresets;
+    TEnvironmentManager* env = environmentManager();
+    const bool accepted = env ? env->runModal([&] { return dialogRunners_.gridStepping(moves, rotations); })
+                              : dialogRunners_.gridStepping(moves, rotations);
+    if (!accepted)
+        return false;
+    moves.normalise();
+    rotations.normalise();
+    settings_.movePresets = std::move(moves);
+    settings_.rotatePresets = std::move(rotations);
+    postEditOption(escStepping);
+    // A session keeps its preset numbers, clamped to the new lists.
+    const int moveCount = settings_.movePresets.count();
+    for (const auto& s : sessions_) {
+        s->setStepMoveIndex(moveCount > 0 ? std::clamp(s->stepMoveIndex(), 0, moveCount - 1) : 0);
+        s->setStepRotateIndex(s->stepRotateIndex());
+    }
+    return true;
+}

@@ -35,6 +35,14 @@ class TIniFile;
 // The editing manager of the program; null while there is none (sessions then work alone).
 TEditManager* editManager();
 
+// A settings record of a higher layer that the editing manager owns and exchanges with
+// "main.cfg" right after its own groups (the POV-Ray options of current-view exports).
+class TEditOwnedRecord {
+public:
+    virtual ~TEditOwnedRecord() = default;
+    virtual void configIO(TIniFile& ini, bool load) = 0;
+};
+
 // What the manager asks of the library to open documents.
 class TEditDocSource {
 public:
@@ -122,6 +130,22 @@ public:
     // The current session's state and every window's view state into the "last" record.
     void captureLastState();
 
+    // ---- the placement and grid stepping dialogs (their layer installs the runners). The
+    // placement runner opens kind 0 rotation, 1 movement, 2 selection centre for the session
+    // through its editing view; the grid stepping runner edits the two lists in place.
+    struct TDialogRunners {
+        std::function<bool(TEditManagerSession& session, int kind)> placement;
+        std::function<bool(TGridStepping& moves, TRotationStepping& rotations)> gridStepping;
+    };
+    void setDialogRunners(TDialogRunners runners) { dialogRunners_ = std::move(runners); }
+    bool hasPlacementDialogs() const { return bool(dialogRunners_.placement); }
+    bool hasGridSteppingDialog() const { return bool(dialogRunners_.gridStepping); }
+    // False when refused, cancelled or not installed.
+    bool openPlacementDlg(TEditManagerSession& session, int kind);
+    // Runs the dialog on copies of the presets; after Accept the copies are repaired and become
+    // the lists (kind 57 with escStepping, every session's preset indices clamped).
+    bool editGridStepping();
+
     // ---- the missing files overview (its dialog installs the runner): the runner shows the
     // list and answers the chosen subfile and missing file (null: all of that subfile's).
     using TMissingFilesRunner = std::function<bool(const TMissingDependencyList&, TLDSubFile*& referencing,
@@ -164,6 +188,9 @@ public:
     TEditFileCommands& fileCommands();
     // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").
     TMoveSel2NewSfOptions& moveSel2NewSfOptions() { return moveSel2NewSfOptions_; }
+    // The POV-Ray options record of current-view exports (the export layer installs it).
+    void setPovExportRecord(std::unique_ptr<TEditOwnedRecord> record) { povExportRecord_ = std::move(record); }
+    TEditOwnedRecord* povExportRecord() const { return povExportRecord_.get(); }
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -241,10 +268,12 @@ private:
     bool workColorLocked_ = false;
     TEditSettings settings_;
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
+    std::unique_ptr<TEditOwnedRecord> povExportRecord_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::function<void(TStringList&)> viewStateCapture_;
     TMissingFilesRunner missingFilesRunner_;
+    TDialogRunners dialogRunners_;
     std::function<bool()> newSourceWindow_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
     std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;

@@ -61,4 +61,6 @@ void TEditManager::configIO(TIniFile& ini, bool load, bool firstStart, TEditSett
         captureLastState();
     exchangeStateRecord(ini, "editingSessionLastState", lastSessionState_, load);
     moveSel2NewSfOptions_.configIO(ini.getKeyGroup(TString("moveSel2NewSfOptionsDlg"))->store, load);
+    if (povExportRecord_)
+        povExportRecord_->configIO(ini, load);
 }

@@ -345,8 +345,18 @@ public:
     bool getSelectionCenter(TPoint3& out, bool inFrame);
     // The main item's position (zero and false without one); mapped: through pointToWorld.
     bool getSelectionPos(TPoint3& out, bool mapped);
-    void mapMainItemPoint(TPoint3& point, bool intoItem, bool viaFrame);
+    // toModel: a point of the main item's space into model space (grid-relative with
+    // gridRelative); else a model point (grid-relative with gridRelative) into the item's space.
+    // Unchanged without a main item.
+    void convertMainItemPoint(TPoint3& point, bool toModel, bool gridRelative);
+    // The main item takes absolute as its placement, the others follow rigidly; one entry of
+    // kind 89 (none when nothing changes). moveCustomCenter: a custom centre moves along.
+    bool setMainItemMatrix(const TMatrix& absolute, bool moveCustomCenter);
     bool isStaticCenter() const;
+    bool getUseStaticCenter() const { return isStaticCenter(); }
+    // The main line's property dialog (a group's for a group item); false without a main
+    // item, else the dialog's result when wantResult and true otherwise.
+    bool editMainItemProps(bool wantResult);
     bool setUseStaticCenter(bool on);
     // One entry of kind 94.
     void moveSelectionCenter(const TPoint3& vector, bool relative);

@@ -63,6 +63,8 @@ public:
     // The selected line (for a group item its main line), or null.
     TLDLineBase* line() const;
     int lineCount() const;
+    // The product of the reference matrices along the path.
+    bool getAbsMatrix(TMatrix& out) const { return getMatrix(out); }
     bool sameAs(const TSelItem& other) const { return nested == other.nested && equals(other); }
 };
 

@@ -1,9 +1,12 @@
 // The session's hot objects, published selection centre, insertion placement and grid frame.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
+#include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -273,23 +276,64 @@ bool TEditManagerSession::getSelectionPos(TPoint3& out, bool mapped) {
     return true;
 }
 
-void TEditManagerSession::mapMainItemPoint(TPoint3& point, bool intoItem, bool viaFrame) {
+void TEditManagerSession::convertMainItemPoint(TPoint3& point, bool toModel, bool gridRelative) {
     TMatrix m;
     if (!selection_->getMainItemMatrix(m))
         return;
-    if (intoItem) {
-        if (viaFrame)
+    if (toModel) {
+        if (gridRelative)
             editFrame_.matrixToLocal(m);
         point.transform(m);
-    } else {
-        if (viaFrame) {
-            TMatrix world;
-            editFrame_.matrixToWorld(world);
-            m.mul(m, world);
-        }
-        m.invert();
-        point.transform(m);
+        return;
     }
+    if (gridRelative)
+        editFrame_.pointToWorld(point);
+    m.invert();
+    point.transform(m);
+}
+
+bool TEditManagerSession::setMainItemMatrix(const TMatrix& absolute, bool moveCustomCenter) {
+    selection_->recount();
+    TSelItem* main = selection_->mainItem();
+    TMatrix old;
+    if (!main || !main->line() || !selection_->getMainItemMatrix(old))
+        return false;
+    // D = T(-p_old) * R_old^T * R_new * T(p_new) carries the old placement onto the new one.
+    TMatrix d;
+    const TPoint3 p0 = old.pos();
+    d.translate(-p0.x, -p0.y, -p0.z);
+    TMatrix r;
+    r.setRotFrom(old);
+    r.transposeRot();
+    d.mul(d, r);
+    r.setIdentity();
+    r.setRotFrom(absolute);
+    d.mul(d, r);
+    const TPoint3 p1 = absolute.pos();
+    d.translate(p1.x, p1.y, p1.z);
+    auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
+    std::vector<const TSelItem*> paths;
+    selection_->collectPaths(paths);
+    for (const TSelItem* path : paths) {
+        if (!path->last() || !path->last()->isMovable())
+            continue;
+        if (path->last() == main->line())
+            group->addItem(TLineMatrixMutation::fromChain(*path, absolute, true));
+        else
+            group->addItem(TLineMatrixMutation::fromChain(*path, d, false));
+    }
+    if (moveCustomCenter && selection_->hasCustomCenter()) {
+        TPoint3 c{0, 0, 0};
+        selection_->getCustomCenter(c);
+        c.transform(d);
+        group->addSelCenterItem(c);
+    }
+    if (group->count() == 0)
+        return false;
+    commitChange(std::move(group));
+    refreshAfterChange(false);
+    setInsertFromMatrix(absolute, false);
+    return true;
 }
 
 bool TEditManagerSession::isStaticCenter() const { return selection_->staticCenter(); }

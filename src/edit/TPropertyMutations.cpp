@@ -145,7 +145,10 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
     fileName.setPathDelim(true);
     TString oldName;
     line->getRefName(oldName);
-    if (!fileName.equals(oldName) && lib && line->getFile()) {
+    if (fileName.trimmed().isEmpty()) {
+        // A type 1 line without a name would not read back: the name stays.
+        showMessage("A reference needs the name of the file it places; the name stays as it was.");
+    } else if (!fileName.equals(oldName) && lib && line->getFile()) {
         TString found;
         TLDSubFile* target = lib->getSubFile(fileName, line->getFile()->path(), line->getSubFile(), found, true, false);
         if (target && (target == line->getSubFile() || target->dependsOn(line->getSubFile(), true))) {
@@ -204,4 +207,21 @@ void TEditManagerSession::applySnapMetaProps(const TMatrix& matrix, const TPoint
     }
     if (compound->count() > 0)
         commitChange(std::move(compound));
+}
+
+bool TEditManagerSession::editMainItemProps(bool wantResult) {
+    selection_->recount();
+    TSelItem* main = selection_->mainItem();
+    TLDLineBase* line = main ? main->line() : nullptr;
+    if (!line)
+        return false;
+    bool result = false;
+    if (main->nested) {
+        // A group item: the group's own dialog, registered by the dialogs that build it.
+        TLDDocUi* ui = ldservices::ui();
+        result = ui && ui->runLineDialog("runGroupPropsDlg", line, this, TString("Group properties"));
+    } else {
+        result = line->showPropsDialog(this);
+    }
+    return wantResult ? result : true;
 }

@@ -111,6 +111,9 @@ public:
     static const char* validityMessage(int code);
     // Assigns the message of validity() to out; true when it is empty (the matrix is valid).
     bool validityText(TString& out) const;
+    // The class of the 3x3 determinant as validity() gives it, and its message.
+    int determinantKind() const { return validity(); }
+    bool checkRotation(TString& message) const { return validityText(message); }
     // True when all elements (only the 3x3 part when rotOnly) are exactly 0.
     bool isZero(bool rotOnly) const;
 };

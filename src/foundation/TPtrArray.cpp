@@ -3,6 +3,21 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
+// TFloatColorList
+
+int TFloatColorList::find(const TVec4& colour, int decimals) const {
+    for (int i = 0; i < list.count; ++i) {
+        const TVec4* c = list.items[i];
+        if (!c)
+            continue;
+        const TPoint3 a(c->x, c->y, c->z), b(colour.x, colour.y, colour.z);
+        if (a.equalsRounded(b, decimals))
+            return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TRectList
 
 TRectList::~TRectList() { clear(); }

@@ -1,5 +1,6 @@
 // Small owning lists built on TDynList:
 //   TPtrArray<T>  a pool of heap copies of values with stable indices (colours, points)
+//   TPoint3List, TFloatColorList  pools with rounded look-up
 //   TRectList     owned rectangles
 //   TMatrixList   owned matrices
 //   TObjList<T>   polymorphic objects deleted in clear (not in the destructor)
@@ -80,6 +81,21 @@ private:
             list.add(item);
         }
     }
+};
+
+// Points kept as copies; find compares after rounding.
+class TPoint3List : public TPtrArray<TPoint3> {
+public:
+    // First point whose x, y and z equal point's after rounding to decimals places; -1 if none.
+    int find(const TPoint3& point, int decimals) const { return indexOfRounded(point, decimals); }
+};
+
+// Four-float colours kept as copies; find ignores the fourth component (alpha).
+class TFloatColorList : public TPtrArray<TVec4> {
+public:
+    // First colour whose red, green and blue equal colour's after rounding to decimals places;
+    // -1 if none.
+    int find(const TVec4& colour, int decimals) const;
 };
 
 class TRectList {

@@ -29,6 +29,7 @@
 #include "app/shell/TSignalWatcher.h"
 #include "app/shell/TSingleInstanceStartup.h"
 #include "app/shell/TSplashDlg.h"
+#include "bins/TPartBinStartup.h"
 #include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/common/TConfigFilesDlg.h"
 #include "dialogs/common/THotkeyDlg.h"
@@ -38,10 +39,13 @@
 #include "render/canvas/TCanvasKeys.h"
 #include "dialogs/common/TMissingFilesDlg.h"
 #include "dialogs/common/TPasteOptionsDlg.h"
+#include "dialogs/placement/TPlacementDlgStartup.h"
 #include "app/TEnvQuestionAdapters.h"
+#include "bins/TColorBinStartup.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "export/TPovExportOptions.h"
 #include "edit/TEditSelection.h"
 #include "foundation/TStringList.h"
 #include "ldraw/model/TLDFile.h"
@@ -60,6 +64,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "render/font/TFontManager.h"
 #include "render/TDrawList.h"
+#include "render/gl/TLitSceneGL.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/TRenderColors.h"
@@ -171,6 +176,7 @@ public:
         links.editor = this;
         library_.setLinks(links);
         manager = std::make_unique<TEditManager>(this);
+        installViewPovExportOptions(*manager);
         manager->setClipboardOptions(&library_.clipboardOptions());
         // The editing settings and state records in "main.cfg"; the windows add their view lines.
         manager->setViewStateCapture(&TEditWindow::storeAllViewStates);
@@ -760,6 +766,8 @@ void TApp::installManagers() {
     installFonts(life, fonts_);
     installRenderer(life, renderer_, fonts_, *this);
     installLibrary(life, library_, renderer_, environment_);
+    installColorBin(life, [this] { return library_.manager.get(); }, &drawLitScene);
+    installPartBin(life, [this] { return library_.manager.get(); });
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions), the menu-bar manager, the script manager, the animation manager and the macro
     // manager take their slots here, in that order.
@@ -856,6 +864,7 @@ void TApp::installManagers() {
     menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
     menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
     installMenuBar(life, menuBar_, menuLinks);
+    installPlacementDialogs(life, [] { return static_cast<wxWindow*>(mainFrame()); });
     // The main menu's tree; its recent-file menu reads the library's list.
     life.addInitStep([this] {
         TMainMenuLinks mainLinks;

@@ -85,6 +85,7 @@ public:
     TLDSubFile* getCurSubFile() const;
     TEditorViewState& state() { return state_; }
     TViewCamera& camera() { return state_.camera(); }
+    const TViewCamera& camera() const { return state_.camera(); }
     TLDSubFileRenderHelper& renderHelper() { return *helper_; }
     int dragState() const { return dragState_; }
 
@@ -185,6 +186,9 @@ public:
     // keyboard edit mode) after the edit guard, inside the modal bracket; view null: the current
     // editing window's view. -1 when nothing ran.
     static int runKbEditDialog(TEditorView* view, int kind);
+    // The unit axis of the editing plane (X for the plane index 0, Y for 1, Z otherwise) in grid
+    // space; else turned into model space by the session's grid frame.
+    TPoint3 getEditPlaneAxis(bool inGridSpace) const;
     // New GUI colours or fonts: the compass is laid out again; redraw.
     void guiTemplateChanged();
     // The right-click menu of the owner window at the pointer; false when none opened.

@@ -199,4 +199,12 @@ int TEditorView::runKbEditDialog(TEditorView* view, int kind) {
     return result;
 }
 
+TPoint3 TEditorView::getEditPlaneAxis(bool inGridSpace) const {
+    const int plane = int(camera().editPlane());
+    TPoint3 axis(plane == 0 ? 1 : 0, plane == 1 ? 1 : 0, plane == 0 || plane == 1 ? 0 : 1);
+    if (!inGridSpace && session_)
+        axis.rotateBy(session_->editFrame().orientation());
+    return axis;
+}
+
 bool TEditorView::openContextMenu() { return owner_ && owner_->showContextMenu(canvasX_, canvasY_); }

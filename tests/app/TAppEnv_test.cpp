@@ -107,9 +107,13 @@ TEST_F(EnvWorld, PovConfigsListFoldersAndFindDefault) {
     (env->folders().povCfgDir + TString("hq\\")).makeFolders(true);
     EXPECT_EQ(env->listPovConfigs(list), -1);
     (env->folders().povCfgDir + TString("default\\")).makeFolders(true);
+    (env->folders().povCfgDir + TString("a-set\\")).makeFolders(true);
     zarvo_test::writeBytes(native("data/zarvo/povray/default.ini"), "x");
-    EXPECT_GE(env->listPovConfigs(list), 0);
-    EXPECT_EQ(list.count(), 2);
+    // by name, whatever order the folder listing gives
+    EXPECT_EQ(env->listPovConfigs(list), 1);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list[0].toUtf8(), "a-set");
+    EXPECT_EQ(list[2].toUtf8(), "hq");
 }
 
 // ---- main.cfg ----

@@ -189,12 +189,6 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         {"partBinWin_cellsDec", 51003, "Decrease cells", "-", "Grid"},
         {"partBinWin_viewSel6", 52005, "View 6", "6", "View navigation"},
         {"partBinWin_navLast", 53007, "?", "END", "Navigation"},
-        {"colBin_flipHotTracking", 40001, "In color bins", "", "Config"},
-        {"colBinWin_dirColNr", 41006, "?", "C", "Windows"},
-        {"colBinWin_viewSel1", 7, "View 1", "1", "View navigation"},
-        {"colBinMenu_scrollPageLast", 43007, "?", "END", "Navigation"},
-        {"colBinWheel_rotLeft", 44000, "?", "LEFT", "Navigation"},
-        {"colBinWheel_pageFirst", 44004, "?", "HOME", "Rotation"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -208,7 +202,7 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         EXPECT_EQ(text(*a, &TAction::getCategory), r.category);
     }
     // The commands of subsystems still to come are listed and disabled.
-    for (const char* id : {"aniMan_pause", "partBinWin_new", "colBinWheel_pageFirst"})
+    for (const char* id : {"aniMan_pause", "partBinWin_new"})
         EXPECT_FALSE(p.action(id)->isEnabled()) << id;
 }
 

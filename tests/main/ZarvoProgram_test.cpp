@@ -393,6 +393,10 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
+    // the editing manager's POV-Ray options, and our configuration set seeded into the data folder
+    EXPECT_NE(cfg.find("[viewPovExport]"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("cfgSubName=default"), std::string::npos) << cfg;
+    EXPECT_EQ(access((root + "/data/zarvo/povray/default/colors.pov").c_str(), F_OK), 0);
 
     const std::string log = readAll(findLog(root + "/state"));
     EXPECT_NE(log.find("Starting log for Zarvo 1.6d (Linux)."), std::string::npos);

@@ -41,6 +41,8 @@ TString TLDInventories::cachePath(TKind kind) const {
 }
 
 bool TLDInventories::validateInventories(bool loadCaches) {
+    // Part-bin jobs read the items: none may be queued or running while they change.
+    manager_.pool().waitGroupsIdle();
     // Jobs of an earlier check still running fill items that the new check may replace.
     manager_.pool().dropQueuedHeaderJobs();
     manager_.waitIdle();

@@ -314,6 +314,12 @@ void TLDThreadPool::waitPrepIdle(bool drain) {
         owner_->processResults();
 }
 
+void TLDThreadPool::waitGroupsIdle() {
+    owner_->processResults();
+    waitWhile([this] { return !groupQueue_.empty() || runningGroups_ > 0 || postingResults_ > 0; }, true);
+    owner_->processResults();
+}
+
 bool TLDThreadPool::runQueuedHere() {
     bool ran = false;
     while (true) {

@@ -83,6 +83,9 @@ public:
     void waitIdle();
     void waitLoadsIdle();
     void waitPrepIdle(bool drain);
+    // Wait, taking results in, until no part-bin job is queued or running: they read the
+    // inventories, which must not be rebuilt meanwhile.
+    void waitGroupsIdle();
     // Runs, on this thread, the jobs that wait while no worker runs; false when there are
     // workers or nothing was queued. The owner calls it after taking its results in.
     bool runQueuedHere();

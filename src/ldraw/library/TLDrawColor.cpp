@@ -14,6 +14,13 @@ TString codeRef(uint32_t code) {
     return out;
 }
 
+}  // namespace
+
+const char* const materialKindNames[materialKindCount] = {"plain",  "plastic",    "chrome", "pearl",
+                                                           "rubber", "matteMetal", "metal"};
+
+namespace {
+
 // The renderer material of each material kind 0..6.
 constexpr int glMaterialOfKind[] = {1, 2, 3, 4, 5, 6, 1};
 // The material code of each material kind in the flags text.

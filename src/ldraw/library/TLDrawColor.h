@@ -11,6 +11,11 @@
 
 class TColorDefMetaLine;
 
+// The renderer materials of glMaterial(), by index: "plain", "plastic", "chrome", "pearl",
+// "rubber", "matteMetal", "metal" (the renderer's material table and the export share them).
+constexpr int materialKindCount = 7;
+extern const char* const materialKindNames[materialKindCount];
+
 // Where a colour came from.
 enum TLDColorKind : int {
     ckInherited = 0,  // code 16 (main colour) or 24 (edge colour)

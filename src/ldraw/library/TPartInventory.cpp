@@ -12,7 +12,10 @@ TPartInventory::TPartInventory(TPartInventoryHost* host)
 
 TPartInventory::~TPartInventory() = default;
 
-void TPartInventory::clear() { items_.clear(); }
+void TPartInventory::clear() {
+    ++generation_;
+    items_.clear();
+}
 
 std::vector<TPartInventoryItem*> TPartInventory::items() const {
     std::vector<TPartInventoryItem*> out;
@@ -28,6 +31,7 @@ TPartInventoryItem* TPartInventory::find(const TString& fullPath) const {
 }
 
 bool TPartInventory::loadCache(const TString& path) {
+    ++generation_;
     if (!pathExists(path))
         return true;
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Loading inventory cache \"%s\".",
@@ -109,6 +113,7 @@ void TPartInventory::queue(TPartInventoryItem* item, bool& first) {
 }
 
 bool TPartInventory::checkUpToDate(const std::vector<TInventoryFile>& files) {
+    ++generation_;
     loading_ = true;
     for (auto& entry : items_)
         entry.second->state = TPartInventoryItem::stUnseen;

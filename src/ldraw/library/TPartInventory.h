@@ -152,6 +152,9 @@ public:
     bool dirty() const { return dirty_; }
     bool loading() const { return loading_; }
     int32_t lastUpdate() const { return lastUpdate_; }
+    // Raised whenever items may have been added, replaced or removed: pointers to items taken
+    // under another generation may be gone.
+    int generation() const { return generation_; }
 
 private:
     void queue(TPartInventoryItem* item, bool& first);
@@ -161,4 +164,5 @@ private:
     bool dirty_ = false;
     bool loading_ = false;
     int32_t lastUpdate_;
+    int generation_ = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "render/TRenderColors.h"
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TGLRendererLinks.h"
@@ -34,9 +35,6 @@ struct TGLMaterial {
     float colorMul = 1;   // scales an LDraw colour's red, green and blue
 };
 
-constexpr int materialKindCount = 7;
-// "plain", "plastic", "chrome", "pearl", "rubber", "matteMetal", "metal"; shared with the export.
-extern const char* const materialKindNames[materialKindCount];
 
 enum TFrameRenderMethod : int { frameBasic = 0, frameReUseFront = 1, frameFBO = 2 };
 // "basic", "reUseFront", "FBO"

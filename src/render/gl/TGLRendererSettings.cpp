@@ -12,8 +12,6 @@
 #include "render/gl/TGLContextLock.h"
 #include "render/gl/TGLRenderer.h"
 
-const char* const materialKindNames[materialKindCount] = {"plain",  "plastic",    "chrome", "pearl",
-                                                           "rubber", "matteMetal", "metal"};
 const char* const frameRenderMethodNames[3] = {"basic", "reUseFront", "FBO"};
 
 namespace {

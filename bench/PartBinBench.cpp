@@ -1,0 +1,86 @@
+// pbin-filter-sync: a filter group with four rules over the whole parts inventory (taken from
+// its cache before the clock starts), worker half and GUI half. pbin-display-filter: a search
+// group of every part and template; "brick 2x4" typed key by key, every item tested per key.
+#include "PartBinBench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "BenchLibrary.h"
+#include "BenchSupport.h"
+#include "bins/TPartBin.h"
+#include "bins/TPartBinDisplayFilter.h"
+#include "bins/TPartBinGroupKinds.h"
+#include "bins/TPartBinItem.h"
+#include "bins/TPartBinLibrary.h"
+#include "ldraw/library/TLDInventories.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/library/TPartInventory.h"
+
+int runPartBinCases(const std::string& library) {
+    BenchFolder folder;
+    // The inventory caches survive between runs, so that only the first run reads every header.
+    const std::string cacheDir = (std::filesystem::temp_directory_path() / "zarvo-pbin-bench-cache").string();
+    std::error_code ec;
+    std::filesystem::create_directories(cacheDir, ec);
+    std::filesystem::create_directories(folder.file("partBin"), ec);
+
+    TLDrawEnvDefaults env;
+    env.templatesDir = internalPath(folder.file("templates"), true);
+    std::filesystem::create_directories(folder.file("templates"), ec);
+    TLDrawManager manager(env);
+    TLibraryInstall installed(manager);
+    addOfficialLibrary(manager, library);
+    TLDInventories inventories(manager, internalPath(cacheDir, true));
+    TLDManagerLinks links;
+    links.inventories = &inventories;
+    manager.setLinks(links);
+    manager.init();
+    inventories.validateInventories(true);
+    for (int i = 0; i < 100 && inventories.getInventory(0)->loading(); ++i) {
+        manager.waitIdle();
+        manager.processResults();
+    }
+    TPartInventory& parts = *inventories.getInventory(0);
+
+    TPartBinManagerLibrary binLibrary(manager, &inventories);
+    TPartBin bin(internalPath(folder.file("partBin"), true), internalPath(folder.file("partBin"), true), &binLibrary);
+    auto* filter = static_cast<TPartBinFilterGroup*>(bin.createGroup(TString("filter"), nullptr, gkFilter));
+    for (const char* rule : {"include all", "exclude category minifig", "keep partName 3001*", "exclude locKind unOffLib"})
+        filter->parseRule(TString(rule), nullptr);
+    filter->syncNow();  // warm
+    auto start = std::chrono::steady_clock::now();
+    filter->syncOnWorker();
+    const double worker = msSince(start);
+    auto gui = std::chrono::steady_clock::now();
+    filter->syncDone();
+    const double guiMs = msSince(gui);
+    std::printf("pbin-filter-sync ms %.2f\n", worker + guiMs);
+    std::printf("pbin-filter-sync worker ms %.2f gui ms %.2f entries %d items %d\n", worker, guiMs, parts.count(),
+                filter->count());
+
+    auto* search = static_cast<TPartBinSearchGroup*>(bin.createGroup(TString("search"), nullptr, gkSearch));
+    search->listInventories();
+    TPartBinDisplayFilter display;
+    const std::u16string text = u"brick 2x4";
+    double total = 0, worst = 0;
+    int shown = 0;
+    for (char16_t c : text) {
+        start = std::chrono::steady_clock::now();
+        display.onKey(c == u' ' ? dkSpace : dkChar, c);
+        shown = 0;
+        for (const auto& item : search->items()) {
+            bool pass = false;
+            item->matchesFilter(display, pass);
+            shown += pass ? 1 : 0;
+        }
+        const double ms = msSince(start);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    std::printf("pbin-display-filter ms %.2f\n", total / double(text.size()));
+    std::printf("pbin-display-filter keys %zu worst-key ms %.2f items %d shown %d\n", text.size(), worst, search->count(),
+                shown);
+    return 0;
+}

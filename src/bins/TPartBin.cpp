@@ -1,0 +1,398 @@
+#include "bins/TPartBin.h"
+
+#include <algorithm>
+
+#include "app/TAppNotification.h"
+#include "bins/TPartBinGroupKinds.h"
+#include "bins/TPartBinItem.h"
+#include "bins/TPartBinLibrary.h"
+#include "foundation/TIniFile.h"
+#include "foundation/TLogManager.h"
+#include "foundation/platform/FileSys.h"
+#include "ldraw/library/LibraryPaths.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDNotifications.h"
+
+namespace {
+
+const TString kGroupExt(".pbg");
+const TString kInfoFile("partBinGroups.inf");
+
+bool isTemplateKind(int kind) { return kind == lkDefTemplate || kind == lkUserTemplate; }
+
+}  // namespace
+
+TPartBin::TPartBin(const TString& partBinDir, const TString& cfgDir, TPartBinLibrary* library)
+    : partBinDir_(partBinDir), cfgDir_(cfgDir), library_(library) {
+    defOri.setIdentity();
+    defOri.setRotation(180, 1, 0, 0, true);
+    TMatrix r;
+    r.setRotation(20, 0, 1, 0, true);
+    TMatrix m = defOri;
+    defOri.mul(m, r);
+    r.setRotation(30, 1, 0, 0, true);
+    m = defOri;
+    defOri.mul(m, r);
+}
+
+TPartBin::~TPartBin() {
+    // No job of the pool may outlive its group.
+    if (library_ && syncState_ == ssBackground)
+        library_->waitGroupsIdle();
+}
+
+bool TPartBin::isSafeKey(const TString& key) {
+    if (key.isEmpty() || key[0] == u'\\' || key[0] == u'/' || key.find(u':') >= 0)
+        return false;
+    TString rest = key;
+    rest.replaceChar(u'/', u'\\');
+    int start = 0;
+    while (start <= rest.length()) {
+        int end = rest.find(u'\\', start);
+        if (end < 0)
+            end = rest.length();
+        const TString part = rest.mid(start, end - start).trimmed();
+        if (part == TString(".."))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void TPartBin::settingsIO(TIniFile& ini, bool read) {
+    TIniValueIO& g = ini.getKeyGroup(TString("partBin"))->store;
+    g.ioBool(read, TString("useHotTracking"), useHotTracking, useHotTracking);
+    g.ioMatrix(read, TString("defOri"), defOri, TMatrix(defOri), true);
+    g.ioInt(read, TString("hisMaxCnt"), hisMaxCnt, hisMaxCnt);
+    if (hisMaxAge > 0)
+        hisMaxAge = 0;
+    g.ioInt(read, TString("hisMaxAge"), hisMaxAge, hisMaxAge);
+    if (hisMaxAge > 0)
+        hisMaxAge = 0;
+    g.ioString(read, TString("lastExportDir"), lastExportDir, lastExportDir);
+    if (read) {
+        lastExportDir.trim();
+        lastExportDir.replaceChar(u'/', u'\\');
+        if (!lastExportDir.isEmpty() && lastExportDir.last() != u'\\')
+            lastExportDir += u'\\';
+    }
+}
+
+// ---------------------------------------------------------------- groups and files
+
+TPartBinGroup* TPartBin::findGroup(const TString& name, const TPartBinGroupItem* parentRef) const {
+    for (const auto& group : groups_)
+        if (!group->dropped && group->parentRef() == parentRef && group->name().equals(name, true))
+            return group.get();
+    return nullptr;
+}
+
+TString TPartBin::groupFilePath(const TString& name, const TPartBinGroupItem* parentRef, bool folderOnly,
+                                bool withRoot) const {
+    TString path = withRoot ? partBinDir_ : TString();
+    if (parentRef) {
+        path += parentRef->getName();
+        path += u'\\';
+    }
+    path += name;
+    if (folderOnly) {
+        const int sep = path.findLast(u'\\');
+        return sep >= 0 ? path.mid(0, sep) : TString();
+    }
+    path += kGroupExt;
+    return path;
+}
+
+TString TPartBin::existingGroupFilePath(const TString& name, const TPartBinGroupItem* parentRef) const {
+    const TString path = groupFilePath(name, parentRef, false, true);
+    if (zplat::fileInfo(path.toUtf8()).isFile)
+        return path;
+    // A case-sensitive file system: the one file of the folder that differs only in case.
+    const int sep = path.findLast(u'\\');
+    const TString folder = path.mid(0, sep + 1);
+    const TString wanted = path.mid(sep + 1);
+    std::vector<std::string> hits;
+    zplat::listDirKinds(folder.toUtf8(), [&](const std::string& entry, zplat::EntryKind kind) {
+        if (kind == zplat::EntryKind::file && TString(entry, true).equals(wanted, true))
+            hits.push_back(entry);
+    });
+    if (hits.empty())
+        return path;
+    std::sort(hits.begin(), hits.end());
+    return folder + TString(hits.front(), true);
+}
+
+TPartBinGroup* TPartBin::createGroup(const TString& name, TPartBinGroupItem* parentRef, int kind) {
+    std::unique_ptr<TPartBinGroup> group;
+    switch (kind) {
+        case gkSysRoot:
+            group = std::make_unique<TPartBinRootGroup>(*this, name);
+            break;
+        case gkFilter:
+            group = std::make_unique<TPartBinFilterGroup>(*this, name, parentRef, kind);
+            break;
+        case gkDirList:
+            group = std::make_unique<TPartBinDirListGroup>(*this, name, parentRef, kind);
+            break;
+        case gkSearch:
+            group = std::make_unique<TPartBinSearchGroup>(*this, name, parentRef, kind);
+            break;
+        default:
+            // The kinds still to come keep their items as a basic group does.
+            group = std::make_unique<TPartBinBasicGroup>(*this, name, parentRef, kind);
+            break;
+    }
+    return adoptGroup(std::move(group));
+}
+
+TPartBinGroup* TPartBin::adoptGroup(std::unique_ptr<TPartBinGroup> group) {
+    groups_.push_back(std::move(group));
+    return groups_.back().get();
+}
+
+TPartBinGroup* TPartBin::loadGroupFile(const TString& name, TPartBinGroupItem* parentRef, bool& isNew, bool topLevel) {
+    isNew = false;
+    if (TPartBinGroup* hit = findGroup(name, parentRef))
+        return hit;
+    if (!isSafeKey(name) || (parentRef && !isSafeKey(parentRef->getName()))) {
+        logMessage(defaultLog(), logLevelWarning, "The part bin group \"%s\" lies outside the part bin folder and is not loaded.",
+                   name.toUtf8().c_str());
+        return nullptr;
+    }
+    const TString path = existingGroupFilePath(name, parentRef);
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Loading part bin group file \"%s\"",
+                   ldlib::shownPath(path).c_str());
+    if (!zplat::fileInfo(path.toUtf8()).isFile) {
+        logMessage(&log, logLevelError, "File not found.");
+        return nullptr;
+    }
+    TPartBinGroupFile file;
+    if (!file.read(path)) {
+        logMessage(&log, logLevelError, "Error during opening or reading.");
+        return nullptr;
+    }
+    const TString kindText = file.options()->store.getValue(TString("kind"), TString());
+    const int kind = partBinKindIndex(kindText.trimmed());
+    if (topLevel && kind != gkSysRoot) {
+        logMessage(&log, logLevelError, "The toplevel group must be of \"sysRoot\" kind.");
+        return nullptr;
+    }
+    if (!topLevel && kind == gkUnknown) {
+        logMessage(&log, logLevelError, "Unknown group kind \"%s\"", kindText.toUtf8().c_str());
+        return nullptr;
+    }
+    if (!topLevel && kind == gkSysRoot) {
+        logMessage(&log, logLevelError, "The \"sysRoot\" group kind can only be used as the toplevel group.");
+        return nullptr;
+    }
+    TPartBinGroup* group = createGroup(name, parentRef, kind);
+    group->loadedPath = path;
+    group->load(file, &log);
+    isNew = true;
+    return group;
+}
+
+TPartBinGroup* TPartBin::loadBinRoot(TPartBinGroupItem* item) {
+    bool isNew = false;
+    TPartBinGroup* group = loadGroupFile(TString("root"), item, isNew, false);
+    if (!group)
+        group = createGroup(TString("root"), item, gkBasic);
+    item->setChild(group);
+    return group;
+}
+
+TString TPartBin::groupFile(const TPartBinGroup& group) const {
+    return group.loadedPath.isEmpty() ? groupFilePath(group.name(), group.parentRef(), false, true) : group.loadedPath;
+}
+
+bool TPartBin::saveGroupFile(TPartBinGroup* group, bool& saved) {
+    saved = false;
+    if (!group->modified || !group->hasFile())
+        return true;
+    const TString path = groupFile(*group);
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Saving part bin group file \"%s\"",
+                   ldlib::shownPath(path).c_str());
+    if (!isSafeKey(group->name()) || !path.makeFolders(false)) {
+        logMessage(&log, logLevelWarning, "Could not create directories.");
+        return false;
+    }
+    TPartBinGroupFile file;
+    file.path = path;
+    if (!group->save(file, &log))
+        return false;
+    if (!file.saveToFile(path, "\r\n")) {
+        logMessage(&log, logLevelError, "Error during writing.");
+        group->modified = true;
+        return false;
+    }
+    saved = true;
+    return true;
+}
+
+void TPartBin::saveAll() {
+    std::vector<TString> keys;
+    for (const auto& group : groups_)
+        keys.push_back(group->getPathName());
+    groupInfo_.prune(keys);
+    for (const auto& group : groups_) {
+        bool saved = false;
+        saveGroupFile(group.get(), saved);
+        if (saved) {
+            // The file's own time: the resync test compares the two for equality.
+            const zplat::FileInfo info = zplat::fileInfo(groupFile(*group).toUtf8());
+            groupInfo_.touch(group->getPathName(), info.exists ? info.mtime : 0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- start-up and shutdown
+
+void TPartBin::init() {
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Initializing part bin");
+    bool isNew = false;
+    root_ = loadGroupFile(TString("sysRoot"), nullptr, isNew, true);
+    if (!root_)
+        root_ = adoptGroup(std::make_unique<TPartBinRootGroup>(*this, TString("sysRoot")));
+    if (root_->kind() == gkSysRoot)
+        static_cast<TPartBinRootGroup*>(root_)->syncBins();
+    const TString infoPath = cfgDir_ + kInfoFile;
+    if (pathExists(infoPath))
+        groupInfo_.load(infoPath);
+    else
+        groupInfo_.modified = true;
+    subscribe(nkPartUsed);
+    subscribe(nkFileRenamed);
+    subscribe(nkFilesClosing);
+    initialised_ = true;
+    if (syncWanted_) {
+        syncWanted_ = false;
+        syncAll();
+    }
+}
+
+void TPartBin::deinit() {
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Deinitializing part bin");
+    if (library_ && syncState_ == ssBackground)
+        library_->waitGroupsIdle();
+    if (!initialised_)
+        return;
+    saveAll();
+    groupInfo_.save(cfgDir_ + kInfoFile);
+}
+
+// ---------------------------------------------------------------- sync
+
+void TPartBin::post(int kind) {
+    if (TNotifyHub* hub = notifyHub()) {
+        TPartBinNotification msg(kind, TPartBinNotice());
+        hub->post(msg);
+    }
+}
+
+void TPartBin::syncAll() {
+    if (!initialised_) {
+        syncWanted_ = true;  // the groups are not loaded yet: the sync runs after init
+        return;
+    }
+    if (syncState_ > ssNeverSynced)
+        return;
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Syncing partbin content");
+    post(nkPartBinList);
+    syncState_ = ssSyncing;
+    std::vector<TPartBinGroup*> pass;
+    for (const auto& group : groups_)
+        pass.push_back(group.get());
+    for (TPartBinGroup* group : pass) {
+        ++group->contentVersion;
+        group->syncPhase(true);
+    }
+    for (TPartBinGroup* group : pass) {
+        if (!group->usesTimeStamps())
+            continue;
+        if (group->isOutdated(group->getCachedTimeStamp()))
+            group->updateContent();
+        group->loadChildren();
+    }
+    std::vector<const TPartBinGroup*> gone;
+    for (auto it = groups_.begin(); it != groups_.end();) {
+        if ((*it)->dropped) {
+            gone.push_back(it->get());
+            it = groups_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // No link keeps pointing at a deleted group.
+    if (!gone.empty())
+        for (const auto& group : groups_)
+            for (int i = 0; i < group->count(); ++i)
+                if (group->itemAt(i)->kind() == pbkGroupLink) {
+                    auto* link = static_cast<TPartBinGroupItem*>(group->itemAt(i));
+                    if (std::find(gone.begin(), gone.end(), link->child()) != gone.end())
+                        link->forgetChild();
+                }
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        TPartBinGroup* group = groups_[i].get();
+        if (group->needsResync(group->getCachedTimeStamp()))
+            group->requestSync();
+    }
+    if (syncState_ == ssSyncing) {
+        finishSync();
+        return;
+    }
+    if (library_)
+        library_->queueGroup(nullptr);
+    logIf(&log, logLevelInfo, "Some work will be done in the background, please wait.");
+}
+
+void TPartBin::backgroundSyncDone() {
+    if (syncState_ != ssBackground)
+        return;
+    logIf(defaultLog(), logLevelProgress, "Partbin background syncing is done.");
+    finishSync();
+}
+
+void TPartBin::finishSync() {
+    syncState_ = ssIdle;
+    ready_ = true;
+    for (const auto& group : groups_)
+        group->syncPhase(false);
+    post(nkPartBinNotice46);
+}
+
+void TPartBin::setHotTracking(bool on) {
+    useHotTracking = on;
+    if (TNotifyHub* hub = notifyHub()) {
+        THotTrackingNotice notice;
+        notice.owner = htPartBin;
+        THotTrackingNotification msg(nkHotTracking, notice);
+        hub->post(msg);
+    }
+}
+
+void TPartBin::onNotify(TAppNotification* msg) {
+    auto* fileMsg = notificationCast<TLDFileNotification>(msg);
+    if (!fileMsg)
+        return;  // kind 54 reaches the history with the usage lists
+    const TLDFileNotice& notice = fileMsg->payload();
+    if (msg->kind() == nkFilesClosing) {
+        if (syncState_ != ssIdle || !notice.files)
+            return;
+        std::vector<const TLDFile*> files(notice.files->begin(), notice.files->end());
+        for (const auto& group : groups_)
+            group->releaseFiles(files);
+    } else if (msg->kind() == nkFileRenamed) {
+        TLDFile* file = notice.file;
+        if (!file)
+            return;
+        const bool was = isTemplateKind(notice.firstCode);
+        const bool now = isTemplateKind(file->locationKind());
+        if (!was && !now)
+            return;
+        bool changed = false;
+        for (const auto& group : groups_)
+            group->onFileNotice(file, was, now, changed);
+    }
+}
+
+void TPartBinLink::finishGroupSync() { bin_.backgroundSyncDone(); }

@@ -1,0 +1,117 @@
+// The part bin: every group ever loaded (one flat registry; the tree is made by link items),
+// the top-level group "sysRoot", the group info cache, its settings (group "partBin" of
+// "main.cfg") and the sync that keeps the computed groups in step with the library's
+// inventories, partly on the loading pool.
+//
+// Group files live in the part bin folder: "sysRoot.pbg" at the top, one sub-folder per bin
+// with its "root.pbg". Keys and names come from shareable files: one that would lead outside
+// the folder is refused with a warning.
+//
+// Threads: GUI thread. Group jobs run on the loading pool; their end reaches the part bin
+// through the library manager's result pass (finishGroupSync).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "bins/TPartBinGroup.h"
+#include "foundation/TMatrix.h"
+#include "ldraw/library/TLDManagerLinks.h"
+
+class TIniFile;
+class TPartBinLibrary;
+
+class TPartBin : public TNotifyClient {
+public:
+    enum TSyncState : int { ssIdle = 0, ssNeverSynced = 1, ssSyncing = 2, ssBackground = 3 };
+
+    // partBinDir and cfgDir: internal folder paths ending in "\".
+    TPartBin(const TString& partBinDir, const TString& cfgDir, TPartBinLibrary* library);
+    ~TPartBin() override;
+    TPartBin(const TPartBin&) = delete;
+    TPartBin& operator=(const TPartBin&) = delete;
+
+    void init();
+    void deinit();
+    void settingsIO(TIniFile& ini, bool read);
+
+    TPartBinGroup* loadGroupFile(const TString& name, TPartBinGroupItem* parentRef, bool& isNew, bool topLevel);
+    TPartBinGroup* loadBinRoot(TPartBinGroupItem* item);
+    TPartBinGroup* findGroup(const TString& name, const TPartBinGroupItem* parentRef) const;
+    TString groupFilePath(const TString& name, const TPartBinGroupItem* parentRef, bool folderOnly, bool withRoot) const;
+    // The path of a group file, or, when that file is missing, the one file of its folder whose
+    // name differs only in ASCII case.
+    TString existingGroupFilePath(const TString& name, const TPartBinGroupItem* parentRef) const;
+    // The file a group is read from and written to.
+    TString groupFile(const TPartBinGroup& group) const;
+    bool saveGroupFile(TPartBinGroup* group, bool& saved);
+    void saveAll();
+
+    void syncAll();
+    void backgroundSyncDone();
+    void setHotTracking(bool on);
+    void onNotify(TAppNotification* msg) override;
+
+    // A key or name from a group file that stays inside the part bin folder: not empty, no
+    // "..", no leading separator, no drive letter.
+    static bool isSafeKey(const TString& key);
+
+    // ---- used by the groups ----
+    TPartBinLibrary* library() const { return library_; }
+    TPartBinGroupInfo& groupInfo() { return groupInfo_; }
+    void setSyncState(int state) { syncState_ = state; }
+    int syncState() const { return syncState_; }
+    bool ready() const { return ready_; }
+    const TString& partBinDir() const { return partBinDir_; }
+    const TString& cfgDir() const { return cfgDir_; }
+    // Whether a part bin window shows the group (no windows yet: never).
+    bool isGroupShown(const TPartBinGroup* group) const { (void)group; return false; }
+    // Takes a group made elsewhere (a bin's empty root, the in-memory top group) into the registry.
+    TPartBinGroup* adoptGroup(std::unique_ptr<TPartBinGroup> group);
+    TPartBinGroup* createGroup(const TString& name, TPartBinGroupItem* parentRef, int kind);
+
+    TPartBinGroup* root() const { return root_; }
+    const std::vector<std::unique_ptr<TPartBinGroup>>& groups() const { return groups_; }
+    bool initialised() const { return initialised_; }
+
+    bool useHotTracking = true;
+    int defZoom = 2;
+    TMatrix defOri;
+    int hisMaxAge = 0;
+    int hisMaxCnt = 2000;
+    TString lastExportDir;
+
+private:
+    void post(int kind);
+    void finishSync();
+
+    TString partBinDir_;
+    TString cfgDir_;
+    TPartBinLibrary* library_;
+    std::vector<std::unique_ptr<TPartBinGroup>> groups_;
+    TPartBinGroup* root_ = nullptr;
+    bool ready_ = false;
+    TPartBinGroupInfo groupInfo_;
+    int syncState_ = ssNeverSynced;
+    bool initialised_ = false;
+    bool syncWanted_ = false;  // a sync asked for before init
+};
+
+// The library manager's bin link for the part bin: the end of a group batch finishes the
+// sync; the colour bin's request goes on to the link that was there before.
+class TPartBinLink : public TLDBinLink {
+public:
+    TPartBinLink(TPartBin& bin, TLDBinLink* previous) : bin_(bin), previous_(previous) {}
+    void refreshColorGroups() override {
+        if (previous_)
+            previous_->refreshColorGroups();
+    }
+    void finishGroupSync() override;
+    TLDBinLink* previous() const { return previous_; }
+
+private:
+    TPartBin& bin_;
+    TLDBinLink* previous_;
+};

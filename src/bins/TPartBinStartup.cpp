@@ -1,0 +1,98 @@
+#include "bins/TPartBinStartup.h"
+
+#include <memory>
+
+#include "app/TAppEnv.h"
+#include "app/TAppLifecycle.h"
+#include "bins/TPartBin.h"
+#include "bins/TPartBinDisplayFilter.h"
+#include "bins/TPartBinLibrary.h"
+#include "ldraw/library/TLDInventories.h"
+#include "ldraw/library/TLDrawManager.h"
+
+namespace {
+
+class PartBinSettings : public TSettingsParty {
+public:
+    explicit PartBinSettings(TPartBin& bin) : bin_(bin) {}
+    void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override {
+        (void)firstRun;
+        bin_.settingsIO(cfg, load);
+    }
+
+private:
+    TPartBin& bin_;
+};
+
+struct PartBinParts {
+    std::unique_ptr<TPartBinManagerLibrary> library;
+    std::unique_ptr<TPartBin> bin;
+    std::unique_ptr<TPartBinLink> link;
+    std::unique_ptr<PartBinSettings> settings;
+    TLDrawManager* manager = nullptr;
+    TLDInventories* inventories = nullptr;
+};
+
+PartBinParts& parts() {
+    static PartBinParts p;
+    return p;
+}
+
+}  // namespace
+
+TPartBin* partBin() { return parts().bin.get(); }
+
+void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library) {
+    life.setManager(
+        amPartBin,
+        [library] {
+            PartBinParts& p = parts();
+            TAppEnv& env = *appEnv();
+            p.manager = library ? library() : nullptr;
+            p.inventories = p.manager ? dynamic_cast<TLDInventories*>(p.manager->links().inventories) : nullptr;
+            if (p.manager)
+                p.library = std::make_unique<TPartBinManagerLibrary>(*p.manager, p.inventories);
+            p.bin = std::make_unique<TPartBin>(env.folders().partBinDir, env.folders().cfgDir, p.library.get());
+            p.settings = std::make_unique<PartBinSettings>(*p.bin);
+            env.setSettingsParty(ssPartBin, p.settings.get());
+            env.setDisplayFilterState(std::make_unique<TPartBinDisplayFilterState>());
+            if (p.manager) {
+                TLDManagerLinks links = p.manager->links();
+                p.link = std::make_unique<TPartBinLink>(*p.bin, links.bins);
+                links.bins = p.link.get();
+                p.manager->setLinks(links);
+            }
+            // The inventories were rebuilt or found current: the computed groups follow.
+            if (p.inventories)
+                p.inventories->setRefreshHook([] {
+                    if (TPartBin* bin = partBin())
+                        bin->syncAll();
+                });
+        },
+        [] {
+            PartBinParts& p = parts();
+            if (TAppEnv* env = appEnv())
+                env->setSettingsParty(ssPartBin, nullptr);
+            if (p.inventories)
+                p.inventories->setRefreshHook(nullptr);
+            if (p.manager && p.link && p.manager->links().bins == p.link.get()) {
+                TLDManagerLinks links = p.manager->links();
+                links.bins = p.link->previous();
+                p.manager->setLinks(links);
+            }
+            p.bin.reset();
+            p.link.reset();
+            p.settings.reset();
+            p.library.reset();
+            p.manager = nullptr;
+            p.inventories = nullptr;
+        });
+    life.addInitStep([] {
+        if (TPartBin* bin = partBin())
+            bin->init();
+    });
+    life.addSaveStep([] {
+        if (TPartBin* bin = partBin())
+            bin->deinit();
+    });
+}

@@ -1,0 +1,58 @@
+// "Grid stepping": the editing manager's move and rotation stepping presets, one grid row each;
+// rows are added, deleted and reordered, and Accept writes both lists.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "dialogs/placement/TPlacementLogic.h"
+
+class TGridStepping;
+class TRotationStepping;
+class wxButton;
+class wxGrid;
+class wxGridEvent;
+
+class TGridSteppingDlg : public wxDialog {
+public:
+    TGridSteppingDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize);
+    ~TGridSteppingDlg() override;
+
+    TGridStepping* moveList = nullptr;     // not owned
+    TRotationStepping* rotList = nullptr;  // not owned
+
+    void loadPresets();
+    // False (message shown, lists untouched) when a grid has no row or a caption holds "->".
+    bool storePresets();
+    // Grid 0 move, 1 rotation.
+    int appendRow(int grid, bool select);
+    void shiftRow(bool up, int grid);
+    void deleteRow(int grid);
+    void updateButtons();
+    // A click on a cell of that row.
+    void clickRow(int grid, int row);
+
+    wxGrid* grid(int g) const { return grids_[g]; }
+    wxButton* upButton(int g) const { return up_[g]; }
+    wxButton* downButton(int g) const { return down_[g]; }
+    wxButton* newButton(int g) const { return new_[g]; }
+    wxButton* deleteButton(int g) const { return delete_[g]; }
+    wxButton* acceptButton() const { return accept_; }
+    const TSteppingRows& rows(int g) const { return g == 0 ? moveRows_ : rotRows_; }
+
+private:
+    TSteppingRows& rowsOf(int g) { return g == 0 ? moveRows_ : rotRows_; }
+    void rowsFromGrid(int g);
+    void gridFromRows(int g);
+    void selectCurrent(int g);
+    void onAccept(wxCommandEvent& e);
+
+    TSteppingRows moveRows_{8};
+    TSteppingRows rotRows_{2};
+    wxGrid* grids_[2] = {};
+    wxButton* up_[2] = {};
+    wxButton* down_[2] = {};
+    wxButton* new_[2] = {};
+    wxButton* delete_[2] = {};
+    wxButton* accept_ = nullptr;
+};

@@ -1,0 +1,39 @@
+#include "dialogs/placement/TPlacementDlgRunners.h"
+
+#include "dialogs/placement/TGridSteppingDlg.h"
+#include "dialogs/placement/TManualMoveDlg.h"
+#include "dialogs/placement/TRefPropsDlg.h"
+#include "dialogs/placement/TRotateDlg.h"
+#include "dialogs/placement/TSelCenterDlg.h"
+
+bool runSelCenterDlg(wxWindow* parent, TEditorView* view) {
+    TSelCenterDlg dialog(parent, wxID_ANY);
+    dialog.init(view);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+bool runManualMoveDlg(wxWindow* parent, TEditorView* view) {
+    TManualMoveDlg dialog(parent, wxID_ANY);
+    dialog.init(view);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+bool runRotateDlg(wxWindow* parent, TEditorView* view) {
+    TRotateDlg dialog(parent, wxID_ANY);
+    dialog.init(view);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+bool runGridSteppingDlg(wxWindow* parent, TGridStepping& moves, TRotationStepping& rotations) {
+    TGridSteppingDlg dialog(parent, wxID_ANY);
+    dialog.moveList = &moves;
+    dialog.rotList = &rotations;
+    dialog.loadPresets();
+    return dialog.ShowModal() == wxID_OK;
+}
+
+bool runRefPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
+    TRefPropsDlg dialog(parent, wxID_ANY);
+    dialog.dataToDialog(item, session);
+    return dialog.ShowModal() == wxID_OK;
+}

@@ -1,0 +1,68 @@
+#include "dialogs/placement/TPlacementDlgStartup.h"
+
+#include "app/TAppLifecycle.h"
+#include "app/TEnvQuestionAdapters.h"
+#include "dialogs/placement/TPlacementDlgRunners.h"
+#include "dialogs/placement/TPlacementPanel.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "ldraw/model/TLDServices.h"
+#include "view/TEditWindow.h"
+#include "view/TEditorView.h"
+
+namespace {
+
+// Kind 0 rotation, 1 movement, 2 selection centre.
+bool runPlacementKind(wxWindow* parent, TEditorView& view, int kind) {
+    switch (kind) {
+        case 0: return runRotateDlg(parent, &view);
+        case 1: return runManualMoveDlg(parent, &view);
+        case 2: return runSelCenterDlg(parent, &view);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void installPlacementDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
+    life.addInitStep([mainWindow] {
+        setPlacementPanelFactory([](wxWindow* parent, wxWindowID id) -> TPlacementPanelBase* {
+            return new TPlacementPanel(parent, id);
+        });
+        // The editing view's handles and keys; the view checks the session and brackets the run.
+        TEditViewLinks links = editViewLinks();
+        links.placementDialog = [mainWindow](TEditorView& view, int kind) {
+            return runPlacementKind(mainWindow(), view, kind) ? 1 : 0;
+        };
+        setEditViewLinks(links);
+        if (TEditManager* manager = editManager()) {
+            TEditManager::TDialogRunners runners;
+            // The session's commands go through its view in the current editing window.
+            runners.placement = [](TEditManagerSession& session, int kind) {
+                TEditWindow* window = TEditWindow::active();
+                TEditorView* view = window ? window->currentView() : nullptr;
+                if (!view || view->session() != &session)
+                    return false;
+                return TEditorView::runKbEditDialog(view, kind) == 1;
+            };
+            runners.gridStepping = [mainWindow](TGridStepping& moves, TRotationStepping& rotations) {
+                return runGridSteppingDlg(mainWindow(), moves, rotations);
+            };
+            manager->setDialogRunners(std::move(runners));
+        }
+        if (auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui()))
+            docUi->setLineDialog("runRefPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
+                                                                const TString&) {
+                if (!line || !session)
+                    return false;
+                TEditSelection* selection = session->selection();
+                TSelItem* main = selection ? selection->mainItem() : nullptr;
+                if (main && main->last() == line)
+                    return runRefPropsDlg(mainWindow(), *main, session);
+                const TSelItem own(line);
+                return runRefPropsDlg(mainWindow(), own, session);
+            });
+    });
+    life.addReleaseStep([] { setPlacementPanelFactory(nullptr); });
+}

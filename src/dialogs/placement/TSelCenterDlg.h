@@ -1,0 +1,55 @@
+// "Selection center": switches the selection's custom centre on or off, makes it static and
+// places it by numbers in grid or main-part space; Accept applies one undoable centre change.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+#include "dialogs/placement/TPosOriClipCtrl.h"
+
+class TEditManagerSession;
+class TEditorView;
+class wxButton;
+class wxCheckBox;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class TSelCenterDlg : public wxDialog, public TPosOriClipListener {
+public:
+    TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize);
+    ~TSelCenterDlg() override;
+
+    void init(TEditorView* view);
+    void onPosOriClipAction(const TPosOriClipAction& action) override;
+    // The "Use ..." entries: 0 selection absolute centre, 1 main part origin, 2 main part
+    // absolute centre.
+    void useEntry(int entry);
+
+    wxCheckBox* useCustomCheck() const { return useCustom_; }
+    wxCheckBox* staticCheck() const { return static_; }
+    wxRadioButton* gridSpaceButton() const { return gridSpace_; }
+    wxRadioButton* mainPartSpaceButton() const { return partSpace_; }
+    wxTextCtrl* field(int axis) const { return fields_[axis]; }
+    wxMenu& useMenu() { return useMenu_; }
+
+private:
+    void setPosition(TPoint3 p, bool gridRelative);
+    void updateEnabling();
+    void onAccept(wxCommandEvent& e);
+    void onSpaceChanged(wxCommandEvent& e);
+
+    TEditorView* view_ = nullptr;
+    TEditManagerSession* session_ = nullptr;
+    bool initialising_ = true;
+    wxMenu useMenu_;
+    int useIds_[3] = {};
+    wxCheckBox* useCustom_ = nullptr;
+    wxCheckBox* static_ = nullptr;
+    wxRadioButton* gridSpace_ = nullptr;
+    wxRadioButton* partSpace_ = nullptr;
+    wxStaticText* posLabel_ = nullptr;
+    wxStaticText* labels_[3] = {};
+    wxTextCtrl* fields_[3] = {};
+};

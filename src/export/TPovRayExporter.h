@@ -1,0 +1,179 @@
+// One POV-Ray export run: what it gathered (colours, texture images, subfile identifiers,
+// meshes, writer objects) and the main script it builds line by line in memory.
+//
+// Concern files: TPovRayExporter.cpp (life cycle, script lines, output files),
+// TPovRayNames.cpp (identifiers and literal texts), TPovScriptPrimitives.cpp (headers,
+// declarations, includes, configuration files), TPovMaterials.cpp (the "LDraw materials"
+// section), TPovMesh2.cpp (mesh2 geometry), TPovStateLookup.cpp (frame state tables).
+//
+// Every number goes into the script as fixed notation with six decimals in the "C" form,
+// whatever the process locale; paths in the script use "/".
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/TPovExportOptions.h"
+#include "export/TPovStateLists.h"
+#include "export/TPovWriterHelper.h"
+#include "foundation/TBoundVolume.h"
+#include "foundation/TDynArray.h"
+#include "foundation/TStringList.h"
+
+class TLDrawColor;
+class TLDSubFile;
+class TLDTexture;
+class TLogSink;
+class TMatrix;
+class TRenderMesh;
+
+// What a run asks of the program, replaceable in tests: the overwrite question (true for
+// Yes), the clock, the POV-Ray configuration root (empty: the environment's "povCfgDir") and
+// the colour that stands for code 16.
+struct TPovExportLinks {
+    std::function<bool(const TString& caption, const TString& text)> confirm;
+    std::function<std::time_t()> clock;
+    TString povCfgDir;
+    std::function<TLDrawColor*()> mainColor;
+
+    // The program's: the environment manager's question, the system clock, the environment's
+    // folder and the library's current main colour.
+    static TPovExportLinks program();
+};
+
+// Builds the lines of an array initialiser, perLine items per line: true when line is complete
+// and must be written (every line but the last ends with ",").
+bool appendArrayItem(TString& line, const TString& item, int index, int count, int perLine);
+
+class TPovRayExporter {
+public:
+    TPovRayExporter(TPovExportOptions* options, const TPovExportLinks& links = TPovExportLinks::program());
+    ~TPovRayExporter();
+    TPovRayExporter(const TPovRayExporter&) = delete;
+    TPovRayExporter& operator=(const TPovRayExporter&) = delete;
+
+    // Empties everything gathered and written; options and links stay.
+    void reset();
+
+    // ---- state (read by the section writers)
+    TPovExportOptions* options() const { return options_; }
+    const TStringList& lines() const { return lines_; }
+    TStringList& lines() { return lines_; }
+    int indent() const { return indent_; }
+    TLogSink* log() const { return log_; }
+    void setLog(TLogSink* log) { log_ = log; }
+    TLDSubFile* rootSubfile() const { return rootSubfile_; }
+    void setRootSubfile(TLDSubFile* root) { rootSubfile_ = root; }
+    TBoundBox& bounds() { return bounds_; }
+    int stepLimit = 0;
+    int hiddenStamp = -99;
+    int frameCount = 0;
+    int fps = 1;
+    int cameraIndexObject = -1;
+    TDynList<const TRenderMesh*>& meshes() { return meshes_; }
+    const TStringList& textureImages() const { return textureImages_; }
+    const TDynList<const TLDrawColor*>& usedColors() const { return usedColors_; }
+    const TStringList& subfileNames() const { return subfileNames_; }
+    TPovObjList& objects() { return objects_; }
+    TDynList<TLDSubFile*>& visited() { return visited_; }
+
+    // ---- script lines
+    // indent += change before a negative change, after a positive one; the line is one blank
+    // per indent level followed by text.
+    void writeLine(const TString& text, int change = 0);
+    void writeLine(const std::string& ascii, int change = 0);
+    void writeCharLine(char16_t c, int change = 0);
+    void writeLocal(const TString& name, const TString& value, const TString& comment);
+
+    // ---- output files (CR LF, UTF-8 without BOM)
+    bool writeTextFile(const TStringList& lines, const TString& path, bool confirm, TString& error);
+    // Copies a file, or a library image kept in a zip library, from its bytes; refuses to
+    // copy a file onto itself.
+    bool copyOutputFile(const TString& source, const TString& destination, bool confirm, TString& error);
+
+    // ---- identifiers and literals
+    static TString escapeName(const TString& text);
+    TString getSubFileName(const TLDSubFile* subFile, const TLDSubFile* referencing) const;
+    // Registers the subfile's identifier in subfileNames (once per subfile); an identifier that
+    // another subfile already has gets "_2", "_3" ... appended. Answers the identifier.
+    TString addSubFileName(const TLDSubFile* subFile, const TLDSubFile* referencing);
+    // The registered identifier; empty when the subfile has none.
+    TString subFileIdentifier(const TLDSubFile* subFile) const;
+    TString getMatName(uint32_t code) const;
+    TString getTexName(uint32_t code) const;
+    static TString getMatMacroName(int kind);
+    static TString getTexMacroName(int kind);
+    TString getTexImgFileName(int index) const;
+    static TString boolText(bool flag);
+    static TString numText(double value);
+    static TString vectorText(const double* values, int count, bool braces);
+    static TString vectorText(const float* values, int count, bool braces);
+    static TString matrixText(const TMatrix& m, bool braces);
+
+    // ---- script primitives
+    void writeBlankLines(int n);
+    void writeSectionHeader(const TString& title, char16_t fill);
+    // Control characters of the text become blanks: a line break would end the comment.
+    void writeComment(const TString& text, bool centred);
+    void writeDeclare(const TString& name, const TString& value, const TString& comment);
+    void writeVersion(float version);
+    void writeArrayHead(const TString& name, int count, const TString& comment, int second = 0);
+    void writeArrayEnd();
+    // Skipped (with a warning) for a name holding a double quote or a control character.
+    void writeInclude(const TString& name);
+    void writeIncludes(TPovIncludePos pos, int blank, const TString& heading, int headingKind);
+    bool copyIncludeFile(const TString& name);
+    // The configuration folder of the run (options' set below the links' or environment's root).
+    TString configDir() const;
+
+    // ---- materials
+    void addColor(const TLDrawColor* colour, const TLDTexture* texture, bool useMainColour);
+    void writeMaterials();
+    void writeColorDefines(const TLDrawColor* colour);
+
+    // ---- mesh geometry
+    void writeMesh2(const TRenderMesh& mesh, const TString& leading, bool withBounds);
+    static bool appendVectorItem(std::string& line, float x, float y, float z, int index, int count);
+    static bool appendUvItem(std::string& line, float u, float v, int index, int count);
+    static bool appendFaceItem(std::string& line, int a, int b, int c, int t, int index, int count);
+
+    // ---- frame state lookup
+    void writeStateLookup();
+    TString visStateText(bool flag, int id) const;
+    TString numStateText(double value, int id) const;
+    TString vecStateText(const TPoint3* point, int id) const;
+    TString colStateText(const TVec4* colour, int id) const;
+    TString matrixStateText(const TMatrix* m, int id) const;
+    TString materialStateText(const TLDrawColor* colour, int id, bool asNumber) const;
+    static TString stateGetterCall(const char* kind, int id);
+
+private:
+    void writeIntArray(const char* name, const TDynArray<int>& values);
+    void writeNumStateArray(const TDynArray<double>& values);
+    void writeVecStateArray(const TPoint3List& values);
+    void writeColStateArray(const TFloatColorList& values);
+    void writeMatrixStateArray(const TMatrixList& values);
+    void writeMaterialStateArray(const TDynList<const TLDrawColor*>& values);
+    void writeStateGetter(const char* kind, bool direct);
+    void writeRowStateGetter(const char* kind, int columns);
+    // Writes the items as array lines, perLine per line.
+    void writeItems(const std::vector<std::string>& items, int perLine);
+    bool confirmOverwrite(const TString& path);
+    TLDrawColor* mainColor() const;
+
+    TPovExportOptions* options_;
+    TPovExportLinks links_;
+    TStringList lines_;
+    int indent_ = 0;
+    TLogSink* log_ = nullptr;
+    TLDSubFile* rootSubfile_ = nullptr;
+    TBoundBox bounds_;
+    TDynList<const TRenderMesh*> meshes_;
+    TStringList textureImages_{false, true};
+    TDynList<const TLDrawColor*> usedColors_;
+    TStringList subfileNames_{false, true};
+    TPovObjList objects_;
+    TDynList<TLDSubFile*> visited_;
+};

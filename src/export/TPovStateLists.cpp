@@ -1,0 +1,176 @@
+#include "export/TPovStateLists.h"
+
+#include <cmath>
+
+#include "ldraw/library/TLDrawColor.h"
+
+namespace {
+
+constexpr int kDecimals = 6;
+
+}  // namespace
+
+double roundTo6(double x) {
+    const double scaled = x * 1000000.0;
+    return (scaled < 0 ? -std::floor(-scaled + 0.5) : std::floor(scaled + 0.5)) / 1000000.0;
+}
+
+bool addIndexRunLength(int index, TRunLengthList& list) {
+    const int n = list.count;
+    if (n >= 2 && list[n - 1] < 0 && list[n - 2] == index) {
+        --list[n - 1];
+        return false;
+    }
+    if (n > 0 && list[n - 1] == index) {
+        list.add(-1);
+        return false;
+    }
+    list.add(index);
+    return true;
+}
+
+bool findOrAddIndex(const void* object, TRunLengthList& list, TDynList<const void*>& values) {
+    const int i = values.addUnique(object);
+    return addIndexRunLength(i, list);
+}
+
+bool findOrAddInt(int value, TRunLengthList& list, TDynArray<int>& values) {
+    const int i = values.addUnique(value);
+    return addIndexRunLength(i, list);
+}
+
+bool findOrAddNumber(double value, TRunLengthList& list, TDynArray<double>& values) {
+    const double r = roundTo6(value);
+    int i = -1;
+    for (int k = 0; k < values.count && i < 0; ++k)
+        if (values[k] == r)
+            i = k;
+    if (i < 0) {
+        values.add(r);
+        i = values.count - 1;
+    }
+    return addIndexRunLength(i, list);
+}
+
+bool findOrAddPoint(const TPoint3& value, TRunLengthList& list, TPoint3List& values) {
+    int i = values.find(value, kDecimals);
+    if (i < 0)
+        i = values.add(value);
+    return addIndexRunLength(i, list);
+}
+
+bool findOrAddColor(const TVec4& value, TRunLengthList& list, TFloatColorList& values) {
+    int i = values.find(value, kDecimals);
+    if (i < 0)
+        i = values.add(value);
+    return addIndexRunLength(i, list);
+}
+
+bool findOrAddMatrix(const TMatrix& value, TRunLengthList& list, TMatrixList& values) {
+    int i = values.findMatrix(value, kDecimals);
+    if (i < 0)
+        i = values.add(value);
+    return addIndexRunLength(i, list);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIdListSet
+
+void TIdListSet::begin(int& id) {
+    id = nextId++;
+    stateOffsets.add(stateMap.count);
+}
+
+int TIdListSet::numberIndex(double value) {
+    for (int k = 0; k < numbers.count; ++k)
+        if (numbers[k] == value)
+            return k;
+    numbers.add(value);
+    return numbers.count - 1;
+}
+
+void TIdListSet::add(int& id, const TRunLengthList& list) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i)
+        stateMap.add(list[i]);
+}
+
+void TIdListSet::addColorCodeStates(int& id, const TRunLengthList& list, const TDynList<const TLDrawColor*>& colours) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        if (e < 0 || e >= colours.count) {
+            stateMap.add(e < 0 ? e : 0);
+            continue;
+        }
+        const TLDrawColor* c = colours[e];
+        stateMap.add(numberIndex(c ? double(c->code()) : 16.0));
+    }
+}
+
+void TIdListSet::addColorStates(int& id, const TRunLengthList& list, const TFloatColorList& values) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        if (e < 0 || e >= values.count() || !values[e]) {
+            stateMap.add(e < 0 ? e : 0);
+            continue;
+        }
+        int k = colours.find(*values[e], kDecimals);
+        if (k < 0)
+            k = colours.add(*values[e]);
+        stateMap.add(k);
+    }
+}
+
+void TIdListSet::addIntStates(int& id, const TRunLengthList& list, const TDynArray<int>& ints) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        stateMap.add(e < 0 ? e : e < ints.count ? numberIndex(double(ints[e])) : 0);
+    }
+}
+
+void TIdListSet::addMaterialStates(int& id, const TRunLengthList& list, const TDynList<const TLDrawColor*>& values) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        if (e < 0 || e >= values.count) {
+            stateMap.add(e < 0 ? e : 0);
+            continue;
+        }
+        stateMap.add(materials.addUnique(values[e]));
+    }
+}
+
+void TIdListSet::addMatrixStates(int& id, const TRunLengthList& list, const TMatrixList& values) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        if (e < 0 || e >= values.count()) {
+            stateMap.add(e < 0 ? e : 0);
+            continue;
+        }
+        stateMap.add(matrices.findOrAdd(*values[e], kDecimals));
+    }
+}
+
+void TIdListSet::addNumberStates(int& id, const TRunLengthList& list, const TDynArray<double>& values) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        stateMap.add(e < 0 ? e : e < values.count ? numberIndex(values[e]) : 0);
+    }
+}
+
+void TIdListSet::addVectorStates(int& id, const TRunLengthList& list, const TPoint3List& values) {
+    begin(id);
+    for (int i = 0; i < list.count; ++i) {
+        const int e = list[i];
+        if (e < 0 || e >= values.count() || !values[e]) {
+            stateMap.add(e < 0 ? e : 0);
+            continue;
+        }
+        stateMap.add(points.findOrAdd(*values[e], kDecimals));
+    }
+}

@@ -1,0 +1,103 @@
+// The part bin in the running program, over library.zip: the first start computes the shipped
+// filter group in the background and writes it and the group cache at shutdown; a second start
+// finds every group current and syncs none.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The newest log file of the run's state folder.
+std::string newestLog(const std::string& root) {
+    const std::string dir = root + "/state/zarvo/logs";
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.rfind("logFile-", 0) == 0 && (found.empty() || dir + "/" + name > found))
+                found = dir + "/" + name;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// Starts the program with private user folders, waits until its log shows the text (or the
+// limit passes), ends it with SIGTERM and answers the run's log.
+std::string runUntil(const std::string& root, const std::string& library, const std::string& text,
+                     const std::string& before) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        const std::string runtime = root + "/run";
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("ZARVO_LIBRARY", library.c_str(), 1);
+        if (std::freopen((root + "/stderr.txt").c_str(), "w", stderr)) {
+        }
+        execl(ZARVO_EXE, ZARVO_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string log;
+    const auto end = std::chrono::steady_clock::now() + 180s;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string path = newestLog(root);
+        log = path != before && !path.empty() ? zarvo_test::readBytes(path) : std::string();
+        if (log.find(text) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zarvo_test::readBytes(root + "/stderr.txt");
+    return zarvo_test::readBytes(newestLog(root));
+}
+
+TEST(PartBinProgram, FirstStartComputesTheFilterGroupSecondStartSyncsNothing) {
+    ZARVO_REQUIRE_LDRAW_DATA();
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    XCloseDisplay(dpy);
+    zarvo_test::TempDir tmp;
+    const std::string root = tmp.path();
+    const std::string library = zarvo_test::ldrawDataDir() + "/library.zip";
+
+    const std::string first = runUntil(root, library, "Partbin background syncing is done.", "");
+    EXPECT_NE(first.find("Syncing part bin group \"bricks\" content."), std::string::npos) << first;
+    EXPECT_NE(first.find("Partbin background syncing is done."), std::string::npos);
+    const std::string info = zarvo_test::readBytes(root + "/config/zarvo/config/partBinGroups.inf");
+    EXPECT_NE(info.find("basic\\bricks="), std::string::npos) << info;
+    const std::string bricks = zarvo_test::readBytes(root + "/data/zarvo/partBin/basic/bricks.pbg");
+    EXPECT_NE(bricks.find("<items>\r\n"), std::string::npos);
+    EXPECT_NE(bricks.find("\r\n3001.dat\r\n"), std::string::npos) << bricks.substr(0, 400);
+
+    const std::string firstLog = newestLog(root);
+    std::this_thread::sleep_for(1100ms);  // a log file of its own (named by the second)
+    const std::string second = runUntil(root, library, "Syncing partbin content | done.", firstLog);
+    EXPECT_NE(second.find("Syncing partbin content | done."), std::string::npos) << second.substr(0, 2000);
+    EXPECT_EQ(second.find("Syncing part bin group"), std::string::npos);
+    EXPECT_EQ(zarvo_test::readBytes(root + "/data/zarvo/partBin/basic/bricks.pbg"), bricks);
+}
+
+}  // namespace
