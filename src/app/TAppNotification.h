@@ -1,6 +1,7 @@
 // The messages that travel through the notification hub. The base and the payload classes of
-// the document, the library and the renderer live with those; here are the ones the shell and
-// the subsystems above it post. A subscriber reads a payload through notificationCast, which
+// the document, the library, the renderer, the edit sessions (edit/TEditNotifications.h) and
+// the views (view/TViewNotifications.h) live with those; here are the ones the shell and the
+// subsystems without a folder of their own yet post. A subscriber reads a payload through notificationCast, which
 // answers null when the notification is not of that class.
 //
 // Payload pointers are never owned.
@@ -18,8 +19,6 @@ class TAnimation;
 class TBinGroupList;
 struct TColorUsage;
 class TEditManagerSession;
-class TEditSelection;
-class TEditorView;
 class TGuiWidget;
 class TLDLineBase;
 class TLuaEnv;
@@ -29,32 +28,19 @@ class TPartBinItem;
 class TPartBinWindow;
 class TScriptMetaLine;
 class TWorkPart;
-class TSourceWindow;
-
-// Kinds 31 to 37.
-struct TSelectionNotice {
-    TEditSelection* selection = nullptr;
-    TString text;
-    int code = 1;
-};
-using TSelectionNotification = TPayloadNotification<TNotifyMessage::selection, TSelectionNotice>;
-
-// Kinds 38 and 39. The poster names the session that owns the selection.
-struct TSelectionChangeNotice {
-    TEditSelection* selection = nullptr;
-    int reason = 0;
-    TLDLineBase* item = nullptr;  // the line concerned
-    TEditManagerSession* owner = nullptr;
-};
-class TSelectionChangeNotification
-    : public TPayloadNotification<TNotifyMessage::selectionChange, TSelectionChangeNotice> {
-public:
-    using TPayloadNotification::TPayloadNotification;
-    TEditManagerSession* getSession() const { return payload().owner; }
-};
 
 // Operation codes of the bin notifications.
 enum TBinOperation : int { boNone = 0, boCleared = 1, boAdded = 2, boRemoved = 3 };
+
+// The editing manager's list of open sessions, asked when a queued session notification is
+// delivered. With none installed no session is open.
+class TOpenSessions {
+public:
+    virtual ~TOpenSessions() = default;
+    virtual bool isOpenSession(const TEditManagerSession* session) const = 0;
+};
+TOpenSessions* openSessions();
+void setOpenSessions(TOpenSessions* sessions);
 
 // Kinds 41 to 44.
 struct TColorBinNotice {
@@ -99,64 +85,6 @@ struct TEditOptionNotice {
 };
 using TEditOptionNotification = TPayloadNotification<TNotifyMessage::editOption, TEditOptionNotice>;
 
-// The editing manager's list of open sessions, asked when a queued session notification is
-// delivered. With none installed no session is open.
-class TOpenSessions {
-public:
-    virtual ~TOpenSessions() = default;
-    virtual bool isOpenSession(const TEditManagerSession* session) const = 0;
-};
-TOpenSessions* openSessions();
-void setOpenSessions(TOpenSessions* sessions);
-
-// Kinds 58 to 76.
-struct TSessionNotice {
-    static constexpr int valueCount = 9;
-    TEditManagerSession* session = nullptr;
-    TEditManagerSession* other = nullptr;  // the previous or next current session
-    int values[valueCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int infoState = 12;
-    bool flag = false;
-};
-class TSessionNotification : public TPayloadNotification<TNotifyMessage::session, TSessionNotice> {
-public:
-    using TPayloadNotification::TPayloadNotification;
-    // Clears references to sessions that were closed meanwhile; always delivered.
-    bool isValid() override;
-};
-
-// Kinds 77 to 85.
-struct TViewNotice {
-    TEditorView* view = nullptr;
-};
-using TViewNotification = TPayloadNotification<TNotifyMessage::view, TViewNotice>;
-
-// What a change notification asks of its change group; the editing layer's change list
-// implements it.
-class TChangeGroupBase {
-public:
-    virtual ~TChangeGroupBase() = default;
-    virtual TEditManagerSession* changeSession() const = 0;
-    virtual bool refersTo(const TLDLineBase* line) const = 0;
-    virtual bool refersTo(const TLDSubFile* subFile) const = 0;
-};
-
-// Kinds 86 to 108: a change group was applied or redone (forward) or undone.
-struct TChangeNotice {
-    TChangeGroupBase* group = nullptr;
-    bool forward = true;
-};
-class TChangeNotification : public TPayloadNotification<TNotifyMessage::change, TChangeNotice> {
-public:
-    using TPayloadNotification::TPayloadNotification;
-    TEditManagerSession* getSession() const { return group() ? group()->changeSession() : nullptr; }
-    bool refersTo(const TLDLineBase* line) const { return group() && group()->refersTo(line); }
-    bool refersTo(const TLDSubFile* subFile) const { return group() && group()->refersTo(subFile); }
-
-private:
-    TChangeGroupBase* group() const { return payload().group; }
-};
-
 // Kinds 52 to 55: the working or used part and colour, or the inserted line.
 struct TWorkPartNotice {
     TWorkPart* part = nullptr;
@@ -182,14 +110,6 @@ struct TAnimationNotice {
     int code = 0;
 };
 using TAnimationNotification = TPayloadNotification<TNotifyMessage::animation, TAnimationNotice>;
-
-// Kinds 109 and 110.
-struct TSrcWinSwitchNotice {
-    TSourceWindow* oldWindow = nullptr;
-    TSourceWindow* newWindow = nullptr;
-    int code = 6;
-};
-using TSrcWinSwitchNotification = TPayloadNotification<TNotifyMessage::srcWinSwitch, TSrcWinSwitchNotice>;
 
 // Kind 29: the owner whose hot-tracking option changed.
 enum THotTrackingOwner : int {

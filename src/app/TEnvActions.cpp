@@ -11,7 +11,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "app/TNotifyHub.h"
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"

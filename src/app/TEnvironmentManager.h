@@ -20,6 +20,7 @@
 #include "app/TEnvWindowLinks.h"
 #include "app/TGuiWidgetList.h"
 #include "app/TViewLayout.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
 #include "foundation/TStringList.h"
@@ -160,7 +161,7 @@ public:
     void onIdle();
     // The hub kinds the manager reacts to: GUI colours reloaded (display lists rebuilt), the
     // application activated (redraw, the canvas takes the focus), renderer settings (redraw).
-    static constexpr int notifyKinds[3] = {5, 11, 16};
+    static constexpr TNotifyKind notifyKinds[3] = {nkGuiTemplateLoaded, nkAppActivated, nkRenderSettings};
     void onNotify(int kind);
     // With on, the busy text is shown: kind 10 is posted, the wait cursor shown and the canvas
     // repainted at once; without, the text is cleared and kind 10 posted.

@@ -1,6 +1,7 @@
 #include "app/THotKeyGroup.h"
 
 #include "app/TAction.h"
+#include "app/TActionRow.h"
 #include "app/TActionRegistry.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
@@ -89,6 +90,29 @@ void THotKeyGroup::addActions(const THotKeyGroup& other) {
     }
     for (TAction* a : other.actions_)
         addAction(a);
+}
+
+TAction* THotKeyGroup::addRow(TActionRow row) {
+    // A working list owns nothing: the action would have no owner.
+    if (!registered_) {
+        logMessage(defaultLog(), logLevelError, "Rows are added only to a registered hot key group.");
+        return nullptr;
+    }
+    auto* action = new TRowAction(std::move(row));
+    addAction(action);
+    return action;
+}
+
+void THotKeyGroup::addRows(std::vector<TActionRow> rows) {
+    for (TActionRow& row : rows)
+        addRow(std::move(row));
+}
+
+TAction* THotKeyGroup::findById(int id) const {
+    for (TAction* a : actions_)
+        if (a && a->getId() == id)
+            return a;
+    return nullptr;
 }
 
 void THotKeyGroup::release(TAction* action) {

@@ -10,6 +10,7 @@
 
 class TAction;
 class TActionRegistry;
+struct TActionRow;
 class TIniFile;
 struct TGuiInputEvent;
 
@@ -67,6 +68,12 @@ public:
     // Appends every action of the other group. A registered group announces actions taken from
     // an unregistered list; it refuses those of another registered group, which owns them.
     void addActions(const THotKeyGroup& other);
+    // Appends the row (rows) as actions, in order, owned by the group; an unregistered list
+    // refuses them (logged). Any subsystem may add rows to another's context at run time.
+    TAction* addRow(TActionRow row);
+    void addRows(std::vector<TActionRow> rows);
+    // The first action with the id, or null.
+    TAction* findById(int id) const;
     // Nothing for an index outside the list; a registered group unannounces and deletes the action.
     void removeAt(int index);
     // Empties the list; a registered group unannounces and deletes every action.

@@ -64,3 +64,12 @@ private:
     std::vector<TAction*> hidden_;
     TString filter_;
 };
+
+// What the configuration dialog edits: the menu-bar manager fills the lists (its current bar,
+// or the defaults) and takes the accepted bar lists back.
+class TMenuBarCfgSource {
+public:
+    virtual ~TMenuBarCfgSource() = default;
+    virtual void fillCfgLists(TMenuBarCfgLists& lists, bool defaults) = 0;
+    virtual void applyCfgLists(const TMenuBarCfgLists& lists) = 0;
+};

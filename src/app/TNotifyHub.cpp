@@ -53,7 +53,7 @@ TNotifyClient::~TNotifyClient() {
         hub->unsubscribe(this);
 }
 
-void TNotifyClient::subscribe(int kind) {
+void TNotifyClient::subscribe(TNotifyKind kind) {
     if (TNotifyHub* hub = notifyHub())
         hub->subscribe(this, kind);
 }
@@ -65,7 +65,7 @@ void TNotifyClient::subscribeGroup(int group) {
     for (int kind = 0; kind < nkKindCount; ++kind) {
         const int g = kindGroupTable[static_cast<size_t>(kind)];
         if (g == group)
-            hub->subscribe(this, kind);
+            hub->subscribe(this, static_cast<TNotifyKind>(kind));
     }
 }
 
@@ -79,7 +79,7 @@ TNotifyHub::~TNotifyHub() {
 
 void TNotifyHub::disable() { enabled_.store(false, std::memory_order_release); }
 
-void TNotifyHub::subscribe(TNotifyClient* client, int kind) {
+void TNotifyHub::subscribe(TNotifyClient* client, TNotifyKind kind) {
     if (!isEnabled() || !client)
         return;
     if (!validKind(kind)) {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TDynArray.h"
 
 class TNotifyHub;
@@ -45,7 +45,7 @@ public:
     virtual void onNotify(TAppNotification* msg) { (void)msg; }
 
     // At the global hub; nothing when there is none.
-    void subscribe(int kind);
+    void subscribe(TNotifyKind kind);
     // Every kind whose group is the given one, in ascending order.
     void subscribeGroup(int group);
 };
@@ -69,7 +69,7 @@ public:
     // From here on nothing is posted or subscribed (shutdown, before the managers go).
     void disable();
 
-    void subscribe(TNotifyClient* client, int kind);
+    void subscribe(TNotifyClient* client, TNotifyKind kind);
     void unsubscribe(TNotifyClient* client);
 
     // Delivers now; the caller keeps msg and reads it afterwards.

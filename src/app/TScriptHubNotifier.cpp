@@ -2,7 +2,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 
 void TScriptHubNotifier::scriptSourceChanged(TScriptMetaLine* line, bool wasEmpty) {
     TNotifyHub* hub = notifyHub();

@@ -7,7 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "bins/TColorBinActions.h"
 #include "bins/TColorBinKinds.h"
 #include "bins/TColorBinWindow.h"
@@ -19,11 +19,10 @@
 #include "gui/TMenuBarManager.h"
 #include "ldraw/library/TLDColorTable.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "foundation/TShownPath.h"
 
 namespace {
 TColorBin* theBin = nullptr;
-
-std::string shownPath(const TString& path) { return zplat::toNativePath(path.toUtf8()); }
 }  // namespace
 
 TColorBin* colorBin() { return theBin; }

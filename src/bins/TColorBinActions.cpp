@@ -5,7 +5,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinGroup.h"
 #include "bins/TColorBinMenuView.h"

@@ -2,7 +2,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinWheel.h"
 #include "bins/TColorBinWindow.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "bins/TColorBin.h"
 #include "bins/TColorBinMenuView.h"
 #include "bins/TColorBinWindow.h"

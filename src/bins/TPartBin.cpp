@@ -357,7 +357,7 @@ void TPartBin::finishSync() {
     ready_ = true;
     for (const auto& group : groups_)
         group->syncPhase(false);
-    post(nkPartBinNotice46);
+    post(nkPartBinSyncDone);
 }
 
 void TPartBin::setHotTracking(bool on) {

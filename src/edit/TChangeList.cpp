@@ -8,6 +8,7 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "edit/TEditNotifications.h"
 
 TChangeList::~TChangeList() = default;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/TAppNotification.h"
+#include "edit/TEditNotifications.h"
 
 class TChangeList;
 class TEditManagerSession;

@@ -7,7 +7,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -22,6 +22,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
 #include "render/TRenderColors.h"
+#include "edit/TEditNotifications.h"
 
 // Captions shown as "?" belong to commands that menus show by other means.
 const TEditActionRow editManActionRows[editManActionCount] = {
@@ -502,7 +503,7 @@ bool goToSelectionStep(TEditManagerSession& s) {
 bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ownSubFile) {
     TSelItem* item = s.selection() ? s.selection()->mainItem() : nullptr;
     TLDLineBase* line = item ? item->line() : nullptr;
-    if (!line || s.toolMode() != 0)
+    if (!line || s.toolMode() != tmNone)
         return false;
     TLDSubFile* target = ownSubFile                              ? line->getSubFile()
                          : line->getTextState() == tsParsed ? line->getRefSubFile()
@@ -559,7 +560,7 @@ void TEditSesAction::getStateText(TString& out) const {
 void TEditSesAction::watchState(TNotifyClient& client) const {
     if (!hasStateText())
         return;
-    for (int kind : {nkCurrentSession, nkSessionOpened, nkSessionClosed, nkInfoUpdate, nkActiveSrcWin})
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionOpened, nkSessionClosed, nkInfoUpdate, nkActiveSrcWin})
         client.subscribe(kind);
 }
 
@@ -797,7 +798,7 @@ bool TSteppingAction::execute(int) {
         TSessionNotice notice;
         notice.session = session_;
         notice.values[0] = 1;
-        TSessionNotification msg(nkSessionNotice69, notice);
+        TSessionNotification msg(nkGridStepPreset, notice);
         hub->post(msg);
     }
     return true;

@@ -308,7 +308,7 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
         if (pendingPlaceGroup_)
             finishPastePlacement(false);
         selection()->clear(srRemovedFew);
-        setToolMode(10);
+        setToolMode(tmPickPastePoint);
         return true;
     }
     TString text;
@@ -357,7 +357,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
                             remembered);
     }
     if (added.empty()) {
-        if (toolMode_ == 10)
+        if (toolMode_ == tmPickPastePoint)
             cancelToolMode();
         return false;
     }
@@ -369,7 +369,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     }
     selectThrough(added, chain, srPaste);
     // The lines are in already: the group records them as applied.
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     bool anyVisible = false;
@@ -377,10 +377,10 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         anyVisible = anyVisible || !isInvisibleItem(*line);
     if (target || !anyVisible) {
         pushAppliedChange(std::move(group));
-        setToolMode(0);
+        setToolMode(tmNone);
         return true;
     }
-    setToolMode(9);
+    setToolMode(tmPlacePasted);
     setSelCenter(nullptr, nullptr, &centreOffset_, true);
     pendingPlaceGroup_ = std::move(group);
     return true;
@@ -388,7 +388,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
 
 bool TEditManagerSession::finishPastePlacement(bool cancel) {
     if (!pendingPlaceGroup_) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     std::unique_ptr<TChangeList> group = std::move(pendingPlaceGroup_);
@@ -398,7 +398,7 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
     } else {
         pushAppliedChange(std::move(group));
     }
-    setToolMode(0);
+    setToolMode(tmNone);
     return !cancel;
 }
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -107,7 +107,7 @@ bool TEditManagerSession::embedSelection() {
         for (TLDLineBase* line : lines)
             if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
                 refs.push_back(line);
-    auto group = std::make_unique<TChangeList>(this, nkChange90);
+    auto group = std::make_unique<TChangeList>(this, nkChangeReference);
     for (TLDLineBase* line : refs) {
         // The embedded copies already refer to each other.
         if (std::find(added.begin(), added.end(), line->getSubFile()) != added.end())
@@ -116,7 +116,7 @@ bool TEditManagerSession::embedSelection() {
         if (at != set.end() && line->getTextState() == tsParsed)
             group->addItem(std::make_unique<TRefTargetMutation>(line, *at, added[size_t(at - set.begin())]));
     }
-    setToolMode(0);
+    setToolMode(tmNone);
     if (group->count() == 0)
         return false;
     commitChange(std::move(group));
@@ -222,8 +222,8 @@ bool TEditManagerSession::detachSelection() {
             if (std::find(set.begin(), set.end(), line->getRefSubFile()) != set.end())
                 refs.push_back(line);
     auto compound = std::make_unique<TChangeList>(this, 0);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     std::vector<TLDLineBase*> duplicates;
     {
         TLDChangeApplyScope quiet(*file);
@@ -258,7 +258,7 @@ bool TEditManagerSession::detachSelection() {
             file->removeSubFile(s);
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     TLogContext log("LDraw file detach");
     for (TLDLineBase* dup : duplicates)

@@ -7,6 +7,7 @@
 #include "app/TNotifyHub.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TSteppingPresets.h"
+#include "edit/TEditNotifications.h"
 
 double snapToStep(double value, double step) {
     if (!(step > 0))

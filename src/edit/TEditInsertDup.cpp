@@ -90,7 +90,7 @@ std::vector<TLDLineBase*> insertCopies(TLDFile& file, TLDSubFile* dest, int at,
 bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& added,
                                               const std::vector<TLDLineBase*>& chain, const TLDSubFile* dest,
                                               const TMatrix* matrix) {
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     TMatrix placement;
@@ -109,19 +109,19 @@ bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& a
         if (line->isSubFileRef())
             postPartUsed(line);
     refreshAfterChange(false);
-    setToolMode(0);
+    setToolMode(tmNone);
     return true;
 }
 
 bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* color) {
     if (intMode_ != imNormal && intMode_ != imNested) {
         showMessage("Editing is disabled in the current interaction mode.");
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     TEditManager* manager = editManager();
     if (!manager || manager->workPart().isEmpty() || !subFile_) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     const TWorkPart& part = manager->workPart();
@@ -149,7 +149,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
         // A reference that would close a cycle is refused by the subfile.
         if (dest == subFile_)
             logShouldNotHappen("TEditManagerSession::insertWorkPart");
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     if (dest == subFile_)
@@ -159,7 +159,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
 
 bool TEditManagerSession::insertCommand(bool fromLastSession) {
     TEditManager* manager = editManager();
-    if (!manager || !subFile_ || toolMode_ != 0 || !checkEditAllowed(false, true, true))
+    if (!manager || !subFile_ || toolMode_ != tmNone || !checkEditAllowed(false, true, true))
         return false;
     if (fromLastSession) {
         TEditManagerSession* last = manager->previousSession();
@@ -182,7 +182,7 @@ bool TEditManagerSession::insertCommand(bool fromLastSession) {
     if (manager->workPart().isEmpty())
         return false;
     insertFromWorkPart();
-    setToolMode(2);
+    setToolMode(tmInsertWorkPart);
     setModeHint(TString("Click to insert the working part, ESC cancels."));
     return true;
 }
@@ -211,22 +211,22 @@ bool TEditManagerSession::duplicateSelection() {
     setCurStep(step, false);
     selection_->selectLines(added, false, srDuplicate);
     // In the file already; recorded only when the placement finishes.
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     pendingPlaceGroup_ = std::move(group);
-    setToolMode(7);
+    setToolMode(tmPlaceDuplicates);
     return true;
 }
 
 bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, const TMatrix* placement) {
-    if ((toolMode_ != 7 && !force) || !pendingPlaceGroup_)
+    if ((toolMode_ != tmPlaceDuplicates && !force) || !pendingPlaceGroup_)
         return false;
     std::unique_ptr<TChangeList> group = std::move(pendingPlaceGroup_);
     if (cancel) {
         group->undo();
         selection_->clear(srRemovedFew);
-        setToolMode(0);
+        setToolMode(tmNone);
         return true;
     }
     std::vector<TLDLineBase*> lines;
@@ -257,7 +257,7 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
     if (placement)
         if (auto moved = editplace::moveLines(this, lines, *placement))
             group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
-    setToolMode(0);
+    setToolMode(tmNone);
     pushAppliedChange(std::move(group));
     refreshAfterChange(true);
     return true;
@@ -298,7 +298,7 @@ bool TEditManagerSession::duplicateNested() {
     if (copies.empty())
         return false;
     std::vector<TLDLineBase*> added;
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     {
         TLDChangeApplyScope quiet(*file);
         int at = dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount();
@@ -321,6 +321,6 @@ bool TEditManagerSession::duplicateNested() {
     }
     selectThrough(added, chain, srDuplicate);
     pendingPlaceGroup_ = std::move(group);
-    setToolMode(7);
+    setToolMode(tmPlaceDuplicates);
     return true;
 }

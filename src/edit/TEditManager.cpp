@@ -15,12 +15,14 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 TEditManager* theManager = nullptr;
 }
 
 TEditManager* editManager() { return theManager; }
+void setEditManager(TEditManager* manager) { theManager = manager; }
 
 namespace {
 // The kinds of the manager's contexts in creation order.
@@ -28,19 +30,18 @@ constexpr int contextKinds[TEditManager::contextCount] = {hkcGlobal,     hkcEdit
                                                           hkcSourceWin,  hkcEditPlacement, hkcPathPoint,
                                                           hkcEditPinRotation, hkcEditPinMovement, hkcEditPinCenter};
 // Kinds after which every usage list is rebuilt.
-constexpr int usageAllKinds[] = {nkSubFileFlags, nkSessionIdle, nkSessionOpened, nkSessionClosed, 87, 88, 90,
-                                 92, 93, nkChangeScriptGroup};
+constexpr TNotifyKind usageAllKinds[] = {nkSubFileFlags,      nkSessionIdle,        nkSessionOpened,
+                                         nkSessionClosed,     nkChangeLinesAdded,   nkChangeLinesDeleted,
+                                         nkChangeReference,   nkChangeNeverPosted,  nkChangeLinesReplaced,
+                                         nkChangeScriptGroup};
 }  // namespace
 
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
-    if (!theManager)
-        theManager = this;
     settings_.setDefaults();
-    for (int kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
+    for (TNotifyKind kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
         subscribe(kind);
-    for (int kind : usageAllKinds)
+    for (TNotifyKind kind : usageAllKinds)
         subscribe(kind);
-    setOpenSessions(this);
     TEnvironmentManager* env = environmentManager();
     if (!env)
         ownRegistry_ = std::make_unique<TActionRegistry>();
@@ -56,6 +57,7 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
 TEditManager::~TEditManager() {
     if (TAppEnv* app = appEnv())
         app->setTitleSource(nullptr);
+    // The slots the start-up (or a test) filled with this manager are cleared.
     if (theManager == this)
         theManager = nullptr;
     if (openSessions() == this)
@@ -245,7 +247,7 @@ TEditManagerSession* TEditManager::activateSessionOf(TLDSubFile* subFile, bool c
 }
 
 bool TEditManager::switchToPreviousSession() {
-    if (!previous_ || (current_ && current_->toolMode() != 0))
+    if (!previous_ || (current_ && current_->toolMode() != tmNone))
         return false;
     setCurrentSession(previous_, false);
     return true;

@@ -18,6 +18,7 @@
 #include "edit/TEditSubmodels.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/library/TEditUsageLists.h"
+#include "edit/TEditNotifications.h"
 
 class TActionRegistry;
 class TClipboardOptions;
@@ -34,6 +35,8 @@ class TEditManager;
 class TIniFile;
 // The editing manager of the program; null while there is none (sessions then work alone).
 TEditManager* editManager();
+// Filled by the start-up (installEdit) and by tests; null clears it.
+void setEditManager(TEditManager* manager);
 
 // A settings record of a higher layer that the editing manager owns and exchanges with
 // "main.cfg" right after its own groups (the POV-Ray options of current-view exports).

@@ -16,6 +16,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 constexpr const char* msgModeRefused = "Editing is disabled in the current interaction mode.";
@@ -30,8 +31,8 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         hookInstalled_ = true;
     }
     subscribe(nkFilesClosing);
-    for (int kind = nkCollectPendingChanges; kind <= nkChangeScriptGroup; ++kind)  // the change notifications
-        subscribe(kind);
+    for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
+        subscribe(static_cast<TNotifyKind>(kind));
 }
 
 TEditManagerSession::~TEditManagerSession() {
@@ -58,8 +59,76 @@ TEditManagerSession::~TEditManagerSession() {
 
 TEditSelection* TEditManagerSession::selection() const { return selection_.get(); }
 
-void TEditManagerSession::beforeChange(const TLDChange&) {}
+
+// ---------------------------------------------------------------- the undo check
+
+namespace {
+
+// Whether an item of the group, or of a group it nests, targets the line.
+bool groupTargets(const TChangeList& group, const TLDLineBase* line) {
+    for (int i = 0; i < group.count(); ++i) {
+        const TChangeItem* item = group.itemAt(i);
+        if (item->getTarget() == line)
+            return true;
+        if (auto* ref = dynamic_cast<const TChangeGroupRef*>(item))
+            if (ref->group() && groupTargets(*ref->group(), line))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A line written directly inside an open change group is staged here; the group committed next
+// must hold an item that targets it, or undo would not bring the line back.
+void TEditManagerSession::beforeChange(const TLDChange& change) {
+    if (change.preview || !change.file || !change.file->changeGroupOpen() || !ldservices::changeGroupCheck())
+        return;
+    auto stage = [this](const TLDLineBase* line, bool inserted) {
+        for (const StagedWrite& s : staged_)
+            if (s.line == line)
+                return;
+        staged_.push_back({line, inserted});
+    };
+    switch (change.kind) {
+        case ckInserted:
+            if (change.line)
+                stage(change.line, true);
+            break;
+        case ckDetached:
+            if (!change.subFile)
+                break;
+            for (int i = change.from; i <= change.to; ++i) {
+                const TLDLineBase* line = change.subFile->lineAt(i);
+                if (!line)
+                    continue;
+                // Placed and taken out again inside the group: nothing to undo.
+                auto it = std::find_if(staged_.begin(), staged_.end(),
+                                       [line](const StagedWrite& s) { return s.line == line; });
+                if (it != staged_.end() && it->inserted)
+                    staged_.erase(it);
+                else if (it == staged_.end())
+                    staged_.push_back({line, false});
+            }
+            break;
+        case ckHeader:
+        case ckFileState:
+            break;  // file-level steps are not kept in the history
+        default:
+            if (change.line)
+                stage(change.line, false);
+            break;
+    }
+}
+
 void TEditManagerSession::afterChange(const TLDChange&) {}
+
+void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
+    for (const StagedWrite& s : staged_)
+        if (!groupTargets(group, s.line))
+            logShouldNotHappen("TEditManagerSession: a line written in a change group that no item of the group targets");
+    staged_.clear();
+}
 
 void TEditManagerSession::showMessage(const char* text) {
     lastMessage_ = TString(text);
@@ -105,7 +174,7 @@ bool TEditManagerSession::setCurStep(int step, bool byUser) {
 }
 
 bool TEditManagerSession::gotoStep(int step, bool relative, bool byUser) {
-    if (toolMode_ != 0)
+    if (toolMode_ != tmNone)
         return false;
     if (relative)
         step += getCurStep();
@@ -127,7 +196,7 @@ bool TEditManagerSession::insertStep(bool atCurrent) {
     }
     if (!line)
         return false;
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     commitChange(std::move(group));
     if (!atCurrent)
@@ -143,7 +212,7 @@ bool TEditManagerSession::deleteStep() {
         showMessage("You can not delete the last (or only) step.");
         return false;
     }
-    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
     commitChange(std::move(group));
     setCurStep(curStep_, false);
@@ -157,6 +226,7 @@ void TEditManagerSession::commitChange(std::unique_ptr<TChangeList> group) {
         return;
     historyPos_ += 1;
     deleteRedoTail(historyPos_);
+    checkStagedWrites(*group);
     history_.push_back(std::move(group));
     history_.back()->redo();
     flushChanged();
@@ -165,6 +235,7 @@ void TEditManagerSession::commitChange(std::unique_ptr<TChangeList> group) {
 void TEditManagerSession::pushAppliedChange(std::unique_ptr<TChangeList> group) {
     if (!group)
         return;
+    checkStagedWrites(*group);
     historyPos_ += 1;
     deleteRedoTail(historyPos_);
     history_.push_back(std::move(group));
@@ -239,7 +310,7 @@ bool TEditManagerSession::setStepRotateIndex(int index) {
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = this;
-        TSessionNotification msg(nkSessionNotice69, notice);
+        TSessionNotification msg(nkGridStepPreset, notice);
         hub->post(msg);
     }
     return true;
@@ -282,7 +353,7 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         if (change->getSession() != this)
             return;
         // Deleted lines may be what the pointer is on; the published centre follows the change.
-        if (msg->kind() == nkChangeLineVisible)
+        if (msg->kind() == nkChangeLinesDeleted)
             setActiveHotObject(nullptr);
         selBoundsDirty_ = true;
         refreshSelCenter(true);
@@ -345,7 +416,7 @@ bool TEditManagerSession::canUseMainItemProps() {
     if (const TEnvironmentManager* env = environmentManager())
         if (const TGuiWidget* under = env->hoveredWindow(); under && under->getWindowType() == 3)
             return false;
-    if (toolMode_ != 3 && toolMode_ != 4 && toolMode_ != 7 && toolMode_ != 9)
+    if (toolMode_ != tmPlaceSelection && toolMode_ != tmMoveDrag && toolMode_ != tmPlaceDuplicates && toolMode_ != tmPlacePasted)
         return false;
     return mainItemHasProps();
 }
@@ -369,7 +440,7 @@ void TEditManagerSession::transformSelection(const TMatrix& m, bool moveCustomCe
     }
     commitChange(std::move(group));
     refreshAfterChange(false);
-    setToolMode(0);
+    setToolMode(tmNone);
 }
 
 bool TEditManagerSession::rotateSelection(int axis, int direction) {
@@ -403,7 +474,7 @@ void TEditManagerSession::setSelectionColor(TLDrawColor* color) {
     if (group->count() == 0)
         return;
     commitChange(std::move(group));
-    setToolMode(0);
+    setToolMode(tmNone);
     postColorUsed(color);
 }
 
@@ -438,7 +509,7 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
         return;
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
-    auto refs = std::make_unique<TChangeList>(this, nkChange90);
+    auto refs = std::make_unique<TChangeList>(this, nkChangeReference);
     auto colors = std::make_unique<TChangeList>(this, nkChangeColor);
     std::vector<TLDLineBase*> used;
     for (TLDLineBase* line : lines) {
@@ -464,7 +535,7 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
         postPartUsed(line);
     postColorUsed(color);
     refreshAfterChange(true);
-    setToolMode(0);
+    setToolMode(tmNone);
 }
 
 bool TEditManagerSession::deleteSelection() {
@@ -472,14 +543,14 @@ bool TEditManagerSession::deleteSelection() {
         return false;
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
-    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     for (TLDLineBase* line : lines)
         if (line->getSubFile() == subFile_ && line->canDelete() && line->getTextState() == tsParsed)
             group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
     if (group->count() == 0)
         return false;
     commitChange(std::move(group));
-    setToolMode(0);
+    setToolMode(tmNone);
     return true;
 }
 
@@ -489,7 +560,7 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (!subFile_ || !checkEditAllowed(false, true, true))
         return placed;
     TLDFile* file = subFile_->file();
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     {
         // The new lines enter the file deleted; the group's items bring them in.
         TLDChangeApplyScope quiet(*file);
@@ -522,6 +593,6 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
         postColorUsed(c);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
-    setToolMode(0);
+    setToolMode(tmNone);
     return placed;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/TEditModes.h"
 #include "app/TNotifyHub.h"
 #include "edit/TChangeList.h"
 #include "edit/TEditFrame.h"
@@ -38,8 +39,6 @@ class TLDRefChain;
 // Every subfile referenced below top, once each, top itself not (cycles end the walk).
 void collectSubFilesBelow(const TLDSubFile* top, std::vector<TLDSubFile*>& out);
 
-// Interaction modes.
-enum TIntMode : int { imView = 0, imNormal = 1, imNested = 2, imAnimation = 3, imNone = 4 };
 
 class TEditManagerSession : public TNotifyClient, private TLDChangeHook {
 public:
@@ -49,10 +48,10 @@ public:
     TLDSubFile* subFile() const { return subFile_; }
     TEditSelection* selection() const;
     TSessionSelection* sessionSelection() const { return selection_.get(); }
-    int intMode() const { return intMode_; }
+    TIntMode intMode() const { return intMode_; }
     // Posts kind 74 on a change.
     bool setIntMode(int mode) { return setIntMode(mode, false, true); }
-    int toolMode() const { return toolMode_; }
+    TToolMode toolMode() const { return toolMode_; }
     // ---- steps: step n holds the lines after the line ending step n - 1 up to the line ending
     // step n; the last step has no ending line. The current step starts at the last one.
     int getStepCount() const;
@@ -101,7 +100,7 @@ public:
     // the session's subfile through the reference lines of nestInsertPath. restoring: a mode
     // from a saved state (2 and 3 become 1). False when the mode stays.
     bool setIntMode(int mode, bool restoring, bool notify);
-    int lastPlainIntMode() const { return lastPlainIntMode_; }
+    TIntMode lastPlainIntMode() const { return lastPlainIntMode_; }
     bool canNest() const;
     // Another subfile below this one has a session and is not part level.
     bool hasNestableSubFiles() const;
@@ -311,7 +310,7 @@ public:
     // ---- pointer tools of the editing views (TEditInsertDup.cpp): a tool mode runs until it
     // is finished or cancelled; the placing modes put their lines in first and record them as
     // one entry when finished (cancel removes them, nothing recorded)
-    void enterToolMode(int mode) { setToolMode(mode); }
+    void enterToolMode(int mode) { setToolMode(static_cast<TToolMode>(mode)); }
     // The working part (a reference of its subfile, or a copy of its line) at matrix (null: the
     // insertion placement) in colour (null: the working colour); one entry.
     bool insertWorkPart(const TMatrix* matrix, TLDrawColor* color);
@@ -435,10 +434,14 @@ public:
 private:
     void beforeChange(const TLDChange& change) override;
     void afterChange(const TLDChange& change) override;
+    // The undo check (checked builds): every line written directly inside an open change group
+    // since the last commit must be the target of an item of the group committed now; one that
+    // is not logs "Should not happen".
+    void checkStagedWrites(const TChangeList& group);
     void showMessage(const char* text);
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
-    void setToolMode(int mode);
+    void setToolMode(TToolMode mode);
     // Copies of the selected lines at the place, keeping their absolute positions; with move the
     // originals leave. One entry; false when nothing could be placed.
     bool placeSelectionAt(const TInsertTarget& target, bool move);
@@ -461,8 +464,13 @@ private:
     TLDSubFile* mainLineSubFile_ = nullptr;
     std::vector<TLDLineBase*> mainLinePath_;
     std::unique_ptr<TSessionSelection> selection_;
-    int intMode_ = imNormal;
-    int toolMode_ = 0;
+    struct StagedWrite {
+        const TLDLineBase* line;  // compared only: it may be gone
+        bool inserted;            // placed inside the group (taking it out again cancels it)
+    };
+    std::vector<StagedWrite> staged_;
+    TIntMode intMode_ = imNormal;
+    TToolMode toolMode_ = tmNone;
     int curStep_ = 0;
     double rotateStep_ = 15;
     int stepRotateIndex_ = 0;
@@ -493,7 +501,7 @@ private:
     int contentHandlerRegenMode_ = 0;  // "majorBG", "majorDir", "minorDir", "manualBG"
     int viewStateSource_ = 0;          // 0 none, 1 settings, 2 another session, 3 set explicitly
     int activeGroupLayer_ = 1;
-    int lastPlainIntMode_ = imNormal;
+    TIntMode lastPlainIntMode_ = imNormal;
     TLDSubFile* nestInsertSubFile_ = nullptr;  // not owned
     std::vector<TLDLineBase*> nestInsertPath_;
     TLDSubFile* savedInsertSubFile_ = nullptr;

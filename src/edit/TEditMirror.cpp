@@ -2,7 +2,7 @@
 // parts (kind 90), committed together as one entry.
 #include "edit/TEditMirror.h"
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -45,7 +45,7 @@ void TEditManagerSession::addMirrorItems(const TMirrorOptions& options, TLDLineB
         return;
     if (counterpart && counterpart != line->getRefSubFile()) {
         if (!refs)
-            refs = std::make_unique<TChangeList>(this, nkChange90);
+            refs = std::make_unique<TChangeList>(this, nkChangeReference);
         refs->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), counterpart));
     }
     if (!matrices)
@@ -77,12 +77,12 @@ bool TEditManagerSession::commitMirrorGroups(std::unique_ptr<TChangeList> matric
 bool TEditManagerSession::mirrorSelection() {
     selection_->recount();
     if (selection_->totalLines() == 0 || !checkEditAllowed(false, true, true)) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return true;
     }
     TStructureDialogs* dialogs = structureDialogs();
     if (!dialogs || !dialogs->runMirrorOptionsDlg(mirrorOptions_)) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return true;
     }
     std::vector<const TSelItem*> paths;
@@ -107,7 +107,7 @@ bool TEditManagerSession::mirrorSelection() {
     }
     commitMirrorGroups(std::move(matrices), std::move(refs));
     refreshAfterChange(false);
-    setToolMode(0);
+    setToolMode(tmNone);
     return true;
 }
 

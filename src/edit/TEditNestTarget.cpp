@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/model/TLDFile.h"
@@ -62,7 +62,7 @@ bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
         cancelToolMode();
     if (notify && intMode_ != imNested && intMode_ != imAnimation && intMode_ != imNone)
         lastPlainIntMode_ = intMode_;
-    intMode_ = mode;
+    intMode_ = static_cast<TIntMode>(mode);
     if (mode == imNested) {
         if (!nestInsertSubFile_)
             nestInsertSubFile_ = subFile_;
@@ -70,8 +70,8 @@ bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
         nestInsertSubFile_ = nullptr;
         nestInsertPath_.clear();
     }
-    if (mode != imNormal && mode != imNested && toolMode_ != 0)
-        setToolMode(0);
+    if (mode != imNormal && mode != imNested && toolMode_ != tmNone)
+        setToolMode(tmNone);
     if (notify)
         postSessionKind(nkIntMode);
     return true;
@@ -126,7 +126,7 @@ bool TEditManagerSession::setNestInsertTarget(TLDSubFile* subFile, const std::ve
     else
         nestInsertPath_.clear();
     nestInsertSubFile_ = subFile;
-    postSessionKind(nkSessionNotice71);
+    postSessionKind(nkNestTarget);
     return true;
 }
 
@@ -218,7 +218,7 @@ bool TEditManagerSession::setNestExclusion(bool include) {
                    list.end());
     }
     selection_->clear(srRemovedFew);
-    postSessionKind(nkSessionNotice72);
+    postSessionKind(nkNestExclusion);
     return true;
 }
 
@@ -227,7 +227,7 @@ bool TEditManagerSession::clearNestExclusion() {
         return false;
     nestExclusion_.reset();
     selection_->clear(srRemovedFew);
-    postSessionKind(nkSessionNotice72);
+    postSessionKind(nkNestExclusion);
     return true;
 }
 
@@ -242,7 +242,7 @@ void TEditManagerSession::excludeDynamicFromNest() {
             present.push_back(line);
     addToNestExclusion(present);
     selection_->clear(srRemovedFew);
-    postSessionKind(nkSessionNotice72);
+    postSessionKind(nkNestExclusion);
 }
 
 void TEditManagerSession::dropRemovedNestLines() {
@@ -262,7 +262,7 @@ void TEditManagerSession::dropRemovedNestLines() {
         nestInsertPath_.clear();
         if (intMode_ == imNested) {
             nestInsertSubFile_ = subFile_;
-            postSessionKind(nkSessionNotice71);
+            postSessionKind(nkNestTarget);
         }
     }
 }
@@ -323,7 +323,7 @@ bool TEditManagerSession::insertStepAtSelection() {
     }
     if (!line)
         return false;
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     commitChange(std::move(group));
     if (advances)

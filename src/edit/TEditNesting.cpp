@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditPlacing.h"
@@ -79,8 +79,8 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
         return false;
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     const std::vector<TLDLineBase*> placed = editplace::insertCopies(
         *file, dest, dest == subFile_ ? subFile_->getStepInsertIndex(getCurStep()) : dest->lineCount(), copies,
         sources, mainLine, removals.get(), *additions);
@@ -88,7 +88,7 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
     if (rename && replaceEverywhere) {
         // Every other reference of the file to a renamed subfile follows.
-        auto refs = std::make_unique<TChangeList>(this, nkChange90);
+        auto refs = std::make_unique<TChangeList>(this, nkChangeReference);
         std::vector<TLDLineBase*> others;
         file->collectRefsTo(*oldSubFiles, others);
         for (TLDLineBase* line : others) {
@@ -104,7 +104,7 @@ bool TEditManagerSession::moveLinesToTarget(const std::vector<TLDRefChain>& chai
         if (refs->count() > 0)
             compound->addItem(std::make_unique<TChangeGroupRef>(std::move(refs)));
     }
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     selectThrough(placed, destChain, 0);
     refreshAfterChange(true);

@@ -106,9 +106,9 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
     }
     if (copies.empty())
         return false;
-    auto compound = std::make_unique<TChangeList>(this, move ? nkChangePaste : nkChange87);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto compound = std::make_unique<TChangeList>(this, move ? nkChangeLinesReplaced : nkChangeLinesAdded);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     std::vector<TLDLineBase*> placed =
         editplace::insertCopies(*file, dest, std::clamp(place.index, 0, dest->lineCount()), copies, sources, mainLine,
                                 move ? removals.get() : nullptr, *additions);
@@ -126,15 +126,15 @@ bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool mov
 
 bool TEditManagerSession::duplicateSelectionAt(const TInsertTarget& target) {
     const bool done = placeSelectionAt(target, false);
-    setToolMode(0);
+    setToolMode(tmNone);
     return done;
 }
 
 bool TEditManagerSession::placePasteBuffer(bool cancel, const TInsertTarget* target) {
-    if (toolMode_ != 3)
+    if (toolMode_ != tmPlaceSelection)
         return false;
     const bool done = !cancel && target && placeSelectionAt(*target, true);
-    setToolMode(0);
+    setToolMode(tmNone);
     return done;
 }
 
@@ -143,14 +143,14 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
     TPasteTarget place;
     if (!subFile_ || !manager || manager->workPart().isEmpty() || !editclip::pasteTargetOf(target, place) ||
         !checkEditAllowed(false, true, true)) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     TLDSubFile* dest = place.subFile;
     const TWorkPart& part = manager->workPart();
     TLDrawColor* color = manager->workColor();
     if (TLDSubFile* sub = part.subFile(); sub && closesCycle(sub, dest)) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     const TString text = editplace::workPartText(part, color, dest);
@@ -166,7 +166,7 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
         dest->addNewLinesOf(texts, pos, false, step, TMatrix(), added, nullptr, nullptr, nullptr);
     }
     if (added.empty()) {
-        setToolMode(0);
+        setToolMode(tmNone);
         return false;
     }
     // At the insertion placement, expressed in the destination's space.

@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 uint32_t stampCounter = 0;
@@ -31,8 +32,8 @@ int TSelItem::lineCount() const { return nested ? nested->totalLines() : 1; }
 
 TEditSelection::TEditSelection(TEditManagerSession* session, const TString& name, int kind)
     : session_(session), kind_(kind), name_(name), stamp_(nextSelectionStamp()) {
-    for (int k : {nkSelectionChanged, nkSelectionNotice32, nkSelectionNotice33, nkChange87, nkChange92,
-                  nkChangeLineVisible, nkChangePaste})
+    for (TNotifyKind k : {nkSelectionChanged, nkSelectionDissolved, nkSelectionMerged, nkChangeLinesAdded, nkChangeNeverPosted,
+                  nkChangeLinesDeleted, nkChangeLinesReplaced})
         subscribe(k);
 }
 
@@ -478,11 +479,11 @@ void TEditSelection::onNotify(TAppNotification* msg) {
         return;
     const bool applied = change->payload().forward;
     bool changed = false;
-    if (((kind == nkChange87 || kind == nkChange92) && !applied) || (kind == nkChangeLineVisible && applied)) {
+    if (((kind == nkChangeLinesAdded || kind == nkChangeNeverPosted) && !applied) || (kind == nkChangeLinesDeleted && applied)) {
         for (int i = 0; i < group->count(); ++i)
             if (TLDLineBase* target = group->itemAt(i)->getTarget())
                 changed = removeLine(target, false) || changed;
-    } else if (kind == nkChangePaste) {
+    } else if (kind == nkChangeLinesReplaced) {
         for (int i = 0; i < group->count(); ++i) {
             auto* replace = dynamic_cast<TLineReplaceMutation*>(group->itemAt(i));
             if (!replace)
@@ -541,7 +542,7 @@ bool TSessionSelection::getCenterMatrix(TMatrix& out) {
 
 void TSessionSelection::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
-    if (kind == nkSelectionChanged || kind == nkCurrentSession || kind == nkChangePaste)
+    if (kind == nkSelectionChanged || kind == nkCurrentSession || kind == nkChangeLinesReplaced)
         stamp_ = nextSelectionStamp();
     if (kind == nkCurrentSession)
         return;

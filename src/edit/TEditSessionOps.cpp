@@ -121,7 +121,7 @@ bool TEditManagerSession::removeRedirections() {
         if (!old || !followRedirection(old, target, correction, color))
             continue;
         if (!refs)
-            refs = std::make_unique<TChangeList>(this, nkChange90);
+            refs = std::make_unique<TChangeList>(this, nkChangeReference);
         refs->addItem(std::make_unique<TRefTargetMutation>(line, old, target));
         const int code = color && lib ? lib->colorCode(color) : 16;
         if (color && code != 16 && code != 24) {
@@ -150,6 +150,6 @@ bool TEditManagerSession::removeRedirections() {
             compound->addItem(std::make_unique<TChangeGroupRef>(std::move(*group)));
     commitChange(std::move(compound));
     refreshAfterChange(true);
-    setToolMode(0);
+    setToolMode(tmNone);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineStates.h"
+#include "edit/TEditNotifications.h"
 
 // ---------------------------------------------------------------- hot objects
 
@@ -207,12 +208,12 @@ int TEditManagerSession::getPointerImage() {
     return selection_->totalLines() > 0 ? 1 : 0;
 }
 
-void TEditManagerSession::setToolMode(int mode) {
+void TEditManagerSession::setToolMode(TToolMode mode) {
     if (mode == toolMode_)
         return;
-    const int old = toolMode_;
+    const TToolMode old = toolMode_;
     toolMode_ = mode;
-    if (old == 2)
+    if (old == tmInsertWorkPart)
         setModeHint(TString());
     insertOriSet_ = false;
     centreMatrix_.setIdentity();  // a new mode starts without a preview move
@@ -356,11 +357,11 @@ void TEditManagerSession::moveSelectionCenter(const TPoint3& vector, bool relati
         selection_->getCenter(c);
         target = c + vector;
     }
-    auto group = std::make_unique<TChangeList>(this, nkChange94);
+    auto group = std::make_unique<TChangeList>(this, nkChangeSelCenter);
     group->addSelCenterItem(target);
     commitChange(std::move(group));
     refreshAfterChange(false);
-    setToolMode(0);
+    setToolMode(tmNone);
 }
 
 bool TEditManagerSession::stepSelectionCenter(int axis, int direction) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -251,11 +251,11 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
         refIndex = subFile_->lineCount();
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     for (const PlacedLine& e : set)
         if (e.line->canDelete())
             removals->addItem(std::make_unique<TLinePresenceMutation>(e.line, true));
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     TString text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 ");
     text += TLDSubFile::getRefNameFrom(newSub, subFile_);
     std::unique_ptr<TLDLineBase> parsed = parsedLine(file, subFile_, text);
@@ -269,7 +269,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
     }
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     if (!placed.empty())
         selection_->selectLine(placed.front(), false, 0);
@@ -299,8 +299,8 @@ bool TEditManagerSession::inlineSelection() {
     }
     selection_->clear(srRemovedFew);
     auto compound = std::make_unique<TChangeList>(this, 0);
-    auto removals = std::make_unique<TChangeList>(this, nkChangeLineVisible);
-    auto additions = std::make_unique<TChangeList>(this, nkChange87);
+    auto removals = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
+    auto additions = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     std::vector<TLDLineBase*> added;
     for (TLDLineBase* ref : refs) {
         removals->addItem(std::make_unique<TLinePresenceMutation>(ref, true));
@@ -326,7 +326,7 @@ bool TEditManagerSession::inlineSelection() {
     compound->addItem(std::make_unique<TChangeGroupRef>(std::move(removals)));
     if (!added.empty())
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(additions)));
-    setToolMode(0);
+    setToolMode(tmNone);
     commitChange(std::move(compound));
     if (!added.empty())
         selection_->selectLines(added, false, 0);

@@ -6,25 +6,25 @@
 
 bool TEditManagerSession::cancelToolMode() {
     switch (toolMode_) {
-        case 0: return selection()->clear(srRemovedFew);
+        case tmNone: return selection()->clear(srRemovedFew);
         // A drag in progress stops where it is.
-        case 1:
+        case tmDropWorkPart:
             if (TEnvironmentManager* env = environmentManager())
                 env->cancelDragOp();
-            setToolMode(0);
+            setToolMode(tmNone);
             return true;
         // Picking a place: nothing exists yet.
-        case 2:
-        case 3:
-        case 8:
-        case 10: setToolMode(0); return true;
+        case tmInsertWorkPart:
+        case tmPlaceSelection:
+        case tmPickDuplicatePoint:
+        case tmPickPastePoint: setToolMode(tmNone); return true;
         // Placing duplicates: they go again; without a pending placement the mode still ends.
-        case 7:
+        case tmPlaceDuplicates:
             if (!finishDuplicatePlacement(true, false))
-                setToolMode(0);
+                setToolMode(tmNone);
             return true;
         // Placing pasted lines: they go again.
-        case 9: finishPastePlacement(true); return true;
+        case tmPlacePasted: finishPastePlacement(true); return true;
         default: return false;
     }
 }
@@ -33,7 +33,7 @@ void TEditManagerSession::setModeHint(const TString& text) {
     if (text == modeHint_)
         return;
     modeHint_ = text;
-    postSessionKind(nkSessionNotice65);
+    postSessionKind(nkModeHint);
 }
 
 bool TEditManagerSession::getHintText(TString& out) const {

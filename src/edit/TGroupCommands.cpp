@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -140,7 +140,7 @@ bool TEditManagerSession::setGroupCenter(bool reset) {
         (!keepsCustom || (set->getCustomCenter(old) && std::fabs(old.x - centre.x) <= 0.0001 &&
                           std::fabs(old.y - centre.y) <= 0.0001 && std::fabs(old.z - centre.z) <= 0.0001)))
         return true;  // nothing changes: no entry
-    auto group = std::make_unique<TChangeList>(this, nkChange99);
+    auto group = std::make_unique<TChangeList>(this, nkChangeGroupCenter);
     group->addItem(std::make_unique<TGroupCenterMutation>(set, centre, keepsCustom));
     commitChange(std::move(group));
     return true;
@@ -256,7 +256,7 @@ void TEditManagerSession::applyGroupProps(TSelGroupSet* set, const TString& name
         return;
     auto compound = std::make_unique<TChangeList>(this, 0);
     if (layers != set->layers() || !(name == set->name())) {
-        auto props = std::make_unique<TChangeList>(this, nkChange100);
+        auto props = std::make_unique<TChangeList>(this, nkChangeGroupProps);
         props->addItem(std::make_unique<TGroupPropsMutation>(set, name, layers));
         compound->addItem(std::make_unique<TChangeGroupRef>(std::move(props)));
     }

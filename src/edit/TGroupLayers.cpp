@@ -5,7 +5,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TSelGroupSet.h"
@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ bool TLayerMask::write(TLayerMask mask, TLayerMask def, TString& out) {
 // ---------------------------------------------------------------- TGroupManager
 
 TGroupManager::TGroupManager() {
-    for (int k : {nkIdleTick, nkSelectionChanged, nkSelectionNotice36, nkSessionIdle, nkSessionNotice76})
+    for (TNotifyKind k : {nkIdleTick, nkSelectionChanged, nkSelectionLayerMask, nkSessionIdle, nkGroupLayer})
         subscribe(k);
 }
 
@@ -307,7 +308,7 @@ TSelGroupSet* TGroupManager::groupSelection(TEditManagerSession* session, const 
     TSelGroupSet* set = newUserGroup(session, name);
     sel->recount();
     const TSelItem* main = sel->mainItem();
-    auto change = std::make_unique<TChangeList>(session, nkChange100);
+    auto change = std::make_unique<TChangeList>(session, nkChangeGroupProps);
     {
         TLDChangeApplyScope quiet(*home->file());
         TGroupDefMetaLine* def = home->getGroupDefLine(set);
@@ -365,7 +366,7 @@ bool TGroupManager::ungroupSelection(TEditManagerSession* session) {
         return false;
     sel->recount();
     const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
-    auto change = std::make_unique<TChangeList>(session, nkChange100);
+    auto change = std::make_unique<TChangeList>(session, nkChangeGroupProps);
     removeGroupMetas(*change, groups);
     // The selection takes the members in place of each group item; the sets keep their items
     // for an undo.
@@ -424,7 +425,7 @@ bool TGroupManager::dissolveSessionGroups(TEditManagerSession* session, bool all
     if (groups.empty())
         return false;
     session->selection()->clear(srRemovedFew);
-    auto change = std::make_unique<TChangeList>(session, nkChange100);
+    auto change = std::make_unique<TChangeList>(session, nkChangeGroupProps);
     removeGroupMetas(*change, groups);
     for (TSelGroupSet* g : groups)
         setSetActive(g, false);
@@ -450,7 +451,7 @@ bool TGroupManager::removeUnusedGroups(TEditManagerSession* session) {
         if (s && s->subFile() && std::find(subFiles.begin(), subFiles.end(), s->subFile()) == subFiles.end())
             subFiles.push_back(s->subFile());
 
-    auto change = std::make_unique<TChangeList>(session, nkChange100);
+    auto change = std::make_unique<TChangeList>(session, nkChangeGroupProps);
     for (TLDSubFile* sub : subFiles) {
         std::vector<TGroupDefMetaLine*> defs;
         sub->collectGroupDefs(defs, false);

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManagerSession.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -202,7 +202,7 @@ void THideList::clearAll() {
 
 void THideList::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
-    if (kind == nkSelectionChanged || kind == nkCurrentSession || kind == nkChangePaste)
+    if (kind == nkSelectionChanged || kind == nkCurrentSession || kind == nkChangeLinesReplaced)
         bumpVisibility();
     TEditSelection::onNotify(msg);
 }

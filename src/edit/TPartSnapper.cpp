@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -83,7 +83,7 @@ void snapCandidatesOf(const TLDSubFileRenderHelper& helper, bool excludeSelected
 }
 
 TPartSnapper::TPartSnapper(TSnapViewLink& view) : view_(view) {
-    subscribe(nkChange90);
+    subscribe(nkChangeReference);
     subscribe(nkCurrentSession);
 }
 

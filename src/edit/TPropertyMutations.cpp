@@ -3,7 +3,7 @@
 // entry (colour, referenced file, properties, placement in that order).
 #include <memory>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -154,7 +154,7 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
         if (target && (target == line->getSubFile() || target->dependsOn(line->getSubFile(), true))) {
             showMessage("Can not insert, this would result in a circular reference.");
         } else if (target) {
-            auto group = std::make_unique<TChangeList>(this, nkChange90);
+            auto group = std::make_unique<TChangeList>(this, nkChangeReference);
             group->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
             nest(*compound, std::move(group));
         }
@@ -201,7 +201,7 @@ void TEditManagerSession::applySnapMetaProps(const TMatrix& matrix, const TPoint
         addPlacementChange(*compound, matrix, centre, false);
     if (props) {
         props->fixUp();
-        auto group = std::make_unique<TChangeList>(this, nkChange107);
+        auto group = std::make_unique<TChangeList>(this, nkChangeSnapMetaProps);
         group->addItem(std::make_unique<TSnapMetaPropsMutation>(snap, std::move(props)));
         nest(*compound, std::move(group));
     }

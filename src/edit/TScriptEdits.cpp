@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManagerSession.h"
@@ -120,7 +120,7 @@ int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const
     pos.first = append ? 0 : at;
     int step = getCurStep();
     pos.step = step;
-    auto group = std::make_unique<TChangeList>(this, nkChange87);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     int added = 0;
     {
         // The lines enter deleted; the group's items bring them in.
@@ -163,7 +163,7 @@ bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
         // The replacement brings it in.
         raw->setSuppressed(true, true, true);
     }
-    auto group = std::make_unique<TChangeList>(this, nkChangePaste);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesReplaced);
     group->addItem(std::make_unique<TLineReplaceMutation>(line, raw));
     applyScriptGroup(std::move(group));
     return true;
@@ -172,7 +172,7 @@ bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
 bool TEditManagerSession::scriptDeleteLine(TLDLineBase* line) {
     if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
         return false;
-    auto group = std::make_unique<TChangeList>(this, nkChangeLineVisible);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
     applyScriptGroup(std::move(group));
     return true;

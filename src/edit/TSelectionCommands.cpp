@@ -392,7 +392,7 @@ bool TEditManagerSession::setActiveGroupLayer(int layer) {
     activeGroupLayer_ = layer;
     if (TGroupManager* gm = groupManager())
         gm->bump();
-    postSessionKind(nkSessionNotice76, layer);
+    postSessionKind(nkGroupLayer, layer);
     return true;
 }
 
@@ -424,7 +424,7 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
         return false;
     std::sort(lines.begin(), lines.end(), [](TLDLineBase* a, TLDLineBase* b) { return a->getIndex() < b->getIndex(); });
     TLDFile* file = subFile_->file();
-    auto group = std::make_unique<TChangeList>(this, nkChangePaste);
+    auto group = std::make_unique<TChangeList>(this, nkChangeLinesReplaced);
     {
         TLDChangeApplyScope quiet(*file);
         int at = std::min(subFile_->getStepEndIndex(step), subFile_->lineCount());

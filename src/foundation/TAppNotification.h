@@ -8,58 +8,7 @@
 
 #include <cstdint>
 
-// Every message class, one per payload type (two classes may answer the same class id).
-enum class TNotifyMessage : uint8_t {
-    none,  // kinds that nobody posts
-    plain,
-    subFile,
-    fileChange,
-    ldFile,
-    generator,
-    selection,
-    selectionChange,
-    colorBin,
-    partBin,
-    partBinWindow,
-    partBinGroup,
-    guiInput,
-    editOption,
-    session,
-    view,
-    change,
-    workPart,
-    script,
-    animation,
-    srcWinSwitch,
-    hotTracking,
-    optionToggle,
-    env,
-    render,
-    macro,
-    count
-};
-
-// The class id a message class answers through getClassId (0 for none).
-constexpr int notifyClassId(TNotifyMessage message) {
-    constexpr int ids[] = {0, 2, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
-    static_assert(sizeof(ids) / sizeof(ids[0]) == static_cast<int>(TNotifyMessage::count));
-    return ids[static_cast<int>(message)];
-}
-
-// The class name of a message class, for logs.
-constexpr const char* notifyMessageName(TNotifyMessage message) {
-    constexpr const char* names[] = {"none", "TAppNotification", "TSubFileNotification", "TFileChangeNotification",
-                                     "TLDFileNotification", "TGeneratorNotification", "TSelectionNotification",
-                                     "TSelectionChangeNotification", "TColorBinNotification", "TPartBinNotification",
-                                     "TPartBinWindowNotification", "TPartBinGroupNotification", "TGuiInputNotification",
-                                     "TEditOptionNotification", "TSessionNotification", "TViewNotification",
-                                     "TChangeNotification", "TWorkPartNotification", "TScriptNotification",
-                                     "TAnimationNotification", "TSrcWinSwitchNotification", "THotTrackingNotification",
-                                     "TOptionToggleNotification", "TEnvNotification", "TRenderNotification",
-                                     "TMacroNotification"};
-    static_assert(sizeof(names) / sizeof(names[0]) == static_cast<int>(TNotifyMessage::count));
-    return names[static_cast<int>(message)];
-}
+#include "foundation/TNotifyKinds.h"
 
 class TAppNotification {
 public:

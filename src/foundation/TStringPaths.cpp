@@ -3,6 +3,7 @@
 // Inside the program the separator is "\"; an absolute path starts with it ("\home\u\a.ldr"
 // is "/home/u/a.ldr" on disk). Every file-system call goes through the platform layer.
 #include "foundation/TString.h"
+#include "foundation/TShownPath.h"
 
 #include <cstdio>
 #include <vector>
@@ -489,3 +490,9 @@ bool deleteFile(const TString& path) { return !path.isEmpty() && zplat::removeFi
 bool pathExists(const TString& path) { return path.exists(); }
 
 bool folderExists(const TString& path) { return !path.isEmpty() && zplat::fileInfo(path.toUtf8()).isDir; }
+
+std::string shownPath(const TString& path) {
+    TString shown(path);
+    shown.setPathDelim(false);
+    return shown.toUtf8();
+}

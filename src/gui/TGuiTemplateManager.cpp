@@ -1,6 +1,6 @@
 #include "gui/TGuiTemplateManager.h"
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
 #include "gui/TGuiTemplateReaction.h"

@@ -1,7 +1,7 @@
 #include "gui/TMenuBarActions.h"
 
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "gui/TGuiMenuWindow.h"
 #include "gui/TMenuBarManager.h"
 #include "gui/TMenuBarWin.h"

@@ -29,6 +29,7 @@ TGuiMenuBase* findGroupEntry(TGuiMenuBase* menu, int group, int depth) {
 }  // namespace
 
 TMenuBarManager* menuBarManager() { return theManager; }
+void setMenuBarManager(TMenuBarManager* manager) { theManager = manager; }
 
 TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
     createBarContexts();
@@ -47,7 +48,6 @@ TMenuBarManager::TMenuBarManager(TEnvironmentManager* env) : env_(env) {
         links.openMenu = [this](TGuiContextMenu* menu, int x, int y) { return openMenuAt(menu, x, y, false) != nullptr; };
         env_->setWindowLinks(links);
     }
-    theManager = this;
 }
 
 TMenuBarManager::~TMenuBarManager() {

@@ -219,3 +219,5 @@ private:
 
 // The manager while it exists, else null.
 TMenuBarManager* menuBarManager();
+// Filled by the start-up (installMenuBar) and by tests; null clears it.
+void setMenuBarManager(TMenuBarManager* manager);

@@ -6,9 +6,23 @@
 #include <functional>
 #include <memory>
 
+#include "app/TMenuBarCfgLists.h"
 #include "gui/TMenuBarManager.h"
 
 class TAppLifecycle;
+
+// The configuration dialog's view of the bar: slots naming an action that is not there (yet)
+// are kept at the end of the button row.
+class TMenuBarCfgEdit : public TMenuBarCfgSource {
+public:
+    explicit TMenuBarCfgEdit(TMenuBarManager& manager) : manager_(manager) {}
+    void fillCfgLists(TMenuBarCfgLists& lists, bool defaults) override;
+    void applyCfgLists(const TMenuBarCfgLists& lists) override;
+
+private:
+    TMenuBarManager& manager_;
+    std::vector<TMenuBarSlot> unresolved_;
+};
 
 struct TMenuBarParts {
     TMenuBarParts();
@@ -17,9 +31,13 @@ struct TMenuBarParts {
     class Party;
     std::unique_ptr<TMenuBarManager> manager;
     std::unique_ptr<Party> party;
+    // What the configuration dialog edits, while the manager exists.
+    std::unique_ptr<TMenuBarCfgEdit> cfgEdit;
 };
 
 // links: the renderer's side of the menus (fonts, pictures, hot tracking). mainMenu makes the
-// tree of menus the bar, the menu keys and the menu windows find their menus in.
+// tree of menus the bar, the menu keys and the menu windows find their menus in. dialogs: the
+// configuration and hot-key dialogs, installed when the manager is made.
 void installMenuBar(TAppLifecycle& life, TMenuBarParts& parts, const TMenuLinks& links,
-                    std::function<std::unique_ptr<TGuiMenuBase>()> mainMenu = nullptr);
+                    std::function<std::unique_ptr<TGuiMenuBase>()> mainMenu = nullptr,
+                    TMenuBarDialogs dialogs = TMenuBarDialogs());

@@ -6,7 +6,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "render/TGuiInputEvent.h"
 #include "render/TGuiMouseEvent.h"

@@ -6,7 +6,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TStringList.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiFontSet.h"

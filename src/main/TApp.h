@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/TAppLifecycle.h"
+#include "app/shell/TEnvActionsStartup.h"
 #include "app/shell/TFontStartup.h"
 #include "app/shell/TEnvironmentStartup.h"
 #include "app/shell/TLibraryStartup.h"
@@ -19,16 +20,18 @@
 #include "app/shell/TResourceStartup.h"
 #include "app/shell/TMainFrame.h"
 #include "app/shell/TSingleInstance.h"
+#include "edit/TEditStartup.h"
 #include "foundation/TStringList.h"
 #include "gui/TGuiTemplateStartup.h"
 #include "gui/TMenuBarStartup.h"
 #include "render/gl/TGLRendererLinks.h"
+#include "view/TViewStartup.h"
 
 class TAnimationTicker;
 class TDrawList;
-class TEditAreaPanelsInstaller;
 class TSignalWatcher;
-class TStartMenuInstaller;
+class TTexture;
+class TViewRenderer;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -71,12 +74,14 @@ public:
 
 private:
     class ShellClient;
-    class ShellEditing;
-    class EditLinks;
+    // Paints the editing views' 3D content (main/TViewPainter.cpp).
     class ViewPainter;
+    std::unique_ptr<TViewRenderer> makeViewPainter();
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
+    // The document info icon through the renderer, a cross in its place when missing.
+    TTexture* docInfoIcon();
     // No OpenGL: says so, saves and ends the start (false).
     bool endWithoutOpenGL();
     void onIdle(wxIdleEvent& event);
@@ -100,15 +105,7 @@ private:
 
     TEnvironmentParts environment_;
     std::unique_ptr<ShellClient> shellClient_;
-    std::unique_ptr<ShellEditing> shellEditing_;
-    std::unique_ptr<EditLinks> editLinks_;
-    std::unique_ptr<ViewPainter> viewPainter_;
-    class GlobalActions;
-    std::unique_ptr<GlobalActions> globalActions_;
-    // Gives the window manager the editing area's panels when a session first becomes current.
-    std::unique_ptr<TEditAreaPanelsInstaller> panelsInstaller_;
-    // Shows the start page while no session is open.
-    std::unique_ptr<TStartMenuInstaller> startMenu_;
+    std::unique_ptr<TViewRenderer> viewPainter_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;
@@ -116,6 +113,9 @@ private:
     TRendererParts renderer_;
     TMenuBarParts menuBar_;
     TLibraryParts library_;
+    TEditParts edit_;
+    TEnvActionParts envActions_;
+    TViewParts view_;
 
     std::unique_ptr<TAnimationTicker> animationTicker_;
     std::unique_ptr<TSingleInstance> singleInstance_;

@@ -204,15 +204,15 @@ void TLDSubFileRenderHelper::updateOptions() {
     o.msaa = aaKind == aaMsaa;
     o.smoothEdges = aaKind == aaSmoothEdges && o.drawEdges;
     if (flags_.editorView) {
-        const int mode = session_.hasSession ? session_.interactionMode : 0;
-        o.nested = session_.hasSession && mode == 2;
-        o.animationMode = session_.hasSession && mode == 3;
-        o.showSelection = mode != 3;
-        o.hotTracking = (mode == 1 || mode == 2) && session_.hotTrackingAllowed;
+        const int mode = session_.hasSession ? session_.interactionMode : imView;
+        o.nested = session_.hasSession && mode == imNested;
+        o.animationMode = session_.hasSession && mode == imAnimation;
+        o.showSelection = mode != imAnimation;
+        o.hotTracking = (mode == imNormal || mode == imNested) && session_.hotTrackingAllowed;
         o.ghostDynContent = session_.dynPartsHighPrio && (o.nested || session_.generatedSubFile);
         o.collectMode = session_.hasSession && session_.collectMode;
     } else {
-        o.animationMode = flags_.useSessionState && session_.hasSession && session_.interactionMode == 3;
+        o.animationMode = flags_.useSessionState && session_.hasSession && session_.interactionMode == imAnimation;
     }
     options_ = o;
     if (options_.collectMode) {
@@ -426,12 +426,14 @@ void TLDSubFileRenderHelper::takeChange(const TLDChange& change) {
 
 // ---------------------------------------------------------------- notifications
 
-std::vector<int> TLDSubFileRenderHelper::subscribedKinds() const {
-    std::vector<int> kinds{57, 16, 27, 29, 22, 26};
+std::vector<TNotifyKind> TLDSubFileRenderHelper::subscribedKinds() const {
+    std::vector<TNotifyKind> kinds{nkEditOption, nkRenderSettings, nkLDrawOption, nkHotTracking, nkSubFileRegenerated,
+                                   nkRenderDataReset};
     if (flags_.editorView)
-        kinds.insert(kinds.end(), {38, 72, 74, 64, 40, 8, 75});
+        kinds.insert(kinds.end(), {nkSelectionChangeReason, nkNestExclusion, nkIntMode, nkCurStep, nkHiddenLines,
+                                   nkSubFileFlags, nkInfoUpdate});
     if (flags_.largeLists)
-        kinds.insert(kinds.end(), {87, 88, 66});
+        kinds.insert(kinds.end(), {nkChangeLinesAdded, nkChangeLinesDeleted, nkToolMode});
     return kinds;
 }
 
@@ -442,29 +444,39 @@ bool TLDSubFileRenderHelper::onNotify(int kind, int value, const TLDSubFile* mes
         stale_ = true;
     };
     switch (kind) {
-    case 8: case 16: case 22: case 27: case 29: case 40: case 74: case 75:
+    case nkSubFileFlags:
+    case nkRenderSettings:
+    case nkSubFileRegenerated:
+    case nkLDrawOption:
+    case nkHotTracking:
+    case nkHiddenLines:
+    case nkIntMode:
+    case nkInfoUpdate:
         makeStale();
         return false;
-    case 66: case 72: case 87: case 88:
+    case nkToolMode:
+    case nkNestExclusion:
+    case nkChangeLinesAdded:
+    case nkChangeLinesDeleted:
         makeStale();
         return true;
-    case 26:
+    case nkRenderDataReset:
         if (messageSubFile != subFile_)
             return false;
         makeStale();
         return true;
-    case 57:
+    case nkEditOption:
         if (value < 10)
             return false;
         makeStale();
         return true;
-    case 64:
+    case nkCurStep:
         if (currentStep == stepLimit_)
             return false;
         stepLimit_ = currentStep;
         makeStale();
         return false;
-    case 38:
+    case nkSelectionChangeReason:
         if ((value == 22 || value == 23) && messageForOwnSession) {
             makeStale();
         } else if (trackSelBounds_) {

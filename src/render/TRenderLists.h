@@ -37,6 +37,8 @@
 
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
+#include "foundation/TEditModes.h"
+#include "foundation/TNotifyKinds.h"
 #include "render/TSortedKeyMap.h"
 
 class TLDLineBase;
@@ -112,7 +114,7 @@ struct THighlightRef {
 // editing view fills it from its session before each frame; other owners leave it).
 struct TRenderSessionState {
     bool hasSession = false;
-    int interactionMode = 1;          // 0 view, 1 normal editing, 2 nested, 3 animation
+    int interactionMode = imNormal;  // TIntMode
     bool hotTrackingAllowed = true;   // renderer's "allowHotTracking" and the editing option
     bool dynPartsHighPrio = false;    // "dynPartsIntMode" is "highPrio"
     bool generatedSubFile = false;    // the session edits a generated path or spring part
@@ -235,7 +237,7 @@ public:
     bool onNotify(int kind, int value, const TLDSubFile* messageSubFile, int currentStep,
                   bool messageForOwnSession);
     // The kinds onNotify wants under the flags.
-    std::vector<int> subscribedKinds() const;
+    std::vector<TNotifyKind> subscribedKinds() const;
     const TRenderListOptions& options() const { return options_; }
     void updateOptions();
 

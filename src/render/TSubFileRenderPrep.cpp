@@ -19,18 +19,13 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TLDSubFileBfc.h"
 #include "render/texture/TTexture.h"
+#include "foundation/TShownPath.h"
 
 namespace {
 
 constexpr int64_t kCountCap = int64_t(1) << 50;  // counts saturate here: the limits refuse long before
 
 int64_t capped(int64_t a) { return std::min(a, kCountCap); }
-
-std::string shownPath(const TLDSubFile* s) {
-    TString path = s->subFilePath();
-    path.setPathDelim(false);
-    return path.toUtf8();
-}
 
 // Load states are not read here: another worker may be preparing the referenced subfile while
 // the GUI thread moves its state. Preparations never run beside loads, so every referenced
@@ -281,7 +276,7 @@ private:
         if (onPath_.count(target) > 0) {
             if (!cycleReported_ && logWanted(log_, logLevelError))
                 logMessage(log_, logLevelError, "Circular reference to \"%s\" skipped, it is not drawn.",
-                           shownPath(target).c_str());
+                           shownPath(target->subFilePath()).c_str());
             cycleReported_ = true;
             return;
         }
@@ -289,7 +284,7 @@ private:
             if (!depthReported_ && logWanted(log_, logLevelError))
                 logMessage(log_, logLevelError,
                            "References nested deeper than %i levels below \"%s\", the deeper ones are not drawn.",
-                           TLDSubFile::kMaxReferenceDepth, shownPath(target).c_str());
+                           TLDSubFile::kMaxReferenceDepth, shownPath(target->subFilePath()).c_str());
             depthReported_ = true;
             return;
         }
@@ -419,7 +414,7 @@ bool prepSubFileData(TLDSubFile* subFile, const TRenderMeshSettings& settings) {
     }
     if (subFile->level() == 1)
         return true;
-    TLogContext log("render prep", shownPath(subFile));
+    TLogContext log("render prep", shownPath(subFile->subFilePath()));
     auto data = std::make_unique<TSubFileRenderData>();
     data->mesh = std::make_unique<TRenderMesh>(subFile, subFile->bfcCertify() != 0, false, settings);
     TRenderMesh& mesh = *data->mesh;

@@ -9,7 +9,7 @@
 #include "app/TAppNotification.h"
 #include "app/TEnvActions.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDirScanner.h"
@@ -23,6 +23,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "script/TScriptConsole.h"
 #include "script/TScriptReloadRequest.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -390,8 +391,8 @@ void TScriptManager::onNotify(TAppNotification* msg) {
             }
         break;
     }
-    case nkChangeLineVisible:
-    case nkChangePaste:
+    case nkChangeLinesDeleted:
+    case nkChangeLinesReplaced:
         forward(lrLine, msg);
         break;
     case nkScriptMetaLine: {

@@ -1,10 +1,10 @@
 #include "view/TBinScriptMenus.h"
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
 #include "app/TScriptActivity.h"
 #include "foundation/platform/FileSys.h"
 #include "render/THotKeyCode.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 
 using namespace mainmenus;

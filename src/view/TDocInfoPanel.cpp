@@ -13,6 +13,7 @@
 #include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 #include "view/TDocInfoRows.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void setDocInfoIconSource(TDocInfoIconSource source) { iconSource() = std::move(
 
 TDocInfoPanel::TDocInfoPanel(TDocInfoSource* source, TGuiPanelHost* host)
     : TGuiPanelPlacer(host), source_(source ? source : &editManagerDocInfoSource()) {
-    for (int kind : {nkInfoUpdate, nkIntMode, nkCurrentSession, nkSessionBusy, nkSessionIdle, nkCurStep})
+    for (TNotifyKind kind : {nkInfoUpdate, nkIntMode, nkCurrentSession, nkSessionBusy, nkSessionIdle, nkCurStep})
         subscribe(kind);
     visible_ = false;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/TEditModes.h"
 #include "foundation/image/TImageData.h"
 #include "gui/TGuiPanelPlacer.h"
 #include "ldraw/model/TLDDocKind.h"
@@ -23,7 +24,7 @@ struct TDocInfoState {
     bool loading = false;
     bool docInfoWanted = true;
     TLDDocKind contentKind = dkUnknown;
-    int intMode = 1;
+    int intMode = imNormal;
 };
 
 class TDocInfoSource {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "gui/TGuiDrawHelpers.h"
@@ -115,7 +115,7 @@ TGroupingLayerMenu::TGroupingLayerMenu(TGuiMenuBase* parent) : TGuiSubMenu(paren
     subscribe(nkSessionIdle);
     subscribe(nkCurrentSession);
     subscribe(nkSessionClosed);
-    subscribe(nkSessionNotice76);
+    subscribe(nkGroupLayer);
 }
 
 void TGroupingLayerMenu::fillChildren() {

@@ -4,7 +4,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniValueIO.h"
@@ -19,6 +19,7 @@
 #include "view/THotObjects.h"
 #include "view/TSelectionDragOp.h"
 #include "view/TViewInfoLabels.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 TEditWindow* activeWindow = nullptr;
@@ -91,7 +92,7 @@ void TEditWindow::storeAllViewStates(TStringList& record) {
 
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
     allWindows.push_back(this);
-    for (int kind : {nkCurrentSession, nkSessionClosed, nkInfoUpdate, nkViewChanged77, nkEditPlane,
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkInfoUpdate, nkViewProjection, nkEditPlane,
                      nkSubFileRegenerated, nkHiddenLines, nkSubFileFlags, nkLDrawOption})
         subscribe(kind);
     TViewHotObjFactory::installed();
@@ -228,9 +229,9 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
             if (THotKeyGroup* group = m->contextOfKind(kind))
                 group->handleKey(key);
     };
-    const int tool = session->toolMode();
-    const bool placing = tool == 1 || tool == 2 || tool == 3 || tool == 7 || tool == 9;
-    if ((current_->dragState() != TEditorView::dsNone || tool != 0) && placing)
+    const TToolMode tool = session->toolMode();
+    const bool placing = tool == tmDropWorkPart || tool == tmInsertWorkPart || tool == tmPlaceSelection || tool == tmPlaceDuplicates || tool == tmPlacePasted;
+    if ((current_->dragState() != TEditorView::dsNone || tool != tmNone) && placing)
         run(hkcEditPlacement);
     if (session->intMode() == imAnimation)
         run(hkcAnimation);
@@ -244,7 +245,7 @@ void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
     (void)e;
     TEditManagerSession* session = current_ ? current_->session() : nullptr;
     if (op.kind() == dragWorkPart) {
-        accepted = session && session->toolMode() == 1 &&
+        accepted = session && session->toolMode() == tmDropWorkPart &&
                    session->insertWorkPart(&session->centreMatrix(), nullptr);
         return;
     }

@@ -255,17 +255,17 @@ bool TEditViewAction::isEnabled() const {
 void TEditViewAction::watchState(TNotifyClient& client) const {
     if (!hasStateText())
         return;
-    for (int k : {56, 60, 61, 62})
+    for (TNotifyKind k : {nkActiveSrcWin, nkCurrentSession, nkSessionOpened, nkSessionClosed})
         client.subscribe(k);
     switch (kind_) {
-        case 27: client.subscribe(80); break;
-        case 28: client.subscribe(83); break;
-        case 30: client.subscribe(77); break;
-        case 34: client.subscribe(81); break;
-        case 35: client.subscribe(82); break;
-        case 36: client.subscribe(79); break;
+        case 27: client.subscribe(nkViewPartSnapping); break;
+        case 28: client.subscribe(nkViewAutoEditPlane); break;
+        case 30: client.subscribe(nkViewProjection); break;
+        case 34: client.subscribe(nkViewStepRotation); break;
+        case 35: client.subscribe(nkViewRotationControl); break;
+        case 36: client.subscribe(nkViewRefresh); break;
         case 43:
-        case 44: client.subscribe(85); break;
+        case 44: client.subscribe(nkViewExportFrame); break;
         default: break;
     }
 }
@@ -300,7 +300,7 @@ bool TEditViewAction::executeOn(TEditorView* view, int step) {
     TEditManagerSession* session = view->session();
     TViewCamera& cam = view->camera();
     if (family_ == evfEditPlane) {
-        if (!session || session->toolMode() != 0)
+        if (!session || session->toolMode() != tmNone)
             return false;
         return cam.setEditPlane(TEditPlane(kind_), false);
     }

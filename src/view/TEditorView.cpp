@@ -6,8 +6,8 @@
 
 #include "app/TAppNotification.h"
 #include "app/TGuiWidget.h"
-#include "app/TNotifyKinds.h"
-#include "app/TRenderHelperClient.h"
+#include "foundation/TNotifyKinds.h"
+#include "edit/TRenderHelperClient.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -29,6 +29,8 @@
 #include "view/TViewInfoLabels.h"
 #include "view/TViewManipHost.h"
 #include "view/TViewOverlayHosts.h"
+#include "edit/TEditNotifications.h"
+#include "view/TViewNotifications.h"
 
 namespace {
 
@@ -64,8 +66,8 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
         helper_->setFixedColor(links().mainColor());
     helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
     // Window rectangles, editing options, the current step, the grid frame and redraw requests.
-    for (int kind : {int(nkEditAreaRect), int(nkEditOption), int(nkChangeListDone), int(nkSelectionChanged),
-                     int(nkSelectionChangeReason)})
+    for (TNotifyKind kind : {nkEditAreaRect, nkEditOption, nkChangeListDone, nkSelectionChanged,
+                     nkSelectionChangeReason})
         subscribe(kind);
     infoLabels_ = std::make_unique<TViewInfoLabels>(*this);
     // New GUI colours and fonts: the overlay labels and the compass are laid out and drawn again.
@@ -106,7 +108,7 @@ void TEditorView::cameraPostViewChanged(TViewChangeKind kind) {
     redraw();
 }
 
-bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_->toolMode() == 0; }
+bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_->toolMode() == tmNone; }
 
 void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete) {
     TViewCamera& cam = camera();
@@ -169,7 +171,7 @@ void TEditorView::refreshSessionState() {
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         st.hotLine = hot ? hot->targetLine() : nullptr;
         st.showSnapInfo = manager && manager->settings().showSnapInfo;
-        if (session_->toolMode() == 0 || session_->toolMode() > 9) {
+        if (session_->toolMode() == tmNone || session_->toolMode() > tmPlacePasted) {
             previewSelMove(false, TMatrix());
             snapped_ = false;  // no tool preview any more
         }

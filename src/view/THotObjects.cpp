@@ -132,7 +132,7 @@ void TLineHotObj::handleMouse(TGuiMouseEvent& e) {
             }
             break;
         case mouseLeftDClick:
-            if (session_->toolMode() == 0) {
+            if (session_->toolMode() == tmNone) {
                 TLDSubFile* sub = line->getRefSubFile();
                 if (TEditManager* manager = editManager(); manager && sub)
                     manager->activateSessionOf(sub, sub->isEditable());

@@ -245,7 +245,7 @@ void TButtonBar::invalidate() {
     host_.redrawView();
 }
 
-bool TButtonBar::labelsShown() const { return host_.showsSelectionInfo() && host_.toolMode() == 0; }
+bool TButtonBar::labelsShown() const { return host_.showsSelectionInfo() && host_.toolMode() == tmNone; }
 
 void TButtonBar::draw(TDrawList& list) {
     const int hot = host_.hotItemId();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "edit/THotIntObj.h"
+#include "foundation/TEditModes.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
 #include "foundation/TVector.h"

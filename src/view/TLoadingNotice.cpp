@@ -4,7 +4,7 @@
 
 TLoadingNotice::TLoadingNotice(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
     : TGuiLabelPanel(paCentre70, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (int kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle})
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle})
         subscribe(kind);
     visible_ = false;
 }

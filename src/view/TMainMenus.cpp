@@ -7,7 +7,7 @@
 #include "app/TAppEnv.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TDirScanner.h"
@@ -22,6 +22,7 @@
 #include "view/TEditMenus.h"
 #include "view/TMenuChoiceEntries.h"
 #include "view/TPrefsMenus.h"
+#include "foundation/TShownPath.h"
 
 // ---- helpers
 
@@ -101,13 +102,6 @@ bool openPath(const TString& path) {
 }
 
 
-// Paths are kept with "\" inside; the user sees "/".
-TString shownPath(const TString& path) {
-    TString shown = path;
-    shown.replaceChar(u'\\', u'/');
-    return shown;
-}
-
 }  // namespace
 }  // namespace mainmenus
 
@@ -118,9 +112,9 @@ using namespace mainmenus;
 TRecentFileItem::TRecentFileItem(TGuiMenuBase* parent, int recentIndex, const TString& path)
     : TGuiMenuBase(parent, mkRecentFile), recentIndex_(recentIndex), path_(path) {}
 
-TString TRecentFileItem::getCaption() const { return shownPath(path_); }
+TString TRecentFileItem::getCaption() const { return TString(shownPath(path_), true); }
 
-TString TRecentFileItem::getHint() const { return TString("Reopen: ") + shownPath(path_); }
+TString TRecentFileItem::getHint() const { return TString("Reopen: ") + TString(shownPath(path_), true); }
 
 bool TRecentFileItem::execute(TGuiMenuWindow* window) {
     (void)window;
@@ -135,13 +129,13 @@ TExampleFileItem::TExampleFileItem(TGuiMenuBase* parent, const TString& filePath
     : TGuiMenuBase(parent, mkExampleFile), filePath_(filePath), scripted_(scripted) {}
 
 TString TExampleFileItem::getCaption() const {
-    TString caption = shownPath(filePath_);
+    TString caption(shownPath(filePath_), true);
     if (scripted_)
         caption += " {scripted}";
     return caption;
 }
 
-TString TExampleFileItem::getHint() const { return TString("Open: ") + shownPath(filePath_); }
+TString TExampleFileItem::getHint() const { return TString("Open: ") + TString(shownPath(filePath_), true); }
 
 bool TExampleFileItem::execute(TGuiMenuWindow* window) {
     (void)window;
@@ -158,7 +152,7 @@ const char* const planeActionIds[3] = {"editWin_planeSetSides", "editWin_planeSe
 TEditPlaneChoice::TEditPlaneChoice(TGuiMenuBase* parent, int plane)
     : TTestedActionChoice(parent, planeActionIds[plane]), plane_(plane) {
     subscribe(nkCurrentSession);
-    subscribe(56);
+    subscribe(nkActiveSrcWin);
     subscribe(nkEditPlane);
 }
 
@@ -329,7 +323,7 @@ void TInteractionMenu::onNotify(TAppNotification* msg) {
 }
 
 TGridMenu::TGridMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 4) {
-    subscribe(nkSessionNotice69);
+    subscribe(nkGridStepPreset);
     subscribe(nkCurrentSession);
     subscribe(nkEditOption);
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/TEditModes.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
@@ -35,8 +36,6 @@ struct TGuiMouseEvent;
 // Cursor kinds of manipulator handles (the main window's cursor table).
 enum TManipCursor : int { mcHandle = 6, mcSizeHorizontal = 8, mcSizeVertical = 9, mcRotate = 10 };
 
-// The tool modes a manipulator press starts.
-enum TManipToolMode : int { tmMoveDrag = 4, tmCentreDrag = 5, tmRotateDrag = 6 };
 
 // What a manipulator reads of its editing view. Pointer positions are view pixels with the
 // origin at the bottom-left corner (the event's localX, localY); the view's projection has its
@@ -79,7 +78,7 @@ struct TManipPress {
         startDrag = 3,   // the view starts the drag of toolMode
     };
     Action action = none;
-    int toolMode = 0;
+    int toolMode = tmNone;
     TKbEditMode mode = TKbEditMode::rotate;
     bool handled = false;
 };

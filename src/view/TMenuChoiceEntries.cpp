@@ -4,7 +4,7 @@
 
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "gui/TGuiMenuWindow.h"
@@ -24,7 +24,7 @@ TAction* findAction(int id) {
 TSessionChoiceEntry::TSessionChoiceEntry(TGuiMenuBase* parent, int actionId)
     : TGuiActionChoice(parent, findAction(actionId)) {
     subscribe(nkCurrentSession);
-    subscribe(nkSessionNotice69);
+    subscribe(nkGridStepPreset);
     if (action_)
         action_->watchState(*this);
 }

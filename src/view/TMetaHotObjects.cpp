@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeList.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TMarkerLengthsChange.h"
@@ -123,7 +123,7 @@ void TMarkerHandleDrag::commitLengths() {
     item->setNewLengths(marker_->lengths);
     if (!item->changesAnything() || !session_)
         return;
-    auto group = std::make_unique<TChangeList>(session_, nkChangeAnimation);
+    auto group = std::make_unique<TChangeList>(session_, nkChangePathPoint);
     group->addItem(std::move(item));
     session_->pushAppliedChange(std::move(group));
 }

@@ -4,7 +4,7 @@
 
 TModeHintPanel::TModeHintPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
     : TGuiLabelPanel(paCentre50, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (int kind : {nkCurrentSession, nkSessionNotice65, nkBusyText})
+    for (TNotifyKind kind : {nkCurrentSession, nkModeHint, nkBusyText})
         subscribe(kind);
     visible_ = false;
 }
@@ -43,7 +43,7 @@ void TModeHintPanel::onNotify(TAppNotification* msg) {
     if (!msg)
         return;
     const int kind = msg->kind();
-    if (kind == nkCurrentSession || kind == nkSessionNotice65 || kind == nkBusyText)
+    if (kind == nkCurrentSession || kind == nkModeHint || kind == nkBusyText)
         sync();
     else
         TGuiLabelPanel::onNotify(msg);

@@ -2,7 +2,7 @@
 
 #include "app/TAppEnv.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TDirScanner.h"
 #include "foundation/TNaturalStringList.h"
 

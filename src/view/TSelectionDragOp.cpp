@@ -161,7 +161,7 @@ void TEditorView::onPointerEnter(TGuiMouseEvent& e) {
     pointerInside_ = true;
     TEnvironmentManager* env = environmentManager();
     const TDragOp* drag = env ? env->dragOperation() : nullptr;
-    if (session_ && drag && drag->kind() == dragWorkPart && session_->toolMode() == 0 &&
+    if (session_ && drag && drag->kind() == dragWorkPart && session_->toolMode() == tmNone &&
         session_->checkEditAllowed(false, false, true))
-        session_->enterToolMode(1);
+        session_->enterToolMode(tmDropWorkPart);
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TChangeList.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -13,6 +13,7 @@
 #include "gui/TMenuGroups.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "view/TMainMenus.h"
+#include "edit/TEditNotifications.h"
 
 using namespace mainmenus;
 
@@ -168,7 +169,7 @@ void TSessionSwitchItem::select() {
 }
 
 TSessionMenu::TSessionMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 0) {
-    for (int kind : {nkSessionOpened, nkSessionClosed, nkCurrentSession, nkSubFileRefresh, nkMainSubFileChanged,
+    for (TNotifyKind kind : {nkSessionOpened, nkSessionClosed, nkCurrentSession, nkSubFileRefresh, nkMainSubFileChanged,
                      nkSubFileRemoved})
         subscribe(kind);
 }
@@ -238,7 +239,7 @@ bool TStepMenuItem::execute(TGuiMenuWindow* window) {
 
 TStepMenu::TStepMenu(TGuiMenuBase* parent, bool isStepping)
     : TGuiSubMenu(parent, isStepping ? 35 : 0), isStepping_(isStepping) {
-    for (int kind : {nkCurrentSession, nkSessionClosed, nkSessionIdle, nkCurStep, nkChange87, nkChangeLineVisible})
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkSessionIdle, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted})
         subscribe(kind);
 }
 
@@ -298,8 +299,8 @@ void TStepMenu::onNotify(TAppNotification* msg) {
     case nkSessionClosed:
         rebuild(true);
         break;
-    case nkChange87:
-    case nkChangeLineVisible: {
+    case nkChangeLinesAdded:
+    case nkChangeLinesDeleted: {
         const auto* change = notificationCast<TChangeNotification>(msg);
         const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
         if (group && group->touchesSteps())

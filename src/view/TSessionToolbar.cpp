@@ -6,7 +6,7 @@
 #include "app/TAction.h"
 #include "app/TActionRegistry.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -123,7 +123,7 @@ TSessionToolbarSource& editManagerToolbarSource() {
 
 TSessionToolbar::TSessionToolbar(TSessionToolbarSource* source, TGuiPanelHost* host)
     : TGuiPanelPlacer(host), source_(source ? source : &editManagerToolbarSource()) {
-    for (int kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle, nkSessionNotice71, nkIntMode, nkMpdNameChanged,
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionBusy, nkSessionIdle, nkNestTarget, nkIntMode, nkMpdNameChanged,
                      nkFileRenamed, nkMainSubFileChanged, nkCurrentAnimation, nkInfoUpdate})
         subscribe(kind);
     visible_ = false;
@@ -146,7 +146,7 @@ void TSessionToolbar::onNotify(TAppNotification* msg) {
         case nkSessionBusy:
         case nkSessionIdle:
         case nkCurrentSession: sync(); break;
-        case nkSessionNotice71:
+        case nkNestTarget:
         case nkIntMode:
         case nkInfoUpdate:
         case nkCurrentAnimation:
@@ -293,7 +293,7 @@ void TSessionToolbar::place() {
         const int captionTop = H0 + 22;
         int T = 0;
         int tabWidths[5] = {0, 0, 0, 0, 0};
-        for (int mode = 0; mode < 4; ++mode) {
+        for (int mode = 0; mode < imNone; ++mode) {
             const char* color = mode == st.intMode      ? "editor_sesPanelTabCapCur"
                                 : st.canUseMode[mode] ? "editor_sesPanelTabCapNor"
                                                       : "editor_sesPanelTabCapDis";
@@ -326,21 +326,21 @@ void TSessionToolbar::place() {
             for (const auto& w : words)
                 *fields[i++] = addOption(row, cursor, y, w.first, xOffset, w.second);
         };
-        if (st.intMode >= 0 && st.intMode <= 2) {
-            if (st.intMode == 2)
+        if (st.intMode >= imView && st.intMode <= imNested) {
+            if (st.intMode == imNested)
                 insertItem_ = infoLine(TString("Insert into: \"") + st.insertTarget + TString("\""));
-            if (st.intMode >= 1) {
+            if (st.intMode >= imNormal) {
                 groupingItem_ = infoLine(TString("Grouping layer: \"") + st.groupingLayer + TString("\""));
                 int* f[3] = {&pinItem_, &rectItem_, &gridItem_};
                 toggles({{"PIN", st.editPin}, {"RECT", st.editRect}, {"GRID", st.selGrid}}, 10, f);
             }
             int* f[2] = {&infoItem_, &bufExchItem_};
             toggles({{"INFO", st.docInfo}, {"BXCHG", st.bufExchange}}, 10, f);
-            if (st.intMode == 2 || st.hasGenerator) {
+            if (st.intMode == imNested || st.hasGenerator) {
                 int* d[1] = {&dynItem_};
                 toggles({{"DYNHP", st.dynHighPrio}}, 10, d);
             }
-        } else if (st.intMode == 3) {
+        } else if (st.intMode == imAnimation) {
             insertItem_ = infoLine(TString("Current: \"") + st.aniName + TString("\""));
             const TRect len = addText(count_, st.aniLength, gfEditSesPanelOpt, 10, y, "editor_sesPanelOptTxt");
             pinItem_ = count_ - 1;
@@ -399,7 +399,7 @@ void TSessionToolbar::place() {
             right = cellLeft[i];
         }
         const int a = cellLeft[0];
-        const int cur = st.intMode >= 0 && st.intMode <= 3 ? st.intMode : -1;
+        const int cur = st.intMode >= imView && st.intMode <= imAnimation ? st.intMode : -1;
         const int xL = CW - L - 4;
         addVertex(float(xL), float(B));
         if (cur >= 0) {
@@ -504,7 +504,7 @@ int TSessionToolbar::itemKind(int index) const {
         return state_.canUseMode[index - 1] ? index : int(tkNone);
     if (index == 5)
         return tkClose;
-    const bool ani = state_.intMode == 3;
+    const bool ani = state_.intMode == imAnimation;
     const int fields[8] = {insertItem_, groupingItem_, pinItem_, rectItem_, gridItem_, infoItem_, bufExchItem_, dynItem_};
     static const int plainKinds[8] = {tkInsertTarget, tkGroupingLayer, tkPin,         tkRect,
                                       tkGrid,         tkInfo,          tkBufExchange, tkDynParts};

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "foundation/TEditModes.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
 #include "gui/TGuiFontSet.h"
@@ -25,7 +26,7 @@ struct TToolbarSessionState {
     bool current = false;
     bool loading = false;
     TString name;  // the subfile's display name
-    int intMode = 1;
+    int intMode = imNormal;
     bool canUseMode[4] = {true, true, false, false};
     TString insertTarget;  // display name of the nested insertion target
     TString groupingLayer;

@@ -5,7 +5,7 @@
 #include "app/TDragOp.h"
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
@@ -25,6 +25,7 @@
 #include "view/TMainMenus.h"
 #include "view/TSelectionDragOp.h"
 #include "view/TSrcWinLineList.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ std::vector<TSourceWindow*>& openWindows() {
 }
 TSourceWindow* activeWindow = nullptr;
 
-bool isInsertTool(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 8 || mode == 10; }
 
 void postSwitch(int kind, TSourceWindow* oldWindow, TSourceWindow* newWindow, int code) {
     TNotifyHub* hub = notifyHub();
@@ -57,7 +57,7 @@ void postSwitch(int kind, TSourceWindow* oldWindow, TSourceWindow* newWindow, in
 
 TSourceWindow::TSourceWindow(bool docked) : TGuiDockWindow(docked) {
     openWindows().push_back(this);
-    for (int kind : {nkCurrentSession, nkSessionClosed, nkSrcWinNotice, nkHotTracking})
+    for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkSrcWinNotice, nkHotTracking})
         subscribe(kind);
     if (TEditManager* m = editManager())
         currentList_ = getLineList(m->currentSession());
@@ -484,8 +484,8 @@ void TSourceWindow::mouseEvent(TGuiMouseEvent& e) {
         }
     }
     if (currentList_ && currentList_->session()) {
-        const int tool = currentList_->session()->toolMode();
-        if (tool != 0 && !isInsertTool(tool))
+        const TToolMode tool = currentList_->session()->toolMode();
+        if (tool != tmNone && !isInsertionToolMode(tool))
             hotCode_ = 0;
     }
     if (hotCode_ != oldHot) {

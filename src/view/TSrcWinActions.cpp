@@ -3,7 +3,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/Conversions.h"
 #include "gui/TMenuBarActions.h"
 #include "render/THotKeyCode.h"

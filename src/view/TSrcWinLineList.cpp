@@ -18,10 +18,9 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TSelectionDragOp.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
-
-bool insertingMode(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 8 || mode == 10; }
 
 TLDRefChain chainOf(const TLinePath& path) {
     TLDRefChain chain;
@@ -34,7 +33,7 @@ TLDRefChain chainOf(const TLinePath& path) {
 
 TSrcWinLineList::TSrcWinLineList(TSrcWinOwner* owner_, TEditManagerSession* session)
     : TSrcWinLineView(owner_), session_(session) {
-    for (int kind : {nkSessionClosed, nkSessionIdle, nkToolMode, nkHotObject, nkCurrentSession, nkCurStep,
+    for (TNotifyKind kind : {nkSessionClosed, nkSessionIdle, nkToolMode, nkHotObject, nkCurrentSession, nkCurStep,
                      nkSelectionChangeReason, nkHiddenLines, nkSubFileRefresh, nkFileRenamed, nkSubFileFlags})
         subscribe(kind);
     subscribeGroup(19);
@@ -44,7 +43,7 @@ TSrcWinLineList::~TSrcWinLineList() = default;
 
 TLDSubFile* TSrcWinLineList::rootSubFile() { return session_ ? session_->subFile() : nullptr; }
 
-bool TSrcWinLineList::hasInsertZones() { return session_ && insertingMode(session_->toolMode()); }
+bool TSrcWinLineList::hasInsertZones() { return session_ && isInsertionToolMode(session_->toolMode()); }
 
 bool TSrcWinLineList::insertSide(TLDLineTree* node, int y, int& side) {
     if (!session_ || !node)
@@ -121,8 +120,8 @@ int TSrcWinLineList::visibilityStamp() {
 bool TSrcWinLineList::isEditable() {
     if (!session_)
         return false;
-    const int mode = session_->toolMode();
-    return mode == 0 || insertingMode(mode);
+    const TToolMode mode = session_->toolMode();
+    return mode == tmNone || isInsertionToolMode(mode);
 }
 
 int TSrcWinLineList::indexOfPath(const TLinePath& path, int start, int span) {
@@ -237,17 +236,17 @@ bool TSrcWinLineList::targetFromHotZone(TInsertTarget& target) {
 bool TSrcWinLineList::clickRow(int zone, TGuiMouseEvent& e) {
     if (!session_)
         return false;
-    const int mode = session_->toolMode();
-    if (mode == 0)
+    const TToolMode mode = session_->toolMode();
+    if (mode == tmNone)
         return selectionClick(zone, e);
-    if (mode != 2 && mode != 8 && mode != 10)
+    if (mode != tmInsertWorkPart && mode != tmPickDuplicatePoint && mode != tmPickPastePoint)
         return false;
     TInsertTarget target;
     if (!targetFromHotZone(target)) {
         session_->cancelToolMode();
-    } else if (mode == 2) {
+    } else if (mode == tmInsertWorkPart) {
         session_->insertWorkPartAt(target);
-    } else if (mode == 8) {
+    } else if (mode == tmPickDuplicatePoint) {
         session_->duplicateSelectionAt(target);
     } else {
         TPasteTarget paste;
@@ -264,12 +263,12 @@ bool TSrcWinLineList::clickRow(int zone, TGuiMouseEvent& e) {
 bool TSrcWinLineList::dropAtHotZone(int dragKind) {
     if (!session_)
         return false;
-    const int mode = session_->toolMode();
+    const TToolMode mode = session_->toolMode();
     TInsertTarget target;
     bool done = false;
-    if (mode == 1 && dragKind != dragSelection && targetFromHotZone(target))
+    if (mode == tmDropWorkPart && dragKind != dragSelection && targetFromHotZone(target))
         done = session_->insertWorkPartAt(target);
-    else if (mode == 3 && dragKind != dragWorkPart && targetFromHotZone(target))
+    else if (mode == tmPlaceSelection && dragKind != dragWorkPart && targetFromHotZone(target))
         done = session_->placePasteBuffer(false, &target);
     if (owner)
         owner->refreshHotZone();
@@ -279,19 +278,19 @@ bool TSrcWinLineList::dropAtHotZone(int dragKind) {
 void TSrcWinLineList::releaseRow(TGuiMouseEvent& e, bool& handled) {
     if (e.kind != mouseLeftUp && e.kind != mouseRightUp)
         return;
-    if (session_ && (session_->toolMode() == 1 || session_->toolMode() == 3))
+    if (session_ && (session_->toolMode() == tmDropWorkPart || session_->toolMode() == tmPlaceSelection))
         handled = dropAtHotZone(dragNone) || handled;
 }
 
 bool TSrcWinLineList::startRowDrag(int direction) {
     (void)direction;
-    if (!session_ || session_->toolMode() != 0 || !session_->checkEditAllowed(false, true, true))
+    if (!session_ || session_->toolMode() != tmNone || !session_->checkEditAllowed(false, true, true))
         return false;
     TEditSelection* sel = session_->selection();
     sel->recount();
     if (sel->totalLines() == 0)
         return false;
-    session_->enterToolMode(3);
+    session_->enterToolMode(tmPlaceSelection);
     TEnvironmentManager* env = environmentManager();
     if (env && owner && owner->widget())
         env->beginDragOp(std::make_unique<TSelectionDragOp>(owner->widget(), session_));
@@ -300,7 +299,7 @@ bool TSrcWinLineList::startRowDrag(int direction) {
 
 bool TSrcWinLineList::openRow(int row, TGuiMouseEvent& e) {
     (void)e;
-    if (!session_ || session_->toolMode() != 0)
+    if (!session_ || session_->toolMode() != tmNone)
         return false;
     TLDLineTree* node = getRow(row);
     if (!node || !node->line)
@@ -318,7 +317,7 @@ bool TSrcWinLineList::openRow(int row, TGuiMouseEvent& e) {
 
 bool TSrcWinLineList::rowProperties(int row, TGuiMouseEvent& e) {
     (void)e;
-    if (!session_ || session_->toolMode() != 0)
+    if (!session_ || session_->toolMode() != tmNone)
         return false;
     // The property dialog of the row's line.
     TLDLineTree* node = getRow(row);
@@ -340,10 +339,10 @@ void TSrcWinLineList::dropOnView() {
         session_->refreshSelCenter(false);
         return;
     }
-    if (drag == dragWorkPart && session_->toolMode() == 0 && session_->checkEditAllowed(false, false, true))
-        session_->enterToolMode(1);
+    if (drag == dragWorkPart && session_->toolMode() == tmNone && session_->checkEditAllowed(false, false, true))
+        session_->enterToolMode(tmDropWorkPart);
     // The selection centre goes to the insertion placement while a tool picks a place here.
-    if ((drag != 0 && drag != dragWorkPart) || !insertingMode(session_->toolMode()))
+    if ((drag != 0 && drag != dragWorkPart) || !isInsertionToolMode(session_->toolMode()))
         return;
     if (drag == dragWorkPart)
         refresh();
@@ -353,14 +352,14 @@ void TSrcWinLineList::dropOnView() {
 }
 
 void TSrcWinLineList::cancelTool() {
-    if (session_ && session_->toolMode() == 1) {
+    if (session_ && session_->toolMode() == tmDropWorkPart) {
         session_->cancelToolMode();
         refresh();
     }
 }
 
 void TSrcWinLineList::selectHotRow(int row) {
-    if (!session_ || session_->toolMode() != 0)
+    if (!session_ || session_->toolMode() != tmNone)
         return;
     TLDLineTree* node = getRow(row);
     if (node && node->line &&

@@ -3,10 +3,11 @@
 #include "app/TAppNotification.h"
 #include "edit/TChangeList.h"
 #include "view/TPanelSessionSource.h"
+#include "edit/TEditNotifications.h"
 
 TSteppingPanel::TSteppingPanel(TPanelSessionSource* source, TFontTexture* font, TGuiPanelHost* host)
     : TGuiLabelPanel(paTopLeft, font, host), source_(source ? source : &editManagerPanelSource()) {
-    for (int kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChange87, nkChangeLineVisible, nkIntMode})
+    for (TNotifyKind kind : {nkSessionBusy, nkSessionIdle, nkCurrentSession, nkCurStep, nkChangeLinesAdded, nkChangeLinesDeleted, nkIntMode})
         subscribe(kind);
     visible_ = false;
 }
@@ -26,8 +27,8 @@ void TSteppingPanel::onNotify(TAppNotification* msg) {
         case nkCurrentSession:
         case nkCurStep:
         case nkIntMode: sync(); break;
-        case nkChange87:
-        case nkChangeLineVisible: {
+        case nkChangeLinesAdded:
+        case nkChangeLinesDeleted: {
             const auto* change = notificationCast<TChangeNotification>(msg);
             const auto* group = change ? dynamic_cast<const TChangeList*>(change->payload().group) : nullptr;
             if (group && group->touchesSteps())

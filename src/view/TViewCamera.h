@@ -20,6 +20,7 @@
 #include "render/TGLProjection.h"
 #include "view/TRotationCtrl.h"
 #include "view/TViewSpeedTest.h"
+#include "foundation/TNotifyKinds.h"
 
 class TCameraDef;
 struct TEditSettings;
@@ -29,15 +30,15 @@ enum class TEditPlane : int { yz = 0, xz = 1, xy = 2 };
 
 // Kinds of the view notification.
 enum TViewChangeKind : int {
-    vckProjection = 77,
-    vckEditPlane = 78,
-    vckKbEditMode = 79,
-    vckPartSnapping = 80,
-    vckStepRotation = 81,
-    vckRotCtrlKind = 82,
-    vckAutoEditPlane = 83,
-    vckViewFlag = 84,
-    vckExportFrame = 85,
+    vckProjection = nkViewProjection,
+    vckEditPlane = nkEditPlane,
+    vckKbEditMode = nkViewRefresh,
+    vckPartSnapping = nkViewPartSnapping,
+    vckStepRotation = nkViewStepRotation,
+    vckRotCtrlKind = nkViewRotationControl,
+    vckAutoEditPlane = nkViewAutoEditPlane,
+    vckViewFlag = nkViewSelInfoFlag,
+    vckExportFrame = nkViewExportFrame,
 };
 
 // The view that owns the camera: redraws, posts view notifications, and says whether the

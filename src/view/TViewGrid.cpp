@@ -14,19 +14,19 @@
 bool TEditorView::gridShown() {
     if (!session_ || snapped_)
         return false;
-    const int intMode = session_->intMode();
-    if (intMode != 1 && intMode != 2)
+    const TIntMode intMode = session_->intMode();
+    if (intMode != imNormal && intMode != imNested)
         return false;
-    const int tool = session_->toolMode();
+    const TToolMode tool = session_->toolMode();
     if (session_->selGridWanted() && session_->mainItemHasProps())
         return true;
     TEditManager* manager = editManager();
-    if ((tool == 1 || tool == 2) && manager && manager->workPart().subFile())
+    if ((tool == tmDropWorkPart || tool == tmInsertWorkPart) && manager && manager->workPart().subFile())
         return true;
     // The selection follows the tool.
     if (session_->canUseMainItemProps())
         return true;
-    return tool == 5;
+    return tool == tmCentreDrag;
 }
 
 bool TEditorView::buildGrid(TManipDrawing& out, bool& xorLines) {

@@ -8,7 +8,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -159,7 +159,7 @@ void selInfoValues(const std::vector<TPoint3>& centres, unsigned flags, std::vec
 }
 
 TViewInfoLabels::TViewInfoLabels(TEditorView& view) : view_(view), bar_(std::make_unique<TButtonBar>(*this)) {
-    for (int kind : {nkEditOption, nkInfoUpdate, nkHotObject})
+    for (TNotifyKind kind : {nkEditOption, nkInfoUpdate, nkHotObject})
         subscribe(kind);
 }
 
@@ -349,7 +349,7 @@ void TViewInfoLabels::fillPartInfo() {
 void TViewInfoLabels::fillAngle() {
     TAngleInfoItem& item = bar_->angleItem();
     const TManipulatorDrag* drag = view_.manipDrag();
-    if (!drag || !drag->active() || drag->toolMode() != 6) {
+    if (!drag || !drag->active() || drag->toolMode() != tmRotateDrag) {
         item.setVisible(false);
         return;
     }
@@ -371,7 +371,7 @@ void TViewInfoLabels::draw(TDrawList& list, int width, int height) {
     // Filling while drawing asks for no further redraw.
     bar_->setPendingRedraw(true);
     fill();
-    if (!segments_.empty() && toolMode() != 6) {
+    if (!segments_.empty() && toolMode() != tmRotateDrag) {
         auto line = [&](const TPoint3& a, const TPoint3& b, TDrawColor color) {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             if (toPane(a, x0, y0) && toPane(b, x1, y1))

@@ -81,7 +81,7 @@ int TEditorView::ManipHost::manipHotSubId() {
 
 bool TEditorView::ManipHost::manipRotationDragShown() {
     TEditManagerSession* s = view_.session();
-    return s && s->toolMode() == 6;
+    return s && s->toolMode() == tmRotateDrag;
 }
 
 void TEditorView::ManipHost::manipRedraw() { view_.redraw(); }
@@ -111,7 +111,7 @@ TEditManipulator& TEditorView::editRect() {
 bool manipulatorMayShow(int intMode, int toolMode, bool mainItemHasProps) {
     const bool editing = intMode == imNormal || intMode == imNested;
     const bool idleOrManipDrag =
-        toolMode == 0 || toolMode == tmMoveDrag || toolMode == tmCentreDrag || toolMode == tmRotateDrag;
+        toolMode == tmNone || toolMode == tmMoveDrag || toolMode == tmCentreDrag || toolMode == tmRotateDrag;
     return editing && idleOrManipDrag && mainItemHasProps;
 }
 

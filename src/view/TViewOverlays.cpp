@@ -69,7 +69,7 @@ bool TEditorView::compassTakes(TGuiMouseEvent& e, bool& repaint) {
         return false;
     TEditingCompass& c = compass();
     const bool aniBlocked = session_->intMode() == imAnimation && session_->viewOption(svoAniCompass) == 0;
-    if (session_->toolMode() != 0 || aniBlocked) {
+    if (session_->toolMode() != tmNone || aniBlocked) {
         // Another tool owns the pointer: the compass shows nothing hot.
         if (c.hotId() != TEditingCompass::hotNone || c.expanded()) {
             c.setExpanded(false);

@@ -33,25 +33,23 @@ double& comp(TPoint3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : 
 
 TPoint3 unit(int axis) { return TPoint3(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0); }
 
-bool placingMode(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 7 || mode == 9; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- drag operation
 
 void TSelectionDragOp::onCancel(TGuiWidget* underMouse) {
     (void)underMouse;
-    if (session_ && session_->toolMode() == 3)
-        session_->enterToolMode(0);
+    if (session_ && session_->toolMode() == tmPlaceSelection)
+        session_->enterToolMode(tmNone);
 }
 
 void TSelectionDragOp::onDrop(TGuiWidget* target) {
-    if (!session_ || session_->toolMode() != 3)
+    if (!session_ || session_->toolMode() != tmPlaceSelection)
         return;
     if (target && target->getWindowType() == 2)
         session_->transformSelection(session_->centreMatrix(), true);
     else
-        session_->enterToolMode(0);
+        session_->enterToolMode(tmNone);
 }
 
 // ---------------------------------------------------------------- pointer dispatch
@@ -77,9 +75,9 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     bool redrawNeeded = false;
     // The compass comes first (it also drops its hot state while another tool runs).
     compassTakes(e, redrawNeeded);
-    const int tool = session_ ? session_->toolMode() : 0;
-    const int mode = session_ ? session_->intMode() : imNormal;
-    if (session_ && !e.handled && dragState_ == dsNone && tool == 0) {
+    const TToolMode tool = session_ ? session_->toolMode() : tmNone;
+    const TIntMode mode = session_ ? session_->intMode() : imNormal;
+    if (session_ && !e.handled && dragState_ == dsNone && tool == tmNone) {
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         // Overlay labels take their clicks in every mode that shows them.
         const bool takes = mode == imNormal || mode == imNested || (hot && hot->kind() == hkOverlayItem && mode != imAnimation);
@@ -113,22 +111,22 @@ void TEditorView::beginViewDrag(TGuiMouseEvent& e, int fromX, int fromY) {
 bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
     TViewCamera& cam = camera();
     const int x = e.topX, y = e.topY;
-    const int tool = session_ ? session_->toolMode() : 0;
+    const TToolMode tool = session_ ? session_->toolMode() : tmNone;
     bool redrawNeeded = false;
     switch (e.kind) {
         case mouseLeftDown:
             dragState_ = dsNone;
-            if (tool == 0) {
+            if (tool == tmNone) {
                 beginViewDrag(e, x, y);
                 e.handled = true;
-            } else if (tool == 2) {
+            } else if (tool == tmInsertWorkPart) {
                 previewWorkPart();  // the placement under the pointer, also without a move
                 session_->insertWorkPart(&session_->centreMatrix(), nullptr);
                 e.handled = true;
-            } else if (tool == 7) {
+            } else if (tool == tmPlaceDuplicates) {
                 session_->finishDuplicatePlacement(false, false, &session_->centreMatrix());
                 e.handled = redrawNeeded = true;
-            } else if (tool == 9) {
+            } else if (tool == tmPlacePasted) {
                 // The pasted lines take the previewed (possibly snapped) placement.
                 session_->finishDuplicatePlacement(false, true, &session_->centreMatrix());
                 e.handled = redrawNeeded = true;
@@ -140,20 +138,20 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 e.handled = redrawNeeded = true;
             }
             dragState_ = dsNone;
-            if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
+            if (manipDrag_ && (tool == tmMoveDrag || tool == tmCentreDrag || tool == tmRotateDrag)) {
                 std::unique_ptr<TManipulatorDrag> drag = std::move(manipDrag_);
                 const bool committed = drag->finish();
                 if (!committed && session_->toolMode() == tool)
-                    session_->enterToolMode(0);
+                    session_->enterToolMode(tmNone);
                 logMessage(defaultLog(), logLevelProgress, "Handle drag in tool mode %d: %s (%s view).", tool,
                            committed ? "committed" : "nothing changed",
                            camera().perspective() ? "perspective" : "orthographic");
                 previewSelMove(false, TMatrix());
                 e.handled = redrawNeeded = true;
-            } else if (tool == 4 || tool == 6) {
-                session_->transformSelection(session_->centreMatrix(), tool == 4);
+            } else if (tool == tmMoveDrag || tool == tmRotateDrag) {
+                session_->transformSelection(session_->centreMatrix(), tool == tmMoveDrag);
                 e.handled = redrawNeeded = true;
-            } else if (tool == 5) {
+            } else if (tool == tmCentreDrag) {
                 session_->commitPublishedCentre();
                 e.handled = redrawNeeded = true;
             }
@@ -192,18 +190,18 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
             break;
         case mouseMove:
             if (dragState_ == dsNone) {
-                if (tool == 0)
+                if (tool == tmNone)
                     onHover(e);
-                else if (tool == 1 || tool == 2)
+                else if (tool == tmDropWorkPart || tool == tmInsertWorkPart)
                     redrawNeeded = previewWorkPart();
-                else if (manipDrag_ && (tool == 4 || tool == 5 || tool == 6)) {
+                else if (manipDrag_ && (tool == tmMoveDrag || tool == tmCentreDrag || tool == tmRotateDrag)) {
                     if (manipDrag_->update(e)) {
-                        if (tool != 5)
+                        if (tool != tmCentreDrag)
                             previewSelMove(true, manipDrag_->transform());
                         redrawNeeded = true;
                     }
                     e.handled = true;
-                } else if (tool == 3 || tool == 4 || tool == 7 || tool == 9) {
+                } else if (tool == tmPlaceSelection || tool == tmMoveDrag || tool == tmPlaceDuplicates || tool == tmPlacePasted) {
                     // The selection (or the copies) follow the pointer on the editing plane,
                     // or snap onto the placed parts along the pointer ray.
                     TPoint3 p;
@@ -236,7 +234,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                         previewSelMove(true, move);
                         redrawNeeded = true;
                     }
-                    if (tool == 3)
+                    if (tool == tmPlaceSelection)
                         e.handled = true;
                 }
             } else if (dragState_ == dsRightPressed) {
@@ -297,8 +295,8 @@ void TEditorView::cancelInteraction() {
     boxTool_.reset();
     if (manipDrag_) {
         manipDrag_.reset();
-        if (session_ && session_->toolMode() >= 4 && session_->toolMode() <= 6)
-            session_->enterToolMode(0);
+        if (session_ && session_->toolMode() >= tmMoveDrag && session_->toolMode() <= tmRotateDrag)
+            session_->enterToolMode(tmNone);
         previewSelMove(false, TMatrix());
     }
     if (dragState_ == dsOrbit || dragState_ == dsPan)
@@ -311,8 +309,8 @@ void TEditorView::onPointerLeave() {
     pointerInside_ = false;
     if (compass_ && (compass_->expanded() || compass_->hotId() != 0))
         compass_->setExpanded(false);
-    if (session_ && session_->toolMode() == 1)
-        session_->enterToolMode(0);
+    if (session_ && session_->toolMode() == tmDropWorkPart)
+        session_->enterToolMode(tmNone);
     redraw();
 }
 
@@ -371,7 +369,7 @@ bool TEditorView::startDragOp() {
         comp(offset, n) = 0;
         toolDragOffset_ = offset;
     }
-    session_->enterToolMode(3);
+    session_->enterToolMode(tmPlaceSelection);
     if (env && owner_)
         env->beginDragOp(std::make_unique<TSelectionDragOp>(owner_, session_));
     return true;
@@ -470,8 +468,8 @@ void TEditorView::screenKeyStepVector(int kind, bool negative, double& a, double
 }
 
 TPoint3 TEditorView::getToolDragOffset() const {
-    const int tool = session_ ? session_->toolMode() : 0;
-    if (state_.partSnapping() && placingMode(tool))
+    const TToolMode tool = session_ ? session_->toolMode() : tmNone;
+    if (state_.partSnapping() && isPlacingToolMode(tool))
         return TPoint3(0, 0, 0);
     return toolDragOffset_;
 }

@@ -7,8 +7,8 @@
 
 TLDSubFileRenderHelper* TEditorView::preparePreview() {
     TEditManager* manager = editManager();
-    const int tool = session_ ? session_->toolMode() : 0;
-    if (!manager || (tool != 1 && tool != 2) || !pointerInside_ || !session_->workPartShowable())
+    const TToolMode tool = session_ ? session_->toolMode() : tmNone;
+    if (!manager || (tool != tmDropWorkPart && tool != tmInsertWorkPart) || !pointerInside_ || !session_->workPartShowable())
         return nullptr;
     const TRenderWorkPart part = toRenderWorkPart(manager->workPart());
     if (!part.subFile)

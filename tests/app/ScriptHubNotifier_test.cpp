@@ -6,7 +6,7 @@
 
 #include "app/TAppNotification.h"
 #include "app/TNotifyHub.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 
 namespace {
 

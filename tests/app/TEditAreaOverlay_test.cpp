@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/EnvWindowsFixture.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 
 namespace {
 

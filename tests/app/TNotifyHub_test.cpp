@@ -15,12 +15,14 @@
 #include "app/TLDHubPoster.h"
 #include "app/TNotifyHub.h"
 #include "support/LogCapture.h"
+#include "edit/TEditNotifications.h"
+#include "view/TViewNotifications.h"
 
 namespace {
 
 // Two kinds posted as plain notifications.
-constexpr int kindA = nkEnvSettingChanged;
-constexpr int kindB = nkGuiTemplateLoaded;
+constexpr TNotifyKind kindA = nkEnvSettingChanged;
+constexpr TNotifyKind kindB = nkGuiTemplateLoaded;
 
 // Installs a fresh global hub for one test.
 class HubTest : public ::testing::Test {
@@ -102,8 +104,8 @@ TEST_F(HubTest, KindsBelowTwoReachNobody) {
     zarvo_test::ExpectShouldNotHappen expected;
     std::vector<std::string> log;
     Recorder a(log, "a");
-    a.subscribe(0);
-    a.subscribe(1);
+    a.subscribe(nkNone);
+    a.subscribe(nkNeverPosted);
     TAppNotification zero(0), one(1);
     hub.post(zero);
     hub.post(one);
@@ -291,7 +293,7 @@ TEST_F(HubTest, KindPostedWithTheWrongClassIsRefusedInEveryMode) {
     zarvo_test::ExpectShouldNotHappen expected;
     std::vector<std::string> log;
     Recorder r(log, "r");
-    for (int kind : {nkSubFileFlags, nkCurrentSession, nkRenderSettings, nkAnimationTick})
+    for (TNotifyKind kind : {nkSubFileFlags, nkCurrentSession, nkRenderSettings, nkAnimationTick})
         r.subscribe(kind);
     hub.openCrossThread(nullptr);
 
@@ -553,7 +555,7 @@ TEST_F(HubTest, LibraryManagerNoticesArriveAsLDrawFileNotifications) {
         files = f.files;
     };
     TLDHubPoster poster;
-    TLDFileNotification option(mnOptionChanged, {});
+    TLDFileNotification option(nkLDrawOption, {});
     option.payload().secondCode = 12;
     poster.post(option);
     EXPECT_EQ(classId, 5);
@@ -561,7 +563,7 @@ TEST_F(HubTest, LibraryManagerNoticesArriveAsLDrawFileNotifications) {
     EXPECT_EQ(secondCode, 12);
 
     std::vector<TLDFile*> closing;
-    TLDFileNotification close(mnFilesClosing, {nullptr, &closing});
+    TLDFileNotification close(nkFilesClosing, {nullptr, &closing});
     poster.post(close);
     EXPECT_EQ(files, &closing);
     EXPECT_EQ(secondCode, 16);

@@ -150,7 +150,7 @@ struct BinFixture {
 class BinRecorder : public TNotifyClient {
 public:
     BinRecorder() {
-        for (int kind : {41, 42, 43, 44})
+        for (TNotifyKind kind : {nkColorBinList, nkColorHistory, nkColorBinGroup, nkColorBinState})
             subscribe(kind);
     }
     void onNotify(TAppNotification* msg) override {

@@ -22,7 +22,7 @@ class KindRecorder : public TNotifyClient {
 public:
     KindRecorder() {
         subscribe(nkPartBinList);
-        subscribe(nkPartBinNotice46);
+        subscribe(nkPartBinSyncDone);
     }
     void onNotify(TAppNotification* msg) override {
         kinds.push_back(msg->kind());
@@ -87,7 +87,7 @@ TEST(PartBinSync, RunsInTheBackgroundAndSkipsUnchangedGroupsNextTime) {
         library.runPool();
         EXPECT_EQ(bin.syncState(), TPartBin::ssIdle);
         EXPECT_TRUE(bin.ready());
-        EXPECT_EQ(recorder.kinds, (std::vector<int>{nkPartBinList, nkPartBinNotice46}));
+        EXPECT_EQ(recorder.kinds, (std::vector<int>{nkPartBinList, nkPartBinSyncDone}));
         EXPECT_EQ(recorder.states, (std::vector<int>{TPartBin::ssNeverSynced, TPartBin::ssIdle}));  // 45 goes out first
         recorder.bin = nullptr;
         EXPECT_TRUE(log.has(logLevelProgress, "Partbin background syncing is done."));

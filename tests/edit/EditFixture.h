@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "edit/TEditNotifications.h"
 
 namespace zarvo_test {
 
@@ -22,8 +23,8 @@ class ChangeRecorder : public TNotifyClient {
 public:
     ChangeRecorder() {
         subscribeGroup(19);
-        subscribe(31);
-        subscribe(38);
+        subscribe(nkSelectionChanged);
+        subscribe(nkSelectionChangeReason);
     }
     void onNotify(TAppNotification* msg) override {
         if (auto* c = notificationCast<TChangeNotification>(msg))

@@ -80,6 +80,8 @@ struct Program : EditFixture {
     Program() {
         setEnvironmentManager(&env);
         manager = std::make_unique<TEditManager>();
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         groups = std::make_unique<TEnvActionGroups>(env.actionRegistry(), &library, TEnvActionLinks());
     }
     ~Program() {
@@ -353,6 +355,8 @@ TEST(TEditActions, CloseAndReloadWaitWhileTheLibraryLoads) {
     setEnvironmentManager(&env);
     {
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         manager.addSession(docs.docs.load("\\m\\model.ldr", kModel)->mainSubFile(), false);
         TActionRegistry& r = env.actionRegistry();
         for (const char* id : {"file_close", "file_closeAll", "file_closeAllNonChg", "file_reload"})

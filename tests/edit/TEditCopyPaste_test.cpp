@@ -194,6 +194,8 @@ TEST(TEditCopyPaste, SessionPasteFollowsTheRememberedAnswers) {
         SCOPED_TRACE(c.name);
         EditFixture f;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TClipboardOptions options;
         options.resetCopy();
         options.resetPaste();
@@ -325,6 +327,8 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
         SCOPED_TRACE(c.name);
         ClipFixture f;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TClipboardOptions options;
         options.resetPaste();
         for (int e = ceCopyMoveMainLine; e < cePasteIgnoreWrkOri; ++e)

@@ -107,6 +107,8 @@ struct Fixture {
         setEnvironmentManager(&env);
         setNotifyHub(&hub);
         manager = std::make_unique<TEditManager>(&source);
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
     }
     ~Fixture() {
         manager.reset();

@@ -7,7 +7,10 @@
 #include "edit/TChangeItems.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/model/TLDLineParser.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "support/LogCapture.h"
 #include "support/MatrixNear.h"
+#include "support/ShouldNotHappenWatch.h"
 
 namespace {
 
@@ -286,8 +289,8 @@ namespace {
 
 struct UsedKinds : TNotifyClient {
     UsedKinds() {
-        subscribe(54);
-        subscribe(55);
+        subscribe(nkPartUsed);
+        subscribe(nkColorUsed);
     }
     void onNotify(TAppNotification* msg) override {
         auto* n = notificationCast<TWorkPartNotification>(msg);
@@ -314,3 +317,53 @@ TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
 }
 
 }  // namespace
+
+// The undo check: a line written inside an open change group must be targeted by an item of the
+// group committed next; placing a line and taking it out again inside the group leaves nothing.
+TEST(TEditManagerSession, CommittedGroupMustTargetEveryLineWrittenInsideIt) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TLDFile* file = s->subFile()->file();
+    TLDLineBase* brick = EditFixture::placed(s)[0];
+    TLDLineBase* other = EditFixture::placed(s)[1];
+    TMatrix moved = *brick->getMatrix();
+    moved.translate(0, -24, 0);
+    auto commitTargeting = [&](TLDLineBase* target) {
+        auto group = std::make_unique<TChangeList>(s, nkChangeTransform);
+        group->addItem(std::make_unique<TLineMatrixMutation>(target, *target->getMatrix()));
+        auto compound = std::make_unique<TChangeList>(s, 0);
+        compound->addItem(std::make_unique<TChangeGroupRef>(std::move(group)));
+        s->pushAppliedChange(std::move(compound));
+    };
+    {
+        zarvo_test::LogCapture log;
+        {
+            TLDChangeGroupScope scope(*file);
+            brick->setMatrix(moved);
+        }
+        commitTargeting(brick);  // a nested group's item targets it
+        EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+    }
+    {
+        zarvo_test::LogCapture log;
+        zarvo_test::ExpectShouldNotHappen expected;
+        {
+            TLDChangeGroupScope scope(*file);
+            brick->setMatrix(*brick->getMatrix());
+        }
+        commitTargeting(other);
+        EXPECT_EQ(log.count(logLevelError), 1) << log.dump();
+    }
+    {
+        zarvo_test::LogCapture log;
+        TLDSubFile* sub = s->subFile();
+        const int at = sub->lineCount();
+        {
+            TLDChangeGroupScope scope(*file);
+            ASSERT_EQ(sub->insLine(at, parsed(s, "1 7 0 -48 0 1 0 0 0 1 0 0 0 1 3005.dat"), false), at);
+            file->detachLines(sub, at, at);
+        }
+        commitTargeting(brick);
+        EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
+    }
+}

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "support/LogCapture.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ private:
 
 struct Kinds : TNotifyClient {
     Kinds() {
-        for (int k : {52, 53, 60, 61, 62, 63})
+        for (TNotifyKind k : {nkWorkPart, nkWorkColor, nkCurrentSession, nkSessionOpened, nkSessionClosed, nkCurrentSessionLeaving})
             subscribe(k);
     }
     void onNotify(TAppNotification* msg) override { seen.push_back(msg->kind()); }
@@ -63,6 +64,8 @@ TEST(TEditManager, OpeningAPathTwiceGivesOneSession) {
         FakeSource source(docs);
         source.texts["\\m\\car.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         Kinds kinds;
         TEditManagerSession* first = manager.openFile(TString("\\m\\car.ldr"));
         ASSERT_NE(first, nullptr);
@@ -84,6 +87,8 @@ TEST(TEditManager, ALoadedMpdGetsOneSessionPerSubfileNoneCurrent) {
     {
         DocFixture docs;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TLDFile* file = docs.load("\\m\\model.mpd", kMpd);
         manager.onFileLoaded(file);
         EXPECT_EQ(manager.sessionCount(), 3);
@@ -103,6 +108,8 @@ TEST(TEditManager, ClosingPicksTheNextCurrentSession) {
     {
         DocFixture docs;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TLDFile* mpd = docs.load("\\m\\model.mpd", kMpd);
         TLDFile* other = docs.load("\\m\\one.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
         manager.onFileLoaded(mpd);
@@ -141,6 +148,8 @@ TEST(TEditManager, EachSubfileAnswersItsSessionUntilTheSessionCloses) {
         ASSERT_EQ(subs.size(), 3u);
         {
             TEditManager manager;
+            setEditManager(&manager);
+            setOpenSessions(&manager);
             manager.onFileLoaded(mpd);
             TEditManagerSession* one = manager.addSession(other->mainSubFile(), false);
             ASSERT_EQ(manager.sessionCount(), 4);
@@ -175,6 +184,8 @@ TEST(TEditManager, WorkingPartAndColourAreAnnouncedOnlyOnChange) {
     {
         DocFixture docs;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TLDFile* file = docs.load("\\m\\one.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
         TLDSubFile* brick = file->mainSubFile()->lineAt(0)->getRefSubFile();
         Kinds kinds;
@@ -206,6 +217,8 @@ TEST(TEditManager, WaitingForTheCurrentFileNeverHangsOnAFailedLoad) {
         DocFixture docs;
         FakeSource source(docs);
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TLDFile* file = docs.load("\\m\\one.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
         TEditManagerSession* s = manager.createSession(file->mainSubFile());
         manager.setCurrentSession(s, true);
@@ -225,6 +238,8 @@ TEST(TEditManager, InsertingPicksTheWorkingPartAndColourFromTheNewLine) {
     {
         DocFixture docs;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TLDFile* file = docs.load("\\m\\one.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
         TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
         Kinds kinds;
@@ -303,6 +318,8 @@ TEST(TEditManager, NewDocumentsFollowTheKindChoiceAndItsNotices) {
         NewDocSource source(docs);
         source.docs = &docs;
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         struct Case {
             int choice;
             bool accept;
@@ -345,6 +362,8 @@ TEST(TEditManager, NineRegisteredContextsAndUsageListsRebuiltOnlyWhenDirty) {
         FakeSource source(docs);
         source.texts["\\m\\car.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n";
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         const int kinds[] = {0, 5, 6, 12, 7, 11, 8, 9, 10};
         for (int i = 0; i < TEditManager::contextCount; ++i) {
             THotKeyGroup* c = manager.context(i);
@@ -408,6 +427,8 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
         source.texts["\\m\\a.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
         source.texts["\\m\\b.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TStringList record;
         EXPECT_FALSE(manager.storeSessionState(record)) << "no current session";
         EXPECT_EQ(record.count(), 0);
@@ -464,6 +485,8 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
         TIniFile ini;
         {
             TEditManager manager(&source);
+            setEditManager(&manager);
+            setOpenSessions(&manager);
             int captured = 0;
             manager.setViewStateCapture([&](TStringList& record) {
                 ++captured;
@@ -479,6 +502,8 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
             EXPECT_EQ(captured, 1);
         }
         TEditManager loaded(&source);
+        setEditManager(&loaded);
+        setOpenSessions(&loaded);
         loaded.configIO(ini, true, false);
         EXPECT_EQ(loaded.settings().horFov, 70);
         EXPECT_TRUE(loaded.settings().showSnapInfo);
@@ -502,6 +527,8 @@ TEST(TEditManager, DefaultSteppingPresetsAndSettingSetters) {
     setNotifyHub(&hub);
     {
         TEditManager manager(nullptr);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         struct Case {
             std::vector<const char*> rotations;
             int expected;
@@ -526,7 +553,7 @@ TEST(TEditManager, DefaultSteppingPresetsAndSettingSetters) {
         EXPECT_EQ(move, 2);
 
         struct Options : TNotifyClient {
-            Options() { subscribe(57); }
+            Options() { subscribe(nkEditOption); }
             void onNotify(TAppNotification* msg) override {
                 codes.push_back(notificationCast<TEditOptionNotification>(msg)->payload().option);
             }
@@ -569,6 +596,8 @@ TEST(TEditManager, FieldOfViewIsClampedAndAnnouncedOnlyOnChange) {
     env.setDialogLinks(links);
     {
         TEditManager manager(nullptr);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         struct Case {
             const char* typed;
             bool ok;
@@ -595,6 +624,8 @@ TEST(TEditManager, ReopenOrderPutsThePreviousThenTheCurrentFileLast) {
         for (const char* name : {"\\m\\a.ldr", "\\m\\b.ldr", "\\m\\c.ldr"})
             source.texts[name] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TEditManagerSession* a = manager.openFile(TString("\\m\\a.ldr"));
         TEditManagerSession* b = manager.openFile(TString("\\m\\b.ldr"));
         TEditManagerSession* c = manager.openFile(TString("\\m\\c.ldr"));
@@ -623,6 +654,8 @@ TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
         FakeSource source(docs);
         source.texts["\\m\\car.ldr"] = "0 Car\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         EXPECT_EQ(manager.newSubFileInFile(ndModel, nullptr), nullptr) << "no current session";
         TEditManagerSession* car = manager.openFile(TString("\\m\\car.ldr"));
         ASSERT_NE(car, nullptr);

@@ -25,6 +25,8 @@ TEST(TEditMissingFiles, ListsEveryMissingFileAndGoesToTheChosenOne) {
     {
         zarvo_test::DocFixture docs;
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TLDFile* file = docs.load("\\m\\model.mpd", kMpd);
         manager.onFileLoaded(file);
         TLDSubFile* main = file->subFiles()[0];

@@ -8,7 +8,7 @@
 
 #include "app/TEnvDialogLinks.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -46,7 +46,7 @@ struct Questions : TCommonDialogs {
 
 struct SessionKinds : TNotifyClient {
     SessionKinds() {
-        for (int kind : {nkSessionNotice71, nkSessionNotice72, nkIntMode})
+        for (TNotifyKind kind : {nkNestTarget, nkNestExclusion, nkIntMode})
             subscribe(kind);
     }
     void onNotify(TAppNotification* msg) override { ++counts[msg->kind()]; }
@@ -134,13 +134,13 @@ TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
     EXPECT_EQ(s->nestInsertSubFile(), s->subFile());
     EXPECT_TRUE(f.questions.asked.empty());  // the model has submodels: no notice
     Fixture::select(s, {f.wheelRef, f.axleRef});
-    const int posted = kinds.counts[nkSessionNotice71];
+    const int posted = kinds.counts[nkNestTarget];
     ASSERT_TRUE(s->setNestInsertDestination());
     EXPECT_EQ(s->nestInsertSubFile(), f.wheel);
     EXPECT_EQ(s->nestInsertPath(), std::vector<TLDLineBase*>{f.wheelRef});
-    EXPECT_EQ(kinds.counts[nkSessionNotice71], posted + 1);
+    EXPECT_EQ(kinds.counts[nkNestTarget], posted + 1);
     EXPECT_FALSE(s->setNestInsertDestination());
-    EXPECT_EQ(kinds.counts[nkSessionNotice71], posted + 1);
+    EXPECT_EQ(kinds.counts[nkNestTarget], posted + 1);
     // Deleting the reference that leads there sends new lines back to the session's subfile.
     Fixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->deleteSelection());
@@ -173,17 +173,17 @@ TEST(TEditNestTarget, ExclusionsHoldTheReferencesAndForgetRemovedLines) {
     Fixture::select(s, {f.wheelRef, f.axleRef});
     EXPECT_FALSE(s->setNestExclusion(true));
     EXPECT_EQ(s->selection()->count(), 1);
-    EXPECT_EQ(kinds.counts[nkSessionNotice72], 0);
+    EXPECT_EQ(kinds.counts[nkNestExclusion], 0);
     ASSERT_TRUE(s->setNestExclusion(false));
     ASSERT_NE(s->nestExclusion(), nullptr);
     EXPECT_EQ(*s->nestExclusion(), std::vector<TLDLineBase*>{f.wheelRef});
     EXPECT_EQ(s->selection()->count(), 0);
-    EXPECT_EQ(kinds.counts[nkSessionNotice72], 1);
+    EXPECT_EQ(kinds.counts[nkNestExclusion], 1);
     // Including a line that is not listed still clears the selection and posts.
     Fixture::select(s, {s->subFile()->lineAt(1)});
     EXPECT_TRUE(s->setNestExclusion(true));
     EXPECT_EQ(s->nestExclusion()->size(), 1u);
-    EXPECT_EQ(kinds.counts[nkSessionNotice72], 2);
+    EXPECT_EQ(kinds.counts[nkNestExclusion], 2);
     Fixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->setNestExclusion(true));
     EXPECT_TRUE(s->nestExclusion()->empty());
@@ -379,6 +379,8 @@ namespace {
 TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
     Fixture f;
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TLDSubFile* part = f.docs.load("\\lib\\parts\\3001.dat", "0 Brick\r\n0 !LDRAW_ORG Part\r\n",
                                    {lkOffParts, true})->mainSubFile();
     manager.setWorkPart(part, false);

@@ -20,7 +20,7 @@ const char* const kModel =
 
 struct SessionKinds : TNotifyClient {
     SessionKinds() {
-        for (int k : {67, 68, 70, 73})
+        for (TNotifyKind k : {nkSelCenter, nkEditFrameChanged, nkViewMatrix, nkHotObject})
             subscribe(k);
     }
     void onNotify(TAppNotification* msg) override { seen.push_back(msg->kind()); }

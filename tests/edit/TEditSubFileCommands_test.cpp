@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/TEnvDialogLinks.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditFileCommands.h"
@@ -63,6 +63,8 @@ struct Fixture {
         links.hasMainWindow = true;
         dialogs.env.setDialogLinks(links);
         manager = std::make_unique<TEditManager>();
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
     }
     ~Fixture() {
         manager.reset();

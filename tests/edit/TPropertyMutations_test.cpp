@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "ldraw/meta/TSnapMetaLine.h"
 #include "ldraw/meta/TSnapPropsObj.h"
@@ -62,7 +62,7 @@ TEST(TPropertyMutations, ReferenceDialogCommitsOnlyWhatChanged) {
     moved.setPos(TPoint3{100, 0, 0});
     s->applyLDRefPropsMutation(TString("s/3002.dat"), moved, 2, nullptr, false);
     ASSERT_EQ(s->historyCount(), 2);
-    EXPECT_EQ(nestedKinds(s->historyAt(1)), (std::vector<int>{nkChangeColor, nkChange90, nkChangeTransform}));
+    EXPECT_EQ(nestedKinds(s->historyAt(1)), (std::vector<int>{nkChangeColor, nkChangeReference, nkChangeTransform}));
     EXPECT_EQ(fileText(placed[0]), "1 2 100 0 0 1 0 0 0 1 0 0 0 1 s\\3002.dat");
     EXPECT_EQ(fileText(placed[1]), "1 14 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
     ASSERT_TRUE(s->undo());
@@ -123,7 +123,7 @@ TEST(TPropertyMutations, SnapMetaDialogCommitsPlacementAndValuesAsOneEntry) {
 
     s->applySnapMetaProps(moved, nullptr, snap, cyl(1));
     ASSERT_EQ(s->historyCount(), 1);
-    EXPECT_EQ(nestedKinds(s->historyAt(0)), (std::vector<int>{nkChangeTransform, nkChange107}));
+    EXPECT_EQ(nestedKinds(s->historyAt(0)), (std::vector<int>{nkChangeTransform, nkChangeSnapMetaProps}));
     const std::string text = fileText(snap);
     EXPECT_NE(text.find("gender=F"), std::string::npos) << text;
     EXPECT_NE(text.find("pos=10 -8 0"), std::string::npos) << text;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "edit/TEditManagerSession.h"
 #include "ldraw/meta/TLDKeywordTable.h"

@@ -44,7 +44,7 @@ public:
     bool isEnabled() const override { return enabled; }
     void watchState(TNotifyClient& client) const override {
         if (watchKind >= 0)
-            client.subscribe(watchKind);
+            client.subscribe(static_cast<TNotifyKind>(watchKind));
     }
 
     bool enabled = true;
@@ -111,6 +111,7 @@ protected:
         env.resize(1280, 1024, false);
         menuText::setMetrics(&metrics);
         manager = std::make_unique<TMenuBarManager>(&env);
+        setMenuBarManager(manager.get());
     }
     void TearDown() override {
         actions.clear();

@@ -27,6 +27,7 @@ protected:
         env.initLayouts();
         env.resize(800, 600, false);
         menus = std::make_unique<TMenuBarManager>(&env);
+        setMenuBarManager(menus.get());
     }
     void TearDown() override {
         menus.reset();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/TAppHubClients.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TIniFile.h"
 #include "foundation/image/TImageFile.h"
 #include "foundation/platform/FileSys.h"

@@ -209,6 +209,7 @@ protected:
         env.initLayouts();
         env.resize(800, 600, false);
         manager = std::make_unique<TMenuBarManager>(&env);
+        setMenuBarManager(manager.get());
     }
     void TearDown() override {
         manager.reset();

@@ -15,6 +15,7 @@
 #include "foundation/TStringList.h"
 #include "gui/TGuiFontSet.h"
 #include "render/TGuiMouseEvent.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "script/ScriptFixture.h"
 #include "script/TScriptReloadRequest.h"
 #include "support/LogCapture.h"
+#include "edit/TEditNotifications.h"
 
 using namespace zarvo_test;
 using ::testing::ElementsAre;

@@ -15,6 +15,7 @@
 #include "gui/TGuiMenuBase.h"
 #include "gui/TMenuBarManager.h"
 #include "view/TMainMenus.h"
+#include "edit/TEditNotifications.h"
 
 namespace menutest {
 
@@ -56,8 +57,10 @@ protected:
     zarvo_test::EditFixture f;  // first: the hub outlives the menus
     TEnvironmentManager env;
     TMenuBarManager menuBar;
+    const bool menuBarInSlot = (setMenuBarManager(&menuBar), true);
     acttest::KindGroup group;
     TEditManager manager;
+    const bool managerInSlots = (setEditManager(&manager), setOpenSessions(&manager), true);
     bool glReady = true;
 };
 

@@ -20,6 +20,7 @@
 #include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 #include "view/TDocInfoRows.h"
+#include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
 
@@ -269,6 +270,8 @@ TEST(DocInfoSession, TheModelTableCountsTheSessionsStepAndSelection) {
     f.docs.load("\\lib\\3002.dat", "0 Brick 2 x 3\n3 16 0 0 0 60 24 0 0 0 40\n", {2, true});
     TLDFile* file = f.docs.load("\\m\\two.ldr", twoStepModel());
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
     manager.setCurrentSession(s, false);
     s->setCurStep(1, true);
@@ -296,6 +299,8 @@ TEST(DocInfoSession, ThePanelFollowsTheCurrentSessionAndItsOption) {
     zarvo_test::EditFixture f;
     FakeHost host;
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TDocInfoPanel panel(nullptr, &host);
     TLDFile* file = f.docs.load("\\m\\one.ldr", ref(4, 0, "3001.dat"));
     TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
@@ -321,6 +326,8 @@ TEST(DocInfoSession, TheSessionPicksTheTableByItsContentLevel) {
     TLDFile* model = f.docs.load("\\m\\one.ldr", ref(4, 0, "3001.dat"));
     TLDFile* part = f.docs.load("\\m\\part.dat", "0 Part\n0 !LDRAW_ORG Unofficial_Part\n3 16 0 0 0 1 0 0 0 0 1\n");
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TEditManagerSession* s = manager.addSession(model->mainSubFile(), false);
     EXPECT_EQ(s->contentLevel(), clModel);
     std::unique_ptr<TSessionInfoSource> made;

@@ -18,6 +18,7 @@
 #include "view/TModeHintPanel.h"
 #include "view/TPanelSessionSource.h"
 #include "view/TSteppingPanel.h"
+#include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
 using paneltest::FixedMetrics;
@@ -149,7 +150,7 @@ TEST_F(Panels, HintPanelPrefersTheWindowManagersHintAndRedrawsANewText) {
     // Both empty: hidden. No session: hidden too.
     source.env = TString();
     source.info.toolHint = TString();
-    post(nkSessionNotice65);
+    post(nkModeHint);
     EXPECT_FALSE(hint()->visible());
     source.env = TString("Busy");
     source.info.current = false;
@@ -257,6 +258,8 @@ TEST(SteppingPanelSession, FollowsTheCurrentSessionsStepsThroughItsNotifications
     FakeHost host;
     FixedMetrics metrics;
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     TSteppingPanel panel(nullptr, nullptr, &host);
     panel.setMetrics(&metrics);
     TLDFile* file = f.docs.load("\\m\\steps.ldr", twelveSteps());

@@ -106,7 +106,7 @@ TEST_F(EditMenus, GroupingLayerEntriesFollowTheCurrentSessionAndSwitchItsLayer) 
         void onNotify(TAppNotification*) override { ++*n; }
     } counter;
     counter.n = &notices;
-    counter.subscribe(nkSessionNotice76);
+    counter.subscribe(nkGroupLayer);
     EXPECT_TRUE(layer3->activate(nullptr));
     EXPECT_FALSE(layer3->closesMenu());
     EXPECT_EQ(s->activeGroupLayer(), 3);

@@ -47,6 +47,8 @@ struct Editing {
         source = std::make_unique<TextSource>(docs);
         source->texts["\\m\\one.ldr"] = kModel;
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         session = manager->openFile(TString("\\m\\one.ldr"));
         if (withWindow) {
             window = std::make_unique<TEditWindow>(manager.get());

@@ -34,6 +34,8 @@ struct Editing {
         source->texts["\\m\\one.ldr"] = kModel;
         source->texts["\\m\\two.ldr"] = kModel;
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
     }
     ~Editing() {
         manager.reset();
@@ -303,6 +305,7 @@ public:
 TEST(TEditWindow, ContextMenuFollowsCompassHotObjectAndInteractionMode) {
     Editing e;
     TMenuBarManager menus(nullptr);
+    setMenuBarManager(&menus);
     menus.setPopupMaker(&mainmenus::makePopup);
     TEditWindow window(e.manager.get());
     // No session: the empty area's popup, the File menu's entries.
@@ -360,6 +363,7 @@ TEST(TEditWindow, APointerEventDeletesTheHotObjectsRetiredBeforeIt) {
 
 TEST(TMenuBarManager, PopupsOnlyWithAMakerAndForKnownKinds) {
     TMenuBarManager menus(nullptr);
+    setMenuBarManager(&menus);
     EXPECT_EQ(menus.popupMenu(pkEditing), nullptr);
     menus.setPopupMaker(&mainmenus::makePopup);
     for (int kind = 0; kind < pkPopupCount; ++kind)

@@ -24,6 +24,7 @@
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TRenderColors.h"
 #include "support/TestSupport.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -77,8 +78,10 @@ protected:
     zarvo_test::EditFixture f;  // first: the hub outlives the menus
     TEnvironmentManager env;
     TMenuBarManager menuBar;
+    const bool menuBarInSlot = (setMenuBarManager(&menuBar), true);
     acttest::KindGroup group;
     TEditManager manager;
+    const bool managerInSlots = (setEditManager(&manager), setOpenSessions(&manager), true);
     TStringList recent;
     TString examples;
     std::vector<std::string> opened;

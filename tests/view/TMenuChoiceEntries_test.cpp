@@ -47,8 +47,11 @@ protected:
         env.resize(1280, 1024, false);
         source = std::make_unique<TextSource>(docs);
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         registerEditViewActions(*manager);
         menus = std::make_unique<TMenuBarManager>(&env);
+        setMenuBarManager(menus.get());
         menuText::setMetrics(&metrics);
     }
     void TearDown() override {

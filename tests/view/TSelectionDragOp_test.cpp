@@ -51,6 +51,8 @@ struct SnapDrag {
         source = std::make_unique<TextSource>(docs);
         source->texts["\\m\\snap.ldr"] = model;
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         window = std::make_unique<TEditWindow>(manager.get());
         session = manager->openFile(TString("\\m\\snap.ldr"));
         view = window->currentView();

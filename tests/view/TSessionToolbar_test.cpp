@@ -15,6 +15,7 @@
 #include "ldraw/model/TLDNotifications.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
 using paneltest::FixedMetrics;
@@ -344,7 +345,7 @@ TEST_F(Toolbar, ExpandsOnAMoveUnlessLoadingAndCollapsesOnLeaving) {
 }
 
 TEST_F(Toolbar, SomeNotificationsReLayOutOnlyTheExpandedPanel) {
-    for (int kind : {nkSessionNotice71, nkIntMode, nkInfoUpdate, nkCurrentAnimation}) {
+    for (int kind : {nkNestTarget, nkIntMode, nkInfoUpdate, nkCurrentAnimation}) {
         bar->setExpanded(false);
         source.reads = 0;
         host.redraws.clear();

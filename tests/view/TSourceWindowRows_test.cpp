@@ -61,7 +61,9 @@ protected:
     zarvo_test::EditFixture fx;
     TFontTexture face{nullptr, TString(), 12};
     TMenuBarManager menuBar{&env};
+    const bool menuBarInSlot = (setMenuBarManager(&menuBar), true);
     TEditManager manager;
+    const bool managerInSlots = (setEditManager(&manager), setOpenSessions(&manager), true);
     TLDFile* file = nullptr;
     TEditManagerSession* session = nullptr;
     TSourceWindow* window = nullptr;  // owned by the window manager

@@ -11,10 +11,11 @@
 #include "app/EnvWindowsFixture.h"
 #include "app/TAppNotification.h"
 #include "app/THotKeyGroup.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "gui/TGuiContextMenu.h"
 #include "gui/TMenuGroups.h"
 #include "view/TSrcWinActions.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

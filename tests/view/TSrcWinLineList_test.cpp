@@ -17,6 +17,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "render/font/TFontTexture.h"
 #include "view/THotObjects.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -458,6 +459,8 @@ TEST_F(SrcWinList, ARowDropMovesTheSelectedLinesAsOneUndoEntry) {
 
 TEST_F(SrcWinList, ClicksOfThePlacingModesInsertAtTheRow) {
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     manager.setWorkPart(list->getRow(2)->line->getRefSubFile(), false);
     TLDSubFile* sub = list->getRow(1)->line->getRefSubFile();
     auto present = [](const TLDSubFile* f) {

@@ -82,6 +82,8 @@ TEST(TEditorViewGrid, ShownForAnEditablePositionWhileTheSelectionFollowsTheTool)
             TextSource source(docs);
             source.texts["\\m\\grid.ldr"] = "0 Model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n0 a comment\n";
             TEditManager manager(&source);
+            setEditManager(&manager);
+            setOpenSessions(&manager);
             auto window = std::make_unique<TEditWindow>(&manager);
             TEditManagerSession* session = manager.openFile(TString("\\m\\grid.ldr"));
             TEditorView* view = window->currentView();

@@ -62,6 +62,8 @@ protected:
         docs.part("plate.dat", 16);
         source = std::make_unique<TextSource>(docs);
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         window = std::make_unique<TEditWindow>(manager.get());
         session = manager->openFile(TString("\\m\\one.ldr"));
         view = window->currentView();
@@ -328,6 +330,7 @@ TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
     menuText::setMetrics(&metrics);
     {
         TMenuBarManager menuBar(&env);
+        setMenuBarManager(&menuBar);
         TMenuLinks links;
         links.glReady = [] { return true; };
         menuBar.setLinks(links);
@@ -363,6 +366,7 @@ TEST_F(ViewLabels, HotObjectsOfferTheirOwnMenusAndTheWindowFallsBackToTheModesPo
     setEnvironmentManager(&env);
     {
         TMenuBarManager menuBar(&env);
+        setMenuBarManager(&menuBar);
         menuBar.setPopupMaker(&mainmenus::makePopup);
         TEditorView::ManipOwner pin, rect;
         pin.manipulator = &view->pin();

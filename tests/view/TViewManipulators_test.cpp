@@ -56,6 +56,8 @@ TEST(TViewManipulators, ASelectedCommentShowsNeitherPinNorRectangle) {
         zarvo_test::TextDocSource<ListDocs> source(docs);
         source.texts["\\m\\one.ldr"] = "0 Model\n0 a comment\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate.dat\n";
         TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         TEditManagerSession* session = manager.openFile(TString("\\m\\one.ldr"));
         ASSERT_NE(session, nullptr);
         session->setIntMode(imNormal);

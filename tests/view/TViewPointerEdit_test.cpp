@@ -27,7 +27,7 @@
 #include "view/TextDocSource.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "gui/TGuiDrawHelpers.h"
 
 namespace {
@@ -52,6 +52,8 @@ struct Editing {
         source = std::make_unique<TextSource>(docs);
         source->texts[name] = model;
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         window = std::make_unique<TEditWindow>(manager.get());
         session = manager->openFile(TString(name));
         view = window->currentView();

@@ -60,6 +60,8 @@ struct SnapMetaView {
         else
             source->texts[name] = std::string("0 Model\n1 4 0 40 0 1 0 0 0 1 0 0 0 1 plate.dat\n") + kMetas;
         manager = std::make_unique<TEditManager>(source.get());
+        setEditManager(manager.get());
+        setOpenSessions(manager.get());
         window = std::make_unique<TEditWindow>(manager.get());
         session = manager->openFile(TString(name.c_str()));
         view = window->currentView();

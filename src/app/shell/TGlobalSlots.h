@@ -18,7 +18,9 @@
 //   document settings     ldservices::docSettings()       the library manager publishes its settings
 //   main window           mainFrame()                     TMainFrame while it exists
 //   splash window         splashWindow()                  TSplashDlg while it exists
-//   open sessions         openSessions()                  the editing manager, once it exists
+//   open sessions         openSessions()                  installEdit -> setOpenSessions
+//   editing manager       editManager() (edit)            installEdit -> setEditManager
+//   menu-bar manager      menuBarManager() (gui)          installMenuBar -> setMenuBarManager
 //   generators            ldservices::generators()        the generated-content layer, once it exists
 //   groups                ldservices::groups()            the group manager, once it exists
 //   part measure          ldservices::partMeasure()       installRenderer -> TSubFileMeasure

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/TAppNotification.h"
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TWinState.h"
 #include "foundation/wx/WxString.h"
 #include "script/TLuaEnv.h"

@@ -21,12 +21,6 @@ bool foldedLess(const std::u16string& aFolded, const TString& a, const std::u16s
 }
 
 
-std::string shownPath(const TString& path) {
-    TString shown(path);
-    shown.setPathDelim(false);
-    return shown.toUtf8();
-}
-
 bool isAbsoluteName(const TString& name) {
     if (name.isEmpty())
         return false;

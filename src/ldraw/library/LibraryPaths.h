@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/TString.h"
+#include "foundation/TShownPath.h"
 
 namespace ldlib {
 
@@ -42,7 +43,7 @@ inline bool lessFolded(std::u16string_view a, std::u16string_view b) {
 }
 
 // A path as the log shows it: "/" separators.
-std::string shownPath(const TString& path);
+using ::shownPath;
 
 // True for names that address a file by an absolute path: a leading "\" or "/", or a drive
 // colon followed by a separator.

@@ -16,14 +16,6 @@ class TLibraryDialogs;
 class TLibraryQuestions;
 class TLDImageCache;
 
-// Notification kinds the manager posts.
-enum TLDManagerNoticeKind : int {
-    mnSubFileRemoved = 18,  // a subfile left its file: its edit session goes
-    mnRecentFilesChanged = 24,
-    mnFilesClosing = 25,  // files are about to close: undo histories drop what refers to them
-    mnOptionChanged = 27  // an LDraw option changed; the second code holds its number
-};
-
 // The notification hub: delivers before post returns; the manager keeps the notification.
 class TLDNotifyPoster {
 public:

@@ -50,7 +50,7 @@ void TLDrawManager::rebuildSearchList(TLogSink* log) {
 void TLDrawManager::notifyOptionChanged(int option) {
     applySettings();
     if (links_.hub) {
-        TLDFileNotification msg(mnOptionChanged, {});
+        TLDFileNotification msg(nkLDrawOption, {});
         msg.payload().secondCode = option;  // the first code stays 9
         links_.hub->post(msg);
     }
@@ -111,7 +111,7 @@ void TLDrawManager::onDocNotice(const TLDDocNotice& notice) {
     for (TLDFile* file : registeredFiles())
         file->notifyLines(notice);
     if (notice.kind == dnSubFileRemoved && links_.hub) {
-        TLDFileNotification msg(mnSubFileRemoved, {notice.file, nullptr, notice.subFile});
+        TLDFileNotification msg(nkSubFileRemoved, {notice.file, nullptr, notice.subFile});
         links_.hub->post(msg);
     }
 }

@@ -185,7 +185,7 @@ void TLDrawManager::addRecentFile(const TString& fullPath) {
     while (recentFiles_.count() > kMaxRecentFiles)
         recentFiles_.removeAt(recentFiles_.count() - 1);
     if (links_.hub) {
-        TLDFileNotification msg(mnRecentFilesChanged, {});
+        TLDFileNotification msg(nkRecentFiles, {});
         links_.hub->post(msg);
     }
 }
@@ -193,7 +193,7 @@ void TLDrawManager::addRecentFile(const TString& fullPath) {
 void TLDrawManager::clearRecentFiles() {
     recentFiles_.clear();
     if (links_.hub) {
-        TLDFileNotification msg(mnRecentFilesChanged, {});
+        TLDFileNotification msg(nkRecentFiles, {});
         links_.hub->post(msg);
     }
 }

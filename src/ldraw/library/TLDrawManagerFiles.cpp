@@ -435,7 +435,7 @@ bool TLDrawManager::closeFiles(const std::vector<TLDFile*>& closing) {
     waitIdle();
     logIf(&log, logLevelProgress, "Preparing to close %i LDraw file(s)...", int(closing.size()));
     if (links_.hub) {
-        TLDFileNotification msg(mnFilesClosing, {nullptr, &closing});
+        TLDFileNotification msg(nkFilesClosing, {nullptr, &closing});
         links_.hub->post(msg);
     }
 

@@ -158,7 +158,7 @@ public:
     // (TLDSubFile::resetRenderState).
     void resetSubFiles();
     // Every subfile's render resources are released (the metas' textures, the generators'
-    // data; those who hold GL data of the meshes are told with kLDNoticeRenderReset); the
+    // data; those who hold GL data of the meshes are told with nkRenderDataReset); the
     // prepared meshes stay and are uploaded again when next drawn.
     void dropMeshes();
     // Asks the library to take a changed colour table in (once until done, only while its

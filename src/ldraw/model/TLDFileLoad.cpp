@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "foundation/TShownPath.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ private:
     int count_ = 0;
     TString rest_;  // one buffer for the remainders of all lines
 };
-
-// A path as the user knows it, with "/" separators.
-std::string shownPath(const TString& path) {
-    TString shown = path;
-    shown.setPathDelim(false);
-    return shown.toUtf8();
-}
 
 }  // namespace
 

@@ -23,7 +23,7 @@ void TLDFile::dropMeshes() {
             s->generator()->resetRenderData();
         if (s->renderData())
             if (TLDNotifier* notifier = ldservices::notifier()) {
-                TLDFileNotification msg(kLDNoticeRenderReset, {this, nullptr, s});
+                TLDFileNotification msg(nkRenderDataReset, {this, nullptr, s});
                 notifier->post(msg);
             }
     }

@@ -9,14 +9,9 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "foundation/TShownPath.h"
 
 namespace {
-
-std::string shownPath(const TString& path) {
-    TString shown = path;
-    shown.setPathDelim(false);
-    return shown.toUtf8();
-}
 
 // The part of the line array before (main) or after (shadow) the shadow marker at markerAt
 // (-1 for none).

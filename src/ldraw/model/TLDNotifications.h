@@ -10,10 +10,6 @@ class TGeneratorBase;
 class TLDFile;
 class TLDSubFile;
 
-// Kind codes the document posts (the hub's kind table agrees).
-inline constexpr int kLDNoticeVisibilityChanged = 8;  // lines of a subfile became visible or hidden
-inline constexpr int kLDNoticeRenderReset = 26;       // a subfile let go of its render data
-
 // Kind 8: the subfile whose line flags changed.
 struct TSubFileNotice {
     TLDSubFile* subFile = nullptr;

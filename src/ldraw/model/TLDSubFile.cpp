@@ -182,7 +182,7 @@ void TLDSubFile::resetRenderState() {
     if (generator_)
         generator_->resetRenderData();
     if (TLDNotifier* notifier = ldservices::notifier()) {
-        TLDFileNotification msg(kLDNoticeRenderReset, {file_, nullptr, this});
+        TLDFileNotification msg(nkRenderDataReset, {file_, nullptr, this});
         notifier->post(msg);
     }
 }

@@ -129,7 +129,7 @@ public:
     void lineSuppressionChanged(TLDLineBase* line, bool suppressed);
     void settleLoadState();
     // Lets go of the render data (and the generator's): a ready or failed subfile needs
-    // preparation again, announced with kLDNoticeRenderReset. Nothing without render data or
+    // preparation again, announced with nkRenderDataReset. Nothing without render data or
     // generator, and nothing while a loading thread prepares it.
     void resetRenderState();
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it

@@ -915,7 +915,7 @@ int TLDSubFile::updateBufExchgVisibility(const TLDLineBase* position, bool respe
     }
     if (changed > 0 && notify) {
         if (TLDNotifier* notifier = ldservices::notifier()) {
-            TSubFileNotification msg(kLDNoticeVisibilityChanged, {this});
+            TSubFileNotification msg(nkSubFileFlags, {this});
             notifier->post(msg);
             return 0;
         }

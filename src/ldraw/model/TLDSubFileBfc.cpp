@@ -11,6 +11,7 @@
 #include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "foundation/TShownPath.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ struct EnteredKeyHash {
         return size_t(h);
     }
 };
-
-// The subfile's path as the user knows it.
-std::string shownPath(const TLDSubFile* s) {
-    TString path = s->subFilePath();
-    path.setPathDelim(false);
-    return path.toUtf8();
-}
 
 }  // namespace
 
@@ -244,7 +238,7 @@ TLDWindingMode TLDCullingWalk::enterSubFile(TLDSubFile* s, const TMatrix& m, boo
                 logMessage(log, logLevelWarning,
                            "Subfile BFC processing canceled due to dependency on subfile without BFC information, "
                            "caused by \"%s\". Dual lighting will be used for entire tree.",
-                           shownPath(s).c_str());
+                           shownPath(s->subFilePath()).c_str());
             return wmAsStored;
         }
     }
@@ -259,7 +253,7 @@ void TLDCullingWalk::quadMet(const TLDQuadLine* quad) {
         logMessage(log, logLevelWarning,
                    "Subfile BFC processing canceled due to twisted quad in subfile, caused by \"%s\". Dual lighting "
                    "will be used for entire tree.",
-                   shownPath(quad->getSubFile()).c_str());
+                   shownPath(quad->getSubFile()->subFilePath()).c_str());
 }
 
 void TLDCullingWalk::finish() const {

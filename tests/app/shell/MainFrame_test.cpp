@@ -17,6 +17,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
 #include "render/gl/TGLRenderer.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 

@@ -46,11 +46,11 @@ TEST_F(RendererLinks, LibraryOptionsReachTheRendererThroughTheHub) {
     renderer.setLinks(links);
     TRendererHubClient client(renderer);
     TLDHubPoster library;
-    TLDFileNotification option5(mnOptionChanged, {});
+    TLDFileNotification option5(nkLDrawOption, {});
     option5.payload().secondCode = 5;
     library.post(option5);
     EXPECT_TRUE(windows.redraws.empty());
-    TLDFileNotification option9(mnOptionChanged, {});
+    TLDFileNotification option9(nkLDrawOption, {});
     option9.payload().secondCode = 9;
     library.post(option9);
     EXPECT_EQ(windows.redraws, std::vector<int>{-1});
@@ -59,8 +59,8 @@ TEST_F(RendererLinks, LibraryOptionsReachTheRendererThroughTheHub) {
 // The renderer's settings and hot-tracking changes arrive as kinds 16 and 29 with their codes.
 TEST_F(RendererLinks, RendererNotificationsCarryTheirCodes) {
     Heard heard;
-    heard.subscribe(16);
-    heard.subscribe(29);
+    heard.subscribe(nkRenderSettings);
+    heard.subscribe(nkHotTracking);
     TRendererHubPoster poster;
     poster.renderSettingsChanged(2);
     poster.hotTrackingChanged(htRenderer);

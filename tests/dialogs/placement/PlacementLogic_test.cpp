@@ -475,7 +475,7 @@ TEST(PlacementColorCode, TextsBothWays) {
 
 }  // namespace
 
-#include "app/TNotifyKinds.h"
+#include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
 
 namespace {

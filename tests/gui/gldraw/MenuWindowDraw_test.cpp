@@ -38,6 +38,7 @@ protected:
         ASSERT_TRUE(fbo_.init(kWidth, kHeight, 0));
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_.framebuffer());
         manager_ = std::make_unique<TMenuBarManager>(nullptr);
+        setMenuBarManager(manager_.get());
         TMenuLinks links;
         links.face = [this](int slot) { return set_.at(slot).prepFace(fonts_); };
         manager_->setLinks(links);

@@ -145,7 +145,7 @@ TEST(TLDrawManagerActions, OptionsFlipAndStepCyclically) {
         ASSERT_EQ(c.value(s), c.before) << ldrawActions[c.index].id;
         EXPECT_TRUE(run(a, c.index, c.direction)) << ldrawActions[c.index].id;
         EXPECT_EQ(c.value(s), c.after) << ldrawActions[c.index].id;
-        EXPECT_EQ(a.hub.kinds, std::vector<int>{mnOptionChanged}) << ldrawActions[c.index].id;
+        EXPECT_EQ(a.hub.kinds, std::vector<int>{nkLDrawOption}) << ldrawActions[c.index].id;
         EXPECT_EQ(a.hub.options, std::vector<int>{c.option}) << ldrawActions[c.index].id;
     }
 }
@@ -179,5 +179,5 @@ TEST(TLDrawManagerActions, DialogsTakeTheirCopyOverOnlyOnOk) {
     a.hub.kinds.clear();
     EXPECT_TRUE(run(a, 3, 1));
     EXPECT_TRUE(a.manager.recentFiles().isEmpty());
-    EXPECT_EQ(a.hub.kinds, std::vector<int>{mnRecentFilesChanged});
+    EXPECT_EQ(a.hub.kinds, std::vector<int>{nkRecentFiles});
 }

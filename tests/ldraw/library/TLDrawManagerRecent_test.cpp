@@ -28,7 +28,7 @@ TEST(TLDrawManagerRecent, NewestFirstWithoutDuplicatesAtMost25) {
     ASSERT_EQ(manager.recentFiles().count(), 25);
     EXPECT_EQ(manager.recentFiles()[0].toUtf8(), "\\m\\25.ldr");
     EXPECT_EQ(manager.recentFiles()[24].toUtf8(), "\\m\\1.ldr");  // the oldest went
-    EXPECT_EQ(hub.kinds, std::vector<int>(26, mnRecentFilesChanged));
+    EXPECT_EQ(hub.kinds, std::vector<int>(26, nkRecentFiles));
 
     manager.addRecentFile(TString("\\m\\10.ldr"));  // opened again: moves to the front, once
     manager.addRecentFile(TString("\\M\\10.LDR"));  // exact comparison: another path

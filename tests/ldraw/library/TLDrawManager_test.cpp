@@ -161,7 +161,7 @@ TEST(TLDrawManager, ThreadsReloadWhatAClosedFileStillServes) {
     EXPECT_TRUE(log.contains("Preparing to close 1 LDraw file(s)...")) << log.dump();
     EXPECT_TRUE(log.contains("Schedule reloading of file(s) still used by 1 dependencies...")) << log.dump();
     EXPECT_TRUE(log.contains("Updating references used by \"a.ldr\".")) << log.dump();
-    EXPECT_EQ(lib.hub.kinds.back(), mnFilesClosing);
+    EXPECT_EQ(lib.hub.kinds.back(), nkFilesClosing);
     ASSERT_EQ(lib.hub.closing.size(), 1u);
     lib.manager->waitLoadsIdle();
     TLDSubFile* again = boundAt(a, 0);
@@ -224,7 +224,7 @@ TEST(TLDrawManager, ThreadsOpenConfiguredFileSpecs) {
     ASSERT_TRUE(lib.open("m.ldr"));
     EXPECT_EQ(lib.editor.loaded.size(), 1u);
     EXPECT_EQ(lib.manager->recentFiles()[0], lib.tree.file("m.ldr"));
-    EXPECT_EQ(lib.hub.kinds.back(), mnRecentFilesChanged);
+    EXPECT_EQ(lib.hub.kinds.back(), nkRecentFiles);
     EXPECT_EQ(lib.manager->loadFileByPath(lib.tree.file("absent.ldr"), false, nullptr), nullptr);
     EXPECT_TRUE(log.hasWarning("Could not find \"" + lib.tree.native("absent.ldr") + "\".")) << log.dump();
 }
@@ -565,7 +565,7 @@ TEST(TLDrawManager, OptionChangesArePublishedAndNewFilesAreReady) {
     manager.notifyOptionChanged(loShadowFiles);
     EXPECT_FALSE(manager.useShadowFiles());
     EXPECT_EQ(ldservices::docSettings()->numbers.partFileDecCnt, 4);
-    EXPECT_EQ(hub.kinds, std::vector<int>{mnOptionChanged});
+    EXPECT_EQ(hub.kinds, std::vector<int>{nkLDrawOption});
     EXPECT_EQ(hub.options, std::vector<int>{loShadowFiles});
 
     TLDSubFile* part = manager.newFile(dkPart, nullptr);
@@ -635,5 +635,5 @@ TEST(TLDrawManager, ARemovedSubfileIsAnnounced) {
     ASSERT_TRUE(second);
     hub.kinds.clear();
     ASSERT_TRUE(file->removeSubFile(second));
-    EXPECT_EQ(hub.kinds, std::vector<int>{mnSubFileRemoved});
+    EXPECT_EQ(hub.kinds, std::vector<int>{nkSubFileRemoved});
 }

@@ -30,7 +30,7 @@ TEST(TLDFileRender, ResetLetsTheMeshGoDropKeepsItAndAnnouncesTheRelease) {
     part->file()->dropMeshes();
     EXPECT_NE(part->renderData(), nullptr) << "the prepared mesh stays";
     EXPECT_EQ(part->loadState(), lsReady);
-    EXPECT_EQ(notices.kinds, std::vector<int>{kLDNoticeRenderReset});
+    EXPECT_EQ(notices.kinds, std::vector<int>{nkRenderDataReset});
 
     part->file()->resetSubFiles();
     EXPECT_EQ(part->renderData(), nullptr);

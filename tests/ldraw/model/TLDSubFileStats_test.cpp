@@ -165,7 +165,7 @@ public:
     NoticeCounter() { ldservices::setNotifier(this); }
     ~NoticeCounter() override { ldservices::setNotifier(nullptr); }
     void post(TAppNotification& msg) override {
-        if (auto* m = notificationCast<TLDFileNotification>(&msg); m && m->kind() == kLDNoticeRenderReset)
+        if (auto* m = notificationCast<TLDFileNotification>(&msg); m && m->kind() == nkRenderDataReset)
             resets.push_back(m->payload().subFile);
     }
     std::vector<TLDSubFile*> resets;

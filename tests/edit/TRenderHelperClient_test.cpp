@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "app/TNotifyHub.h"
-#include "app/TRenderHelperClient.h"
+#include "edit/TRenderHelperClient.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/DocFixture.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderNotification.h"
+#include "edit/TEditNotifications.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(RenderHelperClientTest, EachSubscribedKindReachesTheListsWithItsPayload) 
     cases.push_back({"own selection reason 5", selectionMsg(5, session), false, false});
     cases.push_back({"hidden lines", std::make_unique<TAppNotification>(nkHiddenLines), true, false});
     cases.push_back({"subfile flags", std::make_unique<TSubFileNotification>(nkSubFileFlags, TSubFileNotice{own}), true, false});
-    cases.push_back({"change line visible", std::make_unique<TChangeNotification>(nkChangeLineVisible, TChangeNotice{}), true, true});
+    cases.push_back({"change line visible", std::make_unique<TChangeNotification>(nkChangeLinesDeleted, TChangeNotice{}), true, true});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(TNotifyHub::acceptsClass(*c.msg));
@@ -116,7 +117,7 @@ TEST_F(RenderHelperClientTest, AListOutsideAnEditingViewHearsOnlyItsOwnKinds) {
         TRenderHelperClient client(helper, nullptr);
         EXPECT_EQ(hub.aliveCount(nkRenderSettings), 1);
         EXPECT_EQ(hub.aliveCount(nkCurStep), 0);  // editing views only
-        EXPECT_EQ(hub.aliveCount(nkChangeLineVisible), 0);
+        EXPECT_EQ(hub.aliveCount(nkChangeLinesDeleted), 0);
         TAppNotification hidden(nkHiddenLines);
         EXPECT_FALSE(staleAfter(helper, hub, hidden));
     }

@@ -1,5 +1,7 @@
-#include "app/TRenderHelperClient.h"
+#include "edit/TRenderHelperClient.h"
 
+#include "app/TAppNotification.h"
+#include "edit/TEditNotifications.h"
 #include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
@@ -7,7 +9,7 @@
 TRenderHelperClient::TRenderHelperClient(TLDSubFileRenderHelper& helper, InvalidateOwner invalidateOwner,
                                          CurrentStep currentStep)
     : helper_(helper), invalidateOwner_(std::move(invalidateOwner)), currentStep_(std::move(currentStep)) {
-    for (int kind : helper_.subscribedKinds())
+    for (TNotifyKind kind : helper_.subscribedKinds())
         subscribe(kind);
 }
 

@@ -1,0 +1,34 @@
+#include "app/TActionRow.h"
+
+#include "app/TNotifyHub.h"
+#include "render/THotKeyCode.h"
+
+int hotKeyFromText(const char* text) { return text && *text ? textToHotKey(TString(text)) : noHotKey; }
+
+TRowAction::TRowAction(TActionRow row) : row_(std::move(row)) { setHotKey(row_.hotKey); }
+
+void TRowAction::getCaption(TString& out) const {
+    if (row_.captionText)
+        row_.captionText(out);
+    else
+        out = row_.caption;
+}
+
+void TRowAction::getHint(TString& out, bool detailed) const {
+    if (row_.hintText)
+        row_.hintText(out, detailed);
+    else
+        out = row_.hint;
+}
+
+void TRowAction::getStateText(TString& out) const {
+    if (row_.stateText)
+        row_.stateText(out);
+    else
+        TAction::getStateText(out);
+}
+
+void TRowAction::watchState(TNotifyClient& client) const {
+    for (int kind : row_.refreshKinds)
+        client.subscribe(kind);
+}

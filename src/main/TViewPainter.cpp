@@ -1,0 +1,89 @@
+#include "main/TApp.h"
+
+#include "edit/TEditManager.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "render/TManipDrawing.h"
+#include "render/TRenderColors.h"
+#include "render/TRenderLists.h"
+#include "render/gl/TGLRenderer.h"
+#include "render/gl/TGridDrawingGL.h"
+#include "render/gl/TManipDrawingGL.h"
+#include "render/gl/TModelPainter.h"
+#include "view/TBoxSelectTool.h"
+#include "view/TEditingCompass.h"
+#include "view/TEditorView.h"
+#include "view/TManipulatorBase.h"
+
+// Paints an editing view's lists with its camera into its pane, then its grid, box and pin.
+class TApp::ViewPainter : public TViewRenderer {
+public:
+    explicit ViewPainter(TApp& app) : app_(app) {}
+    void paintView(TEditorView& view, const TRect& rect) override {
+        (void)rect;
+        TGLRenderer* renderer = app_.renderer_.renderer.get();
+        if (!renderer || !app_.library_.manager)
+            return;
+        if (!painter_)
+            painter_ = std::make_unique<TModelPainter>(*renderer);
+        TViewCamera& camera = view.camera();
+        TViewMatrices matrices{camera.projectionMatrix(), camera.modelView()};
+        TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
+        options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
+        painter_->paint(view.renderHelper(), matrices, options, view.preparePreview());
+        // The editing grid in the editing plane around the cursor.
+        {
+            TManipDrawing grid;
+            bool xorLines = false;
+            if (view.buildGrid(grid, xorLines)) {
+                loadWorldMatrix(matrices);
+                drawGridDrawing(*renderer, grid, xorLines);
+            }
+        }
+        // The back face of a box selection pulled toward the viewer hides what lies beyond it.
+        if (view.dragState() == TEditorView::dsBoxSelect && view.boxTool() && view.boxTool()->evaluated() &&
+            view.boxTool()->depth() > 0) {
+            TVec3 corners[8];
+            view.boxTool()->corners(corners);
+            TManipDrawing back;
+            back.begin(TManipDrawing::triangles, renderColors().color("editor_BG"));
+            for (int i : {4, 5, 6, 4, 6, 7})
+                back.add(corners[i]);
+            loadWorldMatrix(matrices);
+            drawManipDrawing(*renderer, back);
+        }
+        // The editing pin over the selection (perspective views), in world coordinates.
+        if (camera.perspective())
+            if (TManipulatorBase* pin = view.shownManipulator()) {
+                TManipDrawing drawing;
+                pin->render(drawing, nullptr);
+                loadWorldMatrix(matrices);
+                drawManipDrawing(*renderer, drawing);
+            }
+    }
+    // The compass of the view in its own square, with its own projection and a fresh depth.
+    void paintCompass(TEditorView& view, const TRect& rect) override {
+        (void)rect;
+        TGLRenderer* renderer = app_.renderer_.renderer.get();
+        if (!renderer)
+            return;
+        TEditingCompass& compass = view.compass();
+        TManipDrawing drawing;
+        compass.render3D(drawing);
+        TViewMatrices matrices{compass.projection().projection(), compass.projection().modelView(),
+                               {0.0f, 0.5f, 1.0f, 0.0f}};
+        loadViewPass(*renderer, matrices, true);
+        loadWorldMatrix(matrices);
+        drawManipDrawing(*renderer, drawing);
+    }
+    void releaseGL() {
+        if (painter_)
+            painter_->releaseGL();
+        painter_.reset();
+    }
+
+private:
+    TApp& app_;
+    std::unique_ptr<TModelPainter> painter_;
+};
+
+std::unique_ptr<TViewRenderer> TApp::makeViewPainter() { return std::make_unique<ViewPainter>(*this); }

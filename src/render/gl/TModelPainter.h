@@ -1,0 +1,47 @@
+// The model painter: a model's render lists drawn with a camera, the one place that loads a
+// view's matrices and head light for them. Editing views paint with it; bin thumbnails and
+// picture export draw the same way.
+//
+//   TModelPainter painter(renderer);          // per context; releaseGL before it goes
+//   TViewMatrices view{projection, modelView};
+//   painter.paint(lists, view, passOptionsFrom(settings, true, renderer));
+//   loadWorldMatrix(view);                    // then overlays in world coordinates
+#pragma once
+
+#include "foundation/TMatrix.h"
+#include "render/gl/TRenderListPainter.h"
+
+class TGLRenderer;
+class TLDSubFileRenderHelper;
+
+struct TViewMatrices {
+    TMatrix projection;                            // eye to clip space
+    TMatrix modelView;                             // world to eye space
+    float light[4] = {0.5f, 0.5f, 1.0f, 0.0f};     // the head light's direction, in eye space
+};
+
+// Loads the projection, an identity model view and the head light (fixed to the eye), and
+// turns the depth test on; clearDepth first empties the depth buffer (an overlay's own depth).
+void loadViewPass(TGLRenderer& renderer, const TViewMatrices& view, bool clearDepth = false);
+// Loads the view's model view: what is drawn next is in world coordinates.
+void loadWorldMatrix(const TViewMatrices& view);
+
+class TModelPainter {
+public:
+    explicit TModelPainter(TGLRenderer& renderer);
+    TModelPainter(const TModelPainter&) = delete;
+    TModelPainter& operator=(const TModelPainter&) = delete;
+
+    // loadViewPass, then the lists with the view's matrices in every pass of the options;
+    // preview (an editing view's working part) is drawn inside the same frame. Answers whether
+    // the lists are complete (false while parts load: paint again later).
+    bool paint(TLDSubFileRenderHelper& lists, const TViewMatrices& view, const TRenderPassOptions& options,
+               TLDSubFileRenderHelper* preview = nullptr);
+    // Deletes what the painter keeps on the context (the context is going).
+    void releaseGL() { painter_.releaseGL(); }
+    TGLRenderer& renderer() const { return renderer_; }
+
+private:
+    TGLRenderer& renderer_;
+    TRenderListPainter painter_;
+};

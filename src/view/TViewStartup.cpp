@@ -1,0 +1,173 @@
+#include "view/TViewStartup.h"
+
+#include <algorithm>
+
+#include "app/TAppLifecycle.h"
+#include "app/TEnvWindowLinks.h"
+#include "app/TEnvironmentManager.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "gui/TGuiFontSet.h"
+#include "gui/TGuiTemplateManager.h"
+#include "gui/TMenuBarManager.h"
+#include "gui/TStartMenuWin.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "render/font/TFontManager.h"
+#include "view/TDocInfoPanel.h"
+#include "view/TEditAreaPanels.h"
+#include "view/TEditWindow.h"
+#include "view/TEditorView.h"
+#include "view/TMainMenus.h"
+#include "view/TSourceWindow.h"
+#include "view/TSrcWinActions.h"
+
+// The files that arrive (command line, drop, a second start) go through the window manager to
+// here and open as edit sessions.
+class TViewParts::Editing : public TEnvEditing {
+public:
+    explicit Editing(std::function<void(const TStringList&)> openFiles) : openFiles_(std::move(openFiles)) {}
+    int sessionCount() const override { return editManager() ? editManager()->sessionCount() : 0; }
+    bool currentHasSubfile() const override {
+        return editManager() && editManager()->currentSession() && editManager()->currentSession()->subFile();
+    }
+    void setScriptFile(const TString&) override {}
+    void useByReference(const TStringList&) override {}
+    bool openFile(const TString& name, int) override {
+        TStringList names;
+        names.add(name);
+        if (openFiles_)
+            openFiles_(names);
+        return true;
+    }
+    TGuiWidget* createEditWindow() override { return new TEditWindow(); }
+
+private:
+    std::function<void(const TStringList&)> openFiles_;
+};
+
+TViewParts::TViewParts() = default;
+TViewParts::~TViewParts() = default;
+
+namespace {
+
+// A floating source window in the middle of the canvas.
+bool openFloatingSourceWindow() {
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    auto* window = new TSourceWindow(false);
+    const int w = std::min(420, std::max(env->clientWidth() - 40, 100));
+    const int h = std::min(360, std::max(env->clientHeight() - 80, 100));
+    window->setBounds(TRect((env->clientWidth() - w) / 2, (env->clientHeight() - h) / 2, w, h), true);
+    window->setFloatRect(window->bounds());
+    env->addWindow(window);
+    window->invalidate();
+    return true;
+}
+
+// The window manager's editing side and the source windows it makes from the layouts.
+void setWindowKinds(TViewParts::Editing* editing) {
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return;
+    TEnvWindowLinks links = env->windowLinks();
+    links.editing = editing;
+    if (editing)
+        links.createWindow = [](int kind, int, const TString&, bool floating) -> TGuiWidget* {
+            return kind == dockKindSrcWin ? new TSourceWindow(!floating) : nullptr;
+        };
+    else
+        links.createWindow = nullptr;
+    env->setWindowLinks(links);
+}
+
+void addEditManagerParts(TEditManager& manager) {
+    // The editing settings and state records in "main.cfg"; the windows add their view lines.
+    manager.setViewStateCapture(&TEditWindow::storeAllViewStates);
+    if (THotKeyGroup* source = manager.contextOfKind(hkcSourceWin))
+        addSourceWindowActions(*source);
+    manager.setNewSourceWindow(&openFloatingSourceWindow);
+}
+
+}  // namespace
+
+void installView(TAppLifecycle& life, TViewParts& parts, TViewShellLinks links) {
+    parts.editing = std::make_unique<TViewParts::Editing>(links.openFiles);
+    life.addToManager(
+        amEditManager,
+        [&parts, links] {
+            setWindowKinds(parts.editing.get());
+            if (TEditManager* manager = editManager())
+                addEditManagerParts(*manager);
+            TEditViewLinks viewLinks;
+            viewLinks.renderer = links.painter ? links.painter() : nullptr;
+            auto library = links.library;
+            viewLinks.settings = [library]() -> std::shared_ptr<const TLDrawSettings> {
+                TLDrawManager* manager = library ? library() : nullptr;
+                return manager ? std::make_shared<TLDrawSettings>(manager->settings()) : nullptr;
+            };
+            viewLinks.mainColor = [library]() -> const TLDrawColor* {
+                TLDrawManager* manager = library ? library() : nullptr;
+                return manager ? manager->getCurMainColor() : nullptr;
+            };
+            viewLinks.fonts = links.fonts ? links.fonts() : nullptr;
+            setEditViewLinks(viewLinks);
+            auto fonts = links.fonts;
+            // The editing area's panels, in the GUI template's label font; the document info
+            // table's faces are prepared with it.
+            parts.panels = std::make_unique<TEditAreaPanelsInstaller>(nullptr, [fonts]() -> TFontTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                TFontManager* manager = fonts ? fonts() : nullptr;
+                if (!templates || !manager)
+                    return nullptr;
+                templates->fonts()[gfDocInfoPanelCap].prepFace(*manager);
+                templates->fonts()[gfDocInfoPanelText].prepFace(*manager);
+                // The session toolbar's and the views' info labels' faces.
+                for (TGuiFont slot : {gfEditSesPanelTabCap, gfEditSesPanelOpt, gfEditSesPanelCur, gfAngleInfoPanelText,
+                                      gfSelInfoPanelText, gfPartInfoPanelTextS1, gfPartInfoPanelTextS2,
+                                      gfPartInfoPanelTextS3})
+                    templates->fonts()[slot].prepFace(*manager);
+                return templates->fonts()[gfGuiLabelDefCap].prepFace(*manager);
+            });
+            setDocInfoIconSource(links.docInfoIcon);
+            // The start page while no session is open.
+            TStartMenuLinks startLinks;
+            startLinks.recentFiles = [library]() -> const TStringList* {
+                TLDrawManager* manager = library ? library() : nullptr;
+                return manager ? &manager->recentFiles() : nullptr;
+            };
+            auto hotTracking = links.hotTracking;
+            startLinks.hotTracking = [hotTracking] { return !hotTracking || hotTracking(); };
+            startLinks.font = [fonts](int slot) -> TFontTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                TFontManager* manager = fonts ? fonts() : nullptr;
+                if (!templates || !manager)
+                    return nullptr;
+                return templates->fonts().at(slot).prepFace(*manager);
+            };
+            parts.startMenu = std::make_unique<TStartMenuInstaller>(
+                [] { return editManager() && editManager()->sessionCount() > 0; }, startLinks);
+        },
+        [&parts] {
+            parts.startMenu.reset();
+            parts.panels.reset();
+            setDocInfoIconSource(nullptr);
+            setEditViewLinks(TEditViewLinks());
+            setWindowKinds(nullptr);
+        });
+}
+
+void installMainMenus(TAppLifecycle& life, std::function<TLDrawManager*()> library) {
+    life.addInitStep([library] {
+        TMainMenuLinks mainLinks;
+        mainLinks.recentFiles = [library]() -> const TStringList* {
+            TLDrawManager* manager = library ? library() : nullptr;
+            return manager ? &manager->recentFiles() : nullptr;
+        };
+        mainmenus::setLinks(mainLinks);
+        if (TMenuBarManager* bar = menuBarManager()) {
+            bar->setMainMenu(std::make_unique<TMainMenu>());
+            bar->setPopupMaker(&mainmenus::makePopup);
+        }
+    });
+}
