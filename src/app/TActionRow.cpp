@@ -30,5 +30,5 @@ void TRowAction::getStateText(TString& out) const {
 
 void TRowAction::watchState(TNotifyClient& client) const {
     for (int kind : row_.refreshKinds)
-        client.subscribe(kind);
+        client.subscribe(TNotifyKind(kind));
 }
