@@ -1,7 +1,8 @@
 // zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>
 // zarvo_edit_bench --library <folder or .zip> --pbin-only
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
-// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone.
+// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone; --cbin-only
+// runs the colour bin case alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
 // inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call.
@@ -12,6 +13,7 @@
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoverBench.h"
+#include "ColorBinBench.h"
 #include "PartBinBench.h"
 #include "PovBench.h"
 #include "LuaBench.h"
@@ -22,7 +24,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n");
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n"
+                         "       zarvo_edit_bench --cbin-only\n");
     return 2;
 }
 
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
             povOnly = true;
         else if (arg == "--pbin-only")
             pbinOnly = true;
+        else if (arg == "--cbin-only")
+            return runColorBinCases();
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -96,6 +101,8 @@ int main(int argc, char** argv) {
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     if (const int rc = runPartBinCases(library))
+        return rc;
+    if (const int rc = runColorBinCases())
         return rc;
     if (const int rc = runLuaCases())
         return rc;

@@ -172,6 +172,7 @@ void TColorBin::init() {
     favHistoryIO(true, true);
     favHistoryIO(true, false);
     subscribe(nkColorUsed);
+    subscribe(nkChangeColor);
 }
 
 void TColorBin::deinit() {
@@ -402,6 +403,12 @@ void TColorBin::colorUsed(int number) {
 }
 
 void TColorBin::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkChangeColor) {
+        // A recolouring, its undo and redo: the editing views show it at once.
+        if (TEnvironmentManager* env = environmentManager())
+            env->requestRedraw(-1);
+        return;
+    }
     if (msg->kind() != nkColorUsed)
         return;
     auto* n = notificationCast<TWorkPartNotification>(msg);
