@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
-#include "dialogs/script/TScriptStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
