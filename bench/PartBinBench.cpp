@@ -64,22 +64,33 @@ int runPartBinCases(const std::string& library) {
     search->listInventories();
     TPartBinDisplayFilter display;
     const std::u16string text = u"brick 2x4";
-    double total = 0, worst = 0;
+    // The text typed five times over; per key the median of the five, so that a busy machine
+    // does not decide the figure.
+    constexpr int kRounds = 5;
+    std::vector<std::vector<double>> perKey(text.size());
     int shown = 0;
-    for (char16_t c : text) {
-        start = std::chrono::steady_clock::now();
-        display.onKey(c == u' ' ? dkSpace : dkChar, c);
-        shown = 0;
-        for (const auto& item : search->items()) {
-            bool pass = false;
-            item->matchesFilter(display, pass);
-            shown += pass ? 1 : 0;
+    for (int round = 0; round < kRounds; ++round) {
+        display.clear();
+        for (size_t k = 0; k < text.size(); ++k) {
+            const char16_t c = text[k];
+            start = std::chrono::steady_clock::now();
+            display.onKey(c == u' ' ? dkSpace : dkChar, c);
+            shown = 0;
+            for (const auto& item : search->items()) {
+                bool pass = false;
+                item->matchesFilter(display, pass);
+                shown += pass ? 1 : 0;
+            }
+            perKey[k].push_back(msSince(start));
         }
-        const double ms = msSince(start);
-        total += ms;
-        worst = std::max(worst, ms);
     }
-    std::printf("pbin-display-filter ms %.2f\n", total / double(text.size()));
+    double sum = 0, worst = 0;
+    for (const auto& samples : perKey) {
+        const double m = median(samples);
+        sum += m;
+        worst = std::max(worst, m);
+    }
+    std::printf("pbin-display-filter ms %.2f\n", sum / double(text.size()));
     std::printf("pbin-display-filter keys %zu worst-key ms %.2f items %d shown %d\n", text.size(), worst, search->count(),
                 shown);
     return 0;

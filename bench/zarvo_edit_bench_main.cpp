@@ -2,8 +2,8 @@
 // zarvo_edit_bench --library <folder or .zip> --pbin-only
 // zarvo_edit_bench --library <folder or .zip> --hose-only
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
-// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone; --hose-only runs
-// the path part cases alone.
+// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone; --cbin-only
+// runs the colour bin case alone; --hose-only runs the path part cases alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
 // inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call.
@@ -15,6 +15,7 @@
 #include "FileBench.h"
 #include "HoseBench.h"
 #include "HoverBench.h"
+#include "ColorBinBench.h"
 #include "PartBinBench.h"
 #include "PovBench.h"
 #include "LuaBench.h"
@@ -25,7 +26,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n");
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n"
+                         "       zarvo_edit_bench --cbin-only\n");
     return 2;
 }
 
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
             pbinOnly = true;
         else if (arg == "--hose-only")
             hoseOnly = true;
+        else if (arg == "--cbin-only")
+            return runColorBinCases();
         else if (!arg.empty() && arg[0] == '-')
             return usage();
         else if (model.empty())
@@ -103,6 +107,8 @@ int main(int argc, char** argv) {
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     if (const int rc = runPartBinCases(library))
+        return rc;
+    if (const int rc = runColorBinCases())
         return rc;
     if (const int rc = runLuaCases())
         return rc;

@@ -29,6 +29,6 @@ void TRowAction::getStateText(TString& out) const {
 }
 
 void TRowAction::watchState(TNotifyClient& client) const {
-    for (int kind : row_.refreshKinds)
+    for (TNotifyKind kind : row_.refreshKinds)
         client.subscribe(kind);
 }

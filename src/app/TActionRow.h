@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/TAction.h"
+#include "foundation/TNotifyKinds.h"
 
 struct TActionRow {
     int id = 0;
@@ -25,7 +26,7 @@ struct TActionRow {
     // Null: the row has no state text.
     std::function<void(TString& out)> stateText;
     // The notification kinds after which the enabled state or the state text may have changed.
-    std::vector<int> refreshKinds;
+    std::vector<TNotifyKind> refreshKinds;
     // Texts made at the moment they are asked (they follow settings); null: caption and hint.
     std::function<void(TString& out)> captionText;
     std::function<void(TString& out, bool detailed)> hintText;

@@ -47,13 +47,6 @@ constexpr EnvRow envRows[] = {
     {13, "renMan_toggleMSAASampleCnt", "MSAA", "", "Toggle the MSAA sampling level."},
 };
 
-const EnvRow* envRow(int kind) {
-    for (const EnvRow& r : envRows)
-        if (r.kind == kind)
-            return &r;
-    return nullptr;
-}
-
 const char* const logLevelTexts[4] = {"1: >=Error", "2: >=Warning", "3: >=Progress", "4: >=Info"};
 const char* const frameMethodTexts[3] = {"basic", "reUseFront", "FBO"};
 
@@ -134,127 +127,173 @@ bool openWithDefaultApp(const TString& path, const char* launcher) {
 
 // ---------------------------------------------------------------- window manager commands
 
-TEnvManAction::TEnvManAction(int kind, const TEnvActionLinks* links) : kind_(kind), links_(links) {
-    setHotKey(getDefaultHotKey());
-}
+namespace {
 
-void TEnvManAction::getName(TString& out) const { out = TString(envRow(kind_) ? envRow(kind_)->id : ""); }
-int TEnvManAction::getDefaultHotKey() const { return envRow(kind_) ? hotKeyOf(envRow(kind_)->hotKey) : noHotKey; }
-void TEnvManAction::getCaption(TString& out) const { out = TString(envRow(kind_) ? envRow(kind_)->caption : ""); }
-void TEnvManAction::getHint(TString& out, bool) const { out = TString(envRow(kind_) ? envRow(kind_)->hint : ""); }
+// The window manager's on/off switches: the getter and the setter of each.
+struct EnvFlag {
+    bool (TEnvironmentManager::*get)() const;
+    void (TEnvironmentManager::*set)(bool);
+};
 
-void TEnvManAction::getCategory(TString& out) const {
-    out = TString(kind_ == 0 || kind_ == 3 ? "Misc" : kind_ >= 11 ? "Rendering" : "Config");
-}
-
-void TEnvManAction::getStateText(TString& out) const {
-    out.clear();
-    const TEnvironmentManager* env = environmentManager();
-    const TEnvRenderControl* r = links_ ? links_->renderer : nullptr;
-    switch (kind_) {
-        case 4: yesNoText(env && env->useAbsFileNameInTitleBar(), out); break;
-        case 5: yesNoText(env && env->lockDocking(), out); break;
-        case 6: enabledText(env && env->srcWinHotTracking(), out); break;
-        case 7: {
-            const int level = appEnv() ? appEnv()->settings().logLevel : 3;
-            out = TString(logLevelTexts[level >= 0 && level <= 3 ? level : 3]);
-            break;
-        }
-        case 8: yesNoText(env && env->editAreaZoomed(), out); break;
-        case 9: yesNoText(env && env->hideMainTitleBar(), out); break;
-        case 10: yesNoText(r && r->allowHotTracking(), out); break;
-        case 11: yesNoText(r && r->vboAvailable() && r->useVBO(), out); break;
-        case 12: {
-            const int m = r ? r->frameRenderMethod() : 0;
-            out = TString(frameMethodTexts[m >= 0 && m <= 2 ? m : 0]);
-            break;
-        }
-        case 13: {
-            char text[16];
-            std::snprintf(text, sizeof text, "%ix", r ? r->msaaSampleCnt() : 0);
-            out = TString(text);
-            break;
-        }
-        default: break;
-    }
-}
-
-void TEnvManAction::watchState(TNotifyClient& client) const {
-    if (kind_ == 6 || kind_ == 10)
-        client.subscribe(nkHotTracking);
-    else if (kind_ == 7)
-        client.subscribe(nkEnvSettingChanged);
-    else if (kind_ >= 11 && kind_ <= 13)
-        client.subscribe(nkRenderSettings);
-    else if (kind_ == 4 || kind_ == 5 || kind_ == 8 || kind_ == 9)
-        client.subscribe(nkEnvOption);
-}
-
-bool TEnvManAction::isEnabled() const {
-    const TEnvRenderControl* r = links_ ? links_->renderer : nullptr;
-    switch (kind_) {
-        case 0: return links_ && links_->aboutDialog;
-        case 2: return links_ && links_->reloadColors;
-        case 3: return links_ && links_->closeMainWindow;
-        case 4: case 5: case 6: case 8: case 9: return environmentManager() != nullptr;
-        case 7: return appEnv() != nullptr;
-        case 10: case 11: case 12: return r != nullptr;
-        case 13: return r && r->msaaSupported() && r->maxSamples() >= 1;
-        default: return false;
-    }
-}
-
-bool TEnvManAction::execute(int step) {
-    if (!isEnabled())
-        return false;
+void flip(const EnvFlag& flag) {
     TEnvironmentManager* env = environmentManager();
-    TEnvRenderControl* r = links_->renderer;
-    switch (kind_) {
-        case 0: return links_->aboutDialog();
-        // The colours are reloaded, and the key goes on to other commands on it.
-        case 2: links_->reloadColors(); return false;
-        case 3: links_->closeMainWindow(); return true;
-        case 4: env->setUseAbsFileNameInTitleBar(!env->useAbsFileNameInTitleBar()); return true;
-        case 5: env->setLockDocking(!env->lockDocking()); return true;
-        case 6: env->setSrcWinHotTracking(!env->srcWinHotTracking()); return true;
-        case 7: appEnv()->setLogLevel(cycleIndex(appEnv()->settings().logLevel, step, 4)); return true;
-        case 8: env->setEditAreaZoomed(!env->editAreaZoomed(), true); return true;
-        case 9: env->setHideMainTitleBar(!env->hideMainTitleBar()); return true;
-        case 10: r->setAllowHotTracking(!r->allowHotTracking()); return true;
-        case 11: r->setUseVBO(!r->useVBO()); return true;
-        case 12: {
-            const int current = r->frameRenderMethod();
-            const int next = nextFrameRenderMethod(current, step, r->fboUsable());
-            return next != current && r->setFrameRenderMethod(next);
-        }
-        case 13: return r->setMsaaSampleExponent(nextMsaaExponent(r->msaaSampleCnt(), r->maxSamples(), step));
-        default: return false;
+    (env->*flag.set)(!(env->*flag.get)());
+}
+
+}  // namespace
+
+std::vector<TActionRow> environmentRows(const TEnvActionLinks* links) {
+    auto render = [links] { return links ? links->renderer : nullptr; };
+    auto hasEnv = [] { return environmentManager() != nullptr; };
+    std::vector<TActionRow> rows;
+    for (const EnvRow& r : envRows) {
+        TActionRow row;
+        row.id = aidEnvironment + r.kind;
+        row.idText = TString(r.id);
+        row.caption = TString(r.caption);
+        row.hotKey = hotKeyOf(r.hotKey);
+        row.category = TString(r.kind == 0 || r.kind == 3 ? "Misc" : r.kind >= 11 ? "Rendering" : "Config");
+        row.hint = TString(r.hint);
+        rows.push_back(std::move(row));
     }
+    // By kind: 0 about, 2 colours, 3 exit, 4-9 the window manager's switches, 10-13 the renderer's.
+    TActionRow& about = rows[0];
+    about.enabled = [links] { return links && links->aboutDialog; };
+    about.run = [links](int) { return links && links->aboutDialog && links->aboutDialog(); };
+    TActionRow& colors = rows[1];
+    colors.enabled = [links] { return links && links->reloadColors; };
+    // The colours are reloaded, and the key goes on to other commands on it.
+    colors.run = [links](int) {
+        if (links && links->reloadColors)
+            links->reloadColors();
+        return false;
+    };
+    TActionRow& exit = rows[2];
+    exit.enabled = [links] { return links && links->closeMainWindow; };
+    exit.run = [links](int) {
+        if (!links || !links->closeMainWindow)
+            return false;
+        links->closeMainWindow();
+        return true;
+    };
+    const EnvFlag flags[6] = {
+        {&TEnvironmentManager::useAbsFileNameInTitleBar, &TEnvironmentManager::setUseAbsFileNameInTitleBar},
+        {&TEnvironmentManager::lockDocking, &TEnvironmentManager::setLockDocking},
+        {&TEnvironmentManager::srcWinHotTracking, &TEnvironmentManager::setSrcWinHotTracking},
+        {nullptr, nullptr},  // the log level
+        {&TEnvironmentManager::editAreaZoomed, nullptr},
+        {&TEnvironmentManager::hideMainTitleBar, &TEnvironmentManager::setHideMainTitleBar},
+    };
+    for (int kind : {4, 5, 6, 8, 9}) {
+        TActionRow& row = rows[size_t(kind - 1)];
+        const EnvFlag flag = flags[kind - 4];
+        row.enabled = hasEnv;
+        if (kind == 6)
+            row.stateText = [flag](TString& out) {
+                const TEnvironmentManager* env = environmentManager();
+                enabledText(env && (env->*flag.get)(), out);
+            };
+        else
+            row.stateText = [flag](TString& out) {
+                const TEnvironmentManager* env = environmentManager();
+                yesNoText(env && (env->*flag.get)(), out);
+            };
+        row.refreshKinds = {kind == 6 ? nkHotTracking : nkEnvOption};
+        if (kind == 8)
+            row.run = [hasEnv](int) {
+                if (!hasEnv())
+                    return false;
+                TEnvironmentManager* env = environmentManager();
+                env->setEditAreaZoomed(!env->editAreaZoomed(), true);
+                return true;
+            };
+        else
+            row.run = [hasEnv, flag](int) { return hasEnv() && (flip(flag), true); };
+    }
+    TActionRow& logLevel = rows[6];
+    logLevel.enabled = [] { return appEnv() != nullptr; };
+    logLevel.stateText = [](TString& out) {
+        const int level = appEnv() ? appEnv()->settings().logLevel : 3;
+        out = TString(logLevelTexts[level >= 0 && level <= 3 ? level : 3]);
+    };
+    logLevel.refreshKinds = {nkEnvSettingChanged};
+    logLevel.run = [](int step) {
+        if (!appEnv())
+            return false;
+        appEnv()->setLogLevel(cycleIndex(appEnv()->settings().logLevel, step, 4));
+        return true;
+    };
+    TActionRow& hotTracking = rows[9];
+    hotTracking.enabled = [render] { return render() != nullptr; };
+    hotTracking.stateText = [render](TString& out) { yesNoText(render() && render()->allowHotTracking(), out); };
+    hotTracking.refreshKinds = {nkHotTracking};
+    hotTracking.run = [render](int) {
+        TEnvRenderControl* r = render();
+        return r && (r->setAllowHotTracking(!r->allowHotTracking()), true);
+    };
+    TActionRow& vbo = rows[10];
+    vbo.enabled = hotTracking.enabled;
+    vbo.stateText = [render](TString& out) { yesNoText(render() && render()->vboAvailable() && render()->useVBO(), out); };
+    vbo.refreshKinds = {nkRenderSettings};
+    vbo.run = [render](int) {
+        TEnvRenderControl* r = render();
+        return r && (r->setUseVBO(!r->useVBO()), true);
+    };
+    TActionRow& frameMethod = rows[11];
+    frameMethod.enabled = hotTracking.enabled;
+    frameMethod.stateText = [render](TString& out) {
+        const int m = render() ? render()->frameRenderMethod() : 0;
+        out = TString(frameMethodTexts[m >= 0 && m <= 2 ? m : 0]);
+    };
+    frameMethod.refreshKinds = {nkRenderSettings};
+    frameMethod.run = [render](int step) {
+        TEnvRenderControl* r = render();
+        if (!r)
+            return false;
+        const int current = r->frameRenderMethod();
+        const int next = nextFrameRenderMethod(current, step, r->fboUsable());
+        return next != current && r->setFrameRenderMethod(next);
+    };
+    TActionRow& msaa = rows[12];
+    msaa.enabled = [render] { return render() && render()->msaaSupported() && render()->maxSamples() >= 1; };
+    msaa.stateText = [render](TString& out) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%ix", render() ? render()->msaaSampleCnt() : 0);
+        out = TString(text);
+    };
+    msaa.refreshKinds = {nkRenderSettings};
+    msaa.run = [render, enabled = msaa.enabled](int step) {
+        TEnvRenderControl* r = render();
+        return enabled() && r->setMsaaSampleExponent(nextMsaaExponent(r->msaaSampleCnt(), r->maxSamples(), step));
+    };
+    // Every command runs only while enabled.
+    for (TActionRow& row : rows)
+        row.run = [run = row.run, enabled = row.enabled](int step) { return enabled() && run(step); };
+    return rows;
 }
 
 // ---------------------------------------------------------------- library manager commands
 
-TLDrawManAction::TLDrawManAction(int kind, TLDrawManager& manager) : kind_(kind), manager_(manager) {
-    setHotKey(noHotKey);
-}
-
-void TLDrawManAction::getName(TString& out) const { out = TString(ldrawActions[kind_].id); }
-void TLDrawManAction::getCaption(TString& out) const { out = TString(ldrawActions[kind_].caption); }
-void TLDrawManAction::getHint(TString& out, bool) const { out = TString(ldrawActions[kind_].hint); }
-void TLDrawManAction::getCategory(TString& out) const {
-    out = TString(ldrawActionCategories[ldrawActions[kind_].category]);
-}
-
-void TLDrawManAction::getStateText(TString& out) const {
-    out.clear();
-    if (ldrawActions[kind_].stateText)
-        ldrawActions[kind_].stateText(manager_, out);
-}
-
-bool TLDrawManAction::execute(int step) {
-    if (kind_ < 0 || kind_ >= kLDrawActionCount)
-        return false;
-    return ldrawActions[kind_].run(manager_, step);
+std::vector<TActionRow> libraryRows(TLDrawManager& manager) {
+    TLDrawManager* m = &manager;
+    std::vector<TActionRow> rows;
+    for (int kind = 0; kind < kLDrawActionCount; ++kind) {
+        const TLDrawActionRow& r = ldrawActions[kind];
+        TActionRow row;
+        row.id = aidLDrawManager + kind;
+        row.idText = TString(r.id);
+        row.caption = TString(r.caption);
+        row.category = TString(ldrawActionCategories[r.category]);
+        row.hint = TString(r.hint);
+        row.run = [m, run = r.run](int step) { return run(*m, step); };
+        if (r.stateText)
+            row.stateText = [m, text = r.stateText](TString& out) {
+                out.clear();
+                text(*m, out);
+            };
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 // ---------------------------------------------------------------- pending subsystems
@@ -329,9 +368,17 @@ const TPendingActionSet pendingActionSets[] = {
 };
 const int pendingActionSetCount = int(std::size(pendingActionSets));
 
-TPendingAction::TPendingAction(const TPendingActionRow& row) : row_(row) { setHotKey(getDefaultHotKey()); }
-
-int TPendingAction::getDefaultHotKey() const { return hotKeyOf(row_.hotKey); }
+TActionRow pendingRow(const TPendingActionRow& pending) {
+    TActionRow row;
+    row.id = pending.id;
+    row.idText = TString(pending.name);
+    row.caption = TString(pending.caption);
+    row.hotKey = hotKeyOf(pending.hotKey);
+    row.category = TString(pending.category);
+    row.hint = TString(pending.hint);
+    row.enabled = [] { return false; };
+    return row;
+}
 
 // ---------------------------------------------------------------- the groups
 
@@ -355,13 +402,11 @@ TEnvActionGroups::TEnvActionGroups(TActionRegistry& registry, TLDrawManager* man
     : links_(links) {
     // The window manager's commands, in kind order (there is no kind 1).
     THotKeyGroup* env = addGroup(registry, hkcGlobal);
-    for (const EnvRow& r : envRows)
-        env->addAction(new TEnvManAction(r.kind, &links_));
+    env->addRows(environmentRows(&links_));
     registry.setGlobalChainGroup(gksEnvironment, env);
     if (manager) {
         THotKeyGroup* library = addGroup(registry, hkcGlobal);
-        for (int kind = 0; kind < kLDrawActionCount; ++kind)
-            library->addAction(new TLDrawManAction(kind, *manager));
+        library->addRows(libraryRows(*manager));
         registry.setGlobalChainGroup(gksLDrawManager, library);
     }
     // The pending subsystems: the animation manager and the part bin, each set in a group of
@@ -371,7 +416,7 @@ TEnvActionGroups::TEnvActionGroups(TActionRegistry& registry, TLDrawManager* man
         const TPendingActionSet& set = pendingActionSets[i];
         THotKeyGroup* group = addGroup(registry, set.contextKind);
         for (int k = 0; k < set.count; ++k)
-            group->addAction(new TPendingAction(set.rows[k]));
+            group->addRow(pendingRow(set.rows[k]));
         if (slots[i] != gksCount)
             registry.setGlobalChainGroup(slots[i], group);
     }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/TAction.h"
+#include "app/TActionRow.h"
 #include "app/THotKeyGroup.h"
 
 class TActionRegistry;
@@ -46,45 +46,10 @@ struct TEnvActionLinks {
     TEnvRenderControl* renderer = nullptr;
 };
 
-// The commands of the window manager (ids 10000 + kind; there is no kind 1).
-class TEnvManAction : public TAction {
-public:
-    TEnvManAction(int kind, const TEnvActionLinks* links);
-    bool execute(int step) override;
-    int getId() const override { return aidEnvironment + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool hasStateText() const override { return kind_ >= 4 && kind_ <= 13; }
-    void getStateText(TString& out) const override;
-    void watchState(TNotifyClient& client) const override;
-    bool isEnabled() const override;
-
-private:
-    int kind_;
-    const TEnvActionLinks* links_;
-};
-
-// The library manager's 21 commands (ids 20000 + kind).
-class TLDrawManAction : public TAction {
-public:
-    TLDrawManAction(int kind, TLDrawManager& manager);
-    bool execute(int step) override;
-    int getId() const override { return aidLDrawManager + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override { return noHotKey; }
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool hasStateText() const override { return kind_ >= 5 && kind_ <= 20; }
-    void getStateText(TString& out) const override;
-
-private:
-    int kind_;
-    TLDrawManager& manager_;
-};
+// The commands of the window manager (ids 10000 + kind; there is no kind 1), in kind order.
+std::vector<TActionRow> environmentRows(const TEnvActionLinks* links);
+// The library manager's 21 commands (ids 20000 + row of ldrawActions).
+std::vector<TActionRow> libraryRows(TLDrawManager& manager);
 
 // The MSAA step: the exponent that a step (>= 1 up, else down) from the current sample count
 // gives; a count below 2 counts as 1. Exponents wrap between 1 and the top of max.
@@ -119,21 +84,8 @@ struct TPendingActionSet {
 extern const TPendingActionSet pendingActionSets[];
 extern const int pendingActionSetCount;
 
-class TPendingAction : public TAction {
-public:
-    explicit TPendingAction(const TPendingActionRow& row);
-    bool execute(int) override { return false; }
-    int getId() const override { return row_.id; }
-    void getName(TString& out) const override { out = TString(row_.name); }
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override { out = TString(row_.caption); }
-    void getHint(TString& out, bool) const override { out = TString(row_.hint); }
-    void getCategory(TString& out) const override { out = TString(row_.category); }
-    bool isEnabled() const override { return false; }
-
-private:
-    const TPendingActionRow& row_;
-};
+// A pending row as a disabled action row.
+TActionRow pendingRow(const TPendingActionRow& row);
 
 // The registered groups of the window manager, the library manager and the pending
 // subsystems, in their contexts and places of the global key chain. Made after the library

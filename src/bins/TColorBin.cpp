@@ -172,6 +172,7 @@ void TColorBin::init() {
     favHistoryIO(true, true);
     favHistoryIO(true, false);
     subscribe(nkColorUsed);
+    subscribe(nkChangeColor);
 }
 
 void TColorBin::deinit() {
@@ -380,6 +381,11 @@ bool TColorBin::favHistoryIO(bool read, bool favs) {
     TColorUsageList& list = favs ? favorites_ : history_;
     TStringList lines;
     if (read) {
+        // A first start has neither file yet: an empty list, nothing to report.
+        if (!zplat::fileInfo(path.toUtf8()).exists) {
+            list.exchangeLines(lines, true);
+            return true;
+        }
         const bool ok = lines.loadFromFile(path);
         if (!ok) {
             logMessage(&log, logLevelError, "Could not open or read from file.");
@@ -402,6 +408,12 @@ void TColorBin::colorUsed(int number) {
 }
 
 void TColorBin::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkChangeColor) {
+        // A recolouring, its undo and redo: the editing views show it at once.
+        if (TEnvironmentManager* env = environmentManager())
+            env->requestRedraw(-1);
+        return;
+    }
     if (msg->kind() != nkColorUsed)
         return;
     auto* n = notificationCast<TWorkPartNotification>(msg);

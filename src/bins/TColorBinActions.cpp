@@ -1,5 +1,7 @@
 #include "bins/TColorBinActions.h"
 
+#include "app/TActionRow.h"
+
 #include <cstdio>
 #include <iterator>
 
@@ -142,91 +144,74 @@ const TColorBinActionRow wheelRows[] = {
 
 }  // namespace
 
-// ---------------------------------------------------------------- base
+// ---------------------------------------------------------------- rows
 
-TColorBinActionBase::TColorBinActionBase(TColorBin& bin, const TColorBinActionRow& row) : bin_(bin), row_(row) {
-    setHotKey(getDefaultHotKey());
+namespace {
+
+TActionRow rowOf(TColorBin& bin, const TColorBinActionRow& r) {
+    TActionRow row;
+    row.id = r.id;
+    row.idText = TString(r.name);
+    row.caption = TString(r.caption);
+    row.hotKey = hotKeyFromText(r.hotKey);
+    row.category = TString(r.category);
+    row.hint = TString(r.hint);
+    auto enabled = r.enabled;
+    auto run = r.run;
+    TColorBin* b = &bin;
+    if (enabled)
+        row.enabled = [b, enabled] { return enabled(*b); };
+    if (run)
+        row.run = [b, run, enabled](int) { return (!enabled || enabled(*b)) && run(*b); };
+    return row;
 }
 
-bool TColorBinActionBase::execute(int step) {
-    (void)step;
-    return isEnabled() && row_.run && row_.run(bin_);
-}
-
-int TColorBinActionBase::getDefaultHotKey() const {
-    return *row_.hotKey ? textToHotKey(TString(row_.hotKey)) : noHotKey;
-}
-
-void TColorBinActionBase::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    out += TString(row_.hint);
-}
-
-bool TColorBinActionBase::isEnabled() const { return !row_.enabled || row_.enabled(bin_); }
-
-// ---------------------------------------------------------------- kinds
-
-bool TColorBinAction::hasStateText() const { return row_.id == 40001; }
-
-void TColorBinAction::getStateText(TString& out) const {
-    if (row_.id == 40001)
-        enabledText(bin_.useHotTracking(), out);
-    else
-        TAction::getStateText(out);
-}
-
-void TColorBinAction::watchState(TNotifyClient& client) const {
-    if (row_.id == 40001)
-        client.subscribe(nkHotTracking);
-}
-
-void TColorBinWinAction::watchState(TNotifyClient& client) const {
-    if (row_.id == 41000) {
-        client.subscribe(nkEnvOption);
-        client.subscribe(nkColorBinState);
-    } else if (row_.id == 41006) {
-        client.subscribe(nkColorBinState);
-    }
-}
-
-TColorBinViewAction::TColorBinViewAction(TColorBin& bin, const TColorBinActionRow& row, int view, bool underMouse)
-    : TColorBinActionBase(bin, row), view_(view), underMouse_(underMouse) {}
-
-bool TColorBinViewAction::isEnabled() const { return bin_.lastWindow() != nullptr; }
-
-bool TColorBinViewAction::execute(int step) {
-    (void)step;
-    TColorBinWindow* w = bin_.lastWindow();
-    return w && w->selectView(view_);
-}
-
-void TColorBinViewAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    (void)underMouse_;
-    char text[64];
-    TColorBinWindow* w = bin_.lastWindow();
-    TBinGroupList* g = w ? w->stack(view_).group() : nullptr;
-    if (!w) {
-        std::snprintf(text, sizeof text, "Change current view to #%i.", view_ + 1);
-        out += TString(text);
-        return;
-    }
-    std::snprintf(text, sizeof text, "Change current view to #%i (", view_ + 1);
-    out += TString(text);
-    if (g)
-        out += g->displayText();
-    out += TString(").");
-}
+}  // namespace
 
 void registerColorBinActions(TColorBin& bin) {
-    for (const TColorBinActionRow& r : globalRows)
-        bin.globalKeys().addAction(new TColorBinAction(bin, r));
-    for (const TColorBinActionRow& r : windowRows)
-        bin.windowKeys().addAction(new TColorBinWinAction(bin, r));
-    for (int k = 0; k < TColorBinWindow::viewCount; ++k)
-        bin.windowKeys().addAction(new TColorBinViewAction(bin, viewRows[k], k, false));
+    TColorBin* b = &bin;
+    for (const TColorBinActionRow& r : globalRows) {
+        TActionRow row = rowOf(bin, r);
+        if (r.id == 40001) {
+            row.stateText = [b](TString& out) { enabledText(b->useHotTracking(), out); };
+            row.refreshKinds = {nkHotTracking};
+        }
+        bin.globalKeys().addRow(std::move(row));
+    }
+    for (const TColorBinActionRow& r : windowRows) {
+        TActionRow row = rowOf(bin, r);
+        if (r.id == 41000)
+            row.refreshKinds = {nkEnvOption, nkColorBinState};
+        else if (r.id == 41006)
+            row.refreshKinds = {nkColorBinState};
+        bin.windowKeys().addRow(std::move(row));
+    }
+    // The views of the last used window; the hint names the group each shows.
+    for (int k = 0; k < TColorBinWindow::viewCount; ++k) {
+        TActionRow row = rowOf(bin, viewRows[k]);
+        row.run = [b, k](int) {
+            TColorBinWindow* w = b->lastWindow();
+            return w && w->selectView(k);
+        };
+        row.hintText = [b, k](TString& out, bool) {
+            char text[64];
+            TColorBinWindow* w = b->lastWindow();
+            if (!w) {
+                std::snprintf(text, sizeof text, "Change current view to #%i.", k + 1);
+                out += TString(text);
+                return;
+            }
+            std::snprintf(text, sizeof text, "Change current view to #%i (", k + 1);
+            out += TString(text);
+            if (TBinGroupList* g = w->stack(k).group())
+                out += g->displayText();
+            out += TString(").");
+        };
+        row.refreshKinds = {nkColorBinState};
+        bin.windowKeys().addRow(std::move(row));
+    }
     for (const TColorBinActionRow& r : menuRows)
-        bin.menuKeys().addAction(new TColorBinMenuScrollAction(bin, r));
+        bin.menuKeys().addRow(rowOf(bin, r));
     for (const TColorBinActionRow& r : wheelRows)
-        bin.wheelKeys().addAction(new TColorWheelAction(bin, r));
+        bin.wheelKeys().addRow(rowOf(bin, r));
 }

@@ -6,7 +6,6 @@
 // GUI thread only.
 #pragma once
 
-#include "app/TAction.h"
 #include "app/THotKeyGroup.h"
 
 class TColorBin;
@@ -31,66 +30,6 @@ struct TColorBinActionRow {
     const char* hotKey;
     bool (*run)(TColorBin& bin);
     bool (*enabled)(TColorBin& bin);  // null: always
-};
-
-// One command of a row table.
-class TColorBinActionBase : public TAction {
-public:
-    TColorBinActionBase(TColorBin& bin, const TColorBinActionRow& row);
-    bool execute(int step) override;
-    int getId() const override { return row_.id; }
-    void getName(TString& out) const override { out = TString(row_.name); }
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override { out += TString(row_.caption); }
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override { out = TString(row_.category); }
-    bool isEnabled() const override;
-
-protected:
-    TColorBin& bin_;
-    const TColorBinActionRow& row_;
-};
-
-// Global: "colBinWin_new" and "colBin_flipHotTracking" (40000 + kind).
-class TColorBinAction : public TColorBinActionBase {
-public:
-    using TColorBinActionBase::TColorBinActionBase;
-    bool hasStateText() const override;
-    void getStateText(TString& out) const override;
-    void watchState(TNotifyClient& client) const override;
-};
-
-// The window's commands (41000 + kind).
-class TColorBinWinAction : public TColorBinActionBase {
-public:
-    using TColorBinActionBase::TColorBinActionBase;
-    void watchState(TNotifyClient& client) const override;
-};
-
-// View k of the window (ids 7 to 12, keys 1 to 6).
-class TColorBinViewAction : public TColorBinActionBase {
-public:
-    // underMouse: works on the window under the mouse rather than the last used one.
-    TColorBinViewAction(TColorBin& bin, const TColorBinActionRow& row, int view, bool underMouse);
-    bool execute(int step) override;
-    void getHint(TString& out, bool detailed) const override;
-    bool isEnabled() const override;
-
-private:
-    int view_;
-    bool underMouse_;
-};
-
-// Scrolling of the menu view (43000 + kind; no kinds 2 and 3).
-class TColorBinMenuScrollAction : public TColorBinActionBase {
-public:
-    using TColorBinActionBase::TColorBinActionBase;
-};
-
-// Turning and paging of the wheel (44000 + kind).
-class TColorWheelAction : public TColorBinActionBase {
-public:
-    using TColorBinActionBase::TColorBinActionBase;
 };
 
 // Fills the colour bin's four contexts.

@@ -356,9 +356,16 @@ bool pickBinColor(TLDrawColor* color, bool recolour) {
         return true;
     edit->setWorkColor(color);
     if (recolour)
-        if (TEditManagerSession* session = edit->currentSession())
-            session->setSelectionColor(edit->workColor() ? edit->workColor() : color);
+        recolourSelection(edit->workColor() ? edit->workColor() : color);
     return true;
+}
+
+void recolourSelection(TLDrawColor* color) {
+    TEditManager* edit = editManager();
+    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+    if (!session || !color)
+        return;
+    session->setSelectionColor(color);
 }
 
 bool TColorBinItem::activate(TColorBinWindow& window, const TGuiMouseEvent* e) {

@@ -216,3 +216,5 @@ private:
 // Picks a colour: the working colour; recolour also recolours the current session's selection
 // (one undo entry). False without a colour.
 bool pickBinColor(TLDrawColor* color, bool recolour);
+// The current session's selection gets the colour (one undo entry); the windows redraw.
+void recolourSelection(TLDrawColor* color);

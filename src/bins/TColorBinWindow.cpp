@@ -540,9 +540,7 @@ void TColorBinWindow::mouseEvent(TGuiMouseEvent& e) {
         } else if (button >= 7 && button < 7 + recentCount_) {
             pickBinColor(buttonColor(button), e.ctrlDown);
         } else if (button == buttonCurrent) {
-            TEditManager* edit = editManager();
-            if (edit && edit->currentSession() && edit->workColor())
-                edit->currentSession()->setSelectionColor(edit->workColor());
+            recolourSelection(workColor());
         } else if (button == captionButton()) {
             enterColorNumber(true);
         }

@@ -1,11 +1,47 @@
 #include "bins/TPartBinDisplayFilter.h"
 
+#include <algorithm>
+
 #include "foundation/TIniValueIO.h"
 #include "ldraw/library/TPartInventory.h"
 #include "ldraw/model/TLDLocationKind.h"
 
 const char* const displayFilterModeNames[dfCount] = {"or", "and", "partial", "exact"};
 const char* const displayFilterSrcKindNames[3] = {"name", "description", "nameOrDescription"};
+
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Whether the word occurs in the text; packed: in the text with every blank removed (without
+// making that copy).
+bool contains(const std::u16string& text, const std::u16string& word, bool packed) {
+    if (!packed)
+        return text.find(word) != std::u16string::npos;
+    if (word.empty())
+        return true;
+    const size_t n = text.size();
+    for (size_t start = 0; start < n; ++start) {
+        if (isBlank(text[start]) || text[start] != word[0])
+            continue;
+        size_t i = start, j = 0;
+        while (j < word.size() && i < n) {
+            if (isBlank(text[i])) {
+                ++i;
+                continue;
+            }
+            if (text[i] != word[j])
+                break;
+            ++i;
+            ++j;
+        }
+        if (j == word.size())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 TPartBinDisplayFilterSettings* globalDisplayFilterSettings() {
     TAppEnv* env = appEnv();
@@ -117,17 +153,23 @@ bool TPartBinDisplayFilter::onKey(int key, char16_t character) {
 }
 
 bool TPartBinDisplayFilter::matchText(const TString& text, std::vector<char>* found) const {
+    return matchWords(text, false, found);
+}
+
+bool TPartBinDisplayFilter::matchWords(const TString& text, bool packed, std::vector<char>* found) const {
     const std::u16string& t = text.str();
     switch (settings.kind) {
         case dfOr:
             for (const TString& w : words_)
-                if (t.find(w.str()) != std::u16string::npos)
+                if (contains(t, w.str(), packed))
                     return true;
             return false;
         case dfAnd: {
             bool all = true;
             for (size_t i = 0; i < words_.size(); ++i) {
-                if (t.find(words_[i].str()) != std::u16string::npos) {
+                if (found && (*found)[i])
+                    continue;  // found in an earlier field already
+                if (contains(t, words_[i].str(), packed)) {
                     if (found)
                         (*found)[i] = 1;
                 } else {
@@ -136,24 +178,22 @@ bool TPartBinDisplayFilter::matchText(const TString& text, std::vector<char>* fo
                         return false;
                 }
             }
-            return all;
+            if (!found)
+                return all;
+            // Every word found, here or in a field before: the answer is already yes.
+            return std::all_of(found->begin(), found->end(), [](char f) { return f != 0; });
         }
         case dfPartial:
             return t.find(lowerText_.str()) != std::u16string::npos;
         case dfExact:
-            return t.compare(0, lowerText_.length(), lowerText_.str()) == 0 && t.size() >= size_t(lowerText_.length());
+            return t.size() >= size_t(lowerText_.length()) && t.compare(0, lowerText_.length(), lowerText_.str()) == 0;
         default:
             return false;
     }
 }
 
 bool TPartBinDisplayFilter::matchDescription(const TString& text, bool compact, std::vector<char>* found) const {
-    if (compact && wordHasX_ && (settings.kind == dfOr || settings.kind == dfAnd)) {
-        TString packed = text;
-        packed.removeWhitespace();
-        return matchText(packed, found);
-    }
-    return matchText(text, found);
+    return matchWords(text, compact && wordHasX_ && (settings.kind == dfOr || settings.kind == dfAnd), found);
 }
 
 bool TPartBinDisplayFilter::matchEntry(const TPartInventoryItem& entry) const {

@@ -78,6 +78,7 @@ public:
 private:
     bool matchText(const TString& text, std::vector<char>* found) const;
     bool matchDescription(const TString& text, bool compact, std::vector<char>* found) const;
+    bool matchWords(const TString& text, bool packed, std::vector<char>* found) const;
 
     TString text_;
     TString lowerText_;

@@ -264,20 +264,6 @@ const CycleOption cycleOptions[] = {
     {26, &TEditSettings::editPinVisMode, 3, escEditPinVisMode, pinVisTexts},
 };
 
-const FlagOption* flagOption(int kind) {
-    for (const FlagOption& o : flagOptions)
-        if (o.kind == kind)
-            return &o;
-    return nullptr;
-}
-
-const CycleOption* cycleOption(int kind) {
-    for (const CycleOption& o : cycleOptions)
-        if (o.kind == kind)
-            return &o;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- reload
@@ -307,114 +293,136 @@ bool reloadCurrentFile(TEditManager& manager, bool ask) {
 
 // ---------------------------------------------------------------- manager actions
 
-TEditManAction::TEditManAction(int kind) : kind_(kind) { setHotKey(getDefaultHotKey()); }
+namespace {
 
-void TEditManAction::getName(TString& out) const { out = TString(editManActionRows[kind_].id); }
-int TEditManAction::getDefaultHotKey() const { return hotKeyOf(editManActionRows[kind_].hotKey); }
-void TEditManAction::getCaption(TString& out) const { out = TString(editManActionRows[kind_].caption); }
-void TEditManAction::getHint(TString& out, bool) const { out = TString(editManActionRows[kind_].hint); }
+using ManRun = bool (*)(TEditManager& m, int step);
+using ManEnabled = bool (*)(TEditManager& m);
 
-void TEditManAction::getCategory(TString& out) const {
-    out = TString(kind_ <= 10 ? "File" : kind_ == 13 ? "Windows" : "Config");
+bool hasCurrent(TEditManager& m) { return m.currentSession() != nullptr; }
+bool currentNotBusy(TEditManager& m) { return m.currentSession() && m.fileCommands().checkNotBusy(true); }
+bool never(TEditManager&) { return false; }
+
+// The file and window commands 0 to 14 by kind (the options 15 to 30 follow below); a null
+// enabled test: always, a null run: not part of this program yet.
+struct ManCommand {
+    ManEnabled enabled;
+    ManRun run;
+};
+const ManCommand manCommands[15] = {
+    {nullptr, [](TEditManager& m, int) { return m.openFile(TString(), ndAsk) != nullptr; }},
+    {nullptr, [](TEditManager& m, int) { return m.openFile(TString(), ndModel) != nullptr; }},
+    {nullptr, [](TEditManager& m, int) { return m.askOpenFile() != nullptr; }},
+    {[](TEditManager& m) { return canReloadCurrentFile(m); }, [](TEditManager& m, int) { return reloadCurrentFile(m, true); }},
+    {[](TEditManager& m) { return fileHasChanges(m.currentSession()); },
+     [](TEditManager& m, int) { return m.fileCommands().saveSessionFile(m.currentSession(), false); }},
+    {hasCurrent, [](TEditManager& m, int) { return m.fileCommands().saveSessionFile(m.currentSession(), true); }},
+    {[](TEditManager& m) {
+         for (int i = 0; i < m.sessionCount(); ++i)
+             if (fileHasChanges(m.sessionAt(i)))
+                 return true;
+         return false;
+     },
+     [](TEditManager& m, int) {
+         bool cancelled = false;
+         return m.fileCommands().saveAll(false, cancelled);
+     }},
+    {currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeCurrentFile(true); }},
+    {currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeAllFiles(false); }},
+    {currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeAllFiles(true); }},
+    // The clean-up dialog and animations are not part of this program yet.
+    {never, nullptr},
+    {nullptr, [](TEditManager& m, int) { return m.editHorFov(); }},
+    {[](TEditManager& m) { return m.hasGridSteppingDialog(); }, [](TEditManager& m, int) { return m.editGridStepping(); }},
+    {[](TEditManager& m) { return m.canOpenSourceWindow(); }, [](TEditManager& m, int) { return m.newSourceWindow(); }},
+    {never, nullptr},
+};
+
+TActionRow manRow(int kind) {
+    const TEditActionRow& r = editManActionRows[kind];
+    TActionRow row;
+    row.id = aidEditManager + kind;
+    row.idText = TString(r.id);
+    row.caption = TString(r.caption);
+    row.hotKey = hotKeyOf(r.hotKey);
+    row.category = TString(kind <= 10 ? "File" : kind == 13 ? "Windows" : "Config");
+    row.hint = TString(r.hint);
+    return row;
 }
 
-void TEditManAction::getStateText(TString& out) const {
-    out.clear();
-    TEditManager* manager = editManager();
-    if (!manager || !hasStateText())
-        return;
-    const TEditSettings& s = manager->settings();
-    if (kind_ == 15)
-        yesNoText(s.showSnapInfo, out);
-    else if (kind_ == 16)
-        yesNoText(s.useXorGridLines, out);
-    else if (kind_ == 17)
-        enabledText(s.useHotTracking, out);
-    else if (kind_ == 27)
-        enabledText(s.allowPartEdit, out);
-    else if (kind_ == 25)
-        out = TString(s.leftViewAngleIsDef ? "Left" : "Right");
-    else if (const FlagOption* f = flagOption(kind_))
-        yesNoText(s.*(f->field), out);
-    else if (const CycleOption* c = cycleOption(kind_)) {
-        const int v = s.*(c->field);
-        out = TString(v >= 0 && v < c->count ? c->texts[v] : "?");
-    }
+// An option row: its state text from the settings, its change from run; only while there is
+// an editing manager.
+void setOptionRow(TActionRow& row, std::function<void(const TEditSettings&, TString&)> text,
+                  std::function<bool(TEditManager&, TEditSettings&, int)> change) {
+    row.enabled = [] { return editManager() != nullptr; };
+    row.stateText = [text](TString& out) {
+        out.clear();
+        if (TEditManager* m = editManager())
+            text(m->settings(), out);
+    };
+    row.run = [change](int step) {
+        TEditManager* m = editManager();
+        return m && change(*m, m->settings(), step);
+    };
 }
 
-void TEditManAction::watchState(TNotifyClient& client) const {
-    if (kind_ == 15 || kind_ == 16 || kind_ == 17 || kind_ == 22 || kind_ == 23 || kind_ == 26)
-        client.subscribe(nkEditOption);
-}
+}  // namespace
 
-bool TEditManAction::isEnabled() const {
-    TEditManager* manager = editManager();
-    if (!manager || kind_ < 0 || kind_ >= editManActionCount)
-        return false;
-    TEditManagerSession* current = manager->currentSession();
-    switch (kind_) {
-        case 3: return canReloadCurrentFile(*manager);
-        case 4: return fileHasChanges(current);
-        case 5: return current != nullptr;
-        case 6:
-            for (int i = 0; i < manager->sessionCount(); ++i)
-                if (fileHasChanges(manager->sessionAt(i)))
-                    return true;
-            return false;
-        case 7:
-        case 8:
-        case 9: return current && manager->fileCommands().checkNotBusy(true);
-        // The clean-up dialog, source windows and animations are not part of this program yet.
-        case 10:
-        case 14: return false;
-        case 12: return manager->hasGridSteppingDialog();
-        case 13: return manager->canOpenSourceWindow();
-        default: return true;
+std::vector<TActionRow> editManagerRows() {
+    std::vector<TActionRow> rows;
+    for (int kind = 0; kind < 15; ++kind) {
+        TActionRow row = manRow(kind);
+        const ManCommand c = manCommands[kind];
+        row.enabled = [c] {
+            TEditManager* m = editManager();
+            return m && (!c.enabled || c.enabled(*m));
+        };
+        row.run = [c, enabled = row.enabled](int step) { return c.run && enabled() && c.run(*editManager(), step); };
+        rows.push_back(std::move(row));
     }
-}
-
-bool TEditManAction::execute(int step) {
-    TEditManager* manager = editManager();
-    if (!manager || !isEnabled())
-        return false;
-    TEditSettings& s = manager->settings();
-    TEditManagerSession* current = manager->currentSession();
-    switch (kind_) {
-        case 0: return manager->openFile(TString(), ndAsk) != nullptr;
-        case 1: return manager->openFile(TString(), ndModel) != nullptr;
-        case 2: return manager->askOpenFile() != nullptr;
-        case 3: return reloadCurrentFile(*manager, true);
-        case 4: return manager->fileCommands().saveSessionFile(current, false);
-        case 5: return manager->fileCommands().saveSessionFile(current, true);
-        case 6: {
-            bool cancelled = false;
-            return manager->fileCommands().saveAll(false, cancelled);
-        }
-        case 7: return manager->fileCommands().closeCurrentFile(true);
-        case 8: return manager->fileCommands().closeAllFiles(false);
-        case 9: return manager->fileCommands().closeAllFiles(true);
-        case 11: return manager->editHorFov();
-        case 12: return manager->editGridStepping();
-        case 13: return manager->newSourceWindow();
-        case 15: manager->setShowSnapInfo(!s.showSnapInfo); return true;
-        case 16: manager->setUseXorGridLines(!s.useXorGridLines, editorBackgroundBlack()); return true;
-        case 17: manager->setUseHotTracking(!s.useHotTracking); return true;
-        default: break;
-    }
-    if (const FlagOption* f = flagOption(kind_)) {
-        s.*(f->field) = !(s.*(f->field));
-        postEditOption(f->code);
-        return true;
-    }
-    if (const CycleOption* c = cycleOption(kind_)) {
-        const int next = cycleIndex(s.*(c->field), step, c->count);
-        if (next != s.*(c->field)) {
-            s.*(c->field) = next;
-            postEditOption(c->code);
-        }
-        return true;
-    }
-    return false;
+    for (int kind = 15; kind < editManActionCount; ++kind)
+        rows.push_back(manRow(kind));
+    setOptionRow(rows[15], [](const TEditSettings& s, TString& out) { yesNoText(s.showSnapInfo, out); },
+                 [](TEditManager& m, TEditSettings& s, int) { return m.setShowSnapInfo(!s.showSnapInfo), true; });
+    setOptionRow(rows[16], [](const TEditSettings& s, TString& out) { yesNoText(s.useXorGridLines, out); },
+                 [](TEditManager& m, TEditSettings& s, int) {
+                     return m.setUseXorGridLines(!s.useXorGridLines, editorBackgroundBlack()), true;
+                 });
+    setOptionRow(rows[17], [](const TEditSettings& s, TString& out) { enabledText(s.useHotTracking, out); },
+                 [](TEditManager& m, TEditSettings& s, int) { return m.setUseHotTracking(!s.useHotTracking), true; });
+    for (const FlagOption& f : flagOptions)
+        setOptionRow(
+            rows[size_t(f.kind)],
+            [f](const TEditSettings& s, TString& out) {
+                if (f.kind == 27)
+                    enabledText(s.*(f.field), out);
+                else if (f.kind == 25)
+                    out = TString(s.*(f.field) ? "Left" : "Right");
+                else
+                    yesNoText(s.*(f.field), out);
+            },
+            [f](TEditManager&, TEditSettings& s, int) {
+                s.*(f.field) = !(s.*(f.field));
+                postEditOption(f.code);
+                return true;
+            });
+    for (const CycleOption& c : cycleOptions)
+        setOptionRow(
+            rows[size_t(c.kind)],
+            [c](const TEditSettings& s, TString& out) {
+                const int v = s.*(c.field);
+                out = TString(v >= 0 && v < c.count ? c.texts[v] : "?");
+            },
+            [c](TEditManager&, TEditSettings& s, int step) {
+                const int next = cycleIndex(s.*(c.field), step, c.count);
+                if (next != s.*(c.field)) {
+                    s.*(c.field) = next;
+                    postEditOption(c.code);
+                }
+                return true;
+            });
+    for (int kind : {15, 16, 17, 22, 23, 26})
+        rows[size_t(kind)].refreshKinds = {nkEditOption};
+    return rows;
 }
 
 // ---------------------------------------------------------------- session view options
@@ -513,295 +521,328 @@ bool goToSelectionSession(TEditManager& manager, TEditManagerSession& s, bool ow
     return manager.activateSessionOf(target, true) != nullptr;
 }
 
+// Sets a session view option: kinds 113 to 124 by sesStateOption; the static centre flips,
+// the snapping mode steps, the others flip.
+bool stepViewOption(TEditManagerSession& s, int index, int step) {
+    const int option = sesStateOption[index];
+    if (option < 0)
+        s.setUseStaticCenter(!s.isStaticCenter());
+    else if (option == svoGridSnapMode)
+        s.setViewOption(option, cycleIndex(s.viewOption(option), step, 3));
+    else
+        s.setViewOption(option, s.viewOption(option) != 0 ? 0 : 1);
+    return true;
+}
+
+// New global ids for the groups of the session's file (recursive: and the files it uses).
+bool renewGroupIds(TEditManagerSession& s, bool recursive) {
+    if (!groupManager() || (s.intMode() != imNormal && s.intMode() != imNested))
+        return false;
+    groupManager()->renewIds(&s, recursive);
+    return true;
+}
+
+TEditSelection* sel(TEditManagerSession& s) { return s.selection(); }
+
+// What each session command does, by row of editSesActionRows; null: not part of this program
+// yet (the row stays disabled).
+using SesRun = bool (*)(TEditManager& m, TEditManagerSession& s, int step);
+const SesRun sesRuns[editSesActionCount] = {
+    [](TEditManager& m, TEditManagerSession&, int) {  // 0
+        TStringList record;
+        record.assignFrom(m.defSessionState());
+        return m.restoreSessionState(record);
+    },
+    [](TEditManager& m, TEditManagerSession&, int) { return m.storeSessionState(m.defSessionState()); },  // 1
+    [](TEditManager& m, TEditManagerSession&, int) { return m.switchToPreviousSession(); },  // 2
+    [](TEditManager& m, TEditManagerSession&, int) { return m.editMainSubFile(), true; },  // 3
+    nullptr,  // 4: not part of this program yet
+    [](TEditManager& m, TEditManagerSession& s, int) {  // 5
+        // Shown and closed is done too: an unhandled key would be passed on and reopen it.
+        m.showMissingFiles(&s);
+        return s.subFile() != nullptr;
+    },
+    [](TEditManager&, TEditManagerSession& s, int) { return s.makeMainSubFile(); },  // 6
+    [](TEditManager& m, TEditManagerSession&, int) { return m.newSubFileInFile(ndModel, nullptr) != nullptr; },  // 7
+    [](TEditManager& m, TEditManagerSession&, int) { return m.newSubFileInFile(ndAsk, nullptr) != nullptr; },  // 8
+    [](TEditManager& m, TEditManagerSession& s, int) { return m.fileCommands().duplicateSubFile(&s); },  // 9
+    [](TEditManager&, TEditManagerSession& s, int) { return s.mirrorSubFile(); },  // 10
+    [](TEditManager& m, TEditManagerSession& s, int) { return m.fileCommands().removeSubFile(&s); },  // 11
+    [](TEditManager& m, TEditManagerSession& s, int) { return m.fileCommands().detachSubFile(&s); },  // 12
+    [](TEditManager&, TEditManagerSession& s, int) { return s.endNestedMode(); },  // 13
+    [](TEditManager&, TEditManagerSession& s, int) { return s.setNestInsertDestination(); },  // 14
+    [](TEditManager&, TEditManagerSession& s, int) { return s.intMode() == imAnimation && s.setIntMode(s.lastPlainIntMode(), false, true); },  // 15
+    nullptr,  // 16: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAll(editFocus, true); },  // 17
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->clear(4); },  // 18
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->invert(editFocus); },  // 19
+    [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByColor(m.workColor()); },  // 20
+    [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByPart(&m.workPart()); },  // 21
+    [](TEditManager& m, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByPartAndColor(&m.workPart(), m.workColor()); },  // 22
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByColor(nullptr); },  // 23
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByPart(nullptr); },  // 24
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByPartAndColor(nullptr, nullptr); },  // 25
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectSameSteps(editFocus); },  // 26
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectInStep(false, editFocus); },  // 27
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectInStep(true, editFocus); },  // 28
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->limitToStep(0, editFocus); },  // 29
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectMissing(nullptr); },  // 30
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByLibrary(1); },  // 31
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectByLibrary(2); },  // 32
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectUnofficial(); },  // 33
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAliases(); },  // 34
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectShortcuts(); },  // 35
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectMoved(); },  // 36
+    [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectPhysicalColor(); },  // 37
+    [](TEditManager&, TEditManagerSession& s, int) { return s.deleteSelection(); },  // 38
+    [](TEditManager&, TEditManagerSession& s, int) {  // 39
+        // The editing views are the only input so far: the copies are placed in the views.
+        return s.duplicateSelection();
+    },
+    [](TEditManager& m, TEditManagerSession& s, int) { return m.openPlacementDlg(s, 0); },  // 40
+    [](TEditManager& m, TEditManagerSession& s, int) { return m.openPlacementDlg(s, 1); },  // 41
+    [](TEditManager&, TEditManagerSession& s, int) { return s.editMainItemProps(true); },  // 42
+    [](TEditManager& m, TEditManagerSession& s, int) { return m.openPlacementDlg(s, 2); },  // 43
+    [](TEditManager&, TEditManagerSession& s, int) { return shiftSelectionToOrigin(s); },  // 44
+    [](TEditManager&, TEditManagerSession& s, int) { return s.resetSelectionRotation(); },  // 45
+    [](TEditManager&, TEditManagerSession& s, int) { return s.resetCustomCentre(); },  // 46
+    [](TEditManager&, TEditManagerSession& s, int) { return goToSelectionStep(s); },  // 47
+    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToNewSubFile(); },  // 48
+    [](TEditManager&, TEditManagerSession& s, int) { return s.inlineSelection(); },  // 49
+    [](TEditManager&, TEditManagerSession& s, int) { return s.removeRedirections(); },  // 50
+    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToTop(); },  // 51
+    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToStep(0); },  // 52
+    [](TEditManager&, TEditManagerSession& s, int) { return s.embedSelection(); },  // 53
+    [](TEditManager&, TEditManagerSession& s, int) { return s.detachSelection(); },  // 54
+    [](TEditManager&, TEditManagerSession& s, int) { return s.mirrorSelection(); },  // 55
+    [](TEditManager&, TEditManagerSession& s, int) { return s.rotateSelection(0, -1); },  // 56
+    [](TEditManager&, TEditManagerSession& s, int) { return s.rotateSelection(0, 1); },  // 57
+    [](TEditManager&, TEditManagerSession& s, int) { return s.rotateSelection(1, -1); },  // 58
+    [](TEditManager&, TEditManagerSession& s, int) { return s.rotateSelection(1, 1); },  // 59
+    [](TEditManager&, TEditManagerSession& s, int) { return s.rotateSelection(2, -1); },  // 60
+    [](TEditManager&, TEditManagerSession& s, int) { return s.rotateSelection(2, 1); },  // 61
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelection(0, -1); },  // 62
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelection(0, 1); },  // 63
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelection(1, -1); },  // 64
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelection(1, 1); },  // 65
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelection(2, -1); },  // 66
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelection(2, 1); },  // 67
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelectionCenter(0, -1); },  // 68
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelectionCenter(0, 1); },  // 69
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelectionCenter(1, -1); },  // 70
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelectionCenter(1, 1); },  // 71
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelectionCenter(2, -1); },  // 72
+    [](TEditManager&, TEditManagerSession& s, int) { return s.stepSelectionCenter(2, 1); },  // 73
+    [](TEditManager&, TEditManagerSession& s, int) { return s.newGroupFromSelection(); },  // 74
+    [](TEditManager&, TEditManagerSession& s, int) { return s.endGroupIntoSelection(); },  // 75
+    [](TEditManager&, TEditManagerSession& s, int) { return s.setGroupCenter(false); },  // 76
+    [](TEditManager&, TEditManagerSession& s, int) { return s.setGroupCenter(true); },  // 77
+    [](TEditManager&, TEditManagerSession& s, int) { return s.updateAutoGroups(true); },  // 78
+    [](TEditManager&, TEditManagerSession& s, int) { return s.updateAutoGroups(false); },  // 79
+    [](TEditManager&, TEditManagerSession& s, int) { return s.removeUnusedGroupInfo(); },  // 80
+    [](TEditManager&, TEditManagerSession& s, int) { return renewGroupIds(s, false); },  // 81
+    [](TEditManager&, TEditManagerSession& s, int) { return renewGroupIds(s, true); },  // 82
+    [](TEditManager&, TEditManagerSession& s, int) { return s.addSelectionToGroup(); },  // 83
+    [](TEditManager&, TEditManagerSession& s, int) { return s.endAllGroups(); },  // 84
+    [](TEditManager&, TEditManagerSession& s, int) { return s.hideList() && s.hideList()->hideSelection(); },  // 85
+    [](TEditManager&, TEditManagerSession& s, int) { return s.undoLastHide(); },  // 86
+    [](TEditManager&, TEditManagerSession& s, int) { return s.undoAllHides(); },  // 87
+    [](TEditManager&, TEditManagerSession& s, int) { return s.hideList() && s.hideList()->showSelected(); },  // 88
+    [](TEditManager&, TEditManagerSession& s, int) { return s.setNestExclusion(false); },  // 89
+    [](TEditManager&, TEditManagerSession& s, int) { return s.setNestExclusion(true); },  // 90
+    [](TEditManager&, TEditManagerSession& s, int) { return s.excludeDynamicFromNest(), true; },  // 91
+    [](TEditManager&, TEditManagerSession& s, int) { return s.clearNestExclusion(); },  // 92
+    [](TEditManager&, TEditManagerSession& s, int) { return s.insertCommand(false); },  // 93
+    [](TEditManager&, TEditManagerSession& s, int) { return s.insertCommand(true); },  // 94
+    nullptr,  // 95: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.cancelToolMode(); },  // 96
+    [](TEditManager&, TEditManagerSession& s, int) { return s.undo(); },  // 97
+    [](TEditManager&, TEditManagerSession& s, int) { return s.redo(); },  // 98
+    [](TEditManager&, TEditManagerSession& s, int) {  // 99
+        // Cut deletes only what reached the clipboard.
+        return s.copySelection() && s.deleteSelection();
+    },
+    [](TEditManager&, TEditManagerSession& s, int) { return s.copySelection(); },  // 100
+    [](TEditManager& m, TEditManagerSession& s, int) {  // 101
+        // After a source window the user picks the place there first.
+        return s.paste(m.activeFocus() == afSourceWindow, nullptr);
+    },
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gotoStep(0, false, true); },  // 102
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gotoStep(-1, false, true); },  // 103
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gotoStep(-1, true, true); },  // 104
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gotoStep(1, true, true); },  // 105
+    [](TEditManager&, TEditManagerSession& s, int) { return s.insertStep(true); },  // 106
+    [](TEditManager&, TEditManagerSession& s, int) { return s.insertStepAtSelection(); },  // 107
+    [](TEditManager&, TEditManagerSession& s, int) { return s.insertStep(false); },  // 108
+    nullptr,  // 109: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.deleteStep(); },  // 110
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, false); },  // 111
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(true, false); },  // 112
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 0, step); },  // 113
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 1, step); },  // 114
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 2, step); },  // 115
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 3, step); },  // 116
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 4, step); },  // 117
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 5, step); },  // 118
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 6, step); },  // 119
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 7, step); },  // 120
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 8, step); },  // 121
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 9, step); },  // 122
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 10, step); },  // 123
+    [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 11, step); },  // 124
+    [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, true); },  // 125
+    nullptr,  // 126: not part of this program yet
+    nullptr,  // 127: not part of this program yet
+    nullptr,  // 128: not part of this program yet
+    [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, true); },  // 129
+    [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, false); },  // 130
+};
+
 }  // namespace
 
-bool TEditSesAction::isBuilt(int kind) {
-    switch (kind) {
-        case 4: case 16: case 95: case 109:
-        case 126: case 127: case 128:
-            return false;
-        case 40: case 41: case 43: {
-            // The placement dialogs, once their layer is installed.
-            TEditManager* manager = editManager();
-            return manager && manager->hasPlacementDialogs();
-        }
-        default: return kind >= 0 && kind < editSesActionCount;
-    }
-}
+// The rotate, move and centre dialogs (rows 40, 41, 43) once the placement dialogs' layer is
+// installed.
+static bool needsPlacementDialogs(int kind) { return kind == 40 || kind == 41 || kind == 43; }
 
-TEditSesAction::TEditSesAction(int kind) : kind_(kind) { setHotKey(getDefaultHotKey()); }
-
-void TEditSesAction::getName(TString& out) const { out = TString(editSesActionRows[kind_].id); }
-int TEditSesAction::getDefaultHotKey() const { return hotKeyOf(editSesActionRows[kind_].hotKey); }
-void TEditSesAction::getCaption(TString& out) const { out = TString(editSesActionRows[kind_].caption); }
-void TEditSesAction::getHint(TString& out, bool) const { out = TString(editSesActionRows[kind_].hint); }
-void TEditSesAction::getCategory(TString& out) const { out = TString(editSesActionRows[kind_].category); }
-
-void TEditSesAction::getStateText(TString& out) const {
-    out.clear();
-    session_ = currentSession();
-    if (!hasStateText())
-        return;
-    if (!session_) {
-        out = TString("none");
-        return;
-    }
-    const int option = sesStateOption[kind_ - 113];
-    if (option < 0)
-        yesNoText(session_->isStaticCenter(), out);
-    else if (option == svoGridSnapMode)
-        out = TString(snapModeTexts[std::clamp(session_->viewOption(option), 0, 2)]);
-    else if (option == svoBufExchange)
-        enabledText(session_->viewOption(option) != 0, out);
-    else
-        yesNoText(session_->viewOption(option) != 0, out);
-}
-
-void TEditSesAction::watchState(TNotifyClient& client) const {
-    if (!hasStateText())
-        return;
-    for (TNotifyKind kind : {nkCurrentSession, nkSessionOpened, nkSessionClosed, nkInfoUpdate, nkActiveSrcWin})
-        client.subscribe(kind);
-}
-
-bool TEditSesAction::isEnabled() const {
-    session_ = currentSession();
-    return session_ && isBuilt(kind_);
-}
-
-bool TEditSesAction::execute(int step) {
-    TEditManagerSession* s = session_;
-    TEditManager* manager = editManager();
-    if (!s || !manager || manager->currentSession() != s || !isBuilt(kind_))
+bool editSessionCommandBuilt(int kind) {
+    if (kind < 0 || kind >= editSesActionCount || !sesRuns[kind])
         return false;
-    TEditSelection* sel = s->selection();
-    if (kind_ >= 56 && kind_ <= 73) {
-        const int axis = ((kind_ - 56) % 6) / 2, direction = (kind_ % 2) == 0 ? -1 : 1;
-        if (kind_ <= 61)
-            return s->rotateSelection(axis, direction);
-        if (kind_ <= 67)
-            return s->stepSelection(axis, direction);
-        return s->stepSelectionCenter(axis, direction);
+    if (needsPlacementDialogs(kind)) {
+        TEditManager* manager = editManager();
+        return manager && manager->hasPlacementDialogs();
     }
-    if (kind_ >= 113 && kind_ <= 124) {
-        const int option = sesStateOption[kind_ - 113];
-        if (option < 0)
-            s->setUseStaticCenter(!s->isStaticCenter());
-        else if (option == svoGridSnapMode)
-            s->setViewOption(option, cycleIndex(s->viewOption(option), step, 3));
-        else
-            s->setViewOption(option, s->viewOption(option) != 0 ? 0 : 1);
-        return true;
-    }
-    switch (kind_) {
-        case 0: {
-            TStringList record;
-            record.assignFrom(manager->defSessionState());
-            return manager->restoreSessionState(record);
+    return true;
+}
+
+std::vector<TActionRow> editSessionRows() {
+    std::vector<TActionRow> rows;
+    for (int kind = 0; kind < editSesActionCount; ++kind) {
+        const TEditActionRow& r = editSesActionRows[kind];
+        TActionRow row;
+        row.id = aidEditSession + kind;
+        row.idText = TString(r.id);
+        row.caption = TString(r.caption);
+        row.hotKey = hotKeyOf(r.hotKey);
+        row.category = TString(r.category);
+        row.hint = TString(r.hint);
+        const SesRun run = sesRuns[kind];
+        row.enabled = [kind] { return currentSession() && editSessionCommandBuilt(kind); };
+        row.run = [kind, run](int step) {
+            TEditManager* manager = editManager();
+            TEditManagerSession* s = manager ? manager->currentSession() : nullptr;
+            return s && editSessionCommandBuilt(kind) && run(*manager, *s, step);
+        };
+        if (kind >= 113 && kind <= 124) {
+            const int option = sesStateOption[kind - 113];
+            row.stateText = [option](TString& out) {
+                out.clear();
+                TEditManagerSession* s = currentSession();
+                if (!s)
+                    out = TString("none");
+                else if (option < 0)
+                    yesNoText(s->isStaticCenter(), out);
+                else if (option == svoGridSnapMode)
+                    out = TString(snapModeTexts[std::clamp(s->viewOption(option), 0, 2)]);
+                else if (option == svoBufExchange)
+                    enabledText(s->viewOption(option) != 0, out);
+                else
+                    yesNoText(s->viewOption(option) != 0, out);
+            };
+            row.refreshKinds = {nkCurrentSession, nkSessionOpened, nkSessionClosed, nkInfoUpdate, nkActiveSrcWin};
         }
-        case 1: return manager->storeSessionState(manager->defSessionState());
-        case 2: return manager->switchToPreviousSession();
-        case 3: manager->editMainSubFile(); return true;
-        case 5:
-            // Shown and closed is done too: an unhandled key would be passed on and reopen it.
-            manager->showMissingFiles(s);
-            return s->subFile() != nullptr;
-        case 6: return s->makeMainSubFile();
-        case 7: return manager->newSubFileInFile(ndModel, nullptr) != nullptr;
-        case 8: return manager->newSubFileInFile(ndAsk, nullptr) != nullptr;
-        case 9: return manager->fileCommands().duplicateSubFile(s);
-        case 10: return s->mirrorSubFile();
-        case 11: return manager->fileCommands().removeSubFile(s);
-        case 12: return manager->fileCommands().detachSubFile(s);
-        case 40: return manager->openPlacementDlg(*s, 0);
-        case 41: return manager->openPlacementDlg(*s, 1);
-        case 42: return s->editMainItemProps(true);
-        case 43: return manager->openPlacementDlg(*s, 2);
-        case 15:
-            if (s->intMode() != imAnimation)
-                return false;
-            return s->setIntMode(s->lastPlainIntMode(), false, true);
-        case 13: return s->endNestedMode();
-        case 14: return s->setNestInsertDestination();
-        case 17: return sel && sel->selectAll(editFocus, true);
-        case 18: return sel && sel->clear(4);
-        case 19: return sel && sel->invert(editFocus);
-        case 20: return sel && sel->selectByColor(manager->workColor());
-        case 21: return sel && sel->selectByPart(&manager->workPart());
-        case 22: return sel && sel->selectByPartAndColor(&manager->workPart(), manager->workColor());
-        case 23: return sel && sel->selectByColor(nullptr);
-        case 24: return sel && sel->selectByPart(nullptr);
-        case 25: return sel && sel->selectByPartAndColor(nullptr, nullptr);
-        case 26: return sel && sel->selectSameSteps(editFocus);
-        case 27: return sel && sel->selectInStep(false, editFocus);
-        case 28: return sel && sel->selectInStep(true, editFocus);
-        case 29: return sel && sel->limitToStep(0, editFocus);
-        case 30: return sel && sel->selectMissing(nullptr);
-        case 31: return sel && sel->selectByLibrary(1);
-        case 32: return sel && sel->selectByLibrary(2);
-        case 33: return sel && sel->selectUnofficial();
-        case 34: return sel && sel->selectAliases();
-        case 35: return sel && sel->selectShortcuts();
-        case 36: return sel && sel->selectMoved();
-        case 37: return sel && sel->selectPhysicalColor();
-        case 38: return s->deleteSelection();
-        // The editing views are the only input so far: the copies are placed in the views.
-        case 39: return s->duplicateSelection();
-        case 44: return shiftSelectionToOrigin(*s);
-        case 45: return s->resetSelectionRotation();
-        case 46: return s->resetCustomCentre();
-        case 47: return goToSelectionStep(*s);
-        case 48: return s->moveSelectionToNewSubFile();
-        case 49: return s->inlineSelection();
-        case 50: return s->removeRedirections();
-        case 51: return s->moveSelectionToTop();
-        case 52: return s->moveSelectionToStep(0);
-        case 53: return s->embedSelection();
-        case 54: return s->detachSelection();
-        case 55: return s->mirrorSelection();
-        case 74: return s->newGroupFromSelection();
-        case 75: return s->endGroupIntoSelection();
-        case 76: return s->setGroupCenter(false);
-        case 77: return s->setGroupCenter(true);
-        case 78: return s->updateAutoGroups(true);
-        case 79: return s->updateAutoGroups(false);
-        case 80: return s->removeUnusedGroupInfo();
-        case 81:
-        case 82:
-            if (!groupManager() || (s->intMode() != imNormal && s->intMode() != imNested))
-                return false;
-            groupManager()->renewIds(s, kind_ == 82);
-            return true;
-        case 83: return s->addSelectionToGroup();
-        case 84: return s->endAllGroups();
-        case 85: return s->hideList() && s->hideList()->hideSelection();
-        case 86: return s->undoLastHide();
-        case 87: return s->undoAllHides();
-        case 88: return s->hideList() && s->hideList()->showSelected();
-        case 89: return s->setNestExclusion(false);
-        case 90: return s->setNestExclusion(true);
-        case 91: s->excludeDynamicFromNest(); return true;
-        case 92: return s->clearNestExclusion();
-        case 93: return s->insertCommand(false);
-        case 94: return s->insertCommand(true);
-        case 96: return s->cancelToolMode();
-        case 97: return s->undo();
-        case 98: return s->redo();
-        // Cut deletes only what reached the clipboard.
-        case 99: return s->copySelection() && s->deleteSelection();
-        case 100: return s->copySelection();
-        // After a source window the user picks the place there first.
-        case 101: return s->paste(manager->activeFocus() == afSourceWindow, nullptr);
-        case 102: return s->gotoStep(0, false, true);
-        case 103: return s->gotoStep(-1, false, true);
-        case 104: return s->gotoStep(-1, true, true);
-        case 105: return s->gotoStep(1, true, true);
-        case 106: return s->insertStep(true);
-        case 107: return s->insertStepAtSelection();
-        case 108: return s->insertStep(false);
-        case 110: return s->deleteStep();
-        case 111: return s->gridFrameCommand(false, false);
-        case 112: return s->gridFrameCommand(true, false);
-        case 125: return s->gridFrameCommand(false, true);
-        case 129: return goToSelectionSession(*manager, *s, true);
-        case 130: return goToSelectionSession(*manager, *s, false);
-        default: return false;
+        rows.push_back(std::move(row));
     }
+    return rows;
 }
 
 // ---------------------------------------------------------------- interaction modes
 
-TEditSesModeAction::TEditSesModeAction(int mode) : mode_(mode) { setHotKey(getDefaultHotKey()); }
-
-void TEditSesModeAction::getName(TString& out) const { out = TString(editSesModeActionRows[mode_].id); }
-int TEditSesModeAction::getDefaultHotKey() const { return hotKeyOf(editSesModeActionRows[mode_].hotKey); }
-void TEditSesModeAction::getCaption(TString& out) const { out = TString(editSesModeActionRows[mode_].caption); }
-void TEditSesModeAction::getHint(TString& out, bool) const { out = TString(editSesModeActionRows[mode_].hint); }
-
-bool TEditSesModeAction::isEnabled() const {
-    session_ = currentSession();
-    // The mode in force is not entered again; nesting needs a subfile that can take it.
-    if (!session_ || session_->intMode() == mode_)
-        return false;
-    if (mode_ == imNested)
-        return session_->canNest();
-    return true;
-}
-
-bool TEditSesModeAction::execute(int) {
-    if (!session_ || session_ != currentSession() || session_->intMode() == mode_)
-        return false;
-    session_->setIntMode(mode_);
-    // Panels and views that follow the mode hear of it.
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = session_;
-        notice.values[0] = mode_;
-        TSessionNotification msg(nkIntMode, notice);
-        hub->post(msg);
+std::vector<TActionRow> editModeRows() {
+    std::vector<TActionRow> rows;
+    for (int mode = 0; mode < editSesModeActionCount; ++mode) {
+        const TEditActionRow& r = editSesModeActionRows[mode];
+        TActionRow row;
+        row.id = aidEditSessionModes + mode;
+        row.idText = TString(r.id);
+        row.caption = TString(r.caption);
+        row.hotKey = hotKeyOf(r.hotKey);
+        row.category = TString("State");
+        row.hint = TString(r.hint);
+        // The mode in force is not entered again; nesting needs a subfile that can take it.
+        row.enabled = [mode] {
+            TEditManagerSession* s = currentSession();
+            if (!s || s->intMode() == mode)
+                return false;
+            return mode != imNested || s->canNest();
+        };
+        row.run = [mode](int) {
+            TEditManagerSession* s = currentSession();
+            if (!s || s->intMode() == mode)
+                return false;
+            s->setIntMode(mode);
+            // Panels and views that follow the mode hear of it.
+            if (TNotifyHub* hub = notifyHub()) {
+                TSessionNotice notice;
+                notice.session = s;
+                notice.values[0] = mode;
+                TSessionNotification msg(nkIntMode, notice);
+                hub->post(msg);
+            }
+            return true;
+        };
+        rows.push_back(std::move(row));
     }
-    return true;
+    return rows;
 }
 
 // ---------------------------------------------------------------- stepping presets
 
-TSteppingAction::TSteppingAction(int preset, bool isPosition) : preset_(preset), isPosition_(isPosition) {
-    setHotKey(getDefaultHotKey());
-}
-
-void TSteppingAction::getName(TString& out) const {
-    char text[40];
-    std::snprintf(text, sizeof text, isPosition_ ? "editSes_gridMoveStep%i" : "editSes_gridRotStep%i", preset_ + 1);
-    out = TString(text);
-}
-
-int TSteppingAction::getDefaultHotKey() const { return (27 + preset_) * 8 + (isPosition_ ? 0 : 1); }
-
-void TSteppingAction::getCaption(TString& out) const {
-    TEditManager* manager = editManager();
-    out.clear();
-    if (manager)
-        out = isPosition_ ? manager->settings().movePresets.caption(preset_)
-                          : manager->settings().rotatePresets.caption(preset_);
-}
-
-void TSteppingAction::getHint(TString& out, bool detailed) const {
-    TEditManager* manager = editManager();
-    if (detailed && manager) {
-        out = isPosition_ ? manager->settings().movePresets.hint(preset_)
-                          : manager->settings().rotatePresets.hint(preset_);
-        return;
-    }
+TActionRow steppingRow(int preset, bool isPosition) {
+    TActionRow row;
+    row.id = aidGridPresets + preset + (isPosition ? 10 : 0);
     char text[48];
-    std::snprintf(text, sizeof text, isPosition_ ? "Set position stepping #%i." : "Set rotation stepping #%i.",
-                  preset_ + 1);
-    out = TString(text);
-}
-
-void TSteppingAction::getCategory(TString& out) const { out = TString(isPosition_ ? "Movement" : "Rotation"); }
-
-bool TSteppingAction::isEnabled() const {
-    session_ = currentSession();
-    return session_ != nullptr;
-}
-
-bool TSteppingAction::execute(int) {
-    TEditManager* manager = editManager();
-    if (!session_ || !manager || session_ != manager->currentSession())
-        return false;
-    if (!isPosition_)
-        return session_->setStepRotateIndex(preset_), true;
-    // A preset beyond the list selects its last one; an empty list selects 0.
-    const int count = manager->settings().movePresets.count();
-    session_->setStepMoveIndex(count > 0 ? std::min(preset_, count - 1) : 0);
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = session_;
-        notice.values[0] = 1;
-        TSessionNotification msg(nkGridStepPreset, notice);
-        hub->post(msg);
-    }
-    return true;
+    std::snprintf(text, sizeof text, isPosition ? "editSes_gridMoveStep%i" : "editSes_gridRotStep%i", preset + 1);
+    row.idText = TString(text);
+    row.hotKey = (27 + preset) * 8 + (isPosition ? 0 : 1);
+    row.category = TString(isPosition ? "Movement" : "Rotation");
+    std::snprintf(text, sizeof text, isPosition ? "Set position stepping #%i." : "Set rotation stepping #%i.", preset + 1);
+    row.hint = TString(text);
+    row.captionText = [preset, isPosition](TString& out) {
+        TEditManager* manager = editManager();
+        out.clear();
+        if (manager)
+            out = isPosition ? manager->settings().movePresets.caption(preset)
+                             : manager->settings().rotatePresets.caption(preset);
+    };
+    row.hintText = [preset, isPosition, hint = row.hint](TString& out, bool detailed) {
+        TEditManager* manager = editManager();
+        if (detailed && manager)
+            out = isPosition ? manager->settings().movePresets.hint(preset)
+                             : manager->settings().rotatePresets.hint(preset);
+        else
+            out = hint;
+    };
+    row.enabled = [] { return currentSession() != nullptr; };
+    row.run = [preset, isPosition](int) {
+        TEditManager* manager = editManager();
+        TEditManagerSession* s = manager ? manager->currentSession() : nullptr;
+        if (!s)
+            return false;
+        if (!isPosition)
+            return s->setStepRotateIndex(preset), true;
+        // A preset beyond the list selects its last one; an empty list selects 0.
+        const int count = manager->settings().movePresets.count();
+        s->setStepMoveIndex(count > 0 ? std::min(preset, count - 1) : 0);
+        if (TNotifyHub* hub = notifyHub()) {
+            TSessionNotice notice;
+            notice.session = s;
+            notice.values[0] = 1;
+            TSessionNotification msg(nkGridStepPreset, notice);
+            hub->post(msg);
+        }
+        return true;
+    };
+    return row;
 }
 
 // ---------------------------------------------------------------- installation
@@ -811,14 +852,11 @@ void addEditActions(TEditManager& manager) {
     THotKeyGroup* session = manager.contextOfKind(hkcEditSession);
     if (!global || !session)
         return;
-    for (int kind = 0; kind < editManActionCount; ++kind)
-        global->addAction(new TEditManAction(kind));
-    for (int kind = 0; kind < editSesActionCount; ++kind)
-        session->addAction(new TEditSesAction(kind));
-    for (int mode = 0; mode < editSesModeActionCount; ++mode)
-        session->addAction(new TEditSesModeAction(mode));
+    global->addRows(editManagerRows());
+    session->addRows(editSessionRows());
+    session->addRows(editModeRows());
     for (int preset = 0; preset < steppingPresetActionCount; ++preset) {
-        session->addAction(new TSteppingAction(preset, true));
-        session->addAction(new TSteppingAction(preset, false));
+        session->addRow(steppingRow(preset, true));
+        session->addRow(steppingRow(preset, false));
     }
 }

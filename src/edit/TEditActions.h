@@ -4,7 +4,9 @@
 // the current session; those operations show their own messages.
 #pragma once
 
-#include "app/TAction.h"
+#include <vector>
+
+#include "app/TActionRow.h"
 
 class TEditManager;
 class TEditManagerSession;
@@ -43,89 +45,17 @@ enum TSesViewOption : int {
     svoCount
 };
 
-// File, configuration and option commands (ids 60000 + kind).
-class TEditManAction : public TAction {
-public:
-    explicit TEditManAction(int kind);
-    bool execute(int step) override;
-    int getId() const override { return aidEditManager + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool hasStateText() const override { return kind_ >= 15 && kind_ <= 30; }
-    void getStateText(TString& out) const override;
-    void watchState(TNotifyClient& client) const override;
-    bool isEnabled() const override;
-    int kind() const { return kind_; }
-
-private:
-    int kind_;
-};
-
-// Commands on the current session (ids 61000 + kind). The session is read afresh by isEnabled,
-// which the hot-key context and the menus call right before execute.
-class TEditSesAction : public TAction {
-public:
-    explicit TEditSesAction(int kind);
-    bool execute(int step) override;
-    int getId() const override { return aidEditSession + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool hasStateText() const override { return kind_ >= 113 && kind_ <= 124; }
-    void getStateText(TString& out) const override;
-    void watchState(TNotifyClient& client) const override;
-    bool isEnabled() const override;
-    // Whether the operation of the kind exists in this program (others stay disabled).
-    static bool isBuilt(int kind);
-    int kind() const { return kind_; }
-
-private:
-    int kind_;
-    mutable TEditManagerSession* session_ = nullptr;
-};
-
-// Enters an interaction mode of the current session (ids 62500 + mode).
-class TEditSesModeAction : public TAction {
-public:
-    explicit TEditSesModeAction(int mode);
-    bool execute(int step) override;
-    int getId() const override { return aidEditSessionModes + mode_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override { out = TString("State"); }
-    bool isEnabled() const override;
-
-private:
-    int mode_;
-    mutable TEditManagerSession* session_ = nullptr;
-};
-
+// File, configuration and option commands (ids 60000 + row), for the global context.
+std::vector<TActionRow> editManagerRows();
+// Commands on the current session (ids 61000 + row); the session is read when they run.
+std::vector<TActionRow> editSessionRows();
+// Whether the session command of that row exists in this program (others stay disabled).
+bool editSessionCommandBuilt(int kind);
+// Enter an interaction mode of the current session (ids 62500 + mode).
+std::vector<TActionRow> editModeRows();
 // Selects a position or rotation stepping preset of the current session (ids 62000 + preset
-// + 10 for position).
-class TSteppingAction : public TAction {
-public:
-    TSteppingAction(int preset, bool isPosition);
-    bool execute(int step) override;
-    int getId() const override { return aidGridPresets + preset_ + (isPosition_ ? 10 : 0); }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool isEnabled() const override;
-
-private:
-    int preset_;
-    bool isPosition_;
-    mutable TEditManagerSession* session_ = nullptr;
-};
+// + 10 for position); caption and detailed hint follow the presets.
+TActionRow steppingRow(int preset, bool isPosition);
 
 // Fills the manager's global and edit-session contexts with the tables above, in kind order.
 void addEditActions(TEditManager& manager);

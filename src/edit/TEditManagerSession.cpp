@@ -9,6 +9,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
+#include "edit/TUndoCheck.h"
 #include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDFile.h"
@@ -64,6 +65,8 @@ TEditSelection* TEditManagerSession::selection() const { return selection_.get()
 
 namespace {
 
+bool gUndoCheck = false;
+
 // Whether an item of the group, or of a group it nests, targets the line.
 bool groupTargets(const TChangeList& group, const TLDLineBase* line) {
     for (int i = 0; i < group.count(); ++i) {
@@ -79,10 +82,14 @@ bool groupTargets(const TChangeList& group, const TLDLineBase* line) {
 
 }  // namespace
 
+void setUndoCheck(bool on) { gUndoCheck = on; }
+bool undoCheck() { return gUndoCheck; }
+
 // A line written directly inside an open change group is staged here; the group committed next
 // must hold an item that targets it, or undo would not bring the line back.
 void TEditManagerSession::beforeChange(const TLDChange& change) {
-    if (change.preview || !change.file || !change.file->changeGroupOpen() || !ldservices::changeGroupCheck())
+    if (!gUndoCheck || change.preview || !change.file || !change.file->changeGroupOpen() ||
+        !ldservices::changeGroupCheck())
         return;
     auto stage = [this](const TLDLineBase* line, bool inserted) {
         for (const StagedWrite& s : staged_)

@@ -13,7 +13,7 @@ struct ManRow {
     const char* caption;
     const char* hint;
 };
-constexpr ManRow manRows[mmKindCount] = {
+constexpr ManRow manRows[5] = {
     {"menuMan_menuBarCfgDlg", "Menubar config ..", "Manage the contents of the menu bar."},
     {"menuMan_hotKeyManDlg", "Hotkey config ..", "Manage the hotkey assignments."},
     {"menuMan_flipHotTracking", "In menus",
@@ -42,110 +42,80 @@ int navigationHotKey(int kind) { return kind >= 0 && kind < 8 ? 320 + 8 * kind :
 
 // ---------------------------------------------------------------- global commands
 
-TMenuManAction::TMenuManAction(TMenuBarManager& manager, int kind) : manager_(manager), kind_(kind) {
-    setHotKey(getDefaultHotKey());
-}
-
-void TMenuManAction::getName(TString& out) const { out = TString(manRows[kind_].id); }
-void TMenuManAction::getCaption(TString& out) const { out += TString(manRows[kind_].caption); }
-void TMenuManAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    out += TString(manRows[kind_].hint);
-}
-
-void TMenuManAction::getStateText(TString& out) const {
-    switch (kind_) {
-    case mmFlipHotTracking:
-        enabledText(manager_.useHotTracking(), out);
-        break;
-    case mmToggleFontSize:
-        yesNoText(manager_.useSmallFont(), out);
-        break;
-    case mmFlipShowMenuBar:
-        yesNoText(manager_.showMenuBar(), out);
-        break;
-    default:
-        TAction::getStateText(out);
+std::vector<TActionRow> menuManagerRows(TMenuBarManager& manager) {
+    TMenuBarManager* m = &manager;
+    std::vector<TActionRow> rows;
+    for (int kind = 0; kind < 5; ++kind) {
+        TActionRow row;
+        row.id = aidMenuBar + kind;
+        row.idText = TString(manRows[kind].id);
+        row.caption = TString(manRows[kind].caption);
+        row.category = TString("Config");
+        row.hint = TString(manRows[kind].hint);
+        rows.push_back(std::move(row));
     }
+    rows[0].enabled = [m] { return bool(m->dialogs().menuBarCfgDlg); };
+    rows[0].run = [m](int) { return m->dialogs().menuBarCfgDlg && m->dialogs().menuBarCfgDlg(); };
+    rows[1].enabled = [m] { return bool(m->dialogs().hotKeyDlg); };
+    rows[1].run = [m](int) { return m->dialogs().hotKeyDlg && m->dialogs().hotKeyDlg(); };
+    rows[2].stateText = [m](TString& out) { enabledText(m->useHotTracking(), out); };
+    rows[2].refreshKinds = {nkHotTracking};
+    rows[2].run = [m](int) { return m->setUseHotTracking(!m->useHotTracking()), true; };
+    rows[3].stateText = [m](TString& out) { yesNoText(m->useSmallFont(), out); };
+    rows[3].refreshKinds = {nkOptionToggle};
+    rows[3].run = [m](int) { return m->setUseSmallFont(!m->useSmallFont()), true; };
+    rows[4].stateText = [m](TString& out) { yesNoText(m->showMenuBar(), out); };
+    rows[4].refreshKinds = {nkOptionToggle};
+    rows[4].run = [m](int) { return m->setShowMenuBar(!m->showMenuBar()), true; };
+    return rows;
 }
 
-void TMenuManAction::watchState(TNotifyClient& client) const {
-    if (kind_ == mmFlipHotTracking)
-        client.subscribe(nkHotTracking);
-    else if (kind_ == mmToggleFontSize || kind_ == mmFlipShowMenuBar)
-        client.subscribe(nkOptionToggle);
+// ---------------------------------------------------------------- scrolling keys
+
+namespace {
+
+TActionRow navigationRow(int idBase, const char* idText, int kind) {
+    TActionRow row;
+    row.id = idBase + kind;
+    row.idText = TString(idText);
+    row.caption = TString("?");
+    row.hotKey = navigationHotKey(kind);
+    row.category = TString("Navigation");
+    row.hint = TString(navigationHint(kind));
+    return row;
 }
 
-bool TMenuManAction::isEnabled() const {
-    if (kind_ == mmMenuBarCfgDlg)
-        return bool(manager_.dialogs().menuBarCfgDlg);
-    if (kind_ == mmHotKeyManDlg)
-        return bool(manager_.dialogs().hotKeyDlg);
-    return true;
-}
+}  // namespace
 
-bool TMenuManAction::execute(int step) {
-    (void)step;
-    switch (kind_) {
-    case mmMenuBarCfgDlg:
-        return manager_.dialogs().menuBarCfgDlg && manager_.dialogs().menuBarCfgDlg();
-    case mmHotKeyManDlg:
-        return manager_.dialogs().hotKeyDlg && manager_.dialogs().hotKeyDlg();
-    case mmFlipHotTracking:
-        manager_.setUseHotTracking(!manager_.useHotTracking());
-        return true;
-    case mmToggleFontSize:
-        manager_.setUseSmallFont(!manager_.useSmallFont());
-        return true;
-    case mmFlipShowMenuBar:
-        manager_.setShowMenuBar(!manager_.showMenuBar());
-        return true;
-    default:
-        return false;
+std::vector<TActionRow> menuWindowKeyRows(TMenuBarManager& manager) {
+    TMenuBarManager* m = &manager;
+    std::vector<TActionRow> rows;
+    for (int kind : {0, 1, 4, 5, 6, 7}) {
+        TActionRow row = navigationRow(aidMenuWin, winNavIds[kind], kind);
+        row.enabled = [m] { return m->currentMenuWindow() != nullptr; };
+        row.run = [m, kind](int) {
+            TGuiMenuWindow* window = m->currentMenuWindow();
+            if (!window || !window->scrollBy(kind))
+                return false;
+            window->invalidate();
+            return true;
+        };
+        rows.push_back(std::move(row));
     }
+    return rows;
 }
 
-// ---------------------------------------------------------------- menu-bar keys
-
-TMenuBarNavAction::TMenuBarNavAction(TMenuBarManager& manager, int kind) : manager_(manager), kind_(kind) {
-    setHotKey(getDefaultHotKey());
-}
-
-void TMenuBarNavAction::getName(TString& out) const { out = TString(barNavIds[kind_]); }
-
-void TMenuBarNavAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    out += TString(navigationHint(kind_));
-}
-
-bool TMenuBarNavAction::isEnabled() const { return manager_.menuBarWindow() != nullptr; }
-
-bool TMenuBarNavAction::execute(int step) {
-    (void)step;
-    TMenuBarWin* bar = manager_.menuBarWindow();
-    return bar && bar->scrollKeyStrip(kind_);
-}
-
-// ---------------------------------------------------------------- menu-window keys
-
-TMenuWinNavAction::TMenuWinNavAction(TMenuBarManager& manager, int kind) : manager_(manager), kind_(kind) {
-    setHotKey(getDefaultHotKey());
-}
-
-void TMenuWinNavAction::getName(TString& out) const { out = TString(winNavIds[kind_]); }
-
-void TMenuWinNavAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    out += TString(navigationHint(kind_));
-}
-
-bool TMenuWinNavAction::isEnabled() const { return manager_.currentMenuWindow() != nullptr; }
-
-bool TMenuWinNavAction::execute(int step) {
-    (void)step;
-    TGuiMenuWindow* window = manager_.currentMenuWindow();
-    if (!window || !window->scrollBy(kind_))
-        return false;
-    window->invalidate();
-    return true;
+std::vector<TActionRow> menuBarKeyRows(TMenuBarManager& manager) {
+    TMenuBarManager* m = &manager;
+    std::vector<TActionRow> rows;
+    for (int kind : {2, 3, 6, 7}) {
+        TActionRow row = navigationRow(aidMenuBarWin, barNavIds[kind], kind);
+        row.enabled = [m] { return m->menuBarWindow() != nullptr; };
+        row.run = [m, kind](int) {
+            TMenuBarWin* bar = m->menuBarWindow();
+            return bar && bar->scrollKeyStrip(kind);
+        };
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }

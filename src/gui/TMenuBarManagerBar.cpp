@@ -51,12 +51,13 @@ void TMenuBarManager::createBarContexts() {
     }
     // An unregistered list owns nothing: without a window manager the actions stay with the
     // manager's lists below (tests only).
-    for (int kind = 0; kind < mmKindCount; ++kind)
-        globalContext_->addAction(new TMenuManAction(*this, kind));
-    for (int kind : {0, 1, 4, 5, 6, 7})
-        ownMenuWindowContext_->addAction(new TMenuWinNavAction(*this, kind));
-    for (int kind : {2, 3, 6, 7})
-        menuBarContext_->addAction(new TMenuBarNavAction(*this, kind));
+    auto add = [](THotKeyGroup& group, std::vector<TActionRow> rows) {
+        for (TActionRow& row : rows)
+            group.addAction(new TRowAction(std::move(row)));
+    };
+    add(*globalContext_, menuManagerRows(*this));
+    add(*ownMenuWindowContext_, menuWindowKeyRows(*this));
+    add(*menuBarContext_, menuBarKeyRows(*this));
     setMenuWindowContext(ownMenuWindowContext_.get());
     if (env_)
         env_->actionRegistry().setGlobalChainGroup(gksMenuBar, globalContext_.get());

@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include "app/TAnimationStartup.h"
-#include "dialogs/script/TScriptStartup.h"
 #include "app/TAnimationTicker.h"
 #include "app/TActionRegistry.h"
 #include "app/TAppEnv.h"
@@ -297,19 +296,7 @@ void TApp::installManagers() {
             shellClient_ = std::make_unique<ShellClient>(*this);
             drawList_ = std::make_unique<TDrawList>(TDrawIndexWidth::bits32);
             TEnvironmentManager& env = *environment_.manager;
-            TEnvWindowLinks links;
-            links.frameRenderMethod = [this] {
-                return renderer_.renderer ? renderer_.renderer->settings().frameRenderMethod : frameMethodBasic;
-            };
-            links.makeGLCurrent = [] {
-                TMainFrame* frame = mainFrame();
-                return frame && frame->canvas() && frame->canvas()->makeCurrent();
-            };
-            links.forgetWidget = [](const TGuiWidget* widget) {
-                if (TMainFrame* frame = mainFrame(); frame && frame->canvas())
-                    frame->canvas()->forgetWidget(widget);
-            };
-            env.setWindowLinks(links);
+            env.setWindowLinks(windowLinks());
             appEnv()->setSettingsParty(ssEnvironmentManager, &env);
         },
         [this] {
@@ -366,22 +353,6 @@ void TApp::installManagers() {
     viewLinks.openFiles = [this](const TStringList& names) { openFiles(names); };
     installView(life, view_, viewLinks);
     // The menu bar and the menus, drawn with the GUI template's fonts and pictures.
-    TMenuLinks menuLinks;
-    menuLinks.face = [this](int slot) -> TFontTexture* {
-        TGuiTemplateManager* templates = guiTemplateManager();
-        if (!templates || !fonts_.manager || slot < 0 || slot >= TGuiFontSet::count)
-            return nullptr;
-        return templates->fonts().at(slot).prepFace(*fonts_.manager);
-    };
-    menuLinks.image = [this](int image) -> TTexture* {
-        TGuiTemplateManager* templates = guiTemplateManager();
-        if (!templates || !renderer_.renderer || image < 0 || image >= giImageCount)
-            return nullptr;
-        const TString path = templates->imagePath(TGuiImage(image));
-        return path.isEmpty() ? nullptr : renderer_.renderer->getTexture(path, true, false, 0, 0);
-    };
-    menuLinks.allowHotTracking = [this] { return !renderer_.renderer || renderer_.renderer->settings().allowHotTracking; };
-    menuLinks.glReady = [this] { return renderer_.renderer && renderer_.renderer->caps().platformReady; };
     TMenuBarDialogs menuDialogs;
     menuDialogs.hotKeyDlg = hotKeyDialogRunner(
         parent,
@@ -394,7 +365,7 @@ void TApp::installManagers() {
                 menuBar_.manager->invalidateMenuWindows(true);
         });
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
-    installMenuBar(life, menuBar_, menuLinks, nullptr, menuDialogs);
+    installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
@@ -405,23 +376,6 @@ void TApp::installManagers() {
         if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
             env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));
     });
-}
-
-// The document info icon through the renderer, a cross in its place when missing.
-TTexture* TApp::docInfoIcon() {
-    TGLRenderer* renderer = renderer_.renderer.get();
-    TGuiTemplateManager* templates = guiTemplateManager();
-    if (!renderer || !templates)
-        return nullptr;
-    const int side = TDocInfoPanel::placeholderSize;
-    const TString path = templates->imagePath(giEditorDocInfo);
-    if (!path.isEmpty())
-        return renderer->getTexture(path, true, true, side, side);
-    // No template has the picture: nothing to read, the cross at once.
-    TResourceManager* resources = resourceManager();
-    TString key;
-    return resources ? renderer->textureFor(resources->getBlankImage(side, side, true, TImageData::fillCross, key))
-                     : nullptr;
 }
 
 void TApp::onIdle(wxIdleEvent& event) {

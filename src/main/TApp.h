@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/TAppLifecycle.h"
+#include "app/TEnvWindowLinks.h"
 #include "app/shell/TEnvActionsStartup.h"
 #include "app/shell/TFontStartup.h"
 #include "app/shell/TEnvironmentStartup.h"
@@ -80,7 +81,11 @@ private:
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
-    // The document info icon through the renderer, a cross in its place when missing.
+    // What the subsystems ask of the renderer and the main window (main/TAppRendererLinks.cpp):
+    // the window manager's context and canvas, the menus' fonts and pictures, the document
+    // info icon (a cross in its place when missing).
+    TEnvWindowLinks windowLinks();
+    TMenuLinks menuLinks();
     TTexture* docInfoIcon();
     // No OpenGL: says so, saves and ends the start (false).
     bool endWithoutOpenGL();

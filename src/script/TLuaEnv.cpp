@@ -161,6 +161,21 @@ int zrvSetClipboardText(lua_State* L) {
     return 0;
 }
 
+// Lua runs no hook inside a __gc metamethod, so a script's finaliser could never be stopped:
+// setmetatable refuses metatables that carry one.
+int guardedSetMetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+            return luaL_error(L, "Finalizers (__gc) are not available to scripts.");
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
 std::vector<TLuaClassSpec>& addedClasses() {
     static std::vector<TLuaClassSpec> classes;
     return classes;
@@ -202,6 +217,9 @@ int setupState(lua_State* L) {
     lua_pushlightuserdata(L, env);
     lua_setfield(L, LUA_REGISTRYINDEX, luaEnvRegistryKey);
     requireLib(L, "base", luaopen_base);
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, guardedSetMetatable, 1);
+    lua_setglobal(L, "setmetatable");
     requireLib(L, "table", luaopen_table);
     requireLib(L, "math", luaopen_math);
     requireLib(L, "bit32", luaopen_bit32);

@@ -17,6 +17,7 @@
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TFileChangeNotification.h"
+#include "ldraw/library/TLDManagerLinks.h"
 #include "ldraw/meta/TScriptMetaLine.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
@@ -65,8 +66,7 @@ void setScriptManager(TScriptManager* manager) { theManager = manager; }
 TScriptManager::TScriptManager(TActionRegistry* registry) : registry_(registry) {
     if (registry) {
         actions_ = std::make_unique<THotKeyGroup>(*registry);
-        for (int kind = 0; kind < 3; ++kind)
-            actions_->addAction(new TScriptManAction(kind, *this));
+        actions_->addRows(scriptManagerRows(*this));
         registry->setGlobalChainGroup(gksScript, actions_.get());
     }
     for (auto& list : links_)
@@ -417,54 +417,53 @@ void TScriptManager::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- the actions
 
 namespace {
-struct ActionRow {
-    const char* id;
-    const char* caption;
-    const char* hint;
-    const char* category;
-};
-constexpr ActionRow actionRows[3] = {
-    {"scriptMan_showConsole", "Scripting console", "Open the scripting console dialog.", "Console"},
-    {"scriptMan_curReload", "Reload script", "Reload lua scripts used by the current session.", "Files"},
-    {"scriptMan_curOpen", "Open script", "Open main script using the system's default .lua handler.", "Files"},
-};
-
 TEditManagerSession* currentSession() {
     TEditManager* manager = editManager();
     return manager ? manager->currentSession() : nullptr;
 }
-}  // namespace
 
-void TScriptManAction::getName(TString& out) const { out = TString(actionRows[kind_].id); }
-void TScriptManAction::getCaption(TString& out) const { out = TString(actionRows[kind_].caption); }
-void TScriptManAction::getHint(TString& out, bool) const { out = TString(actionRows[kind_].hint); }
-void TScriptManAction::getCategory(TString& out) const { out = TString(actionRows[kind_].category); }
+bool hasCurrentSession() { return currentSession() != nullptr; }
 
-bool TScriptManAction::isEnabled() const { return kind_ == 0 || currentSession() != nullptr; }
-
-void TScriptManAction::watchState(TNotifyClient& client) const {
-    if (kind_ != 0) {
-        client.subscribe(nkCurrentSession);
-        client.subscribe(nkSessionClosed);
-    }
-}
-
-bool TScriptManAction::execute(int) {
-    if (kind_ == 0) {
-        getScriptConsole();
-        return true;
-    }
-    if (!isEnabled())
-        return false;
-    TLuaEnv* env = manager_.sessionEnv(currentSession());
+// Reload (open false) or open the current session's script.
+bool currentScript(TScriptManager& manager, bool open) {
+    TLuaEnv* env = hasCurrentSession() ? manager.sessionEnv(currentSession()) : nullptr;
     if (!env)
         return false;
-    if (kind_ == 1)
-        return manager_.reloadEnv(env);
+    if (!open)
+        return manager.reloadEnv(env);
     // Only an existing regular ".lua" file (the path comes from a model).
-    if (env->path().fileExt(-1) != TString("lua"))
-        return false;
-    return openWithDefaultApp(env->path());
+    return env->path().fileExt(-1) == TString("lua") && openWithDefaultApp(env->path());
+}
+}  // namespace
+
+std::vector<TActionRow> scriptManagerRows(TScriptManager& manager) {
+    std::vector<TActionRow> rows(3);
+    rows[0].id = aidScript;
+    rows[0].idText = TString("scriptMan_showConsole");
+    rows[0].caption = TString("Scripting console");
+    rows[0].category = TString("Console");
+    rows[0].hint = TString("Open the scripting console dialog.");
+    rows[0].run = [](int) {
+        getScriptConsole();
+        return true;
+    };
+    rows[1].id = aidScript + 1;
+    rows[1].idText = TString("scriptMan_curReload");
+    rows[1].caption = TString("Reload script");
+    rows[1].category = TString("Files");
+    rows[1].hint = TString("Reload lua scripts used by the current session.");
+    rows[1].run = [&manager](int) { return currentScript(manager, false); };
+    rows[2].id = aidScript + 2;
+    rows[2].idText = TString("scriptMan_curOpen");
+    rows[2].caption = TString("Open script");
+    rows[2].category = TString("Files");
+    rows[2].hint = TString("Open main script using the system's default .lua handler.");
+    rows[2].run = [&manager](int) { return currentScript(manager, true); };
+    for (int i = 1; i < 3; ++i) {
+        rows[size_t(i)].enabled = hasCurrentSession;
+        rows[size_t(i)].refreshKinds = {nkCurrentSession, nkSessionClosed};
+    }
+    return rows;
 }
 
 // ---------------------------------------------------------------- templates

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/TAction.h"
+#include "app/TActionRow.h"
 #include "app/TNotifyHub.h"
 #include "foundation/TWinState.h"
 #include "script/TLuaEnv.h"
@@ -108,24 +109,8 @@ private:
 TScriptManager* scriptManager();
 void setScriptManager(TScriptManager* manager);
 
-// The actions 90000 + kind: 0 console, 1 reload the current session's script, 2 open it.
-class TScriptManAction : public TAction {
-public:
-    TScriptManAction(int kind, TScriptManager& manager) : kind_(kind), manager_(manager) {}
-    bool execute(int step) override;
-    int getId() const override { return aidScript + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override { return noHotKey; }
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool isEnabled() const override;
-    void watchState(TNotifyClient& client) const override;
-
-private:
-    int kind_;
-    TScriptManager& manager_;
-};
+// The actions 90000 + kind as rows: 0 console, 1 reload the current session's script, 2 open it.
+std::vector<TActionRow> scriptManagerRows(TScriptManager& manager);
 
 // Every ".lua" file of every "templates" folder, relative to the scripts folder.
 void listScriptTemplates(TStringList& out);

@@ -140,272 +140,109 @@ TPathPointKeyTarget* pathPointKeyTarget() { return pathTarget; }
 TEditorView* actionView() { return viewSource ? viewSource() : nullptr; }
 void setActionViewSource(TEditorView* (*source)()) { viewSource = source; }
 
-TEditViewAction::TEditViewAction(int family, int kind, int mode) : family_(family), kind_(kind), mode_(mode) {
-    setHotKey(getDefaultHotKey());
-}
+namespace {
 
-int TEditViewAction::getId() const {
-    switch (family_) {
-        case evfEditWin: return aidEditWin + kind_;
-        case evfEditPlane: return aidEditWinThird + kind_;
-        case evfKbEditMode: return aidEditWinSecond + kind_;
-        case evfPlacement: return aidEditPlacement + kind_;
-        case evfPathPoint: return aidPathPoint + kind_;
-        default: return aidEditPins + 14 * mode_ + kind_;
-    }
-}
+bool flipViewFlag(TEditorView& v, TViewFlag bit) { return v.state().setViewFlag(bit, !v.state().viewFlag(bit)); }
 
-void TEditViewAction::getName(TString& out) const {
-    switch (family_) {
-        case evfEditWin: out = TString(editwintables::kIds[kind_]); break;
-        case evfEditPlane: out = TString(kPlaneIds[kind_]); break;
-        case evfKbEditMode: out = TString(kKbIds[kind_]); break;
-        case evfPlacement: out = TString(kPlaceIds[kind_]); break;
-        case evfPathPoint: out = TString(kPathIds[kind_]); break;
-        default: out = TString((std::string(kPinPrefixes[mode_]) + kPinSuffixes[kind_]).c_str()); break;
-    }
-}
-
-int TEditViewAction::getDefaultHotKey() const {
-    switch (family_) {
-        case evfEditWin: return keyOf(editwintables::kKeys[kind_]);
-        case evfEditPlane: return keyOf(kPlaneKeys[kind_]);
-        case evfKbEditMode: return keyOf(kKbKeys[kind_]);
-        case evfPlacement: return keyOf(kPlaceKeys[kind_]);
-        case evfPathPoint: return keyOf(kPathKeys[kind_]);
-        default: return keyOf(kPinKeys[mode_][kind_]);
-    }
-}
-
-void TEditViewAction::getCaption(TString& out) const {
-    switch (family_) {
-        case evfEditWin: out = TString(editwintables::kCaptions[kind_]); break;
-        case evfEditPlane: out = TString(kPlaneCaptions[kind_]); break;
-        case evfKbEditMode: out = TString(kKbCaptions[kind_]); break;
-        default: out = TString("?"); break;
-    }
-}
-
-void TEditViewAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    switch (family_) {
-        case evfEditWin: out = TString(editwintables::kHints[kind_]); break;
-        case evfEditPlane: out = TString(kPlaneHints[kind_]); break;
-        case evfKbEditMode: out = TString(kKbHints[kind_]); break;
-        case evfPlacement: out = TString(kPlaceHints[kind_]); break;
-        case evfPathPoint: out = TString(kPathHints[kind_]); break;
-        default: out = TString(kPinHints[kind_]); break;
-    }
-}
-
-void TEditViewAction::getCategory(TString& out) const {
-    switch (family_) {
-        case evfEditWin: out = TString(editwintables::kCategories[kind_]); break;
-        case evfEditPlane: out = TString("Plane state"); break;
-        case evfKbEditMode: out = TString("Keyboard state"); break;
-        case evfPlacement: out = TString(kind_ == 13 ? "Lookat" : "Rotation"); break;
-        case evfPathPoint: out = TString("Control points"); break;
-        default: out = TString(kind_ < 2 ? "Rotation" : kind_ < 8 ? "Movement" : "Center"); break;
-    }
-}
-
-bool TEditViewAction::hasStateText() const {
-    return family_ == evfEditWin && (kind_ == 27 || kind_ == 28 || kind_ == 30 || (kind_ >= 34 && kind_ <= 44));
-}
-
-void TEditViewAction::getStateText(TString& out) const {
-    TEditorView* view = actionView();
-    if (!hasStateText()) {
-        out += "?";
-        return;
-    }
-    if (!view) {
-        out += "none";
-        return;
-    }
-    switch (kind_) {
-        case 27: enabledText(view->state().partSnapping(), out); break;
-        case 28: yesNoText(view->camera().autoEditPlane(), out); break;
-        case 30: out += view->camera().perspective() ? "Perspective/3D" : "Orthographic/2D"; break;
-        case 34: enabledText(view->state().useStepRot(), out); break;
-        case 35: out += kRotCtrlKindCaptions[int(view->camera().rotCtrlKind()) ? 1 : 0]; break;
-        case 36: out += kKbEditModeCaptions[int(view->state().kbEditMode())]; break;
-        case 37:
-        case 38:
-        case 39:
-        case 40:
-        case 41:
-        case 42: yesNoText(view->state().viewFlag(kSelInfoBits[kind_ - 37]), out); break;
-        case 43: yesNoText(view->state().showExportFrame(), out); break;
-        case 44: out += view->state().exportFrame().toText(); break;
-        default: out += "?"; break;
-    }
-}
-
-bool TEditViewAction::isEnabled() const {
-    if (family_ == evfPathPoint)
-        return pathTarget != nullptr;
-    if (family_ == evfEditWin && kind_ >= 1 && kind_ <= 5)
+// The editing-window family's commands on a view, by kind; null for the splits (1-6, run on the
+// editing area) and the exports (9-13, not part of this program yet).
+using ViewRun = bool (*)(TEditorView& v, int step);
+const ViewRun editWinRuns[57] = {
+    [](TEditorView& v, int) {  // 0
+        if (v.dragState() != TEditorView::dsBoxSelect)
+            return false;
+        v.cancelInteraction();
         return true;
-    if (family_ == evfEditWin && !editWinKindBuilt(kind_))
-        return false;
-    return actionView() != nullptr;
-}
-
-void TEditViewAction::watchState(TNotifyClient& client) const {
-    if (!hasStateText())
-        return;
-    for (TNotifyKind k : {nkActiveSrcWin, nkCurrentSession, nkSessionOpened, nkSessionClosed})
-        client.subscribe(k);
-    switch (kind_) {
-        case 27: client.subscribe(nkViewPartSnapping); break;
-        case 28: client.subscribe(nkViewAutoEditPlane); break;
-        case 30: client.subscribe(nkViewProjection); break;
-        case 34: client.subscribe(nkViewStepRotation); break;
-        case 35: client.subscribe(nkViewRotationControl); break;
-        case 36: client.subscribe(nkViewRefresh); break;
-        case 43:
-        case 44: client.subscribe(nkViewExportFrame); break;
-        default: break;
-    }
-}
-
-bool TEditViewAction::execute(int step) {
-    if (family_ == evfEditWin && kind_ >= 1 && kind_ <= 6) {
-        TEnvironmentManager* env = environmentManager();
-        if (!env)
+    },
+    nullptr,  // 1: the editing area's splits (run without a view)
+    nullptr,  // 2: the editing area's splits (run without a view)
+    nullptr,  // 3: the editing area's splits (run without a view)
+    nullptr,  // 4: the editing area's splits (run without a view)
+    nullptr,  // 5: the editing area's splits (run without a view)
+    nullptr,  // 6: the editing area's splits (run without a view)
+    [](TEditorView& v, int) { return v.camera().lookAtSelection(selectionCentre(v)); },  // 7
+    [](TEditorView& v, int) { return v.camera().fitToModel(v.modelBounds(), false); },  // 8
+    nullptr,  // 9: not part of this program yet
+    nullptr,  // 10: not part of this program yet
+    nullptr,  // 11: not part of this program yet
+    nullptr,  // 12: not part of this program yet
+    nullptr,  // 13: not part of this program yet
+    [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(v.camera().editPlane()), false); },  // 14
+    [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(gpAll), false); },  // 15
+    [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(v.camera().editPlane()), true); },  // 16
+    [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(gpAll), true); },  // 17
+    [](TEditorView& v, int) { return v.alignGridFrameTo3Points(); },  // 18
+    [](TEditorView& v, int) { return v.camera().setPresetView(0, false); },  // 19
+    [](TEditorView& v, int) { return v.camera().setPresetView(1, false); },  // 20
+    [](TEditorView& v, int) { return v.camera().setPresetView(4, false); },  // 21
+    [](TEditorView& v, int) { return v.camera().setPresetView(5, false); },  // 22
+    [](TEditorView& v, int) { return v.camera().setPresetView(2, false); },  // 23
+    [](TEditorView& v, int) { return v.camera().setPresetView(3, false); },  // 24
+    [](TEditorView& v, int) { return v.camera().setPresetView(0, true); },  // 25
+    [](TEditorView& v, int) { return v.camera().setPresetView(1, true); },  // 26
+    [](TEditorView& v, int) { return v.state().setPartSnapping(!v.state().partSnapping()), true; },  // 27
+    [](TEditorView& v, int) { return v.camera().setAutoEditPlane(!v.camera().autoEditPlane()), true; },  // 28
+    [](TEditorView& v, int) {  // 29
+        TEditManagerSession* session = v.session();
+        if (!session)
             return false;
-        switch (kind_) {
-            case 4: return unsplitEditArea(*env, TEditWindow::active(), false);
-            case 5: return unsplitEditArea(*env, TEditWindow::active(), true);
-            case 6: return swapEditAreaFullScreen(*env, TEditWindow::active());
-            default: return splitEditArea(*env, TEditWindow::active(), kind_);
-        }
-    }
-    return executeOn(actionView(), step);
-}
-
-bool TEditViewAction::executeOn(TEditorView* view, int step) {
-    if (family_ == evfPathPoint) {
-        if (!pathTarget || kind_ > 3)
-            return false;
-        return pathTarget->stepControlPointSize(kind_ < 2, kind_ == 1 || kind_ == 3);
-    }
-    if (!view)
-        return false;
-    if (family_ == evfPlacement)
-        return runPlacement(*view);
-    if (family_ == evfEditWin && !editWinKindBuilt(kind_))
-        return false;
-    TEditManagerSession* session = view->session();
-    TViewCamera& cam = view->camera();
-    if (family_ == evfEditPlane) {
-        if (!session || session->toolMode() != tmNone)
-            return false;
-        return cam.setEditPlane(TEditPlane(kind_), false);
-    }
-    if (family_ == evfKbEditMode) {
-        if (int(view->state().kbEditMode()) == kind_)
-            return false;
-        view->state().setKbEditMode(TKbEditMode(kind_));
+        if (v.camera().perspective())
+            session->setEditPinWanted(!session->editPinWanted());
+        else
+            session->setEditRectWanted(!session->editRectWanted());
+        v.requestRedraw();
         return true;
-    }
-    if (family_ == evfPinNav) {
-        if (!session || session->selection()->totalLines() == 0)
+    },
+    [](TEditorView& v, int) { return v.camera().setPerspective(!v.camera().perspective(), false), true; },  // 30
+    [](TEditorView& v, int) { return v.camera().setPerspective(!v.camera().perspective(), true), true; },  // 31
+    [](TEditorView& v, int) { return v.camera().startSpeedTest(); },  // 32
+    [](TEditorView& v, int) { return resizePinByInput(v); },  // 33
+    [](TEditorView& v, int) { return v.state().setUseStepRot(!v.state().useStepRot()), true; },  // 34
+    [](TEditorView& v, int step) { return v.camera().cycleRotCtrlKind(step), true; },  // 35
+    [](TEditorView& v, int step) {  // 36
+        const int next = ((int(v.state().kbEditMode()) + step) % 3 + 3) % 3;
+        if (next == int(v.state().kbEditMode()))
             return false;
-        if (kind_ < 2)
-            return view->rotateSelectionBySteps(kind_ == 0 ? 1 : -1);
-        const bool negative = (kind_ % 2) == 1;
-        const int axis = ((kind_ - 2) % 6) / 2;  // horizontal, vertical, dead
-        return view->moveByKeys(kind_ >= 8, axis, negative, false);
-    }
-    switch (kind_) {
-        case 0:
-            if (view->dragState() != TEditorView::dsBoxSelect)
-                return false;
-            view->cancelInteraction();
-            return true;
-        case 7: return cam.lookAtSelection(selectionCentre(*view));
-        case 8: return cam.fitToModel(view->modelBounds(), false);
-        case 14:
-        case 15:
-        case 16:
-        case 17: {
-            if (!session)
-                return false;
-            const int plane = kind_ == 14 || kind_ == 16 ? int(cam.editPlane()) : int(gpAll);
-            return session->snapSelectionToGrid(plane, kind_ >= 16);
-        }
-        case 18: return view->alignGridFrameTo3Points();
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 24:
-        case 25:
-        case 26: {
-            static const int presets[8] = {0, 1, 4, 5, 2, 3, 0, 1};
-            return cam.setPresetView(presets[kind_ - 19], kind_ >= 25);
-        }
-        case 27: view->state().setPartSnapping(!view->state().partSnapping()); return true;
-        case 29: {
-            if (!session)
-                return false;
-            if (cam.perspective())
-                session->setEditPinWanted(!session->editPinWanted());
-            else
-                session->setEditRectWanted(!session->editRectWanted());
-            view->requestRedraw();
-            return true;
-        }
-        case 32: return cam.startSpeedTest();
-        case 33: return resizePinByInput(*view);
-        case 34: view->state().setUseStepRot(!view->state().useStepRot()); return true;
-        case 35: cam.cycleRotCtrlKind(step); return true;
-        case 37:
-        case 38:
-        case 39:
-        case 40:
-        case 41:
-        case 42: {
-            const TViewFlag bit = kSelInfoBits[kind_ - 37];
-            return view->state().setViewFlag(bit, !view->state().viewFlag(bit));
-        }
-        case 43: view->state().setShowExportFrame(!view->state().showExportFrame()); return true;
-        case 44: return editExportFrameByInput(*view);
-        case 28: cam.setAutoEditPlane(!cam.autoEditPlane()); return true;
-        case 30:
-        case 31: cam.setPerspective(!cam.perspective(), kind_ == 31); return true;
-        case 36: {
-            const int next = ((int(view->state().kbEditMode()) + step) % 3 + 3) % 3;
-            if (next == int(view->state().kbEditMode()))
-                return false;
-            view->state().setKbEditMode(TKbEditMode(next));
-            return true;
-        }
-        case 45:
-        case 46:
-        case 47:
-        case 48: cam.zoomByKey(kind_ == 45 || kind_ == 47, kind_ >= 47, selectionCentre(*view)); return true;
-        case 49:
-        case 50:
-        case 51:
-        case 52:
-        case 53:
-        case 54:
-        case 55:
-        case 56: {
-            static const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, 1, -1};
-            cam.panBySteps(dx[(kind_ - 49) % 4], dy[(kind_ - 49) % 4]);
-            return true;
-        }
-        default: return false;
-    }
+        v.state().setKbEditMode(TKbEditMode(next));
+        return true;
+    },
+    [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[0]); },  // 37
+    [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[1]); },  // 38
+    [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[2]); },  // 39
+    [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[3]); },  // 40
+    [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[4]); },  // 41
+    [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[5]); },  // 42
+    [](TEditorView& v, int) { return v.state().setShowExportFrame(!v.state().showExportFrame()), true; },  // 43
+    [](TEditorView& v, int) { return editExportFrameByInput(v); },  // 44
+    [](TEditorView& v, int) { return v.camera().zoomByKey(true, false, selectionCentre(v)), true; },  // 45
+    [](TEditorView& v, int) { return v.camera().zoomByKey(false, false, selectionCentre(v)), true; },  // 46
+    [](TEditorView& v, int) { return v.camera().zoomByKey(true, true, selectionCentre(v)), true; },  // 47
+    [](TEditorView& v, int) { return v.camera().zoomByKey(false, true, selectionCentre(v)), true; },  // 48
+    [](TEditorView& v, int) { return v.camera().panBySteps(-1, 0), true; },  // 49
+    [](TEditorView& v, int) { return v.camera().panBySteps(1, 0), true; },  // 50
+    [](TEditorView& v, int) { return v.camera().panBySteps(0, 1), true; },  // 51
+    [](TEditorView& v, int) { return v.camera().panBySteps(0, -1), true; },  // 52
+    [](TEditorView& v, int) { return v.camera().panBySteps(-1, 0), true; },  // 53
+    [](TEditorView& v, int) { return v.camera().panBySteps(1, 0), true; },  // 54
+    [](TEditorView& v, int) { return v.camera().panBySteps(0, 1), true; },  // 55
+    [](TEditorView& v, int) { return v.camera().panBySteps(0, -1), true; },  // 56
+};
+
+// The splits of the editing area, kinds 1 to 6.
+bool runSplit(int kind) {
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    if (kind == 4 || kind == 5)
+        return unsplitEditArea(*env, TEditWindow::active(), kind == 5);
+    if (kind == 6)
+        return swapEditAreaFullScreen(*env, TEditWindow::active());
+    return splitEditArea(*env, TEditWindow::active(), kind);
 }
 
-bool TEditViewAction::runPlacement(TEditorView& view) {
-    if (kind_ == 13) {
+// The placement rotations 0-11 of the insertion orientation, the reset (12) and the look-at (13).
+bool runPlacement(TEditorView& view, int kind) {
+    if (kind == 13) {
         TPoint3 point;
         if (!view.screenToPlane(point, false, false, true))
             return false;
@@ -413,19 +250,192 @@ bool TEditViewAction::runPlacement(TEditorView& view) {
         return true;
     }
     TEditManagerSession* session = view.session();
-    if (!session || kind_ > 13)
+    if (!session || kind > 13)
         return false;
-    if (kind_ == 12) {
+    if (kind == 12) {
         session->setInsertOrientation(TMatrix(), true, true);
         return true;
     }
     // Even kinds turn negative; 0-5 by 90 degrees, 6-11 by 45, about X, Y, Z in pairs.
-    const int axis = (kind_ % 6) / 2;
-    const double angle = (kind_ < 6 ? 90.0 : 45.0) * (kind_ % 2 == 0 ? -1 : 1);
+    const int axis = (kind % 6) / 2;
+    const double angle = (kind < 6 ? 90.0 : 45.0) * (kind % 2 == 0 ? -1 : 1);
     TMatrix m = session->insertOri();
     m.rotateGlobal(angle, axis == 0, axis == 1, axis == 2, true);
     session->setInsertOrientation(m, true, true);
     return true;
+}
+
+// The pin-navigation keys: 0-1 rotate, 2-7 move on the plane's axes, 8-13 move the centre.
+bool runPinNav(TEditorView& view, int kind) {
+    TEditManagerSession* session = view.session();
+    if (!session || session->selection()->totalLines() == 0)
+        return false;
+    if (kind < 2)
+        return view.rotateSelectionBySteps(kind == 0 ? 1 : -1);
+    const bool negative = (kind % 2) == 1;
+    const int axis = ((kind - 2) % 6) / 2;  // horizontal, vertical, dead
+    return view.moveByKeys(kind >= 8, axis, negative, false);
+}
+
+// The state texts of the editing-window family's options (the selection-info flags 37-42 are
+// made per row); the kinds without one are not listed.
+using ViewText = void (*)(TEditorView& v, TString& out);
+struct StateText {
+    int kind;
+    ViewText text;
+};
+const StateText editWinStateTexts[] = {
+    {27, [](TEditorView& v, TString& out) { enabledText(v.state().partSnapping(), out); }},
+    {28, [](TEditorView& v, TString& out) { yesNoText(v.camera().autoEditPlane(), out); }},
+    {30, [](TEditorView& v, TString& out) { out += v.camera().perspective() ? "Perspective/3D" : "Orthographic/2D"; }},
+    {34, [](TEditorView& v, TString& out) { enabledText(v.state().useStepRot(), out); }},
+    {35, [](TEditorView& v, TString& out) { out += kRotCtrlKindCaptions[int(v.camera().rotCtrlKind()) ? 1 : 0]; }},
+    {36, [](TEditorView& v, TString& out) { out += kKbEditModeCaptions[int(v.state().kbEditMode())]; }},
+    {43, [](TEditorView& v, TString& out) { yesNoText(v.state().showExportFrame(), out); }},
+    {44, [](TEditorView& v, TString& out) { out += v.state().exportFrame().toText(); }},
+};
+
+ViewText editWinStateText(int kind) {
+    for (const StateText& t : editWinStateTexts)
+        if (t.kind == kind)
+            return t.text;
+    return nullptr;
+}
+
+}  // namespace
+
+TViewCommand editViewCommand(int family, int kind, int mode) {
+    (void)mode;
+    switch (family) {
+        case evfEditWin:
+            if (kind >= 1 && kind <= 6)
+                return [kind](TEditorView*, int) { return runSplit(kind); };
+            if (kind < 0 || kind >= 57 || !editWinRuns[kind])
+                return [](TEditorView*, int) { return false; };
+            return [run = editWinRuns[kind]](TEditorView* v, int step) { return v && run(*v, step); };
+        case evfEditPlane:
+            return [kind](TEditorView* v, int) {
+                TEditManagerSession* session = v ? v->session() : nullptr;
+                if (!session || session->toolMode() != tmNone)
+                    return false;
+                return v->camera().setEditPlane(TEditPlane(kind), false);
+            };
+        case evfKbEditMode:
+            return [kind](TEditorView* v, int) {
+                if (!v || int(v->state().kbEditMode()) == kind)
+                    return false;
+                v->state().setKbEditMode(TKbEditMode(kind));
+                return true;
+            };
+        case evfPlacement: return [kind](TEditorView* v, int) { return v && runPlacement(*v, kind); };
+        case evfPathPoint:
+            return [kind](TEditorView*, int) {
+                return pathTarget && kind <= 3 && pathTarget->stepControlPointSize(kind < 2, kind == 1 || kind == 3);
+            };
+        default: return [kind](TEditorView* v, int) { return v && runPinNav(*v, kind); };
+    }
+}
+
+std::vector<TActionRow> editViewRows(int family, int mode) {
+    const int counts[6] = {57, 3, 3, 14, 14, 4};
+    std::vector<TActionRow> rows;
+    for (int kind = 0; kind < counts[family]; ++kind) {
+        TActionRow row;
+        const char* key = "";
+        switch (family) {
+            case evfEditWin:
+                row.id = aidEditWin + kind;
+                row.idText = TString(editwintables::kIds[kind]);
+                row.caption = TString(editwintables::kCaptions[kind]);
+                row.hint = TString(editwintables::kHints[kind]);
+                row.category = TString(editwintables::kCategories[kind]);
+                key = editwintables::kKeys[kind];
+                break;
+            case evfEditPlane:
+                row.id = aidEditWinThird + kind;
+                row.idText = TString(kPlaneIds[kind]);
+                row.caption = TString(kPlaneCaptions[kind]);
+                row.hint = TString(kPlaneHints[kind]);
+                row.category = TString("Plane state");
+                key = kPlaneKeys[kind];
+                break;
+            case evfKbEditMode:
+                row.id = aidEditWinSecond + kind;
+                row.idText = TString(kKbIds[kind]);
+                row.caption = TString(kKbCaptions[kind]);
+                row.hint = TString(kKbHints[kind]);
+                row.category = TString("Keyboard state");
+                key = kKbKeys[kind];
+                break;
+            case evfPlacement:
+                row.id = aidEditPlacement + kind;
+                row.idText = TString(kPlaceIds[kind]);
+                row.caption = TString("?");
+                row.hint = TString(kPlaceHints[kind]);
+                row.category = TString(kind == 13 ? "Lookat" : "Rotation");
+                key = kPlaceKeys[kind];
+                break;
+            case evfPathPoint:
+                row.id = aidPathPoint + kind;
+                row.idText = TString(kPathIds[kind]);
+                row.caption = TString("?");
+                row.hint = TString(kPathHints[kind]);
+                row.category = TString("Control points");
+                key = kPathKeys[kind];
+                break;
+            default:
+                row.id = aidEditPins + 14 * mode + kind;
+                row.idText = TString((std::string(kPinPrefixes[mode]) + kPinSuffixes[kind]).c_str());
+                row.caption = TString("?");
+                row.hint = TString(kPinHints[kind]);
+                row.category = TString(kind < 2 ? "Rotation" : kind < 8 ? "Movement" : "Center");
+                key = kPinKeys[mode][kind];
+                break;
+        }
+        row.hotKey = keyOf(key);
+        if (family == evfPathPoint)
+            row.enabled = [] { return pathTarget != nullptr; };
+        else if (family == evfEditWin && kind >= 1 && kind <= 5)
+            row.enabled = nullptr;  // always
+        else if (family == evfEditWin && !editWinKindBuilt(kind))
+            row.enabled = [] { return false; };
+        else
+            row.enabled = [] { return actionView() != nullptr; };
+        row.run = [command = editViewCommand(family, kind, mode)](int step) { return command(actionView(), step); };
+        if (family == evfEditWin) {
+            ViewText text = editWinStateText(kind);
+            if (kind >= 37 && kind <= 42)
+                row.stateText = [bit = kSelInfoBits[kind - 37]](TString& out) {
+                    TEditorView* v = actionView();
+                    if (!v)
+                        out += "none";
+                    else
+                        yesNoText(v->state().viewFlag(bit), out);
+                };
+            else if (text)
+                row.stateText = [text](TString& out) {
+                    TEditorView* v = actionView();
+                    if (!v)
+                        out += "none";
+                    else
+                        text(*v, out);
+                };
+            if (row.stateText) {
+                row.refreshKinds = {nkActiveSrcWin, nkCurrentSession, nkSessionOpened, nkSessionClosed};
+                const struct {
+                    int kind;
+                    TNotifyKind refresh;
+                } extras[] = {{27, nkViewPartSnapping}, {28, nkViewAutoEditPlane}, {30, nkViewProjection},
+                              {34, nkViewStepRotation}, {35, nkViewRotationControl}, {36, nkViewRefresh},
+                              {43, nkViewExportFrame},    {44, nkViewExportFrame}};
+                for (const auto& e : extras)
+                    if (e.kind == kind)
+                        row.refreshKinds.push_back(e.refresh);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 void registerEditViewActions(TEditManager& manager) {
@@ -434,20 +444,14 @@ void registerEditViewActions(TEditManager& manager) {
     THotKeyGroup* win = manager.contextOfKind(hkcEditWin);
     if (!win || win->count() > 0)
         return;  // already there
-    for (int kind = 0; kind < 57; ++kind)
-        win->addAction(new TEditViewAction(evfEditWin, kind));
-    for (int kind = 0; kind < 3; ++kind)
-        win->addAction(new TEditViewAction(evfEditPlane, kind));
-    for (int kind = 0; kind < 3; ++kind)
-        win->addAction(new TEditViewAction(evfKbEditMode, kind));
+    win->addRows(editViewRows(evfEditWin));
+    win->addRows(editViewRows(evfEditPlane));
+    win->addRows(editViewRows(evfKbEditMode));
     if (THotKeyGroup* placement = manager.contextOfKind(hkcEditPlacement); placement && placement->count() == 0)
-        for (int kind = 0; kind < 14; ++kind)
-            placement->addAction(new TEditViewAction(evfPlacement, kind));
+        placement->addRows(editViewRows(evfPlacement));
     if (THotKeyGroup* path = manager.contextOfKind(hkcPathPoint); path && path->count() == 0)
-        for (int kind = 0; kind < 4; ++kind)
-            path->addAction(new TEditViewAction(evfPathPoint, kind));
+        path->addRows(editViewRows(evfPathPoint));
     for (int mode = 0; mode < 3; ++mode)
         if (pins[mode])
-            for (int kind = 0; kind < 14; ++kind)
-                pins[mode]->addAction(new TEditViewAction(evfPinNav, kind, mode));
+            pins[mode]->addRows(editViewRows(evfPinNav, mode));
 }

@@ -4,7 +4,10 @@
 // view of the active editing window.
 #pragma once
 
-#include "app/TAction.h"
+#include <functional>
+#include <vector>
+
+#include "app/TActionRow.h"
 
 class TEditManager;
 class TEditorView;
@@ -29,33 +32,14 @@ public:
 void setPathPointKeyTarget(TPathPointKeyTarget* target);
 TPathPointKeyTarget* pathPointKeyTarget();
 
-class TEditViewAction : public TAction {
-public:
-    // mode: the keyboard edit mode of a pin-navigation action (0-2), else 0.
-    TEditViewAction(int family, int kind, int mode = 0);
-
-    bool execute(int step) override;
-    int getId() const override;
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool hasStateText() const override;
-    void getStateText(TString& out) const override;
-    bool isEnabled() const override;
-    void watchState(TNotifyClient& client) const override;
-
-    int family() const { return family_; }
-    int kind() const { return kind_; }
-    // Runs on the given view (the tests' way in).
-    bool executeOn(TEditorView* view, int step);
-
-private:
-    bool runPlacement(TEditorView& view);
-
-    int family_, kind_, mode_;
-};
+// What a command of the editing area does to a view (null when there is no current view).
+using TViewCommand = std::function<bool(TEditorView* view, int step)>;
+// The command of a family's row; mode: the keyboard edit mode of a pin-navigation row (0-2).
+// The tests' way to run a command on a view of their own.
+TViewCommand editViewCommand(int family, int kind, int mode = 0);
+// The rows of a family in kind order: ids, texts, keys, categories, and their commands run on
+// the current view (actionView()).
+std::vector<TActionRow> editViewRows(int family, int mode = 0);
 
 // Whether the editing-window kind can run in this program (the animation and the image and
 // POV-Ray exporters are not part of it: those kinds stay disabled).

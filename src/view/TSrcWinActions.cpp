@@ -50,8 +50,6 @@ const char* const scrollIds[8] = {"srcWin_scrollUp",     "srcWin_scrollDown",   
                                   "srcWin_scrollRight",  "srcWin_scrollPageUp",   "srcWin_scrollPageDown",
                                   "srcWin_scrollFirst",  "srcWin_scrollLast"};
 
-bool validKind(int kind) { return kind >= 0 && kind < swaCount; }
-
 // Expands or collapses the whole tree, the first visible row kept in view.
 bool expandAll(TSrcWinLineList& list, bool expand) {
     list.ensureRows();
@@ -71,137 +69,140 @@ bool expandAll(TSrcWinLineList& list, bool expand) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- TSrcWinAction
+// ---------------------------------------------------------------- the commands
 
-TSrcWinAction::TSrcWinAction(int kind) : kind_(kind) { setHotKey(getDefaultHotKey()); }
+namespace {
 
-void TSrcWinAction::getName(TString& out) const { out = TString(validKind(kind_) ? rows[kind_].id : ""); }
-
-int TSrcWinAction::getDefaultHotKey() const { return validKind(kind_) ? rows[kind_].hotKey : noHotKey; }
-
-void TSrcWinAction::getCaption(TString& out) const { out = TString(validKind(kind_) ? rows[kind_].caption : ""); }
-
-void TSrcWinAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    out = TString(validKind(kind_) ? rows[kind_].hint : "");
-}
-
-void TSrcWinAction::getCategory(TString& out) const {
-    out = TString(validKind(kind_) ? rows[kind_].category : "");
-}
-
-void TSrcWinAction::getStateText(TString& out) const {
-    if (!window_ || !hasStateText()) {
-        out = TString("none");
-        return;
-    }
-    out = TString(window_->settings().stateText(kindOption[kind_]));
-}
-
-void TSrcWinAction::watchState(TNotifyClient& client) const {
-    if (kind_ == swaClose)
-        client.subscribe(nkEnvOption);
-    else if (hasStateText())
-        client.subscribe(nkSrcWinSwitch);
-}
-
-bool TSrcWinAction::isEnabled() const {
-    window_ = TSourceWindow::active();
-    if (!window_)
+bool scrollToSelection(TSourceWindow& w) {
+    TSrcWinLineList* list = w.currentList();
+    if (!list)
         return false;
-    if (kind_ == swaClose) {
-        const TEnvironmentManager* env = environmentManager();
-        return !(env && env->lockDocking() && window_->docked());
-    }
+    list->ensureRows();
+    TLDLineTree* first = list->firstSelectedRow();
+    const bool moved = first && list->scrollToRows(first);
+    if (moved)
+        w.contentChanged(true, true);
+    return moved;
+}
+
+bool expandTree(TSourceWindow& w, bool expand) {
+    TSrcWinLineList* list = w.currentList();
+    if (!list || !expandAll(*list, expand))
+        return false;
+    w.contentChanged(true, true);
     return true;
 }
 
-bool TSrcWinAction::execute(int step) {
-    if (!validKind(kind_) || !isEnabled())
+bool expandHotNode(TSourceWindow& w, bool expand) {
+    TSrcWinLineList* list = w.currentList();
+    if (!list)
         return false;
-    TSourceWindow* w = window_;
-    TSrcWinLineList* list = w->currentList();
-    switch (kind_) {
-        case swaClose:
-            w->closeWindow();
-            return true;
-        case swaGo2Sel: {
-            if (!list)
-                return false;
-            list->ensureRows();
-            TLDLineTree* first = list->firstSelectedRow();
-            const bool moved = first && list->scrollToRows(first);
-            if (moved)
-                w->contentChanged(true, true);
-            return moved;
-        }
-        case swaExpAll:
-        case swaColAll:
-            if (!list || !expandAll(*list, kind_ == swaExpAll))
-                return false;
-            w->contentChanged(true, true);
-            return true;
-        case swaNodeExpAll:
-        case swaNodeColAll: {
-            if (!list)
-                return false;
-            list->ensureRows();
-            TLDLineTree* node = list->getRow(w->hotRow());
-            if (!node || !node->setExpandedRecursive(kind_ == swaNodeExpAll))
-                return false;
-            list->markRowsDirty();
-            list->ensureRows();
-            w->contentChanged(true, true);
-            return true;
-        }
-        default: break;
-    }
-    const int option = kindOption[kind_];
-    const int old = w->settings().value(option);
+    list->ensureRows();
+    TLDLineTree* node = list->getRow(w.hotRow());
+    if (!node || !node->setExpandedRecursive(expand))
+        return false;
+    list->markRowsDirty();
+    list->ensureRows();
+    w.contentChanged(true, true);
+    return true;
+}
+
+// The text format and the selection following step through their values, the rest flip.
+bool stepOption(TSourceWindow& w, int option, int step) {
+    const int old = w.settings().value(option);
     int next = !old;
     if (option == swoTextFormat)
         next = cycleIndex(old, step, 2);
     else if (option == swoFollowSel)
         next = cycleIndex(old, step, 3);
     if (next != old || (option != swoTextFormat && option != swoFollowSel))
-        w->setOption(option, next);
+        w.setOption(option, next);
     return true;
 }
 
-// ---------------------------------------------------------------- TSrcWinScrollAction
-
-TSrcWinScrollAction::TSrcWinScrollAction(int kind) : kind_(kind) { setHotKey(getDefaultHotKey()); }
-
-void TSrcWinScrollAction::getName(TString& out) const {
-    out = TString(kind_ >= 0 && kind_ < 8 ? scrollIds[kind_] : "");
+// What each command does to the active window, by kind.
+using TSrcWinCommand = std::function<bool(TSourceWindow&, int step)>;
+TSrcWinCommand commandOf(int kind) {
+    if (kindOption[kind] >= 0)
+        return [option = kindOption[kind]](TSourceWindow& w, int step) { return stepOption(w, option, step); };
+    const TSrcWinCommand commands[swaTextFormat] = {
+        [](TSourceWindow& w, int) { return w.closeWindow(), true; },
+        [](TSourceWindow& w, int) { return scrollToSelection(w); },
+        [](TSourceWindow& w, int) { return expandTree(w, true); },
+        [](TSourceWindow& w, int) { return expandTree(w, false); },
+        [](TSourceWindow& w, int) { return expandHotNode(w, true); },
+        [](TSourceWindow& w, int) { return expandHotNode(w, false); },
+    };
+    return commands[kind];
 }
 
-int TSrcWinScrollAction::getDefaultHotKey() const { return navigationHotKey(kind_); }
-
-void TSrcWinScrollAction::getHint(TString& out, bool detailed) const {
-    (void)detailed;
-    out = TString(navigationHint(kind_));
-}
-
-bool TSrcWinScrollAction::isEnabled() const {
-    window_ = TSourceWindow::active();
-    return window_ && window_->currentList();
-}
-
-bool TSrcWinScrollAction::execute(int step) {
-    (void)step;
-    if (!isEnabled())
+bool commandEnabled(int kind) {
+    TSourceWindow* w = TSourceWindow::active();
+    if (!w)
         return false;
-    TSrcWinLineList* list = window_->currentList();
-    if (!list->vScroll.doScrollAction(kind_) && !list->hScroll.doScrollAction(kind_))
-        return false;
-    window_->contentChanged(true, true);
+    if (kind == swaClose) {
+        const TEnvironmentManager* env = environmentManager();
+        return !(env && env->lockDocking() && w->docked());
+    }
     return true;
+}
+
+}  // namespace
+
+std::vector<TActionRow> sourceWindowRows() {
+    std::vector<TActionRow> out;
+    for (int kind = 0; kind < swaCount; ++kind) {
+        TActionRow row;
+        row.id = aidSourceWin + kind;
+        row.idText = TString(rows[kind].id);
+        row.caption = TString(rows[kind].caption);
+        row.hotKey = rows[kind].hotKey;
+        row.category = TString(rows[kind].category);
+        row.hint = TString(rows[kind].hint);
+        row.enabled = [kind] { return commandEnabled(kind); };
+        row.run = [kind, command = commandOf(kind)](int step) {
+            return commandEnabled(kind) && command(*TSourceWindow::active(), step);
+        };
+        if (kind == swaClose)
+            row.refreshKinds = {nkEnvOption};
+        if (kindOption[kind] >= 0) {
+            // "none" without an active window.
+            row.stateText = [kind](TString& out) {
+                TSourceWindow* w = TSourceWindow::active();
+                out = TString(w ? w->settings().stateText(kindOption[kind]) : "none");
+            };
+            row.refreshKinds = {nkSrcWinSwitch};
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<TActionRow> sourceWindowScrollRows() {
+    std::vector<TActionRow> out;
+    for (int kind = 0; kind < 8; ++kind) {
+        TActionRow row;
+        row.id = aidSourceWinNav + kind;
+        row.idText = TString(scrollIds[kind]);
+        row.caption = TString("?");
+        row.hotKey = navigationHotKey(kind);
+        row.category = TString("Navigation");
+        row.hint = TString(navigationHint(kind));
+        row.enabled = [] { return TSourceWindow::active() && TSourceWindow::active()->currentList(); };
+        row.run = [kind](int) {
+            TSourceWindow* w = TSourceWindow::active();
+            TSrcWinLineList* list = w ? w->currentList() : nullptr;
+            if (!list || (!list->vScroll.doScrollAction(kind) && !list->hScroll.doScrollAction(kind)))
+                return false;
+            w->contentChanged(true, true);
+            return true;
+        };
+        out.push_back(std::move(row));
+    }
+    return out;
 }
 
 void addSourceWindowActions(THotKeyGroup& group) {
-    for (int kind = 0; kind < swaCount; ++kind)
-        group.addAction(new TSrcWinAction(kind));
-    for (int kind = 0; kind < 8; ++kind)
-        group.addAction(new TSrcWinScrollAction(kind));
+    group.addRows(sourceWindowRows());
+    group.addRows(sourceWindowScrollRows());
 }

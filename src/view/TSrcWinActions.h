@@ -3,10 +3,11 @@
 // scrolling keys (ids 81000 + kind). They live in the editing manager's source-window context.
 #pragma once
 
-#include "app/TAction.h"
+#include <vector>
+
+#include "app/TActionRow.h"
 
 class THotKeyGroup;
-class TSourceWindow;
 
 enum TSrcWinActionKind : int {
     swaClose = 0,
@@ -24,43 +25,10 @@ enum TSrcWinActionKind : int {
     swaCount = 12
 };
 
-class TSrcWinAction : public TAction {
-public:
-    explicit TSrcWinAction(int kind);
-    bool execute(int step) override;
-    int getId() const override { return aidSourceWin + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override;
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override;
-    bool hasStateText() const override { return kind_ >= swaTextFormat && kind_ < swaCount; }
-    // From the window cached by isEnabled; "none" without one.
-    void getStateText(TString& out) const override;
-    void watchState(TNotifyClient& client) const override;
-    bool isEnabled() const override;
-
-private:
-    int kind_;
-    mutable TSourceWindow* window_ = nullptr;
-};
-
-class TSrcWinScrollAction : public TAction {
-public:
-    explicit TSrcWinScrollAction(int kind);
-    bool execute(int step) override;
-    int getId() const override { return aidSourceWinNav + kind_; }
-    void getName(TString& out) const override;
-    int getDefaultHotKey() const override;
-    void getCaption(TString& out) const override { out = TString("?"); }
-    void getHint(TString& out, bool detailed) const override;
-    void getCategory(TString& out) const override { out = TString("Navigation"); }
-    bool isEnabled() const override;
-
-private:
-    int kind_;
-    mutable TSourceWindow* window_ = nullptr;
-};
+// The twelve commands on the active source window (ids 80000 + kind), in kind order.
+std::vector<TActionRow> sourceWindowRows();
+// The eight scrolling keys (ids 81000 + kind) of the active source window's list.
+std::vector<TActionRow> sourceWindowScrollRows();
 
 // The twelve commands, then the eight scrolling keys.
 void addSourceWindowActions(THotKeyGroup& group);

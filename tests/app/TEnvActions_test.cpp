@@ -148,12 +148,13 @@ TEST(TEnvActions, RenderingAndWindowSwitches) {
 TEST(TEnvActions, TheGroupsTakeTheirChainPlacesAndLeaveThemWhenDeleted) {
     Env e;
     TActionRegistry& r = e.env.actionRegistry();
-    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksColorBin, gksMacros})
+    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksMacros})
         EXPECT_NE(r.globalChainGroup(slot), nullptr) << slot;
     EXPECT_EQ(r.globalChainGroup(gksScript), nullptr);  // the script manager's own
+    EXPECT_EQ(r.globalChainGroup(gksColorBin), nullptr);  // the colour bin's own
     EXPECT_EQ(r.globalChainGroup(gksLDrawManager), nullptr);  // no library manager given
     e.groups.reset();
-    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksColorBin, gksMacros})
+    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksMacros})
         EXPECT_EQ(r.globalChainGroup(slot), nullptr) << slot;
     EXPECT_EQ(r.actionCount(), 0);
 }

@@ -117,6 +117,8 @@ struct BinFixture {
         zplat::makeDir(zplat::fromNativePath(dir.file("bins")));
         zplat::makeDir(zplat::fromNativePath(dir.file("cfg")));
         edit = std::make_unique<TEditManager>();
+        setEditManager(edit.get());
+        setOpenSessions(edit.get());
         bin = std::make_unique<TColorBin>();
         bin->setFolders(internal(dir.file("bins") + "/"), internal(dir.file("cfg") + "/"));
         bin->setColorTable(&docs.table);

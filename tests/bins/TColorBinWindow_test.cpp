@@ -254,3 +254,53 @@ TEST(TColorBinWindow, CtrlClickOnARecentColourRecoloursTheSelectionOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TColorBinMenuView, ALongMenuScrollsByRowsAndPages) {
+    BinFixture f;
+    std::string items;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        items += name + "\n";
+        bintest::writeFile(f.binFile("a/" + name + ".cbg"), "[options]\nkind=static\ncaption=Group " + std::to_string(i) + "\n");
+    }
+    bintest::writeFile(f.binFile("sysRoot.cbg"), "[options]\nkind=sysRoot\n");
+    bintest::writeFile(f.binFile("a/root.cbg"), "[options]\nkind=menu\n\n<items>\n" + items);
+    f.bin->init();
+    TColorBinWindow w(true);
+    w.setBounds(TRect(0, 0, 275, 300), true);
+    auto* menu = dynamic_cast<TColorBinMenuView*>(w.currentStack().top());
+    ASSERT_NE(menu, nullptr);
+    // Rows of 16 + 4 pixels (no face): (150 - 10) / 20 = 7 fit, spread from 5 to the bottom.
+    menu->layout(200, 150);
+    ASSERT_EQ(menu->rowCount(), 7);
+    EXPECT_FALSE(menu->hasBack());
+    EXPECT_TRUE(menu->scrollBar().scrolls());
+    EXPECT_EQ(menu->rowRect(0), TRect(5, 5, 200 - 10 - 20, 16));
+    EXPECT_EQ(menu->rowRect(6).y, 6 * ((150 - 10 - 20) / 6) + 5);
+    EXPECT_EQ(menu->rowText(0).toUtf8(), "Group 0");
+    TGuiMouseEvent wheel;
+    wheel.kind = mouseWheel;
+    wheel.wheel = -1;
+    bool redraw = false;
+    menu->mouseEvent(50, 50, wheel, redraw);
+    EXPECT_TRUE(wheel.handled);
+    EXPECT_TRUE(redraw);
+    EXPECT_EQ(menu->rowText(0).toUtf8(), "Group 1");
+    EXPECT_TRUE(menu->scroll(5));  // a page down
+    EXPECT_EQ(menu->rowText(0).toUtf8(), "Group 8");
+    EXPECT_TRUE(menu->scroll(7));
+    EXPECT_EQ(menu->rowText(6).toUtf8(), "Group 19");
+    EXPECT_FALSE(menu->scroll(1));  // at the end
+    EXPECT_TRUE(menu->scroll(6));
+    EXPECT_EQ(menu->rowText(0).toUtf8(), "Group 0");
+    // The hint of a row is its group's display text.
+    TGuiMouseEvent over;
+    over.kind = mouseMove;
+    menu->mouseEvent(10, 8, over, redraw);
+    EXPECT_EQ(over.hint.toUtf8(), "Group 0");
+    EXPECT_EQ(over.cursor, 6);
+}
+
+}  // namespace

@@ -140,14 +140,12 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
             EXPECT_EQ(a->hotKey(), a->getDefaultHotKey());
             ++perContext[g->getKind()];
         }
-    // Global: 31 editing-manager, 13 window-manager, 21 library, 2 + 2 bin commands (the
-    // script manager brings its own).
-    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 2 + 2);
+    // Global: 31 editing-manager, 13 window-manager, 21 library, 2 part bin commands (the
+    // script manager and the colour bin bring their own).
+    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 2);
     EXPECT_EQ(perContext[hkcEditSession], 131 + 4 + 18);
     EXPECT_EQ(perContext[hkcPartBinWin], 20 + 6 + 8);
-    EXPECT_EQ(perContext[hkcColorBinWin], 7 + 6);
-    EXPECT_EQ(perContext[hkcColorBinMenu], 6);
-    EXPECT_EQ(perContext[hkcColorBinWheel], 6);
+    EXPECT_EQ(perContext[hkcColorBinWin], 0);
     EXPECT_EQ(perContext[hkcAnimation], 18);
 
     struct Row {

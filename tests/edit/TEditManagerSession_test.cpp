@@ -5,6 +5,7 @@
 
 #include "edit/EditFixture.h"
 #include "edit/TChangeItems.h"
+#include "edit/TUndoCheck.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -321,6 +322,10 @@ TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
 // The undo check: a line written inside an open change group must be targeted by an item of the
 // group committed next; placing a line and taking it out again inside the group leaves nothing.
 TEST(TEditManagerSession, CommittedGroupMustTargetEveryLineWrittenInsideIt) {
+    struct Check {
+        Check() { setUndoCheck(true); }
+        ~Check() { setUndoCheck(false); }
+    } check;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
     TLDFile* file = s->subFile()->file();

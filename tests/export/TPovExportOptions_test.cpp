@@ -98,6 +98,8 @@ TEST(PovExportOptions, EditingManagerKeepsTheRecordInMainCfg) {
     TIniFile ini;
     {
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         installViewPovExportOptions(manager);
         TPovExportOptions* o = viewPovExportOptions(manager);
         ASSERT_TRUE(o);
@@ -109,6 +111,8 @@ TEST(PovExportOptions, EditingManagerKeepsTheRecordInMainCfg) {
     }
     EXPECT_EQ(ini.getKeyGroup(TString("viewPovExport"))->store.count(), 19);
     TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
     EXPECT_EQ(viewPovExportOptions(manager), nullptr);
     installViewPovExportOptions(manager);
     manager.configIO(ini, true, false);

@@ -25,7 +25,7 @@ class ScriptRecorder : public TNotifyClient {
 public:
     ScriptRecorder() {
         for (int kind = 112; kind <= 118; ++kind)
-            subscribe(kind);
+            subscribe(TNotifyKind(kind));
     }
     void onNotify(TAppNotification* msg) override { kinds.push_back(msg->kind()); }
     int count(int kind) const {

@@ -154,6 +154,15 @@ TEST_F(LuaEnvTest, ANestedRunLeavesTheOuterLimitInForce) {
     EXPECT_EQ(manager->runningEnv(), nullptr);
 }
 
+// Lua runs no hook inside a finaliser, so one could never be stopped: scripts get none.
+TEST_F(LuaEnvTest, ScriptTablesGetNoFinalisers) {
+    TLuaEnv* env = load("gc.lua", "keep = setmetatable({}, {__gc = function() while true do end end})\n");
+    EXPECT_FALSE(env->isOpen());
+    EXPECT_THAT(consoleText(), HasSubstr("Finalizers (__gc) are not available to scripts."));
+    TLuaEnv* plain = load("mt.lua", "");
+    EXPECT_EQ(eval(plain, "local t = setmetatable({}, {__index = {a = 1}}) return t.a"), "1");
+}
+
 TEST_F(LuaEnvTest, ATableGrownWithoutEndStopsAtTheMemoryCap) {
     manager->setMaxExecTime(0);
     TLuaEnv::setMemoryCap(size_t(24) << 20);

@@ -39,10 +39,10 @@ protected:
         env.initLayouts();
         env.resize(1000, 700, false);
         log = std::make_unique<OptionLog>();
-        for (int kind = 0; kind < swaCount; ++kind)
-            actions.push_back(std::make_unique<TSrcWinAction>(kind));
-        for (int kind = 0; kind < 8; ++kind)
-            scrolls.push_back(std::make_unique<TSrcWinScrollAction>(kind));
+        for (TActionRow& row : sourceWindowRows())
+            actions.push_back(std::make_unique<TRowAction>(std::move(row)));
+        for (TActionRow& row : sourceWindowScrollRows())
+            scrolls.push_back(std::make_unique<TRowAction>(std::move(row)));
     }
     void TearDown() override {
         env.deleteClosedWindows();
@@ -58,8 +58,8 @@ protected:
     }
     TNotifyHub hub;
     std::unique_ptr<OptionLog> log;
-    std::vector<std::unique_ptr<TSrcWinAction>> actions;
-    std::vector<std::unique_ptr<TSrcWinScrollAction>> scrolls;
+    std::vector<std::unique_ptr<TRowAction>> actions;
+    std::vector<std::unique_ptr<TRowAction>> scrolls;
 };
 
 }  // namespace
@@ -108,7 +108,7 @@ TEST_F(SourceWindow, CommandTableAndNothingEnabledWithoutAWindow) {
         {swaScroll2Shadow, noHotKey, "srcWin_flipScroll2Shadow", "Scroll source to shadow", "Config"},
     };
     for (const Row& r : rows) {
-        TSrcWinAction& a = *actions[size_t(r.kind)];
+        TAction& a = *actions[size_t(r.kind)];
         TString id, caption, category;
         a.getName(id);
         a.getCaption(caption);
@@ -160,7 +160,7 @@ TEST_F(SourceWindow, CloseIsRefusedForADockedWindowUnderTheDockingLock) {
 TEST_F(SourceWindow, OptionCommandsStepFlipAndAnnounce) {
     TSourceWindow* w = open(true, TRect(0, 0, 300, 260));
     log->seen.clear();
-    TSrcWinAction& follow = *actions[swaFollowSel];
+    TAction& follow = *actions[swaFollowSel];
     ASSERT_TRUE(follow.isEnabled());
     TString state;
     for (const char* expected : {"On changes", "No", "On new"}) {

@@ -329,8 +329,7 @@ TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
     expectMatricesNear(matricesOf(e.lines), before);
 
     // The pin-navigation action moves the same way.
-    TEditViewAction right(evfPinNav, 2, 1);
-    ASSERT_TRUE(right.executeOn(e.view, 1));
+    ASSERT_TRUE(editViewCommand(evfPinNav, 2, 1)(e.view, 1));
     EXPECT_NEAR(e.lines[0]->getMatrix()->pos().x, before[0].pos().x + step, 1e-9);
     ASSERT_TRUE(e.session->undo());
     expectMatricesNear(matricesOf(e.lines), before);

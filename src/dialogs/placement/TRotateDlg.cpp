@@ -40,7 +40,10 @@ TRotateDlg::TRotateDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
         row->Add(text(plane, "Angle"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         planeAngle_ = placementui::newField(plane, "Angle of rotation to use", "ID_TEXTCTRL1");
         row->Add(planeAngle_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        plane->SetSizer(row);
+        // The row stays at the top of the page, which is as tall as the tallest page.
+        auto* col = new wxBoxSizer(wxVERTICAL);
+        col->Add(row, 0, wxEXPAND, 0);
+        plane->SetSizer(col);
     }
     book_->AddPage(plane, tr("Current editing plane rotation"), true);
 

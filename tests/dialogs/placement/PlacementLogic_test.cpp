@@ -493,6 +493,8 @@ TEST(PlacementStepping, ManagerTakesOnlyAcceptedRepairedCopies) {
     setNotifyHub(&hub);
     {
         TEditManager manager;
+        setEditManager(&manager);
+        setOpenSessions(&manager);
         OptionKinds kinds;
         manager.settings().movePresets.addFromText(TString("Normal->10,8,10, 4,6,4, 10"));
         manager.settings().movePresets.addFromText(TString("Fine->1,1,1, 10,10,10, 1"));
