@@ -46,9 +46,9 @@ NEEDS = {
     "generated/path": ["generated"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
-    "export": ["render", "edit", "view"],  # "generated" joins when its library exists
+    "export": ["render", "edit", "view", "generated"],
     # Lua bindings, macros and animation: animation drives export through its frame source.
-    "script": ["ldraw/model", "ldraw/library", "edit", "view", "bins", "export"],  # "generated" once it builds
+    "script": ["ldraw/model", "ldraw/library", "edit", "view", "generated", "bins", "export"],
     "dialogs/placement": ["dialogs/common", "edit", "view"],
     "dialogs/structure": ["dialogs/common", "edit", "dialogs/placement"],
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit", "dialogs/placement", "generated", "script"],
