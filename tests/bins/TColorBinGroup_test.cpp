@@ -274,7 +274,7 @@ TEST(TColorBinGroup, TheShippedBinGivesAFirstStartRealContent) {
                       bintest::internal(f.dir.file("cfg") + "/"));
     zarvo_test::LogCapture log;
     f.bin->init();
-    EXPECT_EQ(log.count(logLevelError), 2) << log.dump();  // only: no favourites and history files yet
+    EXPECT_EQ(log.count(logLevelError), 0) << log.dump();  // missing favourites and history files are no error
     ASSERT_NE(f.bin->root()->findItem(TString("basic"), false), nullptr);
     TBinGroupList* basic = f.bin->root()->findItem(TString("basic"), false)->child();
     ASSERT_EQ(basic->count(), 7);

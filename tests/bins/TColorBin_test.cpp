@@ -24,7 +24,7 @@ TEST(TColorBin, AFreshConfigurationStartsEmptyAndWritesItsFilesAtShutdown) {
     EXPECT_EQ(f.bin->root()->caption().toUtf8(), "Bin selection");
     EXPECT_EQ(f.bin->root()->count(), 0);
     EXPECT_EQ(f.bin->favorites().count(), 0);
-    EXPECT_TRUE(log.contains("Could not open or read from file.")) << log.dump();
+    EXPECT_FALSE(log.contains("Could not open or read from file.")) << log.dump();  // a first start has no files yet
     f.bin->deinit();
     EXPECT_EQ(bintest::readFile(f.binFile("sysRoot.cbg")),
               "[options]\r\nkind=sysRoot\r\ncaption=Bin selection\r\ndescription=\r\nsorted=true\r\nsortInsens=true\r\n");

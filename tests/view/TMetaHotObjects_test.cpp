@@ -221,7 +221,7 @@ TEST(TFlexMetaHotObj, HintsNameTheEndAndKindsWithoutTheirGeneratorAreAbsent) {
         int line, kind;
         const char* hint;  // null: no object
     } rows[] = {
-        {1, hkPathAnchor, "End path anchor"},
+        {1, hkPathAnchor, "End path anchor at 0; 0; 0"},
         {2, hkSpringPoint, "Start spring point"},
         {3, hkSpringAnchor, "End spring anchor"},
         {4, hkPathPoint, nullptr},
