@@ -2,10 +2,13 @@
 // lives, small donor parts read as library parts, and the hose text the tests start from.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "generated/path/TGeneratorStartup.h"
 #include "generated/path/TPathGenerator.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -39,6 +42,25 @@ inline std::string straightHose(double length, const std::string& skins, const s
            y + " 0 1 0 0 0 1 0 0 0 1] [prevCPDist=10] [nextCPDist=10]\n" + skins + extra;
 }
 
+// Documents with real colour objects: the generator hands them to the mesh, which reads them.
+class PathDocs : public zarvo_test::DocFixture {
+public:
+    TLDrawColor* getColor(int code) override {
+        if (code == 16 || code < 0 || code >= 512)
+            return nullptr;
+        std::unique_ptr<TLDrawColor>& c = realColors_[code];
+        if (!c) {
+            c = std::make_unique<TLDrawColor>();
+            c->setCode(uint32_t(code));
+        }
+        return c.get();
+    }
+    int colorCode(const TLDrawColor* color) override { return color ? int(color->code()) : 16; }
+
+private:
+    std::unique_ptr<TLDrawColor> realColors_[512];
+};
+
 class Fixture {
 public:
     Fixture() {
@@ -55,7 +77,7 @@ public:
     // Prepares the part as a loading worker does.
     static bool prep(TLDSubFile* s) { return prepSubFileData(s, TRenderMeshSettings()); }
 
-    zarvo_test::DocFixture docs;
+    PathDocs docs;
 };
 
 }  // namespace pathtest
