@@ -14,3 +14,10 @@ std::string backslashNameProblem(const std::string& nativeName);
 // Why the file (an internal, absolute path) cannot be opened: it does not exist, it is a
 // folder or it has no LDraw extension. Empty when it can be opened.
 std::string fileOpenProblem(const TString& path);
+
+class TLDrawManager;
+class TStringList;
+
+// Starts loading the models among the names on the workers (the ones that can be opened and
+// are not open yet), so that the first tick finds them loaded or loading.
+void preloadModels(TLDrawManager& library, const TStringList& names);

@@ -365,7 +365,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         setCurStep(step, false);
     if (ignoreWorkOri) {
         insertOri_ = TMatrix();
-        postSessionKind(70);
+        postSessionKind(nkViewMatrix);
     }
     selectThrough(added, chain, srPaste);
     // The lines are in already: the group records them as applied.
@@ -382,7 +382,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     }
     setToolMode(tmPlacePasted);
     setSelCenter(nullptr, nullptr, &centreOffset_, true);
-    pendingPlaceGroup_ = std::move(group);
+    holdPlaceGroup(std::move(group));
     return true;
 }
 

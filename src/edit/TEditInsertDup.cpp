@@ -214,7 +214,7 @@ bool TEditManagerSession::duplicateSelection() {
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
-    pendingPlaceGroup_ = std::move(group);
+    holdPlaceGroup(std::move(group));
     setToolMode(tmPlaceDuplicates);
     return true;
 }
@@ -320,7 +320,7 @@ bool TEditManagerSession::duplicateNested() {
         group->redo();
     }
     selectThrough(added, chain, srDuplicate);
-    pendingPlaceGroup_ = std::move(group);
+    holdPlaceGroup(std::move(group));
     setToolMode(tmPlaceDuplicates);
     return true;
 }

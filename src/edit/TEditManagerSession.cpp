@@ -1,6 +1,8 @@
 #include "edit/TEditManagerSession.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
@@ -65,19 +67,18 @@ TEditSelection* TEditManagerSession::selection() const { return selection_.get()
 
 namespace {
 
-bool gUndoCheck = false;
+// Takes effect only where the document checks its change groups (test and checked builds).
+bool gUndoCheck = true;
 
-// Whether an item of the group, or of a group it nests, targets the line.
-bool groupTargets(const TChangeList& group, const TLDLineBase* line) {
+// The lines the items of the group, and of the groups it nests, target.
+void collectTargets(const TChangeList& group, std::unordered_set<const TLDLineBase*>& out) {
     for (int i = 0; i < group.count(); ++i) {
         const TChangeItem* item = group.itemAt(i);
-        if (item->getTarget() == line)
-            return true;
+        out.insert(item->getTarget());
         if (auto* ref = dynamic_cast<const TChangeGroupRef*>(item))
-            if (ref->group() && groupTargets(*ref->group(), line))
-                return true;
+            if (ref->group())
+                collectTargets(*ref->group(), out);
     }
-    return false;
 }
 
 }  // namespace
@@ -92,10 +93,7 @@ void TEditManagerSession::beforeChange(const TLDChange& change) {
         !ldservices::changeGroupCheck())
         return;
     auto stage = [this](const TLDLineBase* line, bool inserted) {
-        for (const StagedWrite& s : staged_)
-            if (s.line == line)
-                return;
-        staged_.push_back({line, inserted});
+        staged_.emplace(line, StagedWrite{inserted, line->getSubFile()});
     };
     switch (change.kind) {
         case ckInserted:
@@ -110,12 +108,11 @@ void TEditManagerSession::beforeChange(const TLDChange& change) {
                 if (!line)
                     continue;
                 // Placed and taken out again inside the group: nothing to undo.
-                auto it = std::find_if(staged_.begin(), staged_.end(),
-                                       [line](const StagedWrite& s) { return s.line == line; });
-                if (it != staged_.end() && it->inserted)
+                auto it = staged_.find(line);
+                if (it == staged_.end())
+                    staged_.emplace(line, StagedWrite{false, change.subFile});
+                else if (it->second.inserted)
                     staged_.erase(it);
-                else if (it == staged_.end())
-                    staged_.push_back({line, false});
             }
             break;
         case ckHeader:
@@ -131,10 +128,36 @@ void TEditManagerSession::beforeChange(const TLDChange& change) {
 void TEditManagerSession::afterChange(const TLDChange&) {}
 
 void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
-    for (const StagedWrite& s : staged_)
-        if (!groupTargets(group, s.line))
-            logShouldNotHappen("TEditManagerSession: a line written in a change group that no item of the group targets");
+    if (staged_.empty())
+        return;
+    std::unordered_set<const TLDLineBase*> targets;
+    collectTargets(group, targets);
+    // Removing a subfile is a file-level step that no session records: its lines are exempt.
+    std::vector<TLDSubFile*> present;
+    if (subFile_ && subFile_->file())
+        subFile_->file()->getSubFiles(present);
+    for (const auto& [line, write] : staged_) {
+        if (targets.count(line) ||
+            (write.owner && std::find(present.begin(), present.end(), write.owner) == present.end()))
+            continue;
+        // The line is dereferenced only while its subfile still holds it.
+        std::string what = "TEditManagerSession: a line written in a change group that no item of group " +
+                           std::to_string(group.kind()) + " targets";
+        if (subFile_)
+            for (int i = 0; i < subFile_->lineCount(); ++i)
+                if (subFile_->lineAt(i) == line) {
+                    what += " (line " + std::to_string(i + 1) + ": \"" + line->text(false).toUtf8() + "\")";
+                    break;
+                }
+        logShouldNotHappen(what.c_str());
+    }
     staged_.clear();
+}
+
+void TEditManagerSession::holdPlaceGroup(std::unique_ptr<TChangeList> group) {
+    if (group)
+        checkStagedWrites(*group);
+    pendingPlaceGroup_ = std::move(group);
 }
 
 void TEditManagerSession::showMessage(const char* text) {

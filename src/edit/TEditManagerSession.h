@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/TEditModes.h"
@@ -438,6 +439,9 @@ private:
     // since the last commit must be the target of an item of the group committed now; one that
     // is not logs "Should not happen".
     void checkStagedWrites(const TChangeList& group);
+    // Keeps a group of lines already in place until its placement ends; it answers for the lines
+    // written so far.
+    void holdPlaceGroup(std::unique_ptr<TChangeList> group);
     void showMessage(const char* text);
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
@@ -450,7 +454,7 @@ private:
     // as used; the tool mode ends.
     bool commitWorkPartLines(const std::vector<TLDLineBase*>& added, const std::vector<TLDLineBase*>& chain,
                              const TLDSubFile* dest, const TMatrix* matrix);
-    void postSessionKind(int kind, int value0 = 0);
+    void postSessionKind(TNotifyKind kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);
@@ -464,11 +468,12 @@ private:
     TLDSubFile* mainLineSubFile_ = nullptr;
     std::vector<TLDLineBase*> mainLinePath_;
     std::unique_ptr<TSessionSelection> selection_;
+    // Lines written inside open change groups, compared only (they may be gone).
     struct StagedWrite {
-        const TLDLineBase* line;  // compared only: it may be gone
-        bool inserted;            // placed inside the group (taking it out again cancels it)
+        bool inserted;             // placed inside the group (taking it out again cancels it)
+        const TLDSubFile* owner;   // the subfile that held it then
     };
-    std::vector<StagedWrite> staged_;
+    std::unordered_map<const TLDLineBase*, StagedWrite> staged_;
     TIntMode intMode_ = imNormal;
     TToolMode toolMode_ = tmNone;
     int curStep_ = 0;

@@ -46,7 +46,7 @@ bool TEditSelection::editable() const {
 void TEditSelection::postContentChanged() {
     dirty_ = true;
     if (TNotifyHub* hub = notifyHub()) {
-        TSelectionNotification msg(31, TSelectionNotice{this, TString(), 1});
+        TSelectionNotification msg(nkSelectionChanged, TSelectionNotice{this, TString(), 1});
         hub->post(msg);
     }
 }
@@ -429,7 +429,7 @@ void TEditSelection::afterChange(const TLDLineBase* oldMainLine, int reason, boo
         stamp_ = nextSelectionStamp();
     if (TNotifyHub* hub = notifyHub()) {
         // The old main line is passed for comparison only: it may be gone.
-        TSelectionChangeNotification msg(38, TSelectionChangeNotice{this, reason, const_cast<TLDLineBase*>(oldMainLine),
+        TSelectionChangeNotification msg(nkSelectionChangeReason, TSelectionChangeNotice{this, reason, const_cast<TLDLineBase*>(oldMainLine),
                                                                     session_});
         hub->post(msg);
     }

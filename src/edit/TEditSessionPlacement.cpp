@@ -70,7 +70,7 @@ THotIntObj::~THotIntObj() {
         session_->hotObjectGone(this);
 }
 
-void TEditManagerSession::postSessionKind(int kind, int value0) {
+void TEditManagerSession::postSessionKind(TNotifyKind kind, int value0) {
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = this;

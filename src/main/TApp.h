@@ -74,7 +74,6 @@ public:
     void openFileFromIpc(const TString& fileName) override;
 
 private:
-    class ShellClient;
     // Paints the editing views' 3D content (main/TViewPainter.cpp).
     class ViewPainter;
     std::unique_ptr<TViewRenderer> makeViewPainter();
@@ -109,7 +108,6 @@ private:
     bool started_ = false;
 
     TEnvironmentParts environment_;
-    std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<TViewRenderer> viewPainter_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
