@@ -766,6 +766,43 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     EXPECT_TRUE(logShows(root, "A dialog is open: ending without waiting for it.", 1s));
 }
 
+// A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
+// way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
+// ends it within a second, the expansion cut by its work budget.
+TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    zarvo_test::writeBytes(lib + "/parts/leaf.dat", "0 Leaf\r\n0 Name: leaf.dat\r\n0 nothing\r\n");
+    zarvo_test::writeBytes(lib + "/parts/mid.dat",
+                           "0 Mid\r\n0 Name: mid.dat\r\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=256 256 20 20]\r\n");
+    zarvo_test::writeBytes(lib + "/parts/top.dat",
+                           "0 Top\r\n0 Name: top.dat\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 box.dat\r\n"
+                           "0 !ZARVO SNAP_INCL [ref=mid.dat] [grid=256 256 20 20]\r\n");
+    const std::string model = root + "/model.ldr";
+    zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 top.dat\r\n");
+    Child child;
+    start(child, root, {model}, lib, true);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
+    ASSERT_TRUE(logShows(root, "LDraw file load | " + model, 60s));
+    std::this_thread::sleep_for(500ms);  // the parts loaded, top's preparation under way
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child.pid, SIGTERM);
+    const bool ended = child.wait(30s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_LE(took.count(), 1000) << "ms from SIGTERM to the end";
+    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    EXPECT_TRUE(logShows(root, "Ending on signal 15 (SIGTERM).", 1s));
+}
+
 // A missing model and a folder given as a model are each shown in a message and said on the
 // error stream; the folder never enters the recent files.
 TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {
