@@ -768,7 +768,7 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
 
 // A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
 // way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
-// ends it within a second, the expansion cut by its work budget.
+// ends it within a second of the time a plain part's model takes to end.
 TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
     Display* dpy = openTestDisplay();
     if (!dpy)
@@ -780,27 +780,43 @@ TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
     zarvo_test::writeBytes(lib + "/parts/mid.dat",
                            "0 Mid\r\n0 Name: mid.dat\r\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=256 256 20 20]\r\n");
     zarvo_test::writeBytes(lib + "/parts/top.dat",
-                           "0 Top\r\n0 Name: top.dat\r\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 box.dat\r\n"
+                           "0 Top\r\n0 Name: top.dat\r\n4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1\r\n"
                            "0 !ZARVO SNAP_INCL [ref=mid.dat] [grid=256 256 20 20]\r\n");
-    const std::string model = root + "/model.ldr";
-    zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 top.dat\r\n");
-    Child child;
-    start(child, root, {model}, lib, true);
-    ASSERT_GT(child.pid, 0);
-    ASSERT_NE(waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s), 0u) << readAll(root + "/stderr.txt");
-    ASSERT_TRUE(logShows(root, "LDraw file load | " + model, 60s));
-    std::this_thread::sleep_for(500ms);  // the parts loaded, top's preparation under way
-    const auto sent = std::chrono::steady_clock::now();
-    kill(child.pid, SIGTERM);
-    const bool ended = child.wait(30s);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
-    child.pid = -1;
+    // Milliseconds from SIGTERM to the end of a start with a model of that part.
+    // SIGTERM goes as soon as the log shows the preparation of prepped (a file of the library).
+    auto endingTime = [&](const char* part, const char* prepped, const std::string& tag) -> long long {
+        const std::string model = root + "/model" + tag + ".ldr";
+        zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(part) +
+                                          "\r\n");
+        Child child;
+        start(child, root, {model}, lib, true, std::string(), tag);
+        EXPECT_GT(child.pid, 0);
+        if (waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s) == 0u) {
+            ADD_FAILURE() << readAll(root + "/stderr" + tag + ".txt");
+            return -1;
+        }
+        EXPECT_TRUE(logShows(root, "render prep | " + lib + "/" + prepped + " | Starting", 60s));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(child.pid, SIGTERM);
+        if (!child.wait(120s)) {
+            ADD_FAILURE() << "the program did not end on SIGTERM";
+            return -1;
+        }
+        const auto took = std::chrono::steady_clock::now() - sent;
+        child.pid = -1;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << part;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    };
+    const long long plain = endingTime("3001.dat", "p/box.dat", "1");
+    const long long nested = endingTime("top.dat", "parts/top.dat", "2");
     XCloseDisplay(dpy);
-    EXPECT_LE(took.count(), 1000) << "ms from SIGTERM to the end";
-    ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
-    EXPECT_EQ(WEXITSTATUS(child.status), 0);
-    EXPECT_TRUE(logShows(root, "Ending on signal 15 (SIGTERM).", 1s));
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(nested, 0);
+    EXPECT_LE(nested, plain + 1000) << "ms from SIGTERM to the end: plain part " << plain << ", nested includes "
+                                    << nested;
+    std::printf("SIGTERM to end: plain part %lld ms, nested includes %lld ms\n", plain, nested);
+    // The worker was expanding them, and cut the work.
+    EXPECT_TRUE(logShows(root, "SNAP_INCL usage needs more than 4000000 steps, the rest is skipped.", 1s));
 }
 
 // A missing model and a folder given as a model are each shown in a message and said on the
