@@ -107,7 +107,6 @@ int runFileCases(const std::string& library, const std::string& model) {
                 result = 1;
             session.undo();
         }
-        undoPaste200k(top, lines);
 
         // save: one line moved, then the whole file written to a temporary folder.
         const std::filesystem::path folder =
@@ -132,6 +131,8 @@ int runFileCases(const std::string& library, const std::string& model) {
         std::filesystem::remove_all(folder, ec);
         if (!saved)
             result = 1;
+        // Last: the undone pastes stay in the subfile as suppressed lines.
+        undoPaste200k(top, lines);
     }
     setNotifyHub(nullptr);
     return result;

@@ -114,11 +114,9 @@ TEST(TEditClipboard, TextSplitsAtAnyLineBreakAndDropsTrailingEmptyLines) {
 // Fixtures: a text one character over the whole limit (32 MiB of short comment lines) and a
 // three-line text whose middle line is one over the line limit (64 KiB); a line at the limit pastes.
 TEST(TEditClipboard, OversizedTextsAndLinesAreRefusedWithAMessageBeforeSplitting) {
-    std::u16string huge;
-    huge.reserve(editclip::maxPasteLength + 1);
-    while (huge.size() < editclip::maxPasteLength + 1)
-        huge += u"0 x\r\n";
-    huge.resize(editclip::maxPasteLength + 1);
+    std::u16string huge(editclip::maxPasteLength + 1, u'x');
+    for (size_t i = 0; i + 4 < huge.size(); i += 5)
+        huge.replace(i, 5, u"0 x\r\n");
     const std::u16string longLine = u"0 " + std::u16string(editclip::maxLineLength - 1, u'y');
     struct Case {
         const char* name;
