@@ -339,12 +339,12 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         return false;
     if (!target && !checkEditAllowed(false, true, true))
         return false;
-    // Lines of an earlier paste still being placed stay where they are, as their own entry:
-    // dropping the pending group would leave them in the file outside the history.
     if (const TString refused = editclip::pasteRefusal(text); !refused.isEmpty()) {
         showMessage(refused.toUtf8().c_str());
         return false;
     }
+    // Lines of an earlier paste still being placed stay where they are, as their own entry:
+    // dropping the pending group would leave them in the file outside the history.
     if (pendingPlaceGroup_)
         finishPastePlacement(false);
     TStringList texts;

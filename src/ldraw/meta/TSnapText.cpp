@@ -2,9 +2,10 @@
 
 #include "foundation/TLogManager.h"
 
-#include <atomic>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 std::vector<TString> snapTokens(const TString& text) {
     std::vector<TString> out;
@@ -26,14 +27,20 @@ double snapNumber(const TString& token) {
 }
 
 int snapHundredths(double v) {
-    static std::atomic<int> warnings{0};
     if (std::isnan(v))
         v = 0;
     if (std::fabs(v) > maxSnapSize) {
-        const int n = ++warnings;
-        if (n <= 10)
-            logMessage(defaultLog(), logLevelWarning, "Snap size %g is out of range, using %g%s.", v,
-                       std::copysign(maxSnapSize, v), n == 10 ? " (further ones are not logged)" : "");
+        // Each value once (a grid repeats its metas), and not more than a few of them.
+        static std::mutex mutex;
+        static std::set<double> warned;
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            first = warned.size() < 64 && warned.insert(v).second;
+        }
+        if (first)
+            logMessage(defaultLog(), logLevelWarning, "Snap size %g is out of range, using %g.", v,
+                       std::copysign(maxSnapSize, v));
         v = std::copysign(maxSnapSize, v);
     }
     return int(std::llround(v * 100.0));
