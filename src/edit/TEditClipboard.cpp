@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
@@ -103,6 +104,22 @@ void splitText(const TString& text, TStringList& out) {
         parts.pop_back();
     for (std::u16string_view p : parts)
         out.add(TString(p));
+}
+
+TString pasteRefusal(const TString& text) {
+    const std::u16string& s = text.str();
+    if (s.size() > maxPasteLength)
+        return TString("The text is too large to paste: " + std::to_string(s.size()) + " characters, at most " +
+                       std::to_string(maxPasteLength) + ".");
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == u'\n' || s[i] == u'\r') {
+            if (i - start > maxLineLength)
+                return TString("The text holds a line too long to paste: " + std::to_string(i - start) +
+                               " characters, at most " + std::to_string(maxLineLength) + ".");
+            start = i + 1;
+        }
+    return TString();
 }
 
 bool pasteTargetOf(const TInsertTarget& place, TPasteTarget& out) {
@@ -322,6 +339,10 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         return false;
     if (!target && !checkEditAllowed(false, true, true))
         return false;
+    if (const TString refused = editclip::pasteRefusal(text); !refused.isEmpty()) {
+        showMessage(refused.toUtf8().c_str());
+        return false;
+    }
     // Lines of an earlier paste still being placed stay where they are, as their own entry:
     // dropping the pending group would leave them in the file outside the history.
     if (pendingPlaceGroup_)

@@ -401,11 +401,11 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
     // Selected lines of closing files go as well.
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
-    bool removed = false;
+    std::vector<const TLDLineBase*> gone;
     for (TLDLineBase* l : lines)
         if (std::find(files.begin(), files.end(), l->getFile()) != files.end())
-            removed = selection_->removeLine(l, false) || removed;
-    if (removed)
+            gone.push_back(l);
+    if (selection_->removeLines(gone, false))
         selection_->markDirty();
 }
 

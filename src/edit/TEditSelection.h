@@ -86,6 +86,8 @@ public:
     bool removeAt(int index, bool notify);
     // Every item whose chain holds the line.
     bool removeLine(const TLDLineBase* line, bool notify);
+    // Every item whose chain holds any of the lines, in one pass over the items.
+    bool removeLines(const std::vector<const TLDLineBase*>& lines, bool notify);
     bool removeItems(bool notify);
     bool replaceLine(TLDLineBase* oldLine, TLDLineBase* newLine, bool notify);
 

@@ -368,11 +368,13 @@ bool TEditSelection::dropLinesAfterStep() {
             for (int i = count() - 1; i >= 0; --i)
                 if (itemAt(i)->nested == g)
                     changed = removeAt(i, false) || changed;
+    std::vector<const TLDLineBase*> later;
     for (int i = e; i < sub->lineCount(); ++i) {
         TLDLineBase* line = sub->lineAt(i);
         if (line && !groupedBy(line, pass) && line->selectStamp == stamp)
-            changed = removeLine(line, false) || changed;
+            later.push_back(line);
     }
+    changed = removeLines(later, false) || changed;
     if (!changed)
         return false;
     postContentChanged();

@@ -766,6 +766,59 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     EXPECT_TRUE(logShows(root, "A dialog is open: ending without waiting for it.", 1s));
 }
 
+// A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
+// way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
+// ends it within a second of the time a plain part's model takes to end.
+TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    zarvo_test::writeBytes(lib + "/parts/leaf.dat", "0 Leaf\r\n0 Name: leaf.dat\r\n0 nothing\r\n");
+    zarvo_test::writeBytes(lib + "/parts/mid.dat",
+                           "0 Mid\r\n0 Name: mid.dat\r\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=256 256 20 20]\r\n");
+    zarvo_test::writeBytes(lib + "/parts/top.dat",
+                           "0 Top\r\n0 Name: top.dat\r\n4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1\r\n"
+                           "0 !ZARVO SNAP_INCL [ref=mid.dat] [grid=256 256 20 20]\r\n");
+    // Milliseconds from SIGTERM to the end of a start with a model of that part.
+    // SIGTERM goes as soon as the log shows the preparation of prepped (a file of the library).
+    auto endingTime = [&](const char* part, const char* prepped, const std::string& tag) -> long long {
+        const std::string model = root + "/model" + tag + ".ldr";
+        zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(part) +
+                                          "\r\n");
+        Child child;
+        start(child, root, {model}, lib, true, std::string(), tag);
+        EXPECT_GT(child.pid, 0);
+        if (waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s) == 0u) {
+            ADD_FAILURE() << readAll(root + "/stderr" + tag + ".txt");
+            return -1;
+        }
+        EXPECT_TRUE(logShows(root, "render prep | " + lib + "/" + prepped + " | Starting", 60s));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(child.pid, SIGTERM);
+        if (!child.wait(120s)) {
+            ADD_FAILURE() << "the program did not end on SIGTERM";
+            return -1;
+        }
+        const auto took = std::chrono::steady_clock::now() - sent;
+        child.pid = -1;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << part;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    };
+    const long long plain = endingTime("3001.dat", "p/box.dat", "1");
+    const long long nested = endingTime("top.dat", "parts/top.dat", "2");
+    XCloseDisplay(dpy);
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(nested, 0);
+    EXPECT_LE(nested, plain + 1000) << "ms from SIGTERM to the end: plain part " << plain << ", nested includes "
+                                    << nested;
+    std::printf("SIGTERM to end: plain part %lld ms, nested includes %lld ms\n", plain, nested);
+    // The worker was expanding them, and cut the work.
+    EXPECT_TRUE(logShows(root, "SNAP_INCL usage needs more than 4000000 steps, the rest is skipped.", 1s));
+}
+
 // A missing model and a folder given as a model are each shown in a message and said on the
 // error stream; the folder never enters the recent files.
 TEST(ZarvoProgram, AMissingModelAndAFolderAreShownToTheUser) {

@@ -1,5 +1,7 @@
 #include "ldraw/meta/TSnapRefMetas.h"
 
+#include <algorithm>
+
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapPropsObj.h"
@@ -97,13 +99,17 @@ void TSnapInclMetaLine::setPlacementAndRef(const TMatrix& matrix, TLDSubFile* su
 }
 
 void TSnapInclMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) {
-    if (!refSubFile || !list.enterInclude(this))
+    if (!refSubFile || list.includeWorkSpent() || !list.enterInclude(this))
         return;
     TLDSubFile* sub = refSubFile;
-    grid.forEachCell([&](const TPoint3& offset) {
+    grid.forEachCellWhile([&](const TPoint3& offset) {
+        // An empty part still costs its cell.
+        if (list.isFull() || !list.spendIncludeWork(std::max(sub->lineCount(), 1)))
+            return false;
         const TMatrix m = snapCellMatrix(offset, placement) * matrix;
-        for (int i = 0; i < sub->lineCount() && !list.isFull(); ++i)
+        for (int i = 0; i < sub->lineCount() && !list.isFull() && !list.includeWorkSpent(); ++i)
             list.collectFromMeta(sub->lineAt(i), m);
+        return true;
     });
     list.leaveInclude(this);
 }
