@@ -28,6 +28,7 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditManager.h"
@@ -367,6 +368,7 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installMetaDialogs(life, parent);
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
