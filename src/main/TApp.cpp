@@ -42,6 +42,7 @@
 #include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TFileMonitor.h"
+#include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TDrawList.h"
 #include "render/canvas/TCanvasKeys.h"
@@ -368,7 +369,10 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
-    installMetaDialogs(life, parent);
+    installMetaDialogs(life, parent, [this](TStringList& categories) {
+        if (library_.inventories)
+            library_.inventories->collectCategories(categories);
+    });
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });

@@ -6,6 +6,7 @@
 
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
+#include "dialogs/meta/TMetaLineDlgs.h"
 #include "dialogs/meta/TSnapPropsDlg.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -13,19 +14,32 @@ namespace {
 
 using TMetaRunner = bool (*)(wxWindow*, TLDLineBase*, TEditManagerSession*);
 
+// The runners by the names the lines ask for.
 const std::vector<std::pair<const char*, TMetaRunner>>& metaRunners() {
     static const std::vector<std::pair<const char*, TMetaRunner>> runners = {
-        {"runClipSnapPropsDlg", runClipSnapPropsDlg}, {"runClearSnapPropsDlg", runClearSnapPropsDlg},
-        {"runCylSnapPropsDlg", runCylSnapPropsDlg},   {"runFgrSnapPropsDlg", runFgrSnapPropsDlg},
-        {"runGenSnapPropsDlg", runGenSnapPropsDlg},   {"runInclSnapPropsDlg", runInclSnapPropsDlg},
+        {"runAuthorMetaDlg", runAuthorMetaDlg},
+        {"runCommentMetaDlg", runCommentMetaDlg},
+        {"runLicenseMetaDlg", runLicenseMetaDlg},
+        {"runCategoryMetaDlg", runCategoryMetaDlg},
+        {"runKeywordsMetaDlg", runKeywordsMetaDlg},
+        {"runBufExchgMetaDlg", runBufExchgMetaDlg},
+        {"runHistoryMetaDlg", runHistoryMetaDlg},
+        {"runClipSnapPropsDlg", runClipSnapPropsDlg},
+        {"runClearSnapPropsDlg", runClearSnapPropsDlg},
+        {"runCylSnapPropsDlg", runCylSnapPropsDlg},
+        {"runFgrSnapPropsDlg", runFgrSnapPropsDlg},
+        {"runGenSnapPropsDlg", runGenSnapPropsDlg},
+        {"runInclSnapPropsDlg", runInclSnapPropsDlg},
     };
     return runners;
 }
 
 }  // namespace
 
-void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
-    life.addInitStep([mainWindow] {
+void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow,
+                        std::function<void(TStringList&)> categories) {
+    life.addInitStep([mainWindow, categories] {
+        setMetaCategorySource(categories);
         auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui());
         if (!docUi)
             return;
@@ -34,5 +48,10 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
                                                                        const TString&) {
                 return line && session && runner(mainWindow(), line, session);
             });
+        docUi->setLineDialog("runMainLineMetaDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
+                                                                const TString& title) {
+            return line && session && runMainLineMetaDlg(mainWindow(), line, session, title);
+        });
     });
+    life.addReleaseStep([] { setMetaCategorySource(nullptr); });
 }
