@@ -225,3 +225,24 @@ bool TEditManagerSession::editMainItemProps(bool wantResult) {
     }
     return wantResult ? result : true;
 }
+
+bool TEditManagerSession::editProperties() {
+    selection_->recount();
+    TSelItem* main = selection_->mainItem();
+    TLDLineBase* line = main ? main->line() : nullptr;
+    THotIntObj* active = activeHot_;
+    THotIntObj* current = currentHot_;
+    if (active && line && active->targetLine() != line) {
+        if (!(current && current->editProperties()))
+            editMainItemProps(false);
+        return true;
+    }
+    if ((active && active->editProperties()) || (current && current->editProperties()))
+        return true;
+    if (line) {
+        editMainItemProps(false);
+    } else if (TLDDocUi* ui = ldservices::ui()) {
+        ui->runLineDialog("runEditHeaderDlg", nullptr, this, TString());
+    }
+    return true;
+}

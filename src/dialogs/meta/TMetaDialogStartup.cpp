@@ -8,6 +8,9 @@
 #include "app/TEnvQuestionAdapters.h"
 #include "dialogs/meta/TMetaLineDlgs.h"
 #include "dialogs/meta/TSnapPropsDlg.h"
+#include "dialogs/meta/TStepMetaDlg.h"
+#include "view/TEditWindow.h"
+#include "view/TEditorView.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -24,6 +27,7 @@ const std::vector<std::pair<const char*, TMetaRunner>>& metaRunners() {
         {"runKeywordsMetaDlg", runKeywordsMetaDlg},
         {"runBufExchgMetaDlg", runBufExchgMetaDlg},
         {"runHistoryMetaDlg", runHistoryMetaDlg},
+        {"runStepMetaDlg", runStepMetaDlg},
         {"runClipSnapPropsDlg", runClipSnapPropsDlg},
         {"runClearSnapPropsDlg", runClearSnapPropsDlg},
         {"runCylSnapPropsDlg", runCylSnapPropsDlg},
@@ -34,12 +38,33 @@ const std::vector<std::pair<const char*, TMetaRunner>>& metaRunners() {
     return runners;
 }
 
+// The current view of the active editing window: the view the user worked in last.
+class TActiveViewLink : public TStepViewLink {
+public:
+    TEditorView* view() const {
+        TEditWindow* window = TEditWindow::active();
+        return window ? window->currentView() : nullptr;
+    }
+    bool is2D() const override { return view() && !view()->camera().perspective(); }
+    TMatrix orientation() override { return view() ? view()->camera().viewOrientation() : TMatrix(); }
+    void applyOrientation(const TMatrix& matrix) override {
+        if (TEditorView* v = view())
+            v->camera().applyOrientationPerspective(matrix, true);
+    }
+};
+
+TStepViewLink* activeViewLink() {
+    static TActiveViewLink link;
+    return link.view() ? &link : nullptr;
+}
+
 }  // namespace
 
 void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow,
                         std::function<void(TStringList&)> categories) {
     life.addInitStep([mainWindow, categories] {
         setMetaCategorySource(categories);
+        setStepViewSource(activeViewLink);
         auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui());
         if (!docUi)
             return;
@@ -53,5 +78,8 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
             return line && session && runMainLineMetaDlg(mainWindow(), line, session, title);
         });
     });
-    life.addReleaseStep([] { setMetaCategorySource(nullptr); });
+    life.addReleaseStep([] {
+        setMetaCategorySource(nullptr);
+        setStepViewSource(nullptr);
+    });
 }
