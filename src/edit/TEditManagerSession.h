@@ -287,7 +287,7 @@ public:
     // selected line.
     void applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
                             std::unique_ptr<TSnapPropsObj> props);
-    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
+    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3* centre);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge

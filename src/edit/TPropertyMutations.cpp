@@ -164,7 +164,7 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
 }
 
 void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix,
-                                                   const TPoint3& centre) {
+                                                   const TPoint3* centre) {
     if (!checkEditAllowed(false, true, true))
         return;
     selection_->recount();
@@ -182,7 +182,7 @@ void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isS
         group->addItem(std::make_unique<TMarkerPropsMutation>(marker, name, !isStatic));
         nest(*compound, std::move(group));
     }
-    addPlacementChange(*compound, matrix, &centre, false);
+    addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
 }
 

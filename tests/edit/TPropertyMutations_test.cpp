@@ -84,7 +84,7 @@ TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
     {
         zarvo_test::ExpectShouldNotHappen expected;
         zarvo_test::LogCapture log;
-        s->applyMarkerPropsMutation(TString("m"), true, TMatrix(), TPoint3{0, 0, 0});
+        s->applyMarkerPropsMutation(TString("m"), true, TMatrix(), nullptr);
         EXPECT_TRUE(log.contains("TEditManagerSession::applyMarkerPropsMutation"));
     }
     s->setIntMode(imView);

@@ -6,11 +6,16 @@
 
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
+#include "dialogs/meta/TGeomLinePropsDlg.h"
+#include "dialogs/meta/THintsMetaDlg.h"
+#include "dialogs/meta/TMarkerPropsDlg.h"
 #include "dialogs/meta/TMetaLineDlgs.h"
 #include "dialogs/meta/TSnapPropsDlg.h"
 #include "dialogs/meta/TStepMetaDlg.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -28,6 +33,9 @@ const std::vector<std::pair<const char*, TMetaRunner>>& metaRunners() {
         {"runBufExchgMetaDlg", runBufExchgMetaDlg},
         {"runHistoryMetaDlg", runHistoryMetaDlg},
         {"runStepMetaDlg", runStepMetaDlg},
+        {"runLineColorDlg", runGeomLinePropsDlg},
+        {"runHintsMetaDlg", runHintsMetaDlg},
+        {"runMirrorInfoMetaDlg", runMirrorInfoMetaDlg},
         {"runClipSnapPropsDlg", runClipSnapPropsDlg},
         {"runClearSnapPropsDlg", runClearSnapPropsDlg},
         {"runCylSnapPropsDlg", runCylSnapPropsDlg},
@@ -76,6 +84,18 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
         docUi->setLineDialog("runMainLineMetaDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
                                                                 const TString& title) {
             return line && session && runMainLineMetaDlg(mainWindow(), line, session, title);
+        });
+        // The marker shows the placement of the selection item that leads to it.
+        docUi->setLineDialog("runMarkerPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
+                                                               const TString&) {
+            if (!line || !session)
+                return false;
+            TEditSelection* selection = session->selection();
+            TSelItem* main = selection ? selection->mainItem() : nullptr;
+            if (main && main->last() == line)
+                return runMarkerPropsDlg(mainWindow(), *main, session);
+            const TSelItem own(line);
+            return runMarkerPropsDlg(mainWindow(), own, session);
         });
     });
     life.addReleaseStep([] {
