@@ -15,6 +15,7 @@
 #include "foundation/TIniFile.h"
 #include "ldraw/meta/TBufExchgMetaLine.h"
 #include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "MetaDlgHelpers.h"
 
 namespace {
@@ -136,6 +137,9 @@ TEST(MetaLineDlgs, DefaultsSurviveMainCfg) {
     EXPECT_EQ(manager.settings().defUser.toUtf8(), "jd");
     EXPECT_FALSE(manager.settings().defUserIsLDraw);
     EXPECT_EQ(manager.settings().licenses.indexOf(TString("Mine")), 0);
+    // New author lines take them.
+    EXPECT_EQ(metaDefaults().defAuthor.toUtf8(), "Jane Doe");
+    EXPECT_EQ(metaDefaults().defLicense.toUtf8(), "Mine");
 
     TEditManager fresh;
     TIniFile empty;
