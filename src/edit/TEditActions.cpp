@@ -654,7 +654,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.clearNestExclusion(); },  // 92
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertCommand(false); },  // 93
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertCommand(true); },  // 94
-    nullptr,  // 95: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.editProperties(); },  // 95
     [](TEditManager&, TEditManagerSession& s, int) { return s.cancelToolMode(); },  // 96
     [](TEditManager&, TEditManagerSession& s, int) { return s.undo(); },  // 97
     [](TEditManager&, TEditManagerSession& s, int) { return s.redo(); },  // 98
@@ -674,7 +674,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertStep(true); },  // 106
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertStepAtSelection(); },  // 107
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertStep(false); },  // 108
-    nullptr,  // 109: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.editStep(); },  // 109
     [](TEditManager&, TEditManagerSession& s, int) { return s.deleteStep(); },  // 110
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, false); },  // 111
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(true, false); },  // 112

@@ -3,6 +3,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/model/TLDServices.h"
 #include "render/TRenderColors.h"
 
@@ -53,6 +54,15 @@ void TEditManager::configIO(TIniFile& ini, bool load, bool firstStart, TEditSett
     if (!load && workColor_ && lib)
         settings_.lastUsedColor = lib->colorCode(workColor_);
     settings_.configIO(ini, load, firstStart, editorBackgroundIsBlack(), questions ? questions : &ask);
+    if (load) {
+        // New header lines take the default author, user and licence.
+        TLDMetaDefaults& defaults = metaDefaults();
+        defaults.defAuthor = settings_.defAuthor;
+        defaults.defUser = settings_.defUser;
+        defaults.defUserIsLDraw = settings_.defUserIsLDraw;
+        defaults.defLicense = settings_.defLicense;
+        defaults.defAddNameTag = settings_.defAddNameTag;
+    }
     if (load && lib)
         if (TLDrawColor* color = lib->getColor(settings_.lastUsedColor))
             setWorkColorCore(color);

@@ -249,6 +249,17 @@ bool TEditManagerSession::deleteStep() {
     return true;
 }
 
+bool TEditManagerSession::editStep() {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
+    if (!line) {
+        showMessage("You can not edit the last (or only) step.");
+        return false;
+    }
+    return line->showPropsDialog(this);
+}
+
 // ---------------------------------------------------------------- the history
 
 void TEditManagerSession::commitChange(std::unique_ptr<TChangeList> group) {

@@ -65,6 +65,8 @@ public:
     // A new step line where the current step ends (atCurrent) or at the end; one entry.
     bool insertStep(bool atCurrent);
     bool deleteStep();
+    // The property dialog of the step line that ends the current step; false for the last step.
+    bool editStep();
     // A step line before the first selected line of the insertion target (the nest destination
     // in nested mode), so that it starts a new step; one entry.
     bool insertStepAtSelection();
@@ -286,7 +288,7 @@ public:
     // selected line.
     void applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
                             std::unique_ptr<TSnapPropsObj> props);
-    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
+    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3* centre);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
@@ -357,6 +359,9 @@ public:
     // The main line's property dialog (a group's for a group item); false without a main
     // item, else the dialog's result when wantResult and true otherwise.
     bool editMainItemProps(bool wantResult);
+    // The property dialog that fits: a hot object's own, else the main item's, else (nothing
+    // selected) the file header's.
+    bool editProperties();
     bool setUseStaticCenter(bool on);
     // One entry of kind 94.
     void moveSelectionCenter(const TPoint3& vector, bool relative);

@@ -27,6 +27,7 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditManager.h"
@@ -40,6 +41,7 @@
 #include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TFileMonitor.h"
+#include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TDrawList.h"
 #include "render/canvas/TCanvasKeys.h"
@@ -279,6 +281,10 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installMetaDialogs(life, parent, [this](TStringList& categories) {
+        if (library_.inventories)
+            library_.inventories->collectCategories(categories);
+    });
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });

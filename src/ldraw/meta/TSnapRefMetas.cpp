@@ -1,6 +1,8 @@
 #include "ldraw/meta/TSnapRefMetas.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapInfo.h"
@@ -83,6 +85,47 @@ void TSnapInclMetaLine::setRefName(const TString& name) {
     refText = name;
     refSubFile = nullptr;
     markChanged();
+}
+
+namespace {
+
+// from is to, or reaches it through references of any kind (snap includes too, and inside parts);
+// missing subfiles reference nothing.
+bool usesSubFile(const TLDSubFile* from, const TLDSubFile* to) {
+    std::vector<const TLDSubFile*> pending{from};
+    std::unordered_set<const TLDSubFile*> seen{from};
+    while (!pending.empty()) {
+        const TLDSubFile* s = pending.back();
+        pending.pop_back();
+        if (s == to)
+            return true;
+        if (s->loadState() == lsMissing)
+            continue;
+        for (int i = 0; i < s->lineCount(); ++i) {
+            const TLDLineBase* line = s->lineAt(i);
+            const TLDSubFile* r = line->refersToSubFile() ? line->getRefSubFile() : nullptr;
+            if (r && seen.insert(r).second)
+                pending.push_back(r);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TSnapInclMetaLine::canReference(const TString& name, TString* error) const {
+    TLDLibraryLink* lib = ldservices::library();
+    TLDSubFile* own = getSubFile();
+    if (!lib || !own || name.trimmed().isEmpty())
+        return true;
+    const TString folder = own->file() ? own->file()->path() : TString();
+    TString found;
+    TLDSubFile* sub = lib->getSubFile(name, folder, own, found, true, true);
+    if (!sub || !usesSubFile(sub, own))
+        return true;
+    if (error)
+        *error = TString("Cannot use item \"") + name + TString("\", it would create a circular dependency");
+    return false;
 }
 
 void TSnapInclMetaLine::setRefText(const TString& text) {
