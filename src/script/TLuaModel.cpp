@@ -115,8 +115,11 @@ TEditManagerSession* luaCallSession(const TLuaArgs& args, bool raise) {
 
 bool luaSessionOpen(const TEditManagerSession* session) {
     TEditManager* manager = editManager();
-    if (!session || !manager)
+    if (!session)
         return false;
+    // Without an editing manager nothing closes sessions.
+    if (!manager)
+        return true;
     for (int i = 0; i < manager->sessionCount(); ++i)
         if (manager->sessionAt(i) == session)
             return true;
