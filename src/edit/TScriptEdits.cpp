@@ -45,15 +45,19 @@ void TEditManagerSession::applyScriptGroup(std::unique_ptr<TChangeList> group) {
 }
 
 void TEditManagerSession::flushScriptChanges() {
+    const bool pushed = scriptGroup_ != nullptr;
     if (scriptGroup_) {
         std::unique_ptr<TChangeList> group = std::move(scriptGroup_);
         TChangeList* raw = group.get();
         pushAppliedChange(std::move(group));
         raw->postNotification(true);
     }
-    if (scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_)
-        if (subFile_)
-            subFile_->changed(true, true);
+    const bool flagged = scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_;
+    if (flagged && subFile_)
+        subFile_->changed(true, true);
+    // The render lists go stale and the editing windows draw again.
+    if (pushed || flagged)
+        postSessionKind(nkInfoUpdate, 0);
 }
 
 void TEditManagerSession::clearScriptFlags() {
