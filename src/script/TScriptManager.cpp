@@ -267,10 +267,12 @@ void TScriptManager::registerLink(TLinkRegistry registry, TLuaObject* object) {
 }
 
 void TScriptManager::unregisterLink(TLinkRegistry registry, TLuaObject* object) {
+    // From the back (the young objects go first); the order does not matter.
     auto& list = links_[registry];
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = list.size(); i-- > 0;)
         if (list[i] == object) {
-            list.erase(list.begin() + long(i));
+            list[i] = list.back();
+            list.pop_back();
             return;
         }
 }
