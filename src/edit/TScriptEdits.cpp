@@ -23,19 +23,8 @@ namespace {
 
 bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
 
-// The window index of the n-th present line; n < 0 or past the present lines: the end.
-int presentLineIndex(const TLDSubFile* subFile, int n) {
-    if (n < 0)
-        return -1;
-    int seen = 0;
-    for (int i = 0; i < subFile->lineCount(); ++i) {
-        if (subFile->lineAt(i)->getTextState() != tsParsed)
-            continue;
-        if (seen++ == n)
-            return i;
-    }
-    return -1;
-}
+// The window index of the n-th script line; n < 0 or past the script lines: the end.
+int presentLineIndex(const TLDSubFile* subFile, int n) { return subFile->scriptLineToLineIndex(n); }
 
 }  // namespace
 
@@ -56,15 +45,19 @@ void TEditManagerSession::applyScriptGroup(std::unique_ptr<TChangeList> group) {
 }
 
 void TEditManagerSession::flushScriptChanges() {
+    const bool pushed = scriptGroup_ != nullptr;
     if (scriptGroup_) {
         std::unique_ptr<TChangeList> group = std::move(scriptGroup_);
         TChangeList* raw = group.get();
         pushAppliedChange(std::move(group));
         raw->postNotification(true);
     }
-    if (scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_)
-        if (subFile_)
-            subFile_->changed(true, true);
+    const bool flagged = scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_;
+    if (flagged && subFile_)
+        subFile_->changed(true, true);
+    // The render lists go stale and the editing windows draw again.
+    if (pushed || flagged)
+        postSessionKind(nkInfoUpdate, 0);
 }
 
 void TEditManagerSession::clearScriptFlags() {
@@ -146,7 +139,7 @@ int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const
 }
 
 bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
-    if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
+    if (!editsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
         return false;
     TLDSubFile* owner = line->getSubFile();
     std::unique_ptr<TLDLineBase> copy = line->duplicate(nullptr, owner, nullptr, dmClone);
@@ -170,7 +163,7 @@ bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
 }
 
 bool TEditManagerSession::scriptDeleteLine(TLDLineBase* line) {
-    if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
+    if (!editsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
         return false;
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
@@ -282,23 +275,15 @@ TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index
     // A name holding a line break would add further lines.
     if (fileName.str().find_first_of(u"\r\n") != std::u16string::npos)
         return nullptr;
-    // The n-th present reference line; -1 or past them appends.
-    int at = -1;
-    if (index >= 0) {
-        int seen = 0;
-        for (int i = 0; i < subFile->lineCount() && at < 0; ++i) {
-            const TLDLineBase* line = subFile->lineAt(i);
-            if (line->getTextState() == tsParsed && line->isSubFileRef() && seen++ == index)
-                at = i;
-        }
-    }
-    // As a present line index for scriptAddNewLines.
+    // Before the n-th script reference line (as a script line index); -1 or past them appends.
     int presentIndex = -1;
-    if (at >= 0) {
-        presentIndex = 0;
-        for (int i = 0; i < at; ++i)
-            if (subFile->lineAt(i)->getTextState() == tsParsed)
-                ++presentIndex;
+    if (index >= 0) {
+        std::vector<TLDLineBase*> lines;
+        subFile->collectScriptLines(lines);
+        int seen = 0;
+        for (size_t i = 0; i < lines.size() && presentIndex < 0; ++i)
+            if (lines[i]->getCategory() == lcRef && seen++ == index)
+                presentIndex = int(i);
     }
     TLDLibraryLink* lib = ldservices::library();
     const int code = color && lib ? lib->colorCode(color) : 16;

@@ -281,6 +281,15 @@ public:
     void collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const;
     void collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const;
     void collectLines(std::vector<TLDLineBase*>& lines, bool all) const;  // all false: placed lines only
+    // ---- the lines scripts see: present (not deleted) savable lines in file order, up to where
+    // a generator's content starts ----
+    bool isScriptLine(const TLDLineBase* line) const;
+    void collectScriptLines(std::vector<TLDLineBase*>& lines) const;
+    // 0-based among the script lines (respectively their type 1 lines); -1 when not one.
+    int getScriptLineIndex(const TLDLineBase* line) const;
+    int getScriptRefIndex(const TLDLineBase* line) const;
+    // The window index of script line n (0-based); -1 for n < 0 or past the script lines.
+    int scriptLineToLineIndex(int n) const;
     void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, TLDMetaID metaID,
                              std::vector<TLDLineBase*>& list, bool includeAll) const;
     void collectMetas(int from, int to, TLDMetaID metaID, std::vector<TLDLineBase*>& list, int max,
