@@ -668,6 +668,8 @@ void TPartBinWindow::mouseEvent(TGuiMouseEvent& e) {
     if (layoutPending_)
         layout();
     const int x = e.topX, y = e.topY;
+    mouseX_ = x;
+    mouseY_ = y;
     const int oldHover = hover_;
     bool changed = false;
     TPartBinView& view = currentView();
@@ -760,6 +762,7 @@ void TPartBinWindow::mouseEvent(TGuiMouseEvent& e) {
 }
 
 void TPartBinWindow::mouseLeave() {
+    mouseX_ = mouseY_ = -1;
     if (hover_ == hzNone)
         return;
     hover_ = hzNone;
@@ -771,8 +774,7 @@ void TPartBinWindow::keyEvent(TGuiInputEvent& key) {
     if (key.handled || !acceptsInput())
         return;
     TPartBinGroupGrid* grid = currentView().top();
-    const TRect b = bounds();
-    if (grid && inside(filterBox_, key.x - b.x, key.y - b.y)) {
+    if (grid && inside(filterBox_, mouseX_, mouseY_)) {
         int k = dkOther;
         if (key.keyNameIndex == keyNameIndexOfKeyCode(guiKeyDelete))
             k = dkDelete;

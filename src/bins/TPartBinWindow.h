@@ -183,6 +183,7 @@ private:
     bool showUnOffLbl_ = true;
     int hover_ = hzNone;
     int dragMode_ = 0;
+    int mouseX_ = -1, mouseY_ = -1;  // the pointer in the window at the last mouse event
     TPartBinGroupGrid* activeGrid_ = nullptr;
     TPartBinGroupGrid* hoveredGrid_ = nullptr;
     int filterGeneration_ = -1;
