@@ -828,6 +828,15 @@ void TPartBinWindow::stateIO(TIniFile& ini, bool reading) {
     curView_ = std::clamp(curView_, 0, viewCount - 1);
     group.ioInt(reading, TString("curZoom"), zoom_, zoom_);
     group.ioBool(reading, TString("showUnOffLbl"), showUnOffLbl_, showUnOffLbl_);
+    // Each view's thumbnail orientation.
+    for (int i = 0; i < int(views_.size()); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "viewOri%i", i + 1);
+        TMatrix m = views_[size_t(i)]->orientation();
+        group.ioRotation(reading, TString(key), m, m);
+        if (reading)
+            views_[size_t(i)]->setOrientation(m);
+    }
     TIniTextGroup* states = ini.getTextGroup(name + TString("viewStates"));
     if (reading) {
         zoom_ = std::max(zoom_, 1);

@@ -271,6 +271,8 @@ TEST(TPartBinWindow, WindowStateKeepsViewZoomLabelsAndPaths) {
     w->selectView(2);
     w->setZoom(4);
     w->flipUnofficialLabel();
+    w->view(2).rotateOrientation(15, true);
+    const TMatrix turned = w->view(2).orientation();
     TIniFile ini;
     w->stateIO(ini, false);
     TIniValueIO& keys = ini.getKeyGroup(TString("winCfg3"))->store;
@@ -290,6 +292,8 @@ TEST(TPartBinWindow, WindowStateKeepsViewZoomLabelsAndPaths) {
     EXPECT_FALSE(back->showUnofficialLabel());
     EXPECT_EQ(back->view(2).getPathText(), TString("bin:g"));
     EXPECT_EQ(back->view(0).getPathText(), TString("bin"));
+    EXPECT_TRUE(back->view(2).orientation().sameAs(&turned, false, true, 1e-4));
+    EXPECT_TRUE(back->view(0).orientation().sameAs(&f.bin->defOri, false, true, 1e-4));
 }
 
 TEST(TPartBinWindow, SyncKeepsEveryViewAtItsGroup) {
