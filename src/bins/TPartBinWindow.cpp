@@ -590,7 +590,8 @@ void TPartBinWindow::drawContent(TDrawList& list) {
         grid->update();
         // 3D pass.
         list.pushClip(usedGrid_);
-        if (grid->drawPreviews(list, side))
+        wantsFrame_ = grid->drawPreviews(list, side);
+        if (wantsFrame_)
             invalidateOnIdle();
         list.popClip();
     }

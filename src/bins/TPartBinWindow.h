@@ -149,6 +149,8 @@ public:
     // Input is taken only while the part bin is ready and not syncing.
     bool acceptsInput() const;
     const TStringList& savedViewPaths() const { return savedViewPaths_; }
+    // The last drawing left a thumbnail incomplete (a part still loading or preparing).
+    bool wantsFrame() const { return wantsFrame_; }
 
     // ---- window framework
     TDrawColor clearColor() const override;
@@ -192,6 +194,7 @@ private:
     bool contentChanged_ = false;
     bool layoutPending_ = true;
     bool firstDraw_ = true;
+    bool wantsFrame_ = false;
 
     TRect tabRects_[viewCount];
     TRect buttonRects_[2];
