@@ -149,8 +149,9 @@ int runCases(const std::string& library) {
     const int visible = window.cellColumns() * window.cellRows();
     std::printf("pbin-fill frames %zu median %.3f max %.3f complete ms %.1f\n", samples.size(), median(samples), worst,
                 toComplete);
-    std::printf("pbin-fill cells %d group %d paints %lld draw-calls %lld\n", visible,
-                window.view(0).top()->group().count(), paints, gl.drawCalls);
+    const size_t worstAt = size_t(std::max_element(samples.begin(), samples.end()) - samples.begin());
+    std::printf("pbin-fill cells %d group %d paints %lld draw-calls %lld worst-frame %zu first ms %.3f\n", visible,
+                window.view(0).top()->group().count(), paints, gl.drawCalls, worstAt, samples.front());
     if (window.wantsFrame()) {
         TPartBinGroupGrid* g = window.view(0).top();
         for (int i = 0; i < 17; ++i)

@@ -234,6 +234,11 @@ TString TPartBinItemCell::getHint(int region) {
 }
 
 void TPartBinItemCell::draw(TDrawList& list, const TRect& rect, bool& redraw) {
+    // Setting a part up (resolving, first lists) waits for a later frame once this one is full.
+    if (!thumb_.started() && !grid_.mayStartThumb()) {
+        redraw = true;
+        return;
+    }
     TPartBinView& view = grid_.view();
     thumb_.setBin(binOf(grid_));
     thumb_.setOnChange([w = &grid_.window()] { w->invalidate(); });
@@ -339,6 +344,10 @@ void TPartBinGroupCell::draw(TDrawList& list, const TRect& rect, bool& redraw) {
     TPartBinItemBase* mascot = g->getMascotItem();
     if (!mascot || !mascot->isPartEntry())
         return;
+    if (!thumb_.started() && !grid_.mayStartThumb()) {
+        redraw = true;
+        return;
+    }
     auto* entry = static_cast<TPartBinItem*>(mascot);
     TLDrawManager* manager = managerOf(binOf(grid_));
     const TLDrawColor* c = nullptr;

@@ -51,6 +51,8 @@ public:
     // Called when the lists hear of a change (a part finished loading).
     void setOnChange(std::function<void()> fn) { onChange_ = std::move(fn); }
     bool fitted() const { return fitGeneration_ >= 0; }
+    // The lists exist (the part was resolved and set up once).
+    bool started() const { return lists_ != nullptr; }
     // The last paint drew everything.
     bool complete() const { return painted_ && complete_; }
     const TMatrix& projection() const { return projection_; }

@@ -250,7 +250,14 @@ void TPartBinGroupGrid::forVisible(bool swapped, Fn fn) {
     }
 }
 
+bool TPartBinGroupGrid::mayStartThumb() const {
+    // A quarter of a frame at 60 Hz goes to setting thumbnails up (resolving a part name may
+    // wait for the library's lock while the workers load).
+    return std::chrono::steady_clock::now() - frameStart_ < std::chrono::microseconds(4000);
+}
+
 bool TPartBinGroupGrid::drawPreviews(TDrawList& list, bool swapped) {
+    frameStart_ = std::chrono::steady_clock::now();
     bool redraw = false;
     forVisible(swapped, [&](TPartBinCellBase* cell, int, const TRect& rect) {
         if (cell)

@@ -8,6 +8,7 @@
 // Threads: GUI thread.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     bool scrollToCell(const TPartBinCellBase* cell, TScrollState& scroll);
     // Answers whether a cell wants another frame.
     bool drawPreviews(TDrawList& list, bool swapped);
+    // Whether the frame being drawn has time left to set another thumbnail up.
+    bool mayStartThumb() const;
     void drawFrames(TDrawList& list, int hotCode, bool swapped);
 
     TPartBinGroup& group() const { return group_; }
@@ -88,4 +91,5 @@ private:
     bool active_ = false;
     bool allShown_ = true;
     bool layoutDirty_ = true;
+    std::chrono::steady_clock::time_point frameStart_;
 };
