@@ -24,6 +24,7 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/font/TFontTexture.h"
+#include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 
 namespace {
@@ -178,8 +179,12 @@ void TPartBinCellBase::drawOverlay(TDrawList& list, const TRect& rect, bool hot)
     TPartBin* bin = binOf(grid_);
     if (!it || !bin || it->kind() == pbkPart || it->kind() == pbkUsage)
         return;
-    // Items without a picture of their own show their name.
-    caption_.updateText(it->getName(), bin->face(gfPartBinSearch));
+    // Items without a picture of their own show their name (a link its group's caption).
+    TString name = it->getName();
+    if (it->kind() == pbkGroupLink)
+        if (TPartBinGroup* g = static_cast<TPartBinGroupItem*>(it)->child(); g && !g->caption.isEmpty())
+            name = g->caption;
+    caption_.updateText(name, bin->face(gfPartBinSearch));
     if (!caption_.font())
         return;
     caption_.fitWidth(rect.w - 8);
@@ -327,6 +332,10 @@ bool TPartBinItemCell::insert() {
 
 // ---------------------------------------------------------------- group link
 
+TPartBinGroupCell::TPartBinGroupCell(TPartBinGroupGrid& grid, TPartBinGroupItem& link)
+    : TPartBinCellBase(grid), link_(link) {}
+TPartBinGroupCell::~TPartBinGroupCell() = default;
+
 TPartBinItemBase* TPartBinGroupCell::item() const { return &link_; }
 
 bool TPartBinGroupCell::activate(int region, bool insert) {
@@ -337,9 +346,44 @@ bool TPartBinGroupCell::activate(int region, bool insert) {
     return g && grid_.view().pushGroup(g);
 }
 
+TPartBinGroup* TPartBinGroupCell::group() const {
+    if (link_.child() || link_.loadTried() || !link_.owner())
+        return link_.child();
+    return link_.owner()->bin().linkedGroup(&link_);
+}
+
+TTexture* TPartBinGroupCell::picture() {
+    TPartBinGroup* g = group();
+    if (pictureState_ != 0 || !g)
+        return picture_.get();
+    pictureState_ = 1;
+    if (g->picture.isEmpty())
+        return nullptr;
+    pictureState_ = 2;
+    TPartBin& bin = g->bin();
+    const TString file = bin.groupFile(*g);
+    const int slash = file.findLast(u'\\');
+    TString name = g->picture.trimmed();
+    name.replaceChar(u'/', u'\\');
+    // A name from a shareable file: it must stay beside its group file, inside the folder.
+    if (slash < 0 || !TPartBin::isSafeKey(name) || name.find(TString("..")) >= 0 ||
+        !file.startsWith(bin.partBinDir()))
+        return nullptr;
+    TResourceManager* resources = resourceManager();
+    const TImageData* image = resources ? resources->loadImage(file.mid(0, slash + 1) + name, false) : nullptr;
+    if (!image)
+        return nullptr;
+    picture_ = std::make_unique<TTexture>(image, true, false);
+    pictureState_ = 1;
+    return picture_.get();
+}
+
 void TPartBinGroupCell::draw(TDrawList& list, const TRect& rect, bool& redraw) {
-    TPartBinGroup* g = link_.child();
+    TPartBinGroup* g = group();
     if (!g)
+        return;
+    // A picture of its own (or the cross of a missing one) stands in for the mascot.
+    if (!g->picture.isEmpty())
         return;
     TPartBinItemBase* mascot = g->getMascotItem();
     if (!mascot || !mascot->isPartEntry())
@@ -360,6 +404,20 @@ void TPartBinGroupCell::draw(TDrawList& list, const TRect& rect, bool& redraw) {
 }
 
 void TPartBinGroupCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot) {
+    if (TTexture* t = picture(); t && t->imageWidth() > 0 && t->imageHeight() > 0) {
+        // Centred in the cell less 6 pixels each side, proportions kept, at most twice its size.
+        const TRect in(rect.x + 6, rect.y + 6, rect.w - 12, rect.h - 12);
+        const double s = std::min({double(in.w) / t->imageWidth(), double(in.h) / t->imageHeight(), 2.0});
+        const int w = int(t->imageWidth() * s), h = int(t->imageHeight() * s);
+        drawTexture(list, TRect(in.x + (in.w - w) / 2, in.y + (in.h - h) / 2, w, h), t);
+    } else if (pictureFailed()) {
+        // The missing-image cross, 64 pixels square.
+        const int cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
+        const TDrawColor red{220, 30, 30, 255};
+        list.addFrame(TRect(cx - 32, cy - 32, 64, 64), red);
+        list.addLine(float(cx - 32), float(cy - 32), float(cx + 32), float(cy + 32), red);
+        list.addLine(float(cx + 32), float(cy - 32), float(cx - 32), float(cy + 32), red);
+    }
     TPartBinCellBase::drawOverlay(list, rect, hot);
     TPartBin* bin = binOf(grid_);
     TTexture* icon = bin ? bin->image(giPartBinGroup) : nullptr;

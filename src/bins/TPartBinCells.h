@@ -20,11 +20,13 @@ class TLDSubFileRenderHelper;
 class TLDrawColor;
 class TPartBin;
 class TPartBinDisplayFilter;
+class TPartBinGroup;
 class TPartBinGroupGrid;
 class TPartBinGroupItem;
 class TPartBinItem;
 class TPartBinItemBase;
 class TRenderHelperClient;
+class TTexture;
 
 // The square near a cell's lower right corner that holds the edit icon: 0.3 of the cell's
 // width and height (rounded up), 15 pixels inside the right and bottom edges.
@@ -131,7 +133,8 @@ private:
 
 class TPartBinGroupCell : public TPartBinCellBase {
 public:
-    TPartBinGroupCell(TPartBinGroupGrid& grid, TPartBinGroupItem& link) : TPartBinCellBase(grid), link_(link) {}
+    TPartBinGroupCell(TPartBinGroupGrid& grid, TPartBinGroupItem& link);
+    ~TPartBinGroupCell() override;
 
     TPartBinItemBase* item() const override;
     void releaseRenderer() override { thumb_.release(); }
@@ -139,9 +142,18 @@ public:
     void draw(TDrawList& list, const TRect& rect, bool& redraw) override;
     void drawOverlay(TDrawList& list, const TRect& rect, bool hot) override;
 
+    // The group's own picture: the file named by its group file, beside it inside the part
+    // bin folder. Null when the group names none or the file cannot be used (pictureFailed).
+    TTexture* picture();
+    bool pictureFailed() const { return pictureState_ == 2; }
+    // The linked group, loaded on first use.
+    TPartBinGroup* group() const;
+
 private:
     TPartBinGroupItem& link_;
     TPartBinThumb thumb_;
+    std::unique_ptr<TTexture> picture_;
+    int pictureState_ = 0;  // 0 not tried, 1 loaded or none named, 2 failed
 };
 
 // Any other item: its name.

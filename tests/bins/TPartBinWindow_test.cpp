@@ -21,7 +21,7 @@ struct HubInstall {
 
 // One bin "bin" whose root links to "g" (seven parts) and "sub" (one part).
 struct GridFixture {
-    explicit GridFixture(bool twoBins = false) {
+    explicit GridFixture(bool twoBins = false, const std::vector<std::pair<std::string, std::string>>& more = {}) {
         folder.write("sysRoot.pbg", "[options]\r\nkind=sysRoot\r\n");
         folder.write("bin/root.pbg", "[options]\r\nkind=basic\r\ncaption=The bin\r\n\r\n<items>\r\ng\r\nsub\r\n");
         folder.write("bin/g.pbg",
@@ -30,6 +30,8 @@ struct GridFixture {
         folder.write("bin/sub.pbg", "[options]\r\nkind=basic\r\ncaption=Sub group\r\n\r\n<items>\r\np1.dat\r\n");
         if (twoBins)
             folder.write("other/root.pbg", "[options]\r\nkind=basic\r\ncaption=Other\r\n");
+        for (const auto& [file, text] : more)
+            folder.write(file, text);
         std::vector<Entry> entries;
         for (const char* n : {"p1.dat", "p2.dat", "p3.dat", "p4.dat", "p5.dat", "p6.dat", "p7.dat"})
             entries.push_back({n, n[1] == '1' ? "Plate one" : "Brick more", "Brick"});
@@ -304,6 +306,23 @@ TEST(TPartBinWindow, SyncKeepsEveryViewAtItsGroup) {
     f.library.runPool();
     EXPECT_EQ(w->view(1).getPathText(), TString("bin:sub"));
     EXPECT_EQ(w->view(0).getPathText(), TString("bin"));
+}
+
+TEST(TPartBinCells, AGroupPictureMustStayInsideThePartBinFolder) {
+    GridFixture f(false, {{"bin/sub.pbg", "[options]\r\nkind=basic\r\npicture=../../secret.png\r\n"},
+                          {"bin/g.pbg", "[options]\r\nkind=basic\r\npicture=missing.png\r\n"}});
+    auto w = f.make(275, 600);
+    TPartBinGroupGrid* root = w->view(0).top();
+    root->update();
+    ASSERT_EQ(root->cellCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* cell = dynamic_cast<TPartBinGroupCell*>(root->shownCell(i));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->picture(), nullptr);
+        ASSERT_TRUE(cell->group());
+        EXPECT_FALSE(cell->group()->picture.isEmpty()) << cell->group()->name().toUtf8();
+        EXPECT_TRUE(cell->pictureFailed());  // drawn as the missing-image cross
+    }
 }
 
 TEST(TPartBinExport, RowsAreByteExact) {
