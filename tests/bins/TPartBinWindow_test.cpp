@@ -7,7 +7,13 @@
 #include "bins/TPartBinCells.h"
 #include "bins/TPartBinGrid.h"
 #include "bins/TPartBinWindow.h"
+#include "app/TEnvironmentManager.h"
+#include "edit/TEditManager.h"
+#include "edit/TWorkPart.h"
+#include "ldraw/model/TLDFile.h"
 #include "foundation/TIniFile.h"
+
+#include <map>
 
 using namespace pbtest;
 
@@ -323,6 +329,79 @@ TEST(TPartBinCells, AGroupPictureMustStayInsideThePartBinFolder) {
         EXPECT_FALSE(cell->group()->picture.isEmpty()) << cell->group()->name().toUtf8();
         EXPECT_TRUE(cell->pictureFailed());  // drawn as the missing-image cross
     }
+}
+
+// Part names resolve to documents of the fixture; the busy texts are recorded as they come.
+struct FindFixture {
+    struct Library : FakeLibrary {
+        std::map<std::string, TLDSubFile*> files;
+        TLDSubFile* resolve(const TString& name, int, bool) override {
+            auto it = files.find(name.toUtf8());
+            return it == files.end() ? nullptr : it->second;
+        }
+    };
+    struct BusyRecorder : TNotifyClient {
+        BusyRecorder() { subscribe(nkBusyText); }
+        void onNotify(TAppNotification*) override { texts.push_back(environmentManager()->busyText().toUtf8()); }
+        std::vector<std::string> texts;
+    };
+    FindFixture() {
+        setNotifyHub(&hub);
+        setEnvironmentManager(&env);
+        setEditManager(&edit);
+        folder.write("sysRoot.pbg", "[options]\r\nkind=sysRoot\r\n");
+        folder.write("bin/root.pbg", "[options]\r\nkind=basic\r\n\r\n<items>\r\np1.dat\r\nlow\r\n");
+        folder.write("bin/low.pbg", "[options]\r\nkind=basic\r\n\r\n<items>\r\np2.dat\r\np3.dat\r\n");
+        for (const char* n : {"p1", "p2", "p3"})
+            library.files[std::string(n) + ".dat"] =
+                docs.load(std::string("\\lib\\") + n + ".dat", std::string("0 Brick ") + n + "\n", {2, true})->mainSubFile();
+        fill(library.parts, {{"p1.dat", "Brick p1", "Brick"}, {"p2.dat", "Brick p2", "Brick"}, {"p3.dat", "Brick p3", "Brick"}});
+        bin = std::make_unique<TPartBin>(folder.binDir, folder.cfgDir, &library);
+        library.bin = bin.get();
+        bin->init();
+        bin->syncAll();
+        library.runPool();
+    }
+    ~FindFixture() {
+        bin.reset();
+        setEditManager(nullptr);
+        setEnvironmentManager(nullptr);
+        setNotifyHub(nullptr);
+    }
+    TNotifyHub hub;
+    TEnvironmentManager env;
+    TEditManager edit;
+    bintest::ColorDocs docs;
+    PartBinFolder folder;
+    Library library;
+    std::unique_ptr<TPartBin> bin;
+};
+
+TEST(TPartBinWindow, FindingAPartNavigatesDownAndClearsAHidingFilter) {
+    FindFixture f;
+    auto w = std::make_unique<TPartBinWindow>(*f.bin, true);
+    w->setBounds(TRect(0, 0, 275, 600), true);
+    w->layout();
+    FindFixture::BusyRecorder busy;
+    TPartBinView& v = w->currentView();
+    EXPECT_EQ(v.getPathText(), TString("bin"));
+    // Below the shown group: the view goes down into "low", the part becomes the working part.
+    TLDSubFile* p3 = f.library.files["p3.dat"];
+    ASSERT_TRUE(w->findSubfile(p3));
+    EXPECT_EQ(v.getPathText(), TString("bin:low"));
+    EXPECT_EQ(f.edit.workPart().subFile(), p3);
+    EXPECT_EQ(busy.texts, (std::vector<std::string>{"Searching for selection in part bin tree, please wait.", ""}));
+    // Hidden by the shown group's filter: the filter is cleared.
+    v.top()->filter().setText(TString("p2"));
+    v.top()->update();
+    ASSERT_TRUE(w->findSubfile(p3));
+    EXPECT_TRUE(v.top()->filter().text().isEmpty());
+    EXPECT_EQ(v.getPathText(), TString("bin:low"));
+    // Not in the bin: nothing changes.
+    TLDSubFile* other = f.docs.load("\\lib\\x.dat", "0 Other\n", {2, true})->mainSubFile();
+    EXPECT_FALSE(w->findSubfile(other));
+    EXPECT_FALSE(w->findSubfile(nullptr));
+    EXPECT_EQ(v.getPathText(), TString("bin:low"));
 }
 
 TEST(TPartBinExport, RowsAreByteExact) {
