@@ -33,7 +33,7 @@ namespace {
 using gldraw::GLDrawTest;
 using gldraw::kSize;
 
-class PartBinThumbTest : public GLDrawTest {};
+class PartBinThumbThreadTest : public GLDrawTest {};
 
 // Plays the paint3D commands of a draw list with the viewport on the whole frame buffer.
 void play(const TDrawList& list) {
@@ -44,7 +44,7 @@ void play(const TDrawList& list) {
         }
 }
 
-TEST_F(PartBinThumbTest, BrickInRedMatchesTheStoredPictureAfterLoading) {
+TEST_F(PartBinThumbThreadTest, BrickInRedMatchesTheStoredPictureAfterLoading) {
     ZARVO_REQUIRE_LDRAW_DATA();
     const std::string zip = zarvo_test::ldrawDataDir() + "/library.zip";
     TRenderPrepLink preparer;
