@@ -18,6 +18,7 @@
 #include "HoverBench.h"
 #include "ColorBinBench.h"
 #include "PartBinBench.h"
+#include "PartBinWindowBench.h"
 #include "PovBench.h"
 #include "LuaBench.h"
 #include "SnapBench.h"
@@ -69,8 +70,11 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    if (pbinOnly && !library.empty())
-        return runPartBinCases(library);
+    if (pbinOnly && !library.empty()) {
+        if (const int rc = runPartBinCases(library))
+            return rc;
+        return runPartBinWindowCases(library);
+    }
     if (hoseOnly && !library.empty())
         return runHoseCases(library);
     if (library.empty() || model.empty())
@@ -110,6 +114,8 @@ int main(int argc, char** argv) {
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     if (const int rc = runPartBinCases(library))
+        return rc;
+    if (const int rc = runPartBinWindowCases(library))
         return rc;
     if (const int rc = runColorBinCases())
         return rc;

@@ -47,6 +47,7 @@
 #include "render/canvas/TCanvasKeys.h"
 #include "render/canvas/TGLCanvas.h"
 #include "render/font/TFontManager.h"
+#include "render/gl/TModelPainter.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLitSceneGL.h"
@@ -235,7 +236,12 @@ void TApp::installManagers() {
     installGenerators();
     installLibrary(life, library_, renderer_, environment_);
     installColorBin(life, library, &drawLitScene);
-    installPartBin(life, library);
+    {
+        TPartBinLinks binLinks;
+        binLinks.paintThumb = [this](TLDSubFileRenderHelper& lists, const TMatrix& projection,
+                                     const TMatrix& modelView) { return paintPartThumb(lists, projection, modelView); };
+        installPartBin(life, library, binLinks);
+    }
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions, the global commands and the editing area), the menu-bar manager, the script
     // manager, the animation manager and the macro manager take their slots here, in that order.
@@ -257,7 +263,11 @@ void TApp::installManagers() {
         return [templates] { return templates->reloadColors(); };
     }, &editSessionKey);
     life.addToManager(
-        amEditManager, [this] { viewPainter_ = makeViewPainter(); }, [this] { viewPainter_.reset(); });
+        amEditManager, [this] { viewPainter_ = makeViewPainter(); },
+        [this] {
+            viewPainter_.reset();
+            thumbPainter_.reset();
+        });
     TViewShellLinks viewLinks;
     viewLinks.library = library;
     viewLinks.fonts = [this] { return fonts_.manager.get(); };

@@ -349,8 +349,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     // Photographed once the canvas has painted its windows and the splash window has gone from
     // in front of it (a sanitizer build takes its time). The default layout below the menu bar's
     // 34-pixel band: a left column 275 pixels wide split at 250 pixels into the colour bin and
-    // the part bin, the editing area on the right, an editing window without a session in its background colour; windows that do
-    // not exist yet are placeholders drawn through the draw list.
+    // the part bin, the editing area on the right, an editing window without a session in its background colour; both bins
+    // are drawn in their background colour through the draw list.
     const int bar = 34;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
@@ -364,15 +364,15 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
     } while ((!pixelIs(width - 15, 80 + bar, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
-              !pixelIs(137, 125, 72, 78, 88) || !pixelIs(137, 375, 72, 78, 88)) &&
+              !pixelIs(137, 125, 77, 115, 166) || !pixelIs(137, 375, 77, 115, 166)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
     EXPECT_TRUE(pixelIs(width - 15, 80 + bar, 115, 140, 191)) << "no editing area at the top right, below the session toolbar (the model lies in the middle)";
-    EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
-    EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
-    EXPECT_FALSE(pixelIs(137, 250 + bar, 72, 78, 88)) << "no border between the two bins";
-    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 115, 140, 191))
+    EXPECT_TRUE(pixelIs(137, 125, 77, 115, 166)) << "no colour bin at the top left";
+    EXPECT_TRUE(pixelIs(137, 375, 77, 115, 166)) << "no part bin below it";
+    EXPECT_FALSE(pixelIs(137, 250 + bar, 77, 115, 166)) << "no border between the two bins";
+    EXPECT_FALSE(pixelIs(275, height / 2, 77, 115, 166) || pixelIs(275, height / 2, 115, 140, 191))
         << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
@@ -391,7 +391,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
+    // The bins' leaves name the window state each window keeps.
+    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
     // the editing manager's POV-Ray options, and our configuration set seeded into the data folder
     EXPECT_NE(cfg.find("[viewPovExport]"), std::string::npos) << cfg;
@@ -1747,8 +1748,12 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_start_page.png", w, h);
-        // Between the menu bar and the status panel, which have the page's colour.
-        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+        // Between the menu bar and the status panel, which have the page's colour; the bins of
+        // the left column (drawn in the same colour) are left out.
+        std::vector<unsigned char> right = rgb;
+        for (int y = 0; y < h; ++y)
+            std::fill_n(right.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
+        page = colourBox(right, w, h - 60, 77, 115, 166, 40);
     } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
     ASSERT_GT(page.count, 10000) << "no start page drawn";
     const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
@@ -1881,7 +1886,11 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_start_page_recent.png", w, h);
-        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+        // The bins of the left column (drawn in the page's colour) are left out.
+        std::vector<unsigned char> right = rgb;
+        for (int y = 0; y < h; ++y)
+            std::fill_n(right.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
+        page = colourBox(right, w, h - 60, 77, 115, 166, 40);
     } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
     // Three entries, "Recent" and two files: 116 + 20 + 22 + 12 + 2 x 22 + 2 pixels high.
     ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
@@ -1897,6 +1906,8 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     ASSERT_NE(edited, 0u) << "the recent file did not open";
     std::this_thread::sleep_for(1500ms);
     rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
+    for (int y = 0; y < h; ++y)
+        std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
     EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
     // The bar's "Session" title: the session menu with every row, its first row the session
     // switch menu.
@@ -1952,7 +1963,7 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     EXPECT_TRUE(near(rgb, 2, 2, 76, 115, 166)) << "no menu bar at the top";
     EXPECT_TRUE(near(rgb, w / 2, 33, 178, 178, 178)) << "no bevel line under the bar";
     EXPECT_TRUE(near(rgb, w / 2, 32, 229, 229, 229)) << "no light bevel line under the bar";
-    EXPECT_FALSE(near(rgb, 2, 40, 76, 115, 166)) << "the layout does not start below the bar";
+    EXPECT_FALSE(near(rgb, w - 15, 40, 76, 115, 166)) << "the layout does not start below the bar";
     // The splitter ("menuBar_splitter", 0.6) between the titles and the buttons.
     int divider = -1;
     for (int x = 20; x < w - 20 && divider < 0; ++x)
@@ -3230,7 +3241,8 @@ ColourBox firstRun(const std::vector<unsigned char>& rgb, int w, int h, int r, i
 
 // The first pixel of the source window's background left of x along the row.
 int sourcePaneX(const std::vector<unsigned char>& rgb, int w, int y, int before) {
-    for (int x = 0; x < before; ++x)
+    // Right of the bins' column (the bins are drawn in the same colour).
+    for (int x = 280; x < before; ++x)
         if (near(&rgb[(size_t(y) * w + x) * 3], 77, 115, 166))
             return x;
     return -1;
@@ -3272,10 +3284,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     }
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
     const size_t at = cfg.find("mainLayout=" + plain);
     ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]");
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     Child child;
     start(child, root, {model}, std::string(), true, display);
@@ -3431,10 +3443,10 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     }
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
     const size_t at = cfg.find("mainLayout=" + plain);
     ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 320 [srcWin] [editArea]]]");
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
