@@ -39,9 +39,12 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
         }
         if (line)
             parsed.push_back(std::move(line));
-        else
-            logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s%s%s",
-                       text.toUtf8().c_str(), reason.isEmpty() ? "" : " ", reason.toUtf8().c_str());
+        else {
+            logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s",
+                       text.toUtf8().c_str());
+            if (!reason.isEmpty())
+                logMessage(&log, logLevelWarning, "%s", reason.toUtf8().c_str());
+        }
     }
     int count = parsed.empty() ? 0 : insertClones(std::move(parsed), pos, append, stepOut, &added);
 
