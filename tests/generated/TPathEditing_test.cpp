@@ -8,6 +8,9 @@
 #include "PathFixture.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "render/TGLProjection.h"
+#include "render/THitTester.h"
+#include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
 
 using pathtest::Fixture;
@@ -145,6 +148,50 @@ TEST(PathEditing, ScriptChangesQueueTheGeneratorOnce) {
     g->flushQueued();
     EXPECT_FALSE(g->queued);
     point->endTracking(false, true);
+}
+
+// The end point of a straight hose behind a cap that faces the eye: in the editing view the
+// point's handle wins over the nearer cap; without handles the cap is hit.
+TEST(PathEditing, PointHandlesArePickedBeforeNearerCapsInTheEditingView) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(
+        100, kSkin, "0 !ZARVO PATH_CAP [group=end] [posOri=0 -100 20 1 0 0 0 0 1 0 1 0] [part=end.dat]\n"));
+    TLDSubFile* part = s->lineAt(s->lineCount() - 1)->getRefSubFile();
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(Fixture::prep(part));
+    part->setPrepResult(true);
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TLDLineBase* point = s->lineAt(5);
+    TLDLineBase* cap = s->lineAt(s->lineCount() - 1);
+    ASSERT_EQ(point->getMetaID(), metaPathPoint);
+    // Looking along -z at (0, -100): 100 x 100 pixels show 20 x 20 LDU.
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.translate(0, 100, -100);
+    projection.setScale(0.1, 0.1, 0.001);
+    view.setModelView(modelView);
+    view.setProjection(projection);
+    view.setDepthRange(1, 1000);
+    for (bool editor : {true, false}) {
+        TLDSubFileRenderHelper::Flags flags;
+        flags.editorView = editor;
+        TLDSubFileRenderHelper helper(s, flags);
+        THitTester tester(50, 50, view);
+        std::vector<TLDLineBase*> path;
+        ASSERT_TRUE(helper.pick(tester, path)) << editor;
+        ASSERT_EQ(path.size(), 1u) << editor;
+        EXPECT_EQ(path[0], editor ? point : cap) << editor;
+        EXPECT_EQ(tester.hitObject(), editor ? point : cap) << editor;
+        EXPECT_FALSE(tester.hasSavedHit());
+    }
+    // Off the cap, beside the point's cross: its arm is picked within a few pixels.
+    TLDSubFileRenderHelper helper(s, {true});
+    THitTester beside(50 + 40, 50 + 1, view);
+    std::vector<TLDLineBase*> path;
+    ASSERT_TRUE(helper.pick(beside, path));
+    EXPECT_EQ(beside.hitObject(), point);
 }
 
 }  // namespace
