@@ -4089,3 +4089,169 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     EXPECT_EQ(allLogs(root + "/state").find("can not be asked"), std::string::npos);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// A hose (a path part) in the program: its skins follow the curve; its second path point,
+// selected by its row in the source window, moves with an arrow key and the hose follows;
+// Ctrl+Z puts it back and Ctrl+S writes the regenerated block, as the golden file holds it.
+TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/hose.ldr";
+    const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
+    ASSERT_FALSE(original.empty());
+    zarvo_test::writeBytes(model, original);
+    // A first run writes the settings; the layout then gets a source window left of the view.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 150 [hor 250 [colBin] [partBin]] [ver 250 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    waitForSteadyModel(dpy, win, "zarvo_program_hose.png", rgb, w, h, 180s);
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
+    // The view: right of the source window, as high as it.
+    const int vx0 = source.x1 + 8, vx1 = w - 8, vy0 = source.y0, vy1 = source.y1;
+    ASSERT_GT(vx1 - vx0, 200);
+    // The skins (main colour 16: yellow) laid along the curve from the start cap.
+    struct Hose {
+        long pixels = 0;
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    };
+    auto hoseIn = [&](const std::vector<unsigned char>& pic) {
+        Hose o;
+        for (int y = vy0; y <= vy1; ++y)
+            for (int x = vx0; x <= vx1; ++x) {
+                const unsigned char* p = &pic[(size_t(y) * w + x) * 3];
+                if (p[0] > 150 && p[1] > 120 && p[2] < 110 && p[0] > p[2] + 80) {
+                    ++o.pixels;
+                    o.x0 = std::min(o.x0, x), o.x1 = std::max(o.x1, x);
+                    o.y0 = std::min(o.y0, y), o.y1 = std::max(o.y1, y);
+                }
+            }
+        return o;
+    };
+    const Hose shown = hoseIn(rgb);
+    ASSERT_GT(shown.pixels, 1500) << "no hose in the view";
+    // It bends: from the cap at the origin up and to the right, filling its box only in part.
+    EXPECT_GT(shown.x1 - shown.x0, 40);
+    EXPECT_GT(shown.y1 - shown.y0, 40);
+    EXPECT_LT(shown.pixels * 10, long(shown.x1 - shown.x0 + 1) * (shown.y1 - shown.y0 + 1) * 8);
+
+    // The rows of the source window: bands of bright text, the empty fifth line has none.
+    std::vector<std::pair<int, int>> bands;
+    const int left = source.x0 + 20, right = source.x1 - 40;
+    for (int y = source.y0 + 10, from = -1; y < source.y1 - 30; ++y) {
+        int bright = 0;
+        for (int x = left; x < right; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) >= 200 ? 1 : 0;
+        }
+        const bool text = bright > 0 && bright < (right - left) * 8 / 10;
+        if (text && from < 0)
+            from = y;
+        if (!text && from >= 0) {
+            if (y - from >= 4)  // not the underscore of a line above
+                bands.emplace_back(from, y - 1);
+            from = -1;
+        }
+    }
+    std::string bandText;
+    for (const auto& b : bands)
+        bandText += " " + std::to_string(b.first) + "-" + std::to_string(b.second);
+    ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows:" << bandText;
+    const auto move = [&](int x, int y) {
+        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                    std::to_string(y));
+    };
+    // The seventh text row is the second PATH_POINT (file line 8).
+    ASSERT_TRUE(move(source.x0 + 60, (bands[6].first + bands[6].second) / 2)) << bandText;
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    // Keys go to the window under the pointer: the view's lower right corner, off the hose.
+    move(vx1 - 6, vy1 - 40);
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_hose_selected.png", w, h);
+    auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (int y = vy0; y <= vy1; ++y)
+            for (int x = vx0; x <= vx1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60;
+            }
+        return n;
+    };
+    // The move mode (M), then one step to the right.
+    EXPECT_TRUE(xdotool(display, "key m"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(xdotool(display, "key Right"));
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_moved.png", rgb, w, h, 60s);
+    const long movedDiff = differing(selected, rgb);
+    const Hose moved = hoseIn(rgb);
+    EXPECT_GT(movedDiff, 500) << "the hose did not follow its moved point";
+    EXPECT_GT(moved.pixels, 1500);
+    EXPECT_NE(moved.x1, shown.x1) << "the hose's far end stayed where it was";
+
+    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
+    std::this_thread::sleep_for(500ms);
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
+    EXPECT_LT(differing(selected, rgb) * 4, movedDiff) << "undo did not bring the hose back";
+    const Hose undone = hoseIn(rgb);
+    EXPECT_NEAR(undone.x1, shown.x1, 2);
+    EXPECT_NEAR(undone.y0, shown.y0, 2);
+
+    // Saved (the undone edit still counts as unsaved): the block is regenerated after the
+    // GENERATED meta, the header's !LDRAW_ORG line is gone, as the golden file holds it.
+    const long long savedBefore = modifiedNs(model);
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_TRUE(xdotool(display, "key ctrl+s"));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (modifiedNs(model) == savedBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(modifiedNs(model), savedBefore) << "Ctrl+S did not write the file";
+    const std::string saved = readAll(model);
+    const std::string golden = readAll(ZARVO_TEST_DATA_DIR "/generated/hose_saved.ldr");
+    if (saved != golden)
+        zarvo_test::writeBytes(ZARVO_TEST_OUTPUT_DIR "/hose_program_saved.actual.ldr", saved);
+    EXPECT_EQ(saved, golden) << "written: " ZARVO_TEST_OUTPUT_DIR "/hose_program_saved.actual.ldr";
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}

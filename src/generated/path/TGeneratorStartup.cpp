@@ -27,7 +27,8 @@ public:
         auto* path = dynamic_cast<TPathGenerator*>(subFile->generator());
         if (!path)
             return false;
-        ok = path->renderPrep(data, settings, log);
+        // A script's regeneration is prepared without messages.
+        ok = path->renderPrep(data, settings, path->isQuiet() ? nullptr : log);
         return true;
     }
 };
