@@ -166,10 +166,7 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
     switch (subKeywordId) {
     case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
     // The settings carry the keys of their part kind behind those of every CONTENT meta.
-    case kwContent:
-        if (contentTypeOfText(text) == 2)
-            return std::make_unique<TSpringGenMetaLine>(file, text, subFile);
-        return std::make_unique<TPathGenMetaLine>(file, text, subFile);
+    case kwContent: return std::make_unique<TSpringGenMetaLine>(file, text, subFile);
     case kwGenerated: return std::make_unique<TGeneratedMetaLine>(file, text, subFile);
     case kwPathPoint: return std::make_unique<TPathPointMetaLine>(file, text, subFile);
     case kwPathSkin: return std::make_unique<TZRVPathSkinMetaLine>(file, text, subFile);

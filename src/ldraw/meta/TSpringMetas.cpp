@@ -55,22 +55,6 @@ TString autoText(double v) {
 
 }  // namespace
 
-int contentTypeOfText(const TString& text) {
-    const std::string s = text.toUtf8();
-    const size_t at = s.find("[type=");
-    if (at == std::string::npos)
-        return 0;
-    const size_t end = s.find(']', at);
-    if (end == std::string::npos)
-        return 0;
-    const std::string value = s.substr(at + 6, end - at - 6);
-    if (value == "spring")
-        return 2;
-    if (value == "path")
-        return 1;
-    return 0;
-}
-
 // ---------------------------------------------------------------- SPRING_POINT
 
 TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
@@ -279,7 +263,7 @@ bool TSpringSettings::assignIfChanged(const TSpringSettings& other) {
 }
 
 void TSpringGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    TContentMetaLine::propsIO(store, reading, log, forFile);
+    TPathGenMetaLine::propsIO(store, reading, log, forFile);
     if ((reading && textState != tsParsed) || contentType != 2)
         return;  // the keys of spring parts only
     const int p = precisionOf(*this, forFile);

@@ -8,6 +8,7 @@
 #include "ldraw/meta/TGenKeywords.h"
 #include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/meta/TPartRefMetaLine.h"
+#include "ldraw/meta/TPathMetas.h"
 
 class TSpringGenMetaLine;
 
@@ -175,17 +176,15 @@ struct TSpringSettings {
     double cDiaLdu() const { return cDia.toLdu(TUnitValue()); }
 };
 
-// The CONTENT meta of a spring part: "type" and "addFallBack", then "cRes", "cResLD", "cDia",
-// "cRoll", "wRes", "wResLD", "wDia", "wCol" and "sepMesh".
-class TSpringGenMetaLine : public TContentMetaLine {
+// The CONTENT meta: "type" and "addFallBack", then for spring parts "cRes", "cResLD", "cDia",
+// "cRoll", "wRes", "wResLD", "wDia", "wCol" and "sepMesh". The type is known only once the line
+// is read, so every CONTENT line is read as one (carrying the path keys for path parts).
+class TSpringGenMetaLine : public TPathGenMetaLine {
 public:
-    TSpringGenMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TContentMetaLine(file, text, subFile) {}
+    TSpringGenMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TPathGenMetaLine(file, text, subFile) {}
 
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     TSpringSettings settings;
 };
 
-// The content type a CONTENT line's text names ("spring": 2, "path": 1, else 0), read the way
-// the line reads it.
-int contentTypeOfText(const TString& text);
