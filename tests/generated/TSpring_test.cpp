@@ -179,3 +179,29 @@ TEST(SpringGeometry, RollTurnsTheCoilAboutItsAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpringGeometry, InfoFactsComeFromTheLinesAsTheyAre) {
+    Fixture f;
+    TLDSubFile* s = f.load(spring(250, "", section(3.5, 1) + section(4, 1) +
+                                                "0 !ZARVO SPRING_CAP [group=start] [part=end.dat]\n"
+                                                "0 !ZARVO SPRING_CAP [group=end] [part=end.dat]\n"));
+    TGenInfoFacts facts;
+    ASSERT_TRUE(generator(s)->getInfoFacts(facts));
+    EXPECT_DOUBLE_EQ(facts.pointDistance, 250);
+    EXPECT_DOUBLE_EQ(facts.usedLength, 250);
+    EXPECT_DOUBLE_EQ(facts.windings, 7.5);
+    EXPECT_DOUBLE_EQ(facts.width, 8 + 4 * 1);
+    EXPECT_EQ(facts.sections, 2);
+    EXPECT_EQ(facts.caps, 2);
+    EXPECT_EQ(facts.capParts, 1);
+    // Without a section the rows still come from what the preparation left.
+    s = f.load(spring(40, "", ""), "\\tmp\\empty.ldr");
+    ASSERT_TRUE(generator(s)->getInfoFacts(facts));
+    EXPECT_EQ(facts.sections, 0);
+    EXPECT_EQ(facts.windings, 0);
+    EXPECT_DOUBLE_EQ(facts.pointDistance, 40);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "generated/spring/TSpringGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -174,6 +175,55 @@ bool TSpringGenerator::usesSubPart() const {
 void TSpringGenerator::getInfoText(TString& out) const {
     const double l = 2 * spring.wireRadius + spring.length;
     out = TString("Spring length=") + TUnitValue(l, unitLdu).toText(unitLdu, 2, true, true, true);
+}
+
+bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
+    // Local lists: a loading worker may be preparing the spring from the generator's own.
+    std::vector<TSpringPointMetaLine*> pts;
+    std::vector<TSpringSectionMetaLine*> secs;
+    std::vector<const TLDSubFile*> parts;
+    out = TGenInfoFacts();
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        switch (line->getMetaID()) {
+        case metaSpringPoint:
+            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
+                if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+                    pts.push_back(p);
+            break;
+        case metaSpringSection:
+            if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line))
+                secs.push_back(sec);
+            break;
+        case metaSpringCap:
+            if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line)) {
+                ++out.caps;
+                const TLDSubFile* part = cap->getRefSubFile();
+                if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
+                    parts.push_back(part);
+            }
+            break;
+        default: break;
+        }
+    }
+    out.capParts = int(parts.size());
+    out.sections = int(secs.size());
+    TSpring local;
+    if (pts.size() == 2) {
+        const bool swap = pts[0]->group == gegEnd;
+        local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    } else {
+        const TSpringSettings s = currentSettings().effective();
+        local.wireRadius = s.wDiaLdu() / 2;
+        local.outerDiameter = s.cDiaLdu() + 2 * local.wireRadius;
+    }
+    for (const TSpringSectionMetaLine* sec : secs)
+        out.windings += sec->windingCnt;
+    out.pointDistance = local.pointDistance;
+    out.usedLength = 2 * local.wireRadius + local.length;
+    out.width = local.outerDiameter + 2 * local.wireRadius;
+    return true;
 }
 
 // ---------------------------------------------------------------- building

@@ -48,6 +48,7 @@ public:
     bool usesSubPart() const;
     // The number of caps and of the different parts they place.
     void getCapCounts(int& capCount, int& partCount) const;
+    bool getInfoFacts(TGenInfoFacts& out) const override;
     // "Spring length=" and the length from end to end of the wire.
     void getInfoText(TString& out) const;
     int findPointByGroup(int group) const;
