@@ -104,6 +104,27 @@ int runSpringCase(TLDrawManager& manager, const std::string& path) {
     std::printf("spring-generate ms %.2f max %.2f\n", times[times.size() / 2], times.back());
     std::printf("spring-generate quads %d conlines %d\n", mesh ? mesh->quadCount() : 0,
                 mesh ? mesh->conLineCount() : 0);
+
+    // The end point dragged in 100 steps: the point moved, the spring prepared again.
+    auto* generator = dynamic_cast<TSpringGenerator*>(part->generator());
+    generator->collectMetas();
+    if (generator->points.size() < 2)
+        return 1;
+    TSpringPointMetaLine* end = generator->points[1];
+    const TMatrix start = end->posOri;
+    times.clear();
+    for (int step = 1; step <= 100; ++step) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TMatrix m = start;
+        m.setPos(TPoint3(0.3 * step, start.pos().y - 0.5 * step, 0));
+        end->setMatrix(m);
+        part->generator()->markForRegeneration();
+        prepSubFileData(part, settings);
+        times.push_back(msSince(t0));
+    }
+    end->setMatrix(start);
+    std::sort(times.begin(), times.end());
+    std::printf("spring-drag-step ms %.2f max %.2f\n", times[times.size() / 2], times.back());
     return 0;
 }
 

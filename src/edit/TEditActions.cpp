@@ -16,6 +16,7 @@
 #include "edit/THiddenLines.h"
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDStepList.h"
@@ -505,6 +506,36 @@ bool goToSelectionStep(TEditManagerSession& s) {
     return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
 }
 
+// The session's generated content is prepared again and written anew at the next save; with
+// recursive also every generated part the session's subfile uses.
+bool regenerateContent(TEditManagerSession& s, bool recursive) {
+    TLDSubFile* own = s.subFile();
+    if (!own)
+        return false;
+    bool any = false;
+    if (own->generator()) {
+        own->queryGenerated(true, false);
+        any = true;
+    }
+    if (!recursive)
+        return any;
+    std::vector<TLDSubFile*> below;
+    collectSubFilesBelow(own, below);
+    for (TLDSubFile* used : below) {
+        TGeneratorBase* gen = used->generator();
+        if (!gen || gen->getContentType() == 0)
+            continue;
+        if (used->session()) {
+            used->queryGenerated(true, false);
+        } else {
+            used->changed(true, false);
+            used->resetRenderState();
+        }
+        any = true;
+    }
+    return any;
+}
+
 // The session of the main item's own subfile (ownSubFile) or of the subfile it refers to, made
 // current; refused for the session's own subfile, a missing or a non-editable one, and while a
 // tool mode runs.
@@ -692,8 +723,8 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 11, step); },  // 124
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, true); },  // 125
     nullptr,  // 126: not part of this program yet
-    nullptr,  // 127: not part of this program yet
-    nullptr,  // 128: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return regenerateContent(s, false); },  // 127
+    [](TEditManager&, TEditManagerSession& s, int) { return regenerateContent(s, true); },  // 128
     [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, true); },  // 129
     [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, false); },  // 130
 };

@@ -20,6 +20,7 @@
 #include "foundation/TString.h"
 #include "ldraw/model/TLDChangeHook.h"
 
+class TGeneratorBase;
 class TClipboardOptions;
 class TEditorView;
 class TStringList;
@@ -241,6 +242,8 @@ public:
     bool setGroupCenter(bool reset);
     // Rebuilds (update) or dissolves the cap groups of generated content; no undo entry.
     bool updateAutoGroups(bool update);
+    // Once, when the session's content is loaded: a generated subfile's end groups are built.
+    void queryGeneratorOnce();
     // The other selected items join the first selected group; one entry.
     bool addSelectionToGroup();
     // Animation mode: the drawn flag of every line of the set and its nested sets.
@@ -548,4 +551,7 @@ private:
     std::unique_ptr<TChangeList> scriptGroup_;
     bool scriptMatrixChanged_ = false, scriptColorChanged_ = false, scriptVisibilityChanged_ = false;
     bool scriptViewChanged_ = false;
+    bool generatorQueried_ = false;  // queryGeneratorOnce ran
+    // Generators whose metas a script run changed in animation mode; flushed when it ends.
+    std::vector<TGeneratorBase*> regenWaiting_;
 };

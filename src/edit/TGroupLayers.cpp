@@ -694,8 +694,10 @@ void TGroupManager::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
     if (kind == nkSessionIdle) {
         if (auto* s = notificationCast<TSessionNotification>(msg))
-            if (s->payload().session)
+            if (s->payload().session) {
                 loadGroups(s->payload().session);
+                s->payload().session->queryGeneratorOnce();
+            }
         return;
     }
     if (kind != nkIdleTick)

@@ -14,6 +14,7 @@
 #include "edit/TEditSelection.h"
 #include "foundation/TStringList.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -65,6 +66,11 @@ void TEditManagerSession::flushScriptChanges() {
     if (scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_)
         if (subFile_)
             subFile_->changed(true, true);
+    // Generated parts whose metas the script moved are prepared again, once each.
+    std::vector<TGeneratorBase*> waiting;
+    waiting.swap(regenWaiting_);
+    for (TGeneratorBase* generator : waiting)
+        generator->flushQueued();
 }
 
 void TEditManagerSession::clearScriptFlags() {
@@ -75,7 +81,7 @@ bool TEditManagerSession::setLineMatrix(TLDLineBase* line, const TMatrix& matrix
     if (!line || !line->getMatrix())
         return false;
     if (intMode_ == imAnimation) {
-        line->trackMatrix(matrix);
+        line->trackMatrix(matrix, &regenWaiting_);
     } else if (editsModel(intMode_)) {
         auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
         group->addItem(std::make_unique<TLineMatrixMutation>(line, matrix));
@@ -91,7 +97,7 @@ bool TEditManagerSession::setLineColor(TLDLineBase* line, TLDrawColor* color) {
     if (!line || !color)
         return false;
     if (intMode_ == imAnimation) {
-        if (line->trackColor(color))
+        if (line->trackColor(color, &regenWaiting_))
             scriptColorChanged_ = true;
         return true;
     }
@@ -222,7 +228,7 @@ bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColo
             if (!line || !line->hasColor())
                 continue;
             if (intMode_ == imAnimation) {
-                changed = line->trackColor(color) || changed;
+                changed = line->trackColor(color, &regenWaiting_) || changed;
             } else if (line->getColor() != color) {
                 auto group = std::make_unique<TChangeList>(this, nkChangeColor);
                 group->addColorItem(line, color);
@@ -264,7 +270,7 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
         if (path->count() > 1)
             path->toLocal(wanted, local, line->getSubFile());
         if (intMode_ == imAnimation) {
-            line->trackMatrix(local);
+            line->trackMatrix(local, &regenWaiting_);
         } else {
             auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
             group->addItem(std::make_unique<TLineMatrixMutation>(line, local));

@@ -205,3 +205,23 @@ TEST(SpringGeometry, InfoFactsComeFromTheLinesAsTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpringGeometry, EndGroupsHoldAnchorCapsAndPoint) {
+    Fixture f;
+    TLDSubFile* s = f.load(spring(40, "",
+                                  "0 !ZARVO SPRING_SECTION\n"
+                                  "0 !ZARVO SPRING_CAP [group=end] [part=end.dat]\n"
+                                  "0 !ZARVO SPRING_ANCHOR [group=end]\n"
+                                  "0 !ZARVO SPRING_CAP [group=start] [part=end.dat]\n"));
+    int kinds[2];
+    std::vector<TLDLineBase*> lines[2];
+    ASSERT_TRUE(generator(s)->getEndGroupLines(kinds, lines));
+    EXPECT_EQ(kinds[0], gakSpringStart);
+    EXPECT_EQ(kinds[1], gakSpringEnd);
+    EXPECT_EQ(lines[0], (std::vector<TLDLineBase*>{s->lineAt(9), s->lineAt(4)}));
+    EXPECT_EQ(lines[1], (std::vector<TLDLineBase*>{s->lineAt(8), s->lineAt(7), s->lineAt(5)}));
+}
+
+}  // namespace

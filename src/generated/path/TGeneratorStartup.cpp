@@ -27,11 +27,12 @@ public:
     bool prep(TLDSubFile* subFile, TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
               bool& ok) override {
         if (auto* path = dynamic_cast<TPathGenerator*>(subFile->generator())) {
-            ok = path->renderPrep(data, settings, log);
+            // A script's regeneration is prepared without messages.
+            ok = path->renderPrep(data, settings, path->isQuiet() ? nullptr : log);
             return true;
         }
         if (auto* spring = dynamic_cast<TSpringGenerator*>(subFile->generator())) {
-            ok = spring->renderPrep(data, settings, log);
+            ok = spring->renderPrep(data, settings, spring->isQuiet() ? nullptr : log);
             return true;
         }
         return false;

@@ -142,6 +142,54 @@ bool TSpringGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const s
     return true;
 }
 
+bool TSpringGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+    kinds[0] = gakSpringStart;
+    kinds[1] = gakSpringEnd;
+    lines[0].clear();
+    lines[1].clear();
+    // From the lines, not the lists: a loading worker may be collecting those right now.
+    std::vector<TSpringPointMetaLine*> ownPoints;
+    std::vector<TSpringCapMetaLine*> ownCaps;
+    TSpringAnchorMetaLine* ownAnchors[2] = {nullptr, nullptr};
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        switch (line->getMetaID()) {
+        case metaSpringPoint:
+            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
+                if (finitePoint(p->posOri.pos()))
+                    ownPoints.push_back(p);
+            break;
+        case metaSpringCap:
+            if (auto* c = dynamic_cast<TSpringCapMetaLine*>(line))
+                ownCaps.push_back(c);
+            break;
+        case metaSpringAnchor:
+            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
+                if (a->group >= gegStart && a->group <= gegEnd && !ownAnchors[a->group])
+                    ownAnchors[a->group] = a;
+            break;
+        default: break;
+        }
+    }
+    if (ownPoints.size() < 2)
+        return true;
+    for (int end = 0; end < 2; ++end) {
+        const int group = end == 0 ? gegStart : gegEnd;
+        if (ownAnchors[group])
+            lines[end].push_back(ownAnchors[group]);
+        for (TSpringCapMetaLine* cap : ownCaps)
+            if (cap->group == group)
+                lines[end].push_back(cap);
+        for (TSpringPointMetaLine* p : ownPoints)
+            if (p->group == group) {
+                lines[end].push_back(p);
+                break;
+            }
+    }
+    return true;
+}
+
 int TSpringGenerator::findPointByGroup(int group) const {
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i]->group == group)

@@ -355,3 +355,42 @@ TPathPointProps pathPointPropsOf(const TPathPointMetaLine& line) {
     p.nextYRoll = line.nextYRoll;
     return p;
 }
+
+// ---------------------------------------------------------------- where they may go
+
+bool TPathPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TPathCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TPathLengthMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TZRVPathSkinMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TPathAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    if (!checkPathSubFile(subFile, error))
+        return false;
+    // The anchors of the describing part (before the GENERATED meta) in the parsed state.
+    int anchors = 0;
+    for (int i = 0; i < subFile->lineCount(); ++i) {
+        const TLDLineBase* line = subFile->lineAt(i);
+        if (!line || line == this || line->getTextState() != tsParsed)
+            continue;
+        if (line->getMetaID() == metaGenerated)
+            break;
+        if (line->getMetaID() == metaPathAnchor)
+            ++anchors;
+    }
+    if (anchors < 2)
+        return true;
+    if (error)
+        *error = TString("Maximum number of path anchors present.");
+    return false;
+}

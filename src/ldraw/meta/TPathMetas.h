@@ -29,6 +29,8 @@ public:
     TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     void setMatrix(const TMatrix& matrix) override;
     void setIndex(int position, bool isLast) override {
         TGenIndexed::setIndex(position, isLast);
@@ -75,6 +77,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
     void getDescription(TString& out) const override { out = TString("Path cap meta."); }
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
 
@@ -93,6 +97,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathAnchor; }
     void getDescription(TString& out) const override { out = TString("Path anchor meta."); }
+    // Only in path content, and at most two per part: "Maximum number of path anchors present."
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
 
     int group = gegStart;
@@ -116,6 +122,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathLength; }
     void getDescription(TString& out) const override { out = TString("Path length meta."); }
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
@@ -166,6 +174,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathSkin; }
     void getDescription(TString& out) const override { out = TString("Path skin meta."); }
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool hasColor() const override { return true; }

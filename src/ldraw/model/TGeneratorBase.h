@@ -6,6 +6,7 @@
 
 #include "ldraw/model/TLDDocKind.h"
 
+class TGenPropsPage;
 class TLDFile;
 class TLDLineBase;
 class TLDSubFile;
@@ -40,9 +41,11 @@ public:
     virtual int getEndIndex() const { return -1; }
     // A placement the content depends on moved: the content is to be generated again.
     virtual void markForRegeneration() {}
-    // Rebuilds (update) or dissolves the automatic cap groups of the content; whether that
-    // changed anything.
-    virtual bool queryCapGroups(bool update) { (void)update; return false; }
+    // The lines of the content's two end groups (the session keeps them as its automatic cap
+    // groups): the group kind of each end (TGenAnchorGroupKind) and its lines, start first.
+    // False when the content has no end groups.
+    virtual bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+        (void)kinds; (void)lines; return false; }
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
         (void)target; (void)error; return true; }
@@ -68,6 +71,23 @@ public:
         (void)stats; (void)inStep; (void)matrix; (void)color; }
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
     virtual void resetRenderData() {}
+
+    // The property page the edit header dialog hosts for this content; none until the path and
+    // spring pages exist.
+    virtual TGenPropsPage* getPropsPage() { return nullptr; }
+    // The generated block is to be written anew at the next save.
+    virtual void setContentDirty() {}
+    // Regenerates as the edit session's generator update mode says (see
+    // TLDSubFile::generatorUpdateMode); nothing without a session.
+    virtual void refresh(bool force) { (void)force; }
+    // Scripts changed a describing meta: once, the generator joins the list that waits for
+    // regeneration after the script run (flushQueued).
+    virtual void markDirty(std::vector<TGeneratorBase*>& waiting) { (void)waiting; }
+    // The script run ended: a queued generator has its part prepared again on the workers, quietly.
+    virtual void flushQueued() {}
+    // Preparation runs without a log section and messages (a script's regeneration).
+    virtual bool isQuiet() const { return false; }
+    virtual void setQuiet(bool quiet) { (void)quiet; }
 
     // The CONTENT type it manages: 0 none (the block is never rewritten), 1 path, 2 spring.
     virtual int getContentType() const { return 0; }

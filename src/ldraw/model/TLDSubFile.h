@@ -132,6 +132,15 @@ public:
     // preparation again, announced with nkRenderDataReset. Nothing without render data or
     // generator, and nothing while a loading thread prepares it.
     void resetRenderState();
+    // Acts only while the subfile is edited (or not part-like). regenerate: the render data go
+    // and the subfile is prepared again (queue: handed to the loading workers at once, nothing
+    // more; else the views hear nkSubFileRegenerated); regenerate without queue and every case
+    // but queue alone then flag the generated block to be written anew at the next save.
+    void queryGenerated(bool regenerate, bool queue);
+    // The edit session's generator update mode, read by the generator's refresh: 0 prepare at
+    // once, 1 only write at the next save, 2 as 1 unless forced (then nothing). Nothing sets
+    // another mode yet.
+    int generatorUpdateMode() const { return generatorUpdateMode_; }
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
     // right after every change of the window or of a line that can affect it; const readers
     // only read the cache.
@@ -663,6 +672,7 @@ private:
     TBoundBox bounds_;
     uint32_t boundsGeneration_ = 0;
     TLDStandIn standIn_ = siNone;
+    int generatorUpdateMode_ = 0;
     bool measuring_ = false;  // a measure of this subfile is running (a cycle not cut yet ends there)
     TLDMirrorRecord mirrorCache_;
     TLDHintsRecord hintsCache_;
