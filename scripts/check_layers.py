@@ -43,7 +43,8 @@ NEEDS = {
     # Flexible-part generators run on the loading workers: the document, the library and the
     # headless mesh preparation only, never edit, view or gui.
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render"],
-    "generated/path": ["generated"],
+    "generated/path": ["generated", "generated/spring"],
+    "generated/spring": ["generated"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
     "export": ["render", "edit", "view", "generated"],

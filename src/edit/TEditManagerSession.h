@@ -33,6 +33,13 @@ class TEditSelection;
 class TSelGroupSet;
 class TSessionInfoSource;
 class TSnapPropsObj;
+class TPathPointMetaLine;
+class TPathPointPropsMutation;
+struct TPathCapProps;
+struct TPathPointProps;
+struct TPathSkinProps;
+struct TSpringCapProps;
+struct TSpringSectionProps;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
@@ -292,6 +299,24 @@ public:
     void applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
                             std::unique_ptr<TSnapPropsObj> props);
     void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3* centre);
+    // ---- the path and spring meta dialogs (TFlexPropsMutations.cpp): the same for their metas
+    void applyPathCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                   const TPoint3& centre, const TPathCapProps& props);
+    // Colour, file and the skin values (always, unchanged or not); the placement stays.
+    void applyPathSkinPropsMutation(const TString& fileName, int colorCode, const TPathSkinProps& props);
+    void applyPathPointPropsMutation(const TPathPointProps& props, const TMatrix& matrix, const TPoint3& centre);
+    void applySpringCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                     const TPoint3& centre, const TSpringCapProps& props);
+    // A new group: the other anchor (point) of the part takes the other group in the same entry.
+    void applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    void applySpringPointPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    void applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    // Always one entry of its own, unchanged or not.
+    void applySpringSectionPropsMutation(const TSpringSectionProps& props);
+    // A point change committed at once; with holdNotify its group announces kind 23 until the
+    // holder clears it (a handle drag re-applies the answered item as it goes on).
+    TPathPointPropsMutation* applyAnimationChange(TPathPointMetaLine* meta, const TPathPointProps& props,
+                                                  bool holdNotify);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
@@ -451,6 +476,12 @@ private:
     // written so far.
     void holdPlaceGroup(std::unique_ptr<TChangeList> group);
     void showMessage(const char* text);
+    // The colour and referenced file parts of a meta dialog's change (TFlexPropsMutations.cpp).
+    void addColorAndFileChange(TLDLineBase* line, int colorCode, const TString* fileName, TChangeList& compound);
+    // The main selected line when it is a parsed meta of the metaID; else logged for operation.
+    TLDLineBase* mainMetaFor(int metaID, const char* operation);
+    void applyEndGroupChange(int metaID, int kind, const char* operation, const TMatrix& matrix,
+                             const TPoint3& centre, int group);
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
     void setToolMode(TToolMode mode);

@@ -376,12 +376,9 @@ void TContentGenerator::addPolySetLines(const TGenPolySet& set) {
 }
 
 TString TContentGenerator::getMainSubFileName() {
-    TLDFile* file = owner->file();
     if (!owner->fileLine()) {
         writing_ = true;
-        std::unique_ptr<TLDLineBase> line = makeLine(owner, TString("0 FILE main.ldr"));
-        file->insertLineAt(owner, 0, std::move(line));
-        owner->setSubFileName(TString("main.ldr"));
+        owner->ensureFileLine(true);  // the subfile's own FILE line: found again at the next save
     }
     return owner->subFileName();
 }

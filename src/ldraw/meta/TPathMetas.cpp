@@ -337,6 +337,25 @@ std::unique_ptr<TLDLineBase> TZRVPathSkinMetaLine::newDefault(bool plain, TLDFil
     return skin;
 }
 
+// ---------------------------------------------------------------- property records
+
+bool samePathPointProps(const TPathPointProps& a, const TPathPointProps& b) {
+    return a.type == b.type && a.prevCPDist == b.prevCPDist && a.nextCPDist == b.nextCPDist && a.cirR == b.cirR &&
+           a.cirDir == b.cirDir && a.prevYRoll == b.prevYRoll && a.nextYRoll == b.nextYRoll;
+}
+
+TPathPointProps pathPointPropsOf(const TPathPointMetaLine& line) {
+    TPathPointProps p;
+    p.type = line.type;
+    p.prevCPDist = line.prevCPDist;
+    p.nextCPDist = line.nextCPDist;
+    p.cirR = line.cirR;
+    p.cirDir = line.cirDir;
+    p.prevYRoll = line.prevYRoll;
+    p.nextYRoll = line.nextYRoll;
+    return p;
+}
+
 // ---------------------------------------------------------------- where they may go
 
 bool TPathPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {

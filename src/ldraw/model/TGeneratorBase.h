@@ -18,6 +18,13 @@ class TString;
 struct TLDInsertPos;
 struct TSubFileStats;
 
+// What the document info panel shows of a generated part, in LDU.
+struct TGenInfoFacts {
+    // springs
+    double pointDistance = 0, usedLength = 0, windings = 0, width = 0;  // width: across the coil
+    int sections = 0, caps = 0, capParts = 0;
+};
+
 class TGeneratorBase {
 public:
     explicit TGeneratorBase(TLDSubFile* owner) : owner(owner) {}
@@ -98,6 +105,12 @@ public:
     virtual void registerGenerator() {}
     // The lines changed since the last render preparation began: its result is already old.
     virtual bool prepOutdated() const { return false; }
+    // The facts of the info panel, computed from the lines as they are now (GUI thread; the
+    // generator's own lists stay untouched); false when the generator has none.
+    virtual bool getInfoFacts(TGenInfoFacts& out) const {
+        (void)out;
+        return false;
+    }
 
     TLDSubFile* owner;  // not owned
 };
