@@ -89,7 +89,7 @@ bool undoCheck() { return gUndoCheck; }
 // A line written directly inside an open change group is staged here; the group committed next
 // must hold an item that targets it, or undo would not bring the line back.
 void TEditManagerSession::beforeChange(const TLDChange& change) {
-    if (!gUndoCheck || change.preview || !change.file || !change.file->changeGroupOpen() ||
+    if (!gUndoCheck || applyDepth_ > 0 || change.preview || !change.file || !change.file->changeGroupOpen() ||
         !ldservices::changeGroupCheck())
         return;
     auto stage = [this](const TLDLineBase* line, bool inserted) {
@@ -128,8 +128,10 @@ void TEditManagerSession::beforeChange(const TLDChange& change) {
 void TEditManagerSession::afterChange(const TLDChange&) {}
 
 void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
-    if (staged_.empty())
+    if (staged_.empty()) {
+        outsideHistory_.clear();
         return;
+    }
     std::unordered_set<const TLDLineBase*> targets;
     collectTargets(group, targets);
     // Removing a subfile is a file-level step that no session records: its lines are exempt.
@@ -138,7 +140,8 @@ void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
         subFile_->file()->getSubFiles(present);
     for (const auto& [line, write] : staged_) {
         if (targets.count(line) ||
-            (write.owner && std::find(present.begin(), present.end(), write.owner) == present.end()))
+            (write.owner && std::find(present.begin(), present.end(), write.owner) == present.end()) ||
+            std::find(outsideHistory_.begin(), outsideHistory_.end(), write.owner) != outsideHistory_.end())
             continue;
         // The line is dereferenced only while its subfile still holds it.
         std::string what = "TEditManagerSession: a line written in a change group that no item of group " +
@@ -152,6 +155,7 @@ void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
         logShouldNotHappen(what.c_str());
     }
     staged_.clear();
+    outsideHistory_.clear();
 }
 
 void TEditManagerSession::holdPlaceGroup(std::unique_ptr<TChangeList> group) {

@@ -465,6 +465,11 @@ public:
     // Messages of refused operations when no environment manager shows them.
     const TString& lastMessage() const { return lastMessage_; }
 
+    // Writes made while change items apply or revert are theirs to undo: the undo check skips them.
+    void itemsApplying(bool begin) { applyDepth_ += begin ? 1 : -1; }
+    // The lines a new subfile is filled with directly are a file-level step, not in the history:
+    // the undo check leaves them out.
+    void fillOutsideHistory(const TLDSubFile* subFile) { outsideHistory_.push_back(subFile); }
 private:
     void beforeChange(const TLDChange& change) override;
     void afterChange(const TLDChange& change) override;
@@ -513,6 +518,8 @@ private:
         const TLDSubFile* owner;   // the subfile that held it then
     };
     std::unordered_map<const TLDLineBase*, StagedWrite> staged_;
+    int applyDepth_ = 0;
+    std::vector<const TLDSubFile*> outsideHistory_;  // new subfiles filled directly (file-level steps)
     TIntMode intMode_ = imNormal;
     TToolMode toolMode_ = tmNone;
     int curStep_ = 0;

@@ -323,8 +323,9 @@ TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
 // group committed next; placing a line and taking it out again inside the group leaves nothing.
 TEST(TEditManagerSession, CommittedGroupMustTargetEveryLineWrittenInsideIt) {
     struct Check {
-        Check() { setUndoCheck(true); }
-        ~Check() { setUndoCheck(false); }
+        Check() : was(undoCheck()) { setUndoCheck(true); }
+        ~Check() { setUndoCheck(was); }
+        bool was;
     } check;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
