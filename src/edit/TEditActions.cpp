@@ -456,7 +456,7 @@ void TEditManagerSession::setViewOption(int option, int value) {
         case svoDocInfo: docInfoWanted_ = value != 0; break;
         case svoPartInfo: partInfoWanted_ = value != 0; break;
         case svoGrid: selGridWanted_ = value != 0; break;
-        case svoBufExchange: useBufExChg_ = value != 0; break;
+        case svoBufExchange: setUseBufExChg(value != 0); return;
         case svoAniCompass: useCompassInAniMode_ = value != 0; break;
         case svoAniCtrlAutoHide: autoHideAniPanel_ = value != 0; break;
         case svoAniCams: aniCamsEnabled_ = value != 0; break;
@@ -571,7 +571,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager& m, TEditManagerSession& s, int) { return m.fileCommands().detachSubFile(&s); },  // 12
     [](TEditManager&, TEditManagerSession& s, int) { return s.endNestedMode(); },  // 13
     [](TEditManager&, TEditManagerSession& s, int) { return s.setNestInsertDestination(); },  // 14
-    [](TEditManager&, TEditManagerSession& s, int) { return s.intMode() == imAnimation && s.setIntMode(s.lastPlainIntMode(), false, true); },  // 15
+    [](TEditManager&, TEditManagerSession& s, int) { return s.toggleAnimationMode(true); },  // 15
     nullptr,  // 16: not part of this program yet
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAll(editFocus, true); },  // 17
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->clear(4); },  // 18
@@ -768,18 +768,15 @@ std::vector<TActionRow> editModeRows() {
         row.hotKey = hotKeyOf(r.hotKey);
         row.category = TString("State");
         row.hint = TString(r.hint);
-        // The mode in force is not entered again; nesting needs a subfile that can take it.
+        // The mode in force is not entered again; a mode the session cannot use stays off.
         row.enabled = [mode] {
             TEditManagerSession* s = currentSession();
-            if (!s || s->intMode() == mode)
-                return false;
-            return mode != imNested || s->canNest();
+            return s && s->intMode() != mode && s->canUseIntMode(mode);
         };
         row.run = [mode](int) {
             TEditManagerSession* s = currentSession();
-            if (!s || s->intMode() == mode)
+            if (!s || s->intMode() == mode || !s->canUseIntMode(mode) || !s->setIntMode(mode))
                 return false;
-            s->setIntMode(mode);
             // Panels and views that follow the mode hear of it.
             if (TNotifyHub* hub = notifyHub()) {
                 TSessionNotice notice;

@@ -302,11 +302,13 @@ bool TEditManagerSession::copySelection() {
 bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
     if (pickPoint) {
         TEnvironmentManager* env = environmentManager();
-        if (!env || !env->isClipboardTextAvailable() || !checkEditAllowed(false, true, true))
+        if (!env || !env->isClipboardTextAvailable())
             return false;
         // Lines still being placed stay where they are, as their own entry.
         if (pendingPlaceGroup_)
             finishPastePlacement(false);
+        if (!checkEditAllowed(false, true, true))
+            return false;
         selection()->clear(srRemovedFew);
         setToolMode(tmPickPastePoint);
         return true;
@@ -320,12 +322,12 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
 bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* target) {
     if (text.isEmpty() || !subFile_)
         return false;
-    if (!target && !checkEditAllowed(false, true, true))
-        return false;
     // Lines of an earlier paste still being placed stay where they are, as their own entry:
     // dropping the pending group would leave them in the file outside the history.
     if (pendingPlaceGroup_)
         finishPastePlacement(false);
+    if (!target && !checkEditAllowed(false, true, true))
+        return false;
     TStringList texts;
     editclip::splitText(text, texts);
     // In nested mode the lines go to the nest destination, expressed in its space.

@@ -67,6 +67,8 @@ public:
     virtual bool closeFiles(const std::vector<TLDFile*>& files) { (void)files; return false; }
     // Whether the loading pool has work in progress.
     virtual bool loadingBusy() { return false; }
+    // The library's "reportMissing" setting: a session reports its missing files by itself.
+    virtual bool reportMissing() { return false; }
 };
 
 // One of the editing manager's hot-key contexts: registered, reporting its own context kind.

@@ -12,6 +12,7 @@
 #include "edit/TUndoCheck.h"
 #include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
+#include "ldraw/library/TMissingDependencyList.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -31,9 +32,22 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         subFile_->file()->setChangeHook(this);
         hookInstalled_ = true;
     }
+    // A file still being read makes a loading session; one made in memory is a new document.
+    const TLDFile* file = subFile_ ? subFile_->file() : nullptr;
+    const bool ready = !file || file->ready();
+    loading_ = !ready;
+    newDocument_ = ready && file && file->name().isEmpty();
+    if (loading_) {
+        intMode_ = imNone;
+        parkedIntMode_ = imNormal;
+    } else {
+        intMode_ = static_cast<TIntMode>(defaultEditMode());
+    }
     subscribe(nkFilesClosing);
     for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
         subscribe(static_cast<TNotifyKind>(kind));
+    for (TNotifyKind kind : {nkSelectionChangeReason, nkCurrentSession, nkHiddenLines})
+        subscribe(kind);
 }
 
 TEditManagerSession::~TEditManagerSession() {
@@ -366,6 +380,31 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         refreshSelCenter(true);
         return;
     }
+    if (msg->kind() == nkSelectionChangeReason) {
+        auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+        if (sel && sel->payload().selection == selection())
+            updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkHiddenLines) {
+        updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkCurrentSession) {
+        auto* current = notificationCast<TSessionNotification>(msg);
+        if (!current || current->payload().session != this)
+            return;
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (!loading_ && !missingReportDone_ && !missingReportPending_ && source && source->reportMissing())
+            missingReportPending_ = true;
+        if (!activated_) {
+            activated_ = true;
+            if (subFile_)
+                subFile_->showZipNotice();
+        }
+        return;
+    }
     if (msg->kind() != nkFilesClosing)
         return;
     auto* closing = notificationCast<TLDFileNotification>(msg);
@@ -389,6 +428,11 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- guard
 
 bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool editablePos) {
+    // A tool under way owns the selection: an edit in between would land outside its entry.
+    return checkToolEditAllowed(needsPosition, report, editablePos) && toolMode_ == tmNone;
+}
+
+bool TEditManagerSession::checkToolEditAllowed(bool needsPosition, bool report, bool editablePos) {
     if (intMode_ != imNormal && intMode_ != imNested) {
         if (report)
             showMessage(msgModeRefused);
@@ -404,7 +448,65 @@ bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool
             return false;
         }
     }
-    return true;
+    return !loading_;
+}
+
+// ---------------------------------------------------------------- loading and first activation
+
+void TEditManagerSession::setLoading(bool loading, bool queued) {
+    if (loading_ == loading && !firstLoadPending_)
+        return;
+    if (firstLoadPending_ && !useBufExChg_ && subFile_)
+        subFile_->applySessionStep(false, 0);
+    firstLoadPending_ = false;
+    loading_ = loading;
+    if (!loading) {
+        if (intMode_ == imNone)
+            setIntMode(parkedIntMode_, false, true);
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (source && source->reportMissing())
+            missingReportPending_ = true;
+    }
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TSessionNotice notice;
+    notice.session = this;
+    const int kind = loading ? nkSessionBusy : nkSessionIdle;
+    if (queued)
+        hub->postQueued(std::make_unique<TSessionNotification>(kind, notice));
+    else {
+        TSessionNotification msg(kind, notice);
+        hub->post(msg);
+    }
+}
+
+void TEditManagerSession::checkPendingMissingReport() {
+    purgeRetiredHotObjects();
+    if (loading_ || !missingReportPending_)
+        return;
+    missingReportPending_ = false;
+    reportMissingFiles(false);
+}
+
+bool TEditManagerSession::reportMissingFiles(bool force) {
+    if (!force && missingReportDone_)
+        return false;
+    missingReportDone_ = true;
+    TMissingDependencyList list;
+    if (subFile_)
+        list.collectFrom(subFile_, true);
+    if (!force && list.isEmpty())
+        return false;
+    TEditManager* manager = editManager();
+    if (!manager)
+        return false;
+    // The subfiles listed here report nothing more by themselves.
+    for (int i = 0; i < list.count(); ++i)
+        if (TEditManagerSession* other = manager->sessionOf(list.at(i).referencing))
+            other->setMissingReportDone();
+    return manager->showMissingFiles(this);
 }
 
 bool TEditManagerSession::mainItemHasPosition() {

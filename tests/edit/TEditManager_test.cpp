@@ -455,11 +455,12 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
         EXPECT_EQ(b->stepMoveIndex(), 2);
         EXPECT_EQ(manager.lastSessionState().at(0).toUtf8(), text);
 
-        // Restoring reads line 0 (a missing key keeps its value) and marks the source.
+        // Restoring reads line 0 (a missing key keeps its value, a saved nested mode is normal
+        // editing) and marks the source.
         TStringList stored;
         stored.add(TString("[intMode=editNest] [bogus=1]"));
         ASSERT_TRUE(manager.restoreSessionState(stored));
-        EXPECT_EQ(b->intMode(), imNested);
+        EXPECT_EQ(b->intMode(), imNormal);
         EXPECT_FALSE(b->editPinWanted());
         EXPECT_EQ(b->viewStateSource(), 3);
 

@@ -123,6 +123,7 @@ TEST(TEditSelection, UndoingAnInsertionDeselectsAndDeletingDeselects) {
 }
 
 TEST(TEditSelection, RefusesOutsideTheEditingModes) {
+    zarvo_test::AnimationAllowed animation;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
     s->setIntMode(imAnimation);
