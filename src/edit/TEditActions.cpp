@@ -557,9 +557,9 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager& m, TEditManagerSession&, int) { return m.switchToPreviousSession(); },  // 2
     [](TEditManager& m, TEditManagerSession&, int) { return m.editMainSubFile(), true; },  // 3
     nullptr,  // 4: not part of this program yet
-    [](TEditManager& m, TEditManagerSession& s, int) {  // 5
+    [](TEditManager&, TEditManagerSession& s, int) {  // 5
         // Shown and closed is done too: an unhandled key would be passed on and reopen it.
-        m.showMissingFiles(&s);
+        s.reportMissingFiles(true);
         return s.subFile() != nullptr;
     },
     [](TEditManager&, TEditManagerSession& s, int) { return s.makeMainSubFile(); },  // 6

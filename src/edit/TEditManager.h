@@ -160,6 +160,8 @@ public:
     // becomes current with the lines that use the missing file selected. False when nothing was
     // chosen or no overview can be shown.
     bool showMissingFiles(TEditManagerSession* session);
+    // After each poll (the idle tick): every session shows its missing-files report when due.
+    void checkPendingMissingReports();
     // The editing settings, the working colour, the two state records and the dialog records
     // in "main.cfg" (load and save share one sequence).
     void configIO(TIniFile& ini, bool load, bool firstStart, TEditSettingsQuestions* questions = nullptr);
@@ -288,6 +290,7 @@ private:
     std::unique_ptr<TEditFileCommands> fileCommands_;
     TClipboardOptions* clipboardOptions_ = nullptr;
     int activeFocus_ = afNone;
+    bool reportingMissing_ = false;
     TEditWindow* activeEditWindow_ = nullptr;
     TSourceWindow* activeSrcWindow_ = nullptr;
 };
