@@ -379,6 +379,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         anyVisible = anyVisible || !isInvisibleItem(*line);
     if (target || !anyVisible) {
         pushAppliedChange(std::move(group));
+        postLinesUsed(added);
         setToolMode(tmNone);
         return true;
     }
@@ -398,7 +399,13 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
         group->undo();
         selection()->clear(srRemovedFew);
     } else {
+        std::vector<TLDLineBase*> added;
+        for (int i = 0; i < group->count(); ++i)
+            if (TLDLineBase* line = group->itemAt(i)->getTarget();
+                line && std::find(added.begin(), added.end(), line) == added.end())
+                added.push_back(line);
         pushAppliedChange(std::move(group));
+        postLinesUsed(added);
     }
     setToolMode(tmNone);
     return !cancel;

@@ -198,6 +198,11 @@ public:
     // The POV-Ray options record of current-view exports (the export layer installs it).
     void setPovExportRecord(std::unique_ptr<TEditOwnedRecord> record) { povExportRecord_ = std::move(record); }
     TEditOwnedRecord* povExportRecord() const { return povExportRecord_.get(); }
+    // A settings group the manager keeps for another part of the program (kind 0: none read).
+    struct TCarriedGroup {
+        int kind = 0;
+        TStringList body;
+    };
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -276,6 +281,7 @@ private:
     TEditSettings settings_;
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     std::unique_ptr<TEditOwnedRecord> povExportRecord_;
+    TCarriedGroup openGlExportGroup_, povExportGroup_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::function<void(TStringList&)> viewStateCapture_;

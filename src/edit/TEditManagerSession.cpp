@@ -602,6 +602,20 @@ void TEditManagerSession::postPartUsed(TLDLineBase* line) {
     hub->post(msg);
 }
 
+void TEditManagerSession::postLinesUsed(const std::vector<TLDLineBase*>& lines) {
+    // Every part added once, every distinct colour once.
+    std::vector<TLDrawColor*> colors;
+    for (TLDLineBase* line : lines) {
+        if (line->isSubFileRef())
+            postPartUsed(line);
+        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
+        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
+            colors.push_back(c);
+    }
+    for (TLDrawColor* c : colors)
+        postColorUsed(c);
+}
+
 void TEditManagerSession::postColorUsed(TLDrawColor* color) {
     TNotifyHub* hub = notifyHub();
     TLDLibraryLink* lib = ldservices::library();
@@ -689,17 +703,7 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (placed.empty())
         return placed;
     commitChange(std::move(group));
-    // Every part added once, every distinct colour once.
-    std::vector<TLDrawColor*> colors;
-    for (TLDLineBase* line : placed) {
-        if (line->isSubFileRef())
-            postPartUsed(line);
-        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
-        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
-            colors.push_back(c);
-    }
-    for (TLDrawColor* c : colors)
-        postColorUsed(c);
+    postLinesUsed(placed);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
     setToolMode(tmNone);

@@ -497,6 +497,8 @@ private:
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);
+    // Kinds 54 and 55 for lines an edit added: each part, each distinct colour.
+    void postLinesUsed(const std::vector<TLDLineBase*>& lines);
     bool hotTracking() const;
     bool isRetired(const THotIntObj* object) const;
 
