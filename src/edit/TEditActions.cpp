@@ -284,8 +284,14 @@ bool reloadCurrentFile(TEditManager& manager, bool ask) {
         return false;
     const TLDFile* file = manager.currentSession()->subFile()->file();
     const TString path = file->path() + file->name();
-    // Closing asks about unsaved changes; a cancelled question keeps the file as it is.
-    if (!manager.fileCommands().closeCurrentFile(ask))
+    // Unsaved changes are lost on a reload: only when the user agrees.
+    if (ask && TEditFileCommands::hasChanges(file)) {
+        TEnvironmentManager* env = environmentManager();
+        if (!env || env->confirm(TString("Confirm"),
+                                 TString("File has unsaved changes, are you sure you want to reload it."), 0) != qaYes)
+            return false;
+    }
+    if (!manager.fileCommands().closeCurrentFile(false))
         return false;
     logMessage(defaultLog(), logLevelProgress, "Reloading \"%s\".", path.toUtf8().c_str());
     return manager.openFile(path, ndAsk) != nullptr;
@@ -828,16 +834,7 @@ TActionRow steppingRow(int preset, bool isPosition) {
         if (!isPosition)
             return s->setStepRotateIndex(preset), true;
         // A preset beyond the list selects its last one; an empty list selects 0.
-        const int count = manager->settings().movePresets.count();
-        s->setStepMoveIndex(count > 0 ? std::min(preset, count - 1) : 0);
-        if (TNotifyHub* hub = notifyHub()) {
-            TSessionNotice notice;
-            notice.session = s;
-            notice.values[0] = 1;
-            TSessionNotification msg(nkGridStepPreset, notice);
-            hub->post(msg);
-        }
-        return true;
+        return s->setStepMoveIndex(preset);
     };
     return row;
 }

@@ -10,6 +10,7 @@
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TUndoCheck.h"
+#include "edit/TSessionInfoSource.h"
 #include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TMissingDependencyList.h"
@@ -328,17 +329,24 @@ bool TEditManagerSession::setStepRotateIndex(int index) {
     TEditManager* manager = editManager();
     const int count = manager ? manager->settings().rotatePresets.count() : 0;
     stepRotateIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = this;
-        TSessionNotification msg(nkGridStepPreset, notice);
-        hub->post(msg);
-    }
+    viewStateSource_ = 3;
+    postSessionKind(nkGridStepPreset);
+    return true;
+}
+
+bool TEditManagerSession::setStepMoveIndex(int index) {
+    TEditManager* manager = editManager();
+    const int count = manager ? manager->settings().movePresets.count() : 0;
+    stepMoveIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    viewStateSource_ = 3;
+    postSessionKind(nkGridStepPreset);
     return true;
 }
 
 void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
     TEditSelection* sel = selection_.get();
+    if (sel->isDirty())
+        sel->recount();
     if (sel->totalLines() == 0)
         return;
     TSelItem* main = sel->mainItem();
@@ -352,19 +360,21 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
             mainLinePath_.push_back(entry);
         }
         mainLineSubFile_ = line->getSubFile();
+        TWorkPart candidate;
+        candidate.setLine(line);
+        TEditManager* manager = editManager();
+        if (!candidate.isEmpty() && pickWorkPart && manager) {
+            // Part content keeps the working colour.
+            TLDrawColor* color = line->getColor();
+            if (contentLevel() != clPart && color && !manager->workColorLocked() && color != manager->workColor())
+                manager->setWorkColorCore(color);
+            manager->assignWorkPart(candidate, true);
+        }
     } else {
         mainLineSubFile_ = nullptr;
-        return;
     }
-    TWorkPart candidate;
-    candidate.setLine(main->line());
-    TEditManager* manager = editManager();
-    if (candidate.isEmpty() || !pickWorkPart || !manager)
-        return;
-    TLDrawColor* color = main->line()->getColor();
-    if (color && !manager->workColorLocked() && color != manager->workColor())
-        manager->setWorkColorCore(color);
-    manager->assignWorkPart(candidate, true);
+    // The next insertion starts where the main item is.
+    insertFromSelection();
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {

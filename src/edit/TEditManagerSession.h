@@ -78,7 +78,7 @@ public:
     double rotateStep() const;
     void setRotateStep(double degrees) { rotateStep_ = degrees; }
     int stepRotateIndex() const { return stepRotateIndex_; }
-    // Clamped to the manager's rotation presets; posts kind 69.
+    // Clamped to the manager's rotation presets; viewStateSource becomes 3 and kind 69 is posted.
     bool setStepRotateIndex(int index);
 
     // ---- the history
@@ -452,7 +452,9 @@ public:
     const TPosStepPreset& movePreset() const;
     void setMovePreset(const TPosStepPreset& preset) { movePreset_ = preset; }
     int stepMoveIndex() const { return stepMoveIndex_; }
-    void setStepMoveIndex(int index) { stepMoveIndex_ = index; }
+    // Clamped to the manager's move presets (0 without any); viewStateSource becomes 3 and
+    // kind 69 is posted.
+    bool setStepMoveIndex(int index);
 
     void onNotify(TAppNotification* msg) override;
 

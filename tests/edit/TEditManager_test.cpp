@@ -429,6 +429,8 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
         TEditManager manager(&source);
         setEditManager(&manager);
         setOpenSessions(&manager);
+        for (const char* preset : {"A->1,1,1", "B->2,2,2", "C->4,4,4", "D->8,8,8"})  // indexes clamp to these
+            manager.settings().movePresets.addFromText(TString(preset));
         TStringList record;
         EXPECT_FALSE(manager.storeSessionState(record)) << "no current session";
         EXPECT_EQ(record.count(), 0);
@@ -494,6 +496,8 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
                 record.add(TString("[window=1]"));
             });
             ASSERT_NE(manager.openFile(TString("\\m\\a.ldr")), nullptr);
+            for (const char* preset : {"A->1,1,1", "B->2,2,2", "C->4,4,4", "D->8,8,8"})
+                manager.settings().movePresets.addFromText(TString(preset));
             manager.currentSession()->setStepMoveIndex(3);
             manager.settings().horFov = 70;
             manager.settings().showSnapInfo = true;
