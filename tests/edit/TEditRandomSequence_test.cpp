@@ -283,6 +283,7 @@ TEST(TEditManagerSession, RandomCommandsWithToolsUndoToTheFileRead) {
         TLDSubFile* sub = file->subFiles()[1];
         const std::string original = savedText(file);
         std::mt19937 rng(seed);
+        int entries = 0;
         auto pick = [&](int n) { return int(rng() % unsigned(n)); };
         auto selectSome = [&] {
             auto lines = EditFixture::placed(s);
@@ -374,6 +375,7 @@ TEST(TEditManagerSession, RandomCommandsWithToolsUndoToTheFileRead) {
                 s->enterToolMode(tmNone);
             s->setIntMode(imNormal);
             const std::string before = savedText(file);
+            entries += s->historyPos() + 1;
             while (s->undo()) {
             }
             ASSERT_EQ(savedText(file), original) << "after " << n << " commands";
@@ -381,6 +383,8 @@ TEST(TEditManagerSession, RandomCommandsWithToolsUndoToTheFileRead) {
             }
             ASSERT_EQ(savedText(file), before) << "after " << n << " commands";
         }
+        // The commands edited the file: many entries were walked.
+        EXPECT_GT(entries, commands / 5);
         f.sessions.clear();
         setGroupManager(nullptr);
     }
