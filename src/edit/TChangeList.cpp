@@ -18,7 +18,14 @@ void TChangeList::addItem(std::unique_ptr<TChangeItem> item) {
     if (!touchesSteps_)
         if (TLDLineBase* line = item->getTarget())
             touchesSteps_ = line->getMetaID() == metaStep;
+    item->owner_ = this;
     items_.push_back(std::move(item));
+}
+
+void TChangeItem::reapply() {
+    apply();
+    if (owner_)
+        owner_->notifyChange(true);
 }
 
 void TChangeList::addColorItem(TLDLineBase* line, TLDrawColor* color) {

@@ -319,11 +319,13 @@ bool TEditManagerSession::copySelection() {
 bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
     if (pickPoint) {
         TEnvironmentManager* env = environmentManager();
-        if (!env || !env->isClipboardTextAvailable() || !checkEditAllowed(false, true, true))
+        if (!env || !env->isClipboardTextAvailable())
             return false;
         // Lines still being placed stay where they are, as their own entry.
         if (pendingPlaceGroup_)
             finishPastePlacement(false);
+        if (!checkEditAllowed(false, true, true))
+            return false;
         selection()->clear(srRemovedFew);
         setToolMode(tmPickPastePoint);
         return true;
@@ -337,8 +339,6 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
 bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* target) {
     if (text.isEmpty() || !subFile_)
         return false;
-    if (!target && !checkEditAllowed(false, true, true))
-        return false;
     if (const TString refused = editclip::pasteRefusal(text); !refused.isEmpty()) {
         showMessage(refused.toUtf8().c_str());
         return false;
@@ -347,6 +347,8 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
     // dropping the pending group would leave them in the file outside the history.
     if (pendingPlaceGroup_)
         finishPastePlacement(false);
+    if (!target && !checkEditAllowed(false, true, true))
+        return false;
     TStringList texts;
     editclip::splitText(text, texts);
     // In nested mode the lines go to the nest destination, expressed in its space.
@@ -398,6 +400,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         anyVisible = anyVisible || !isInvisibleItem(*line);
     if (target || !anyVisible) {
         pushAppliedChange(std::move(group));
+        postLinesUsed(added);
         setToolMode(tmNone);
         return true;
     }
@@ -417,7 +420,13 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
         group->undo();
         selection()->clear(srRemovedFew);
     } else {
+        std::vector<TLDLineBase*> added;
+        for (int i = 0; i < group->count(); ++i)
+            if (TLDLineBase* line = group->itemAt(i)->getTarget();
+                line && std::find(added.begin(), added.end(), line) == added.end())
+                added.push_back(line);
         pushAppliedChange(std::move(group));
+        postLinesUsed(added);
     }
     setToolMode(tmNone);
     return !cancel;

@@ -12,8 +12,10 @@
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TUndoCheck.h"
+#include "edit/TSessionInfoSource.h"
 #include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
+#include "ldraw/library/TMissingDependencyList.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -33,9 +35,22 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         subFile_->file()->setChangeHook(this);
         hookInstalled_ = true;
     }
+    // A file still being read makes a loading session; one made in memory is a new document.
+    const TLDFile* file = subFile_ ? subFile_->file() : nullptr;
+    const bool ready = !file || file->ready();
+    loading_ = !ready;
+    newDocument_ = ready && file && file->name().isEmpty();
+    if (loading_) {
+        intMode_ = imNone;
+        parkedIntMode_ = imNormal;
+    } else {
+        intMode_ = static_cast<TIntMode>(defaultEditMode());
+    }
     subscribe(nkFilesClosing);
     for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
         subscribe(static_cast<TNotifyKind>(kind));
+    for (TNotifyKind kind : {nkSelectionChangeReason, nkCurrentSession, nkHiddenLines})
+        subscribe(kind);
 }
 
 TEditManagerSession::~TEditManagerSession() {
@@ -352,17 +367,24 @@ bool TEditManagerSession::setStepRotateIndex(int index) {
     TEditManager* manager = editManager();
     const int count = manager ? manager->settings().rotatePresets.count() : 0;
     stepRotateIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = this;
-        TSessionNotification msg(nkGridStepPreset, notice);
-        hub->post(msg);
-    }
+    viewStateSource_ = 3;
+    postSessionKind(nkGridStepPreset);
+    return true;
+}
+
+bool TEditManagerSession::setStepMoveIndex(int index) {
+    TEditManager* manager = editManager();
+    const int count = manager ? manager->settings().movePresets.count() : 0;
+    stepMoveIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    viewStateSource_ = 3;
+    postSessionKind(nkGridStepPreset);
     return true;
 }
 
 void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
     TEditSelection* sel = selection_.get();
+    if (sel->isDirty())
+        sel->recount();
     if (sel->totalLines() == 0)
         return;
     TSelItem* main = sel->mainItem();
@@ -376,19 +398,21 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
             mainLinePath_.push_back(entry);
         }
         mainLineSubFile_ = line->getSubFile();
+        TWorkPart candidate;
+        candidate.setLine(line);
+        TEditManager* manager = editManager();
+        if (!candidate.isEmpty() && pickWorkPart && manager) {
+            // Part content keeps the working colour.
+            TLDrawColor* color = line->getColor();
+            if (contentLevel() != clPart && color && !manager->workColorLocked() && color != manager->workColor())
+                manager->setWorkColorCore(color);
+            manager->assignWorkPart(candidate, true);
+        }
     } else {
         mainLineSubFile_ = nullptr;
-        return;
     }
-    TWorkPart candidate;
-    candidate.setLine(main->line());
-    TEditManager* manager = editManager();
-    if (candidate.isEmpty() || !pickWorkPart || !manager)
-        return;
-    TLDrawColor* color = main->line()->getColor();
-    if (color && !manager->workColorLocked() && color != manager->workColor())
-        manager->setWorkColorCore(color);
-    manager->assignWorkPart(candidate, true);
+    // The next insertion starts where the main item is.
+    insertFromSelection();
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
@@ -402,6 +426,31 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
             setActiveHotObject(nullptr);
         selBoundsDirty_ = true;
         refreshSelCenter(true);
+        return;
+    }
+    if (msg->kind() == nkSelectionChangeReason) {
+        auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+        if (sel && sel->payload().selection == selection())
+            updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkHiddenLines) {
+        updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkCurrentSession) {
+        auto* current = notificationCast<TSessionNotification>(msg);
+        if (!current || current->payload().session != this)
+            return;
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (!loading_ && !missingReportDone_ && !missingReportPending_ && source && source->reportMissing())
+            missingReportPending_ = true;
+        if (!activated_) {
+            activated_ = true;
+            if (subFile_)
+                subFile_->showZipNotice();
+        }
         return;
     }
     if (msg->kind() != nkFilesClosing)
@@ -427,6 +476,11 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- guard
 
 bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool editablePos) {
+    // A tool under way owns the selection: an edit in between would land outside its entry.
+    return checkToolEditAllowed(needsPosition, report, editablePos) && toolMode_ == tmNone;
+}
+
+bool TEditManagerSession::checkToolEditAllowed(bool needsPosition, bool report, bool editablePos) {
     if (intMode_ != imNormal && intMode_ != imNested) {
         if (report)
             showMessage(msgModeRefused);
@@ -442,7 +496,65 @@ bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool
             return false;
         }
     }
-    return true;
+    return !loading_;
+}
+
+// ---------------------------------------------------------------- loading and first activation
+
+void TEditManagerSession::setLoading(bool loading, bool queued) {
+    if (loading_ == loading && !firstLoadPending_)
+        return;
+    if (firstLoadPending_ && !useBufExChg_ && subFile_)
+        subFile_->applySessionStep(false, 0);
+    firstLoadPending_ = false;
+    loading_ = loading;
+    if (!loading) {
+        if (intMode_ == imNone)
+            setIntMode(parkedIntMode_, false, true);
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (source && source->reportMissing())
+            missingReportPending_ = true;
+    }
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TSessionNotice notice;
+    notice.session = this;
+    const int kind = loading ? nkSessionBusy : nkSessionIdle;
+    if (queued)
+        hub->postQueued(std::make_unique<TSessionNotification>(kind, notice));
+    else {
+        TSessionNotification msg(kind, notice);
+        hub->post(msg);
+    }
+}
+
+void TEditManagerSession::checkPendingMissingReport() {
+    purgeRetiredHotObjects();
+    if (loading_ || !missingReportPending_)
+        return;
+    missingReportPending_ = false;
+    reportMissingFiles(false);
+}
+
+bool TEditManagerSession::reportMissingFiles(bool force) {
+    if (!force && missingReportDone_)
+        return false;
+    missingReportDone_ = true;
+    TMissingDependencyList list;
+    if (subFile_)
+        list.collectFrom(subFile_, true);
+    if (!force && list.isEmpty())
+        return false;
+    TEditManager* manager = editManager();
+    if (!manager)
+        return false;
+    // The subfiles listed here report nothing more by themselves.
+    for (int i = 0; i < list.count(); ++i)
+        if (TEditManagerSession* other = manager->sessionOf(list.at(i).referencing))
+            other->setMissingReportDone();
+    return manager->showMissingFiles(this);
 }
 
 bool TEditManagerSession::mainItemHasPosition() {
@@ -538,6 +650,20 @@ void TEditManagerSession::postPartUsed(TLDLineBase* line) {
     hub->post(msg);
 }
 
+void TEditManagerSession::postLinesUsed(const std::vector<TLDLineBase*>& lines) {
+    // Every part added once, every distinct colour once.
+    std::vector<TLDrawColor*> colors;
+    for (TLDLineBase* line : lines) {
+        if (line->isSubFileRef())
+            postPartUsed(line);
+        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
+        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
+            colors.push_back(c);
+    }
+    for (TLDrawColor* c : colors)
+        postColorUsed(c);
+}
+
 void TEditManagerSession::postColorUsed(TLDrawColor* color) {
     TNotifyHub* hub = notifyHub();
     TLDLibraryLink* lib = ldservices::library();
@@ -625,17 +751,7 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (placed.empty())
         return placed;
     commitChange(std::move(group));
-    // Every part added once, every distinct colour once.
-    std::vector<TLDrawColor*> colors;
-    for (TLDLineBase* line : placed) {
-        if (line->isSubFileRef())
-            postPartUsed(line);
-        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
-        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
-            colors.push_back(c);
-    }
-    for (TLDrawColor* c : colors)
-        postColorUsed(c);
+    postLinesUsed(placed);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
     setToolMode(tmNone);

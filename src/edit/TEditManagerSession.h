@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,11 @@ class TLDRefChain;
 // Every subfile referenced below top, once each, top itself not (cycles end the walk).
 void collectSubFilesBelow(const TLDSubFile* top, std::vector<TLDSubFile*>& out);
 
+// Whether an animation belongs to the session or to no session: the animation layer installs
+// the query; without one no session can animate. Null clears it.
+using TAnimationQuery = std::function<bool(const TEditManagerSession& session)>;
+void setAnimationQuery(TAnimationQuery query);
+
 
 class TEditManagerSession : public TNotifyClient, private TLDChangeHook {
 public:
@@ -83,7 +89,7 @@ public:
     double rotateStep() const;
     void setRotateStep(double degrees) { rotateStep_ = degrees; }
     int stepRotateIndex() const { return stepRotateIndex_; }
-    // Clamped to the manager's rotation presets; posts kind 69.
+    // Clamped to the manager's rotation presets; viewStateSource becomes 3 and kind 69 is posted.
     bool setStepRotateIndex(int index);
 
     // ---- the history
@@ -145,8 +151,45 @@ public:
     bool hasSavedInsertTarget() const { return savedInsertSet_; }
 
     // ---- the edit guard: refuses (with its message when report) outside modes 1 and 2, and
-    // with needsPosition when the main item has no editable placement
+    // with needsPosition when the main item has no editable placement; silently while a tool
+    // mode is under way or the file is loading
     bool checkEditAllowed(bool needsPosition, bool report, bool editablePos);
+    // The same for the finishing step of the tool mode in progress (a drop, a manipulator
+    // release, a picked place): any tool mode passes.
+    bool checkToolEditAllowed(bool needsPosition, bool report, bool editablePos);
+
+    // ---- loading: a session of a file still being read stays in mode 4 with the asked mode
+    // parked; setLoading (false) applies it and posts kind 59 (58 when loading starts).
+    // queued: at the next idle pass.
+    bool loading() const { return loading_; }
+    void setLoading(bool loading, bool queued);
+    bool firstLoadPending() const { return firstLoadPending_; }
+    int parkedIntMode() const { return parkedIntMode_; }
+    // Made in memory rather than read.
+    bool newDocument() const { return newDocument_; }
+    // ---- the missing-files report: due once loading ends or the session first becomes
+    // current while the library's "reportMissing" is on; the manager's poll shows it.
+    bool missingReportPending() const { return missingReportPending_; }
+    bool missingReportDone() const { return missingReportDone_; }
+    void setMissingReportDone() { missingReportDone_ = true; }
+    // Without force at most once, and only when something is missing. Answers whether the
+    // overview ended with a choice.
+    bool reportMissingFiles(bool force);
+    void checkPendingMissingReport();
+    bool activated() const { return activated_; }
+    // ---- interaction modes
+    bool canUseIntMode(int mode) const;
+    // 1 (normal editing) for model and part content, else 0.
+    int defaultEditMode() const;
+    // As canNest, and the installed animation query must agree.
+    bool canAnimate() const;
+    // leave: from mode 3 back to the last plain mode; else into mode 3.
+    bool toggleAnimationMode(bool leave);
+    // The hint of the tool mode and the selection's visibility (kind 65 on a change).
+    void updateModeHint();
+    // viewStateSource becomes 3 and kind 75 carries the code.
+    void requestInfoUpdate(int code);
+    void setUseBufExChg(bool on);
     // The selection's main line has a placement, respectively an editable (movable) one; false
     // without a main line.
     bool mainItemHasPosition();
@@ -443,7 +486,9 @@ public:
     const TPosStepPreset& movePreset() const;
     void setMovePreset(const TPosStepPreset& preset) { movePreset_ = preset; }
     int stepMoveIndex() const { return stepMoveIndex_; }
-    void setStepMoveIndex(int index) { stepMoveIndex_ = index; }
+    // Clamped to the manager's move presets (0 without any); viewStateSource becomes 3 and
+    // kind 69 is posted.
+    bool setStepMoveIndex(int index);
 
     void onNotify(TAppNotification* msg) override;
 
@@ -502,6 +547,8 @@ private:
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);
+    // Kinds 54 and 55 for lines an edit added: each part, each distinct colour.
+    void postLinesUsed(const std::vector<TLDLineBase*>& lines);
     bool hotTracking() const;
     bool isRetired(const THotIntObj* object) const;
 
@@ -523,6 +570,13 @@ private:
     TIntMode intMode_ = imNormal;
     TToolMode toolMode_ = tmNone;
     int curStep_ = 0;
+    bool loading_ = false;
+    bool firstLoadPending_ = true;
+    bool newDocument_ = true;
+    int parkedIntMode_ = imNone;
+    bool missingReportPending_ = false;
+    bool missingReportDone_ = false;
+    bool activated_ = false;
     double rotateStep_ = 15;
     int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;

@@ -142,6 +142,7 @@ TEST(TEditSelection, RemovingManyLinesKeepsTheRestInOrder) {
 }
 
 TEST(TEditSelection, RefusesOutsideTheEditingModes) {
+    zarvo_test::AnimationAllowed animation;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
     s->setIntMode(imAnimation);
