@@ -4125,10 +4125,10 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     }
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
     const size_t at = cfg.find("mainLayout=" + plain);
     ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 150 [hor 250 [colBin] [partBin]] [ver 250 [srcWin] [editArea]]]");
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     zarvo_test::writeBytes(model, original);
     Child child;
@@ -4227,7 +4227,18 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     EXPECT_TRUE(xdotool(display, "key ctrl+z"));
     std::this_thread::sleep_for(500ms);
     waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
-    EXPECT_LT(differing(selected, rgb) * 4, movedDiff) << "undo did not bring the hose back";
+    // Compared by the hose's own pixels: the coordinate label may sit elsewhere now.
+    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        auto yellow = [](const unsigned char* p) { return p[0] > 150 && p[1] > 120 && p[2] < 110 && p[0] > p[2] + 80; };
+        long n = 0;
+        for (int y = vy0; y <= vy1; ++y)
+            for (int x = vx0; x <= vx1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += yellow(&a[i]) != yellow(&b[i]);
+            }
+        return n;
+    };
+    EXPECT_LT(hoseDiffering(selected, rgb) * 4, movedDiff) << "undo did not bring the hose back";
     const Hose undone = hoseIn(rgb);
     EXPECT_NEAR(undone.x1, shown.x1, 2);
     EXPECT_NEAR(undone.y0, shown.y0, 2);
