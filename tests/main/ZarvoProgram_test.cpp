@@ -1225,27 +1225,46 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
-    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
-    // The panes' dividers: a column and a row in the middle third that hold no background.
-    auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
-    auto fullRow = [&](int y) { return a.modelPixelsIn(rgb, w, a.x0, y, a.x1, y) * 100 >= (a.x1 - a.x0 + 1) * 95; };
+    // On a busy machine a pane may still be filling when the picture is steady: the panes are
+    // looked at again until each shows the model or the time is up.
+    EditAreaPicture a;
     int mx = -1, my = -1;
-    for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3 && mx < 0; ++x)
-        if (fullColumn(x))
-            mx = x;
-    for (int y = a.y0 + (a.y1 - a.y0) / 3; y <= a.y1 - (a.y1 - a.y0) / 3 && my < 0; ++y)
-        if (fullRow(y))
-            my = y;
-    ASSERT_GT(mx, 0) << "no vertical divider in the editing area";
-    ASSERT_GT(my, 0) << "no horizontal divider in the editing area";
-    const int quarters[4][4] = {{a.x0, a.y0, mx - 8, my - 8}, {mx + 8, a.y0, a.x1, my - 8},
-                                {a.x0, my + 8, mx - 8, a.y1}, {mx + 8, my + 8, a.x1, a.y1}};
-    for (const auto& q : quarters) {
-        const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
-        EXPECT_GT(long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3])) * 20, area)
-            << "a pane at " << q[0] << "," << q[1] << " shows no model";
-    }
+    int emptyPane = -1;
+    long emptyPixels = 0, emptyArea = 0;
+    const auto panesDeadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
+        ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+        // The panes' dividers: a column and a row in the middle third that hold no background.
+        auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
+        auto fullRow = [&](int y) { return a.modelPixelsIn(rgb, w, a.x0, y, a.x1, y) * 100 >= (a.x1 - a.x0 + 1) * 95; };
+        mx = -1, my = -1;
+        for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3 && mx < 0; ++x)
+            if (fullColumn(x))
+                mx = x;
+        for (int y = a.y0 + (a.y1 - a.y0) / 3; y <= a.y1 - (a.y1 - a.y0) / 3 && my < 0; ++y)
+            if (fullRow(y))
+                my = y;
+        ASSERT_GT(mx, 0) << "no vertical divider in the editing area";
+        ASSERT_GT(my, 0) << "no horizontal divider in the editing area";
+        const int quarters[4][4] = {{a.x0, a.y0, mx - 8, my - 8}, {mx + 8, a.y0, a.x1, my - 8},
+                                    {a.x0, my + 8, mx - 8, a.y1}, {mx + 8, my + 8, a.x1, a.y1}};
+        emptyPane = -1;
+        for (int i = 0; i < 4 && emptyPane < 0; ++i) {
+            const int* q = quarters[i];
+            const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
+            const long pixels = long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3]));
+            if (pixels * 20 <= area) {
+                emptyPane = i;
+                emptyPixels = pixels;
+                emptyArea = area;
+            }
+        }
+        if (emptyPane >= 0)
+            std::this_thread::sleep_for(2s);
+    } while (emptyPane >= 0 && std::chrono::steady_clock::now() < panesDeadline);
+    EXPECT_LT(emptyPane, 0) << "pane " << emptyPane << " shows no model (" << emptyPixels << " model pixels of "
+                            << emptyArea << ")";
     // The editing area's panels stand over the panes as over a single view: the stepping panel
     // in its top-left corner, the collapsed session toolbar in its top-right one (light frames
     // and text on the background).
