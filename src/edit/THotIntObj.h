@@ -11,6 +11,7 @@ class TEditManagerSession;
 class TGuiContextMenu;
 class TEditorView;
 class TLDLineBase;
+struct TGuiInputEvent;
 struct TGuiMouseEvent;
 
 // Hot-object kinds as views and lines report them.
@@ -96,6 +97,8 @@ public:
     virtual void handleMouse(TGuiMouseEvent& e) { (void)e; }
     // Writes the cursor kind and the hint text into the event.
     virtual void getHintText(TGuiMouseEvent& e) { (void)e; }
+    // A key pressed while the object is hot; sets the event's handled flag when it took it.
+    virtual void handleKey(TGuiInputEvent& key) { (void)key; }
 
     TEditManagerSession* session() const { return session_; }
     TEditorView* view() const { return view_; }

@@ -164,6 +164,14 @@ bool THitTester::consider(const TVec3& local, int kind, TLDLineBase* object, int
     return true;
 }
 
+TVec3 THitTester::hitPointLocal() const {
+    TMatrix toLocal = currentMatrix_;
+    toLocal.invert();
+    TVec3 local;
+    local.setTransformed(hitPoint_, toLocal);
+    return local;
+}
+
 void THitTester::saveHit() {
     saved_.valid = true;
     saved_.noHitYet = noHitYet_;

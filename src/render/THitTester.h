@@ -94,6 +94,14 @@ public:
     int hitKind() const { return hitKind_; }
     int hitSub() const { return hitSub_; }
     const TVec3& hitPoint() const { return hitPoint_; }  // eye space
+    // The hit point in the current level's local coordinates.
+    TVec3 hitPointLocal() const;
+    // The current hit attributed to another line and kind (a generator names the meta whose
+    // shape was hit).
+    void relabelHit(int kind, TLDLineBase* object) {
+        hitKind_ = kind;
+        hitObject_ = object;
+    }
     double bestDepth() const { return bestDepth_; }      // eye-space depth of the hit
     double lastDepth() const { return lastDepth_; }      // of the last intersection, taken or not
 
@@ -102,6 +110,8 @@ public:
     void saveHit();
     bool hasSavedHit() const { return saved_.valid; }
     bool restoreSavedHit();
+    // Forgets the kept hit (the current one stays).
+    void dropSavedHit() { saved_.valid = false; }
 
     // Every accepted hit is new until the render helper's path recording consumes it.
     bool newHit() const { return newHit_; }

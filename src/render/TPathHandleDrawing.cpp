@@ -16,14 +16,16 @@ void addLine(TPathHandleDrawing& out, const TVec3& a, const TVec3& b, const TVec
     out.lineColors.push_back(c);
 }
 
-void ball(TPathHandleDrawing& out, const TVec3& at, const TVec4& c) {
+void ball(TPathHandleDrawing& out, const TVec3& at, const TVec4& c, int pickId = 0) {
     const TSphereShape& s = out.ball;
-    for (size_t t = 0; t + 2 < s.triangles.size(); t += 3)
+    for (size_t t = 0; t + 2 < s.triangles.size(); t += 3) {
+        out.triPickIds.push_back(pickId);
         for (int k = 0; k < 3; ++k) {
             out.triPositions.push_back(s.vertices[s.triangles[t + size_t(k)]] + at);
             out.triNormals.push_back(s.normals[s.triangles[t + size_t(k)]]);
             out.triColors.push_back(c);
         }
+    }
 }
 
 // The cross of half size h along each axis, with arrow heads on the axes asked for.
@@ -49,6 +51,7 @@ void TPathHandleDrawing::clear() {
     triPositions.clear();
     triNormals.clear();
     triColors.clear();
+    triPickIds.clear();
 }
 
 bool isPathHandleMeta(const TLDLineBase& line) {
@@ -84,8 +87,8 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
         const float prev = float(point->prevCPDist), next = float(point->nextCPDist);
         addLine(out, TVec3(0, 15, 0), TVec3(0, prev, 0), ctrl);
         addLine(out, TVec3(0, -15, 0), TVec3(0, -next, 0), ctrl);
-        ball(out, TVec3(0, prev, 0), colors.color("pathPoint_ctrlPntPrv"));
-        ball(out, TVec3(0, -next, 0), colors.color("pathPoint_ctrlPntNxt"));
+        ball(out, TVec3(0, prev, 0), point->hotHandle == 7000 ? sel : colors.color("pathPoint_ctrlPntPrv"), 7000);
+        ball(out, TVec3(0, -next, 0), point->hotHandle == 7001 ? sel : colors.color("pathPoint_ctrlPntNxt"), 7001);
         return;
     }
     // The circle, its four turning arrows and the radial handles.
@@ -107,6 +110,8 @@ void buildPathHandleDrawing(const TLDLineBase& line, int highlight, const TRende
         addLine(out, at(a, r * 0.9), tip, ctrl);
         const TVec3 handle = at(q * kPi / 2, r + 15);
         addLine(out, at(q * kPi / 2, r), handle, ctrl);
-        ball(out, handle, colors.color("pathPoint_ctrlPntCir"));
+        // Ids 7010-7013 run from the negative first axis, turning as the quarters do.
+        const int id = 7010 + (q + 2) % 4;
+        ball(out, handle, point->hotHandle == id ? sel : colors.color("pathPoint_ctrlPntCir"), id);
     }
 }

@@ -74,7 +74,11 @@ public:
         if (s.isMeshLevel() || (s.generator() && mesh)) {
             if (!via)
                 return pickOwnSnapMetas(s);
-            return mesh && mesh->hitTestPolygons(tester_, kind, object);
+            bool hit = mesh && mesh->hitTestPolygons(tester_, kind, object);
+            // The line that stands for a spring which can not be built picks the spring.
+            if (mesh && s.generator() && s.generator()->getContentType() == 2)
+                hit = mesh->hitTestLines(tester_, kind, object) || hit;
+            return hit;
         }
         if (int(path_.size()) >= TLDSubFile::kMaxReferenceDepth ||
             std::find(path_.begin(), path_.end(), &s) != path_.end())
@@ -165,9 +169,72 @@ private:
         }
     }
 
+    // A hit of the part's own mesh given to the meta the generator names for the hit point;
+    // fallback: the line for a hit the generator names nothing for (null: the hit is undone).
+    bool attributeMeshHit(TLDSubFile& s, bool hit, TLDLineBase* fallback) {
+        if (!hit || !tester_.newHit() || tester_.hitObject()) {
+            tester_.restoreSavedHit();  // nothing was taken: the same hit
+            return false;
+        }
+        const TVec3 local = tester_.hitPointLocal();
+        TLDLineBase* meta = s.generator()->contentMetaAt(TPoint3(local.x, local.y, local.z));
+        if (!meta)
+            meta = fallback;
+        if (!meta) {
+            tester_.restoreSavedHit();
+            tester_.consumeNewHit();
+            return false;
+        }
+        tester_.dropSavedHit();
+        tester_.relabelHit(0, meta);
+        helper_.enterLine(meta, false);
+        helper_.leaveLine(meta, &tester_);
+        return true;
+    }
+
+    // A spring: its caps, then the coil's sections; a spring that draws no coil shows the line
+    // between its points, which picks its first point (so that it can be selected and mended).
+    bool pickSpringContent(TLDSubFile& s) {
+        bool any = false;
+        forContentMetas(s, metaSpringCap, [&](TLDLineBase& line) { any = pickCap(line) || any; });
+        const TRenderMesh* mesh = renderMeshOf(&s);
+        if (!mesh)
+            return any;
+        tester_.saveHit();
+        if (attributeMeshHit(s, mesh->hitTestPolygons(tester_, 0, nullptr), nullptr))
+            return true;
+        TLDLineBase* first = nullptr;
+        forContentMetas(s, metaSpringPoint, [&](TLDLineBase& line) {
+            if (!first)
+                first = &line;
+        });
+        tester_.saveHit();
+        const bool lineHit = mesh->hitTestLines(tester_, 0, nullptr);
+        // Only the place holder line: no cap edge and no coil has its hit near the points' line.
+        TLDLineBase* holder = first && lineHit && onPointsLine(s, tester_.hitPointLocal()) ? first : nullptr;
+        return attributeMeshHit(s, lineHit, holder) || any;
+    }
+
+    // Whether the point lies within an LDU of the segment between the first two spring points.
+    bool onPointsLine(TLDSubFile& s, const TVec3& point) {
+        std::vector<TPoint3> ends;
+        forContentMetas(s, metaSpringPoint, [&](TLDLineBase& line) {
+            if (ends.size() < 2 && line.getMatrix())
+                ends.push_back(line.getMatrix()->pos());
+        });
+        if (ends.size() < 2)
+            return false;
+        const TPoint3 p(point.x, point.y, point.z), d = ends[1] - ends[0];
+        const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        const double t = len2 > 0 ? std::clamp(((p - ends[0]).x * d.x + (p - ends[0]).y * d.y + (p - ends[0]).z * d.z) / len2, 0.0, 1.0) : 0;
+        return (p - (ends[0] + d * t)).length() <= 1.0;
+    }
+
     // Points and anchors (while their handles show), then caps. With handle precedence a hit
     // handle stays the hit whatever is found nearer among the caps.
     bool pickGeneratedContent(TLDSubFile& s) {
+        if (s.generator()->getContentType() == 2)
+            return pickSpringContent(s);
         bool any = false, handleHit = false;
         if (helper_.handlesShown(&s)) {
             for (int id : {int(metaPathPoint), int(metaPathAnchor)})
@@ -186,6 +253,12 @@ private:
         helper_.setGeneratedContent(false);
         if (keep && tester_.restoreSavedHit() && helper_.pickPath())
             *helper_.pickPath() = savedPath;
+        // The skins, where neither a handle nor a cap is nearer.
+        if (!keep)
+            if (const TRenderMesh* mesh = renderMeshOf(&s)) {
+                tester_.saveHit();
+                any = attributeMeshHit(s, mesh->hitTestPolygons(tester_, 0, nullptr), nullptr) || any;
+            }
         return any;
     }
 
@@ -201,7 +274,7 @@ private:
                                               handle_.linePositions.size() / 2, kHandlePixels, 0, &line, 0);
         const std::vector<TVec3>& t = handle_.triPositions;
         for (size_t i = 0; i + 2 < t.size(); i += 3)
-            hit = tester_.testTriangle(t[i], t[i + 1], t[i + 2], 0, &line, 0) || hit;
+            hit = tester_.testTriangle(t[i], t[i + 1], t[i + 2], handle_.triPickIds[i / 3], &line, 0) || hit;
         tester_.popMatrix();
         helper_.leaveLine(&line, &tester_);
         return hit;

@@ -75,7 +75,8 @@ void setDocInfoIconSource(TDocInfoIconSource source) { iconSource() = std::move(
 
 TDocInfoPanel::TDocInfoPanel(TDocInfoSource* source, TGuiPanelHost* host)
     : TGuiPanelPlacer(host), source_(source ? source : &editManagerDocInfoSource()) {
-    for (TNotifyKind kind : {nkInfoUpdate, nkIntMode, nkCurrentSession, nkSessionBusy, nkSessionIdle, nkCurStep})
+    for (TNotifyKind kind : {nkInfoUpdate, nkIntMode, nkCurrentSession, nkSessionBusy, nkSessionIdle, nkCurStep,
+                             nkChangeListDone, nkGeneratorChanged, nkIdleTick})
         subscribe(kind);
     visible_ = false;
 }
@@ -109,6 +110,16 @@ void TDocInfoPanel::onNotify(TAppNotification* msg) {
         case nkIntMode: sync(); break;
         case nkCurStep:
             if (expanded_ && content_ && content_->changesWithStep() && visible_)
+                update();
+            break;
+        // An edit of the document, or a table that waited for its part to be prepared.
+        case nkChangeListDone:
+        case nkGeneratorChanged:
+            if (expanded_ && content_ && visible_)
+                update();
+            break;
+        case nkIdleTick:
+            if (expanded_ && content_ && visible_ && content_->waitsForData())
                 update();
             break;
         case nkInfoUpdate: {

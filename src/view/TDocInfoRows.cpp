@@ -203,7 +203,62 @@ void TSpringInfoPanel::fillRows(int& h) {
     h += addRow2(h, TString("In bricks"), size3(bricks(w, 20, 0.5), bricks(height, 24, 0.33), bricks(w, 20, 0.5)));
 }
 
+TString TPathInfoPanel::mmText(double ldu) {
+    TString s;
+    s.appendInt(int(std::round(ldu / 2.5)));
+    s += " mm";
+    return s;
+}
+
+void TPathInfoPanel::brickCounts(double dx, double dy, double dz, int& bx, int& by, int& bz) {
+    bx = TSpringInfoPanel::bricks(dx, 20, 0.5);
+    by = TSpringInfoPanel::bricks(dy, 24, 0.33);
+    bz = TSpringInfoPanel::bricks(dz, 20, 0.5);
+}
+
+void TPathInfoPanel::fillRows(int& h) {
+    TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
+    const TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
+    TGenInfoFacts f;
+    const TLDLoadState state = subFile ? subFile->loadState() : lsReady;
+    waiting_ = generator && (state == lsLoading || state == lsNeedsPrep || state == lsInPrep);
+    if (!generator || !generator->getInfoFacts(f))
+        return;
+    const int gap = headingLineHeight();
+    h += addRow(h, TString("Length"));
+    h += addRow2(h, TString("Path"), mmText(f.pathLength));
+    h += addRow2(h, TString("Drawn"), mmText(f.drawnLength));
+    h += addRow2(h, TString("Part"), mmText(f.shownLength));
+    if (f.hasLengthText)
+        h += addRow2(h, TString("Display"), f.lengthText);
+
+    h += gap;
+    h += addRow(h, TString("Pieces"));
+    h += addRow2(h, TString("Segments"), count(f.segments));
+    h += addRow2(h, TString("Parts"), counts(f.pieces, f.pieceParts));
+
+    h += gap;
+    h += addRow(h, TString("Size (XxYxZ)"));
+    subFile->refreshBounds();
+    const TBoundBox& box = subFile->boundVolume();
+    double d[3] = {0, 0, 0};
+    if (box.valid) {
+        const TVec3 lo = box.extMin(), hi = box.extMax();
+        d[0] = double(hi.x) - lo.x;
+        d[1] = double(hi.y) - lo.y;
+        d[2] = double(hi.z) - lo.z;
+    }
+    int bx = 0, by = 0, bz = 0;
+    brickCounts(d[0], d[1], d[2], bx, by, bz);
+    h += addRow2(h, TString("In bricks"), size3(bx, by, bz));
+    h += addRow2(h, TString("In mm"), size3(int(std::ceil(d[0] / 2.5)), int(std::ceil(d[1] / 2.5)),
+                                            int(std::ceil(d[2] / 2.5))));
+}
+
 void installDocInfoTables() {
+    setInfoSourceMaker(clPathPart, [](TEditManagerSession& session) -> std::unique_ptr<TSessionInfoSource> {
+        return std::make_unique<TPathInfoPanel>(&session);
+    });
     setInfoSourceMaker(clSpringPart, [](TEditManagerSession& session) -> std::unique_ptr<TSessionInfoSource> {
         return std::make_unique<TSpringInfoPanel>(&session);
     });

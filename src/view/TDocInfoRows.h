@@ -28,6 +28,8 @@ public:
     virtual void draw(TDrawList& list, int x, int y, TDrawColor color);
     // Whether the table follows the session's current step.
     virtual bool changesWithStep() const { return false; }
+    // Whether the last layout lacked what the document's preparation gives (filled again later).
+    virtual bool waitsForData() const { return false; }
     // "docInfoPanel_cap" and "docInfoPanel_text" of the GUI font set, unless faces were set.
     virtual void prepareFonts();
 
@@ -104,4 +106,24 @@ protected:
 
 private:
     TEditManagerSession* session_;
+};
+
+// The lengths, pieces and size of the path part the session edits.
+class TPathInfoPanel : public TInfoPanelBase {
+public:
+    // session: not owned, outlives the panel.
+    explicit TPathInfoPanel(TEditManagerSession* session) : session_(session) {}
+
+    // Millimetres of a length in LDU, halves away from zero: "%i mm".
+    static TString mmText(double ldu);
+    // Whole bricks across (20 LDU, a half or more counts), high (24 LDU, a third) and deep.
+    static void brickCounts(double dx, double dy, double dz, int& bx, int& by, int& bz);
+    bool waitsForData() const override { return waiting_; }
+
+protected:
+    void fillRows(int& height) override;
+
+private:
+    TEditManagerSession* session_;
+    bool waiting_ = false;  // the part was being prepared
 };

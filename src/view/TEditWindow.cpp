@@ -224,6 +224,9 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
     TEditManagerSession* session = current_->session();
     if (!m || !session)
         return;
+    // A hot handle takes its keys first (a path point's control-point sizes).
+    if (THotIntObj* hot = session->currentHotObject() ? session->currentHotObject() : session->activeHotObject())
+        hot->handleKey(key);
     auto run = [&](int kind) {
         if (!key.handled)
             if (THotKeyGroup* group = m->contextOfKind(kind))

@@ -359,7 +359,12 @@ void TViewHotObjFactory::setMaker(int kind, Maker maker) {
 
 TViewHotObjFactory& TViewHotObjFactory::installed() {
     static TViewHotObjFactory factory;
-    if (hotObjFactory() != &factory)
+    if (hotObjFactory() != &factory) {
         setHotObjFactory(&factory);
+        factory.setMaker(hkPathPoint, [](TEditManagerSession* session, const THotTarget& target, TEditorView* view,
+                                         std::unique_ptr<THotPath>& path) -> std::unique_ptr<THotIntObj> {
+            return std::make_unique<TPathPointHotObj>(session, view, std::move(path), target.subId);
+        });
+    }
     return factory;
 }

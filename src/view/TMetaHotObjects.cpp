@@ -13,6 +13,8 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDRefChain.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "render/TGuiMouseEvent.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
@@ -204,12 +206,48 @@ const char* flexMetaEndCaption(const TLDLineBase* line) {
 }
 
 bool TFlexMetaHotObj::handles(int kind) {
-    return kind == hkPathCap || kind == hkPathAnchor || kind == hkSpringPoint || kind == hkSpringCap ||
-           kind == hkSpringAnchor;
+    return kind == hkPathCap || kind == hkPathAnchor || kind == hkPathSkin || kind == hkSpringPoint ||
+           kind == hkSpringSection || kind == hkSpringCap || kind == hkSpringAnchor;
+}
+
+void TFlexMetaHotObj::lineInfo(TString& text) const {
+    const TLDLineBase* line = targetLine();
+    if (!line)
+        return;
+    if (TLDSubFile* sub = line->getRefSubFile(); sub && session_)
+        sub->getStatusCaption(session_->subFile(), text);
+    if (TLDrawColor* color = line->getColor()) {
+        TString info;
+        color->getInfoText(info);
+        if (!text.isEmpty())
+            text += " in ";
+        text += info;
+    }
 }
 
 void TFlexMetaHotObj::getHintText(TGuiMouseEvent& e) {
     e.cursor = 6;
+    if (kind_ == hkPathSkin || kind_ == hkSpringSection) {
+        // The skin's or section's number among its part's metas of that kind.
+        const TLDLineBase* line = targetLine();
+        const TLDSubFile* s = line ? line->getSubFile() : nullptr;
+        int number = 0;
+        for (int i = 0; s && i < s->lineCount(); ++i) {
+            const TLDLineBase* l = s->lineAt(i);
+            if ((l->getTextState() == tsParsed && int(l->getMetaID()) == (line ? int(line->getMetaID()) : 0)) ||
+                l == line)
+                ++number;
+            if (l == line)
+                break;
+        }
+        TString info;
+        lineInfo(info);
+        e.hint = TString(kind_ == hkPathSkin ? "Path skin section #" : "Spring section #");
+        e.hint.appendInt(number);
+        e.hint += TString(kind_ == hkPathSkin ? " using : " : " in ");
+        e.hint += info;
+        return;
+    }
     const char* end = flexMetaEndCaption(targetLine());
     if (kind_ == hkPathCap || kind_ == hkSpringCap) {
         TString description;

@@ -15,10 +15,14 @@
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "render/TGLProjection.h"
 #include "edit/TMarkerLengthsChange.h"
+#include "ldraw/meta/TPathMetas.h"
 #include "view/TFrustumStack.h"
+#include "view/TEditWindowActions.h"
 #include "view/THotObjects.h"
 
 class TEditManagerSession;
+class TPathPointPropsMutation;
+class TChangeList;
 struct TGuiMouseEvent;
 
 // The hint of a marker handle (6000-6005, 6100-6111); false (text unchanged) for other ids.
@@ -110,8 +114,58 @@ private:
     TMarkerMetaLine* dragMarker_ = nullptr;
 };
 
-// The hint-only kinds of flexible-part metas: 9 path cap, 10 path anchor, 13 spring point,
-// 15 spring cap, 16 spring anchor. Clicks and drags behave as on any line.
+// Kind 7: a path point. Sub-id 0 is the point itself (as any line); its control handles (7000
+// previous, 7001 next) and circle handles (7010-7013) are dragged along their axes in steps of
+// 0.5 LDU as one undo entry, set by a typed value on a middle click and nudged with the arrow
+// keys of the "Control points" group. The point's meta clamps the values.
+class TPathPointHotObj : public TLineHotObj, public TPathPointKeyTarget {
+public:
+    using TLineHotObj::TLineHotObj;
+    ~TPathPointHotObj() override;
+    int kind() const override { return hkPathPoint; }
+    void refresh(bool hotTracking, bool leaving) override;
+    void handleMouse(TGuiMouseEvent& e) override;
+    void getHintText(TGuiMouseEvent& e) override;
+    void handleKey(TGuiInputEvent& key) override;
+    // A handle's value typed in ("Distance" or "Radius"); true for handle ids whatever the answer.
+    bool editProperties() override;
+    // The hot handle's value changed by 0.5 (or -0.5) as one undo entry; false without a handle.
+    bool nudgeControl(bool decrease);
+    bool stepControlPointSize(bool horizontal, bool decrease) override {
+        (void)horizontal;
+        return nudgeControl(decrease);
+    }
+    TPathPointMetaLine* point() const;
+    // The point's number among the path's points (1 for the first).
+    int pointNumber() const;
+    int hotHandle() const { return hotHandle_; }
+    bool captured() const { return captured_; }
+    static bool isHandle(int subId) { return subId == 7000 || subId == 7001 || (subId >= 7010 && subId <= 7013); }
+
+private:
+    // The placement of the point through the line path.
+    TMatrix absoluteMatrix() const;
+    // The pointer's distance along the drag axis; false when the ray runs along it.
+    bool axisDistance(const TGuiMouseEvent& e, double& d) const;
+    double handleValue(int subId) const;
+    TPathPointProps withValue(int subId, double value) const;
+    // The live group of the running drag, or null once the history no longer holds it.
+    TPathPointPropsMutation* pending() const;
+    void finishDrag();
+
+    int hotHandle_ = -1;
+    bool captured_ = false;
+    int dragHandle_ = 0;
+    double startValue_ = 0, grabOffset_ = 0;
+    TPoint3 axisOrigin_, axisDir_;
+    TMatrix dragMatrix_;
+    TPathPointPropsMutation* pendingChange_ = nullptr;  // owned by the history
+    TChangeList* pendingGroup_ = nullptr;               // owned by the history
+};
+
+// The hint-only kinds of flexible-part metas: 9 path cap, 10 path anchor, 11 path skin,
+// 13 spring point, 14 spring section, 15 spring cap, 16 spring anchor. Clicks and drags behave
+// as on any line.
 class TFlexMetaHotObj : public TLineHotObj {
 public:
     TFlexMetaHotObj(int kind, TEditManagerSession* session, TEditorView* view, std::unique_ptr<THotPath> path,
@@ -123,6 +177,9 @@ public:
     static bool handles(int kind);
 
 private:
+    // The referenced subfile and the colour, without the placement.
+    void lineInfo(TString& text) const;
+
     int kind_;
 };
 

@@ -341,8 +341,9 @@ void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!handle) {
         if (helper_->pick(tester, path) && !path.empty()) {
             kind = hotKindOfLine(path.back());
-            // A marker's handles come back as the hit kind.
-            target = THotTarget{path.back(), nullptr, kind == hkMarker ? std::max(tester.hitKind(), 0) : 0};
+            // The handles of a marker or a path point come back as the hit kind.
+            const bool handles = kind == hkMarker || kind == hkPathPoint;
+            target = THotTarget{path.back(), nullptr, handles ? std::max(tester.hitKind(), 0) : 0};
         }
         if (cam.perspective() && hoverManipulator(tester, e, kind, target)) {
             handle = true;

@@ -351,16 +351,17 @@ TEST(DocInfoSession, TheSessionPicksTheTableByItsContentLevel) {
     p->createInfoSource(made);
     EXPECT_EQ(made.get(), held);
 
-    // A path part: its own maker when one is installed, else nothing.
+    // A path part: the path table; without a maker for its level nothing.
     p->subFile()->setSession(p, dkPath);
     EXPECT_EQ(p->contentLevel(), clPathPart);
     p->createInfoSource(made);
-    EXPECT_EQ(made.get(), held);
-    setInfoSourceMaker(clPathPart, [](TEditManagerSession&) { return std::make_unique<TSessionInfoSource>(); });
-    p->createInfoSource(made);
     EXPECT_NE(made.get(), held);
-    EXPECT_EQ(dynamic_cast<TModelInfoPanel*>(made.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TPathInfoPanel*>(made.get()), nullptr);
+    held = made.get();
     setInfoSourceMaker(clPathPart, nullptr);
+    p->createInfoSource(made);
+    EXPECT_EQ(made.get(), held);
+    installDocInfoTables();
     p->subFile()->setSession(p, dkUnknown);
 }
 
@@ -436,4 +437,88 @@ TEST(DocInfoSession, TheSpringTableShowsLengthsWindingsCapsAndSize) {
         EXPECT_EQ(rows[7], "Spring size (XxYxZ)");
     }
     ldservices::setGenerators(nullptr);
+}
+
+namespace {
+
+// A path generator as far as the info panel asks it.
+class FakePath : public TGeneratorBase {
+public:
+    using TGeneratorBase::TGeneratorBase;
+    TLDDocKind getDocKind() const override { return dkPath; }
+    bool getInfoFacts(TGenInfoFacts& out) const override {
+        out = facts;
+        return true;
+    }
+    static TGenInfoFacts facts;
+};
+TGenInfoFacts FakePath::facts;
+
+class FakePaths : public TLDGeneratorFactory {
+public:
+    std::unique_ptr<TGeneratorBase> newGenerator(TLDGeneratorKind kind, TLDSubFile* owner, TLDLineBase*) override {
+        return kind == gkPath ? std::make_unique<FakePath>(owner) : nullptr;
+    }
+};
+
+}  // namespace
+
+// A path session gets the path table: lengths in whole mm (halves up), the display text only
+// when the part shows its length other than in mm, the pieces and the size of its content.
+TEST(DocInfoSession, ThePathTableShowsLengthsPiecesAndSize) {
+    zarvo_test::EditFixture f;
+    FakePaths paths;
+    ldservices::setGenerators(&paths);
+    installDocInfoTables();
+    TFontTexture face{nullptr, TString(), 12};
+    face.loadFont(nullptr);
+    TLDFile* file = f.docs.load("\\m\\hose.ldr", "0 Hose\n0 !ZARVO CONTENT [type=path]\n");
+    TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), true);
+    ASSERT_EQ(s->contentLevel(), clPathPart);
+    FakePath::facts.pathLength = 100;
+    FakePath::facts.drawnLength = 101;
+    FakePath::facts.shownLength = 101.25;
+    FakePath::facts.segments = 16;
+    FakePath::facts.pieces = 18;
+    FakePath::facts.pieceParts = 2;
+    for (bool display : {false, true}) {
+        FakePath::facts.hasLengthText = display;
+        FakePath::facts.lengthText = TString("16 segments");
+        std::unique_ptr<TSessionInfoSource> made;
+        s->createInfoSource(made);
+        auto* table = dynamic_cast<TPathInfoPanel*>(made.get());
+        ASSERT_NE(table, nullptr);
+        table->setFonts(&face, &face);
+        int w = 0, h = 0;
+        table->layout(w, h);
+        std::vector<std::string> rows = {"Length", "Path=40 mm", "Drawn=40 mm", "Part=41 mm"};
+        if (display)
+            rows.push_back("Display=16 segments");
+        for (const char* r : {"Pieces", "Segments=16", "Parts=18 (2)", "Size (XxYxZ)"})
+            rows.push_back(r);
+        std::vector<std::string> shown = rowsOf(*table);
+        ASSERT_EQ(shown.size(), rows.size() + 2);
+        shown.resize(rows.size());
+        EXPECT_EQ(shown, rows) << display;
+    }
+    ldservices::setGenerators(nullptr);
+}
+
+// The size rows: 20 LDU bricks across (a half counts), 24 LDU high (a third counts), whole mm up.
+TEST(DocInfoSession, PathSizesRoundBricksAndMillimetres) {
+    struct Row {
+        double dx, dy, dz;
+        int bx, by, bz;
+    } rows[] = {{30, 32, 28, 2, 2, 1}, {29.9, 28, 10, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {40, 31.9, 50, 2, 1, 3}};
+    for (const Row& r : rows) {
+        int bx = -1, by = -1, bz = -1;
+        TPathInfoPanel::brickCounts(r.dx, r.dy, r.dz, bx, by, bz);
+        EXPECT_EQ((std::vector<int>{bx, by, bz}), (std::vector<int>{r.bx, r.by, r.bz})) << r.dx << " " << r.dy;
+    }
+    EXPECT_EQ(TPathInfoPanel::mmText(100).toUtf8(), "40 mm");
+    EXPECT_EQ(TPathInfoPanel::mmText(101).toUtf8(), "40 mm");
+    EXPECT_EQ(TPathInfoPanel::mmText(101.25).toUtf8(), "41 mm");
 }

@@ -20,11 +20,13 @@
 #include "edit/TEditSelection.h"
 #include "render/ListDocs.h"
 #include "render/TGuiMouseEvent.h"
+#include "render/TGuiInputEvent.h"
 #include "render/THotKeyCode.h"
 #include "view/TEditAreaSplits.h"
 #include "view/TEditWindow.h"
 #include "view/TEditorView.h"
 #include "view/TEditingPin.h"
+#include "view/TMetaHotObjects.h"
 #include "view/TextDocSource.h"
 
 namespace {
@@ -193,6 +195,41 @@ TEST(TEditViewActions, ControlPointKeysActOnlyWhileAPathPointPassesThemOn) {
     }
     setPathPointKeyTarget(nullptr);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"h+", "h-", "v+", "v-"}));
+}
+
+TEST(TEditViewActions, ArrowKeysOverAControlHandleNudgeItThroughTheWindow) {
+    Editing e;
+    e.source->texts["\\m\\hose.ldr"] =
+        "0 Hose\n0 !ZARVO CONTENT [type=path]\n"
+        "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [nextCPDist=25]\n";
+    TEditManagerSession* s = e.manager->openFile(TString("\\m\\hose.ldr"));
+    ASSERT_NE(s, nullptr);
+    e.window.reset(new TEditWindow(e.manager.get()));
+    ASSERT_EQ(e.window->currentView()->session(), s);
+    TViewHotObjFactory::installed();
+    auto* point = dynamic_cast<TPathPointMetaLine*>(s->subFile()->lineAt(2));
+    ASSERT_NE(point, nullptr);
+    auto press = [&](int code) {
+        TGuiInputEvent k;
+        k.kind = TGuiInputEvent::keyInput;
+        k.keyNameIndex = keyNameIndexOfKeyCode(code);
+        e.window->keyEvent(k);
+        return k.handled;
+    };
+    // Over the point itself the keys stay with the other contexts.
+    s->setHotIntObj(THotTarget{point, nullptr, 0}, hkPathPoint, nullptr, std::make_unique<THotPath>(THotPath{point}));
+    press(guiKeyRight);
+    EXPECT_EQ(point->nextCPDist, 25);
+    EXPECT_EQ(s->historyCount(), 0);
+    s->setHotIntObj(THotTarget{point, nullptr, 7001}, hkPathPoint, nullptr,
+                    std::make_unique<THotPath>(THotPath{point}));
+    EXPECT_TRUE(press(guiKeyRight));
+    EXPECT_EQ(point->nextCPDist, 25.5);
+    EXPECT_TRUE(press(guiKeyDown));
+    EXPECT_EQ(point->nextCPDist, 25);
+    EXPECT_EQ(s->historyCount(), 2);
+    EXPECT_EQ(pathPointKeyTarget(), nullptr);
+    s->setHotIntObj(THotTarget(), hkNothing, nullptr, nullptr);
 }
 
 // Where the placement turns a unit axis.

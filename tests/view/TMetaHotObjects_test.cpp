@@ -7,6 +7,7 @@
 #include <string>
 
 #include "edit/EditFixture.h"
+#include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditManagerSession.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
@@ -211,7 +212,7 @@ TEST(TMarkerHotObj, HintsByHandleAndAHandleDragResizesAsOneUndoEntry) {
     EXPECT_EQ(zarvo_test::savedText(v.session->subFile()->file()), before);
 }
 
-TEST(TFlexMetaHotObj, HintsNameTheEndAndKindsWithoutTheirGeneratorAreAbsent) {
+TEST(TFlexMetaHotObj, HintsNameTheEndOrTheNumber) {
     MetaView v("0 Model\r\n"
                "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\r\n"
                "0 !ZARVO SPRING_POINT [group=start]\r\n"
@@ -224,7 +225,7 @@ TEST(TFlexMetaHotObj, HintsNameTheEndAndKindsWithoutTheirGeneratorAreAbsent) {
         {1, hkPathAnchor, "End path anchor at 0; 0; 0"},
         {2, hkSpringPoint, "Start spring point at 0; 0; 0"},
         {3, hkSpringAnchor, "End spring anchor at 0; 0; 0"},
-        {4, hkPathPoint, nullptr},
+        {4, hkPathPoint, "Path point #1 at 0; 0; 0"},
     };
     for (const Row& r : rows) {
         TLDLineBase* line = v.session->subFile()->lineAt(r.line);
@@ -238,6 +239,128 @@ TEST(TFlexMetaHotObj, HintsNameTheEndAndKindsWithoutTheirGeneratorAreAbsent) {
         EXPECT_EQ(hot->kind(), r.kind);
         EXPECT_EQ(v.hint(hot), r.hint) << r.line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kHose =
+    "0 Hose\r\n"
+    "0 !ZARVO CONTENT [type=path]\r\n"
+    "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 -100 0 1 0 0 0 1 0 0 0 1] [nextCPDist=12.5]\r\n"
+    "0 !ZARVO PATH_POINT [type=circle] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [cirR=20] [cirDir=xyCW]\r\n"
+    "0 !ZARVO PATH_SKIN [donPart=seg.dat] [color=4]\r\n"
+    "0 !ZARVO PATH_SKIN [donPart=seg.dat]\r\n";
+
+TEST(TPathPointHotObj, HintsByHandleAndOfSkinsAndSections) {
+    MetaView v(kHose);
+    TLDSubFile* s = v.session->subFile();
+    struct Row {
+        int line, subId;
+        const char* hint;
+    } rows[] = {
+        {2, 0, "Path point #1 at 0; -100; 0"},
+        {2, 7000, "Prev ctrl point (path point #1, length=25.00)"},
+        {2, 7001, "Next ctrl point (path point #1, length=12.50)"},
+        {3, 7012, "Circle ctrl point (path point #2, radius=20.00)"},
+        {3, 7002, "before"},
+    };
+    for (const Row& r : rows) {
+        THotIntObj* hot = v.hover(s->lineAt(r.line), r.subId);
+        ASSERT_NE(hot, nullptr) << r.line;
+        EXPECT_EQ(hot->kind(), hkPathPoint);
+        EXPECT_EQ(v.hint(hot), r.hint) << r.subId;
+    }
+    // The skins give their number before their donor part and colour.
+    const std::string first = v.hint(v.hover(s->lineAt(4), 0)), second = v.hint(v.hover(s->lineAt(5), 0));
+    EXPECT_EQ(first.rfind("Path skin section #1 using : ", 0), 0u) << first;
+    EXPECT_EQ(second.rfind("Path skin section #2 using : ", 0), 0u) << second;
+    EXPECT_EQ(v.hover(s->lineAt(5), 0)->kind(), hkPathSkin);
+}
+
+TEST(TFlexMetaHotObj, ASpringSectionNamesItsNumber) {
+    MetaView spring("0 Spring\r\n0 !ZARVO CONTENT [type=spring]\r\n"
+                    "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=1]\r\n"
+                    "0 !ZARVO SPRING_SECTION [windingCnt=3] [proportion=0]\r\n");
+    THotIntObj* section = spring.hover(spring.session->subFile()->lineAt(3), 0);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->kind(), hkSpringSection);
+    EXPECT_EQ(spring.hint(section).rfind("Spring section #2 in ", 0), 0u) << spring.hint(section);
+}
+
+// A view close to the circle handle: 20 pixels to the LDU.
+void closeUp(MetaView& v) {
+    TViewCamera& cam = v.view->camera();
+    cam.setFitPending(false);
+    cam.setLookAt(TPoint3(25, 0, 0), false);
+    cam.setDistance(20);
+    cam.prepare(TBoundBox());
+}
+
+TEST(TPathPointHotObj, ACircleHandleDragIsOneUndoEntryInHalfLduSteps) {
+    MetaView v(kHose);
+    closeUp(v);
+    auto* point = dynamic_cast<TPathPointMetaLine*>(v.session->subFile()->lineAt(3));
+    ASSERT_NE(point, nullptr);
+    const std::string before = zarvo_test::savedText(v.session->subFile()->file());
+    auto* hot = dynamic_cast<TPathPointHotObj*>(v.hover(point, 7012));
+    ASSERT_NE(hot, nullptr);
+    EXPECT_EQ(point->hotHandle, 7012);
+
+    // Grabbed 20 LDU from the point (snap(5)), dragged to 30.3 (snap(15.3) = 15.5).
+    ASSERT_TRUE(v.send(hot, mouseLeftDown, TPoint3(20, 0, 0)));
+    EXPECT_TRUE(hot->captured());
+    EXPECT_EQ(v.session->currentHotObject(), hot);
+    v.send(hot, mouseMove, TPoint3(20.1, 0, 0));
+    EXPECT_EQ(v.session->historyCount(), 0) << "no change before the value moves";
+    v.send(hot, mouseMove, TPoint3(26, 0, 0));
+    EXPECT_EQ(point->cirR, 26);
+    v.send(hot, mouseMove, TPoint3(30.3, 0, 0));
+    EXPECT_EQ(point->cirR, 30.5);
+    ASSERT_TRUE(v.send(hot, mouseLeftUp, TPoint3(30.3, 0, 0)));
+    EXPECT_EQ(v.session->historyCount(), 1);
+    EXPECT_NE(v.session->currentHotObject(), hot);
+
+    ASSERT_TRUE(v.session->undo());
+    EXPECT_EQ(point->cirR, 20);
+    EXPECT_EQ(zarvo_test::savedText(v.session->subFile()->file()), before);
+    ASSERT_TRUE(v.session->redo());
+    EXPECT_EQ(point->cirR, 30.5);
+}
+
+TEST(TPathPointHotObj, TypedValuesOnAMiddleClickAndNudges) {
+    zarvo_test::ScriptedStructureDialogs dialogs;
+    MetaView v(kHose);
+    auto* point = dynamic_cast<TPathPointMetaLine*>(v.session->subFile()->lineAt(2));
+    ASSERT_NE(point, nullptr);
+    auto* hot = dynamic_cast<TPathPointHotObj*>(v.hover(point, 7001));
+    ASSERT_NE(hot, nullptr);
+
+    // Cancelled: nothing changes, the click still counts as handled.
+    TGuiMouseEvent middle;
+    middle.kind = mouseMiddleDown;
+    hot->handleMouse(middle);
+    EXPECT_TRUE(middle.handled);
+    EXPECT_EQ(dialogs.questions.back(), "Distance");
+    EXPECT_EQ(v.session->historyCount(), 0);
+
+    dialogs.inputs = {"40"};
+    EXPECT_TRUE(v.session->editProperties());
+    EXPECT_EQ(point->nextCPDist, 40);
+    EXPECT_EQ(v.session->historyCount(), 1);
+
+    EXPECT_TRUE(hot->nudgeControl(false));
+    EXPECT_TRUE(hot->nudgeControl(true));
+    EXPECT_TRUE(hot->nudgeControl(true));
+    EXPECT_EQ(point->nextCPDist, 39.5);
+    EXPECT_EQ(v.session->historyCount(), 4);
+
+    // The point itself has neither a value to type nor to nudge.
+    v.hover(point, 0);
+    EXPECT_FALSE(hot->editProperties());
+    EXPECT_FALSE(hot->nudgeControl(false));
+    EXPECT_EQ(v.session->historyCount(), 4);
 }
 
 }  // namespace

@@ -68,6 +68,11 @@ public:
     void getLengthText(TString& out, bool withPrefix);
     void getCapExtras(double& start, double& end, double& correction) const;
     TPathGenMetaLine* pathSettings() const;
+    // The info panel's lengths and pieces from the last preparation (TPathInfoFacts.cpp); false
+    // while the part is being prepared or could not be built.
+    bool getInfoFacts(TGenInfoFacts& out) const override;
+    // The skin whose segment passes the point; null elsewhere (the caps, beyond the ends).
+    TLDLineBase* contentMetaAt(const TPoint3& point) const override;
 
     std::vector<TPathPointMetaLine*> points;
     std::vector<TPathCapMetaLine*> caps;

@@ -274,6 +274,48 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
     return true;
 }
 
+TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
+    // Local lists, as for the info facts: a worker may be preparing from the generator's own.
+    std::vector<TSpringPointMetaLine*> pts;
+    std::vector<TSpringSectionMetaLine*> secs;
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
+            if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+                pts.push_back(p);
+        } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
+            secs.push_back(sec);
+        }
+    }
+    if (pts.size() != 2 || secs.empty())
+        return nullptr;
+    TSpring local;
+    const bool swap = pts[0]->group == gegEnd;
+    local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    if (!local.valid || local.sectionLengths.size() != local.sections.size())
+        return nullptr;
+    TMatrix toSpring = local.matrix;
+    toSpring.invert();
+    TPoint3 q = point;
+    q.transform(toSpring);
+    const double slack = 0.5, w = local.wireRadius;
+    const double coilRadius = local.settings.cDiaLdu() / 2 + w;
+    if (std::hypot(q.x, q.z) > coilRadius + w + slack)
+        return nullptr;
+    // Heights run from the first wire centre (at the wire's radius) along the sections.
+    double h = q.y - w;
+    if (h < -w - slack)
+        return nullptr;
+    for (size_t i = 0; i < local.sections.size(); ++i) {
+        const double len = local.sectionLengths[i];
+        if (h <= len || i + 1 == local.sections.size())
+            return h <= len + w + slack ? local.sections[i] : nullptr;
+        h -= len;
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- building
 
 std::shared_ptr<const TRenderMesh> TSpringGenerator::partMesh(TLDSubFile* part, TLogSink* log) {

@@ -49,6 +49,9 @@ public:
     // The number of caps and of the different parts they place.
     void getCapCounts(int& capCount, int& partCount) const;
     bool getInfoFacts(TGenInfoFacts& out) const override;
+    // The section whose coil passes the point (within half an LDU of the wire); null elsewhere
+    // and for a spring that draws no coil.
+    TLDLineBase* contentMetaAt(const TPoint3& point) const override;
     // Each end: its first anchor, its caps, its first point; none while fewer than two points.
     bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
     // "Spring length=" and the length from end to end of the wire.

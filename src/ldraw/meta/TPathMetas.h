@@ -59,6 +59,8 @@ public:
     };
     Derived derived;
     bool dirty = true;
+    // The handle under the pointer (-1: none), drawn lit; GUI thread only.
+    int hotHandle = -1;
 };
 
 // "0 !ZARVO PATH_CAP [group=start|end] [color=16] [posOri=...] [part=...] [extraLen=0mm] [inlineRef=false]".

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "foundation/TString.h"
+#include "foundation/TVector.h"
 #include "ldraw/model/TLDDocKind.h"
 
 class TGenPropsPage;
@@ -23,6 +25,12 @@ struct TGenInfoFacts {
     // springs
     double pointDistance = 0, usedLength = 0, windings = 0, width = 0;  // width: across the coil
     int sections = 0, caps = 0, capParts = 0;
+    // paths (LDU): the curve, the part of it the segments cover, the length the part shows;
+    // the length as the settings show it when they show it other than in mm
+    double pathLength = 0, drawnLength = 0, shownLength = 0;
+    TString lengthText;
+    bool hasLengthText = false;
+    int segments = 0, pieces = 0, pieceParts = 0;
 };
 
 class TGeneratorBase {
@@ -110,6 +118,13 @@ public:
     virtual bool getInfoFacts(TGenInfoFacts& out) const {
         (void)out;
         return false;
+    }
+
+    // The describing meta whose generated shape lies at a point of the owner (its own
+    // coordinates), read from the lines as they are now (GUI thread); null where there is none.
+    virtual TLDLineBase* contentMetaAt(const TPoint3& point) const {
+        (void)point;
+        return nullptr;
     }
 
     TLDSubFile* owner;  // not owned

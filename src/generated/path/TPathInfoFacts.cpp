@@ -1,0 +1,82 @@
+// What the editing view reads of a prepared path part: the info panel's lengths and pieces, and
+// the skin a pick of the part's mesh lands on. Both read the last preparation's results, only
+// while no worker prepares the part.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "generated/path/TPath.h"
+#include "generated/path/TPathGenerator.h"
+#include "generated/path/TPathSkin.h"
+#include "ldraw/meta/TPathMetas.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderMesh.h"
+
+namespace {
+
+bool prepared(const TLDSubFile* owner) { return owner && owner->loadState() == lsReady; }
+
+}  // namespace
+
+bool TPathGenerator::getInfoFacts(TGenInfoFacts& out) const {
+    out = TGenInfoFacts();
+    if (!prepared(owner) || !built)
+        return false;
+    out.pathLength = path.length;
+    out.drawnLength = path.coveredLength;
+    double start = 0, end = 0, correction = 0;
+    getCapExtras(start, end, correction);
+    TUnitValue shown(path.achievedLength + start + end + correction, unitLdu);
+    if (chosenLength && chosenLength->lenTarget.value != 0)
+        shown = chosenLength->lenTarget;
+    out.shownLength = shown.toLdu(TUnitValue());
+    const TPathGenMetaLine* settings = pathSettings();
+    if (settings && settings->displayKind != pldMm) {
+        // Reads only: the text is made from the same results.
+        const_cast<TPathGenerator*>(this)->getLengthText(out.lengthText, false);
+        out.hasLengthText = true;
+    }
+    out.segments = int(path.segments.size());
+    // Each cap once, each skin once per segment that shows it; the parts they place.
+    std::vector<const TLDSubFile*> parts;
+    auto note = [&](const TLDSubFile* part) {
+        if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
+            parts.push_back(part);
+    };
+    for (const TPathCapMetaLine* cap : caps)
+        if (const TLDSubFile* part = cap->getRefSubFile()) {
+            ++out.pieces;
+            note(part);
+        }
+    for (const auto& segment : path.segments)
+        if (segment->skin && segment->skin->state == TPathSkin::dsReady) {
+            ++out.pieces;
+            note(segment->skin->donor);
+        }
+    out.pieceParts = int(parts.size());
+    return true;
+}
+
+TLDLineBase* TPathGenerator::contentMetaAt(const TPoint3& point) const {
+    if (!prepared(owner) || !built)
+        return nullptr;
+    const TPathSegment* best = nullptr;
+    double bestDistance = 0;
+    for (const auto& segment : path.segments) {
+        if (!segment->skin || !segment->skin->meta)
+            continue;
+        const TPoint3 d = segment->endPoint - segment->startPoint, v = point - segment->startPoint;
+        const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        double t = len2 > 0 ? (v.x * d.x + v.y * d.y + v.z * d.z) / len2 : 0;
+        // Beyond the first or last segment's end lie the caps.
+        if ((segment == path.segments.front() && t < -0.25) || (segment == path.segments.back() && t > 1.25))
+            continue;
+        t = std::clamp(t, 0.0, 1.0);
+        const double distance = (point - (segment->startPoint + d * t)).length();
+        if (!best || distance < bestDistance) {
+            best = segment.get();
+            bestDistance = distance;
+        }
+    }
+    return best ? best->skin->meta : nullptr;
+}

@@ -1,0 +1,80 @@
+// Picking in a spring part's editing view: the coil gives the section under the pointer, a
+// spring that draws no coil gives its first point through the line between its points, and a
+// spring placed in a model is picked through that line too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SpringFixture.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "render/TGLProjection.h"
+#include "render/THitTester.h"
+#include "render/TRenderLists.h"
+
+namespace {
+
+using pathtest::Fixture;
+
+// Looking along -z at (0, -50): 100 x 100 pixels show 200 x 200 LDU.
+TGLProjection sideView() {
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.translate(0, 50, -100);
+    projection.setScale(0.01, 0.01, 0.001);
+    view.setModelView(modelView);
+    view.setProjection(projection);
+    view.setDepthRange(1, 1000);
+    return view;
+}
+
+// The window row of a model height in that view.
+double row(double y) { return 50 + (y + 50) * 0.5; }
+
+TLDLineBase* pickAt(TLDSubFile* s, double x, double y, bool editor) {
+    const TGLProjection view = sideView();
+    TLDSubFileRenderHelper::Flags flags;
+    flags.editorView = editor;
+    TLDSubFileRenderHelper helper(s, flags);
+    THitTester tester(x, y, view);
+    std::vector<TLDLineBase*> path;
+    if (!helper.pick(tester, path) || path.empty())
+        return nullptr;
+    EXPECT_EQ(path.back(), tester.hitObject());
+    return path.back();
+}
+
+TEST(SpringPicking, TheCoilPicksTheSectionUnderThePointer) {
+    Fixture f;
+    // Tight ends of 20 LDU (10 windings of 2 LDU wire) around a loose middle.
+    TLDSubFile* s = f.load(springtest::spring(100, "",
+                                              "0 !ZARVO SPRING_SECTION [windingCnt=10] [proportion=0]\n"
+                                              "0 !ZARVO SPRING_SECTION [windingCnt=3] [proportion=1]\n"
+                                              "0 !ZARVO SPRING_SECTION [windingCnt=10] [proportion=0]\n"),
+                           "\\tmp\\spring.ldr");
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TLDLineBase* first = s->lineAt(6);
+    TLDLineBase* last = s->lineAt(8);
+    ASSERT_EQ(first->getMetaID(), metaSpringSection);
+    EXPECT_EQ(pickAt(s, 50, row(-10), true), first);
+    EXPECT_EQ(pickAt(s, 50, row(-90), true), last);
+    EXPECT_EQ(pickAt(s, 90, row(-10), true), nullptr) << "beside the coil";
+}
+
+TEST(SpringPicking, TheLineOfASpringWithoutCoilPicksItsFirstPointOrTheSpring) {
+    Fixture f;
+    // No section: the spring can not be built and shows the line between its points.
+    TLDSubFile* s = f.load(springtest::spring(100, "", ""), "\\tmp\\spring.ldr");
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    EXPECT_EQ(pickAt(s, 50, row(-40), true), s->lineAt(4));
+    EXPECT_EQ(s->lineAt(4)->getMetaID(), metaSpringPoint);
+
+    TLDSubFile* model = f.load("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 spring.ldr\n", "\\tmp\\model.ldr");
+    ASSERT_EQ(model->lineAt(1)->getRefSubFile(), s);
+    EXPECT_EQ(pickAt(model, 50, row(-40), true), model->lineAt(1));
+}
+
+}  // namespace
