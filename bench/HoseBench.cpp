@@ -12,6 +12,9 @@
 #include "generated/path/TGeneratorStartup.h"
 #include "generated/path/TPathGenerator.h"
 #include "generated/spring/TSpringGenerator.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TFlexChangeItems.h"
+#include "render/TRenderLists.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderMesh.h"
@@ -71,6 +74,57 @@ int runCase(TLDrawManager& manager, const char* name, const std::string& path) {
     std::printf("%s ms %.2f\n", name, ms);
     std::printf("%s segments %zu skin-triangles %lld mesh-triangles %d\n", name, generator->path.segments.size(),
                 triangles, mesh ? mesh->triangleCount() : 0);
+    return 0;
+}
+
+// The next control handle of the hose's middle point dragged in 100 steps of 0.5 LDU, as the
+// handle's hot object does it: the point change re-applied, the hose prepared again and the
+// editing view's lists refreshed.
+int runDragCase(TLDrawManager& manager, const std::string& path) {
+    TLDSubFile* hose = manager.loadFileByPath(internalPath(path, false), true, nullptr);
+    manager.waitLoadsIdle();
+    auto* generator = hose ? dynamic_cast<TPathGenerator*>(hose->generator()) : nullptr;
+    if (!generator) {
+        std::fprintf(stderr, "zarvo_edit_bench: %s got no path generator\n", path.c_str());
+        return 1;
+    }
+    const TRenderMeshSettings settings;
+    prepSubFileData(hose, settings);
+    TPathPointMetaLine* point = nullptr;
+    for (int i = 0, n = 0; i < hose->lineCount() && !point; ++i)
+        if (hose->lineAt(i)->getMetaID() == metaPathPoint && ++n == 2)
+            point = dynamic_cast<TPathPointMetaLine*>(hose->lineAt(i));
+    if (!point) {
+        std::fprintf(stderr, "zarvo_edit_bench: %s has no second path point\n", path.c_str());
+        return 1;
+    }
+    TEditManagerSession session(hose);
+    TLDSubFileRenderHelper lists(hose, TLDSubFileRenderHelper::Flags{true, false, false});
+    lists.refresh();
+    TPathPointProps props = pathPointPropsOf(*point);
+    const double start = props.nextCPDist;
+    const double lengthBefore = generator->path.length;
+    TPathPointPropsMutation* item = nullptr;
+    std::vector<double> times;
+    for (int step = 1; step <= 100; ++step) {
+        const auto t0 = std::chrono::steady_clock::now();
+        props.nextCPDist = start + 0.5 * step;
+        if (!item) {
+            item = session.applyAnimationChange(point, props, true);
+        } else {
+            item->setNewProps(props);
+            item->reapply();
+        }
+        prepSubFileData(hose, settings);
+        lists.invalidate();
+        lists.refresh();
+        times.push_back(msSince(t0));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("hose-drag-step ms %.2f max %.2f\n", times[times.size() / 2], times.back());
+    std::printf("hose-drag-step segments %zu curve %.1f to %.1f\n", generator->path.segments.size(), lengthBefore,
+                generator->path.length);
+    session.undo();
     return 0;
 }
 
@@ -150,6 +204,8 @@ int runHoseCases(const std::string& library) {
         result = runCase(manager, "hose-generate", ribbedPath);
         if (result == 0)
             result = runCase(manager, "hose-deform-generate", deformedPath);
+        if (result == 0)
+            result = runDragCase(manager, ribbedPath);
         if (result == 0)
             result = runSpringCase(manager, springPath);
     }

@@ -1,6 +1,8 @@
 // The path part cases of zarvo_edit_bench: the render preparation of a 200-segment ribbed hose
 // of placed donor copies with both end caps ("hose-generate"), and of the same curve with a
-// deformed donor ("hose-deform-generate"). The hoses are written into a temporary folder.
+// deformed donor ("hose-deform-generate"); a control handle of the ribbed hose dragged in steps
+// ("hose-drag-step"); a spring of 50 windings prepared ("spring-generate") and its end point
+// moved in steps ("spring-drag-step"). The parts are written into a temporary folder.
 #pragma once
 
 #include <string>
