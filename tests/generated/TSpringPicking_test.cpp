@@ -51,8 +51,15 @@ TEST(SpringPicking, TheCoilPicksTheSectionUnderThePointer) {
     TLDSubFile* s = f.load(springtest::spring(100, "",
                                               "0 !ZARVO SPRING_SECTION [windingCnt=10] [proportion=0]\n"
                                               "0 !ZARVO SPRING_SECTION [windingCnt=3] [proportion=1]\n"
-                                              "0 !ZARVO SPRING_SECTION [windingCnt=10] [proportion=0]\n"),
+                                              "0 !ZARVO SPRING_SECTION [windingCnt=10] [proportion=0]\n"
+                                              // A triangle facing the eye above the start.
+                                              "0 !ZARVO SPRING_CAP [group=start] [posOri=0 20 0 1 0 0 0 0 -1 0 1 0] "
+                                              "[part=end.dat]\n"),
                            "\\tmp\\spring.ldr");
+    TLDSubFile* part = s->lineAt(9)->getRefSubFile();
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(Fixture::prep(part));
+    part->setPrepResult(true);
     ASSERT_TRUE(Fixture::prep(s));
     s->setPrepResult(true);
     TLDLineBase* first = s->lineAt(6);
@@ -60,6 +67,7 @@ TEST(SpringPicking, TheCoilPicksTheSectionUnderThePointer) {
     ASSERT_EQ(first->getMetaID(), metaSpringSection);
     EXPECT_EQ(pickAt(s, 50, row(-10), true), first);
     EXPECT_EQ(pickAt(s, 50, row(-90), true), last);
+    EXPECT_EQ(pickAt(s, 50, row(20), true), s->lineAt(9)) << "the cap";
     EXPECT_EQ(pickAt(s, 90, row(-10), true), nullptr) << "beside the coil";
 }
 

@@ -3,6 +3,7 @@
 // while no worker prepares the part.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "generated/path/TPath.h"
@@ -15,6 +16,20 @@
 namespace {
 
 bool prepared(const TLDSubFile* owner) { return owner && owner->loadState() == lsReady; }
+
+// Whether the point lies inside the box (in the part's space) as the line places the part.
+bool insidePlacedBox(const TLDLineBase& line, const TBoundBox& box, const TPoint3& point) {
+    if (!box.valid || !line.getMatrix())
+        return false;
+    TMatrix toPart = *line.getMatrix();
+    toPart.invert();
+    TPoint3 q = point;
+    q.transform(toPart);
+    const TVec3 lo = box.extMin(), hi = box.extMax();
+    const double slack = 0.5;
+    return q.x >= lo.x - slack && q.x <= hi.x + slack && q.y >= lo.y - slack && q.y <= hi.y + slack &&
+           q.z >= lo.z - slack && q.z <= hi.z + slack;
+}
 
 }  // namespace
 
@@ -60,6 +75,15 @@ bool TPathGenerator::getInfoFacts(TGenInfoFacts& out) const {
 TLDLineBase* TPathGenerator::contentMetaAt(const TPoint3& point) const {
     if (!prepared(owner) || !built)
         return nullptr;
+    {
+        // The caps' meshes the preparation made (the mesh cache has its own lock).
+        std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(meshMutex_));
+        for (TPathCapMetaLine* cap : caps) {
+            auto it = partMeshes_.find(cap->getRefSubFile());
+            if (it != partMeshes_.end() && it->second && insidePlacedBox(*cap, it->second->bounds(), point))
+                return cap;
+        }
+    }
     const TPathSegment* best = nullptr;
     double bestDistance = 0;
     for (const auto& segment : path.segments) {

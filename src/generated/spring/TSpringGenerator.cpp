@@ -278,6 +278,7 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
     // Local lists, as for the info facts: a worker may be preparing from the generator's own.
     std::vector<TSpringPointMetaLine*> pts;
     std::vector<TSpringSectionMetaLine*> secs;
+    std::vector<TSpringCapMetaLine*> capLines;
     int index = -1;
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
@@ -286,8 +287,36 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
                 pts.push_back(p);
         } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
             secs.push_back(sec);
+        } else if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line)) {
+            capLines.push_back(cap);
         }
     }
+    if (TLDLineBase* section = sectionAt(point, pts, secs))
+        return section;
+    // A cap: the point inside the box of the part's mesh the preparation made, placed by the cap.
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(meshMutex_));
+    for (TSpringCapMetaLine* cap : capLines) {
+        auto it = partMeshes_.find(cap->getRefSubFile());
+        if (it == partMeshes_.end() || !it->second || !cap->getMatrix())
+            continue;
+        const TBoundBox& box = it->second->bounds();
+        if (!box.valid)
+            continue;
+        TMatrix toPart = *cap->getMatrix();
+        toPart.invert();
+        TPoint3 q = point;
+        q.transform(toPart);
+        const TVec3 lo = box.extMin(), hi = box.extMax();
+        const double slack = 0.5;
+        if (q.x >= lo.x - slack && q.x <= hi.x + slack && q.y >= lo.y - slack && q.y <= hi.y + slack &&
+            q.z >= lo.z - slack && q.z <= hi.z + slack)
+            return cap;
+    }
+    return nullptr;
+}
+
+TLDLineBase* TSpringGenerator::sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
+                                         const std::vector<TSpringSectionMetaLine*>& secs) const {
     if (pts.size() != 2 || secs.empty())
         return nullptr;
     TSpring local;
@@ -301,7 +330,8 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
     q.transform(toSpring);
     const double slack = 0.5, w = local.wireRadius;
     const double coilRadius = local.settings.cDiaLdu() / 2 + w;
-    if (std::hypot(q.x, q.z) > coilRadius + w + slack)
+    const double radial = std::hypot(q.x, q.z);
+    if (radial > coilRadius + w + slack || radial < coilRadius - w - slack)
         return nullptr;
     // Heights run from the first wire centre (at the wire's radius) along the sections.
     double h = q.y - w;

@@ -49,8 +49,8 @@ public:
     // The number of caps and of the different parts they place.
     void getCapCounts(int& capCount, int& partCount) const;
     bool getInfoFacts(TGenInfoFacts& out) const override;
-    // The section whose coil passes the point (within half an LDU of the wire); null elsewhere
-    // and for a spring that draws no coil.
+    // The section whose coil passes the point (within half an LDU of the wire), else the cap
+    // whose part's box holds it; null elsewhere.
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;
     // Each end: its first anchor, its caps, its first point; none while fewer than two points.
     bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
@@ -68,6 +68,8 @@ public:
     TSpring spring;
 
 private:
+    TLDLineBase* sectionAt(const TPoint3& point, const std::vector<TSpringPointMetaLine*>& pts,
+                           const std::vector<TSpringSectionMetaLine*>& secs) const;
     std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
     std::mutex meshMutex_;
     std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
