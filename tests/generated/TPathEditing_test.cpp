@@ -195,3 +195,49 @@ TEST(PathEditing, PointHandlesArePickedBeforeNearerCapsInTheEditingView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Halfway along a straight hose, away from the point handles, the editing view picks the skin
+// the segment there shows; beside the hose nothing.
+TEST(PathEditing, TheHoseBetweenItsPointsPicksItsSkin) {
+    Fixture f;
+    // A donor with depth: two crossing faces.
+    f.docs.load("\\lib\\parts\\cross.dat",
+                "0 Crossed segment\n"
+                "4 16 -4 -10 0 4 -10 0 4 10 0 -4 10 0\n"
+                "4 16 0 -10 -4 0 -10 4 0 10 4 0 10 -4\n",
+                {2, true, nullptr, "cross.dat"});
+    TLDSubFile* s = f.load(straightHose(100, "0 !ZARVO PATH_SKIN [donPart=cross.dat]\n"));
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TLDLineBase* skin = nullptr;
+    for (int i = 0; i < s->lineCount() && !skin; ++i)
+        if (s->lineAt(i)->getMetaID() == metaPathSkin)
+            skin = s->lineAt(i);
+    ASSERT_NE(skin, nullptr);
+    // Looking along +z (at the donor's front faces) at (0, -50): 100 x 100 pixels show 200 x 200 LDU.
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.setRotation(180, 0, 1, 0, true);
+    modelView.translate(0, 50, -100);
+    projection.setScale(0.01, 0.01, 0.001);
+    view.setModelView(modelView);
+    view.setProjection(projection);
+    view.setDepthRange(1, 1000);
+    TLDSubFileRenderHelper helper(s, {true});
+    for (double y : {-30.0, -50.0, -70.0}) {
+        THitTester tester(50, 50 + (y + 50) * 0.5, view);
+        std::vector<TLDLineBase*> path;
+        ASSERT_TRUE(helper.pick(tester, path)) << y;
+        ASSERT_EQ(path.size(), 1u);
+        EXPECT_EQ(path[0], skin) << y;
+        EXPECT_FALSE(tester.hasSavedHit());
+    }
+    THitTester beside(80, 50, view);
+    std::vector<TLDLineBase*> path;
+    EXPECT_FALSE(helper.pick(beside, path));
+}
+
+}  // namespace
