@@ -21,6 +21,7 @@
 #include "edit/TEditNotifications.h"
 
 class TActionRegistry;
+class TCleanUpTemplates;
 class TClipboardOptions;
 class TEditFileCommands;
 class TEditManagerSession;
@@ -191,6 +192,13 @@ public:
     // The remembered copy and paste answers (the library's record); null: nothing is asked.
     TClipboardOptions* clipboardOptions() const { return clipboardOptions_; }
     void setClipboardOptions(TClipboardOptions* options) { clipboardOptions_ = options; }
+    // The file clean-up templates (the library's store); null: every clean-up starts cleared.
+    TCleanUpTemplates* cleanUpTemplates() const { return cleanUpTemplates_; }
+    void setCleanUpTemplates(TCleanUpTemplates* templates) { cleanUpTemplates_ = templates; }
+    // "file_clean": the current file reshaped with the options of the clean-up dialog, which
+    // starts from the default template. No undo: the file's undo entries and selected lines go
+    // first. False when refused or cancelled.
+    bool cleanupCurrentFile();
     // Save, save as, save all, close and close all (TEditFileCommands.h).
     TEditFileCommands& fileCommands();
     // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").
@@ -295,6 +303,7 @@ private:
     int usageGeneration_ = 0;
     std::unique_ptr<TEditFileCommands> fileCommands_;
     TClipboardOptions* clipboardOptions_ = nullptr;
+    TCleanUpTemplates* cleanUpTemplates_ = nullptr;
     int activeFocus_ = afNone;
     bool reportingMissing_ = false;
     TEditWindow* activeEditWindow_ = nullptr;

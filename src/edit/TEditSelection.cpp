@@ -9,6 +9,7 @@
 #include "edit/TEditManagerSession.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "edit/TEditNotifications.h"
 
@@ -209,6 +210,20 @@ int TEditSelection::totalLines() {
 TSelItem* TEditSelection::mainItem() {
     recount();
     return main_;
+}
+
+bool TEditSelection::mainHasPlacement() {
+    TSelItem* main = mainItem();
+    TLDLineBase* line = main ? main->line() : nullptr;
+    return line && line->hasPlacement();
+}
+
+bool TEditSelection::showProperties(TEditManagerSession* session, TSelItem& item) {
+    if (!mainHasPlacement())
+        return false;
+    // The group's own dialog, registered by the dialogs that build it.
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog("runGroupPropsDlg", item.line(), session, TString("Group properties"));
 }
 
 bool TEditSelection::getMainItemMatrix(TMatrix& out) {

@@ -115,6 +115,12 @@ public:
     bool anyItemTest(const std::function<bool(const TSelItem&)>& test) const;
     void setMainByLine(const TLDRefChain& path);
 
+    // The main item yields a line (a group item: its group's main line) that carries a placement.
+    bool mainHasPlacement();
+    // The set's properties dialog for the item that holds it: false, nothing shown, without a
+    // placement; else the group dialog's answer.
+    virtual bool showProperties(TEditManagerSession* session, TSelItem& item);
+
     // ---- centre
     virtual bool isCenterDynamic() const { return true; }
     virtual bool getCustomCenter(TPoint3& out);

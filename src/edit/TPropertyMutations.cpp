@@ -217,9 +217,7 @@ bool TEditManagerSession::editMainItemProps(bool wantResult) {
         return false;
     bool result = false;
     if (main->nested) {
-        // A group item: the group's own dialog, registered by the dialogs that build it.
-        TLDDocUi* ui = ldservices::ui();
-        result = ui && ui->runLineDialog("runGroupPropsDlg", line, this, TString("Group properties"));
+        result = main->nested->showProperties(this, *main);
     } else {
         result = line->showPropsDialog(this);
     }

@@ -30,6 +30,7 @@
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
+#include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
 #include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
@@ -291,6 +292,7 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installStructureDialogs(life, parent);
     installMetaDialogs(life, parent, [this](TStringList& categories) {
         if (library_.inventories)
             library_.inventories->collectCategories(categories);

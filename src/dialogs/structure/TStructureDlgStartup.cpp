@@ -1,0 +1,80 @@
+#include "dialogs/structure/TStructureDlgStartup.h"
+
+#include "app/TAppLifecycle.h"
+#include "app/TEnvQuestionAdapters.h"
+#include "app/TEnvironmentManager.h"
+#include "dialogs/structure/TDetachSubfilesDlg.h"
+#include "dialogs/structure/TFileCleanupDlg.h"
+#include "dialogs/structure/TGroupPropsDlg.h"
+#include "dialogs/structure/TMirrorOptionsDlg.h"
+#include "dialogs/structure/TMoveToSubModelDlg.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TEditSubmodels.h"
+#include "ldraw/model/TLDServices.h"
+
+namespace {
+
+// Every dialog runs inside the environment manager's modal bracket.
+template <class Fn> bool modal(Fn&& run) {
+    TEnvironmentManager* env = environmentManager();
+    return env ? env->runModal(run) : run();
+}
+
+class TStructureDialogRunner : public TStructureDialogs {
+public:
+    explicit TStructureDialogRunner(std::function<wxWindow*()> parent) : parent_(std::move(parent)) {}
+
+    bool runMirrorOptionsDlg(TMirrorOptions& options) override {
+        return modal([&] { return ::runMirrorOptionsDlg(parent_(), options); });
+    }
+    bool runMoveToSubModelDlg(TMoveSel2NewSfOptions& options) override {
+        return modal([&] { return ::runMoveToSubModelDlg(parent_(), options); });
+    }
+    bool runDetachSubfilesDlg(TDetachOptions& options) override {
+        return modal([&] {
+            return ::runDetachSubfilesDlg(parent_(), options.folder, options.prefix, options.removeFromMPD);
+        });
+    }
+    bool runFileCleanupDlg(TEmbedOptions& options, TLDFile* file) override {
+        return modal([&] { return ::runFileCleanupDlg(parent_(), options, file); });
+    }
+
+private:
+    std::function<wxWindow*()> parent_;
+};
+
+// The group item of the session's selection whose group's main line is the line.
+const TSelItem* groupItemOf(TEditManagerSession& session, TLDLineBase* line) {
+    TEditSelection* selection = session.selection();
+    if (!selection)
+        return nullptr;
+    TSelItem* main = selection->mainItem();
+    if (main && main->nested && main->line() == line)
+        return main;
+    for (int i = 0; i < selection->count(); ++i) {
+        const TSelItem* item = selection->itemAt(i);
+        if (item->nested && item->line() == line)
+            return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installStructureDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow) {
+    auto runner = std::make_shared<TStructureDialogRunner>(mainWindow);
+    life.addInitStep([runner, mainWindow] {
+        setStructureDialogs(runner.get());
+        if (auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui()))
+            docUi->setLineDialog("runGroupPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
+                                                                  const TString&) {
+                const TSelItem* item = session ? groupItemOf(*session, line) : nullptr;
+                return item && runGroupPropsDlg(mainWindow(), *item, session);
+            });
+    });
+    life.addReleaseStep([runner] {
+        if (structureDialogs() == runner.get())
+            setStructureDialogs(nullptr);
+    });
+}
