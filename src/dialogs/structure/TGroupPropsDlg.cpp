@@ -78,10 +78,13 @@ void TGroupPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession* ses
         w->Enable(!anchor);
     // A group item: its group's main line placed through the item's own path.
     TMatrix matrix, inner, chain;
-    if (item.nested && item.nested->getMainItemMatrix(inner) && item.getAbsMatrix(chain))
+    if (item.nested && item.nested->getMainItemMatrix(inner)) {
+        if (!item.getAbsMatrix(chain))
+            chain.setIdentity();
         matrix.mul(inner, chain);
-    else if (item.nested || !item.getAbsMatrix(matrix))
+    } else if (item.nested || !item.getAbsMatrix(matrix)) {
         matrix.setIdentity();
+    }
     int decimals = 6;
     TLDSubFile* subFile = session ? session->subFile() : nullptr;
     if (subFile && subFile->file())
