@@ -10,6 +10,7 @@
 #include "edit/TEditSubmodels.h"
 #include "foundation/TIniValueIO.h"
 #include "ldraw/library/TCleanUpTemplates.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -140,5 +141,6 @@ bool TEditManager::cleanupCurrentFile() {
     for (int i = 0; i < sessionCount(); ++i)
         for (TLDSubFile* s : subFiles)
             sessionAt(i)->forgetSubFile(s);
+    TLDChangeGroupScope expected(*file);
     return file->cleanUp(options);
 }
