@@ -212,13 +212,16 @@ void TApp::installManagers() {
     auto parent = [] { return static_cast<wxWindow*>(mainFrame()); };
 
     TEnvironmentHooks envHooks;
-    envHooks.makeCommonDialogs = [parent] { return makeCommonDialogs(parent); };
+    envHooks.makeCommonDialogs = [parent] { return makeStructureCommonDialogs(parent); };
     envHooks.processScheduledReloads = [this] {
         if (library_.manager)
             library_.manager->processScheduledReloads();
     };
     envHooks.makeLibraryDialogs = [parent, library] {
-        return libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
+        TLibraryDialogRunners runners =
+            libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
+        addCopyPasteDefaultsRunner(runners, parent, library);
+        return runners;
     };
     envHooks.windowLinks = [this] { return windowLinks(); };
     envHooks.beforeIdle = [this] {

@@ -3,14 +3,17 @@
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "app/TEnvironmentManager.h"
+#include "dialogs/common/TCommonDialogRunner.h"
 #include "dialogs/structure/TDetachSubfilesDlg.h"
 #include "dialogs/structure/TFileCleanupDlg.h"
 #include "dialogs/structure/TGroupPropsDlg.h"
 #include "dialogs/structure/TMirrorOptionsDlg.h"
 #include "dialogs/structure/TMoveToSubModelDlg.h"
+#include "dialogs/structure/TPasteOptionsDlg.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
+#include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDServices.h"
 
 namespace {
@@ -42,6 +45,14 @@ public:
 
 private:
     std::function<wxWindow*()> parent_;
+};
+
+class TStructureCommonDialogs : public TCommonDialogRunner {
+public:
+    using TCommonDialogRunner::TCommonDialogRunner;
+    bool runPasteOptionsDlg(TClipboardOptions& options, int mode) override {
+        return ::runPasteOptionsDlg(parent(), options, mode);
+    }
 };
 
 // The group item of the session's selection whose group's main line is the line.
@@ -77,4 +88,21 @@ void installStructureDialogs(TAppLifecycle& life, std::function<wxWindow*()> mai
         if (structureDialogs() == runner.get())
             setStructureDialogs(nullptr);
     });
+}
+
+std::unique_ptr<TCommonDialogs> makeStructureCommonDialogs(std::function<wxWindow*()> mainWindow) {
+    return std::make_unique<TStructureCommonDialogs>(std::move(mainWindow));
+}
+
+void addCopyPasteDefaultsRunner(TLibraryDialogRunners& runners, std::function<wxWindow*()> mainWindow,
+                                std::function<TLDrawManager*()> library) {
+    runners.copyPasteDefaults = [mainWindow, library] {
+        TLDrawManager* manager = library ? library() : nullptr;
+        if (!manager)
+            return false;
+        TClipboardOptions& options = manager->clipboardOptions();
+        for (TClipOption& entry : options.entries)
+            entry.applies = true;
+        return runPasteOptionsDlg(mainWindow(), options, pomDefaults);
+    };
 }

@@ -3,8 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class TAppLifecycle;
+class TCommonDialogs;
+class TLDrawManager;
+struct TLibraryDialogRunners;
 class wxWindow;
 
 void installStructureDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWindow);
+// The window manager's question and choice dialogs with the copy and paste options dialog.
+std::unique_ptr<TCommonDialogs> makeStructureCommonDialogs(std::function<wxWindow*()> mainWindow);
+// The library's copy and paste defaults: the remembered answers with every question shown.
+void addCopyPasteDefaultsRunner(TLibraryDialogRunners& runners, std::function<wxWindow*()> mainWindow,
+                                std::function<TLDrawManager*()> library);
