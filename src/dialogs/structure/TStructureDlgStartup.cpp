@@ -13,6 +13,8 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSubmodels.h"
+#include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDServices.h"
 
@@ -80,8 +82,15 @@ void installStructureDialogs(TAppLifecycle& life, std::function<wxWindow*()> mai
         if (auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui()))
             docUi->setLineDialog("runGroupPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
                                                                   const TString&) {
-                const TSelItem* item = session ? groupItemOf(*session, line) : nullptr;
-                return item && runGroupPropsDlg(mainWindow(), *item, session);
+                if (!session)
+                    return false;
+                if (const TSelItem* item = groupItemOf(*session, line))
+                    return runGroupPropsDlg(mainWindow(), *item, session);
+                // The selection holds the group's lines, not the group: an item of its own.
+                TGroupManager* groups = groupManager();
+                TSelItem own;
+                own.nested = groups ? groups->groupOf(session, line) : nullptr;
+                return own.nested && runGroupPropsDlg(mainWindow(), own, session);
             });
     });
     life.addReleaseStep([runner] {
