@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/TLogManager.h"
 #include "generated/TGenPolySet.h"
@@ -233,6 +234,13 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
         }
     };
     auto clampE = [](double e) { return e < 0.0001 ? 0.0 : e > 0.9999 ? 1.0 : e; };
+    // Donor corners share vertices: each is measured and placed once per segment.
+    struct TPlaced {
+        TPoint3 src, placed;
+        double e = 0;
+        bool done = false;
+    };
+    std::vector<TPlaced> polyMemo(pos.size() / 3), lineMemo(lpos.size() / 3);
     for (const auto& group : donorMesh->groups()) {
         const int kind = group->kind;
         const bool poly = group->isPolygon();
@@ -241,24 +249,40 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
         const int per = indicesPerPrimitive(kind);
         if (group->first < 0 || size_t(group->first) + size_t(group->count) > idx.size())
             continue;
+        std::vector<TPlaced>& memo = poly ? polyMemo : lineMemo;
         for (int32_t s = group->first; s + per <= group->first + group->count; s += per) {
-            TPoint3 src[4], p[4];
+            TPoint3 src[4], p[4], placed[4];
             double e[4], f;
-            for (int i = 0; i < per; ++i) {
-                src[i] = at(xyz, idx[size_t(s + i)]);
-                e[i] = bend.eOf(src[i], f);
+            bool valid = true;
+            for (int i = 0; i < per && valid; ++i) {
+                const int32_t v = idx[size_t(s + i)];
+                valid = v >= 0 && size_t(v) < memo.size();
+                if (!valid)
+                    break;
+                TPlaced& c = memo[size_t(v)];
+                if (!c.done) {
+                    c.src = at(xyz, v);
+                    c.e = bend.eOf(c.src, f);
+                    c.placed = bend.place(c.src, clampE(c.e));
+                    c.done = true;
+                }
+                src[i] = c.src;
+                e[i] = c.e;
+                placed[i] = c.placed;
             }
+            if (!valid)
+                continue;
             if (kind == rgLines || kind == rgConLines) {
                 const bool onStart = e[0] < 0.001 && e[1] < 0.001;
                 const bool onEnd = e[0] > 0.999 && e[1] > 0.999;
                 if ((onStart && dropStart) || (onEnd && dropEnd))
                     continue;
-                p[0] = bend.place(src[0], clampE(e[0]));
-                p[1] = bend.place(src[1], clampE(e[1]));
+                p[0] = placed[0];
+                p[1] = placed[1];
                 if (kind == rgConLines) {
                     for (int i = 2; i < 4; ++i) {
                         if (!(onStart || onEnd)) {
-                            p[i] = bend.place(src[i], clampE(e[i]));
+                            p[i] = placed[i];
                         } else if (e[i] >= -0.001 && e[i] <= 1.001) {
                             p[i] = bend.place(src[i], e[i]);
                         } else if (onStart && e[i] < -0.001) {
@@ -274,7 +298,7 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
                 continue;
             }
             for (int i = 0; i < per; ++i)
-                p[i] = bend.place(src[i], clampE(e[i]));
+                p[i] = placed[i];
             if (kind == rgQuads) {
                 TPoint3 normal;
                 normal.setTriNormal(p[0], p[1], p[3]);
