@@ -100,12 +100,17 @@ struct TBend {
         h = std::acos(c);
         s = std::sqrt(1 - c * c);
     }
+    // Rotations already made: donor points in one ring share their place along the segment.
+    mutable std::vector<std::pair<double, TMatrix>> made;
     // TQuaternion::slerp (qs, qe, e) as a matrix.
     const TMatrix& rotation(double e, TMatrix& scratch) const {
         if (e >= 0.9999)
             return re;
         if (e <= 0.0001 || fixed)
             return rs;
+        for (const auto& r : made)
+            if (r.first == e)
+                return r.second;
         double ka, kb;
         if (std::fabs(s) < 0.001) {
             ka = kb = 0.5;
@@ -115,6 +120,8 @@ struct TBend {
         }
         scratch.setFromQuat(TQuaternion(ka * qs.x + kb * qb.x, ka * qs.y + kb * qb.y, ka * qs.z + kb * qb.z,
                                         ka * qs.w + kb * qb.w));
+        if (made.size() < 64)
+            made.emplace_back(e, scratch);
         return scratch;
     }
     // A donor point already under m.
