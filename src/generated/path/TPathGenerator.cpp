@@ -453,7 +453,7 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
             certified = certified && skin->donorCertified;
             if (skin->meta->donPlace == sdpDeform) {
                 skin->skinMesh = std::make_unique<TRenderMesh>(owner, skin->donorCertified, true, settings);
-                skin->beginBent();
+                skin->beginBent(log);
             }
         }
         for (size_t i = 0; i < path.segments.size(); ++i) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "foundation/TLogManager.h"
@@ -416,17 +419,47 @@ TVec3 TPathSkin::TBent::faceNormal(const TVec3* p) {
     return len > 0 ? TVec3(float(nx / len), float(ny / len), float(nz / len)) : TVec3(0, 0, 0);
 }
 
-void TPathSkin::beginBent() {
-    bent = std::make_unique<TBent>();
+bool TPathSkin::beginBent(TLogSink* log) {
+    bent.reset();
     if (!donorMesh || segmentCount <= 0)
-        return;
+        return false;
     const TRenderMesh& d = *donorMesh;
-    const size_t k = size_t(segmentCount);
-    bent->positions.reserve(k * d.positions().size() / 3);
-    bent->normals.reserve(bent->positions.capacity());
-    bent->seam.reserve(bent->positions.capacity());
-    bent->polys.reserve(k * size_t(d.triangleCount() + 2 * d.quadCount()));
-    bent->lines.reserve(k * size_t(d.lineCount() + d.conLineCount() + d.quadCount()));
+    // Upper bounds: every segment may bring each donor vertex, and a split quad or a conditional
+    // line's control points more line vertices. Counted in 64 bits, refused beyond the mesh's
+    // indices; reserved at once, so gathering never allocates.
+    const int64_t k = segmentCount;
+    const int64_t vertices = k * int64_t(d.positions().size() / 3);
+    const int64_t lineVertices =
+        k * (int64_t(d.linePositions().size() / 3) + 2 * int64_t(d.conLineCount()) + 4 * int64_t(d.quadCount()));
+    const int64_t polys = k * (int64_t(d.triangleCount()) + 2 * int64_t(d.quadCount()));
+    const int64_t lines = k * (int64_t(d.lineCount()) + d.conLineCount() + d.quadCount());
+    const double bytes = double(vertices) * (sizeof(TVec3) * 2 + 1) + double(lineVertices) * (sizeof(TVec3) + 1) +
+                         double(polys + lines) * sizeof(TBent::TPrim);
+    if (vertices > INT32_MAX || lineVertices > INT32_MAX || polys > INT32_MAX || lines > INT32_MAX) {
+        if (logWanted(log, logLevelError))
+            logMessage(log, logLevelError,
+                       "Failed to allocate memory for the base mesh data (%.3fMiB) , will not render this part.",
+                       bytes / 1048576.0);
+        return false;
+    }
+    try {
+        auto made = std::make_unique<TBent>();
+        made->positions.reserve(size_t(vertices));
+        made->normals.reserve(size_t(vertices));
+        made->seam.reserve(size_t(vertices));
+        made->linePositions.reserve(size_t(lineVertices));
+        made->lineBounds.reserve(size_t(lineVertices));
+        made->polys.reserve(size_t(polys));
+        made->lines.reserve(size_t(lines));
+        bent = std::move(made);
+    } catch (const std::bad_alloc&) {
+        if (logWanted(log, logLevelError))
+            logMessage(log, logLevelError,
+                       "Failed to allocate memory for the base mesh data (%.3fMiB) , will not render this part.",
+                       bytes / 1048576.0);
+        return false;
+    }
+    return true;
 }
 
 namespace {

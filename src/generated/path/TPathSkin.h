@@ -53,7 +53,8 @@ public:
         std::vector<TPrim> polys, lines;
         static TVec3 faceNormal(const TVec3* p);
     };
-    void beginBent();
+    // False (with the message in log) when the skin is too large to gather.
+    bool beginBent(TLogSink* log);
     // Vertices with the normals of their faces (joined across segment ends), then the
     // primitives; false when the mesh refused them.
     bool finishBent();
