@@ -4,6 +4,7 @@
 // editing settings.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -182,6 +183,13 @@ public:
     void setWorkPart(TLDSubFile* subFile, bool flag);
     void setWorkPartLine(TLDLineBase* line, bool flag);
     void assignWorkPart(const TWorkPart& other, bool flag);
+    // The working part becomes the record and the current session (one asked for when there is
+    // none) inserts it at its insertion placement.
+    bool insertWorkPartInSession(const TWorkPart& record);
+    // A default line of the kind (2..55) in the manager's template document, made once; null for
+    // other kinds. drop: the template document goes too.
+    TLDLineBase* getLineTemplate(int kind);
+    void clearLineTemplates(bool drop);
     TLDrawColor* workColor() const { return workColor_; }
     void setWorkColor(TLDrawColor* color);
     void setWorkColorCore(TLDrawColor* color);
@@ -284,6 +292,8 @@ private:
     TEditManagerSession* current_ = nullptr;
     TEditManagerSession* previous_ = nullptr;
     TWorkPart workPart_;
+    std::unique_ptr<TLDFile> templateFile_;  // "dummy": the template lines
+    std::array<TLDLineBase*, 56> templateLines_{};
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
     TEditSettings settings_;

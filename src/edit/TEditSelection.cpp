@@ -250,6 +250,32 @@ bool TEditSelection::getMainPosition(TPoint3& out) {
     return true;
 }
 
+bool TEditSelection::getRefCenter(TPoint3& out) {
+    if (hasCustomCenter_ && getCustomCenter(out))
+        return true;
+    // Subfiles carry no reference point of their own: their origin, placed by the main path.
+    TMatrix m;
+    out = getMainItemMatrix(m) ? m.pos() : TPoint3{0, 0, 0};
+    return false;
+}
+
+void TEditSelection::selectFromList(const TEditSelection& source, bool all, int reason) {
+    recount();
+    const TLDLineBase* oldMain = mainItem() ? mainItem()->line() : nullptr;
+    removeItems(false);
+    for (int i = all ? 0 : source.count() - 1; i >= 0 && i < source.count(); ++i) {
+        const TEditSelection* set = source.itemAt(i)->nested;
+        if (!set)
+            continue;
+        for (int k = 0; k < set->count(); ++k) {
+            auto copy = std::make_unique<TSelItem>(*set->itemAt(k));
+            appendItem(copy, false, false);
+        }
+    }
+    markDirty();
+    afterChange(oldMain, reason, true);
+}
+
 int TEditSelection::indexOfLine(const TLDLineBase* line) {
     for (int i = 0; i < count(); ++i)
         if (!items_[size_t(i)]->nested && items_[size_t(i)]->last() == line)
