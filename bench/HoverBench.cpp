@@ -14,6 +14,7 @@
 #include "foundation/TString.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"

@@ -9,9 +9,11 @@
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderColors.h"
 #include "render/TSubFileBounds.h"
+#include "render/TSubFileMeasure.h"
 
 namespace {
 
@@ -35,7 +37,15 @@ public:
 
 }  // namespace
 
+// The program's measure of parts and placeholders, for the subfiles' cached bounds.
+struct MeasureInstalled {
+    MeasureInstalled() { ldservices::setPartMeasure(&measure); }
+    ~MeasureInstalled() { ldservices::setPartMeasure(nullptr); }
+    TSubFileMeasure measure;
+};
+
 TEST(TSubFileBoundsTest, TheBoxIsDrawnInTheColourOfItsMode) {
+    MeasureInstalled measure;
     zarvo_test::DocFixture docs;
     // A reference to a part that is not there: its placeholder box, 20 units wide, stands at x 100.
     TLDSubFile* model = docs.load("\\tmp\\m.ldr", "0 m\n1 4 100 0 0 1 0 0 0 1 0 0 0 1 nosuch.dat\n")->mainSubFile();

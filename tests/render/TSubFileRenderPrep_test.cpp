@@ -254,7 +254,7 @@ TEST(TSubFileRenderPrep, DroppedMeshesLetTheirBufferObjectsGo) {
     TLDSubFile* part = docs.load("\\lib\\parts\\p.dat", "0 p\n", {2, true})->mainSubFile();
     part->startPrep();
     auto data = std::make_unique<TSubFileRenderData>();
-    data->mesh = std::make_unique<TRenderMesh>();
+    data->mesh = std::make_unique<TRenderMesh>(part, true, true, TRenderMeshSettings());
     TRenderMeshBuffers& gl = data->mesh->glData();
     gl.polyBufferState = mbsReady;
     gl.positionBuffer = 7;
