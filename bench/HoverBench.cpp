@@ -14,10 +14,14 @@
 #include "foundation/TString.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
+#include "foundation/TDrawSink.h"
+#include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
+#include "render/TSubFileBounds.h"
 #include "render/TSubFileRenderPrep.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditorView.h"
@@ -115,6 +119,58 @@ int runCases(const std::string& library, const std::string& model) {
     std::snprintf(extra, sizeof extra, " caught %zu of %d items selected %d", caught, view.renderHelper().itemCount(),
                   session.selection()->count());
     report("box-select", samples, extra);
+
+    // frame-selection-bounds: the boxes of 1,000 selected parts, as a frame draws them (the
+    // vertices go to a sink that only counts them).
+    struct CountingSink : TDrawSink {
+        void beginQuads() override {}
+        void end() override {}
+        void vertex2(float, float) override {}
+        void vertex3(const TVec3&) override { ++vertices; }
+        void normal(const TVec3&) override {}
+        void texCoord(float, float) override {}
+        void color(const TVec4&) override {}
+        void bindTexture(unsigned) override {}
+        void drawIndexedQuads(const TVec3*, const unsigned char*, int indexCount) override { vertices += indexCount; }
+        long vertices = 0;
+    };
+    // In nested mode the parts inside the submodels are selected, each by its chain: the first
+    // 1,000 a box over the whole view catches.
+    session.setIntMode(imNested);
+    session.selection()->clear(0);
+    std::vector<TLDRefChain> parts;
+    {
+        TDrawList list;
+        view.draw(list, w, h, incomplete);
+        TBoxSelectTool all(view);
+        all.begin(0, 0);
+        all.move(w - 1, h - 1);
+        for (const TLDRefChain& chain : all.found())
+            if (parts.size() < 1000 && chain.last()->getRefSubFile() && chain.last()->getRefSubFile()->isPart())
+                parts.push_back(chain);
+    }
+    session.selection()->addLinePaths(parts);
+    {
+        TDrawList list;
+        view.draw(list, w, h, incomplete);
+    }
+    samples.clear();
+    int boxes = 0;
+    CountingSink sink;
+    for (int i = 0; i < 50; ++i) {
+        boxes = 0;
+        const auto start = Clock::now();
+        forEachSelectionBox(view.renderHelper(), [&](const TSelectionBox& b) {
+            ++boxes;
+            if (b.subFile)
+                drawSubFileBounds(*b.subFile, 0, renderColors(), sink);
+            else
+                b.box->draw(sink);
+        });
+        samples.push_back(msSince(start));
+    }
+    std::snprintf(extra, sizeof extra, " selected %d boxes %d", session.selection()->count(), boxes);
+    report("frame-selection-bounds", samples, extra);
     return hot > 0 && caught > 0 ? 0 : 1;
 }
 

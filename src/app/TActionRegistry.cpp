@@ -130,17 +130,21 @@ bool TActionRegistry::hotKeyFileIO(const TString& path, bool load) {
 
 bool TActionRegistry::loadHotKeys(const TString& path) {
     const bool existed = path.exists();
+    hotKeysLoaded_ = false;
     // A missing file (a first start) is no error: the defaults are written.
-    if (existed && hotKeyFileIO(path, true))
+    if (existed && hotKeyFileIO(path, true)) {
+        hotKeysLoaded_ = true;
         return true;
+    }
     resetToDefaults();
     if (existed)
         return false;
+    hotKeysLoaded_ = true;
     return hotKeyFileIO(path, false);
 }
 
 bool TActionRegistry::saveHotKeys(const TString& path) {
-    if (path.exists())
+    if (!hotKeysLoaded_)
         return true;
     return hotKeyFileIO(path, false);
 }

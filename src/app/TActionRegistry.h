@@ -68,8 +68,9 @@ public:
     // default; a missing file is then written with the defaults, an unreadable one is left
     // alone (false).
     bool loadHotKeys(const TString& path);
-    // At shutdown: writes the main file only when it does not exist (it is written whenever
-    // the hot keys are edited).
+    // At shutdown: writes the main file again, always, once the hot keys came from it (or from
+    // the defaults of a missing file). Before any load, or after an existing file could not be
+    // read, the keys in memory are not the user's: the file is left alone (true).
     bool saveHotKeys(const TString& path);
 
     // ---- the global chain ----
@@ -90,4 +91,5 @@ private:
     std::array<THotKeyGroup*, gksCount> chain_{};
     int nextMacroId_ = aidFirstMacro;
     int removals_ = 0;
+    bool hotKeysLoaded_ = false;  // the keys in memory stand for the main file
 };

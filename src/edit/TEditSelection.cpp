@@ -458,6 +458,48 @@ bool TEditSelection::selectLines(const std::vector<TLDLineBase*>& lines, bool ke
     return true;
 }
 
+bool TEditSelection::addLinePaths(const std::vector<TLDRefChain>& paths) {
+    if (!editable() || paths.empty())
+        return false;
+    recount();
+    const TLDLineBase* oldMain = main_ ? main_->line() : nullptr;
+    // Plain one-line items by their line, so that thousands of paths stay linear.
+    std::unordered_set<const TLDLineBase*> single;
+    for (const auto& have : items_)
+        if (!have->nested && have->count() == 1)
+            single.insert(have->last());
+    bool added = false;
+    for (const TLDRefChain& path : paths) {
+        if (!path.last())
+            continue;
+        if (path.count() == 1) {
+            if (single.insert(path.last()).second)
+                added = addLine(path.last(), false, false) || added;
+        } else {
+            added = addChainCopy(path, true, false) || added;
+        }
+    }
+    if (!added)
+        return false;
+    postContentChanged();
+    afterChange(oldMain, srAdded, true);
+    return true;
+}
+
+void TEditSelection::replaceFromSet(const std::vector<TLDRefChain>* paths) {
+    items_.clear();
+    main_ = nullptr;
+    if (paths)
+        for (const TLDRefChain& path : *paths)
+            if (path.last()) {
+                auto item = std::make_unique<TSelItem>();
+                static_cast<TLDRefChain&>(*item) = path;
+                items_.push_back(std::move(item));
+            }
+    dirty_ = true;
+    stamp_ = nextSelectionStamp();
+}
+
 bool TEditSelection::removeItem(const TLDRefChain& path, int reason) {
     if (!editable() || !path.last())
         return false;

@@ -144,6 +144,12 @@ public:
     bool selectLine(TLDLineBase* line, bool keep, int reason);
     bool selectLines(const std::vector<TLDLineBase*>& lines, bool keep, int reason);
     bool removeItem(const TLDRefChain& path, int reason);
+    // Adds the line paths (kept unique; the selection stays), then one change of reason
+    // srAdded. False when nothing was added.
+    bool addLinePaths(const std::vector<TLDRefChain>& paths);
+    // The set becomes exactly the paths (none: empty) under a new stamp, quietly: a temporary
+    // set (the box selection's highlight) that no listener follows.
+    void replaceFromSet(const std::vector<TLDRefChain>* paths);
     bool clear(int reason);
     // Posts kind 38; drops the custom centre as the reason asks.
     void afterChange(const TLDLineBase* oldMainLine, int reason, bool renewStamp);

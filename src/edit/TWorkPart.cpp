@@ -35,7 +35,9 @@ void TWorkPart::setLine(TLDLineBase* line) {
         clear();
         return;
     }
-    if (line->isSubFileRef()) {
+    // A reference takes its subfile; a meta line that places something without one (a marker)
+    // is kept as the template line.
+    if (line->isSubFileRef() && line->getRefSubFile()) {
         setSubFile(line->getRefSubFile());
         return;
     }

@@ -304,7 +304,7 @@ void TApp::installManagers() {
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
     installAnimationClock(life, *animationTicker_);
-    // Written at shutdown only when it went missing; the hot-key dialog writes every change.
+    // Written again at every end.
     life.addSaveStep([] {
         if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())
             env->actionRegistry().saveHotKeys(appEnv()->folders().cfgDir + TString(mainHotKeyFileName));

@@ -710,6 +710,21 @@ bool TLDSubFileRenderHelper::isSelected(const TRenderListItem& item) const {
            (item.metaLine && item.metaLine->selectStamp == stamp);
 }
 
+bool TLDSubFileRenderHelper::isHotLine(const TLDLineBase* line) const {
+    const TLDLineBase* hot = session_.hotLine;
+    if (!options_.hotTracking || !hot || !line)
+        return false;
+    if (line == hot)
+        return true;
+    return session_.hotGroup && line->groupMark == session_.hotGroupMark && line->groupSet == session_.hotGroup;
+}
+
+int TLDSubFileRenderHelper::highlightOf(const TRenderListItem& item) const {
+    if (isHotLine(item.topLine) || (item.metaLine && isHotLine(item.metaLine)))
+        return -1;
+    return isSelected(item) ? 1 : 0;
+}
+
 void TLDSubFileRenderHelper::updateItem(TRenderListItem& item) {
     item.boundsStale = true;
     item.centreStale = true;

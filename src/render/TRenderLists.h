@@ -126,6 +126,10 @@ struct TRenderSessionState {
     int hiddenStamp = -2;             // -2: hidden lines not honoured
     const TLDrawColor* workingColor = nullptr;
     const TLDLineBase* hotLine = nullptr;  // the session's hot object's line (drawn in the hot colour)
+    // The hot line's group on the session's active layer: its members carry hotGroupMark in
+    // groupMark and the group in groupSet (compared, never used). Null: no group lights up.
+    const void* hotGroup = nullptr;
+    int32_t hotGroupMark = -1;
     bool showSnapInfo = false;             // the editing option: the subfile's own snap metas drawn and picked
 };
 
@@ -326,6 +330,11 @@ public:
     TRenderListItem* sortedItem(int i) const { return depthSorter_.valueAt(i); }
     // True when the item is selected under the current stamp.
     bool isSelected(const TRenderListItem& item) const;
+    // Whether a top-level line draws in the hot colour: it is the hot line or, with hot
+    // tracking, a member of the hot line's group.
+    bool isHotLine(const TLDLineBase* line) const;
+    // The highlight of an item: -1 hot (its line or a member of the hot group), 1 selected, 0.
+    int highlightOf(const TRenderListItem& item) const;
     // The pixel rectangle of the projected selection bounds in a w x h viewport
     // ({x, y, width, height}, y from the top).
     void getScreenRect(int width, int height, int rect[4]) const;

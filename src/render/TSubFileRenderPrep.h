@@ -28,6 +28,10 @@ public:
     TSubFileRenderData();
     ~TSubFileRenderData() override;
     const TSnapInfoList* snapInfoList() const override { return snapInfos.get(); }
+    void releaseGL() override {
+        if (mesh)
+            mesh->glData().orphan();
+    }
 
     std::unique_ptr<TRenderMesh> mesh;
     std::unique_ptr<TSnapInfoList> snapInfos;

@@ -218,14 +218,14 @@ const ViewRun editWinRuns[57] = {
     [](TEditorView& v, int) { return v.camera().zoomByKey(false, false, selectionCentre(v)), true; },  // 46
     [](TEditorView& v, int) { return v.camera().zoomByKey(true, true, selectionCentre(v)), true; },  // 47
     [](TEditorView& v, int) { return v.camera().zoomByKey(false, true, selectionCentre(v)), true; },  // 48
-    [](TEditorView& v, int) { return v.camera().panBySteps(-1, 0), true; },  // 49
-    [](TEditorView& v, int) { return v.camera().panBySteps(1, 0), true; },  // 50
-    [](TEditorView& v, int) { return v.camera().panBySteps(0, 1), true; },  // 51
-    [](TEditorView& v, int) { return v.camera().panBySteps(0, -1), true; },  // 52
-    [](TEditorView& v, int) { return v.camera().panBySteps(-1, 0), true; },  // 53
-    [](TEditorView& v, int) { return v.camera().panBySteps(1, 0), true; },  // 54
-    [](TEditorView& v, int) { return v.camera().panBySteps(0, 1), true; },  // 55
-    [](TEditorView& v, int) { return v.camera().panBySteps(0, -1), true; },  // 56
+    [](TEditorView& v, int) { return v.panStep(-1, 0, false), true; },  // 49
+    [](TEditorView& v, int) { return v.panStep(1, 0, false), true; },  // 50
+    [](TEditorView& v, int) { return v.panStep(0, 1, false), true; },  // 51
+    [](TEditorView& v, int) { return v.panStep(0, -1, false), true; },  // 52
+    [](TEditorView& v, int) { return v.panStep(-1, 0, true), true; },  // 53
+    [](TEditorView& v, int) { return v.panStep(1, 0, true), true; },  // 54
+    [](TEditorView& v, int) { return v.panStep(0, 1, true), true; },  // 55
+    [](TEditorView& v, int) { return v.panStep(0, -1, true), true; },  // 56
 };
 
 // The splits of the editing area, kinds 1 to 6.

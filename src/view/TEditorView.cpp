@@ -12,10 +12,13 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TEditSettings.h"
+#include "edit/TGroupLayers.h"
 #include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
+#include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TGuiMouseEvent.h"
 #include "render/TRenderColors.h"
@@ -130,7 +133,17 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
         if (cam.fitToModel(modelBounds_, false))
             cam.setDirty();
     }
+    {
+        TViewDepthExtras extras;
+        TBoundBox extrasBox;
+        depthExtras(extras, extrasBox);
+        cam.setDepthExtras(extras);
+        const std::shared_ptr<const TLDrawSettings> settings =
+            editViewLinks().settings ? editViewLinks().settings() : nullptr;
+        cam.setEdgeWidthMul(settings ? settings->edgeMaxVisEditScrWidthMul : TLDrawSettings().edgeMaxVisEditScrWidthMul);
+    }
     state_.prepareFrame(width, height, modelBounds_);
+    helper_->setEdgeMaxVisDepth(cam.edgeMaxVisDist());
     // The instances under this camera: the selection's screen rectangle places the manipulators.
     helper_->setTrackSelBounds(true);
     helper_->setBaseMatrix(cam.modelView());
@@ -163,9 +176,22 @@ void TEditorView::refreshSessionState() {
         st.hotTrackingAllowed = !manager || manager->settings().useHotTracking;
         TEditSelection* sel = session_->selection();
         // Lines carry the stamp of the selection that holds them; a new stamp marks them again.
-        if (int32_t(sel->stamp()) != st.selectionStamp || sel->isDirty()) {
+        // While a box is dragged its highlight shows too: the selection and the caught lines
+        // carry the highlight's stamp.
+        TEditSelection* highlight = boxTool_ && boxTool_->highlight() && boxTool_->highlight()->count() > 0
+                                        ? boxTool_->highlight()
+                                        : nullptr;
+        TEditSelection* shown = highlight ? highlight : sel;
+        if (int32_t(shown->stamp()) != st.selectionStamp || sel->isDirty()) {
             sel->stampSelected();
-            st.selectionStamp = int32_t(sel->stamp());
+            if (highlight) {
+                std::vector<TLDLineBase*> lines;
+                sel->collectLines(lines);
+                for (TLDLineBase* l : lines)
+                    l->selectStamp = int32_t(highlight->stamp());
+                highlight->stampSelected();
+            }
+            st.selectionStamp = int32_t(shown->stamp());
             helper_->setNeedTransform();
         }
         THideList* hidden = session_->hideList();
@@ -177,6 +203,15 @@ void TEditorView::refreshSessionState() {
         }
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         st.hotLine = hot ? hot->targetLine() : nullptr;
+        // The hot line's group on the active layer lights up whole.
+        st.hotGroup = nullptr;
+        st.hotGroupMark = -1;
+        if (st.hotLine)
+            if (TGroupManager* groups = groupManager())
+                if (TSelGroupSet* group = groups->groupOf(session_, st.hotLine)) {
+                    st.hotGroup = group;
+                    st.hotGroupMark = st.hotLine->groupMark;
+                }
         st.showSnapInfo = manager && manager->settings().showSnapInfo;
         if (session_->toolMode() == tmNone || session_->toolMode() > tmPlacePasted) {
             previewSelMove(false, TMatrix());

@@ -147,6 +147,13 @@ public:
     // The editing-plane point under the pointer, grid-frame coordinates (snapped with the
     // session's snap mode); toWorld: in world coordinates.
     bool screenToPlane(TPoint3& out, bool keepFirst, bool keepSecond, bool toWorld);
+    // A key pan of 50 pixels (dx, dy in -1, 0, 1); gridRelative: the look-at moves in the
+    // editing plane, by the grid-snapped points under the pane's centre and the offset pixel.
+    void panStep(int dx, int dy, bool gridRelative);
+    // What the near and far planes keep besides the model: the working part's preview (tool
+    // modes 1 and 2) or the selection with a margin of 5 grid steps, the pin, and in
+    // orthographic views the placement point. box holds the item box out points to.
+    bool depthExtras(TViewDepthExtras& out, TBoundBox& box);
     // The unit step of a key move in plane-local components (first axis, second axis, normal):
     // mapped to the screen when "mapKeyMove2Screen" is on and not raw.
     void keyStepVector(int kind, bool negative, double& a, double& b, double& c, bool raw);

@@ -203,7 +203,7 @@ bool TEditorViewState::exportFrameRect(int width, int height, TRect& frame) cons
     return showExportFrame_ && exportFrame_.paneRect(width, height, frame);
 }
 
-void TEditorViewState::prepareFrame(int width, int height, const TBoundBox& model, const TViewDepthExtras& extras) {
+void TEditorViewState::prepareFrame(int width, int height, const TBoundBox& model) {
     camera_.beginSpeedTestFrame();
     camera_.setViewport(width, height);
     if (fitOnFirstDraw_) {
@@ -213,5 +213,5 @@ void TEditorViewState::prepareFrame(int width, int height, const TBoundBox& mode
         camera_.fitToModel(model, true);
     }
     if (camera_.dirty())
-        camera_.prepare(model, extras);
+        camera_.prepare(model);
 }

@@ -80,7 +80,7 @@ public:
 
     // What a draw computes before drawing: the pane size, the fit of the first draw (and a
     // pending one), the matrices when dirty; the speed test's stopwatch starts.
-    void prepareFrame(int width, int height, const TBoundBox& model, const TViewDepthExtras& extras = {});
+    void prepareFrame(int width, int height, const TBoundBox& model);
     bool fitOnFirstDraw() const { return fitOnFirstDraw_; }
 
     void postViewChanged(TViewChangeKind kind);

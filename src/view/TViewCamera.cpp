@@ -94,7 +94,32 @@ void TViewCamera::setViewport(int width, int height) {
 
 // ---------------------------------------------------------------- prepare
 
+void TViewCamera::setDepthExtras(const TViewDepthExtras& extras) {
+    TBoundBox box;
+    if (extras.itemBox && extras.itemBox->valid)
+        box = *extras.itemBox;
+    auto same = [](const auto& a, const auto& b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    };
+    const bool boxSame = box.valid == extrasBox_.valid &&
+                         (!box.valid || (TPoint3(box.extMin()) == TPoint3(extrasBox_.extMin()) &&
+                                         TPoint3(box.extMax()) == TPoint3(extrasBox_.extMax())));
+    if (boxSame && extras.itemMargin == extras_.itemMargin && same(extras.pinCentre, extras_.pinCentre) &&
+        extras.pinHalfDepth == extras_.pinHalfDepth && same(extras.placement, extras_.placement))
+        return;
+    extras_ = extras;
+    extrasBox_ = box;
+    extras_.itemBox = extrasBox_.valid ? &extrasBox_ : nullptr;
+    dirty_ = true;
+}
+
 void TViewCamera::prepare(const TBoundBox& model, const TViewDepthExtras& extras) {
+    setDepthExtras(extras);
+    prepare(model);
+}
+
+void TViewCamera::prepare(const TBoundBox& model) {
+    const TViewDepthExtras& extras = extras_;
     const double fov = fieldOfView();
     const double aspect = this->aspect();
     const double distance = distance_ > 0 ? distance_ : kEmptyFitDistance;
@@ -132,6 +157,9 @@ void TViewCamera::prepare(const TBoundBox& model, const TViewDepthExtras& extras
         const double right = zNear * std::tan(fov * 0.5 * kDegToRad), top = right / aspect;
         frustum_ = TFrustum(float(-right), float(right), float(-top), float(top), float(zNear), float(zFar));
         frustum_.getPerspectiveMatrix(projection);
+        // Edges farther than the configured multiple of the pane's width are dropped.
+        const double t = std::tan(horFovSetting() * 0.5 * kDegToRad);
+        edgeMaxVisDist_ = edgeWidthMul_ > 0 && t > 0 ? -int(std::trunc(viewW_ * edgeWidthMul_ * 0.5 / t)) : 0;
     } else {
         const double halfW = 0.5 * distance, halfH = halfW / aspect;
         if (model.valid)
@@ -144,6 +172,7 @@ void TViewCamera::prepare(const TBoundBox& model, const TViewDepthExtras& extras
         frustum_ = TFrustum(float(-halfW), float(halfW), float(-halfH), float(halfH), 1, float(depth));
         modelView.translate(0, 0, -(maxZ + 5));
         frustum_.getOrthoMatrix(projection);
+        edgeMaxVisDist_ = 0;
     }
     projection_.setModelView(modelView);
     projection_.setProjection(projection);

@@ -122,8 +122,17 @@ public:
     // The pane size; a height (or width) of 0 counts as 1.
     void setViewport(int width, int height);
     // Matrices, frustum box and depth range from the model's bounds (world coordinates; an
-    // invalid box stands for an empty model) and the extras. Clears dirty.
-    void prepare(const TBoundBox& model, const TViewDepthExtras& extras = {});
+    // invalid box stands for an empty model) and the stored depth extras. Clears dirty.
+    void prepare(const TBoundBox& model);
+    // The same after storing the extras.
+    void prepare(const TBoundBox& model, const TViewDepthExtras& extras);
+    // Keeps a copy of the extras for every later prepare; dirty when they changed.
+    void setDepthExtras(const TViewDepthExtras& extras);
+    // The edge visibility distance of the last prepare (eye-space depth, negative; 0 in
+    // orthographic views): edges of items beyond it are not drawn.
+    int edgeMaxVisDist() const { return edgeMaxVisDist_; }
+    // The library's "edgeMaxVisEditScrWidthMul" (0: edges at any distance).
+    void setEdgeWidthMul(double mul) { edgeWidthMul_ = mul; }
 
     // ---- camera operations
     // max(value, 20); true when the distance changed.
@@ -255,6 +264,10 @@ private:
     bool fitPending_ = false;
     // The first frame takes new values: eye-space depths in front of the eye are negative, so
     // the far cache starts at the lowest double (the smallest positive one would be kept).
+    TViewDepthExtras extras_;
+    TBoundBox extrasBox_;
+    int edgeMaxVisDist_ = 0;
+    double edgeWidthMul_ = 0;
     double nearCache_ = DBL_MAX;
     double farCache_ = -DBL_MAX;
     std::unique_ptr<TRotationCtrl> ctrl_;

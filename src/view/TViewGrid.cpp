@@ -6,6 +6,7 @@
 #include "edit/TEditSettings.h"
 #include "edit/TSteppingPresets.h"
 #include "edit/TWorkPart.h"
+#include "render/TGLProjection.h"
 #include "render/TGridDrawing.h"
 #include "render/TManipDrawing.h"
 #include "render/TRenderColors.h"
@@ -66,4 +67,29 @@ bool TEditorView::buildGrid(TManipDrawing& out, bool& xorLines) {
     TEditManager* manager = editManager();
     xorLines = manager && manager->settings().useXorGridLines;
     return true;
+}
+
+void TEditorView::panStep(int dx, int dy, bool gridRelative) {
+    TViewCamera& cam = camera();
+    if (!gridRelative || !session_) {
+        cam.panBySteps(dx, dy);
+        return;
+    }
+    if (cam.dirty())
+        cam.prepare(modelBounds_);
+    const TGLProjection& p = cam.projection();
+    const int cx = p.viewportWidth() / 2, cy = p.viewportHeight() / 2;
+    // The pointer stands at each pixel in turn.
+    const int keepX = mouseX_, keepY = mouseY_;
+    TPoint3 centre, offset;
+    mouseX_ = cx;
+    mouseY_ = cy;
+    bool ok = screenToPlane(centre, false, false, true);
+    mouseX_ = cx + 50 * dx;
+    mouseY_ = cy + 50 * dy;
+    ok = ok && screenToPlane(offset, false, false, true);
+    mouseX_ = keepX;
+    mouseY_ = keepY;
+    if (ok)
+        cam.setLookAt(centre - offset, true);
 }

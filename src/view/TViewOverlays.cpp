@@ -107,10 +107,7 @@ void TEditorView::drawPixelOverlays(TDrawList& list, int width, int height) {
     if (dragState_ == dsBoxSelect && boxTool_) {
         const TRect r = boxTool_->screenRect();
         if (r.w > 0 && r.h > 0) {
-            // The parts the release adds, framed in the selection colour.
-            const TDrawColor caught = guiDrawColor("editor_partSel");
-            for (const TRect& part : boxTool_->foundScreenRects())
-                list.addFrame(part, caught);
+            // The caught lines show as selected through the tool's highlight set.
             list.addRect(r, TDrawColor{156, 175, 209, 128});
             list.addFrame(TRect(r.x - 1, r.y - 1, r.w + 3, r.h + 3), TDrawColor{255, 64, 255, 255}, 3);
         }

@@ -292,6 +292,8 @@ void TEditorView::previewSelMove(bool on, const TMatrix& move) {
 }
 
 void TEditorView::cancelInteraction() {
+    if (boxTool_)
+        boxTool_->cancel();
     boxTool_.reset();
     if (manipDrag_) {
         manipDrag_.reset();

@@ -11,8 +11,9 @@ TLDSubFileRenderHelper* TEditorView::preparePreview() {
     if (!manager || (tool != tmDropWorkPart && tool != tmInsertWorkPart) || !pointerInside_ || !session_->workPartShowable())
         return nullptr;
     const TRenderWorkPart part = toRenderWorkPart(manager->workPart());
-    if (!part.subFile)
-        return nullptr;  // a template line has no lists to draw
+    // A template line (a meta taken as the working part) is drawn alone.
+    if (!part.subFile && !part.previewLine)
+        return nullptr;
     if (!preview_) {
         // Drawn as a part of the view: it follows the session's modes.
         TLDSubFileRenderHelper::Flags flags;

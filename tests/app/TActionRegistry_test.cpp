@@ -299,13 +299,20 @@ TEST(TActionRegistry, MainHotKeyFileFallsBackToDefaults) {
         const std::string written = zarvo_test::readBytes(dir.file("main.hkc"));
         EXPECT_NE(written.find("Alpha=F01\r\n"), std::string::npos);
         EXPECT_NE(written.find("file_saveAs=CTRL+S\r\n"), std::string::npos);
-        // Shutdown leaves an existing file alone, and writes one deleted while running.
+        // Shutdown writes the file again, always: over a changed one and after it went missing.
         ASSERT_TRUE(zarvo_test::writeBytes(dir.file("main.hkc"), "[globalHotKeys]\r\nzeta=F02\r\n"));
         EXPECT_TRUE(f.reg.saveHotKeys(path));
-        EXPECT_EQ(zarvo_test::readBytes(dir.file("main.hkc")), "[globalHotKeys]\r\nzeta=F02\r\n");
+        EXPECT_EQ(zarvo_test::readBytes(dir.file("main.hkc")), written);
         ASSERT_EQ(std::remove(dir.file("main.hkc").c_str()), 0);
         EXPECT_TRUE(f.reg.saveHotKeys(path));
         EXPECT_EQ(zarvo_test::readBytes(dir.file("main.hkc")), written);
+    }
+    {
+        // An end before any load leaves the user's file alone.
+        HotKeyFixture f;
+        ASSERT_TRUE(zarvo_test::writeBytes(dir.file("main.hkc"), "[globalHotKeys]\r\nzeta=F02\r\n"));
+        EXPECT_TRUE(f.reg.saveHotKeys(path));
+        EXPECT_EQ(zarvo_test::readBytes(dir.file("main.hkc")), "[globalHotKeys]\r\nzeta=F02\r\n");
     }
     {
         // Readable: its keys.
@@ -313,6 +320,11 @@ TEST(TActionRegistry, MainHotKeyFileFallsBackToDefaults) {
         ASSERT_TRUE(zarvo_test::writeBytes(dir.file("main.hkc"), "[globalHotKeys]\r\nzeta=F02\r\n"));
         EXPECT_TRUE(f.reg.loadHotKeys(path));
         EXPECT_EQ(f.zeta->hotKey(), 58 * 8);
+        // Written back at the end with every action, in group and key order.
+        EXPECT_TRUE(f.reg.saveHotKeys(path));
+        const std::string saved = zarvo_test::readBytes(dir.file("main.hkc"));
+        EXPECT_NE(saved.find("Alpha=F01\r\nbeta=\r\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("zeta=F02\r\n"), std::string::npos) << saved;
     }
     {
         // Present but unreadable (here a folder): defaults, and neither load nor shutdown

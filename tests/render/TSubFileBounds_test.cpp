@@ -8,9 +8,12 @@
 #include "foundation/TDrawSink.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderColors.h"
 #include "render/TSubFileBounds.h"
+#include "render/TSubFileMeasure.h"
 
 namespace {
 
@@ -34,7 +37,15 @@ public:
 
 }  // namespace
 
+// The program's measure of parts and placeholders, for the subfiles' cached bounds.
+struct MeasureInstalled {
+    MeasureInstalled() { ldservices::setPartMeasure(&measure); }
+    ~MeasureInstalled() { ldservices::setPartMeasure(nullptr); }
+    TSubFileMeasure measure;
+};
+
 TEST(TSubFileBoundsTest, TheBoxIsDrawnInTheColourOfItsMode) {
+    MeasureInstalled measure;
     zarvo_test::DocFixture docs;
     // A reference to a part that is not there: its placeholder box, 20 units wide, stands at x 100.
     TLDSubFile* model = docs.load("\\tmp\\m.ldr", "0 m\n1 4 100 0 0 1 0 0 0 1 0 0 0 1 nosuch.dat\n")->mainSubFile();
@@ -64,6 +75,24 @@ TEST(TSubFileBoundsTest, TheBoxIsDrawnInTheColourOfItsMode) {
         EXPECT_FLOAT_EQ(minX, 90);
         EXPECT_FLOAT_EQ(maxX, 110);
     }
+
+    // Drawn from the cache: a second draw measures nothing; a write that marks the bounds
+    // stale is measured again.
+    const uint32_t generation = model->boundsGeneration();
+    Recorder again;
+    ASSERT_TRUE(drawSubFileBounds(*model, 1, colors, again));
+    EXPECT_EQ(model->boundsGeneration(), generation);
+    TMatrix moved = *model->lineAt(1)->getMatrix();
+    moved.setPos(TPoint3(300, 0, 0));
+    model->lineAt(1)->setMatrix(moved);
+    model->markBoundsStale();
+    Recorder after;
+    ASSERT_TRUE(drawSubFileBounds(*model, 1, colors, after));
+    EXPECT_NE(model->boundsGeneration(), generation);
+    ASSERT_FALSE(after.points.empty());
+    EXPECT_FLOAT_EQ(std::min_element(after.points.begin(), after.points.end(),
+                                     [](const TVec3& a, const TVec3& b) { return a.x < b.x; })->x,
+                    290);
 
     Recorder empty;
     TLDSubFile* nothing = docs.load("\\tmp\\e.ldr", "0 empty\n0 just a comment\n")->mainSubFile();

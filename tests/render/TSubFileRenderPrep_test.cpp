@@ -2,6 +2,7 @@
 // winding, TEXMAP blocks, quad corrections and hostile nesting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -243,4 +244,32 @@ TEST(TSubFileRenderPrep, HostileNestingEndsWithAnErrorAndCyclesDoNotLoop) {
     ASSERT_TRUE(prepSubFileData(a, smooth()));
     EXPECT_TRUE(log.contains("Circular reference to")) << log.dump();
     EXPECT_EQ(renderMeshOf(a)->triangleCount(), 1);
+}
+
+// Dropping a file's meshes hands their buffer objects to the GL side and keeps the arrays, so
+// that the next draw uploads them again.
+TEST(TSubFileRenderPrep, DroppedMeshesLetTheirBufferObjectsGo) {
+    takeOrphanedBuffers();
+    zarvo_test::DocFixture docs;
+    TLDSubFile* part = docs.load("\\lib\\parts\\p.dat", "0 p\n", {2, true})->mainSubFile();
+    part->startPrep();
+    auto data = std::make_unique<TSubFileRenderData>();
+    data->mesh = std::make_unique<TRenderMesh>(part, true, true, TRenderMeshSettings());
+    TRenderMeshBuffers& gl = data->mesh->glData();
+    gl.polyBufferState = mbsReady;
+    gl.positionBuffer = 7;
+    gl.lineBufferState = mbsReady;
+    gl.lineIndexBuffer = 9;
+    TSubFileRenderData* kept = data.get();
+    part->setRenderData(std::move(data));
+    part->setPrepResult(true);
+
+    part->file()->dropMeshes();
+    EXPECT_EQ(part->renderData(), kept);
+    EXPECT_EQ(gl.polyBufferState, mbsNone);
+    EXPECT_EQ(gl.lineBufferState, mbsNone);
+    EXPECT_FALSE(gl.holdsBufferObjects());
+    std::vector<uint32_t> orphans = takeOrphanedBuffers();
+    std::sort(orphans.begin(), orphans.end());
+    EXPECT_EQ(orphans, (std::vector<uint32_t>{7, 9}));
 }

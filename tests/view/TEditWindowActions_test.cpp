@@ -15,6 +15,7 @@
 #include "app/TViewLayout.h"
 #include "edit/EditFixture.h"
 #include "edit/ScriptedStructureDialogs.h"
+#include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -464,3 +465,38 @@ TEST(TEditWinActions, SplitJoinAndFullSizeOfTheEditingArea) {
 }
 
 }  // namespace
+
+// The grid pans move the look-at in the editing plane; the plain pans in the plane facing the
+// eye, which leaves that plane in a tilted view.
+TEST(TEditWinActions, GridPansMoveTheLookAtInTheEditingPlane) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TViewCamera& cam = e.view->camera();
+    cam.setPerspective(true, false);
+    cam.setAutoEditPlane(false);
+    ASSERT_TRUE(cam.setEditPlane(TEditPlane::xz, true) || cam.editPlane() == TEditPlane::xz);
+    e.session->setViewOption(svoGridSnapMode, 0);
+    Editing::draw(e.view);
+    struct Row {
+        const char* name;
+        bool inPlane;
+    } rows[] = {{"editWin_gridPanUp", true},   {"editWin_gridPanRight", true}, {"editWin_gridPanDown", true},
+                {"editWin_gridPanLeft", true}, {"editWin_panUp", false},       {"editWin_panRight", false}};
+    for (const Row& r : rows) {
+        const TPoint3 before = cam.lookAt();
+        TAction* a = e.action(hkcEditWin, r.name);
+        ASSERT_NE(a, nullptr) << r.name;
+        ASSERT_TRUE(a->isEnabled()) << r.name;
+        EXPECT_TRUE(a->execute(1)) << r.name;
+        Editing::draw(e.view);
+        const TPoint3 moved = cam.lookAt() - before;
+        EXPECT_GT(moved.length(), 1) << r.name;
+        if (r.inPlane) {
+            EXPECT_NEAR(moved.y, 0, 1e-6) << r.name << " stays in the XZ plane";
+        }
+    }
+    // Up in a view looking down at the plane: the plain pan climbs, the grid pan does not.
+    const TPoint3 before = cam.lookAt();
+    e.action(hkcEditWin, "editWin_panUp")->execute(1);
+    EXPECT_GT(std::fabs(cam.lookAt().y - before.y), 1);
+}

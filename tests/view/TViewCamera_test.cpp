@@ -533,3 +533,49 @@ TEST(ViewCamera, KeyRotationAxes) {
     EXPECT_TRUE(f.cam.lookAtSelection(TPoint3(3, 4, 5)));
     EXPECT_EQ(f.cam.lookAt(), TPoint3(3, 4, 5));
 }
+
+// Perspective views drop edges beyond a multiple of the pane's width (eye-space depth, so
+// negative); orthographic views and a multiplier of 0 keep every edge.
+TEST(ViewCamera, EdgeVisibilityDistanceFollowsTheWidthAndTheFieldOfView) {
+    Fixture f;
+    f.cam.setPerspective(true, false);
+    f.cam.setEdgeWidthMul(3.5);
+    f.cam.prepare(f.model);
+    EXPECT_EQ(f.cam.edgeMaxVisDist(), -int(std::trunc(800 * 3.5 * 0.5 / std::tan(22.5 * M_PI / 180))));
+    f.cam.setFovOverride(90);  // the library's rule reads the setting, not the override
+    f.cam.prepare(f.model);
+    EXPECT_EQ(f.cam.edgeMaxVisDist(), -int(std::trunc(800 * 3.5 * 0.5 / std::tan(22.5 * M_PI / 180))));
+    f.cam.setEdgeWidthMul(0);
+    f.cam.setDirty();
+    f.cam.prepare(f.model);
+    EXPECT_EQ(f.cam.edgeMaxVisDist(), 0);
+    f.cam.setEdgeWidthMul(3.5);
+    f.cam.setPerspective(false, false);
+    f.cam.prepare(f.model);
+    EXPECT_EQ(f.cam.edgeMaxVisDist(), 0);
+}
+
+// The depth extras stay for every later frame until new ones are set; a change makes the
+// camera dirty.
+TEST(ViewCamera, DepthExtrasAreKeptUntilReplaced) {
+    Fixture f;
+    f.cam.setPerspective(false, false);
+    f.cam.prepare(f.model);
+    const float farBefore = f.cam.frustum().zFar;
+    TBoundBox deep = box({2990, 2990, 2990}, {3010, 3010, 3010});
+    TViewDepthExtras extras;
+    extras.itemBox = &deep;
+    f.cam.setDepthExtras(extras);
+    EXPECT_TRUE(f.cam.dirty());
+    f.cam.prepare(f.model);
+    const float farWith = f.cam.frustum().zFar;
+    EXPECT_GT(farWith, farBefore + 2500);
+    f.cam.setDirty();
+    f.cam.prepare(f.model);  // the stored extras again
+    EXPECT_EQ(f.cam.frustum().zFar, farWith);
+    f.cam.setDepthExtras(extras);
+    EXPECT_FALSE(f.cam.dirty()) << "the same extras change nothing";
+    f.cam.setDepthExtras(TViewDepthExtras());
+    f.cam.prepare(f.model);
+    EXPECT_EQ(f.cam.frustum().zFar, farBefore);
+}

@@ -12,6 +12,11 @@
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "ldraw/model/TLDRefChain.h"
+#include "edit/TGroupLayers.h"
+#include "edit/THiddenLines.h"
+#include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
 #include "render/ListDocs.h"
 #include "render/TGLProjection.h"
 #include "render/TGuiMouseEvent.h"
@@ -406,7 +411,7 @@ TEST(TBoxSelectTool, ThresholdWheelClampsAndAWholePaneBoxCatchesEveryPart) {
     left.move(px, 299);
     ASSERT_GT(px, 4) << "the left part must lie well inside the pane";
     ASSERT_EQ(left.found().size(), 1u);
-    EXPECT_EQ(left.found()[0], e.lines[0]);
+    EXPECT_EQ(left.found()[0].last(), e.lines[0]);
 }
 
 // A plate in the model, and a submodel to its right holding two plates.
@@ -477,7 +482,6 @@ TEST(TBoxSelectTool, NestedModeReachesIntoSubmodelsAndHonoursTheExclusions) {
         box.begin(from, 0);
         box.move(399, 299);
         EXPECT_EQ(box.foundChains(), c.chains) << c.name;
-        EXPECT_EQ(box.foundScreenRects().size(), c.chains.size()) << c.name;
         ASSERT_TRUE(box.finish()) << c.name;
         TEditSelection* sel = e.session->selection();
         ASSERT_EQ(sel->count(), int(c.chains.size())) << c.name;
@@ -491,6 +495,211 @@ TEST(TBoxSelectTool, NestedModeReachesIntoSubmodelsAndHonoursTheExclusions) {
     e.session->setIntMode(imNormal);
     if (subSession)
         sub->setSession(nullptr);
+}
+
+// A rotated brick (only its far corner reaches x 40: its bounds centre stands at 0), a marker,
+// a hidden plate, a plate and a submodel holding two plates.
+const char* const kBoxModel =
+    "0 FILE main.ldr\r\n"
+    "1 4 0 0 0 0 0 40 0 40 0 -40 0 0 plate.dat\r\n"
+    "0 !ZARVO MARKER [posOri=120 0 0 1 0 0 0 1 0 0 0 1] [lengths=10 10 10 10 10 10]\r\n"
+    "1 5 160 0 0 10 0 0 0 10 0 0 0 10 plate.dat\r\n"
+    "1 4 200 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n"
+    "1 1 300 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+    "0 FILE sub.ldr\r\n"
+    "1 2 -30 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n"
+    "1 3 30 0 0 20 0 0 0 20 0 0 0 20 plate.dat\r\n";
+
+// Every line answers for itself against the box: which lines boxes from a model x to the right
+// edge of a top view catch.
+TEST(TBoxSelectTool, EachLineIsAskedAgainstTheBox) {
+    Editing e(kBoxModel, "\\m\\box.mpd");
+    ASSERT_NE(e.view, nullptr);
+    TLDSubFile* top = e.session->subFile();
+    TLDLineBase* brick = top->lineAt(1);
+    TLDLineBase* marker = top->lineAt(2);
+    TLDLineBase* hidden = top->lineAt(3);
+    TLDLineBase* plate = top->lineAt(4);
+    TLDLineBase* subRef = top->lineAt(5);
+    TLDSubFile* sub = subRef->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    std::unique_ptr<TEditManagerSession> subSession;
+    if (!sub->session()) {
+        subSession = std::make_unique<TEditManagerSession>(sub);
+        sub->setSession(subSession.get(), dkModel);
+    }
+    TLDLineBase* right = sub->lineAt(2);
+    // The hidden plate.
+    e.session->selection()->selectLine(hidden, false, 0);
+    ASSERT_TRUE(e.session->hideList()->hideSelection());
+    e.session->selection()->clear(0);
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.view->camera().fitToModel(e.view->modelBounds(), false);
+    e.redraw();
+    e.view->camera().fitToModel(e.view->modelBounds(), false);
+    e.redraw();
+    auto pixelX = [&](double x) {
+        int px = 0, py = 0;
+        e.view->camera().projection().projectToPixel(TPoint3(x, 0, 0), px, py, false);
+        return px;
+    };
+    using Chains = std::vector<std::vector<TLDLineBase*>>;
+    struct Case {
+        const char* name;
+        int mode;
+        double fromX;
+        Chains chains;
+    } cases[] = {
+        {"the brick's corner, the marker, the plate, the submodel; never the hidden plate", imNormal, 20,
+         {{brick}, {marker}, {plate}, {subRef}}},
+        {"past the brick", imNormal, 50, {{marker}, {plate}, {subRef}}},
+        {"past the marker", imNormal, 140, {{plate}, {subRef}}},
+        {"nested: the right inner plate alone", imNested, 315, {{subRef, right}}},
+    };
+    for (const Case& c : cases) {
+        e.session->setIntMode(c.mode);
+        e.session->selection()->clear(0);
+        e.redraw();
+        TBoxSelectTool box(*e.view);
+        const int from = pixelX(c.fromX);
+        ASSERT_GT(from, 4) << c.name;
+        ASSERT_LT(from, 395) << c.name;
+        box.begin(from, 0);
+        ASSERT_TRUE(box.move(399, 299));
+        EXPECT_EQ(box.foundChains(), c.chains) << c.name;
+        ASSERT_EQ(box.finish(), !c.chains.empty()) << c.name;
+        EXPECT_EQ(e.session->selection()->count(), int(c.chains.size())) << c.name;
+    }
+    e.session->setIntMode(imNormal);
+    if (subSession)
+        sub->setSession(nullptr);
+}
+
+// While dragging the caught lines are in the highlight, not the selection; releasing adds them
+// to the selection, cancelling leaves it as it was.
+TEST(TBoxSelectTool, ReleaseAddsAndCancelKeepsTheSelection) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    e.view->camera().setPerspective(false, false);
+    e.view->camera().setEditPlane(TEditPlane::xz, true);
+    e.view->camera().fitToModel(e.view->modelBounds(), false);
+    e.redraw();
+    e.session->selection()->selectLine(e.lines[0], false, 0);
+    {
+        TBoxSelectTool box(*e.view);
+        box.begin(0, 0);
+        ASSERT_TRUE(box.move(399, 299));
+        ASSERT_NE(box.highlight(), nullptr);
+        EXPECT_EQ(box.highlight()->count(), 3);
+        EXPECT_EQ(e.selectedCount(), 1) << "the highlight is no selection";
+        box.cancel();
+        EXPECT_EQ(box.highlight(), nullptr);
+        EXPECT_EQ(e.selectedCount(), 1);
+    }
+    {
+        TBoxSelectTool box(*e.view);
+        box.begin(0, 0);
+        ASSERT_TRUE(box.move(399, 299));
+        EXPECT_TRUE(box.finish());
+        EXPECT_EQ(e.selectedCount(), 3) << "added to the one selected before";
+        EXPECT_EQ(box.highlight()->count(), 0) << "the highlight is gone";
+    }
+}
+
+// A hovered part of a group lights the whole group; the part outside it stays plain.
+TEST(TEditorView, TheHotPartLightsItsWholeGroup) {
+    TGroupManager groups;
+    setGroupManager(&groups);
+    {
+        Editing e;
+        ASSERT_NE(e.view, nullptr);
+        e.session->selection()->selectLines({e.lines[0], e.lines[1]}, false, 0);
+        ASSERT_NE(groups.groupSelection(e.session, TString("Pair"), [] { return false; }), nullptr);
+        e.session->selection()->clear(0);
+        e.hot(e.lines[1]);
+        e.redraw();
+        const TLDSubFileRenderHelper& helper = e.view->renderHelper();
+        EXPECT_NE(helper.sessionState().hotGroup, nullptr);
+        int hot = 0, plain = 0;
+        for (int i = 0; i < helper.itemCount(); ++i) {
+            const TRenderListItem& item = helper.item(i);
+            if (item.topLine == e.lines[0] || item.topLine == e.lines[1])
+                hot += helper.highlightOf(item) == -1 ? 1 : 0;
+            else if (item.topLine == e.lines[2])
+                plain += helper.highlightOf(item) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(hot, 2) << "both members are hot";
+        EXPECT_EQ(plain, 1);
+        EXPECT_TRUE(helper.isHotLine(e.lines[0]));
+        EXPECT_FALSE(helper.isHotLine(e.lines[2]));
+    }
+    setGroupManager(nullptr);
+}
+
+// The working part 2,000 units beyond the model stays between the near and far planes in both
+// projections while it is being placed; without it the far plane follows the model alone.
+TEST(TEditorView, TheNearAndFarPlanesKeepTheWorkingPart) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TLDSubFile* plate = e.lines[0]->getRefSubFile();
+    ASSERT_NE(plate, nullptr);
+    TViewCamera& cam = e.view->camera();
+    // Whether every corner of the plate placed by m lies between the planes.
+    ASSERT_NE(renderMeshOf(plate), nullptr);
+    const TBoundBox& plateBox = renderMeshOf(plate)->bounds();
+    ASSERT_TRUE(plateBox.valid);
+    auto inside = [&](const TMatrix& m) {
+        TBoundBox box;
+        box.addTransformedBox(&plateBox, m);
+        if (!box.valid)
+            return false;
+        const TVec3 lo = box.extMin(), hi = box.extMax();
+        for (int i = 0; i < 8; ++i) {
+            TPoint3 eye(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            eye.transform(cam.modelView());
+            if (-eye.z < cam.frustum().zNear - 1e-3 || -eye.z > cam.frustum().zFar + 1e-3)
+                return false;
+        }
+        return true;
+    };
+    for (bool perspective : {true, false}) {
+        SCOPED_TRACE(perspective ? "perspective" : "orthographic");
+        cam.setPerspective(perspective, false);
+        cam.fitToModel(e.view->modelBounds(), false);
+        e.session->enterToolMode(tmNone);
+        e.redraw();
+        // 2,000 units along the view direction, behind the model's centre.
+        const TMatrix& mv = cam.modelView();
+        TPoint3 away(mv.m[0][2], mv.m[1][2], mv.m[2][2]);
+        away *= -2000 / away.length();
+        TMatrix at;
+        at.translate(away.x, away.y, away.z);
+        e.redraw();
+        EXPECT_FALSE(inside(at)) << "the model alone does not reach so deep";
+        e.manager->setWorkPart(plate, true);
+        e.session->enterToolMode(tmDropWorkPart);
+        e.session->setSelCenter(&at, nullptr, nullptr, false);
+        e.redraw();
+        EXPECT_TRUE(inside(at));
+        e.session->enterToolMode(tmNone);
+    }
+}
+
+// A marker taken as the working part gets its preview: the line alone, drawn at the placement.
+TEST(TEditorView, AMetaLineWorkingPartIsPreviewed) {
+    Editing e(kBoxModel, "\\m\\box.mpd");
+    ASSERT_NE(e.view, nullptr);
+    TLDLineBase* marker = e.session->subFile()->lineAt(2);
+    e.manager->setWorkPartLine(marker, true);
+    e.session->enterToolMode(tmDropWorkPart);
+    e.send(mouseMove, 200, 150);
+    TLDSubFileRenderHelper* preview = e.view->preparePreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->drawObject(), marker);
+    EXPECT_EQ(preview->subFile(), nullptr);
+    e.session->enterToolMode(tmNone);
+    EXPECT_EQ(e.view->preparePreview(), nullptr);
 }
 
 TEST(TEditManagerSession, DuplicationPlacesCopiesWithoutHistoryUntilFinished) {
@@ -852,12 +1061,20 @@ TEST(TEditorView, OverlaysDrawTheRectangleTheBoxAndTheRotationValue) {
     EXPECT_GT(verticesOfColour(boxList, TDrawColor{156, 175, 209, 128}), 0u) << "the tinted front face";
     ASSERT_NE(e.view->boxTool(), nullptr);
     ASSERT_FALSE(e.view->boxTool()->found().empty());
-    EXPECT_EQ(e.view->boxTool()->foundScreenRects().size(), e.view->boxTool()->found().size());
-    EXPECT_GT(verticesOfColour(boxList, guiDrawColor("editor_partSel")), 0u) << "the caught parts are framed";
+    // The caught lines show as selected while dragging, through the highlight's stamp.
+    const int32_t lit = e.view->renderHelper().selStamp();
+    ASSERT_NE(e.view->boxTool()->highlight(), nullptr);
+    EXPECT_EQ(lit, int32_t(e.view->boxTool()->highlight()->stamp()));
+    for (const TLDRefChain& caught : e.view->boxTool()->found())
+        EXPECT_EQ(caught.last()->selectStamp, lit);
+    EXPECT_EQ(e.selectedCount(), 0) << "nothing is selected before the release";
+    const size_t caught = e.view->boxTool()->found().size();
     e.send(mouseRightUp, 260, 200, true);
     TDrawList after;
     e.view->draw(after, 400, 300, incomplete);
     EXPECT_EQ(verticesOfColour(after, TDrawColor{255, 64, 255, 255}), 0u) << "the box goes with the release";
+    EXPECT_EQ(size_t(e.selectedCount()), caught);
+    EXPECT_EQ(e.view->renderHelper().selStamp(), int32_t(e.session->selection()->stamp()));
 }
 
 TEST(TEditorView, KeyboardEditDialogsFollowTheModeAndRunInsideTheModalBracket) {
@@ -909,3 +1126,5 @@ TEST(TEditorView, KeyboardEditDialogsFollowTheModeAndRunInsideTheModalBracket) {
     e.send(mouseMiddleDown, f.x + f.w / 2, h - (f.y + 2));
     EXPECT_EQ(kinds.back(), 1);
 }
+
+

@@ -169,9 +169,9 @@ public:
     // Every subfile lets go of its render data and is prepared again when next drawn
     // (TLDSubFile::resetRenderState).
     void resetSubFiles();
-    // Every subfile's render resources are released (the metas' textures, the generators'
-    // data; those who hold GL data of the meshes are told with nkRenderDataReset); the
-    // prepared meshes stay and are uploaded again when next drawn.
+    // Every subfile's render resources are released (the meshes' buffer objects, the metas'
+    // textures, the generators' data; those who hold GL data of the meshes are told with
+    // nkRenderDataReset); the prepared meshes stay and are uploaded again when next drawn.
     void dropMeshes();
     // Asks the library to take a changed colour table in (once until done, only while its
     // workers run): used when a colour definition line changes.

@@ -22,6 +22,8 @@ void TLDFile::dropMeshes() {
         if (s->generator())
             s->generator()->resetRenderData();
         if (s->renderData())
+            s->renderData()->releaseGL();
+        if (s->renderData())
             if (TLDNotifier* notifier = ldservices::notifier()) {
                 TLDFileNotification msg(nkRenderDataReset, {this, nullptr, s});
                 notifier->post(msg);

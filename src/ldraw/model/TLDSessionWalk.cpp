@@ -46,7 +46,7 @@ struct Walker {
                 continue;
             path.push_back(line);
             TLDSubFile* ref = line->getRefSubFile();
-            const bool editedRef = ref && ref->session() && !ref->isPartLevel();
+            const bool editedRef = ref && ref->session() && !ref->isPartLevel() && visitor.entersRef(path);
             if (!(w.inPlace && editedRef))
                 visitor.visit(path, step);
             if ((w.inPlace || !top) && editedRef && path.size() <= size_t(TLDSubFile::kMaxReferenceDepth))

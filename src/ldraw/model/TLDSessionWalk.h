@@ -13,6 +13,12 @@ public:
     virtual ~TLDLineVisitor() = default;
     // path: the reference lines from the session's subfile down to the line, the line last.
     virtual void visit(const std::vector<TLDLineBase*>& path, int step) = 0;
+    // Whether the walk goes into the edited subfile the path's last line references (offered
+    // whole otherwise).
+    virtual bool entersRef(const std::vector<TLDLineBase*>& path) {
+        (void)path;
+        return true;
+    }
 };
 
 struct TLDSessionWalk {

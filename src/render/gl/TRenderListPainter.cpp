@@ -10,6 +10,8 @@
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/TRenderLists.h"
+#include "render/TRenderColors.h"
+#include "render/TSubFileBounds.h"
 #include "render/TSubFileDrawWalk.h"
 #include "render/TRenderMesh.h"
 #include "render/gl/TGLRenderer.h"
@@ -34,14 +36,14 @@ const std::vector<TRenderListItem*>& groupItems(TLDSubFileRenderHelper& helper, 
 int transparentCount(const TLDSubFileRenderHelper& helper) { return helper.sortedCount(); }
 const TRenderListItem* transparentAt(const TLDSubFileRenderHelper& helper, int i) { return helper.sortedItem(i); }
 int placeholderKind(const TRenderListItem& item) { return item.placeholder ? int(item.placeholder->kind) : -1; }
-// The hot part shows in the hot colour; selected items in the selection colour when the
-// selection is shown by edges.
+// The hot part (and every member of its group) shows in the hot colour; selected items in the
+// selection colour when the selection is shown by edges.
 int highlight(const TLDSubFileRenderHelper& helper, const TRenderListItem& item) {
     const TRenderListOptions& o = helper.options();
-    const TLDLineBase* hot = helper.sessionState().hotLine;
-    if (o.hotTracking && hot && item.topLine == hot)
+    const int state = helper.highlightOf(item);
+    if (state < 0)
         return -1;
-    return o.showSelection && o.selByEdges && helper.isSelected(item) ? 1 : 0;
+    return o.showSelection && o.selByEdges && state > 0 ? 1 : 0;
 }
 
 }  // namespace drawlists
@@ -331,8 +333,9 @@ void TRenderListPainter::drawMetaItems(L& list) {
             continue;
         }
         loadMatrix(item->finalMatrix);
-        // A selected marker shows its outline; the hot highlight comes from the hot object.
-        const int highlight = o.showSelection && list.isSelected(*item) ? 1 : 0;
+        // A hot marker shows its outline in the hot colour, a selected one in the selection's.
+        const int state = list.highlightOf(*item);
+        const int highlight = state < 0 ? -1 : o.showSelection && state > 0 ? 1 : 0;
         drawMarker(renderer_, *marker, highlight, markerScratch_);
     }
 }
@@ -530,6 +533,10 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
     const bool complete = helper.refresh();
     if (helper.needTransform())
         helper.updateInstances();
+    // A working part that is a single meta line: the line alone at the preview's place.
+    TLDSubFileRenderHelper* object = nested && nested->drawObject() && !nested->subFile() ? nested : nullptr;
+    if (object)
+        nested = nullptr;
     if (nested) {
         nested->refresh();
         if (nested->needTransform())
@@ -541,10 +548,26 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
         helper.sortTransparent(nested);
     renderLists(helper, options);
     nested_ = nullptr;
+    if (object)
+        drawObject(*object);
     const TRenderListOptions& o = helper.options();
     if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
         drawSelectionBoxes(helper, nullptr);
     return complete;
+}
+
+void TRenderListPainter::drawObject(TLDSubFileRenderHelper& preview) {
+    TLDLineBase* line = preview.drawObject();
+    setStipple(false);
+    setVertexArray(false);
+    setNormalArray(false);
+    setColorArray(false);
+    glMatrixMode(GL_MODELVIEW);
+    loadMatrix(preview.baseMatrix());
+    if (auto* marker = dynamic_cast<TMarkerMetaLine*>(line))
+        drawMarker(renderer_, *marker, 0, markerScratch_);
+    else if (isPathHandleMeta(*line))
+        drawPathHandle(renderer_, *line, 0, pathHandleScratch_);
 }
 
 void TRenderListPainter::drawNested(TLDSubFileRenderHelper& nested, TLDSubFileRenderHelper& parent) {
@@ -613,37 +636,18 @@ void TRenderListPainter::drawSelectionBoxes(TLDSubFileRenderHelper& helper, cons
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const TVec4 selected = renderColor("editor_partSel");
     const TVec4 hotColour = renderColor("editor_partHot");
-    const TLDLineBase* hot = helper.options().hotTracking ? helper.sessionState().hotLine : nullptr;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     TBoundBox box;
-    for (const THighlightRef& ref : helper.highlightRefs()) {
-        const bool isHot = ref.line && ref.line == hot;
-        if (!ref.line || (!isHot && (stamp == -2 || ref.line->selectStamp != stamp)))
-            continue;
-        const TVec4& colour = isHot ? hotColour : selected;
+    forEachSelectionBox(helper, [&](const TSelectionBox& b) {
+        const TVec4& colour = b.hot ? hotColour : selected;
         glColor4f(colour.x, colour.y, colour.z, colour.w);
-        box.clear();
-        if (TLDSubFile* target = ref.line->getRefSubFile()) {
-            const TMatrix own = placedMatrix(*ref.line, nullptr);
-            calcSubFileBounds(*target, box, &own, 0, -1, nullptr);
-        } else {
-            ref.line->getTransformedBounds(box, nullptr);
-        }
-        if (!box.valid)
-            continue;
-        // The box grows by 5 % about its centre, so that it shows around the part.
-        const TVec3 c((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
-        TMatrix grow;
-        grow.setPos(TPoint3(-c.x, -c.y, -c.z));
-        TMatrix scale;
-        scale.setScale(1.05, 1.05, 1.05);
-        TMatrix back;
-        back.setPos(TPoint3(c.x, c.y, c.z));
-        const TMatrix m = grow * scale * back * ref.matrix * helper.baseMatrix();
-        loadMatrix(m);
-        box.draw(glDrawSink());
-    }
+        loadMatrix(b.matrix);
+        if (b.subFile)
+            drawSubFileBounds(*b.subFile, 0, renderColors(), glDrawSink());
+        else
+            b.box->draw(glDrawSink());
+    });
     // The content the nested helper is drawn in, its box grown by 5 % about the origin.
     if (parent && parent->subFile()) {
         box.clear();

@@ -137,6 +137,8 @@ private:
     // Boxes 5 % larger than their parts around the selected references (selection shown by boxes).
     // parent: the helper a nested helper is drawn in; its content gets a box 5 % larger.
     void drawSelectionBoxes(TLDSubFileRenderHelper& helper, const TLDSubFileRenderHelper* parent);
+    // The working part that is one meta line (no subfile), at the preview's base matrix.
+    void drawObject(TLDSubFileRenderHelper& preview);
     // The nested helper's passes inside its parent's frame.
     void drawNested(TLDSubFileRenderHelper& nested, TLDSubFileRenderHelper& parent);
     // The highlight of an item's edges: a nested helper shows none but the selection by edges.

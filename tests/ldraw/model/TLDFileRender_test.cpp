@@ -12,6 +12,13 @@ using zarvo_test::DocFixture;
 
 namespace {
 
+// Render data that counts its GL releases.
+struct CountingData : TLDRenderData {
+    explicit CountingData(int& releases) : releases(releases) {}
+    void releaseGL() override { ++releases; }
+    int& releases;
+};
+
 struct KindLog : TLDNotifier {
     KindLog() { ldservices::setNotifier(this); }
     ~KindLog() override { ldservices::setNotifier(nullptr); }
@@ -23,12 +30,14 @@ TEST(TLDFileRender, ResetLetsTheMeshGoDropKeepsItAndAnnouncesTheRelease) {
     DocFixture docs;
     TLDSubFile* part = docs.load("\\lib\\parts\\p.dat", "0 p\n", {2, true})->mainSubFile();
     part->startPrep();
-    part->setRenderData(std::make_unique<TLDRenderData>());
+    int releases = 0;
+    part->setRenderData(std::make_unique<CountingData>(releases));
     part->setPrepResult(true);
     KindLog notices;
 
     part->file()->dropMeshes();
     EXPECT_NE(part->renderData(), nullptr) << "the prepared mesh stays";
+    EXPECT_EQ(releases, 1) << "its buffer objects are let go";
     EXPECT_EQ(part->loadState(), lsReady);
     EXPECT_EQ(notices.kinds, std::vector<int>{nkRenderDataReset});
 
