@@ -65,9 +65,16 @@ TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const 
     if (links().mainColor)
         helper_->setFixedColor(links().mainColor());
     helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
-    // Window rectangles, editing options, the current step, the grid frame and redraw requests.
-    for (TNotifyKind kind : {nkEditAreaRect, nkEditOption, nkChangeListDone, nkSelectionChanged,
-                     nkSelectionChangeReason})
+    // Window rectangles, editing options, the session's states, every applied or undone change
+    // group, the selection and redraw requests.
+    for (TNotifyKind kind :
+         {nkEditAreaRect, nkEditOption, nkCurStep, nkEditFrameChanged, nkToolMode, nkSelCenter, nkIntMode,
+          nkGridStepPreset, nkSessionIdle, nkInfoUpdate, nkNestExclusion, nkSelectionChangeReason,
+          nkChangeLinesAdded, nkChangeLinesDeleted, nkChangeTransform, nkChangeReference, nkChangeColor,
+          nkChangeScriptGroup, nkChangeNeverPosted, nkChangeSelCenter, nkChangePathSkin, nkChangePathPoint,
+          nkChangeSpringSection, nkChangeSpringPoint, nkChangeGroupCenter, nkChangeLinesReplaced,
+          nkChangeMetaProps, nkChangeListDone, nkActiveSrcWin, nkWorkColor, nkViewRefresh, nkViewExportFrame,
+          nkViewSelInfoFlag, nkSelectionChanged})
         subscribe(kind);
     infoLabels_ = std::make_unique<TViewInfoLabels>(*this);
     // New GUI colours and fonts: the overlay labels and the compass are laid out and drawn again.
@@ -229,7 +236,20 @@ void TEditorView::onNotify(TAppNotification* msg) {
             redraw();
             break;
         case nkEditOption:
-        case nkChangeListDone: redraw(); break;
+            if (auto* option = notificationCast<TEditOptionNotification>(msg); option && option->payload().option == 10)
+                camera().setDirty();
+            redraw();
+            break;
+        case nkChangeListDone:
+        case nkActiveSrcWin:
+        case nkWorkColor: redraw(); break;
+        case nkViewRefresh:
+        case nkViewExportFrame:
+        case nkViewSelInfoFlag:
+            // Another view's switches leave this one as it is.
+            if (auto* view = notificationCast<TViewNotification>(msg); !view || view->payload().view == this)
+                redraw();
+            break;
         case nkSelectionChanged:
         case nkSelectionChangeReason: {
             // Only this view's session's selection shows here.
@@ -238,6 +258,18 @@ void TEditorView::onNotify(TAppNotification* msg) {
                 redraw();
             break;
         }
-        default: break;
+        default:
+            if (auto* change = notificationCast<TChangeNotification>(msg)) {
+                // Every change of this view's model, applied, undone or redone, shows at once.
+                if (change->getSession() == session_ || !change->getSession())
+                    redraw();
+            } else if (auto* sn = notificationCast<TSessionNotification>(msg)) {
+                if (sn->payload().session && sn->payload().session != session_)
+                    break;
+                if (msg->kind() == nkSessionIdle || msg->kind() == nkEditFrameChanged)
+                    camera().setDirty();
+                redraw();
+            }
+            break;
     }
 }
