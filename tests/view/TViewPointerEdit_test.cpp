@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "edit/EditFixture.h"
@@ -339,6 +340,32 @@ TEST(TEditorView, KeyMovesAndKeyRotationsAreOneUndoEntryEach) {
     const int count = e.session->historyCount();
     EXPECT_FALSE(e.view->rotateSelectionBySteps(1));
     EXPECT_EQ(e.session->historyCount(), count);
+}
+
+// Every change of the model, by key, undo or redo, asks the pane for a frame in the same call.
+TEST(TEditorView, EveryKeyEditUndoAndRedoRedrawsThePaneAtOnce) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    const TMatrix identity;
+    e.view->setKeyMoveOrientation(&identity);
+    e.session->selection()->selectLines(e.lines, false, 0);
+    e.session->setRotateStep(15);
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } cases[] = {
+        {"arrow move", [&] { return e.view->moveByKeys(false, 0, false, false); }},
+        {"undo", [&] { return e.session->undo(); }},
+        {"redo", [&] { return e.session->redo(); }},
+        {"key rotation", [&] { return e.view->rotateSelectionBySteps(1); }},
+        {"undo of the rotation", [&] { return e.session->undo(); }},
+    };
+    for (const auto& c : cases) {
+        e.redraw();
+        e.window->clearPending();
+        ASSERT_TRUE(c.run()) << c.what;
+        EXPECT_TRUE(e.window->redrawPending()) << c.what << " left the pane as it was";
+    }
 }
 
 TEST(TBoxSelectTool, ThresholdWheelClampsAndAWholePaneBoxCatchesEveryPart) {
