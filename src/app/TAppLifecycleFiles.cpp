@@ -1,5 +1,6 @@
 #include "app/TAppLifecycleFiles.h"
 
+#include "foundation/TStringList.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TLDrawManager.h"
 
@@ -17,6 +18,10 @@ std::string fileOpenProblem(const TString& path) {
         return "Could not find \"" + shown + "\".";
     TString ext;
     if (!TLDrawManager::isLDrawFileName(path, ext))
+        return "\"" + shown + "\" is not an LDraw file, skipping it.";
+    // A program, a picture or an archive under an LDraw name is no model either.
+    TTextFileShape shape;
+    if (TStringList::probeTextFile(path, shape) && shape.binary)
         return "\"" + shown + "\" is not an LDraw file, skipping it.";
     return std::string();
 }

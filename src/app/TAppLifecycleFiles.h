@@ -12,5 +12,6 @@ bool nativeNameHasBackslash(const std::string& nativeName);
 std::string backslashNameProblem(const std::string& nativeName);
 
 // Why the file (an internal, absolute path) cannot be opened: it does not exist, it is a
-// folder or it has no LDraw extension. Empty when it can be opened.
+// folder, it has no LDraw extension or it holds bytes no text file holds. Empty when it can be
+// opened.
 std::string fileOpenProblem(const TString& path);

@@ -266,8 +266,19 @@ TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
     if (!source_)
         return nullptr;
     TLDSubFile* subFile = source_->findLoadedSubFile(name);
-    if (!subFile)
+    if (!subFile) {
+        // A program, a picture or an archive is said and never opened (as an empty model a save
+        // would write over it).
+        TTextFileShape shape;
+        if (TStringList::probeTextFile(name, shape) && shape.binary) {
+            const std::string problem = "\"" + ldlib::shownPath(name) + "\" is not an LDraw file, skipping it.";
+            logText(defaultLog(), logLevelWarning, problem);
+            if (TEnvironmentManager* env = environmentManager())
+                env->showMessage(TString(problem), TString());
+            return nullptr;
+        }
         subFile = source_->openDocument(name);
+    }
     if (!subFile)
         return nullptr;
     TEditManagerSession* session = sessionOf(subFile);

@@ -49,10 +49,12 @@ void appendUtf8(std::string& out, const TString& text) {
 
 class TStringList::LineReader {
 public:
-    explicit LineReader(TStringList& list) : list_(list) {}
+    explicit LineReader(TStringList& list, TTextFileShape* shape = nullptr) : list_(list), shape_(shape) {}
 
     // False when addLoadedLine asked to stop.
     bool block(const unsigned char* p, size_t n, bool first, bool last) {
+        if (shape_)
+            noteShape(*shape_, p, n, lastByte_);
         size_t i = 0;
         if (first && n > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
             i = 3;
@@ -159,7 +161,34 @@ private:
             line_.append(units_, decoder_.flush(units_));
     }
 
+public:
+    // Takes the line end and the binary bytes of one block into the shape; previous is the last
+    // byte of the block before (0 at the start).
+    static void noteShape(TTextFileShape& shape, const unsigned char* p, size_t n, unsigned char& previous) {
+        if (n == 0)
+            return;
+        if (shape.lineEnd == TTextFileShape::noLineEnd)
+            if (const void* lf = std::memchr(p, '\n', n)) {
+                const size_t at = size_t(static_cast<const unsigned char*>(lf) - p);
+                const unsigned char before = at > 0 ? p[at - 1] : previous;
+                shape.lineEnd = before == '\r' ? TTextFileShape::crLf : TTextFileShape::lf;
+            }
+        if (!shape.binary)
+            for (size_t k = 0; k < n; ++k) {
+                const unsigned char b = p[k];
+                if (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1A &&
+                    b != 0x1B) {
+                    shape.binary = true;
+                    break;
+                }
+            }
+        previous = p[n - 1];
+    }
+
+private:
     TStringList& list_;
+    TTextFileShape* shape_;
+    unsigned char lastByte_ = 0;
     TUtf8Decoder decoder_;
     TString line_;
     char16_t units_[TUtf8Decoder::kMaxUnits];
@@ -510,11 +539,39 @@ TString TStringList::next(int& index) const {
 // Files
 
 bool TStringList::loadFromFile(const TString& path) {
-    clear();
+    TTextFileShape shape;
+    return loadFromFile(path, shape);
+}
+
+bool TStringList::probeTextFile(const TString& path, TTextFileShape& shape) {
+    shape = TTextFileShape();
     FILE* f = zplat::fileOpen(path.toUtf8(), "rb");
     if (!f)
         return false;
-    LineReader reader(*this);
+    const std::unique_ptr<unsigned char[]> buf(new unsigned char[kReadBlockSize]);
+    unsigned char previous = 0;
+    bool ok = true;
+    while (!shape.binary) {
+        const size_t got = std::fread(buf.get(), 1, kReadBlockSize, f);
+        if (std::ferror(f)) {
+            ok = false;
+            break;
+        }
+        LineReader::noteShape(shape, buf.get(), got, previous);
+        if (std::feof(f))
+            break;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool TStringList::loadFromFile(const TString& path, TTextFileShape& shape) {
+    clear();
+    shape = TTextFileShape();
+    FILE* f = zplat::fileOpen(path.toUtf8(), "rb");
+    if (!f)
+        return false;
+    LineReader reader(*this, &shape);
     const std::unique_ptr<unsigned char[]> buf(new unsigned char[kReadBlockSize]);
     bool first = true;
     bool ok = true;

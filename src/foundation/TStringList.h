@@ -13,6 +13,15 @@
 #include <cstdint>
 #include <string>
 
+// What reading a text file found besides its lines.
+struct TTextFileShape {
+    enum LineEnd { noLineEnd, lf, crLf };
+    LineEnd lineEnd = noLineEnd;  // the file's first line end
+    // A NUL or another control byte that text never holds (TAB, LF, VT, FF, CR, the old end of
+    // file mark 0x1A and ESC are text): the file is not a text file.
+    bool binary = false;
+};
+
 class TStringList {
 public:
     explicit TStringList(bool sorted = false, bool hasObjects = false, bool ignoreCase = false);
@@ -79,6 +88,12 @@ public:
     // saveToFile writes through a temporary file renamed over the target, so a failure leaves
     // the old file as it was.
     bool loadFromFile(const TString& path);
+    // The same, also telling the line end the file uses (decided by its first line end) and
+    // whether it holds bytes no text file holds.
+    bool loadFromFile(const TString& path, TTextFileShape& shape);
+    // Reads a file only to tell its shape; false when it cannot be read. Stops at the first
+    // byte that is not text.
+    static bool probeTextFile(const TString& path, TTextFileShape& shape);
     // The bytes loadFromFile reads at a time (a sequence or a CR LF may straddle two blocks).
     static constexpr size_t kReadBlockSize = 64 * 1024;
     void loadFromBuffer(const char* bytes, int length);

@@ -474,3 +474,43 @@ TEST(TStringList, OperationsWithItselfReadNoFreedMemory) {
 }
 
 }  // namespace
+
+// The shape of a file: its first line end and whether it holds bytes no text holds, found by the
+// load and by the probe alike, across block boundaries too.
+TEST(TStringList, TellsTheFirstLineEndAndBytesThatAreNoText) {
+    const size_t block = TStringList::kReadBlockSize;
+    const struct {
+        const char* what;
+        std::string bytes;
+        TTextFileShape::LineEnd lineEnd;
+        bool binary;
+    } cases[] = {
+        {"LF", "a\nb\r\n", TTextFileShape::lf, false},
+        {"CR LF", "a\r\nb\n", TTextFileShape::crLf, false},
+        {"no line end", "a", TTextFileShape::noLineEnd, false},
+        {"empty", "", TTextFileShape::noLineEnd, false},
+        {"tab, form feed, escape and the old end mark are text", "a\tb\f\x1B[0m\r\n\x1A", TTextFileShape::crLf, false},
+        {"NUL", std::string("a\r\n\0b", 5), TTextFileShape::crLf, true},
+        {"control byte", "a\x01\n", TTextFileShape::lf, true},
+        {"CR LF across two blocks", std::string(block - 1, 'x') + "\r\nb", TTextFileShape::crLf, false},
+        {"LF at the start of the second block", std::string(block, 'x') + "\nb", TTextFileShape::lf, false},
+        {"NUL in the second block", std::string(block + 5, 'x') + std::string(1, '\0'), TTextFileShape::noLineEnd,
+         true},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("shape.bin");
+        ASSERT_TRUE(zarvo_test::writeBytes(path, c.bytes));
+        TTextFileShape loaded, probed;
+        TStringList list;
+        ASSERT_TRUE(list.loadFromFile(internal(path), loaded)) << c.what;
+        ASSERT_TRUE(TStringList::probeTextFile(internal(path), probed)) << c.what;
+        EXPECT_EQ(loaded.lineEnd, c.lineEnd) << c.what;
+        EXPECT_EQ(loaded.binary, c.binary) << c.what;
+        EXPECT_EQ(probed.binary, c.binary) << c.what;
+        if (!c.binary)
+            EXPECT_EQ(probed.lineEnd, c.lineEnd) << c.what;
+    }
+    TTextFileShape none;
+    EXPECT_FALSE(TStringList::probeTextFile(internal(dir.file("missing.ldr")), none));
+}

@@ -8,6 +8,8 @@
 #include "ldraw/library/TDirListCache.h"
 #include "ldraw/library/TLDZipLibrary.h"
 #include "ldraw/library/TLDrawManager.h"
+
+#include "foundation/TStringList.h"
 #include "ldraw/library/TPartInventory.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
@@ -211,6 +213,13 @@ TLDSubFile* TLDrawManager::loadFileByPath(const TString& path, bool internal, TL
     } else {
         if (!pathExists(path)) {
             logIf(defaultLog(), logLevelWarning, "Could not find \"%s\".", ldlib::shownPath(path).c_str());
+            return nullptr;
+        }
+        // Never opened as an empty model (which a save would write over) nor remembered.
+        TTextFileShape shape;
+        if (TStringList::probeTextFile(path, shape) && shape.binary) {
+            logIf(defaultLog(), logLevelWarning, "\"%s\" is not an LDraw file, skipping it.",
+                  ldlib::shownPath(path).c_str());
             return nullptr;
         }
         TString folder, name;

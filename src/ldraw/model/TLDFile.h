@@ -241,6 +241,8 @@ public:
     bool placeholder() const { return placeholder_; }
     bool loadOk() const { return loadOk_; }
     bool headerOnly() const { return headerOnly_; }
+    // The line end a save writes: the one the file was read with (its first), else CR LF.
+    const char* lineEnd() const { return lfLineEnds_ ? "\n" : "\r\n"; }
     // Unsaved changes of the main content and of the shadow content; only a successful save
     // clears them.
     bool mainChanged() const { return mainChanged_; }
@@ -310,6 +312,7 @@ private:
     TLDSubFile* heldSubFile_ = nullptr;  // the subfile held
     bool placeholder_ = false;
     bool loadOk_ = true;
+    bool lfLineEnds_ = false;
     bool headerOnly_ = false;
     bool mainChanged_ = false;
     bool shadowChanged_ = false;

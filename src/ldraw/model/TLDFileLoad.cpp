@@ -106,8 +106,17 @@ bool TLDFile::load() {
     TLDLibraryLink* lib = ldservices::library();
     if (location_ && !sourceName_.isEmpty())
         loadOk_ = lib && lib->readFileLines(location_, sourceName_, feed, &log);
-    else
-        loadOk_ = feed.loadFromFile(fullPath);
+    else {
+        TTextFileShape shape;
+        loadOk_ = feed.loadFromFile(fullPath, shape);
+        lfLineEnds_ = shape.lineEnd == TTextFileShape::lf;
+        if (loadOk_ && shape.binary) {
+            // A program or a picture is no model: nothing of it is kept, so no save writes over it.
+            log.line = 0;
+            logMessage(&log, logLevelError, "The file holds bytes that no text file holds, it is not an LDraw file.");
+            loadOk_ = false;
+        }
+    }
     log.line = 0;
     shadowMarker_ = nullptr;
     if (!loadOk_) {

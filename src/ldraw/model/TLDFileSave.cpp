@@ -42,11 +42,11 @@ void appendUtf8(std::string& out, const TString& text) {
     }
 }
 
-// Writes the lines from .. to-1 that are written at all, each followed by CR LF, no byte order
+// Writes the lines from .. to-1 that are written at all, each followed by lineEnd, no byte order
 // mark (unless the text starts with one's bytes), through a temporary file renamed over the
 // target. An existing target that may not be written is left alone. why gets the reason of a
 // failure.
-bool writeLines(const TString& path, const TLDFile& file, int from, int to, std::string& why) {
+bool writeLines(const TString& path, const TLDFile& file, int from, int to, const char* lineEnd, std::string& why) {
     const std::string target = path.toUtf8();
     zplat::FileInfo info = zplat::fileInfo(target);
     if (info.exists && !zplat::isWritable(target)) {
@@ -76,7 +76,7 @@ bool writeLines(const TString& path, const TLDFile& file, int from, int to, std:
         // reader strips exactly one, so the text reads back as written.
         if (firstText && buf.size() >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0)
             buf.insert(0, "\xEF\xBB\xBF");
-        buf += "\r\n";
+        buf += lineEnd;
         if (buf.size() >= chunk) {
             ok = writer.write(buf.data(), buf.size());
             buf.clear();
@@ -159,7 +159,7 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
         mainSkipped = true;
     } else {
         partRange(*this, indexOfLine(shadowMarker_), false, from, to);
-        if (!writeLines(fullPath, *this, from, to, why)) {
+        if (!writeLines(fullPath, *this, from, to, lineEnd(), why)) {
             reportWriteFailure(log, fullPath, why, errorText);
             return false;
         }
@@ -181,7 +181,7 @@ bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {
                 shadowSkipped = true;
             } else if (hasShadowContent()) {
                 partRange(*this, indexOfLine(shadowMarker_), true, from, to);
-                if (!writeLines(shadowPath_, *this, from, to, why)) {
+                if (!writeLines(shadowPath_, *this, from, to, "\r\n", why)) {
                     reportWriteFailure(log, shadowPath_, why, errorText);
                     if (outcome)
                         *outcome = mainSkipped ? soMainSkipped : soNoneSkipped;

@@ -299,3 +299,41 @@ TEST(TLDFileSave, HeaderOnlyFilesAreNeverWritten) {
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), bytes);
     EXPECT_TRUE(log.contains("Should not happen (TLDFile::save)"));
 }
+
+// A file keeps the line ends it was read with (its first one decides); a file read without any
+// line end is written with CR LF.
+TEST(TLDFileSave, AFileKeepsTheLineEndsItWasReadWith) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string written;
+    } cases[] = {
+        {"LF", "0 a\n0 b\n", "0 a\n0 b\n"},
+        {"CR LF", "0 a\r\n0 b\r\n", "0 a\r\n0 b\r\n"},
+        {"first LF, then CR LF", "0 a\n0 b\r\n", "0 a\n0 b\n"},
+        {"first CR LF, then LF", "0 a\r\n0 b\n", "0 a\r\n0 b\r\n"},
+        {"no line end", "0 a", "0 a\r\n"},
+    };
+    for (const auto& c : cases) {
+        zarvo_test::TempDir dir;
+        auto file = loadBytes(dir, "a.ldr", c.bytes);
+        ASSERT_TRUE(file->loadOk()) << c.what;
+        file->lineAt(0)->markChanged();
+        ASSERT_TRUE(file->save(false)) << c.what;
+        EXPECT_EQ(zarvo_test::readBytes(dir.file("a.ldr")), c.written) << c.what;
+    }
+}
+
+// A program or a picture under an LDraw name is not read as an (empty) model.
+TEST(TLDFileSave, AFileThatIsNoTextIsNotReadAndNeverWrittenOver) {
+    zarvo_test::TempDir dir;
+    zarvo_test::LogCapture log;
+    const std::string elf = std::string("\x7F" "ELF\x02\x01\x01\0\0\0\n", 11) + "0 looks like text\n";
+    auto file = loadBytes(dir, "prog.ldr", elf);
+    EXPECT_FALSE(file->loadOk());
+    EXPECT_EQ(file->lineCount(), 0);
+    EXPECT_FALSE(file->mainChanged());
+    EXPECT_TRUE(log.has(logLevelError, "The file holds bytes that no text file holds, it is not an LDraw file."))
+        << log.dump();
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("prog.ldr")), elf);
+}
