@@ -508,8 +508,9 @@ TEST(TStringList, TellsTheFirstLineEndAndBytesThatAreNoText) {
         EXPECT_EQ(loaded.lineEnd, c.lineEnd) << c.what;
         EXPECT_EQ(loaded.binary, c.binary) << c.what;
         EXPECT_EQ(probed.binary, c.binary) << c.what;
-        if (!c.binary)
+        if (!c.binary) {
             EXPECT_EQ(probed.lineEnd, c.lineEnd) << c.what;
+        }
     }
     TTextFileShape none;
     EXPECT_FALSE(TStringList::probeTextFile(internal(dir.file("missing.ldr")), none));

@@ -39,19 +39,20 @@ std::vector<std::string> readerLines(const std::string& bytes) {
     return out;
 }
 
-std::vector<std::string> crlfLines(const std::string& bytes, bool& wellFormed) {
+// The lines of written bytes, each ending with lineEnd.
+std::vector<std::string> writtenLines(const std::string& bytes, const std::string& lineEnd, bool& wellFormed) {
     std::vector<std::string> out;
     size_t start = 0;
     wellFormed = true;
     while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
+        size_t end = bytes.find(lineEnd, start);
         if (end == std::string::npos) {
-            wellFormed = false;  // the last line must end with CR LF too
+            wellFormed = false;  // the last line must end with the line end too
             out.push_back(bytes.substr(start));
             break;
         }
         out.push_back(bytes.substr(start, end - start));
-        start = end + 2;
+        start = end + lineEnd.size();
     }
     return out;
 }
@@ -168,8 +169,15 @@ TEST(FileRoundTrip, RealFilesSaveAsReadExceptLoggedCorrections) {
 
         const std::vector<std::string> in = readerLines(input);
         bool wellFormed = false;
-        const std::vector<std::string> saved = crlfLines(output, wellFormed);
-        EXPECT_TRUE(wellFormed) << "every written line ends with CR LF";
+        // The file's first line end is kept (CR LF for a file read without one).
+        const size_t firstLf = input.find('\n');
+        const std::string lineEnd =
+            firstLf != std::string::npos && (firstLf == 0 || input[firstLf - 1] != '\r') ? "\n" : "\r\n";
+        const std::vector<std::string> saved = writtenLines(output, lineEnd, wellFormed);
+        if (lineEnd == "\n") {
+            EXPECT_EQ(output.find('\r'), std::string::npos) << "an LF file gets no CR";
+        }
+        EXPECT_TRUE(wellFormed) << "every written line ends with the file's line end";
         EXPECT_EQ(output.compare(0, 3, "\xEF\xBB\xBF") == 0, false) << "no byte order mark";
         lines += long(in.size());
         if (output == input)
@@ -192,7 +200,7 @@ TEST(FileRoundTrip, RealFilesSaveAsReadExceptLoggedCorrections) {
 
     std::printf("\n  %zu files read and saved: %zu of %zu library files (stride %zu) and %zu models, %ld lines\n",
                 files.size(), files.size() - models.size(), libraryFiles.size(), stride, models.size(), lines);
-    std::printf("  byte-identical to the input: %ld; the same lines with CR LF line ends: %ld more\n", byteIdentical,
+    std::printf("  byte-identical to the input: %ld; the same lines with other line ends: %ld more\n", byteIdentical,
                 sameLines - byteIdentical);
     std::printf("  files with lines corrected while reading: %ld; lines corrected: %ld; "
                 "lines added by the corrections: %ld\n",

@@ -258,27 +258,32 @@ TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {
         int n = int(rng() % 5000);
         for (int i = 0; i < n; ++i) {
             unsigned r = rng() % 100;
-            bytes += r < 3 ? '\n' : r < 10 ? char("0123 "[rng() % 5]) : char(rng() % 256);
+            // Any byte a text may hold (control bytes make a file no text: refused below).
+            const unsigned char any = (unsigned char)(rng() % 256);
+            bytes += r < 3 ? '\n' : r < 10 ? char("0123 "[rng() % 5]) : char(any < 0x20 ? "\t\r\x1A\x1B"[any % 4] : any);
         }
         zarvo_test::TempDir dir;
         zarvo_test::LogCapture log;
         auto file = loadBytes(dir, "junk.ldr", bytes);
         EXPECT_TRUE(file->loadOk());
 
-        // What reading keeps: lines at LF, CR dropped, a leading byte order mark skipped.
+        // What reading keeps: lines at LF, CR dropped, a leading byte order mark skipped; written
+        // with the first line end read (CR LF without any).
+        const size_t firstLf = bytes.find('\n');
+        const std::string end = firstLf != std::string::npos && (firstLf == 0 || bytes[firstLf - 1] != '\r') ? "\n" : "\r\n";
         std::string expected;
         std::string line;
         size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
         for (size_t i = start; i < bytes.size(); ++i) {
             if (bytes[i] == '\n') {
-                expected += line + "\r\n";
+                expected += line + end;
                 line.clear();
             } else if (bytes[i] != '\r') {
                 line += bytes[i];
             }
         }
         if (!line.empty())
-            expected += line + "\r\n";
+            expected += line + end;
 
         // Lines that corrected themselves are written corrected; everything else as read.
         bool corrected = false;
@@ -292,6 +297,14 @@ TEST(TLDFileLoad, BinaryGarbageReadsAndSavesBackUnchanged) {
         }
     }
     EXPECT_GE(compared, 10);
+
+    // A control byte anywhere: nothing is read, nothing is written over.
+    zarvo_test::TempDir dir;
+    const std::string junk = "0 text\n" + std::string(7000, 'x') + '\x02' + "\n0 more\n";
+    auto file = loadBytes(dir, "junk.ldr", junk);
+    EXPECT_FALSE(file->loadOk());
+    EXPECT_EQ(file->lineCount(), 0);
+    EXPECT_EQ(zarvo_test::readBytes(dir.file("junk.ldr")), junk);
 }
 
 TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {

@@ -71,7 +71,8 @@ TEST(TLDFileSave, ChangedContentIsWrittenLineByLine) {
     EXPECT_EQ(outcome, soNoneSkipped);
     EXPECT_EQ(zarvo_test::readBytes(dir.file("a.mpd")),
               joined({"0 FILE a.ldr", "0 Caf\xC3\xA9 \xF0\x9F\x9A\x80 \xFF\xFE", paddedRef, cleanRef, "0 NOFILE", "",
-                      "0 after"}));
+                      "0 after"},
+                     "\n"));
     EXPECT_EQ(lib.recent, Lines{(file->path() + file->name()).toUtf8()});
     EXPECT_FALSE(file->mainChanged());
     EXPECT_EQ(s->lineAt(3)->getChangeState(), csUnchanged);
@@ -95,7 +96,7 @@ TEST(TLDFileSave, LeadingMarkBytesSurviveTheNextLoad) {
         ASSERT_TRUE(file.save(false));
         const std::string bytes = zarvo_test::readBytes(dir.file("a.ldr"));
         if (round == 0)
-            EXPECT_EQ(bytes, "\xEF\xBB\xBF\xEF\xBB\xBF" "0 x\r\n");
+            EXPECT_EQ(bytes, "\xEF\xBB\xBF\xEF\xBB\xBF" "0 x\n");
         else
             EXPECT_EQ(bytes, written);
         written = bytes;
