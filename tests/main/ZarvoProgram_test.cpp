@@ -228,9 +228,17 @@ struct Child {
 };
 
 // Runs the program with the user folders inside root; stderr goes to a file there.
+// The folder of the last program started: its logs tell the pictures' waits when the model is
+// drawn completely.
+std::string& startedRoot() {
+    static std::string root;
+    return root;
+}
+
 void start(Child& child, const std::string& root, const std::vector<std::string>& args,
            const std::string& library, bool withDisplay, const std::string& display = std::string(),
            const std::string& tag = std::string()) {
+    startedRoot() = root;
     child.pid = fork();
     if (child.pid != 0)
         return;
@@ -1050,16 +1058,21 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
     return a;
 }
 
-// Photographs until the model's pixel count stays the same over three pictures (the model has
-// loaded and been drawn) or the time is up.
+// Photographs until the model's pixel count stays the same over three pictures or the time is
+// up, once the program logged a frame drawn after the model loaded completely (a busy machine
+// may take long for it; no picture before counts).
 EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
                                    std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string& root = startedRoot();
+    while (!root.empty() && std::chrono::steady_clock::now() < deadline &&
+           allLogs(root + "/state").find("Editing view: the model is drawn completely.") == std::string::npos)
+        std::this_thread::sleep_for(200ms);
     long previous = -1;
     int same = 0;
     EditAreaPicture a;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(previous < 0 ? 200ms : 1500ms);
         rgb = photograph(dpy, win, fileName, w, h);
         if (rgb.empty())
             continue;
@@ -1069,6 +1082,24 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
             break;
         previous = a.modelPixels;
     }
+    return a;
+}
+
+// Photographs until a picture shows what wanted accepts or the time is up; the last picture.
+EditAreaPicture waitForPicture(Display* dpy, Window win, const std::string& fileName, std::vector<unsigned char>& rgb,
+                               int& w, int& h, std::chrono::seconds limit,
+                               const std::function<bool(const EditAreaPicture&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    EditAreaPicture a;
+    do {
+        rgb = photograph(dpy, win, fileName, w, h);
+        if (!rgb.empty()) {
+            a = analyseEditArea(rgb, w, h);
+            if (wanted(a))
+                break;
+        }
+        std::this_thread::sleep_for(300ms);
+    } while (std::chrono::steady_clock::now() < deadline);
     return a;
 }
 
@@ -1267,12 +1298,16 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
 
     press("ctrl+a");
     press("Delete");
-    const EditAreaPicture emptied = waitForSteadyModel(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s);
+    const EditAreaPicture emptied =
+        waitForPicture(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s,
+                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 < shown.modelPixels; });
     EXPECT_LT(emptied.modelPixels * 10, shown.modelPixels)
         << "after select all and delete " << emptied.modelPixels << " of " << shown.modelPixels << " pixels remain";
 
     press("ctrl+z");
-    const EditAreaPicture restored = waitForSteadyModel(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s);
+    const EditAreaPicture restored =
+        waitForPicture(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s,
+                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 > shown.modelPixels * 9; });
     EXPECT_GT(restored.modelPixels * 10, shown.modelPixels * 9)
         << "after undo " << restored.modelPixels << " of " << shown.modelPixels << " pixels";
 
