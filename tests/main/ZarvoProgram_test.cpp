@@ -1072,7 +1072,7 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
     int same = 0;
     EditAreaPicture a;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(previous < 0 ? 200ms : 1500ms);
+        std::this_thread::sleep_for(3s);
         rgb = photograph(dpy, win, fileName, w, h);
         if (rgb.empty())
             continue;
