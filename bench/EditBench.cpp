@@ -29,6 +29,8 @@ EditBench::~EditBench() {
     setNotifyHub(nullptr);
 }
 
+TEditManagerSession* EditBench::session() const { return impl_->session.get(); }
+
 bool EditBench::load(const std::string& library, const std::string& model, std::string& error) {
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(library, ec);

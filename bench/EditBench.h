@@ -34,6 +34,7 @@ public:
     void refPropsAccept();
     int selectedLines() const;
     size_t historyBytes() const;
+    TEditManagerSession* session() const;
 
 private:
     struct Impl;

@@ -12,6 +12,7 @@
 #include "app/TNotifyHub.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "foundation/TString.h"
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
@@ -23,6 +24,41 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// undo-paste-200k: the model's part lines repeated to 200,000, pasted at the end of the main
+// subfile (all selected), then that paste undone; three rounds.
+void undoPaste200k(TLDSubFile* top, const std::vector<TLDLineBase*>& lines) {
+    const size_t wanted = 200000;
+    if (lines.empty())
+        return;
+    std::vector<TLDLineBase*> repeated;
+    repeated.reserve(wanted);
+    while (repeated.size() < wanted)
+        repeated.push_back(lines[repeated.size() % lines.size()]);
+    const TString text = editclip::joinLines(repeated);
+    std::vector<double> samples;
+    int removed = 0;
+    for (int round = 0; round < 3; ++round) {
+        TEditManagerSession session(top);
+        const int before = top->lineCount();
+        TPasteTarget target{top, before};
+        if (!session.pasteText(text, &target))
+            return;
+        const int selected = session.selection()->count();
+        const auto start = Clock::now();
+        session.undo();
+        samples.push_back(msSince(start));
+        removed = selected - session.selection()->count();
+    }
+    double total = 0, worst = 0;
+    for (double s : samples) {
+        total += s;
+        worst = std::max(worst, s);
+    }
+    std::printf("undo-paste-200k ms %.3f median %.3f max %.3f\n", total / double(samples.size()), median(samples),
+                worst);
+    std::printf("undo-paste-200k lines %zu unselected %d\n", repeated.size(), removed);
+}
 
 }  // namespace
 
@@ -95,6 +131,8 @@ int runFileCases(const std::string& library, const std::string& model) {
         std::filesystem::remove_all(folder, ec);
         if (!saved)
             result = 1;
+        // Last: the undone pastes stay in the subfile as suppressed lines.
+        undoPaste200k(top, lines);
     }
     setNotifyHub(nullptr);
     return result;

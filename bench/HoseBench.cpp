@@ -2,13 +2,16 @@
 #include "BenchLibrary.h"
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "generated/path/TGeneratorStartup.h"
 #include "generated/path/TPathGenerator.h"
+#include "generated/spring/TSpringGenerator.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderMesh.h"
@@ -71,6 +74,60 @@ int runCase(TLDrawManager& manager, const char* name, const std::string& path) {
     return 0;
 }
 
+// A spring of 50 windings at the drawing resolutions of the goal.
+std::string springText() {
+    return "0 Bench spring\n0 Name: spring.ldr\n"
+           "0 !ZARVO CONTENT [type=spring] [addFallBack=default] [cRes=32] [wRes=12]\n"
+           "0 !ZARVO SPRING_POINT [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n"
+           "0 !ZARVO SPRING_POINT [group=end] [posOri=0 -200 0 1 0 0 0 1 0 0 0 1]\n"
+           "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=0]\n"
+           "0 !ZARVO SPRING_SECTION [windingCnt=40] [proportion=1]\n"
+           "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=0]\n";
+}
+
+int runSpringCase(TLDrawManager& manager, const std::string& path) {
+    TLDSubFile* part = manager.loadFileByPath(internalPath(path, false), true, nullptr);
+    manager.waitLoadsIdle();
+    if (!part || !dynamic_cast<TSpringGenerator*>(part->generator())) {
+        std::fprintf(stderr, "zarvo_edit_bench: %s got no spring generator\n", path.c_str());
+        return 1;
+    }
+    const TRenderMeshSettings settings;
+    std::vector<double> times;
+    for (int r = 0; r < 20; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        prepSubFileData(part, settings);
+        times.push_back(msSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    const TRenderMesh* mesh = renderMeshOf(part);
+    std::printf("spring-generate ms %.2f max %.2f\n", times[times.size() / 2], times.back());
+    std::printf("spring-generate quads %d conlines %d\n", mesh ? mesh->quadCount() : 0,
+                mesh ? mesh->conLineCount() : 0);
+
+    // The end point dragged in 100 steps: the point moved, the spring prepared again.
+    auto* generator = dynamic_cast<TSpringGenerator*>(part->generator());
+    generator->collectMetas();
+    if (generator->points.size() < 2)
+        return 1;
+    TSpringPointMetaLine* end = generator->points[1];
+    const TMatrix start = end->posOri;
+    times.clear();
+    for (int step = 1; step <= 100; ++step) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TMatrix m = start;
+        m.setPos(TPoint3(0.3 * step, start.pos().y - 0.5 * step, 0));
+        end->setMatrix(m);
+        part->generator()->markForRegeneration();
+        prepSubFileData(part, settings);
+        times.push_back(msSince(t0));
+    }
+    end->setMatrix(start);
+    std::sort(times.begin(), times.end());
+    std::printf("spring-drag-step ms %.2f max %.2f\n", times[times.size() / 2], times.back());
+    return 0;
+}
+
 }  // namespace
 
 int runHoseCases(const std::string& library) {
@@ -78,6 +135,8 @@ int runHoseCases(const std::string& library) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "zarvo_hose_bench";
     std::filesystem::create_directories(dir, ec);
     const std::string ribbedPath = (dir / "ribbed.ldr").string(), deformedPath = (dir / "deformed.ldr").string();
+    const std::string springPath = (dir / "spring.ldr").string();
+    std::ofstream(springPath) << springText();
     std::ofstream(ribbedPath) << ribbed(1250);
     std::ofstream(deformedPath) << deformed(1250);
     installGenerators();
@@ -91,6 +150,8 @@ int runHoseCases(const std::string& library) {
         result = runCase(manager, "hose-generate", ribbedPath);
         if (result == 0)
             result = runCase(manager, "hose-deform-generate", deformedPath);
+        if (result == 0)
+            result = runSpringCase(manager, springPath);
     }
     removeGenerators();
     std::filesystem::remove_all(dir, ec);

@@ -4,3 +4,9 @@
 #pragma once
 
 int runLuaCases();
+
+class EditBench;
+// "lua-macro-move": a model script's macro moves each top-level reference of the bench's model
+// by (0, -8, 0) through refLine:setPosOri, one undo entry; "lua-macro-undo": undoing it. Printed
+// as "<case> ms <t>" after "lua-macro-refs <n>".
+int runLuaMacroCases(EditBench& bench);

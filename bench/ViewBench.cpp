@@ -39,18 +39,13 @@ std::string refNameOf(const TLDLineBase* line) {
     return name.isEmpty() ? "(no reference)" : name.toUtf8();
 }
 
-// Stands in for OpenGL: counts what the painter's passes would submit.
-struct CountingGL {
-    long long matrixLoads = 0, arrayBinds = 0, drawCalls = 0, indices = 0;
-    void reset() { *this = CountingGL(); }
-    void draw(const TRenderMeshGroup& g) {
-        ++drawCalls;
-        indices += g.count;
-    }
-};
+}  // namespace
 
-// The painter's passes over the lists (opaque faces, textured faces, edges, conditional
-// edges, transparent faces farthest first), submitted to the counter.
+void CountingGL::draw(const TRenderMeshGroup& g) {
+    ++drawCalls;
+    indices += g.count;
+}
+
 void submitLists(TLDSubFileRenderHelper& helper, CountingGL& gl) {
     const auto groupsOf = [](const TRenderMesh& mesh, int kind, int& first, int& count) {
         switch (kind) {
@@ -91,6 +86,8 @@ void submitLists(TLDSubFileRenderHelper& helper, CountingGL& gl) {
         gl.draw(*item->mesh->groups().front());
     }
 }
+
+namespace {
 
 int runCases(const std::string& library, const std::string& model) {
     TLDrawEnvDefaults env;

@@ -6,7 +6,8 @@
 // runs the colour bin case alone; --hose-only runs the path part cases alone.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
-// inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call.
+// inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call,
+// and the macro cases "<case> ms <t>".
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "HoverBench.h"
 #include "ColorBinBench.h"
 #include "PartBinBench.h"
+#include "PartBinWindowBench.h"
 #include "PovBench.h"
 #include "LuaBench.h"
 #include "SnapBench.h"
@@ -68,8 +70,11 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    if (pbinOnly && !library.empty())
-        return runPartBinCases(library);
+    if (pbinOnly && !library.empty()) {
+        if (const int rc = runPartBinCases(library))
+            return rc;
+        return runPartBinWindowCases(library);
+    }
     if (hoseOnly && !library.empty())
         return runHoseCases(library);
     if (library.empty() || model.empty())
@@ -93,6 +98,8 @@ int main(int argc, char** argv) {
     bench.selectAll();
     timed("rotate-dlg-accept", [&] { bench.rotateDialogAccept(); });
     timed("ref-props-accept", [&] { bench.refPropsAccept(); });
+    if (const int rc = runLuaMacroCases(bench))
+        return rc;
     for (int i = 0; i < 1000; ++i)
         bench.moveAll();
     std::printf("history-bytes-after-1000-move-all %zu\n", bench.historyBytes());
@@ -107,6 +114,8 @@ int main(int argc, char** argv) {
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     if (const int rc = runPartBinCases(library))
+        return rc;
+    if (const int rc = runPartBinWindowCases(library))
         return rc;
     if (const int rc = runColorBinCases())
         return rc;

@@ -43,7 +43,8 @@ NEEDS = {
     # Flexible-part generators run on the loading workers: the document, the library and the
     # headless mesh preparation only, never edit, view or gui.
     "generated": ["ldraw/model", "ldraw/meta", "ldraw/library", "render"],
-    "generated/path": ["generated"],
+    "generated/path": ["generated", "generated/spring"],
+    "generated/spring": ["generated"],
     "bins": ["ldraw/library", "render", "gui", "edit"],
     # POV-Ray and JSON writers; the picture exporter is render/gl's, the export dialogs dialogs/export's.
     "export": ["render", "edit", "view", "generated"],
@@ -55,7 +56,7 @@ NEEDS = {
     "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
     "dialogs/script": ["dialogs/common", "script"],
-    "main": ["app/shell", "dialogs/common", "dialogs/placement", "gui", "edit", "view", "bins", "export", "script",
+    "main": ["app/shell", "dialogs/common", "dialogs/placement", "dialogs/meta", "gui", "edit", "view", "bins", "export", "script",
              "dialogs/script", "generated/path"],   # the program: the application object joins every subsystem
 }
 

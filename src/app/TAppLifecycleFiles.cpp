@@ -25,3 +25,15 @@ std::string fileOpenProblem(const TString& path) {
         return "\"" + shown + "\" is not an LDraw file, skipping it.";
     return std::string();
 }
+
+void preloadModels(TLDrawManager& library, const TStringList& names) {
+    if (!library.initialised())
+        return;
+    for (int i = 0; i < names.count(); ++i) {
+        const TString& name = names.at(i);
+        const TString ext = name.fileExt(-1);
+        const bool model = ext.equals(TString("mpd")) || ext.equals(TString("ldr")) || ext.equals(TString("dat"));
+        if (model && fileOpenProblem(name).empty() && !library.findOpenSubFile(name))
+            library.loadFileByPath(name, false, nullptr);
+    }
+}

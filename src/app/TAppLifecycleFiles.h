@@ -15,3 +15,10 @@ std::string backslashNameProblem(const std::string& nativeName);
 // folder, it has no LDraw extension or it holds bytes no text file holds. Empty when it can be
 // opened.
 std::string fileOpenProblem(const TString& path);
+
+class TLDrawManager;
+class TStringList;
+
+// Starts loading the models among the names on the workers (the ones that can be opened and
+// are not open yet), so that the first tick finds them loaded or loading.
+void preloadModels(TLDrawManager& library, const TStringList& names);

@@ -145,7 +145,10 @@ public:
 
     // ---- settings and incoming files
     void configIO(TIniFile& ini, bool load);
+    // Reading makes one floating window per kind and number, at most maxUndockedWindows; lines
+    // past that or repeating a pair are skipped with a warning.
     void undockedWindowsIO(TIniFile& ini, bool load);
+    static constexpr int maxUndockedWindows = 64;
     // Its share of "main.cfg".
     void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override {
         (void)firstRun;

@@ -1,6 +1,8 @@
 // The window manager's windows, redraw, layouts, settings and incoming files.
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "app/TAppNotification.h"
 #include "app/TDragOp.h"
@@ -427,6 +429,8 @@ void TEnvironmentManager::undockedWindowsIO(TIniFile& ini, bool load) {
     if (!group)
         return;
     if (load) {
+        std::set<std::pair<int, int>> made;
+        int skipped = 0;
         for (int i = 0; i < group->lines.count(); ++i) {
             // "kind id"; the older "id kind" is read as well.
             const std::string line = group->lines.at(i).toUtf8();
@@ -444,10 +448,18 @@ void TEnvironmentManager::undockedWindowsIO(TIniFile& ini, bool load) {
             int id = -1;
             TString(second, true).parseInt(id, -1);
             const int kind = dockKindOfName(word);
+            if (int(made.size()) >= maxUndockedWindows || !made.emplace(kind, id).second) {
+                ++skipped;
+                continue;
+            }
             TGuiWidget* w = createWindow(kind, id, word, true);
             if (kind <= dockKindEditArea)
                 w->setStateNumber(-1);
         }
+        if (skipped > 0)
+            logMessage(defaultLog(), logLevelWarning,
+                       "unDockedWindows: %i lines skipped (repeated, or more than %i windows).", skipped,
+                       maxUndockedWindows);
         for (TGuiWidget* w : windows_)
             if (w->persistsState() && w->stateNumber() >= 0)
                 w->stateIO(ini, true);

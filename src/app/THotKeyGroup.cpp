@@ -131,6 +131,16 @@ void THotKeyGroup::removeAt(int index) {
     release(a);
 }
 
+TAction* THotKeyGroup::takeAt(int index) {
+    if (index < 0 || index >= count())
+        return nullptr;
+    TAction* a = actions_[static_cast<size_t>(index)];
+    actions_.erase(actions_.begin() + index);
+    if (registry_ && a)
+        registry_->registerAction(a, false);
+    return a;
+}
+
 void THotKeyGroup::clear() {
     // Taken out of the list first, so an action's destructor never sees itself listed.
     std::vector<TAction*> old;

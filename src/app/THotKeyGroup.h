@@ -76,6 +76,9 @@ public:
     TAction* findById(int id) const;
     // Nothing for an index outside the list; a registered group unannounces and deletes the action.
     void removeAt(int index);
+    // Takes the action out of the list and hands it to the caller (a registered group
+    // unannounces it); null for an index outside the list.
+    TAction* takeAt(int index);
     // Empties the list; a registered group unannounces and deletes every action.
     void clear();
 

@@ -25,3 +25,11 @@ std::vector<TScriptMenuEntry> scriptMenuEntries() {
 }
 
 bool reloadScriptByPath(const TString& path) { return menuLinks().reload && menuLinks().reload(path); }
+
+std::vector<TScriptMacroEntry> scriptMacroEntries(const TString& path) {
+    return menuLinks().macros ? menuLinks().macros(path) : std::vector<TScriptMacroEntry>();
+}
+
+bool runScriptMacro(const TString& path, const TString& name) {
+    return menuLinks().runMacro && menuLinks().runMacro(path, name);
+}

@@ -16,10 +16,22 @@ struct TScriptMenuEntry {
     TString path;
     bool global = true;
 };
+// A macro a script declared: named by the script's path and its name, so a menu row never
+// reaches a deleted macro.
+struct TScriptMacroEntry {
+    TString name;
+    TString hint;
+    int hotKey = -1;  // the hot-key code of its action; -1: none
+};
 struct TScriptMenuLinks {
     std::function<std::vector<TScriptMenuEntry>()> list;
     std::function<bool(const TString& path)> reload;
+    std::function<std::vector<TScriptMacroEntry>(const TString& path)> macros;
+    std::function<bool(const TString& path, const TString& name)> runMacro;
 };
 void setScriptMenuLinks(TScriptMenuLinks links);
 std::vector<TScriptMenuEntry> scriptMenuEntries();
 bool reloadScriptByPath(const TString& path);
+std::vector<TScriptMacroEntry> scriptMacroEntries(const TString& path);
+// Runs the macro when its run function is set; whether it ran.
+bool runScriptMacro(const TString& path, const TString& name);

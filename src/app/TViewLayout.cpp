@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/TGuiWidget.h"
+#include "foundation/TLogManager.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void TViewLayout::fromText(const TString& text, bool quadAllowed, bool withWindo
 
 void TViewLayout::parseBody(std::string body, bool quadAllowed, bool withWindows, TViewLayout** anchor, int depth) {
     BodyReader reader(std::move(body));
-    const std::string word = reader.takeWord();
+    std::string word = reader.takeWord();
     int kind = layoutKindOfWord(word);
     if (kind == layoutQuad && !quadAllowed)
         kind = -1;  // a leaf that keeps the word
@@ -212,6 +213,12 @@ void TViewLayout::parseBody(std::string body, bool quadAllowed, bool withWindows
         if (!withWindows)
             return;
         const int instance = reader.takeInt(-1);
+        // A bracket in the word would be read back as another tree: such a leaf is a plain one.
+        if (word.find_first_of("[]") != std::string::npos) {
+            logMessage(defaultLog(), logLevelWarning, "Layout word \"%s\" holds a bracket, it is dropped.", word.c_str());
+            word = kindWords[layoutLeaf];
+            kind = layoutLeaf;
+        }
         leafWord_ = TString(word, true);
         if (equalsNoCase(word, "editArea") && anchor && !*anchor) {
             isAnchor_ = true;
@@ -223,16 +230,20 @@ void TViewLayout::parseBody(std::string body, bool quadAllowed, bool withWindows
         return;
     }
     kind_ = kind;
-    if (kind == layoutVer || kind == layoutQuad) {
+    // No screen is that large; the cut also keeps the negation and the sums within int.
+    auto split = [&reader](bool& fromStart) {
         const int v = reader.takeInt(0);
-        fromLeft_ = v >= 0;
-        splitX_ = std::abs(v);
-    }
-    if (kind == layoutHor || kind == layoutQuad) {
-        const int v = reader.takeInt(0);
-        fromTop_ = v >= 0;
-        splitY_ = std::abs(v);
-    }
+        fromStart = v >= 0;
+        if (v > maxLayoutSplit || v < -maxLayoutSplit) {
+            logMessage(defaultLog(), logLevelWarning, "Layout split %i is out of range, using %i.", v, maxLayoutSplit);
+            return maxLayoutSplit;
+        }
+        return std::abs(v);
+    };
+    if (kind == layoutVer || kind == layoutQuad)
+        splitX_ = split(fromLeft_);
+    if (kind == layoutHor || kind == layoutQuad)
+        splitY_ = split(fromTop_);
     for (int i = 0; i < neededChildren(); ++i) {
         auto c = std::make_unique<TViewLayout>(this);
         c->owner_ = owner_;

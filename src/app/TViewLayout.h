@@ -22,6 +22,8 @@ int layoutKindOfWord(const std::string& word);
 
 // Layout texts come from the configuration: deeper nesting is read as empty leaves.
 inline constexpr int maxLayoutDepth = 64;
+// A split read beyond this many pixels is cut to it.
+inline constexpr int maxLayoutSplit = 1 << 16;
 
 // What a layout asks of the window manager that owns it.
 class TViewLayoutOwner {

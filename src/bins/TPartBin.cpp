@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
+#include "bins/TColorBinActions.h"
+#include "bins/TPartBinWindow.h"
+#include "gui/TMenuBarManager.h"
 #include "bins/TPartBinGroupKinds.h"
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinLibrary.h"
@@ -39,6 +43,91 @@ TPartBin::~TPartBin() {
     // No job of the pool may outlive its group.
     if (library_ && syncState_ == ssBackground)
         library_->waitGroupsIdle();
+    for (TPartBinWindow* w : windows_)
+        w->detachBin();
+}
+
+// ---------------------------------------------------------------- windows
+
+TPartBinWindow* TPartBin::newWindow(bool docked, bool registerIt) {
+    auto* w = new TPartBinWindow(*this, docked);
+    windows_.push_back(w);
+    if (registerIt)
+        if (TEnvironmentManager* env = environmentManager())
+            env->addWindow(w);
+    setLastWindow(w);
+    return w;
+}
+
+void TPartBin::windowClosed(TPartBinWindow* window) {
+    auto it = std::find(windows_.begin(), windows_.end(), window);
+    if (it == windows_.end())
+        return;
+    TPartBinWindow* before = it == windows_.begin() ? nullptr : *(it - 1);
+    windows_.erase(it);
+    if (lastWindow_ == window)
+        setLastWindow(before);
+}
+
+void TPartBin::setLastWindow(TPartBinWindow* window) {
+    if (window == lastWindow_)
+        return;
+    lastWindow_ = window;
+    post(nkPartBinState);
+}
+
+bool TPartBin::isGroupShown(const TPartBinGroup* group) const {
+    for (TPartBinWindow* w : windows_)
+        for (int i = 0; i < TPartBinWindow::viewCount; ++i)
+            if (TPartBinGroupGrid* top = w->view(i).top(); top && &top->group() == group)
+                return true;
+    return false;
+}
+
+TPartBinGroup* TPartBin::linkedGroup(TPartBinGroupItem* link) {
+    if (!link)
+        return nullptr;
+    if (link->child())
+        return link->child();
+    if (link->owner() == root_)
+        return loadBinRoot(link);
+    return link->loadGroup(true);
+}
+
+TPartBinGroup* TPartBin::startGroup() {
+    if (!root_)
+        return nullptr;
+    root_->runPendingSync();
+    if (root_->count() == 1 && root_->itemAt(0)->kind() == pbkGroupLink)
+        if (TPartBinGroup* g = linkedGroup(static_cast<TPartBinGroupItem*>(root_->itemAt(0))))
+            return g;
+    return root_;
+}
+
+THotKeyGroup* TPartBin::windowKeys() {
+    if (!windowKeys_)
+        if (TEnvironmentManager* env = environmentManager())
+            windowKeys_ = std::make_unique<TColorBinHotKeys>(env->actionRegistry(), hkcPartBinWin);
+    return windowKeys_.get();
+}
+
+TFontTexture* TPartBin::face(int slot) const {
+    const TMenuBarManager* bar = menuBarManager();
+    return bar && bar->links().face ? bar->links().face(slot) : nullptr;
+}
+
+TTexture* TPartBin::image(int which) const {
+    const TMenuBarManager* bar = menuBarManager();
+    return bar && bar->links().image ? bar->links().image(which) : nullptr;
+}
+
+bool TPartBin::isHotTracking() const {
+    if (!useHotTracking)
+        return false;
+    if (links_.allowHotTracking)
+        return links_.allowHotTracking();
+    const TMenuBarManager* bar = menuBarManager();
+    return !bar || !bar->links().allowHotTracking || bar->links().allowHotTracking();
 }
 
 bool TPartBin::isSafeKey(const TString& key) {

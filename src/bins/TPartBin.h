@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,23 @@
 #include "foundation/TMatrix.h"
 #include "ldraw/library/TLDManagerLinks.h"
 
+class TFontTexture;
+class THotKeyGroup;
 class TIniFile;
+class TLDSubFileRenderHelper;
 class TPartBinLibrary;
+class TPartBinWindow;
+class TTexture;
+
+// What the part bin needs of the shell; every link may be missing (then the menu bar's faces
+// and pictures serve, and thumbnails stay empty).
+struct TPartBinLinks {
+    // Paints the lists with the camera into the current 3D rectangle (context current); answers
+    // whether the lists were complete.
+    std::function<bool(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView)>
+        paintThumb;
+    std::function<bool()> allowHotTracking;
+};
 
 class TPartBin : public TNotifyClient {
 public:
@@ -66,8 +82,28 @@ public:
     bool ready() const { return ready_; }
     const TString& partBinDir() const { return partBinDir_; }
     const TString& cfgDir() const { return cfgDir_; }
-    // Whether a part bin window shows the group (no windows yet: never).
-    bool isGroupShown(const TPartBinGroup* group) const { (void)group; return false; }
+    // Whether a part bin window shows the group in one of its views.
+    bool isGroupShown(const TPartBinGroup* group) const;
+
+    // ---- windows
+    TPartBinWindow* newWindow(bool docked, bool registerIt);
+    void windowClosed(TPartBinWindow* window);
+    // Posts kind 49 when the last used window changes.
+    void setLastWindow(TPartBinWindow* window);
+    TPartBinWindow* lastWindow() const { return lastWindow_; }
+    const std::vector<TPartBinWindow*>& windows() const { return windows_; }
+    // The group a link leads to: its child when loaded, else loaded now (a bin's root for the
+    // entries of the top-level group).
+    TPartBinGroup* linkedGroup(TPartBinGroupItem* link);
+    // The group a new view starts at: the root, or the group of its only entry.
+    TPartBinGroup* startGroup();
+    void setLinks(const TPartBinLinks& links) { links_ = links; }
+    const TPartBinLinks& links() const { return links_; }
+    TFontTexture* face(int slot) const;
+    TTexture* image(int image) const;
+    bool isHotTracking() const;
+    // The hot-key context "partBinWinHotKeys" (made on first use; null without a window manager).
+    THotKeyGroup* windowKeys();
     // Takes a group made elsewhere (a bin's empty root, the in-memory top group) into the registry.
     TPartBinGroup* adoptGroup(std::unique_ptr<TPartBinGroup> group);
     TPartBinGroup* createGroup(const TString& name, TPartBinGroupItem* parentRef, int kind);
@@ -97,6 +133,10 @@ private:
     int syncState_ = ssNeverSynced;
     bool initialised_ = false;
     bool syncWanted_ = false;  // a sync asked for before init
+    std::vector<TPartBinWindow*> windows_;
+    TPartBinWindow* lastWindow_ = nullptr;
+    TPartBinLinks links_;
+    std::unique_ptr<THotKeyGroup> windowKeys_;
 };
 
 // The library manager's bin link for the part bin: the end of a group batch finishes the

@@ -37,6 +37,8 @@ public:
     virtual void queueGroup(TLDGroupJob* job) = 0;
     // Blocks until no part-bin job is queued or running, taking results in.
     virtual void waitGroupsIdle() = 0;
+    // The library manager (colours, settings, edge distances); null in tests without one.
+    virtual TLDrawManager* manager() { return nullptr; }
 
 private:
     struct Index {
@@ -57,6 +59,7 @@ public:
     TString refName(const TLDSubFile* subFile, int kind) override;
     void queueGroup(TLDGroupJob* job) override;
     void waitGroupsIdle() override;
+    TLDrawManager* manager() override { return &manager_; }
 
 private:
     TLDrawManager& manager_;

@@ -4,9 +4,11 @@
 
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycle.h"
+#include "app/TEnvironmentManager.h"
 #include "bins/TPartBin.h"
 #include "bins/TPartBinDisplayFilter.h"
 #include "bins/TPartBinLibrary.h"
+#include "bins/TPartBinWindow.h"
 #include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 
@@ -42,10 +44,10 @@ PartBinParts& parts() {
 
 TPartBin* partBin() { return parts().bin.get(); }
 
-void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library) {
+void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library, TPartBinLinks binLinks) {
     life.setManager(
         amPartBin,
-        [library] {
+        [library, binLinks] {
             PartBinParts& p = parts();
             TAppEnv& env = *appEnv();
             p.manager = library ? library() : nullptr;
@@ -53,6 +55,19 @@ void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library
             if (p.manager)
                 p.library = std::make_unique<TPartBinManagerLibrary>(*p.manager, p.inventories);
             p.bin = std::make_unique<TPartBin>(env.folders().partBinDir, env.folders().cfgDir, p.library.get());
+            p.bin->setLinks(binLinks);
+            // The layout's "partBin" leaf and the floating part bin windows.
+            if (TEnvironmentManager* windows = environmentManager()) {
+                TEnvWindowLinks windowLinks = windows->windowLinks();
+                auto previous = windowLinks.createWindow;
+                windowLinks.createWindow = [previous](int kind, int instance, const TString& word,
+                                                      bool floating) -> TGuiWidget* {
+                    if (kind == dockKindPartBin && partBin())
+                        return partBin()->newWindow(!floating, false);
+                    return previous ? previous(kind, instance, word, floating) : nullptr;
+                };
+                windows->setWindowLinks(windowLinks);
+            }
             p.settings = std::make_unique<PartBinSettings>(*p.bin);
             env.setSettingsParty(ssPartBin, p.settings.get());
             env.setDisplayFilterState(std::make_unique<TPartBinDisplayFilterState>());

@@ -6,10 +6,13 @@
 
 #include <functional>
 
+#include "bins/TPartBin.h"
+
 class TAppLifecycle;
 class TLDrawManager;
-class TPartBin;
 
-void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library);
+// links: how thumbnails are painted (the shell's model painter); the layout's "partBin" leaf
+// and floating part bin windows are made through the window manager's window links.
+void installPartBin(TAppLifecycle& life, std::function<TLDrawManager*()> library, TPartBinLinks links = TPartBinLinks());
 // The program's part bin while it exists.
 TPartBin* partBin();

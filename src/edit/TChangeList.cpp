@@ -18,7 +18,14 @@ void TChangeList::addItem(std::unique_ptr<TChangeItem> item) {
     if (!touchesSteps_)
         if (TLDLineBase* line = item->getTarget())
             touchesSteps_ = line->getMetaID() == metaStep;
+    item->owner_ = this;
     items_.push_back(std::move(item));
+}
+
+void TChangeItem::reapply() {
+    apply();
+    if (owner_)
+        owner_->notifyChange(true);
 }
 
 void TChangeList::addColorItem(TLDLineBase* line, TLDrawColor* color) {
@@ -39,17 +46,40 @@ void TChangeList::addSelCenterItem(const TPoint3& position) {
     addItem(std::make_unique<TSelCenterMutation>(sel, old, position));
 }
 
+namespace {
+
+// Marks the session's items as applying while the group's items run.
+struct TItemsApplying {
+    explicit TItemsApplying(TEditManagerSession* session) : session(session) {
+        if (session)
+            session->itemsApplying(true);
+    }
+    ~TItemsApplying() {
+        if (session)
+            session->itemsApplying(false);
+    }
+    TEditManagerSession* session;
+};
+
+}  // namespace
+
 void TChangeList::redo() {
-    for (auto& item : items_)
-        item->apply();
+    {
+        TItemsApplying applying(session_);
+        for (auto& item : items_)
+            item->apply();
+    }
     notifyChange(true);
 }
 
 bool TChangeList::undo() {
     int changed = 0;
-    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-        if ((*it)->revert())
-            ++changed;
+    {
+        TItemsApplying applying(session_);
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+            if ((*it)->revert())
+                ++changed;
+    }
     notifyChange(false);
     return changed > 0;
 }

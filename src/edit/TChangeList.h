@@ -38,10 +38,17 @@ public:
     virtual bool refersToAny(const TLDFileList& files) const = 0;
     // The line the change acts on, or null.
     virtual TLDLineBase* getTarget() const { return nullptr; }
-    // Applies again after a revert (a redo of the item alone).
-    void reapply() { apply(); }
+    // Applies again (a handle drag that changed the item's new value) and announces it as the
+    // item's group announces a redo; the history is not touched.
+    void reapply();
     // Bytes the item holds, itself included.
     virtual size_t memoryBytes() const = 0;
+    // The group the item was added to, or null.
+    TChangeList* owner() const { return owner_; }
+
+private:
+    friend class TChangeList;
+    TChangeList* owner_ = nullptr;
 };
 
 class TChangeList : public TChangeGroupBase {

@@ -16,6 +16,7 @@
 #include "edit/THiddenLines.h"
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDStepList.h"
@@ -284,8 +285,14 @@ bool reloadCurrentFile(TEditManager& manager, bool ask) {
         return false;
     const TLDFile* file = manager.currentSession()->subFile()->file();
     const TString path = file->path() + file->name();
-    // Closing asks about unsaved changes; a cancelled question keeps the file as it is.
-    if (!manager.fileCommands().closeCurrentFile(ask))
+    // Unsaved changes are lost on a reload: only when the user agrees.
+    if (ask && TEditFileCommands::hasChanges(file)) {
+        TEnvironmentManager* env = environmentManager();
+        if (!env || env->confirm(TString("Confirm"),
+                                 TString("File has unsaved changes, are you sure you want to reload it."), 0) != qaYes)
+            return false;
+    }
+    if (!manager.fileCommands().closeCurrentFile(false))
         return false;
     logMessage(defaultLog(), logLevelProgress, "Reloading \"%s\".", path.toUtf8().c_str());
     return manager.openFile(path, ndAsk) != nullptr;
@@ -456,7 +463,7 @@ void TEditManagerSession::setViewOption(int option, int value) {
         case svoDocInfo: docInfoWanted_ = value != 0; break;
         case svoPartInfo: partInfoWanted_ = value != 0; break;
         case svoGrid: selGridWanted_ = value != 0; break;
-        case svoBufExchange: useBufExChg_ = value != 0; break;
+        case svoBufExchange: setUseBufExChg(value != 0); return;
         case svoAniCompass: useCompassInAniMode_ = value != 0; break;
         case svoAniCtrlAutoHide: autoHideAniPanel_ = value != 0; break;
         case svoAniCams: aniCamsEnabled_ = value != 0; break;
@@ -503,6 +510,36 @@ bool shiftSelectionToOrigin(TEditManagerSession& s) {
 bool goToSelectionStep(TEditManagerSession& s) {
     TLDLineBase* line = mainTopLine(s);
     return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
+}
+
+// The session's generated content is prepared again and written anew at the next save; with
+// recursive also every generated part the session's subfile uses.
+bool regenerateContent(TEditManagerSession& s, bool recursive) {
+    TLDSubFile* own = s.subFile();
+    if (!own)
+        return false;
+    bool any = false;
+    if (own->generator()) {
+        own->queryGenerated(true, false);
+        any = true;
+    }
+    if (!recursive)
+        return any;
+    std::vector<TLDSubFile*> below;
+    collectSubFilesBelow(own, below);
+    for (TLDSubFile* used : below) {
+        TGeneratorBase* gen = used->generator();
+        if (!gen || gen->getContentType() == 0)
+            continue;
+        if (used->session()) {
+            used->queryGenerated(true, false);
+        } else {
+            used->changed(true, false);
+            used->resetRenderState();
+        }
+        any = true;
+    }
+    return any;
 }
 
 // The session of the main item's own subfile (ownSubFile) or of the subfile it refers to, made
@@ -557,9 +594,9 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager& m, TEditManagerSession&, int) { return m.switchToPreviousSession(); },  // 2
     [](TEditManager& m, TEditManagerSession&, int) { return m.editMainSubFile(), true; },  // 3
     nullptr,  // 4: not part of this program yet
-    [](TEditManager& m, TEditManagerSession& s, int) {  // 5
+    [](TEditManager&, TEditManagerSession& s, int) {  // 5
         // Shown and closed is done too: an unhandled key would be passed on and reopen it.
-        m.showMissingFiles(&s);
+        s.reportMissingFiles(true);
         return s.subFile() != nullptr;
     },
     [](TEditManager&, TEditManagerSession& s, int) { return s.makeMainSubFile(); },  // 6
@@ -571,7 +608,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager& m, TEditManagerSession& s, int) { return m.fileCommands().detachSubFile(&s); },  // 12
     [](TEditManager&, TEditManagerSession& s, int) { return s.endNestedMode(); },  // 13
     [](TEditManager&, TEditManagerSession& s, int) { return s.setNestInsertDestination(); },  // 14
-    [](TEditManager&, TEditManagerSession& s, int) { return s.intMode() == imAnimation && s.setIntMode(s.lastPlainIntMode(), false, true); },  // 15
+    [](TEditManager&, TEditManagerSession& s, int) { return s.toggleAnimationMode(true); },  // 15
     nullptr,  // 16: not part of this program yet
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAll(editFocus, true); },  // 17
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->clear(4); },  // 18
@@ -654,7 +691,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.clearNestExclusion(); },  // 92
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertCommand(false); },  // 93
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertCommand(true); },  // 94
-    nullptr,  // 95: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.editProperties(); },  // 95
     [](TEditManager&, TEditManagerSession& s, int) { return s.cancelToolMode(); },  // 96
     [](TEditManager&, TEditManagerSession& s, int) { return s.undo(); },  // 97
     [](TEditManager&, TEditManagerSession& s, int) { return s.redo(); },  // 98
@@ -674,7 +711,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertStep(true); },  // 106
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertStepAtSelection(); },  // 107
     [](TEditManager&, TEditManagerSession& s, int) { return s.insertStep(false); },  // 108
-    nullptr,  // 109: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.editStep(); },  // 109
     [](TEditManager&, TEditManagerSession& s, int) { return s.deleteStep(); },  // 110
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, false); },  // 111
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(true, false); },  // 112
@@ -692,8 +729,8 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 11, step); },  // 124
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, true); },  // 125
     nullptr,  // 126: not part of this program yet
-    nullptr,  // 127: not part of this program yet
-    nullptr,  // 128: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return regenerateContent(s, false); },  // 127
+    [](TEditManager&, TEditManagerSession& s, int) { return regenerateContent(s, true); },  // 128
     [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, true); },  // 129
     [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, false); },  // 130
 };
@@ -768,18 +805,15 @@ std::vector<TActionRow> editModeRows() {
         row.hotKey = hotKeyOf(r.hotKey);
         row.category = TString("State");
         row.hint = TString(r.hint);
-        // The mode in force is not entered again; nesting needs a subfile that can take it.
+        // The mode in force is not entered again; a mode the session cannot use stays off.
         row.enabled = [mode] {
             TEditManagerSession* s = currentSession();
-            if (!s || s->intMode() == mode)
-                return false;
-            return mode != imNested || s->canNest();
+            return s && s->intMode() != mode && s->canUseIntMode(mode);
         };
         row.run = [mode](int) {
             TEditManagerSession* s = currentSession();
-            if (!s || s->intMode() == mode)
+            if (!s || s->intMode() == mode || !s->canUseIntMode(mode) || !s->setIntMode(mode))
                 return false;
-            s->setIntMode(mode);
             // Panels and views that follow the mode hear of it.
             if (TNotifyHub* hub = notifyHub()) {
                 TSessionNotice notice;
@@ -831,16 +865,7 @@ TActionRow steppingRow(int preset, bool isPosition) {
         if (!isPosition)
             return s->setStepRotateIndex(preset), true;
         // A preset beyond the list selects its last one; an empty list selects 0.
-        const int count = manager->settings().movePresets.count();
-        s->setStepMoveIndex(count > 0 ? std::min(preset, count - 1) : 0);
-        if (TNotifyHub* hub = notifyHub()) {
-            TSessionNotice notice;
-            notice.session = s;
-            notice.values[0] = 1;
-            TSessionNotification msg(nkGridStepPreset, notice);
-            hub->post(msg);
-        }
-        return true;
+        return s->setStepMoveIndex(preset);
     };
     return row;
 }

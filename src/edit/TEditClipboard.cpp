@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
@@ -103,6 +104,22 @@ void splitText(const TString& text, TStringList& out) {
         parts.pop_back();
     for (std::u16string_view p : parts)
         out.add(TString(p));
+}
+
+TString pasteRefusal(const TString& text) {
+    const std::u16string& s = text.str();
+    if (s.size() > maxPasteLength)
+        return TString("The text is too large to paste: " + std::to_string(s.size()) + " characters, at most " +
+                       std::to_string(maxPasteLength) + ".");
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == u'\n' || s[i] == u'\r') {
+            if (i - start > maxLineLength)
+                return TString("The text holds a line too long to paste: " + std::to_string(i - start) +
+                               " characters, at most " + std::to_string(maxLineLength) + ".");
+            start = i + 1;
+        }
+    return TString();
 }
 
 bool pasteTargetOf(const TInsertTarget& place, TPasteTarget& out) {
@@ -302,11 +319,13 @@ bool TEditManagerSession::copySelection() {
 bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
     if (pickPoint) {
         TEnvironmentManager* env = environmentManager();
-        if (!env || !env->isClipboardTextAvailable() || !checkEditAllowed(false, true, true))
+        if (!env || !env->isClipboardTextAvailable())
             return false;
         // Lines still being placed stay where they are, as their own entry.
         if (pendingPlaceGroup_)
             finishPastePlacement(false);
+        if (!checkEditAllowed(false, true, true))
+            return false;
         selection()->clear(srRemovedFew);
         setToolMode(tmPickPastePoint);
         return true;
@@ -320,12 +339,16 @@ bool TEditManagerSession::paste(bool pickPoint, const TPasteTarget* target) {
 bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* target) {
     if (text.isEmpty() || !subFile_)
         return false;
-    if (!target && !checkEditAllowed(false, true, true))
+    if (const TString refused = editclip::pasteRefusal(text); !refused.isEmpty()) {
+        showMessage(refused.toUtf8().c_str());
         return false;
+    }
     // Lines of an earlier paste still being placed stay where they are, as their own entry:
     // dropping the pending group would leave them in the file outside the history.
     if (pendingPlaceGroup_)
         finishPastePlacement(false);
+    if (!target && !checkEditAllowed(false, true, true))
+        return false;
     TStringList texts;
     editclip::splitText(text, texts);
     // In nested mode the lines go to the nest destination, expressed in its space.
@@ -365,7 +388,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         setCurStep(step, false);
     if (ignoreWorkOri) {
         insertOri_ = TMatrix();
-        postSessionKind(70);
+        postSessionKind(nkViewMatrix);
     }
     selectThrough(added, chain, srPaste);
     // The lines are in already: the group records them as applied.
@@ -377,12 +400,13 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         anyVisible = anyVisible || !isInvisibleItem(*line);
     if (target || !anyVisible) {
         pushAppliedChange(std::move(group));
+        postLinesUsed(added);
         setToolMode(tmNone);
         return true;
     }
     setToolMode(tmPlacePasted);
     setSelCenter(nullptr, nullptr, &centreOffset_, true);
-    pendingPlaceGroup_ = std::move(group);
+    holdPlaceGroup(std::move(group));
     return true;
 }
 
@@ -396,7 +420,13 @@ bool TEditManagerSession::finishPastePlacement(bool cancel) {
         group->undo();
         selection()->clear(srRemovedFew);
     } else {
+        std::vector<TLDLineBase*> added;
+        for (int i = 0; i < group->count(); ++i)
+            if (TLDLineBase* line = group->itemAt(i)->getTarget();
+                line && std::find(added.begin(), added.end(), line) == added.end())
+                added.push_back(line);
         pushAppliedChange(std::move(group));
+        postLinesUsed(added);
     }
     setToolMode(tmNone);
     return !cancel;

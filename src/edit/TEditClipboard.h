@@ -30,6 +30,12 @@ TString joinLines(const std::vector<TLDLineBase*>& lines);
 TString joinTexts(const std::vector<TString>& texts);
 // Inner empty lines stay, empty lines at the end are dropped.
 void splitText(const TString& text, TStringList& out);
+// A pasted text holds at most this many characters, and each of its lines at most maxLineLength;
+// the largest models and library lines stay far below.
+constexpr size_t maxPasteLength = size_t(32) << 20;
+constexpr size_t maxLineLength = size_t(64) << 10;
+// Empty when the text may be split and pasted, else the message that refuses it.
+TString pasteRefusal(const TString& text);
 // The paste target of a picked place; false when the place has no subfile.
 bool pasteTargetOf(const TInsertTarget& place, TPasteTarget& out);
 // The system clipboard's text; true when it is not empty.

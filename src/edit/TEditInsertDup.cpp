@@ -105,9 +105,7 @@ bool TEditManagerSession::commitWorkPartLines(const std::vector<TLDLineBase*>& a
         group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     pushAppliedChange(std::move(group));
     selectThrough(added, chain, srInsertWorkPart);
-    for (TLDLineBase* line : added)
-        if (line->isSubFileRef())
-            postPartUsed(line);
+    postLinesUsed(added);
     refreshAfterChange(false);
     setToolMode(tmNone);
     return true;
@@ -214,7 +212,7 @@ bool TEditManagerSession::duplicateSelection() {
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesAdded);
     for (TLDLineBase* line : added)
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
-    pendingPlaceGroup_ = std::move(group);
+    holdPlaceGroup(std::move(group));
     setToolMode(tmPlaceDuplicates);
     return true;
 }
@@ -233,6 +231,7 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
     for (int i = 0; i < group->count(); ++i)
         if (TLDLineBase* line = group->itemAt(i)->getTarget())
             lines.push_back(line);
+    const std::vector<TLDLineBase*> added = lines;
     if (placement && intMode_ == imNested) {
         // Copies in the nest destination move in the session's space, through their chains.
         auto moved = std::make_unique<TChangeList>(this, nkChangeTransform);
@@ -259,6 +258,7 @@ bool TEditManagerSession::finishDuplicatePlacement(bool cancel, bool force, cons
             group->addItem(std::make_unique<TChangeGroupRef>(std::move(moved)));
     setToolMode(tmNone);
     pushAppliedChange(std::move(group));
+    postLinesUsed(added);
     refreshAfterChange(true);
     return true;
 }
@@ -320,7 +320,7 @@ bool TEditManagerSession::duplicateNested() {
         group->redo();
     }
     selectThrough(added, chain, srDuplicate);
-    pendingPlaceGroup_ = std::move(group);
+    holdPlaceGroup(std::move(group));
     setToolMode(tmPlaceDuplicates);
     return true;
 }

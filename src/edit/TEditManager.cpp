@@ -38,7 +38,7 @@ constexpr TNotifyKind usageAllKinds[] = {nkSubFileFlags,      nkSessionIdle,    
 
 TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     settings_.setDefaults();
-    for (TNotifyKind kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor})
+    for (TNotifyKind kind : {nkSubFileRemoved, nkFilesClosing, nkCurrentSession, nkCurStep, nkChangeColor, nkIdleTick})
         subscribe(kind);
     for (TNotifyKind kind : usageAllKinds)
         subscribe(kind);
@@ -400,6 +400,10 @@ void TEditManager::ioSessionStateList(TStringList& record, TStringList& group, b
 void TEditManager::onFileLoaded(TLDFile* file) {
     if (!file)
         return;
+    // The sessions that waited for the file take their modes.
+    for (const auto& s : sessions_)
+        if (s->subFile() && s->subFile()->file() == file && s->loading())
+            s->setLoading(false, false);
     std::vector<TLDSubFile*> subFiles;
     file->getSubFiles(subFiles);
     if (subFiles.size() < 2)
@@ -575,7 +579,21 @@ void TEditManager::setWorkColorCore(TLDrawColor* color) {
     }
 }
 
+void TEditManager::checkPendingMissingReports() {
+    // The overview is modal: its own idle passes must not start another one.
+    if (reportingMissing_)
+        return;
+    reportingMissing_ = true;
+    for (size_t i = 0; i < sessions_.size(); ++i)
+        sessions_[i]->checkPendingMissingReport();
+    reportingMissing_ = false;
+}
+
 void TEditManager::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkIdleTick) {
+        checkPendingMissingReports();
+        return;
+    }
     invalidateUsage(msg->kind(), msg);
     auto* doc = notificationCast<TLDFileNotification>(msg);
     if (!doc)

@@ -67,6 +67,8 @@ public:
     virtual bool closeFiles(const std::vector<TLDFile*>& files) { (void)files; return false; }
     // Whether the loading pool has work in progress.
     virtual bool loadingBusy() { return false; }
+    // The library's "reportMissing" setting: a session reports its missing files by itself.
+    virtual bool reportMissing() { return false; }
 };
 
 // One of the editing manager's hot-key contexts: registered, reporting its own context kind.
@@ -158,6 +160,8 @@ public:
     // becomes current with the lines that use the missing file selected. False when nothing was
     // chosen or no overview can be shown.
     bool showMissingFiles(TEditManagerSession* session);
+    // After each poll (the idle tick): every session shows its missing-files report when due.
+    void checkPendingMissingReports();
     // The editing settings, the working colour, the two state records and the dialog records
     // in "main.cfg" (load and save share one sequence).
     void configIO(TIniFile& ini, bool load, bool firstStart, TEditSettingsQuestions* questions = nullptr);
@@ -194,6 +198,11 @@ public:
     // The POV-Ray options record of current-view exports (the export layer installs it).
     void setPovExportRecord(std::unique_ptr<TEditOwnedRecord> record) { povExportRecord_ = std::move(record); }
     TEditOwnedRecord* povExportRecord() const { return povExportRecord_.get(); }
+    // A settings group the manager keeps for another part of the program (kind 0: none read).
+    struct TCarriedGroup {
+        int kind = 0;
+        TStringList body;
+    };
     const TEditSettings& settings() const { return settings_; }
 
     // ---- settings setters (kind 57 with the option code on a change)
@@ -272,6 +281,7 @@ private:
     TEditSettings settings_;
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     std::unique_ptr<TEditOwnedRecord> povExportRecord_;
+    TCarriedGroup openGlExportGroup_, povExportGroup_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
     std::function<void(TStringList&)> viewStateCapture_;
@@ -286,6 +296,7 @@ private:
     std::unique_ptr<TEditFileCommands> fileCommands_;
     TClipboardOptions* clipboardOptions_ = nullptr;
     int activeFocus_ = afNone;
+    bool reportingMissing_ = false;
     TEditWindow* activeEditWindow_ = nullptr;
     TSourceWindow* activeSrcWindow_ = nullptr;
 };

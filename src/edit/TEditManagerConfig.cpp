@@ -3,6 +3,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniFile.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/model/TLDServices.h"
 #include "render/TRenderColors.h"
 
@@ -37,6 +38,28 @@ void exchangeStateRecord(TIniFile& ini, const char* group, TStringList& record, 
     }
 }
 
+// A group of another part of the program, kept as read and written back unchanged.
+void carryGroup(TIniFile& ini, const char* name, TEditManager::TCarriedGroup& kept, bool load) {
+    if (load) {
+        kept.kind = 0;
+        kept.body.clear();
+        TIniGroup* group = ini.findGroup(TString(name), iniAnyGroup);
+        if (!group)
+            return;
+        TStringList lines;
+        group->writeTo(lines);
+        kept.kind = group->kind;
+        for (int i = 1; i < lines.count(); ++i)  // the header line is written again by the group
+            kept.body.add(lines.at(i));
+        return;
+    }
+    if (kept.kind == 0)
+        return;
+    if (TIniGroup* group = ini.getGroup(TString(name), kept.kind))
+        for (int i = 0; i < kept.body.count(); ++i)
+            group->addLine(kept.body.at(i));
+}
+
 }  // namespace
 
 void TEditManager::captureLastState() {
@@ -53,14 +76,28 @@ void TEditManager::configIO(TIniFile& ini, bool load, bool firstStart, TEditSett
     if (!load && workColor_ && lib)
         settings_.lastUsedColor = lib->colorCode(workColor_);
     settings_.configIO(ini, load, firstStart, editorBackgroundIsBlack(), questions ? questions : &ask);
+    if (load) {
+        // New header lines take the default author, user and licence.
+        TLDMetaDefaults& defaults = metaDefaults();
+        defaults.defAuthor = settings_.defAuthor;
+        defaults.defUser = settings_.defUser;
+        defaults.defUserIsLDraw = settings_.defUserIsLDraw;
+        defaults.defLicense = settings_.defLicense;
+        defaults.defAddNameTag = settings_.defAddNameTag;
+    }
+    // The stored colour is no change of the user's: nothing is announced.
     if (load && lib)
         if (TLDrawColor* color = lib->getColor(settings_.lastUsedColor))
-            setWorkColorCore(color);
+            workColor_ = color;
     exchangeStateRecord(ini, "editingSessionDefState", defSessionState_, load);
     if (!load)
         captureLastState();
     exchangeStateRecord(ini, "editingSessionLastState", lastSessionState_, load);
-    moveSel2NewSfOptions_.configIO(ini.getKeyGroup(TString("moveSel2NewSfOptionsDlg"))->store, load);
+    // The picture export's options, and the POV-Ray options while no record takes them.
+    carryGroup(ini, "viewOpenGLExport", openGlExportGroup_, load);
     if (povExportRecord_)
         povExportRecord_->configIO(ini, load);
+    else
+        carryGroup(ini, "viewPovExport", povExportGroup_, load);
+    moveSel2NewSfOptions_.configIO(ini.getKeyGroup(TString("moveSel2NewSfOptionsDlg"))->store, load);
 }

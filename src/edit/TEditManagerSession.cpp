@@ -1,6 +1,8 @@
 #include "edit/TEditManagerSession.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
@@ -10,8 +12,10 @@
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TUndoCheck.h"
+#include "edit/TSessionInfoSource.h"
 #include "edit/THiddenLines.h"
 #include "foundation/TLogManager.h"
+#include "ldraw/library/TMissingDependencyList.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -31,9 +35,22 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
         subFile_->file()->setChangeHook(this);
         hookInstalled_ = true;
     }
+    // A file still being read makes a loading session; one made in memory is a new document.
+    const TLDFile* file = subFile_ ? subFile_->file() : nullptr;
+    const bool ready = !file || file->ready();
+    loading_ = !ready;
+    newDocument_ = ready && file && file->name().isEmpty();
+    if (loading_) {
+        intMode_ = imNone;
+        parkedIntMode_ = imNormal;
+    } else {
+        intMode_ = static_cast<TIntMode>(defaultEditMode());
+    }
     subscribe(nkFilesClosing);
     for (int kind = nkChangeFirst; kind <= nkChangeLast; ++kind)  // the change notifications
         subscribe(static_cast<TNotifyKind>(kind));
+    for (TNotifyKind kind : {nkSelectionChangeReason, nkCurrentSession, nkHiddenLines})
+        subscribe(kind);
 }
 
 TEditManagerSession::~TEditManagerSession() {
@@ -65,19 +82,18 @@ TEditSelection* TEditManagerSession::selection() const { return selection_.get()
 
 namespace {
 
-bool gUndoCheck = false;
+// Takes effect only where the document checks its change groups (test and checked builds).
+bool gUndoCheck = true;
 
-// Whether an item of the group, or of a group it nests, targets the line.
-bool groupTargets(const TChangeList& group, const TLDLineBase* line) {
+// The lines the items of the group, and of the groups it nests, target.
+void collectTargets(const TChangeList& group, std::unordered_set<const TLDLineBase*>& out) {
     for (int i = 0; i < group.count(); ++i) {
         const TChangeItem* item = group.itemAt(i);
-        if (item->getTarget() == line)
-            return true;
+        out.insert(item->getTarget());
         if (auto* ref = dynamic_cast<const TChangeGroupRef*>(item))
-            if (ref->group() && groupTargets(*ref->group(), line))
-                return true;
+            if (ref->group())
+                collectTargets(*ref->group(), out);
     }
-    return false;
 }
 
 }  // namespace
@@ -88,14 +104,11 @@ bool undoCheck() { return gUndoCheck; }
 // A line written directly inside an open change group is staged here; the group committed next
 // must hold an item that targets it, or undo would not bring the line back.
 void TEditManagerSession::beforeChange(const TLDChange& change) {
-    if (!gUndoCheck || change.preview || !change.file || !change.file->changeGroupOpen() ||
+    if (!gUndoCheck || applyDepth_ > 0 || change.preview || !change.file || !change.file->changeGroupOpen() ||
         !ldservices::changeGroupCheck())
         return;
     auto stage = [this](const TLDLineBase* line, bool inserted) {
-        for (const StagedWrite& s : staged_)
-            if (s.line == line)
-                return;
-        staged_.push_back({line, inserted});
+        staged_.emplace(line, StagedWrite{inserted, line->getSubFile()});
     };
     switch (change.kind) {
         case ckInserted:
@@ -110,12 +123,11 @@ void TEditManagerSession::beforeChange(const TLDChange& change) {
                 if (!line)
                     continue;
                 // Placed and taken out again inside the group: nothing to undo.
-                auto it = std::find_if(staged_.begin(), staged_.end(),
-                                       [line](const StagedWrite& s) { return s.line == line; });
-                if (it != staged_.end() && it->inserted)
+                auto it = staged_.find(line);
+                if (it == staged_.end())
+                    staged_.emplace(line, StagedWrite{false, change.subFile});
+                else if (it->second.inserted)
                     staged_.erase(it);
-                else if (it == staged_.end())
-                    staged_.push_back({line, false});
             }
             break;
         case ckHeader:
@@ -131,10 +143,40 @@ void TEditManagerSession::beforeChange(const TLDChange& change) {
 void TEditManagerSession::afterChange(const TLDChange&) {}
 
 void TEditManagerSession::checkStagedWrites(const TChangeList& group) {
-    for (const StagedWrite& s : staged_)
-        if (!groupTargets(group, s.line))
-            logShouldNotHappen("TEditManagerSession: a line written in a change group that no item of the group targets");
+    if (staged_.empty()) {
+        outsideHistory_.clear();
+        return;
+    }
+    std::unordered_set<const TLDLineBase*> targets;
+    collectTargets(group, targets);
+    // Removing a subfile is a file-level step that no session records: its lines are exempt.
+    std::vector<TLDSubFile*> present;
+    if (subFile_ && subFile_->file())
+        subFile_->file()->getSubFiles(present);
+    for (const auto& [line, write] : staged_) {
+        if (targets.count(line) ||
+            (write.owner && std::find(present.begin(), present.end(), write.owner) == present.end()) ||
+            std::find(outsideHistory_.begin(), outsideHistory_.end(), write.owner) != outsideHistory_.end())
+            continue;
+        // The line is dereferenced only while its subfile still holds it.
+        std::string what = "TEditManagerSession: a line written in a change group that no item of group " +
+                           std::to_string(group.kind()) + " targets";
+        if (subFile_)
+            for (int i = 0; i < subFile_->lineCount(); ++i)
+                if (subFile_->lineAt(i) == line) {
+                    what += " (line " + std::to_string(i + 1) + ": \"" + line->text(false).toUtf8() + "\")";
+                    break;
+                }
+        logShouldNotHappen(what.c_str());
+    }
     staged_.clear();
+    outsideHistory_.clear();
+}
+
+void TEditManagerSession::holdPlaceGroup(std::unique_ptr<TChangeList> group) {
+    if (group)
+        checkStagedWrites(*group);
+    pendingPlaceGroup_ = std::move(group);
 }
 
 void TEditManagerSession::showMessage(const char* text) {
@@ -226,6 +268,17 @@ bool TEditManagerSession::deleteStep() {
     return true;
 }
 
+bool TEditManagerSession::editStep() {
+    if (!subFile_ || !checkEditAllowed(false, true, true))
+        return false;
+    TLDLineBase* line = subFile_->stepList().getStep(getCurStep());
+    if (!line) {
+        showMessage("You can not edit the last (or only) step.");
+        return false;
+    }
+    return line->showPropsDialog(this);
+}
+
 // ---------------------------------------------------------------- the history
 
 void TEditManagerSession::commitChange(std::unique_ptr<TChangeList> group) {
@@ -314,17 +367,24 @@ bool TEditManagerSession::setStepRotateIndex(int index) {
     TEditManager* manager = editManager();
     const int count = manager ? manager->settings().rotatePresets.count() : 0;
     stepRotateIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
-    if (TNotifyHub* hub = notifyHub()) {
-        TSessionNotice notice;
-        notice.session = this;
-        TSessionNotification msg(nkGridStepPreset, notice);
-        hub->post(msg);
-    }
+    viewStateSource_ = 3;
+    postSessionKind(nkGridStepPreset);
+    return true;
+}
+
+bool TEditManagerSession::setStepMoveIndex(int index) {
+    TEditManager* manager = editManager();
+    const int count = manager ? manager->settings().movePresets.count() : 0;
+    stepMoveIndex_ = count > 0 ? std::clamp(index, 0, count - 1) : 0;
+    viewStateSource_ = 3;
+    postSessionKind(nkGridStepPreset);
     return true;
 }
 
 void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
     TEditSelection* sel = selection_.get();
+    if (sel->isDirty())
+        sel->recount();
     if (sel->totalLines() == 0)
         return;
     TSelItem* main = sel->mainItem();
@@ -338,19 +398,21 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
             mainLinePath_.push_back(entry);
         }
         mainLineSubFile_ = line->getSubFile();
+        TWorkPart candidate;
+        candidate.setLine(line);
+        TEditManager* manager = editManager();
+        if (!candidate.isEmpty() && pickWorkPart && manager) {
+            // Part content keeps the working colour.
+            TLDrawColor* color = line->getColor();
+            if (contentLevel() != clPart && color && !manager->workColorLocked() && color != manager->workColor())
+                manager->setWorkColorCore(color);
+            manager->assignWorkPart(candidate, true);
+        }
     } else {
         mainLineSubFile_ = nullptr;
-        return;
     }
-    TWorkPart candidate;
-    candidate.setLine(main->line());
-    TEditManager* manager = editManager();
-    if (candidate.isEmpty() || !pickWorkPart || !manager)
-        return;
-    TLDrawColor* color = main->line()->getColor();
-    if (color && !manager->workColorLocked() && color != manager->workColor())
-        manager->setWorkColorCore(color);
-    manager->assignWorkPart(candidate, true);
+    // The next insertion starts where the main item is.
+    insertFromSelection();
 }
 
 void TEditManagerSession::onNotify(TAppNotification* msg) {
@@ -366,6 +428,31 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         refreshSelCenter(true);
         return;
     }
+    if (msg->kind() == nkSelectionChangeReason) {
+        auto* sel = notificationCast<TSelectionChangeNotification>(msg);
+        if (sel && sel->payload().selection == selection())
+            updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkHiddenLines) {
+        updateModeHint();
+        return;
+    }
+    if (msg->kind() == nkCurrentSession) {
+        auto* current = notificationCast<TSessionNotification>(msg);
+        if (!current || current->payload().session != this)
+            return;
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (!loading_ && !missingReportDone_ && !missingReportPending_ && source && source->reportMissing())
+            missingReportPending_ = true;
+        if (!activated_) {
+            activated_ = true;
+            if (subFile_)
+                subFile_->showZipNotice();
+        }
+        return;
+    }
     if (msg->kind() != nkFilesClosing)
         return;
     auto* closing = notificationCast<TLDFileNotification>(msg);
@@ -378,17 +465,22 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
     // Selected lines of closing files go as well.
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
-    bool removed = false;
+    std::vector<const TLDLineBase*> gone;
     for (TLDLineBase* l : lines)
         if (std::find(files.begin(), files.end(), l->getFile()) != files.end())
-            removed = selection_->removeLine(l, false) || removed;
-    if (removed)
+            gone.push_back(l);
+    if (selection_->removeLines(gone, false))
         selection_->markDirty();
 }
 
 // ---------------------------------------------------------------- guard
 
 bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool editablePos) {
+    // A tool under way owns the selection: an edit in between would land outside its entry.
+    return checkToolEditAllowed(needsPosition, report, editablePos) && toolMode_ == tmNone;
+}
+
+bool TEditManagerSession::checkToolEditAllowed(bool needsPosition, bool report, bool editablePos) {
     if (intMode_ != imNormal && intMode_ != imNested) {
         if (report)
             showMessage(msgModeRefused);
@@ -404,7 +496,65 @@ bool TEditManagerSession::checkEditAllowed(bool needsPosition, bool report, bool
             return false;
         }
     }
-    return true;
+    return !loading_;
+}
+
+// ---------------------------------------------------------------- loading and first activation
+
+void TEditManagerSession::setLoading(bool loading, bool queued) {
+    if (loading_ == loading && !firstLoadPending_)
+        return;
+    if (firstLoadPending_ && !useBufExChg_ && subFile_)
+        subFile_->applySessionStep(false, 0);
+    firstLoadPending_ = false;
+    loading_ = loading;
+    if (!loading) {
+        if (intMode_ == imNone)
+            setIntMode(parkedIntMode_, false, true);
+        TEditManager* manager = editManager();
+        TEditDocSource* source = manager ? manager->docSource() : nullptr;
+        if (source && source->reportMissing())
+            missingReportPending_ = true;
+    }
+    TNotifyHub* hub = notifyHub();
+    if (!hub)
+        return;
+    TSessionNotice notice;
+    notice.session = this;
+    const int kind = loading ? nkSessionBusy : nkSessionIdle;
+    if (queued)
+        hub->postQueued(std::make_unique<TSessionNotification>(kind, notice));
+    else {
+        TSessionNotification msg(kind, notice);
+        hub->post(msg);
+    }
+}
+
+void TEditManagerSession::checkPendingMissingReport() {
+    purgeRetiredHotObjects();
+    if (loading_ || !missingReportPending_)
+        return;
+    missingReportPending_ = false;
+    reportMissingFiles(false);
+}
+
+bool TEditManagerSession::reportMissingFiles(bool force) {
+    if (!force && missingReportDone_)
+        return false;
+    missingReportDone_ = true;
+    TMissingDependencyList list;
+    if (subFile_)
+        list.collectFrom(subFile_, true);
+    if (!force && list.isEmpty())
+        return false;
+    TEditManager* manager = editManager();
+    if (!manager)
+        return false;
+    // The subfiles listed here report nothing more by themselves.
+    for (int i = 0; i < list.count(); ++i)
+        if (TEditManagerSession* other = manager->sessionOf(list.at(i).referencing))
+            other->setMissingReportDone();
+    return manager->showMissingFiles(this);
 }
 
 bool TEditManagerSession::mainItemHasPosition() {
@@ -500,6 +650,20 @@ void TEditManagerSession::postPartUsed(TLDLineBase* line) {
     hub->post(msg);
 }
 
+void TEditManagerSession::postLinesUsed(const std::vector<TLDLineBase*>& lines) {
+    // Every part added once, every distinct colour once.
+    std::vector<TLDrawColor*> colors;
+    for (TLDLineBase* line : lines) {
+        if (line->isSubFileRef())
+            postPartUsed(line);
+        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
+        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
+            colors.push_back(c);
+    }
+    for (TLDrawColor* c : colors)
+        postColorUsed(c);
+}
+
 void TEditManagerSession::postColorUsed(TLDrawColor* color) {
     TNotifyHub* hub = notifyHub();
     TLDLibraryLink* lib = ldservices::library();
@@ -587,17 +751,7 @@ std::vector<TLDLineBase*> TEditManagerSession::insertLines(std::vector<std::uniq
     if (placed.empty())
         return placed;
     commitChange(std::move(group));
-    // Every part added once, every distinct colour once.
-    std::vector<TLDrawColor*> colors;
-    for (TLDLineBase* line : placed) {
-        if (line->isSubFileRef())
-            postPartUsed(line);
-        TLDrawColor* c = line->hasColor() ? line->getColor() : nullptr;
-        if (c && std::find(colors.begin(), colors.end(), c) == colors.end())
-            colors.push_back(c);
-    }
-    for (TLDrawColor* c : colors)
-        postColorUsed(c);
+    postLinesUsed(placed);
     selection_->selectLines(placed, false, srInsertWorkPart);
     refreshAfterChange(true);
     setToolMode(tmNone);

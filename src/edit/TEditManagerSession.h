@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/TEditModes.h"
@@ -20,6 +22,7 @@
 #include "foundation/TString.h"
 #include "ldraw/model/TLDChangeHook.h"
 
+class TGeneratorBase;
 class TClipboardOptions;
 class TEditorView;
 class TStringList;
@@ -31,6 +34,13 @@ class TEditSelection;
 class TSelGroupSet;
 class TSessionInfoSource;
 class TSnapPropsObj;
+class TPathPointMetaLine;
+class TPathPointPropsMutation;
+struct TPathCapProps;
+struct TPathPointProps;
+struct TPathSkinProps;
+struct TSpringCapProps;
+struct TSpringSectionProps;
 class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
@@ -38,6 +48,11 @@ class TLDRefChain;
 
 // Every subfile referenced below top, once each, top itself not (cycles end the walk).
 void collectSubFilesBelow(const TLDSubFile* top, std::vector<TLDSubFile*>& out);
+
+// Whether an animation belongs to the session or to no session: the animation layer installs
+// the query; without one no session can animate. Null clears it.
+using TAnimationQuery = std::function<bool(const TEditManagerSession& session)>;
+void setAnimationQuery(TAnimationQuery query);
 
 
 class TEditManagerSession : public TNotifyClient, private TLDChangeHook {
@@ -64,6 +79,8 @@ public:
     // A new step line where the current step ends (atCurrent) or at the end; one entry.
     bool insertStep(bool atCurrent);
     bool deleteStep();
+    // The property dialog of the step line that ends the current step; false for the last step.
+    bool editStep();
     // A step line before the first selected line of the insertion target (the nest destination
     // in nested mode), so that it starts a new step; one entry.
     bool insertStepAtSelection();
@@ -72,7 +89,7 @@ public:
     double rotateStep() const;
     void setRotateStep(double degrees) { rotateStep_ = degrees; }
     int stepRotateIndex() const { return stepRotateIndex_; }
-    // Clamped to the manager's rotation presets; posts kind 69.
+    // Clamped to the manager's rotation presets; viewStateSource becomes 3 and kind 69 is posted.
     bool setStepRotateIndex(int index);
 
     // ---- the history
@@ -134,8 +151,45 @@ public:
     bool hasSavedInsertTarget() const { return savedInsertSet_; }
 
     // ---- the edit guard: refuses (with its message when report) outside modes 1 and 2, and
-    // with needsPosition when the main item has no editable placement
+    // with needsPosition when the main item has no editable placement; silently while a tool
+    // mode is under way or the file is loading
     bool checkEditAllowed(bool needsPosition, bool report, bool editablePos);
+    // The same for the finishing step of the tool mode in progress (a drop, a manipulator
+    // release, a picked place): any tool mode passes.
+    bool checkToolEditAllowed(bool needsPosition, bool report, bool editablePos);
+
+    // ---- loading: a session of a file still being read stays in mode 4 with the asked mode
+    // parked; setLoading (false) applies it and posts kind 59 (58 when loading starts).
+    // queued: at the next idle pass.
+    bool loading() const { return loading_; }
+    void setLoading(bool loading, bool queued);
+    bool firstLoadPending() const { return firstLoadPending_; }
+    int parkedIntMode() const { return parkedIntMode_; }
+    // Made in memory rather than read.
+    bool newDocument() const { return newDocument_; }
+    // ---- the missing-files report: due once loading ends or the session first becomes
+    // current while the library's "reportMissing" is on; the manager's poll shows it.
+    bool missingReportPending() const { return missingReportPending_; }
+    bool missingReportDone() const { return missingReportDone_; }
+    void setMissingReportDone() { missingReportDone_ = true; }
+    // Without force at most once, and only when something is missing. Answers whether the
+    // overview ended with a choice.
+    bool reportMissingFiles(bool force);
+    void checkPendingMissingReport();
+    bool activated() const { return activated_; }
+    // ---- interaction modes
+    bool canUseIntMode(int mode) const;
+    // 1 (normal editing) for model and part content, else 0.
+    int defaultEditMode() const;
+    // As canNest, and the installed animation query must agree.
+    bool canAnimate() const;
+    // leave: from mode 3 back to the last plain mode; else into mode 3.
+    bool toggleAnimationMode(bool leave);
+    // The hint of the tool mode and the selection's visibility (kind 65 on a change).
+    void updateModeHint();
+    // viewStateSource becomes 3 and kind 75 carries the code.
+    void requestInfoUpdate(int code);
+    void setUseBufExChg(bool on);
     // The selection's main line has a placement, respectively an editable (movable) one; false
     // without a main line.
     bool mainItemHasPosition();
@@ -234,6 +288,8 @@ public:
     bool setGroupCenter(bool reset);
     // Rebuilds (update) or dissolves the cap groups of generated content; no undo entry.
     bool updateAutoGroups(bool update);
+    // Once, when the session's content is loaded: a generated subfile's end groups are built.
+    void queryGeneratorOnce();
     // The other selected items join the first selected group; one entry.
     bool addSelectionToGroup();
     // Animation mode: the drawn flag of every line of the set and its nested sets.
@@ -285,7 +341,25 @@ public:
     // selected line.
     void applySnapMetaProps(const TMatrix& matrix, const TPoint3* centre, TLDLineBase* meta,
                             std::unique_ptr<TSnapPropsObj> props);
-    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3& centre);
+    void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3* centre);
+    // ---- the path and spring meta dialogs (TFlexPropsMutations.cpp): the same for their metas
+    void applyPathCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                   const TPoint3& centre, const TPathCapProps& props);
+    // Colour, file and the skin values (always, unchanged or not); the placement stays.
+    void applyPathSkinPropsMutation(const TString& fileName, int colorCode, const TPathSkinProps& props);
+    void applyPathPointPropsMutation(const TPathPointProps& props, const TMatrix& matrix, const TPoint3& centre);
+    void applySpringCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
+                                     const TPoint3& centre, const TSpringCapProps& props);
+    // A new group: the other anchor (point) of the part takes the other group in the same entry.
+    void applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    void applySpringPointPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    void applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    // Always one entry of its own, unchanged or not.
+    void applySpringSectionPropsMutation(const TSpringSectionProps& props);
+    // A point change committed at once; with holdNotify its group announces kind 23 until the
+    // holder clears it (a handle drag re-applies the answered item as it goes on).
+    TPathPointPropsMutation* applyAnimationChange(TPathPointMetaLine* meta, const TPathPointProps& props,
+                                                  bool holdNotify);
 
     // ---- hot objects: the active one is under the pointer, the current one is dragged;
     // a current object that is replaced is retired and deleted at the next purge
@@ -356,6 +430,9 @@ public:
     // The main line's property dialog (a group's for a group item); false without a main
     // item, else the dialog's result when wantResult and true otherwise.
     bool editMainItemProps(bool wantResult);
+    // The property dialog that fits: a hot object's own, else the main item's, else (nothing
+    // selected) the file header's.
+    bool editProperties();
     bool setUseStaticCenter(bool on);
     // One entry of kind 94.
     void moveSelectionCenter(const TPoint3& vector, bool relative);
@@ -409,7 +486,9 @@ public:
     const TPosStepPreset& movePreset() const;
     void setMovePreset(const TPosStepPreset& preset) { movePreset_ = preset; }
     int stepMoveIndex() const { return stepMoveIndex_; }
-    void setStepMoveIndex(int index) { stepMoveIndex_ = index; }
+    // Clamped to the manager's move presets (0 without any); viewStateSource becomes 3 and
+    // kind 69 is posted.
+    bool setStepMoveIndex(int index);
 
     void onNotify(TAppNotification* msg) override;
 
@@ -431,6 +510,11 @@ public:
     // Messages of refused operations when no environment manager shows them.
     const TString& lastMessage() const { return lastMessage_; }
 
+    // Writes made while change items apply or revert are theirs to undo: the undo check skips them.
+    void itemsApplying(bool begin) { applyDepth_ += begin ? 1 : -1; }
+    // The lines a new subfile is filled with directly are a file-level step, not in the history:
+    // the undo check leaves them out.
+    void fillOutsideHistory(const TLDSubFile* subFile) { outsideHistory_.push_back(subFile); }
 private:
     void beforeChange(const TLDChange& change) override;
     void afterChange(const TLDChange& change) override;
@@ -438,7 +522,16 @@ private:
     // since the last commit must be the target of an item of the group committed now; one that
     // is not logs "Should not happen".
     void checkStagedWrites(const TChangeList& group);
+    // Keeps a group of lines already in place until its placement ends; it answers for the lines
+    // written so far.
+    void holdPlaceGroup(std::unique_ptr<TChangeList> group);
     void showMessage(const char* text);
+    // The colour and referenced file parts of a meta dialog's change (TFlexPropsMutations.cpp).
+    void addColorAndFileChange(TLDLineBase* line, int colorCode, const TString* fileName, TChangeList& compound);
+    // The main selected line when it is a parsed meta of the metaID; else logged for operation.
+    TLDLineBase* mainMetaFor(int metaID, const char* operation);
+    void applyEndGroupChange(int metaID, int kind, const char* operation, const TMatrix& matrix,
+                             const TPoint3& centre, int group);
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
     void setToolMode(TToolMode mode);
@@ -450,10 +543,12 @@ private:
     // as used; the tool mode ends.
     bool commitWorkPartLines(const std::vector<TLDLineBase*>& added, const std::vector<TLDLineBase*>& chain,
                              const TLDSubFile* dest, const TMatrix* matrix);
-    void postSessionKind(int kind, int value0 = 0);
+    void postSessionKind(TNotifyKind kind, int value0 = 0);
     // Kinds 54 (a part an edit added or assigned) and 55 (a colour it used).
     void postPartUsed(TLDLineBase* line);
     void postColorUsed(TLDrawColor* color);
+    // Kinds 54 and 55 for lines an edit added: each part, each distinct colour.
+    void postLinesUsed(const std::vector<TLDLineBase*>& lines);
     bool hotTracking() const;
     bool isRetired(const THotIntObj* object) const;
 
@@ -464,14 +559,24 @@ private:
     TLDSubFile* mainLineSubFile_ = nullptr;
     std::vector<TLDLineBase*> mainLinePath_;
     std::unique_ptr<TSessionSelection> selection_;
+    // Lines written inside open change groups, compared only (they may be gone).
     struct StagedWrite {
-        const TLDLineBase* line;  // compared only: it may be gone
-        bool inserted;            // placed inside the group (taking it out again cancels it)
+        bool inserted;             // placed inside the group (taking it out again cancels it)
+        const TLDSubFile* owner;   // the subfile that held it then
     };
-    std::vector<StagedWrite> staged_;
+    std::unordered_map<const TLDLineBase*, StagedWrite> staged_;
+    int applyDepth_ = 0;
+    std::vector<const TLDSubFile*> outsideHistory_;  // new subfiles filled directly (file-level steps)
     TIntMode intMode_ = imNormal;
     TToolMode toolMode_ = tmNone;
     int curStep_ = 0;
+    bool loading_ = false;
+    bool firstLoadPending_ = true;
+    bool newDocument_ = true;
+    int parkedIntMode_ = imNone;
+    bool missingReportPending_ = false;
+    bool missingReportDone_ = false;
+    bool activated_ = false;
     double rotateStep_ = 15;
     int stepRotateIndex_ = 0;
     bool hookInstalled_ = false;
@@ -517,4 +622,7 @@ private:
     std::unique_ptr<TChangeList> scriptGroup_;
     bool scriptMatrixChanged_ = false, scriptColorChanged_ = false, scriptVisibilityChanged_ = false;
     bool scriptViewChanged_ = false;
+    bool generatorQueried_ = false;  // queryGeneratorOnce ran
+    // Generators whose metas a script run changed in animation mode; flushed when it ends.
+    std::vector<TGeneratorBase*> regenWaiting_;
 };

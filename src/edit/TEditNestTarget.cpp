@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSessionInfoSource.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDStepList.h"
@@ -42,18 +44,33 @@ bool TEditManagerSession::canNest() const {
 }
 
 bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
-    if (restoring && (mode == imNested || mode == imAnimation))
-        mode = imNormal;
+    if (mode < imView || mode > imNone)
+        return false;
+    if (restoring) {
+        if (mode == imNested || mode == imAnimation)
+            mode = imNormal;
+        else if (mode == imView && newDocument_)
+            mode = imNormal;
+    }
+    // A loading session waits in mode 4; the mode asked for applies once loading ends.
+    if (loading_) {
+        intMode_ = imNone;
+        parkedIntMode_ = mode == imNone ? imNormal : mode;
+        return false;
+    }
     switch (mode) {
-        case imNormal: break;
-        case imNested:
+        case imNormal: mode = defaultEditMode(); break;
         case imAnimation:
-            if (!canNest())
-                mode = imNormal;
+            if (!canAnimate())
+                mode = defaultEditMode();
             break;
-        case imView:
-        case imNone: break;
-        default: return false;
+        case imNested:
+            if (!canNest())
+                mode = defaultEditMode();
+            else if (intMode_ == imNested)
+                return false;
+            break;
+        default: break;
     }
     if (mode == intMode_)
         return false;
@@ -74,6 +91,45 @@ bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
         setToolMode(tmNone);
     if (notify)
         postSessionKind(nkIntMode);
+    return true;
+}
+
+namespace {
+TAnimationQuery& animationQuery() {
+    static TAnimationQuery query;
+    return query;
+}
+}  // namespace
+
+void setAnimationQuery(TAnimationQuery query) { animationQuery() = std::move(query); }
+
+bool TEditManagerSession::canAnimate() const {
+    const TAnimationQuery& query = animationQuery();
+    return canNest() && query && query(*this);
+}
+
+bool TEditManagerSession::canUseIntMode(int mode) const {
+    switch (mode) {
+        case imView: return true;
+        case imNormal: return defaultEditMode() == imNormal;
+        case imNested: return canNest();
+        case imAnimation: return canAnimate();
+        default: return false;
+    }
+}
+
+int TEditManagerSession::defaultEditMode() const { return contentLevel() <= clSpringPart ? imNormal : imView; }
+
+bool TEditManagerSession::toggleAnimationMode(bool leave) {
+    if (leave) {
+        if (intMode_ != imAnimation)
+            return false;
+        setIntMode(lastPlainIntMode_, false, true);
+        return true;
+    }
+    if (intMode_ == imAnimation)
+        return false;
+    setIntMode(imAnimation, false, true);
     return true;
 }
 

@@ -77,7 +77,7 @@ std::unique_ptr<TLDLineBase> placedCopy(const TLDRefChain& chain, TLDSubFile* de
 
 bool TEditManagerSession::placeSelectionAt(const TInsertTarget& target, bool move) {
     TPasteTarget place;
-    if (!subFile_ || !editclip::pasteTargetOf(target, place) || !checkEditAllowed(false, true, true))
+    if (!subFile_ || !editclip::pasteTargetOf(target, place) || !checkToolEditAllowed(false, true, true))
         return false;
     selection_->recount();
     if (selection_->totalLines() == 0)
@@ -142,7 +142,7 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
     TEditManager* manager = editManager();
     TPasteTarget place;
     if (!subFile_ || !manager || manager->workPart().isEmpty() || !editclip::pasteTargetOf(target, place) ||
-        !checkEditAllowed(false, true, true)) {
+        !checkToolEditAllowed(false, true, true)) {
         setToolMode(tmNone);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "app/TAppNotification.h"
 #include "edit/TChangeItems.h"
@@ -46,7 +47,7 @@ bool TEditSelection::editable() const {
 void TEditSelection::postContentChanged() {
     dirty_ = true;
     if (TNotifyHub* hub = notifyHub()) {
-        TSelectionNotification msg(31, TSelectionNotice{this, TString(), 1});
+        TSelectionNotification msg(nkSelectionChanged, TSelectionNotice{this, TString(), 1});
         hub->post(msg);
     }
 }
@@ -108,6 +109,32 @@ bool TEditSelection::removeLine(const TLDLineBase* line, bool notify) {
     if (removed && notify)
         postContentChanged();
     return removed;
+}
+
+bool TEditSelection::removeLines(const std::vector<const TLDLineBase*>& lines, bool notify) {
+    if (lines.empty() || items_.empty())
+        return false;
+    if (lines.size() == 1)
+        return removeLine(lines.front(), notify);
+    const std::unordered_set<const TLDLineBase*> gone(lines.begin(), lines.end());
+    const size_t before = items_.size();
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](const std::unique_ptr<TSelItem>& item) {
+                                    for (const TLDLineBase* l : item->lines)
+                                        if (gone.count(l)) {
+                                            if (main_ == item.get())
+                                                main_ = nullptr;
+                                            return true;
+                                        }
+                                    return false;
+                                }),
+                 items_.end());
+    if (items_.size() == before)
+        return false;
+    dirty_ = true;
+    if (notify)
+        postContentChanged();
+    return true;
 }
 
 bool TEditSelection::removeItems(bool notify) {
@@ -429,7 +456,7 @@ void TEditSelection::afterChange(const TLDLineBase* oldMainLine, int reason, boo
         stamp_ = nextSelectionStamp();
     if (TNotifyHub* hub = notifyHub()) {
         // The old main line is passed for comparison only: it may be gone.
-        TSelectionChangeNotification msg(38, TSelectionChangeNotice{this, reason, const_cast<TLDLineBase*>(oldMainLine),
+        TSelectionChangeNotification msg(nkSelectionChangeReason, TSelectionChangeNotice{this, reason, const_cast<TLDLineBase*>(oldMainLine),
                                                                     session_});
         hub->post(msg);
     }
@@ -480,9 +507,12 @@ void TEditSelection::onNotify(TAppNotification* msg) {
     const bool applied = change->payload().forward;
     bool changed = false;
     if (((kind == nkChangeLinesAdded || kind == nkChangeNeverPosted) && !applied) || (kind == nkChangeLinesDeleted && applied)) {
+        std::vector<const TLDLineBase*> targets;
+        targets.reserve(size_t(group->count()));
         for (int i = 0; i < group->count(); ++i)
             if (TLDLineBase* target = group->itemAt(i)->getTarget())
-                changed = removeLine(target, false) || changed;
+                targets.push_back(target);
+        changed = removeLines(targets, false);
     } else if (kind == nkChangeLinesReplaced) {
         for (int i = 0; i < group->count(); ++i) {
             auto* replace = dynamic_cast<TLineReplaceMutation*>(group->itemAt(i));

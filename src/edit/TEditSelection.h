@@ -78,6 +78,8 @@ public:
     int count() const { return int(items_.size()); }
     TSelItem* itemAt(int i) const { return items_[size_t(i)].get(); }
     uint32_t stamp() const { return stamp_; }
+    // The name text the selection was made with.
+    const TString& nameText() const { return name_; }
 
     // ---- items (notify: the set turns dirty and posts kind 31 once when something changed)
     bool appendItem(std::unique_ptr<TSelItem>& item, bool unique, bool notify);
@@ -86,6 +88,8 @@ public:
     bool removeAt(int index, bool notify);
     // Every item whose chain holds the line.
     bool removeLine(const TLDLineBase* line, bool notify);
+    // Every item whose chain holds any of the lines, in one pass over the items.
+    bool removeLines(const std::vector<const TLDLineBase*>& lines, bool notify);
     bool removeItems(bool notify);
     bool replaceLine(TLDLineBase* oldLine, TLDLineBase* newLine, bool notify);
 

@@ -70,7 +70,7 @@ THotIntObj::~THotIntObj() {
         session_->hotObjectGone(this);
 }
 
-void TEditManagerSession::postSessionKind(int kind, int value0) {
+void TEditManagerSession::postSessionKind(TNotifyKind kind, int value0) {
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = this;
@@ -209,12 +209,16 @@ int TEditManagerSession::getPointerImage() {
 }
 
 void TEditManagerSession::setToolMode(TToolMode mode) {
+    // Outside the editing modes no tool runs.
+    if (intMode_ != imNormal && intMode_ != imNested)
+        mode = tmNone;
     if (mode == toolMode_)
         return;
     const TToolMode old = toolMode_;
     toolMode_ = mode;
-    if (old == tmInsertWorkPart)
+    if (old == tmInsertWorkPart || old == tmDropWorkPart || mode == tmInsertWorkPart || mode == tmDropWorkPart)
         setModeHint(TString());
+    updateModeHint();
     insertOriSet_ = false;
     centreMatrix_.setIdentity();  // a new mode starts without a preview move
     refreshSelCenter(true);

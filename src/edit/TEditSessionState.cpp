@@ -32,15 +32,20 @@ void TEditManagerSession::stateIO(TString& text, bool reading) {
                 postSessionKind(nkInfoUpdate, info);
         }
     };
-    int mode = intMode_ >= imView && intMode_ <= imAnimation ? intMode_ : imNormal;
+    // A loading session writes the mode it waits for.
+    const int shown = intMode_ == imNone ? parkedIntMode_ : intMode_;
+    int mode = shown >= imView && shown <= imAnimation ? shown : imNormal;
     io.ioEnumName(reading, TString("intMode"), mode, intModeNames, 4, mode);
     if (reading)
-        setIntMode(mode);
+        setIntMode(mode, true, true);
     flag("editPinWanted", editPinWanted_, 3);
     flag("editRectWanted", editRectWanted_, 4);
     flag("selGridWanted", selGridWanted_, 2);
     flag("partInfoWanted", partInfoWanted_, 1);
-    flag("useBufExChg", useBufExChg_, 9);
+    bool bufExChg = useBufExChg_;
+    io.ioBool(reading, TString("useBufExChg"), bufExChg, useBufExChg_);
+    if (reading && bufExChg != useBufExChg_)
+        setUseBufExChg(bufExChg);
     flag("docInfoWanted", docInfoWanted_, 0);
     name("dynPartsIntMode", dynPartsIntMode_, dynPartsNames, 2, 5);
     flag("autoHideAniPanel", autoHideAniPanel_, 6);

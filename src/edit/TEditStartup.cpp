@@ -58,6 +58,7 @@ public:
     TLDFile* findLoadedFile(const TString& fullPath) override { return library_.findFileByFullPath(fullPath); }
     bool closeFiles(const std::vector<TLDFile*>& files) override { return library_.closeFiles(files); }
     bool loadingBusy() override { return library_.pool().isBusy(); }
+    bool reportMissing() override { return library_.settings().reportMissing; }
 
     void fileLoaded(TLDFile* file) override {
         manager->onFileLoaded(file);

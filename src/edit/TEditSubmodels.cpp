@@ -230,6 +230,7 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
         a = TMatrix();
     }
     // The copies go into the new subfile directly: it is not part of the history.
+    fillOutsideHistory(newSub);
     {
         int at = newSub->lineCount();
         for (PlacedLine& e : set) {

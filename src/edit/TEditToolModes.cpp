@@ -3,6 +3,9 @@
 
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditSelection.h"
+#include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDSubFile.h"
 
 bool TEditManagerSession::cancelToolMode() {
     switch (toolMode_) {
@@ -42,4 +45,43 @@ bool TEditManagerSession::getHintText(TString& out) const {
     if (out.isEmpty())
         out = modeHint_;
     return !out.isEmpty();
+}
+
+void TEditManagerSession::updateModeHint() {
+    // The insert modes keep the hint their command gave.
+    if (toolMode_ == tmDropWorkPart || toolMode_ == tmInsertWorkPart)
+        return;
+    if (toolMode_ == tmPickDuplicatePoint || toolMode_ == tmPickPastePoint) {
+        setModeHint(TString("Select the source insertion point."));
+        return;
+    }
+    TEditSelection* sel = selection();
+    if (sel->isDirty())
+        sel->recount();
+    std::vector<TLDLineBase*> lines;
+    if (sel->totalLines() > 0)
+        sel->collectLines(lines);
+    int invisible = 0;
+    for (const TLDLineBase* line : lines)
+        invisible += isInvisibleItem(*line) ? 1 : 0;
+    if (invisible == 0)
+        setModeHint(TString());
+    else if (invisible < int(lines.size()))
+        setModeHint(TString("Selection contains invisible items."));
+    else if (toolMode_ == tmPlaceDuplicates || toolMode_ == tmPlacePasted)
+        setModeHint(TString("Selection is invisible, click anywhere to add it."));
+    else
+        setModeHint(TString("Selection is invisible."));
+}
+
+void TEditManagerSession::requestInfoUpdate(int code) {
+    viewStateSource_ = 3;
+    postSessionKind(nkInfoUpdate, code);
+}
+
+void TEditManagerSession::setUseBufExChg(bool on) {
+    useBufExChg_ = on;
+    if (subFile_)
+        subFile_->applySessionStep(on, on ? getCurStep() : 0);
+    requestInfoUpdate(9);
 }

@@ -147,9 +147,23 @@ bool TEditManagerSession::setGroupCenter(bool reset) {
 }
 
 bool TEditManagerSession::updateAutoGroups(bool update) {
-    auto query = [update](TLDSubFile* s) {
+    // The generator names the lines of its end groups; the group manager keeps them as the
+    // session's cap groups (an empty list dissolves one).
+    auto query = [this, update](TLDSubFile* s) {
         TGeneratorBase* gen = s ? s->generator() : nullptr;
-        return gen && gen->queryCapGroups(update);
+        TGroupManager* groups = groupManager();
+        int kinds[2] = {-1, -1};
+        std::vector<TLDLineBase*> lines[2];
+        if (!gen || !groups || !gen->getEndGroupLines(kinds, lines))
+            return false;
+        TEditManagerSession* session = s->session() ? s->session() : this;
+        bool changed = false;
+        for (int end = 0; end < 2; ++end) {
+            if (!update)
+                lines[end].clear();
+            changed = groups->updateGroupSet(session, lines[end], kinds[end]) || changed;
+        }
+        return changed;
     };
     if (intMode_ != imNested)
         return query(subFile_);
@@ -161,6 +175,13 @@ bool TEditManagerSession::updateAutoGroups(bool update) {
         if (s->session() && !s->isPartLevel())
             any = query(s) || any;
     return any;
+}
+
+void TEditManagerSession::queryGeneratorOnce() {
+    if (generatorQueried_ || !subFile_ || !subFile_->generator())
+        return;
+    generatorQueried_ = true;
+    updateAutoGroups(true);
 }
 
 bool TEditManagerSession::addSelectionToGroup() {

@@ -182,6 +182,37 @@ TSelGroupSet* TGroupManager::findByName(TEditManagerSession* session, int kind, 
     return nullptr;
 }
 
+void TGroupManager::collectGroups(TEditManagerSession* session, std::vector<TSelGroupSet*>& out,
+                                  bool nested) const {
+    out.clear();
+    for (const auto& s : sets_) {
+        if (!s->isActive() || s->session() != session || s->kind() != skUserGroup)
+            continue;
+        if (!nested) {
+            const bool inner = std::any_of(sets_.begin(), sets_.end(), [&](const auto& other) {
+                if (!other->isActive() || other.get() == s.get())
+                    return false;
+                for (int i = 0; i < other->count(); ++i)
+                    if (other->itemAt(i)->nested == s.get())
+                        return true;
+                return false;
+            });
+            if (inner)
+                continue;
+        }
+        out.push_back(s.get());
+    }
+}
+
+TSelGroupSet* TGroupManager::findGroupByName(TEditManagerSession* session, const TString& name, bool nested) const {
+    std::vector<TSelGroupSet*> groups;
+    collectGroups(session, groups, nested);
+    for (TSelGroupSet* g : groups)
+        if (g->name() == name)
+            return g;
+    return nullptr;
+}
+
 bool TGroupManager::isNameUnique(const TString& name, TEditManagerSession* session, const TSelGroupSet* except) const {
     for (const auto& s : sets_)
         if (s.get() != except && s->isActive() && s->session() == session && s->name() == name)
@@ -694,8 +725,10 @@ void TGroupManager::onNotify(TAppNotification* msg) {
     const int kind = msg->kind();
     if (kind == nkSessionIdle) {
         if (auto* s = notificationCast<TSessionNotification>(msg))
-            if (s->payload().session)
+            if (s->payload().session) {
                 loadGroups(s->payload().session);
+                s->payload().session->queryGeneratorOnce();
+            }
         return;
     }
     if (kind != nkIdleTick)

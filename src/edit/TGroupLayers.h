@@ -54,6 +54,11 @@ public:
     // ---- finding groups
     void collectSets(TEditManagerSession* session, std::vector<TSelGroupSet*>& out) const;
     TSelGroupSet* findByName(TEditManagerSession* session, int kind, const TString& name, bool ignoreCase) const;
+    // The session's active user groups in creation order (nested: with the groups nested in
+    // other groups; without, only the top-level ones).
+    void collectGroups(TEditManagerSession* session, std::vector<TSelGroupSet*>& out, bool nested) const;
+    // The first of collectGroups with exactly that name (case-sensitive); null when none.
+    TSelGroupSet* findGroupByName(TEditManagerSession* session, const TString& name, bool nested) const;
     bool isNameUnique(const TString& name, TEditManagerSession* session, const TSelGroupSet* except) const;
     // base, then base + " 1", " 2", ... (names compared ignoring case).
     TString uniqueName(const TString& base, TEditManagerSession* session, bool tryPlain) const;

@@ -164,7 +164,7 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
 }
 
 void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix,
-                                                   const TPoint3& centre) {
+                                                   const TPoint3* centre) {
     if (!checkEditAllowed(false, true, true))
         return;
     selection_->recount();
@@ -182,7 +182,7 @@ void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isS
         group->addItem(std::make_unique<TMarkerPropsMutation>(marker, name, !isStatic));
         nest(*compound, std::move(group));
     }
-    addPlacementChange(*compound, matrix, &centre, false);
+    addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
 }
 
@@ -224,4 +224,25 @@ bool TEditManagerSession::editMainItemProps(bool wantResult) {
         result = line->showPropsDialog(this);
     }
     return wantResult ? result : true;
+}
+
+bool TEditManagerSession::editProperties() {
+    selection_->recount();
+    TSelItem* main = selection_->mainItem();
+    TLDLineBase* line = main ? main->line() : nullptr;
+    THotIntObj* active = activeHot_;
+    THotIntObj* current = currentHot_;
+    if (active && line && active->targetLine() != line) {
+        if (!(current && current->editProperties()))
+            editMainItemProps(false);
+        return true;
+    }
+    if ((active && active->editProperties()) || (current && current->editProperties()))
+        return true;
+    if (line) {
+        editMainItemProps(false);
+    } else if (TLDDocUi* ui = ldservices::ui()) {
+        ui->runLineDialog("runEditHeaderDlg", nullptr, this, TString());
+    }
+    return true;
 }

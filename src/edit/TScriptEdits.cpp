@@ -14,6 +14,7 @@
 #include "edit/TEditSelection.h"
 #include "foundation/TStringList.h"
 #include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
@@ -23,19 +24,8 @@ namespace {
 
 bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
 
-// The window index of the n-th present line; n < 0 or past the present lines: the end.
-int presentLineIndex(const TLDSubFile* subFile, int n) {
-    if (n < 0)
-        return -1;
-    int seen = 0;
-    for (int i = 0; i < subFile->lineCount(); ++i) {
-        if (subFile->lineAt(i)->getTextState() != tsParsed)
-            continue;
-        if (seen++ == n)
-            return i;
-    }
-    return -1;
-}
+// The window index of the n-th script line; n < 0 or past the script lines: the end.
+int presentLineIndex(const TLDSubFile* subFile, int n) { return subFile->scriptLineToLineIndex(n); }
 
 }  // namespace
 
@@ -56,15 +46,24 @@ void TEditManagerSession::applyScriptGroup(std::unique_ptr<TChangeList> group) {
 }
 
 void TEditManagerSession::flushScriptChanges() {
+    const bool pushed = scriptGroup_ != nullptr;
     if (scriptGroup_) {
         std::unique_ptr<TChangeList> group = std::move(scriptGroup_);
         TChangeList* raw = group.get();
         pushAppliedChange(std::move(group));
         raw->postNotification(true);
     }
-    if (scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_)
-        if (subFile_)
-            subFile_->changed(true, true);
+    const bool flagged = scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_;
+    if (flagged && subFile_)
+        subFile_->changed(true, true);
+    // Generated parts whose metas the script moved are prepared again, once each.
+    std::vector<TGeneratorBase*> waiting;
+    waiting.swap(regenWaiting_);
+    for (TGeneratorBase* generator : waiting)
+        generator->flushQueued();
+    // The render lists go stale and the editing windows draw again.
+    if (pushed || flagged)
+        postSessionKind(nkInfoUpdate, 0);
 }
 
 void TEditManagerSession::clearScriptFlags() {
@@ -75,7 +74,7 @@ bool TEditManagerSession::setLineMatrix(TLDLineBase* line, const TMatrix& matrix
     if (!line || !line->getMatrix())
         return false;
     if (intMode_ == imAnimation) {
-        line->trackMatrix(matrix);
+        line->trackMatrix(matrix, &regenWaiting_);
     } else if (editsModel(intMode_)) {
         auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
         group->addItem(std::make_unique<TLineMatrixMutation>(line, matrix));
@@ -91,7 +90,7 @@ bool TEditManagerSession::setLineColor(TLDLineBase* line, TLDrawColor* color) {
     if (!line || !color)
         return false;
     if (intMode_ == imAnimation) {
-        if (line->trackColor(color))
+        if (line->trackColor(color, &regenWaiting_))
             scriptColorChanged_ = true;
         return true;
     }
@@ -146,7 +145,7 @@ int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const
 }
 
 bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
-    if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
+    if (!editsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
         return false;
     TLDSubFile* owner = line->getSubFile();
     std::unique_ptr<TLDLineBase> copy = line->duplicate(nullptr, owner, nullptr, dmClone);
@@ -170,7 +169,7 @@ bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
 }
 
 bool TEditManagerSession::scriptDeleteLine(TLDLineBase* line) {
-    if (!editsModel(intMode_) || !line || !line->getSubFile() || line->getTextState() != tsParsed)
+    if (!editsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
         return false;
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
@@ -222,7 +221,7 @@ bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColo
             if (!line || !line->hasColor())
                 continue;
             if (intMode_ == imAnimation) {
-                changed = line->trackColor(color) || changed;
+                changed = line->trackColor(color, &regenWaiting_) || changed;
             } else if (line->getColor() != color) {
                 auto group = std::make_unique<TChangeList>(this, nkChangeColor);
                 group->addColorItem(line, color);
@@ -264,7 +263,7 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
         if (path->count() > 1)
             path->toLocal(wanted, local, line->getSubFile());
         if (intMode_ == imAnimation) {
-            line->trackMatrix(local);
+            line->trackMatrix(local, &regenWaiting_);
         } else {
             auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
             group->addItem(std::make_unique<TLineMatrixMutation>(line, local));
@@ -282,23 +281,15 @@ TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index
     // A name holding a line break would add further lines.
     if (fileName.str().find_first_of(u"\r\n") != std::u16string::npos)
         return nullptr;
-    // The n-th present reference line; -1 or past them appends.
-    int at = -1;
-    if (index >= 0) {
-        int seen = 0;
-        for (int i = 0; i < subFile->lineCount() && at < 0; ++i) {
-            const TLDLineBase* line = subFile->lineAt(i);
-            if (line->getTextState() == tsParsed && line->isSubFileRef() && seen++ == index)
-                at = i;
-        }
-    }
-    // As a present line index for scriptAddNewLines.
+    // Before the n-th script reference line (as a script line index); -1 or past them appends.
     int presentIndex = -1;
-    if (at >= 0) {
-        presentIndex = 0;
-        for (int i = 0; i < at; ++i)
-            if (subFile->lineAt(i)->getTextState() == tsParsed)
-                ++presentIndex;
+    if (index >= 0) {
+        std::vector<TLDLineBase*> lines;
+        subFile->collectScriptLines(lines);
+        int seen = 0;
+        for (size_t i = 0; i < lines.size() && presentIndex < 0; ++i)
+            if (lines[i]->getCategory() == lcRef && seen++ == index)
+                presentIndex = int(i);
     }
     TLDLibraryLink* lib = ldservices::library();
     const int code = color && lib ? lib->colorCode(color) : 16;

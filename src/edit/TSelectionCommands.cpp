@@ -368,11 +368,13 @@ bool TEditSelection::dropLinesAfterStep() {
             for (int i = count() - 1; i >= 0; --i)
                 if (itemAt(i)->nested == g)
                     changed = removeAt(i, false) || changed;
+    std::vector<const TLDLineBase*> later;
     for (int i = e; i < sub->lineCount(); ++i) {
         TLDLineBase* line = sub->lineAt(i);
         if (line && !groupedBy(line, pass) && line->selectStamp == stamp)
-            changed = removeLine(line, false) || changed;
+            later.push_back(line);
     }
+    changed = removeLines(later, false) || changed;
     if (!changed)
         return false;
     postContentChanged();
@@ -506,7 +508,8 @@ bool TEditSelection::selectPhysicalColor() {
 namespace {
 
 void collectPathsOf(const TEditSelection& set, const TLDRefChain& prefix, std::vector<TLDRefChain>& out,
-                    const TSelItem* mainItem, int& mainIndex, std::vector<const TEditSelection*>& seen,
+                    std::vector<TEditSelection*>& groups, TEditSelection* group, const TSelItem* mainItem,
+                    int& mainIndex, std::vector<const TEditSelection*>& seen,
                     const std::function<bool(const TLDLineBase*)>& take) {
     if (std::find(seen.begin(), seen.end(), &set) != seen.end())
         return;
@@ -517,7 +520,8 @@ void collectPathsOf(const TEditSelection& set, const TLDRefChain& prefix, std::v
         for (int k = 0; k < item->count(); ++k)
             path.add(item->at(k));
         if (item->nested) {
-            collectPathsOf(*item->nested, path, out, mainItem, mainIndex, seen, take);
+            collectPathsOf(*item->nested, path, out, groups, group ? group : item->nested, mainItem, mainIndex, seen,
+                           take);
             continue;
         }
         if (!item->last() || !take(item->last()))
@@ -525,6 +529,7 @@ void collectPathsOf(const TEditSelection& set, const TLDRefChain& prefix, std::v
         if (item == mainItem)
             mainIndex = int(out.size());
         out.push_back(path);
+        groups.push_back(group);
     }
     seen.pop_back();
 }
@@ -554,12 +559,37 @@ void TSelPathList::collect(const TEditSelection& selection, bool refsOnly, bool 
     };
     std::vector<const TEditSelection*> seen;
     int mainIndex = -1;
-    collectPathsOf(selection, TLDRefChain(), paths_, deepestMain(selection), mainIndex, seen, take);
+    collectPathsOf(selection, TLDRefChain(), paths_, groups_, nullptr, deepestMain(selection), mainIndex, seen, take);
     if (mainIndex >= 0)
         main_ = mainIndex;
 }
 
+namespace {
+bool pathNamed(const TLDRefChain& path, const TString& name) {
+    const TLDLineBase* line = path.last();
+    TLDSubFile* target = line ? line->getRefSubFile() : nullptr;
+    return target && TLDSubFile::getRefNameFrom(target, line->getSubFile()).compare(name, true) == 0;
+}
+}  // namespace
+
+int TSelPathList::findByName(const TString& name, int occurrence) const {
+    if (occurrence < 1)
+        return -1;
+    for (int i = 0; i < count(); ++i)
+        if (pathNamed(paths_[size_t(i)], name) && --occurrence == 0)
+            return i;
+    return -1;
+}
+
+int TSelPathList::countByName(const TString& name) const {
+    int n = 0;
+    for (const TLDRefChain& path : paths_)
+        n += pathNamed(path, name);
+    return n;
+}
+
 void TSelPathList::clear() {
+    groups_.clear();
     paths_.clear();
     main_ = -1;
 }

@@ -47,9 +47,17 @@ public:
     const TLDRefChain& at(int i) const { return paths_[size_t(i)]; }
     // -1 when no collected path belongs to the main item.
     int mainIndex() const { return main_; }
+    // The group of the collected set the path was reached through (its outermost nested set),
+    // or null for a plain item of that set.
+    TEditSelection* groupAt(int i) const { return groups_[size_t(i)]; }
+    // Paths whose last line references a subfile of that name, as the line's own subfile
+    // writes it, ignoring ASCII case: the occurrence-th one (1-based), -1 when none.
+    int findByName(const TString& name, int occurrence) const;
+    int countByName(const TString& name) const;
 
 private:
     std::vector<TLDRefChain> paths_;
+    std::vector<TEditSelection*> groups_;
     int main_ = -1;
 };
 

@@ -38,11 +38,14 @@ TString format(const char* pattern, const TString& value) {
 // ---------------------------------------------------------------- move presets
 
 TPosStepPreset::TPosStepPreset(const TString& line) {
+    // Without "->" the whole text is the name and the values are the defaults.
     const int arrow = line.find(TString("->"));
-    TString values = line;
+    TString values;
     if (arrow >= 0) {
         caption = line.mid(0, arrow);
         values = line.mid(arrow + 2);
+    } else {
+        caption = line;
     }
     TStringList items;
     valueItems(values, 7, items);

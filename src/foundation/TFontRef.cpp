@@ -1,16 +1,26 @@
 #include "foundation/TFontRef.h"
 
 #include "foundation/TIniValueIO.h"
+#include "foundation/TLogManager.h"
 
 namespace {
 
 const TString comma(u",");
 
+int boundedSize(const TString& id, int size) {
+    if (size > TFontRef::maxSize) {
+        logMessage(defaultLog(), logLevelWarning, "Font size %i of \"%s\" is too large, using %i.", size,
+                   id.toUtf8().c_str(), TFontRef::maxSize);
+        return TFontRef::maxSize;
+    }
+    return size < TFontRef::minSize ? TFontRef::minSize : size;
+}
+
 }  // namespace
 
 void TFontRef::set(const TString& id, const TString& families, int size) {
     id_ = id;
-    size_ = size < minSize ? minSize : size;
+    size_ = boundedSize(id_, size);
     faces_.split(families, comma, true, 0, false, false);
 }
 
@@ -27,8 +37,7 @@ void TFontRef::configIO(TIniValueIO& store, bool read) {
             for (int i = 0; i < pieces.count(); ++i)
                 faces_.add(pieces[i]);
         }
-        if (size_ < minSize)
-            size_ = minSize;
+        size_ = boundedSize(id_, size_);
         return;
     }
     TString text;

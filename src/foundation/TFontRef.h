@@ -20,17 +20,20 @@ public:
 class TFontRef {
 public:
     static constexpr int minSize = 4;
+    // No GUI text needs more; a larger size is cut to this with a warning.
+    static constexpr int maxSize = 256;
 
     TFontRef() = default;
     TFontRef(const TFontRef&) = delete;
     TFontRef& operator=(const TFontRef&) = delete;
 
     // id and size as given, the families cut at "," (trimmed, empty pieces dropped); a size
-    // below minSize becomes minSize. The face stays.
+    // below minSize becomes minSize, one above maxSize maxSize. The face stays.
     void set(const TString& id, const TString& families, int size);
     // Reads the reference from, or writes it to, the value stored under id. Reading takes the
     // last piece as the size (kept when it is no number) and the others, when there are any, as
-    // the families; then the size is kept at minSize at least. The face stays.
+    // the families; then the size is kept between minSize and maxSize (warned about above). The
+    // face stays.
     void configIO(TIniValueIO& store, bool read);
     // The face prepared before, else the one the font manager prepares now.
     TFontTexture* prepFace(TFontFaceSource& source);

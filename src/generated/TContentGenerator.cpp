@@ -149,6 +149,35 @@ void TContentGenerator::markForRegeneration() {
         owner->touch();
 }
 
+void TContentGenerator::refresh(bool force) {
+    if (!owner || !owner->session())
+        return;
+    switch (owner->generatorUpdateMode()) {
+    case 0: owner->queryGenerated(true, false); break;
+    case 1: owner->queryGenerated(false, false); break;
+    case 2:
+        if (!force)
+            owner->queryGenerated(false, false);
+        break;
+    default: break;
+    }
+}
+
+void TContentGenerator::markDirty(std::vector<TGeneratorBase*>& waiting) {
+    if (queued)
+        return;
+    queued = true;
+    waiting.push_back(this);
+}
+
+void TContentGenerator::flushQueued() {
+    if (!queued || !owner)
+        return;
+    quiet = true;
+    owner->queryGenerated(true, true);
+    queued = false;
+}
+
 bool TContentGenerator::nextContentMeta(int& index, TLDLineBase*& line) const {
     for (++index; index < owner->lineCount(); ++index) {
         TLDLineBase* l = owner->lineAt(index);
@@ -347,12 +376,9 @@ void TContentGenerator::addPolySetLines(const TGenPolySet& set) {
 }
 
 TString TContentGenerator::getMainSubFileName() {
-    TLDFile* file = owner->file();
     if (!owner->fileLine()) {
         writing_ = true;
-        std::unique_ptr<TLDLineBase> line = makeLine(owner, TString("0 FILE main.ldr"));
-        file->insertLineAt(owner, 0, std::move(line));
-        owner->setSubFileName(TString("main.ldr"));
+        owner->ensureFileLine(true);  // the subfile's own FILE line: found again at the next save
     }
     return owner->subFileName();
 }

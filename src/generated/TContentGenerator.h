@@ -33,6 +33,12 @@ public:
     // A placement the content depends on is being dragged: the part is prepared again.
     void markForRegeneration() override;
     void getCaption(TString& out) const override { (void)out; }
+    void setContentDirty() override { contentDirty = true; }
+    void refresh(bool force) override;
+    void markDirty(std::vector<TGeneratorBase*>& waiting) override;
+    void flushQueued() override;
+    bool isQuiet() const override { return quiet.load(); }
+    void setQuiet(bool q) override { quiet.store(q); }
 
     // ---- framework ----
     // The GENERATED meta of the block (null: none): the first one without a master.
@@ -83,6 +89,8 @@ public:
 
     bool contentDirty = false;
     bool metasDirty = true;
+    bool queued = false;             // waits in a script run's regeneration list
+    std::atomic<bool> quiet{false};  // the workers prepare without messages (set by flushQueued)
 
 protected:
     std::vector<std::unique_ptr<TLDLineBase>> pending_;  // the block being written

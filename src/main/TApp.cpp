@@ -1,5 +1,4 @@
 #include <GL/gl.h>
-#include <X11/Xlib.h>
 
 #include "main/TApp.h"
 
@@ -28,6 +27,7 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditManager.h"
@@ -41,10 +41,13 @@
 #include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/library/TFileMonitor.h"
+#include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TDrawList.h"
 #include "render/canvas/TCanvasKeys.h"
+#include "render/canvas/TGLCanvas.h"
 #include "render/font/TFontManager.h"
+#include "render/gl/TModelPainter.h"
 #include "render/gl/TDrawListGL.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TLitSceneGL.h"
@@ -64,73 +67,7 @@ void showStartupError(const std::string& text) {
     wxMessageBox(wxString::FromUTF8(text.c_str()), _("Message"), wxOK);
 }
 
-// Whether the X display offers OpenGL (the GLX extension); the toolkit's OpenGL canvas cannot
-// even be asked for its visuals without it.
-bool displayHasOpenGL() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    int opcode = 0, event = 0, error = 0;
-    const bool glx = XQueryExtension(display, "GLX", &opcode, &event, &error);
-    XCloseDisplay(display);
-    return glx;
-}
-
-// Toolkit assertions go to the log instead of a dialog that would stop the program.
-void logToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                      const wxString& msg) {
-    logMessage(defaultLog(), logLevelError, "Toolkit check \"%s\" failed in %s (%s:%i): %s",
-               cond.utf8_str().data(), func.utf8_str().data(), file.utf8_str().data(), line,
-               msg.utf8_str().data());
-}
-
 }  // namespace
-
-// The shell's own subscriptions: the first idle tick starts the application; the idle tick,
-// the activation and the closing of files go on to the file monitor.
-class TApp::ShellClient : public TNotifyClient {
-public:
-    explicit ShellClient(TApp& app) : app_(app) {
-        subscribe(nkIdleTick);
-        subscribe(nkAppActivated);
-        subscribe(nkFilesClosing);
-        for (TNotifyKind kind : TEnvironmentManager::notifyKinds)
-            if (kind != nkAppActivated)
-                subscribe(kind);
-    }
-    void onNotify(TAppNotification* msg) override {
-        switch (msg->kind()) {
-            case nkIdleTick:
-                if (!app_.started_)
-                    app_.firstTick();
-                if (app_.environment_.fileMonitor)
-                    app_.environment_.fileMonitor->onIdle();
-                if (app_.environment_.manager)
-                    app_.environment_.manager->onIdle();
-                break;
-            case nkAppActivated:
-                if (app_.environment_.manager)
-                    app_.environment_.manager->onNotify(nkAppActivated);
-                if (app_.environment_.fileMonitor)
-                    app_.environment_.fileMonitor->onActivated();
-                break;
-            case nkGuiTemplateLoaded:
-            case nkRenderSettings:
-                if (app_.environment_.manager)
-                    app_.environment_.manager->onNotify(msg->kind());
-                break;
-            case nkFilesClosing:
-                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && app_.environment_.fileMonitor)
-                    if (const std::vector<TLDFile*>* files = closing->payload().files)
-                        app_.environment_.fileMonitor->onFilesClosing(*files);
-                break;
-            default: break;
-        }
-    }
-
-private:
-    TApp& app_;
-};
 
 TApp::TApp() : lifecycle_(std::make_unique<TAppLifecycle>()) {}
 
@@ -140,7 +77,7 @@ TApp::~TApp() { lifecycle_.reset(); }
 int TApp::earlyExitStatus_ = -1;
 
 bool TApp::OnInit() {
-    wxSetAssertHandler(logToolkitAssert);
+    logToolkitAsserts();
     wxImage::AddHandler(new wxICOHandler);
     wxImage::AddHandler(new wxPNGHandler);
     SetAppName(wxString::FromUTF8(appTitleName));
@@ -178,15 +115,8 @@ bool TApp::OnInit() {
     }
     // The command line's models load on the workers while the window and OpenGL start; the
     // first tick finds them loaded (or loading) and opens them for editing.
-    if (library_.manager && library_.manager->initialised()) {
-        for (int i = 0; i < pendingFiles_.count(); ++i) {
-            const TString& name = pendingFiles_.at(i);
-            const TString ext = name.fileExt(-1);
-            const bool model = ext.equals(TString("mpd")) || ext.equals(TString("ldr")) || ext.equals(TString("dat"));
-            if (model && fileOpenProblem(name).empty() && !library_.manager->findOpenSubFile(name))
-                library_.manager->loadFileByPath(name, false, nullptr);
-        }
-    }
+    if (library_.manager)
+        preloadModels(*library_.manager, pendingFiles_);
     closeSplash();
     if (!signalProblem.empty())
         logMessage(defaultLog(), logLevelWarning, "Ctrl+C and SIGTERM end the program at once: %s.",
@@ -289,27 +219,12 @@ void TApp::installManagers() {
     envHooks.makeLibraryDialogs = [parent, library] {
         return libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
     };
+    envHooks.windowLinks = [this] { return windowLinks(); };
+    envHooks.beforeIdle = [this] {
+        if (!started_)
+            firstTick();
+    };
     installEnvironment(life, environment_, std::move(envHooks));
-    life.addToManager(
-        amEnvironmentManager,
-        [this] {
-            shellClient_ = std::make_unique<ShellClient>(*this);
-            drawList_ = std::make_unique<TDrawList>(TDrawIndexWidth::bits32);
-            TEnvironmentManager& env = *environment_.manager;
-            env.setWindowLinks(windowLinks());
-            appEnv()->setSettingsParty(ssEnvironmentManager, &env);
-        },
-        [this] {
-            if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssEnvironmentManager, nullptr);
-            shellClient_.reset();
-        });
-    // After "main.cfg": the layouts with their windows, then the floating windows.
-    life.addInitStep([this] {
-        environment_.manager->initLayouts();
-        environment_.manager->undockedWindowsIO(appEnv()->mainCfg(), true);
-    });
-
     // The GUI template manager (with the GUI colours and fonts): "main.gui" is loaded before
     // FreeType starts, and watched through the file monitor once the program has started.
     installGuiTemplate(life, guiTemplate_, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
@@ -321,7 +236,12 @@ void TApp::installManagers() {
     installGenerators();
     installLibrary(life, library_, renderer_, environment_);
     installColorBin(life, library, &drawLitScene);
-    installPartBin(life, library);
+    {
+        TPartBinLinks binLinks;
+        binLinks.paintThumb = [this](TLDSubFileRenderHelper& lists, const TMatrix& projection,
+                                     const TMatrix& modelView) { return paintPartThumb(lists, projection, modelView); };
+        installPartBin(life, library, binLinks);
+    }
     // The colour bin, the part bin, the group manager, the editing manager (with the editing
     // actions, the global commands and the editing area), the menu-bar manager, the script
     // manager, the animation manager and the macro manager take their slots here, in that order.
@@ -343,7 +263,11 @@ void TApp::installManagers() {
         return [templates] { return templates->reloadColors(); };
     }, &editSessionKey);
     life.addToManager(
-        amEditManager, [this] { viewPainter_ = makeViewPainter(); }, [this] { viewPainter_.reset(); });
+        amEditManager, [this] { viewPainter_ = makeViewPainter(); },
+        [this] {
+            viewPainter_.reset();
+            thumbPainter_.reset();
+        });
     TViewShellLinks viewLinks;
     viewLinks.library = library;
     viewLinks.fonts = [this] { return fonts_.manager.get(); };
@@ -367,6 +291,10 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installMetaDialogs(life, parent, [this](TStringList& categories) {
+        if (library_.inventories)
+            library_.inventories->collectCategories(categories);
+    });
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
@@ -463,8 +391,10 @@ void TApp::drawWindows() {
         glClearColor(0.27f, 0.29f, 0.33f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (!env || !drawList_ || !renderer_.renderer)
+    if (!env || !renderer_.renderer)
         return;
+    if (!drawList_)
+        drawList_ = std::make_unique<TDrawList>(TDrawIndexWidth::bits32);
     drawList_->reset();
     env->drawWindows(*drawList_);
     drawDrawList(*renderer_.renderer, *drawList_);

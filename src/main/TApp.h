@@ -30,6 +30,9 @@
 
 class TAnimationTicker;
 class TDrawList;
+class TLDSubFileRenderHelper;
+class TMatrix;
+class TModelPainter;
 class TSignalWatcher;
 class TTexture;
 class TViewRenderer;
@@ -74,10 +77,11 @@ public:
     void openFileFromIpc(const TString& fileName) override;
 
 private:
-    class ShellClient;
     // Paints the editing views' 3D content (main/TViewPainter.cpp).
     class ViewPainter;
     std::unique_ptr<TViewRenderer> makeViewPainter();
+    // Paints a part bin thumbnail (main/TViewPainter.cpp); true when the lists were complete.
+    bool paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView);
 
     // Installs every subsystem in the order of the start-up.
     void installManagers();
@@ -109,8 +113,8 @@ private:
     bool started_ = false;
 
     TEnvironmentParts environment_;
-    std::unique_ptr<ShellClient> shellClient_;
     std::unique_ptr<TViewRenderer> viewPainter_;
+    std::unique_ptr<TModelPainter> thumbPainter_;
     std::unique_ptr<TDrawList> drawList_;
     TGuiTemplateParts guiTemplate_;
     TResourceParts resources_;

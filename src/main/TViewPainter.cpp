@@ -87,3 +87,14 @@ private:
 };
 
 std::unique_ptr<TViewRenderer> TApp::makeViewPainter() { return std::make_unique<ViewPainter>(*this); }
+
+bool TApp::paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView) {
+    TGLRenderer* renderer = renderer_.renderer.get();
+    if (!renderer || !library_.manager)
+        return true;
+    if (!thumbPainter_)
+        thumbPainter_ = std::make_unique<TModelPainter>(*renderer);
+    TViewMatrices matrices{projection, modelView, {0.5f, 1.0f, 1.0f, 0.0f}};
+    TRenderPassOptions options = passOptionsFrom(library_.manager->settings(), false, *renderer);
+    return thumbPainter_->paint(lists, matrices, options);
+}

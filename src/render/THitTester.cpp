@@ -164,6 +164,29 @@ bool THitTester::consider(const TVec3& local, int kind, TLDLineBase* object, int
     return true;
 }
 
+void THitTester::saveHit() {
+    saved_.valid = true;
+    saved_.noHitYet = noHitYet_;
+    saved_.depth = bestDepth_;
+    saved_.point = hitPoint_;
+    saved_.object = hitObject_;
+    saved_.kind = hitKind_;
+    saved_.sub = hitSub_;
+}
+
+bool THitTester::restoreSavedHit() {
+    if (!saved_.valid)
+        return false;
+    noHitYet_ = saved_.noHitYet;
+    bestDepth_ = saved_.depth;
+    hitPoint_ = saved_.point;
+    hitObject_ = saved_.object;
+    hitKind_ = saved_.kind;
+    hitSub_ = saved_.sub;
+    saved_.valid = false;
+    return true;
+}
+
 bool THitTester::testTriangle(const TVec3& a, const TVec3& b, const TVec3& c, int kind, TLDLineBase* object, int sub) {
     if (noRay())
         return false;

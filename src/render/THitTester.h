@@ -97,6 +97,12 @@ public:
     double bestDepth() const { return bestDepth_; }      // eye-space depth of the hit
     double lastDepth() const { return lastDepth_; }      // of the last intersection, taken or not
 
+    // The current hit kept aside (saveHit) and made the current hit again (restoreSavedHit), so
+    // that it wins over whatever was hit in between; restoring without a saved hit does nothing.
+    void saveHit();
+    bool hasSavedHit() const { return saved_.valid; }
+    bool restoreSavedHit();
+
     // Every accepted hit is new until the render helper's path recording consumes it.
     bool newHit() const { return newHit_; }
     void consumeNewHit() { newHit_ = false; }
@@ -133,6 +139,14 @@ private:
     bool newHit_ = false;
     bool pathsOff_ = false;
     TLDLineBase* boxObject_ = nullptr;  // the object of the box testBox offers
+    struct TSavedHit {
+        bool valid = false;
+        bool noHitYet = true;
+        double depth = 0;
+        TVec3 point;
+        TLDLineBase* object = nullptr;
+        int kind = 0, sub = 0;
+    } saved_;
 
     std::vector<TPluckerRay> rays_;
     std::vector<TMatrix> matrices_;

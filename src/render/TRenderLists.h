@@ -268,6 +268,30 @@ public:
     TLDLineBase* pinnedLine() const { return pinnedLine_; }
     TLDLineBase* currentLine() const { return currentLine_; }
     const std::vector<int32_t>* collectIds() const { return collectIds_.get(); }
+    // The path recorded to the pick's hit (none outside a pick); a saved one is put back when
+    // the tester's saved hit is restored.
+    std::vector<TLDLineBase*>* pickPath() const { return pickPath_; }
+
+    // ---- generated content (path and spring parts) ----
+    // The subfiles the walk is inside, the root first: a part deeper than the root is drawn as
+    // a reference inside another subfile.
+    void pushSubFile(const TLDSubFile* subFile) { subFileStack_.push_back(subFile); }
+    void popSubFile() {
+        if (!subFileStack_.empty())
+            subFileStack_.pop_back();
+    }
+    const TLDSubFile* topSubFile() const { return subFileStack_.empty() ? nullptr : subFileStack_.back(); }
+    // The handles of the content (path points, anchors) are drawn and picked: in an editing
+    // view, for the part the view edits, not for one drawn as a reference inside another.
+    bool handlesShown(const TLDSubFile* content) const {
+        return flags_.editorView && content == subFile_ && subFileStack_.size() <= 1;
+    }
+    // A handle under the pointer wins over the part's caps and skins, even nearer ones.
+    bool handlePrecedence() const { return handlePrecedence_; }
+    void setHandlePrecedence(bool on) { handlePrecedence_ = on; }
+    // Set while the caps and skins of generated content are walked (to the precedence value).
+    bool generatedContent() const { return generatedContent_; }
+    void setGeneratedContent(bool on) { generatedContent_ = on; }
 
     // ---- the lists ----
     int groupCount(TRenderListKind kind) const { return groupsUsed_[kind]; }
@@ -361,6 +385,9 @@ private:
     intptr_t excludedTag_ = -1;
     std::vector<TLDLineBase*> walkPath_;
     std::vector<TLDLineBase*>* pickPath_ = nullptr;
+    std::vector<const TLDSubFile*> subFileStack_;
+    bool handlePrecedence_ = true;
+    bool generatedContent_ = false;
     TLDLineBase* pinnedLine_ = nullptr;
     TLDLineBase* currentLine_ = nullptr;
     std::unique_ptr<std::vector<int32_t>> collectIds_;

@@ -1,8 +1,11 @@
 #include "render/TSnapInfoDrawing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
+#include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapMetaLine.h"
 #include "ldraw/meta/TSnapRefMetas.h"
@@ -182,21 +185,127 @@ private:
 // Include metas nested deeper than this (or in a circle) add nothing more.
 constexpr int kMaxIncludeDepth = 8;
 
-void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* highlight, TSnapInfoDrawing& out,
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
+
+uint64_t mixText(uint64_t h, const TString& text) {
+    for (char16_t c : text.str())
+        h = mix(h, uint64_t(c));
+    return h;
+}
+
+uint64_t mixMatrix(uint64_t h, const TMatrix& m) {
+    uint64_t bits = 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            std::memcpy(&bits, &m.m[r][c], sizeof bits);
+            h = mix(h, bits);
+        }
+    return h;
+}
+
+// What an include's preview is made of: the meta, and the snap metas of the parts it includes
+// at any depth (their objects, texts and placements).
+uint64_t includeKey(const TSnapInclMetaLine& incl, int depth, uint64_t h) {
+    h = mixText(mix(h, reinterpret_cast<uintptr_t>(&incl)), incl.getRawText());
+    h = mix(mixText(h, incl.grid.toText()), reinterpret_cast<uintptr_t>(incl.refSubFile));
+    const TLDSubFile* ref = incl.refSubFile;
+    if (!ref || depth >= kMaxIncludeDepth)
+        return h;
+    h = mix(h, uint64_t(ref->lineCount()));
+    for (int i = 0; i < ref->lineCount(); ++i) {
+        TLDLineBase* line = ref->lineAt(i);
+        if (!isPlacedSnapMeta(*line))
+            continue;
+        auto& meta = static_cast<TSnapMetaLineBase&>(*line);
+        h = mixMatrix(mixText(mix(h, reinterpret_cast<uintptr_t>(line)), line->getRawText()), meta.placement);
+        if (auto* nested = dynamic_cast<TSnapInclMetaLine*>(&meta))
+            h = includeKey(*nested, depth + 1, h);
+    }
+    return h;
+}
+
+// An include meta's preview in its own space (before its placement), with the vertices of
+// each included preview's second group marked; cut at maxSnapPreviewLines.
+struct IncludePreview {
+    uint64_t key = 0;
+    std::vector<TVec3> positions;
+    std::vector<TVec3> colors;
+    std::vector<char> second;
+    bool cut = false;
+};
+
+// GUI thread only. Entries of metas gone stay until the cache is cleared when large; a new meta
+// at an old address has another key unless it previews the same.
+std::unordered_map<const TSnapInclMetaLine*, IncludePreview>& includeCache() {
+    static std::unordered_map<const TSnapInclMetaLine*, IncludePreview> cache;
+    return cache;
+}
+
+// The include's cells in the frame m (the space its placement leads into).
+void expandInclude(const TSnapInclMetaLine& incl, const TMatrix& m, IncludePreview& out,
                    const GuiPreviewColours& colours, int depth) {
+    TLDSubFile* ref = incl.refSubFile;
+    if (!ref || depth >= kMaxIncludeDepth)
+        return;
+    incl.grid.forEachCellWhile([&](const TPoint3& cell) {
+        const TMatrix cellMatrix = snapCellMatrix(cell, m);
+        for (int i = 0; i < ref->lineCount() && !out.cut; ++i) {
+            TLDLineBase* line = ref->lineAt(i);
+            if (!isPlacedSnapMeta(*line))
+                continue;
+            auto& meta = static_cast<TSnapMetaLineBase&>(*line);
+            if (auto* nested = dynamic_cast<TSnapInclMetaLine*>(&meta)) {
+                expandInclude(*nested, nested->placement * cellMatrix, out, colours, depth + 1);
+                continue;
+            }
+            const TSnapLineBuffer& preview = meta.currentPreview(&colours);
+            if (out.positions.size() / 2 + size_t(preview.totalCount) > size_t(maxSnapPreviewLines)) {
+                out.cut = true;
+                break;
+            }
+            const TMatrix placed = meta.placement * cellMatrix;
+            for (int v = 0; v < preview.totalCount * 2; ++v) {
+                TPoint3 p(preview.position(v));
+                p.transform(placed);
+                out.positions.emplace_back(float(p.x), float(p.y), float(p.z));
+                out.colors.push_back(preview.colour(v));
+                out.second.push_back(v >= preview.firstCount * 2);
+            }
+        }
+        return !out.cut;
+    });
+}
+
+const IncludePreview& includePreview(TSnapInclMetaLine& incl, const GuiPreviewColours& colours) {
+    auto& cache = includeCache();
+    const uint64_t key = includeKey(incl, 0, mix(14695981039346656037ull, colours.stamp()));
+    auto found = cache.find(&incl);
+    if (found != cache.end() && found->second.key == key)
+        return found->second;
+    if (found == cache.end() && cache.size() >= 256)
+        cache.clear();
+    IncludePreview& entry = cache[&incl];
+    entry = IncludePreview();
+    entry.key = key;
+    expandInclude(incl, TMatrix(), entry, colours, 0);
+    if (entry.cut)
+        logMessage(defaultLog(), logLevelWarning, "SNAP_INCL preview of \"%s\" has more than %i lines, the rest is not shown.",
+                   incl.refSubFile ? incl.refSubFile->subFilePath().toUtf8().c_str() : "", maxSnapPreviewLines);
+    return entry;
+}
+
+void appendPreview(TSnapMetaLineBase& meta, const TMatrix& at, const TVec3* highlight, TSnapInfoDrawing& out,
+                   const GuiPreviewColours& colours) {
     const TMatrix m = meta.placement * at;
     if (auto* incl = dynamic_cast<TSnapInclMetaLine*>(&meta)) {
-        // The included part's own snap metas, again at every cell of the grid.
-        TLDSubFile* ref = incl->refSubFile;
-        if (!ref || depth >= kMaxIncludeDepth)
-            return;
-        incl->grid.forEachCell([&](const TPoint3& cell) {
-            const TMatrix cellMatrix = snapCellMatrix(cell, m);
-            for (int i = 0; i < ref->lineCount(); ++i)
-                if (TLDLineBase* line = ref->lineAt(i); isPlacedSnapMeta(*line))
-                    appendPreview(static_cast<TSnapMetaLineBase&>(*line), cellMatrix, highlight, out, colours,
-                                  depth + 1);
-        });
+        // The included parts' own snap metas at every cell of the grid, built once.
+        const IncludePreview& preview = includePreview(*incl, colours);
+        for (size_t v = 0; v < preview.positions.size(); ++v) {
+            TPoint3 p(preview.positions[v].x, preview.positions[v].y, preview.positions[v].z);
+            p.transform(m);
+            out.positions.emplace_back(float(p.x), float(p.y), float(p.z));
+            out.colors.push_back(highlight && preview.second[v] ? *highlight : preview.colors[v]);
+        }
         return;
     }
     const TSnapLineBuffer& preview = meta.currentPreview(&colours);
@@ -216,7 +325,7 @@ int appendSnapMetaLines(TLDLineBase& meta, const TMatrix& at, TSnapInfoDrawing& 
         return 0;
     const int before = out.lineCount();
     const GuiPreviewColours colours;
-    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, colours, 0);
+    appendPreview(static_cast<TSnapMetaLineBase&>(meta), at, highlight, out, colours);
     return out.lineCount() - before;
 }
 

@@ -64,9 +64,10 @@ bool skipLine(const TLDLineBase& line, const TLDSubFileRenderHelper& helper, boo
 }
 
 // Markers at every level; snap metas of the helper's own subfile (drawn when the editing option
-// asks for them, see TSnapInfoDrawing).
-bool isOverlayItem(const TLDLineBase& line, bool root) {
-    return line.hasMarker() || (root && (isPlacedSnapMeta(line) || isPathHandleMeta(line)));
+// asks for them, see TSnapInfoDrawing); the handles of the generated part an editing view edits.
+bool isOverlayItem(const TLDLineBase& line, bool root, const TLDSubFileRenderHelper& helper) {
+    return line.hasMarker() || (root && isPlacedSnapMeta(line)) ||
+           (root && isPathHandleMeta(line) && helper.handlesShown(line.getSubFile()));
 }
 
 // only: at the root subfile, the lines to walk (null: all).
@@ -87,7 +88,7 @@ bool drawOverlay(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         if (skipLine(*line, helper, root))
             continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        const bool overlay = isOverlayItem(*line, root);
+        const bool overlay = isOverlayItem(*line, root, helper);
         if (!overlay && !target)
             continue;
         helper.enterLine(line, false);
@@ -149,7 +150,7 @@ bool drawContent(TLDSubFile& s, TLDSubFileRenderHelper& helper, const TMatrix* m
         if (skipLine(*line, helper, root))
             continue;
         TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
-        const bool overlay = isOverlayItem(*line, root) && helper.editorView();
+        const bool overlay = isOverlayItem(*line, root, helper) && helper.editorView();
         if (!target && !overlay)
             continue;
         if (root)

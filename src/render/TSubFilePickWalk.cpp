@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "foundation/TBoundVolume.h"
+#include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
+#include "render/TPathHandleDrawing.h"
+#include "render/TRenderColors.h"
 #include "render/TRenderMesh.h"
 #include "render/TSnapInfoDrawing.h"
 #include "render/TSubFileRenderPrep.h"
@@ -57,6 +61,14 @@ public:
         if (state != lsReady) {
             const TRenderPlaceholder* placeholder = statePlaceholder(s);
             return placeholder && tester_.testBox(placeholder->box, kind, object, 0);
+        }
+        // The edited path or spring part: its handles, then its caps.
+        if (!via && s.generator() && s.generator()->getContentType() != 0) {
+            helper_.pushSubFile(&s);
+            bool any = pickOwnSnapMetas(s);
+            any = pickGeneratedContent(s) || any;
+            helper_.popSubFile();
+            return any;
         }
         const TRenderMesh* mesh = renderMeshOf(&s);
         if (s.isMeshLevel() || (s.generator() && mesh)) {
@@ -139,6 +151,77 @@ private:
         return any;
     }
 
+    // The describing metas of generated content, up to its GENERATED meta, in the parsed state.
+    template <class F>
+    void forContentMetas(TLDSubFile& s, int metaID, F f) {
+        for (int i = 0; i < s.lineCount(); ++i) {
+            TLDLineBase* line = s.lineAt(i);
+            if (line->getTextState() != tsParsed)
+                continue;
+            if (line->getMetaID() == metaGenerated)
+                break;
+            if (line->getMetaID() == metaID && !skip(*line, true))
+                f(*line);
+        }
+    }
+
+    // Points and anchors (while their handles show), then caps. With handle precedence a hit
+    // handle stays the hit whatever is found nearer among the caps.
+    bool pickGeneratedContent(TLDSubFile& s) {
+        bool any = false, handleHit = false;
+        if (helper_.handlesShown(&s)) {
+            for (int id : {int(metaPathPoint), int(metaPathAnchor)})
+                forContentMetas(s, id, [&](TLDLineBase& line) { handleHit = pickHandle(line) || handleHit; });
+            any = handleHit;
+        }
+        std::vector<TLDLineBase*> savedPath;
+        const bool keep = handleHit && helper_.handlePrecedence();
+        if (keep) {
+            tester_.saveHit();
+            if (helper_.pickPath())
+                savedPath = *helper_.pickPath();
+        }
+        helper_.setGeneratedContent(helper_.handlePrecedence());
+        forContentMetas(s, metaPathCap, [&](TLDLineBase& line) { any = pickCap(line) || any; });
+        helper_.setGeneratedContent(false);
+        if (keep && tester_.restoreSavedHit() && helper_.pickPath())
+            *helper_.pickPath() = savedPath;
+        return any;
+    }
+
+    // The handle's lines within kHandlePixels on screen, and its balls.
+    bool pickHandle(TLDLineBase& line) {
+        const TMatrix* matrix = line.getMatrix();
+        if (!matrix)
+            return false;
+        buildPathHandleDrawing(line, 0, handleColors_, handle_);
+        helper_.enterLine(&line, false);
+        tester_.pushMatrix(*matrix, true);
+        bool hit = tester_.testLineListPixels(handle_.linePositions.data(), handle_.linePositions.size(), 0,
+                                              handle_.linePositions.size() / 2, kHandlePixels, 0, &line, 0);
+        const std::vector<TVec3>& t = handle_.triPositions;
+        for (size_t i = 0; i + 2 < t.size(); i += 3)
+            hit = tester_.testTriangle(t[i], t[i + 1], t[i + 2], 0, &line, 0) || hit;
+        tester_.popMatrix();
+        helper_.leaveLine(&line, &tester_);
+        return hit;
+    }
+
+    // A cap's part, placed by the cap, when its mesh is prepared.
+    bool pickCap(TLDLineBase& line) {
+        TLDSubFile* part = line.getRefSubFile();
+        const TMatrix* matrix = line.getMatrix();
+        const TRenderMesh* mesh = part && part->loadState() == lsReady ? renderMeshOf(part) : nullptr;
+        if (!mesh || !matrix)
+            return false;
+        helper_.enterLine(&line, false);
+        tester_.pushMatrix(*matrix, true);
+        const bool hit = mesh->hitTestPolygons(tester_, 0, &line);
+        tester_.popMatrix();
+        helper_.leaveLine(&line, &tester_);
+        return hit;
+    }
+
     // The meta's preview lines, within kSnapPickPixels on screen.
     bool pickSnapMeta(TLDLineBase& line) {
         snapLines_.clear();
@@ -183,6 +266,10 @@ private:
     static constexpr double kCullMargin = 0.01;
     // How far from a snap meta's preview lines (window pixels) the pointer still picks it.
     static constexpr double kSnapPickPixels = 18.0;
+    // The same for the lines of path handles.
+    static constexpr double kHandlePixels = 6.0;
+    TPathHandleDrawing handle_;
+    TRenderColors handleColors_;  // geometry only: the colours are not read
 
     THitTester& tester_;
     TLDSubFileRenderHelper& helper_;

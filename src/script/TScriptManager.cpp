@@ -22,6 +22,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDHeaderInfo.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "script/TLuaModel.h"
 #include "script/TScriptConsole.h"
 #include "script/TScriptReloadRequest.h"
 #include "edit/TEditNotifications.h"
@@ -64,6 +65,7 @@ TScriptManager* scriptManager() { return theManager; }
 void setScriptManager(TScriptManager* manager) { theManager = manager; }
 
 TScriptManager::TScriptManager(TActionRegistry* registry) : registry_(registry) {
+    installLuaModelClasses();
     if (registry) {
         actions_ = std::make_unique<THotKeyGroup>(*registry);
         actions_->addRows(scriptManagerRows(*this));
@@ -87,6 +89,8 @@ void TScriptManager::subscribe() {
     TNotifyClient::subscribe(nkAppStarted);
     TNotifyClient::subscribe(nkFileChanged);
     TNotifyClient::subscribe(nkGroupRemoved);
+    TNotifyClient::subscribe(nkFilesClosing);
+    TNotifyClient::subscribe(nkSubFileRemoved);
     subscribeGroup(19);
     TNotifyClient::subscribe(nkSelectionChangeReason);
 }
@@ -263,10 +267,12 @@ void TScriptManager::registerLink(TLinkRegistry registry, TLuaObject* object) {
 }
 
 void TScriptManager::unregisterLink(TLinkRegistry registry, TLuaObject* object) {
+    // From the back (the young objects go first); the order does not matter.
     auto& list = links_[registry];
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = list.size(); i-- > 0;)
         if (list[i] == object) {
-            list.erase(list.begin() + long(i));
+            list[i] = list.back();
+            list.pop_back();
             return;
         }
 }
@@ -349,7 +355,13 @@ void TScriptManager::onNotify(TAppNotification* msg) {
         forward(lrSubfile, msg);
         forward(lrRefSet, msg);
     }
-    switch (msg->kind()) {
+    // Targets that may be gone: every link hears of them.
+    const int kind = msg->kind();
+    if (kind == nkFilesClosing || kind == nkSubFileRemoved || kind == nkSessionClosed || kind == nkGroupRemoved)
+        for (int r = 0; r < lrCount; ++r)
+            if (r != lrRefSet || kind != nkGroupRemoved)
+                forward(TLinkRegistry(r), msg);
+    switch (kind) {
     case nkAppStarted:
         loadGlobalScripts();
         break;
@@ -369,6 +381,9 @@ void TScriptManager::onNotify(TAppNotification* msg) {
     case nkGroupRemoved:
     case nkSelectionChangeReason:
         forward(lrRefSet, msg);
+        break;
+    case nkFilesClosing:
+    case nkSubFileRemoved:
         break;
     case nkSessionIdle:
     case nkCurrentSession: {

@@ -59,7 +59,7 @@ public:
     void agree(const TString& path);
 
     // Registries of the Lua link objects into the model (filled by their classes).
-    enum TLinkRegistry : int { lrSubfile = 0, lrLine, lrRefSet, lrCount };
+    enum TLinkRegistry : int { lrSubfile = 0, lrLine, lrRefSet, lrSession, lrCount };
     void registerLink(TLinkRegistry registry, TLuaObject* object);
     void unregisterLink(TLinkRegistry registry, TLuaObject* object);
 

@@ -61,6 +61,8 @@ TString scriptMenuCaption(const TString& path) {
 TGlobalLocalMenu::TGlobalLocalMenu(TGuiMenuBase* parent) : TGuiSubMenu(parent, 40) {
     subscribe(nkScriptEnvAdded);
     subscribe(nkScriptEnvRemoved);
+    subscribe(nkMacroAdded);
+    subscribe(nkMacroRemoved);
 }
 
 void TGlobalLocalMenu::fillChildren() {
@@ -89,7 +91,20 @@ int TScriptEnvMenu::getHotKey() const { return noHotKey; }
 void TScriptEnvMenu::fillChildren() {
     clearChildren(0);
     addChild(new TReloadScriptMenuItem(this, path_));
+    const std::vector<TScriptMacroEntry> macros = scriptMacroEntries(path_);
+    if (macros.empty())
+        return;
+    addCaption(this, "Macros");
+    for (const TScriptMacroEntry& macro : macros)
+        addChild(new TMacroMenuItem(this, path_, macro));
 }
+
+TMacroMenuItem::TMacroMenuItem(TGuiMenuBase* parent, const TString& path, const TScriptMacroEntry& macro)
+    : TGuiMenuBase(parent, mkScriptItem), path_(path), macro_(macro) {}
+
+int TMacroMenuItem::getHotKey() const { return macro_.hotKey < 0 ? noHotKey : macro_.hotKey; }
+
+bool TMacroMenuItem::execute(TGuiMenuWindow*) { return runScriptMacro(path_, macro_.name); }
 
 TReloadScriptMenuItem::TReloadScriptMenuItem(TGuiMenuBase* parent, const TString& path)
     : TGuiMenuBase(parent, mkReloadScript), path_(path) {}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/TNotifyHub.h"
+#include "app/TScriptActivity.h"
 #include "gui/TGuiMenuBase.h"
 #include "view/TMainMenus.h"
 
@@ -34,11 +35,28 @@ public:
     TString getCaption() const override { return scriptMenuCaption(path_); }
     TString getHint() const override;
     int getHotKey() const override;
+    // Follows the script's macros.
+    bool childrenValid() const override { return false; }
     void fillChildren() override;
     const TString& path() const { return path_; }
 
 private:
     TString path_;
+};
+
+// Runs one macro of a script (named by the script's path and the macro's name).
+class TMacroMenuItem : public TGuiMenuBase {
+public:
+    TMacroMenuItem(TGuiMenuBase* parent, const TString& path, const TScriptMacroEntry& macro);
+    TString getCaption() const override { return macro_.name; }
+    TString getHint() const override { return macro_.hint; }
+    int getHotKey() const override;
+    bool closesMenu() const override { return true; }
+    bool execute(TGuiMenuWindow* window) override;
+
+private:
+    TString path_;
+    TScriptMacroEntry macro_;
 };
 
 // Reloads one script.

@@ -1,10 +1,13 @@
 #include "view/TDocInfoRows.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
 
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "gui/TGuiTemplateManager.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TSubFileStats.h"
 #include "render/font/TFontTexture.h"
@@ -157,7 +160,53 @@ void TModelInfoPanel::fillRows(int& h) {
     h += addRow2(h, TString("in mm"), size3(s.sizeMmX, s.sizeMmY, s.sizeMmZ));
 }
 
+TString TSpringInfoPanel::numText(double value) {
+    std::string t = TString(std::isfinite(value) ? value : 0.0, 2, true, true).toUtf8();
+    const lconv* conv = std::localeconv();
+    const char* point = conv && conv->decimal_point && *conv->decimal_point ? conv->decimal_point : ".";
+    const size_t at = t.find('.');
+    if (at != std::string::npos)
+        t.replace(at, 1, point);
+    return TString(t.c_str());
+}
+
+int TSpringInfoPanel::bricks(double length, double unit, double roundUpFrom) {
+    const double n = length / unit;
+    const double whole = std::floor(n);
+    return int(whole) + (n - whole >= roundUpFrom ? 1 : 0);
+}
+
+void TSpringInfoPanel::fillRows(int& h) {
+    TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
+    const TGeneratorBase* generator = subFile ? subFile->generator() : nullptr;
+    TGenInfoFacts f;
+    if (!generator || !generator->getInfoFacts(f))
+        return;
+    auto len = [](double ldu) { return numText(ldu * 0.4) + TString("mm"); };
+    const int gap = headingLineHeight();
+    h += addRow(h, TString("Spring length"));
+    h += addRow2(h, TString("Available"), len(f.pointDistance));
+    h += addRow2(h, TString("Used"), len(f.usedLength));
+
+    h += gap;
+    h += addRow(h, TString("Misc"));
+    h += addRow2(h, TString("Sections"), count(f.sections));
+    h += addRow2(h, TString("Windings"), numText(f.windings));
+    h += addRow2(h, TString("Sub parts"), counts(f.caps, f.capParts));
+
+    h += gap;
+    h += addRow(h, TString("Spring size (XxYxZ)"));
+    const double w = f.width, height = f.usedLength;
+    const TString x("x");
+    h += addRow2(h, TString("In ldu"), numText(w) + x + numText(height) + x + numText(w));
+    h += addRow2(h, TString("In mm"), numText(w / 2.5) + x + numText(height / 2.5) + x + numText(w / 2.5));
+    h += addRow2(h, TString("In bricks"), size3(bricks(w, 20, 0.5), bricks(height, 24, 0.33), bricks(w, 20, 0.5)));
+}
+
 void installDocInfoTables() {
+    setInfoSourceMaker(clSpringPart, [](TEditManagerSession& session) -> std::unique_ptr<TSessionInfoSource> {
+        return std::make_unique<TSpringInfoPanel>(&session);
+    });
     setInfoSourceMaker(clModel, [](TEditManagerSession& session) -> std::unique_ptr<TSessionInfoSource> {
         return std::make_unique<TModelInfoPanel>(&session);
     });

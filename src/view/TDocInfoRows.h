@@ -87,3 +87,21 @@ private:
 // Installs the sessions' makers of the tables above (TEditManagerSession::createInfoSource);
 // repeating it changes nothing.
 void installDocInfoTables();
+
+// The lengths, windings, caps and size of the spring part the session edits.
+class TSpringInfoPanel : public TInfoPanelBase {
+public:
+    // session: not owned, outlives the panel.
+    explicit TSpringInfoPanel(TEditManagerSession* session) : session_(session) {}
+
+    // Two decimals, trailing zeros dropped, the locale's decimal separator.
+    static TString numText(double value);
+    // Whole bricks of a length: a half (plates: a third) or more counts as one more.
+    static int bricks(double length, double unit, double roundUpFrom);
+
+protected:
+    void fillRows(int& height) override;
+
+private:
+    TEditManagerSession* session_;
+};

@@ -84,14 +84,14 @@ bool TManipulatorDrag::finish() {
     if (toolMode_ == tmRotateDrag) {
         if (transform_.isIdentity(false))
             return false;
-        if (!session->checkEditAllowed(true, true, true))
+        if (!session->checkToolEditAllowed(true, true, true))
             return false;
         session->transformSelection(transform_, false);
         return true;
     }
     if (moved_.isZero(1e-9))
         return false;
-    if (!session->checkEditAllowed(true, true, true))
+    if (!session->checkToolEditAllowed(true, true, true))
         return false;
     if (toolMode_ == tmCentreDrag)
         session->moveSelectionCenter(moved_, true);

@@ -1,6 +1,7 @@
 #include "view/TViewStartup.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/TAppLifecycle.h"
 #include "app/TEnvWindowLinks.h"
@@ -72,12 +73,19 @@ void setWindowKinds(TViewParts::Editing* editing) {
         return;
     TEnvWindowLinks links = env->windowLinks();
     links.editing = editing;
-    if (editing)
-        links.createWindow = [](int kind, int, const TString&, bool floating) -> TGuiWidget* {
-            return kind == dockKindSrcWin ? new TSourceWindow(!floating) : nullptr;
+    // The bins' windows come through the link that was installed before (chained).
+    static std::function<TGuiWidget*(int, int, const TString&, bool)> before;
+    if (editing) {
+        before = links.createWindow;
+        links.createWindow = [](int kind, int instance, const TString& word, bool floating) -> TGuiWidget* {
+            if (kind == dockKindSrcWin)
+                return new TSourceWindow(!floating);
+            return before ? before(kind, instance, word, floating) : nullptr;
         };
-    else
-        links.createWindow = nullptr;
+    } else {
+        links.createWindow = before;
+        before = nullptr;
+    }
     env->setWindowLinks(links);
 }
 

@@ -176,6 +176,42 @@ TEST_F(EnvWindows, SettingsGroupsAndUndockedWindows) {
     EXPECT_EQ(keys.keyAt(5).toUtf8(), "hideMainTitleBar");
 }
 
+// Fixture: 100,000 lines naming two windows over and over, then 200 distinct source windows.
+TEST_F(EnvWindows, UndockedWindowsAreOnePerKindAndNumberAndFew) {
+    zarvo_test::LogCapture log;
+    int made = 0;
+    TEnvWindowLinks links;
+    links.createWindow = [&](int kind, int, const TString&, bool floating) -> TGuiWidget* {
+        ++made;
+        auto* w = new FakeWindow(journal, "k" + std::to_string(kind), floating ? layerFloating : layerDocked);
+        w->dockKind = kind;
+        w->persists = true;
+        return w;
+    };
+    env.setWindowLinks(links);
+    TIniFile cfg;
+    TStringList& lines = cfg.getTextGroup(TString("unDockedWindows"))->lines;
+    for (int i = 0; i < 50000; ++i) {
+        lines.add(TString("partBin 4"));
+        lines.add(TString("4 partBin"));
+    }
+    env.undockedWindowsIO(cfg, true);
+    EXPECT_EQ(made, 1);
+    for (int i = 0; i < 200; ++i)
+        lines.add(TString("srcWin " + std::to_string(i), true));
+    made = 0;
+    const int before = env.windows().count();
+    env.undockedWindowsIO(cfg, true);
+    // Read again: the bin's pair counts toward the limit once more.
+    EXPECT_EQ(made, TEnvironmentManager::maxUndockedWindows);
+    EXPECT_EQ(env.windows().count() - before, TEnvironmentManager::maxUndockedWindows);
+    bool warned = false;
+    for (const std::string& m : log.messages(logLevelWarning))
+        warned = warned || m.find("unDockedWindows") != std::string::npos;
+    EXPECT_TRUE(warned);
+    take();
+}
+
 namespace {
 
 // The editing manager's side of incoming files, answering from a script.

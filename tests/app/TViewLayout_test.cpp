@@ -73,6 +73,8 @@ TEST(ViewLayout, MalformedTextsNeverFail) {
         {"[quad 1]", "[quad 1 0 [win] [win] [win] [win]]"},
         {"[HOR   7    [win]     [ver 3  [win]   [win]]]", "[hor 7 [win] [ver 3 [win] [win]]]"},
         {"[hor 99999999999999999 [win] [win]]", "[hor 0 [win] [win]]"},
+        {"[ver -2147483648 [win] [win]]", "[ver -65536 [win] [win]]"},
+        {"[quad 2147483647 -65537 [win] [win] [win] [win]]", "[quad 65536 -65536 [win] [win] [win] [win]]"},
         {"[[[[[]]]]]", "[win]"},
         {"[bogus 5 [win] [win]]", "[win]"},
     };
@@ -110,6 +112,17 @@ TEST(ViewLayout, MainLayoutWithoutEditAreaGetsOneOnTheRight) {
     EXPECT_EQ(q.root.child(0)->kind(), layoutLeaf);
     EXPECT_EQ(q.text(), "[ver 10 [quad] [ver 5 [editArea] [editArea]]]");
     EXPECT_EQ(q.anchor, q.root.child(1)->child(0));
+}
+
+// A word holding a bracket would be written back as another tree: it reads as a plain leaf.
+TEST(ViewLayout, LeafWordsWithBracketsReadAsPlainLeaves) {
+    for (const char* text : {"[ver 10 [x[y] 3] [editArea]]", "[ver 10 [[hor] 3] [editArea]]"}) {
+        Parsed p(text);
+        EXPECT_EQ(p.text(), "[ver 10 [win] [editArea]]") << text;
+        EXPECT_EQ(p.owner.asked, std::vector<std::string>{"0:3:win"}) << text;
+        Parsed again(p.text().c_str());
+        EXPECT_EQ(again.text(), p.text());
+    }
 }
 
 TEST(ViewLayout, UnknownLeafWordsKeepAPlaceholderOfNoMinimumSize) {

@@ -39,6 +39,12 @@ public:
     int contentChanged = 0;
 };
 
+// Animation mode can be entered while it lives (no animation layer exists in these tests).
+struct AnimationAllowed {
+    AnimationAllowed() { setAnimationQuery([](const TEditManagerSession&) { return true; }); }
+    ~AnimationAllowed() { setAnimationQuery(nullptr); }
+};
+
 // What a save writes, as one text.
 inline std::string savedText(const TLDFile* file) {
     TStringList lines;

@@ -111,6 +111,38 @@ TEST(TEditClipboard, TextSplitsAtAnyLineBreakAndDropsTrailingEmptyLines) {
     }
 }
 
+// Fixtures: a text one character over the whole limit (32 MiB of short comment lines) and a
+// three-line text whose middle line is one over the line limit (64 KiB); a line at the limit pastes.
+TEST(TEditClipboard, OversizedTextsAndLinesAreRefusedWithAMessageBeforeSplitting) {
+    std::u16string huge(editclip::maxPasteLength + 1, u'x');
+    for (size_t i = 0; i + 4 < huge.size(); i += 5)
+        huge.replace(i, 5, u"0 x\r\n");
+    const std::u16string longLine = u"0 " + std::u16string(editclip::maxLineLength - 1, u'y');
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"text over the limit", huge, false},
+        {"line over the limit", u"0 a\r\n" + longLine + u"\r\n0 b", false},
+        {"line at the limit", u"0 a\r\n" + longLine.substr(1) + u"\r\n0 b", true},
+    };
+    for (const Case& c : cases) {
+        ClipFixture f;
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+        const std::string before = zarvo_test::savedText(s->subFile()->file());
+        const int history = s->historyCount();
+        TPasteTarget target{s->subFile(), s->subFile()->lineCount()};
+        EXPECT_EQ(s->pasteText(TString(c.text), &target), c.pasted) << c.name;
+        if (c.pasted)
+            continue;
+        EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before) << c.name;
+        EXPECT_EQ(s->historyCount(), history) << c.name;
+        EXPECT_NE(s->lastMessage().toUtf8().find("too l"), std::string::npos) << c.name;
+    }
+}
+
 TEST(TEditClipboard, PasteAtTheInsertionPointPlacesUntilFinished) {
     ClipFixture f;
     TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);

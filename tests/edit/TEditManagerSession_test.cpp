@@ -317,14 +317,40 @@ TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
     EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{55, 14}}));
 }
 
+// Pasting and duplicating announce what they added once the lines are placed; a cancelled
+// placement announces nothing.
+TEST(TEditManagerSession, PastedAndDuplicatedPartsAreAnnouncedWhenPlaced) {
+    EditFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", "0 Model\r\n1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    UsedKinds used;
+    const TString pasted("1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                         "1 5 40 0 0 1 0 0 0 1 0 0 0 1 3003.dat");
+    ASSERT_TRUE(s->pasteText(pasted, nullptr));
+    EXPECT_TRUE(used.seen.empty());
+    s->cancelToolMode();
+    EXPECT_TRUE(used.seen.empty());
+    EXPECT_EQ(s->toolMode(), tmNone);
+    ASSERT_TRUE(s->pasteText(pasted, nullptr));
+    ASSERT_TRUE(s->finishPastePlacement(false));
+    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 2}, {54, 2}, {54, 5}, {55, 2}, {55, 5}}));
+
+    used.seen.clear();
+    s->selection()->selectLines({EditFixture::placed(s).front()}, false, 0);  // colour 4
+    ASSERT_TRUE(s->duplicateSelection());
+    EXPECT_TRUE(used.seen.empty());
+    ASSERT_TRUE(s->finishDuplicatePlacement(false, false));
+    EXPECT_EQ(used.seen, (std::vector<std::pair<int, int>>{{54, 4}, {55, 4}}));
+}
+
 }  // namespace
 
 // The undo check: a line written inside an open change group must be targeted by an item of the
 // group committed next; placing a line and taking it out again inside the group leaves nothing.
 TEST(TEditManagerSession, CommittedGroupMustTargetEveryLineWrittenInsideIt) {
     struct Check {
-        Check() { setUndoCheck(true); }
-        ~Check() { setUndoCheck(false); }
+        Check() : was(undoCheck()) { setUndoCheck(true); }
+        ~Check() { setUndoCheck(was); }
+        bool was;
     } check;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
@@ -372,3 +398,24 @@ TEST(TEditManagerSession, CommittedGroupMustTargetEveryLineWrittenInsideIt) {
         EXPECT_EQ(log.count(logLevelError), 0) << log.dump();
     }
 }
+
+namespace {
+
+// An item applied again announces itself as its group's redo does, without a history entry.
+TEST(TChangeItems, ReapplyAnnouncesThroughTheGroup) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\r.ldr", kModel);
+    s->selection()->selectLines({EditFixture::placed(s).front()}, false, 0);
+    s->setSelectionColor(f.docs.getColor(2));
+    ASSERT_EQ(s->historyCount(), 1);
+    TChangeItem* item = s->historyAt(0)->itemAt(0);
+    ASSERT_EQ(item->owner(), s->historyAt(0));
+    ASSERT_TRUE(item->revert());
+    ChangeRecorder rec;
+    item->reapply();
+    EXPECT_EQ(rec.changes, (std::vector<std::pair<int, int>>{{nkChangeColor, 1}}));
+    EXPECT_EQ(s->historyCount(), 1);
+    EXPECT_EQ(EditFixture::placed(s).front()->getColor(), f.docs.getColor(2));
+}
+
+}  // namespace

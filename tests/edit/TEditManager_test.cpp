@@ -429,6 +429,8 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
         TEditManager manager(&source);
         setEditManager(&manager);
         setOpenSessions(&manager);
+        for (const char* preset : {"A->1,1,1", "B->2,2,2", "C->4,4,4", "D->8,8,8"})  // indexes clamp to these
+            manager.settings().movePresets.addFromText(TString(preset));
         TStringList record;
         EXPECT_FALSE(manager.storeSessionState(record)) << "no current session";
         EXPECT_EQ(record.count(), 0);
@@ -455,11 +457,12 @@ TEST(TEditManager, SessionStateRecordsTravelBetweenSessions) {
         EXPECT_EQ(b->stepMoveIndex(), 2);
         EXPECT_EQ(manager.lastSessionState().at(0).toUtf8(), text);
 
-        // Restoring reads line 0 (a missing key keeps its value) and marks the source.
+        // Restoring reads line 0 (a missing key keeps its value, a saved nested mode is normal
+        // editing) and marks the source.
         TStringList stored;
         stored.add(TString("[intMode=editNest] [bogus=1]"));
         ASSERT_TRUE(manager.restoreSessionState(stored));
-        EXPECT_EQ(b->intMode(), imNested);
+        EXPECT_EQ(b->intMode(), imNormal);
         EXPECT_FALSE(b->editPinWanted());
         EXPECT_EQ(b->viewStateSource(), 3);
 
@@ -493,6 +496,8 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
                 record.add(TString("[window=1]"));
             });
             ASSERT_NE(manager.openFile(TString("\\m\\a.ldr")), nullptr);
+            for (const char* preset : {"A->1,1,1", "B->2,2,2", "C->4,4,4", "D->8,8,8"})
+                manager.settings().movePresets.addFromText(TString(preset));
             manager.currentSession()->setStepMoveIndex(3);
             manager.settings().horFov = 70;
             manager.settings().showSnapInfo = true;

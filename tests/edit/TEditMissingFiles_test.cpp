@@ -70,4 +70,73 @@ TEST(TEditMissingFiles, ListsEveryMissingFileAndGoesToTheChosenOne) {
     setNotifyHub(nullptr);
 }
 
+// A file still loading reports nothing when it becomes current; once loaded, the next poll
+// shows the overview by itself when "reportMissing" is on, and only once. A model missing nothing
+// shows nothing unless asked.
+TEST(TEditMissingFiles, ReportedByItselfOnceLoadedWhenTheSettingIsOn) {
+    struct Source : TEditDocSource {
+        TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+        TLDSubFile* openDocument(const TString&) override { return nullptr; }
+        void waitPrepIdle() override {}
+        bool reportMissing() override { return on; }
+        bool on = false;
+    };
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        TNotifyHub hub;
+        setNotifyHub(&hub);
+        {
+            zarvo_test::DocFixture docs;
+            Source source;
+            source.on = on;
+            TEditManager manager(&source);
+            setEditManager(&manager);
+            int shown = 0;
+            manager.setMissingFilesRunner([&](const TMissingDependencyList&, TLDSubFile*&, TLDSubFile*&) {
+                ++shown;
+                return false;
+            });
+            auto poll = [&] {
+                TAppNotification tick(nkIdleTick);
+                hub.post(tick);
+            };
+            zarvo_test::DocOptions loading;
+            loading.ready = false;
+            TLDFile* file = docs.load("\\m\\model.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 gone.dat\r\n", loading);
+            TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+            ASSERT_TRUE(s->loading());
+            EXPECT_TRUE(s->activated());
+            poll();
+            EXPECT_EQ(shown, 0);
+            file->markChanged();
+            manager.onFileLoaded(file);
+            EXPECT_FALSE(s->loading());
+            EXPECT_EQ(s->intMode(), imNormal);
+            EXPECT_EQ(s->missingReportPending(), on);
+            poll();
+            EXPECT_EQ(shown, on ? 1 : 0);
+            // Current again: done already.
+            manager.setCurrentSession(nullptr, false);
+            manager.setCurrentSession(s, false);
+            poll();
+            EXPECT_EQ(shown, on ? 1 : 0);
+            // The command always shows it.
+            s->reportMissingFiles(true);
+            EXPECT_EQ(shown, on ? 2 : 1);
+
+            // Nothing missing: nothing shown, and it counts as done.
+            TLDFile* whole = docs.load("\\m\\whole.ldr", "0 nothing\r\n");
+            TEditManagerSession* w = manager.addSession(whole->mainSubFile(), false);
+            const int before = shown;
+            EXPECT_FALSE(w->reportMissingFiles(false));
+            EXPECT_TRUE(w->missingReportDone());
+            EXPECT_EQ(shown, before);
+            w->reportMissingFiles(true);
+            EXPECT_EQ(shown, before + 1);
+            setEditManager(nullptr);
+        }
+        setNotifyHub(nullptr);
+    }
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ TPoint3 posOf(const TLDLineBase* line) { return line->getMatrix()->pos(); }
 
 // Nested mode ends in the mode it was entered from; animation in between does not count.
 TEST(TEditNestTarget, EndingNestedModeReturnsToTheModeItCameFrom) {
+    zarvo_test::AnimationAllowed animation;
     struct Case {
         std::vector<int> path;
         int after;

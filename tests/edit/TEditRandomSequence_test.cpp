@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "edit/TEditClipboard.h"
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
+#include "edit/THiddenLines.h"
 #include "edit/TSelGroupSet.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -252,6 +255,139 @@ TEST(TEditManagerSession, RandomNestedAndGroupEditsUndoToTheFileRead) {
     EXPECT_EQ(savedText(file), edited);
     f.sessions.clear();
     setGroupManager(nullptr);
+}
+
+// Commands of the editing actions in random order on a small model with submodels, tools started
+// and left, commands given while a tool runs: after every 100 commands undo to the start gives
+// the bytes read and redo to the end gives the bytes before the undo. Fixed seeds; a longer run
+// takes its command count from ZARVO_RANDOM_EDIT_COMMANDS.
+TEST(TEditManagerSession, RandomCommandsWithToolsUndoToTheFileRead) {
+    const char* const kMpd = "0 FILE main.ldr\r\n0 Main\r\n"
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                             "1 16 40 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n0 STEP\r\n"
+                             "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
+                             "1 16 -40 0 20 0 0 1 0 1 0 -1 0 0 sub.ldr\r\n0 NOFILE\r\n"
+                             "0 FILE sub.ldr\r\n0 Sub\r\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                             "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n0 NOFILE\r\n";
+    int commands = 300;
+    if (const char* env = std::getenv("ZARVO_RANDOM_EDIT_COMMANDS"))
+        commands = std::max(100, std::atoi(env));
+    for (unsigned seed : {11u, 23u, 47u}) {
+        SCOPED_TRACE(seed);
+        EditFixture f;
+        TGroupManager groups;
+        setGroupManager(&groups);
+        TEditManagerSession* s = f.open("\\m\\r.mpd", kMpd);
+        s->subFile()->setSession(s, dkModel);
+        TLDFile* file = s->subFile()->file();
+        TLDSubFile* sub = file->subFiles()[1];
+        const std::string original = savedText(file);
+        std::mt19937 rng(seed);
+        int entries = 0;
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        auto selectSome = [&] {
+            auto lines = EditFixture::placed(s);
+            std::shuffle(lines.begin(), lines.end(), rng);
+            lines.resize(std::min<size_t>(lines.size(), 1 + size_t(pick(3))));
+            s->selection()->selectLines(lines, false, 0);
+        };
+        const char* const pastes[] = {"1 5 8 -8 0 1 0 0 0 1 0 0 0 1 3005.dat",
+                                      "1 6 0 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n2 24 0 0 0 1 1 1"};
+        for (int n = 1; n <= commands; ++n) {
+            if (s->toolMode() == tmNone && pick(3) == 0)
+                selectSome();
+            switch (pick(14)) {
+            case 0: s->stepSelection(pick(3), pick(2) ? 1 : -1); break;
+            case 1: s->rotateSelection(pick(3), pick(2) ? 1 : -1); break;
+            case 2: {
+                std::vector<std::unique_ptr<TLDLineBase>> add;
+                TString rest;
+                add.push_back(parseLDLine(file, s->subFile(), TString("1 7 0 -48 0 1 0 0 0 1 0 0 0 1 3003.dat"), rest));
+                s->insertLines(std::move(add), pick(s->subFile()->lineCount() + 1));
+                break;
+            }
+            case 3: s->pasteText(TString(pastes[pick(2)]), nullptr); break;  // placement may run on
+            case 4: s->deleteSelection(); break;
+            case 5: s->newGroupFromSelection(); break;
+            case 6: s->hideList()->hideSelection(); break;
+            case 7: s->undoAllHides(); break;
+            case 8:
+                if (s->toolMode() == tmNone) {
+                    s->setIntMode(imNested);
+                    TLDLineBase* ref = nullptr;
+                    for (TLDLineBase* line : EditFixture::placed(s))
+                        if (line->getRefSubFile() == sub)
+                            ref = line;
+                    if (ref) {
+                        const std::vector<TLDLineBase*> path{ref};
+                        s->setNestInsertTarget(sub, &path, false);
+                        if (s->pasteText(TString(pastes[0]), nullptr) && pick(2))
+                            s->finishPastePlacement(false);
+                    }
+                    if (s->toolMode() == tmNone)
+                        s->setIntMode(imNormal);
+                }
+                break;
+            case 9:
+                switch (pick(4)) {
+                case 0: s->insertStep(pick(2) != 0); break;
+                case 1: s->deleteStep(); break;
+                case 2: s->gotoStep(pick(2) ? 1 : -1, true, true); break;
+                default: s->moveSelectionToStep(1 + pick(std::max(1, s->getStepCount()))); break;
+                }
+                break;
+            case 10:
+                if (s->toolMode() == tmNone) {
+                    const TToolMode tools[] = {tmInsertWorkPart, tmPlaceSelection, tmMoveDrag, tmPickPastePoint};
+                    s->enterToolMode(tools[pick(4)]);
+                }
+                break;
+            case 11:
+                if (s->toolMode() == tmNone && s->selection()->totalLines() > 0 && s->duplicateSelection() && pick(2))
+                    s->finishDuplicatePlacement(false, false);
+                break;
+            case 12: {  // the tool in progress ends: finished or cancelled
+                const TToolMode mode = s->toolMode();
+                if (mode == tmPlacePasted && pick(2))
+                    s->finishPastePlacement(false);
+                else if (mode == tmPlaceDuplicates && pick(2))
+                    s->finishDuplicatePlacement(false, false);
+                else if (isManipToolMode(mode))
+                    s->enterToolMode(tmNone);  // a release that moved nothing
+                else
+                    s->cancelToolMode();
+                if (s->intMode() == imNested && s->toolMode() == tmNone)
+                    s->setIntMode(imNormal);
+                break;
+            }
+            default: {
+                TMatrix m;
+                m.translate(double(pick(5) * 10), 0, 0);
+                if (s->checkEditAllowed(true, false, true))
+                    s->transformSelection(m, true);
+                break;
+            }
+            }
+            if (n % 100 != 0)
+                continue;
+            // The tool in progress ends before the history is walked.
+            if (s->toolMode() != tmNone && !s->cancelToolMode())
+                s->enterToolMode(tmNone);
+            s->setIntMode(imNormal);
+            const std::string before = savedText(file);
+            entries += s->historyPos() + 1;
+            while (s->undo()) {
+            }
+            ASSERT_EQ(savedText(file), original) << "after " << n << " commands";
+            while (s->redo()) {
+            }
+            ASSERT_EQ(savedText(file), before) << "after " << n << " commands";
+        }
+        // The commands edited the file: many entries were walked.
+        EXPECT_GT(entries, commands / 5);
+        f.sessions.clear();
+        setGroupManager(nullptr);
+    }
 }
 
 }  // namespace

@@ -122,7 +122,27 @@ TEST(TEditSelection, UndoingAnInsertionDeselectsAndDeletingDeselects) {
     EXPECT_EQ(int(EditFixture::placed(s).size()), before);
 }
 
+// One pass over the items: every item whose chain holds a removed line goes, a repeated item
+// too, the main item with them; the others keep their order.
+TEST(TEditSelection, RemovingManyLinesKeepsTheRestInOrder) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditSelection* sel = s->selection();
+    TLDSubFile* sub = s->subFile();
+    sel->selectLines({sub->lineAt(1), sub->lineAt(2), sub->lineAt(3)}, false, 0);
+    sel->selectLine(sub->lineAt(2), true, 0);  // a second item of the same line
+    ASSERT_EQ(sel->count(), 4);
+    ASSERT_EQ(sel->mainItem()->line(), sub->lineAt(1));
+    EXPECT_FALSE(sel->removeLines({}, true));
+    EXPECT_FALSE(sel->removeLines({sub->lineAt(0), sub->lineAt(0)}, true));
+    EXPECT_TRUE(sel->removeLines({sub->lineAt(2), sub->lineAt(1)}, true));
+    ASSERT_EQ(sel->count(), 1);
+    EXPECT_EQ(sel->itemAt(0)->line(), sub->lineAt(3));
+    EXPECT_EQ(sel->mainItem()->line(), sub->lineAt(3));
+}
+
 TEST(TEditSelection, RefusesOutsideTheEditingModes) {
+    zarvo_test::AnimationAllowed animation;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
     s->setIntMode(imAnimation);

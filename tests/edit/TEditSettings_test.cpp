@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/TNotifyHub.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditSettings.h"
+#include "ldraw/model/DocFixture.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TIniValueIO.h"
 #include "support/MatrixNear.h"
@@ -110,6 +118,61 @@ TEST(TEditSettings, XorGridLinesNeedABlackBackgroundAndLicenceIsNotAddedTwice) {
     s.configIO(ini, true, false, false);
     EXPECT_FALSE(s.useXorGridLines);
     EXPECT_EQ(s.licenses.count(), 3);
+}
+
+// The export option groups the editing manager keeps for others go through a load and a save
+// unchanged, in their place; the stored working colour comes back without being announced.
+TEST(TEditSettings, ManagerCarriesTheExportGroupsAndTheColourQuietly) {
+    struct Recorder : TNotifyClient {
+        Recorder() { subscribe(nkWorkColor); }
+        void onNotify(TAppNotification*) override { ++posted; }
+        int posted = 0;
+    };
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        zarvo_test::DocFixture docs;
+        const std::string path = ::testing::TempDir() + "zarvo_main_cfg_test.cfg";
+        const std::string text =
+            "[editing]\r\nlastUsedColor=4\r\n\r\n\r\n"
+            "[viewOpenGLExport]\r\nwidth=1024\r\nname=%fileBaseName% shot\r\n\r\n\r\n"
+            "[viewPovExport]\r\nquality=9\r\n  odd key = spaced \r\n";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        TIniFile in;
+        ASSERT_TRUE(in.loadFromFile(TString(path, true)));
+        Recorder rec;
+        TEditManager manager;
+        manager.configIO(in, true, false);
+        EXPECT_EQ(manager.workColor(), docs.getColor(4));
+        EXPECT_EQ(rec.posted, 0);
+        TIniFile out;
+        manager.configIO(out, false, false);
+        std::vector<std::string> order;
+        for (int i = 0; i < out.groupCount(); ++i)
+            order.push_back(out.groupAt(i)->name.toUtf8());
+        for (const char* name : {"viewOpenGLExport", "viewPovExport"}) {
+            SCOPED_TRACE(name);
+            TIniGroup* a = in.findGroup(TString(name), iniAnyGroup);
+            TIniGroup* b = out.findGroup(TString(name), iniAnyGroup);
+            ASSERT_NE(b, nullptr);
+            TStringList wa, wb;
+            a->writeTo(wa);
+            b->writeTo(wb);
+            ASSERT_EQ(wa.count(), wb.count());
+            for (int i = 0; i < wa.count(); ++i)
+                EXPECT_EQ(wa.at(i).toUtf8(), wb.at(i).toUtf8());
+        }
+        // Their place: after the session records, before the move dialog's options.
+        auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+        EXPECT_LT(at("editingSessionLastState"), at("viewOpenGLExport"));
+        EXPECT_LT(at("viewOpenGLExport"), at("viewPovExport"));
+        EXPECT_LT(at("viewPovExport"), at("moveSel2NewSfOptionsDlg"));
+        std::remove(path.c_str());
+    }
+    setNotifyHub(nullptr);
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST(TGroupCleanup, UnusedGroupMetasGoAsOneEntryAndUndoGivesTheBytesBack) {
 }
 
 TEST(TGroupCleanup, OnlyWhileEditingTheModel) {
+    zarvo_test::AnimationAllowed animation;
     CleanupFixture f;
     TEditManagerSession* s = f.openAll("\\m\\v.mpd", kMpd);
     const std::string original = savedText(s->subFile()->file());

@@ -84,7 +84,7 @@ TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
     {
         zarvo_test::ExpectShouldNotHappen expected;
         zarvo_test::LogCapture log;
-        s->applyMarkerPropsMutation(TString("m"), true, TMatrix(), TPoint3{0, 0, 0});
+        s->applyMarkerPropsMutation(TString("m"), true, TMatrix(), nullptr);
         EXPECT_TRUE(log.contains("TEditManagerSession::applyMarkerPropsMutation"));
     }
     s->setIntMode(imView);
@@ -129,6 +129,56 @@ TEST(TPropertyMutations, SnapMetaDialogCommitsPlacementAndValuesAsOneEntry) {
     EXPECT_NE(text.find("pos=10 -8 0"), std::string::npos) << text;
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the dialogs the lines ask for.
+class RecordingUi : public TLDDocUi {
+public:
+    RecordingUi() { ldservices::setUi(this); }
+    ~RecordingUi() override { ldservices::setUi(nullptr); }
+    void showMessage(const TString&, const TString&) override {}
+    bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession*, const TString&) override {
+        dialogs.push_back(dialog);
+        lines.push_back(line);
+        return true;
+    }
+    std::vector<std::string> dialogs;
+    std::vector<TLDLineBase*> lines;
+};
+
+// The properties command opens the main line's dialog by the name its kind asks for, the file
+// header's with nothing selected; the step command the dialog of the line ending the current
+// step, and refuses the open last step.
+TEST(TPropertyMutations, PropertiesAndStepCommandsOpenTheLinesDialogs) {
+    EditFixture f;
+    TEditManagerSession* s = f.open("\\m\\steps.ldr", "0 model\n"
+                                                      "0 !ZARVO SNAP_CLP\n"
+                                                      "0 !ZARVO SNAP_INCL [ref=none.dat]\n"
+                                                      "0 STEP\n"
+                                                      "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    RecordingUi ui;
+    TLDSubFile* sub = s->subFile();
+    for (int i : {1, 2, 4}) {
+        s->selection()->selectLines({sub->lineAt(i)}, false, 0);
+        EXPECT_TRUE(s->editProperties());
+    }
+    s->selection()->selectLines({}, false, 0);
+    EXPECT_TRUE(s->editProperties());
+    EXPECT_EQ(ui.dialogs, (std::vector<std::string>{"runClipSnapPropsDlg", "runInclSnapPropsDlg", "runRefPropsDlg",
+                                                    "runEditHeaderDlg"}));
+    ui.dialogs.clear();
+    ui.lines.clear();
+    ASSERT_TRUE(s->setCurStep(1, true));
+    EXPECT_TRUE(s->editStep());
+    EXPECT_EQ(ui.dialogs, (std::vector<std::string>{"runStepMetaDlg"}));
+    EXPECT_EQ(ui.lines, (std::vector<TLDLineBase*>{sub->lineAt(3)}));
+    ASSERT_TRUE(s->gotoStep(-1, false, true));
+    EXPECT_FALSE(s->editStep());
+    EXPECT_EQ(ui.dialogs.size(), 1u);
 }
 
 }  // namespace

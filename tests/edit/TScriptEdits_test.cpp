@@ -109,6 +109,7 @@ namespace {
 // other negative indexes and names with line breaks are refused. The selection-wide colour
 // and placement are one entry with the adds after the flush.
 TEST(TScriptEdits, NewReferencesAndSelectionWideEdits) {
+    zarvo_test::AnimationAllowed animation;
     EditFixture f;
     TEditManagerSession* s = f.open("\\m\\r.ldr", kModel);
     TLDSubFile* sub = s->subFile();

@@ -21,6 +21,7 @@ TEST(TPosStepPreset, LinesParseAndWriteAsStored) {
         {"Zero->0,0,0", 1, 1, 1, 5, 5, 5, 1, "Zero->1,1,1, 5,5,5, 1"},
         {"Tiny->0.05,1,1, 0,1,1, 1", 1, 1, 1, 5, 1, 1, 1, "Tiny->1,1,1, 5,1,1, 1"},
         {"Odd->1.234,x,3", 1.234, 1, 3, 5, 5, 5, 1, "Odd->1.23,1,3, 5,5,5, 1"},
+        {"5,4,5", 1, 1, 1, 5, 5, 5, 1, "5,4,5->1,1,1, 5,5,5, 1"},  // no "->": all name
     };
     // A user locale with a decimal comma changes nothing.
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

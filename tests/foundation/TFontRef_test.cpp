@@ -30,6 +30,12 @@ TEST(TFontRef, SetCutsTheFamiliesAndKeepsTheSizeAtFourOrMore) {
     EXPECT_EQ(ref.size(), 4);
 }
 
+TEST(TFontRef, SetCutsAHugeSize) {
+    TFontRef ref;
+    ref.set(TString("text"), TString("Arial"), 1000000);
+    EXPECT_EQ(ref.size(), TFontRef::maxSize);
+}
+
 TEST(TFontRef, ReadsStoredValues) {
     struct Case {
         const char* name;
@@ -45,6 +51,8 @@ TEST(TFontRef, ReadsStoredValues) {
         {"empty value", "", {"Old", "Older"}, 9},
         {"missing value", nullptr, {"Old", "Older"}, 9},
         {"too small", "Mono,1", {"Mono"}, 4},
+        {"too large", "DejaVuSans,1000000", {"DejaVuSans"}, TFontRef::maxSize},
+        {"int max", "DejaVuSans,2147483647", {"DejaVuSans"}, TFontRef::maxSize},
         {"written without families", ",12", {"Old", "Older"}, 12},
     };
     for (const Case& c : cases) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "foundation/TIniFile.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -140,4 +142,20 @@ TEST(GuiColorTable, RendererReadsTheTableOnceItIsTheSource) {
     colors.setSource(&t);
     EXPECT_EQ(colors.color("statusBarText"), TVec4(0.2f, 0.4f, 0.6f, 1));
     EXPECT_EQ(colors.color("nothing"), TVec4(0, 0, 0, 1));
+}
+
+// A component of 40 digits reads as infinity: that component keeps its value, with a warning.
+TEST(GuiColorTable, ComponentsThatAreNoNumberKeepTheirValue) {
+    zarvo_test::LogCapture log;
+    TGuiColorTable t;
+    const TVec4 status = colorOf(t, "statusBarBG");
+    const TVec4 panel = colorOf(t, "editor_infoPanelBG");
+    TIniValueIO g = groupOf({{"statusBarBG", "1000000000000000000000000000000000000000 0.5 0.25"},
+                             {"editor_infoPanelBG", "0.1 -1000000000000000000000000000000000000000 0.5 nan"}});
+    t.colorsIO(g, true);
+    EXPECT_EQ(colorOf(t, "statusBarBG"), TVec4(status.x, 0.5f, 0.25f, 1));
+    const TVec4 read = colorOf(t, "editor_infoPanelBG");
+    EXPECT_EQ(read, TVec4(0.1f, panel.y, 0.5f, read.w));
+    EXPECT_TRUE(std::isfinite(read.w));
+    EXPECT_TRUE(log.hasWarning("Colour \"statusBarBG\" has a component that is no number, it was kept."));
 }

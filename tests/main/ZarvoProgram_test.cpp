@@ -357,8 +357,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     // Photographed once the canvas has painted its windows and the splash window has gone from
     // in front of it (a sanitizer build takes its time). The default layout below the menu bar's
     // 34-pixel band: a left column 275 pixels wide split at 250 pixels into the colour bin and
-    // the part bin, the editing area on the right, an editing window without a session in its background colour; windows that do
-    // not exist yet are placeholders drawn through the draw list.
+    // the part bin, the editing area on the right, an editing window without a session in its background colour; both bins
+    // are drawn in their background colour through the draw list.
     const int bar = 34;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
@@ -372,15 +372,15 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
         rgb = photograph(dpy, win, "zarvo_program_window.png", width, height);
         ASSERT_FALSE(rgb.empty());
     } while ((!pixelIs(width - 15, 80 + bar, 115, 140, 191) || pixelIs(width / 2, height - 5, 0, 0, 0) ||
-              !pixelIs(137, 125, 72, 78, 88) || !pixelIs(137, 375, 72, 78, 88)) &&
+              !pixelIs(137, 125, 77, 115, 166) || !pixelIs(137, 375, 77, 115, 166)) &&
              std::chrono::steady_clock::now() < paintDeadline);
     ASSERT_GE(width, 500);
     ASSERT_GE(height, 400);
     EXPECT_TRUE(pixelIs(width - 15, 80 + bar, 115, 140, 191)) << "no editing area at the top right, below the session toolbar (the model lies in the middle)";
-    EXPECT_TRUE(pixelIs(137, 125, 72, 78, 88)) << "no colour bin placeholder at the top left";
-    EXPECT_TRUE(pixelIs(137, 375, 72, 78, 88)) << "no part bin placeholder below it";
-    EXPECT_FALSE(pixelIs(137, 250 + bar, 72, 78, 88)) << "no border between the two bins";
-    EXPECT_FALSE(pixelIs(275, height / 2, 72, 78, 88) || pixelIs(275, height / 2, 115, 140, 191))
+    EXPECT_TRUE(pixelIs(137, 125, 77, 115, 166)) << "no colour bin at the top left";
+    EXPECT_TRUE(pixelIs(137, 375, 77, 115, 166)) << "no part bin below it";
+    EXPECT_FALSE(pixelIs(137, 250 + bar, 77, 115, 166)) << "no border between the two bins";
+    EXPECT_FALSE(pixelIs(275, height / 2, 77, 115, 166) || pixelIs(275, height / 2, 115, 140, 191))
         << "no border between the column and the editing area";
     const unsigned char* mid = &rgb[(size_t(height / 2) * width + width / 2) * 3];
     const unsigned char* low = &rgb[(size_t(height - 5) * width + width / 2) * 3];
@@ -399,7 +399,8 @@ TEST(ZarvoProgram, StartsShowsItsWindowAndClosesCleanlyWithSettingsSaved) {
     EXPECT_NE(cfg.find("[general]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("windowState="), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("[rendering]"), std::string::npos) << cfg;
-    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin] [partBin]] [editArea]]"), std::string::npos) << cfg;
+    // The bins' leaves name the window state each window keeps.
+    EXPECT_NE(cfg.find("mainLayout=[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find(data.empty() ? "ldraw" : "library.zip"), std::string::npos) << "library not stored:\n" << cfg;
     // the editing manager's POV-Ray options, and our configuration set seeded into the data folder
     EXPECT_NE(cfg.find("[viewPovExport]"), std::string::npos) << cfg;
@@ -772,6 +773,59 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     ASSERT_TRUE(WIFEXITED(second.status));
     EXPECT_EQ(WEXITSTATUS(second.status), 0);
     EXPECT_TRUE(logShows(root, "A dialog is open: ending without waiting for it.", 1s));
+}
+
+// A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
+// way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
+// ends it within a second of the time a plain part's model takes to end.
+TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
+    Display* dpy = openTestDisplay();
+    if (!dpy)
+        GTEST_SKIP() << "no display (run under xvfb-run); skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    zarvo_test::writeBytes(lib + "/parts/leaf.dat", "0 Leaf\r\n0 Name: leaf.dat\r\n0 nothing\r\n");
+    zarvo_test::writeBytes(lib + "/parts/mid.dat",
+                           "0 Mid\r\n0 Name: mid.dat\r\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=256 256 20 20]\r\n");
+    zarvo_test::writeBytes(lib + "/parts/top.dat",
+                           "0 Top\r\n0 Name: top.dat\r\n4 16 -1 0 -1 1 0 -1 1 0 1 -1 0 1\r\n"
+                           "0 !ZARVO SNAP_INCL [ref=mid.dat] [grid=256 256 20 20]\r\n");
+    // Milliseconds from SIGTERM to the end of a start with a model of that part.
+    // SIGTERM goes as soon as the log shows the preparation of prepped (a file of the library).
+    auto endingTime = [&](const char* part, const char* prepped, const std::string& tag) -> long long {
+        const std::string model = root + "/model" + tag + ".ldr";
+        zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(part) +
+                                          "\r\n");
+        Child child;
+        start(child, root, {model}, lib, true, std::string(), tag);
+        EXPECT_GT(child.pid, 0);
+        if (waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s) == 0u) {
+            ADD_FAILURE() << readAll(root + "/stderr" + tag + ".txt");
+            return -1;
+        }
+        EXPECT_TRUE(logShows(root, "render prep | " + lib + "/" + prepped + " | Starting", 60s));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(child.pid, SIGTERM);
+        if (!child.wait(120s)) {
+            ADD_FAILURE() << "the program did not end on SIGTERM";
+            return -1;
+        }
+        const auto took = std::chrono::steady_clock::now() - sent;
+        child.pid = -1;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << part;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    };
+    const long long plain = endingTime("3001.dat", "p/box.dat", "1");
+    const long long nested = endingTime("top.dat", "parts/top.dat", "2");
+    XCloseDisplay(dpy);
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(nested, 0);
+    EXPECT_LE(nested, plain + 1000) << "ms from SIGTERM to the end: plain part " << plain << ", nested includes "
+                                    << nested;
+    std::printf("SIGTERM to end: plain part %lld ms, nested includes %lld ms\n", plain, nested);
+    // The worker was expanding them, and cut the work.
+    EXPECT_TRUE(logShows(root, "SNAP_INCL usage needs more than 4000000 steps, the rest is skipped.", 1s));
 }
 
 // A missing model and a folder given as a model are each shown in a message and said on the
@@ -1202,27 +1256,46 @@ TEST(ZarvoProgram, AFourPaneEditLayoutShowsTheModelInFourViews) {
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    const EditAreaPicture a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
-    ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
-    // The panes' dividers: a column and a row in the middle third that hold no background.
-    auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
-    auto fullRow = [&](int y) { return a.modelPixelsIn(rgb, w, a.x0, y, a.x1, y) * 100 >= (a.x1 - a.x0 + 1) * 95; };
+    // On a busy machine a pane may still be filling when the picture is steady: the panes are
+    // looked at again until each shows the model or the time is up.
+    EditAreaPicture a;
     int mx = -1, my = -1;
-    for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3 && mx < 0; ++x)
-        if (fullColumn(x))
-            mx = x;
-    for (int y = a.y0 + (a.y1 - a.y0) / 3; y <= a.y1 - (a.y1 - a.y0) / 3 && my < 0; ++y)
-        if (fullRow(y))
-            my = y;
-    ASSERT_GT(mx, 0) << "no vertical divider in the editing area";
-    ASSERT_GT(my, 0) << "no horizontal divider in the editing area";
-    const int quarters[4][4] = {{a.x0, a.y0, mx - 8, my - 8}, {mx + 8, a.y0, a.x1, my - 8},
-                                {a.x0, my + 8, mx - 8, a.y1}, {mx + 8, my + 8, a.x1, a.y1}};
-    for (const auto& q : quarters) {
-        const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
-        EXPECT_GT(long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3])) * 20, area)
-            << "a pane at " << q[0] << "," << q[1] << " shows no model";
-    }
+    int emptyPane = -1;
+    long emptyPixels = 0, emptyArea = 0;
+    const auto panesDeadline = std::chrono::steady_clock::now() + 120s;
+    do {
+        a = waitForSteadyModel(dpy, win, "zarvo_program_four_panes.png", rgb, w, h, 180s);
+        ASSERT_GT(a.areaPixels(), 10000) << "no editing area found";
+        // The panes' dividers: a column and a row in the middle third that hold no background.
+        auto fullColumn = [&](int x) { return a.modelPixelsIn(rgb, w, x, a.y0, x, a.y1) * 100 >= (a.y1 - a.y0 + 1) * 95; };
+        auto fullRow = [&](int y) { return a.modelPixelsIn(rgb, w, a.x0, y, a.x1, y) * 100 >= (a.x1 - a.x0 + 1) * 95; };
+        mx = -1, my = -1;
+        for (int x = a.x0 + (a.x1 - a.x0) / 3; x <= a.x1 - (a.x1 - a.x0) / 3 && mx < 0; ++x)
+            if (fullColumn(x))
+                mx = x;
+        for (int y = a.y0 + (a.y1 - a.y0) / 3; y <= a.y1 - (a.y1 - a.y0) / 3 && my < 0; ++y)
+            if (fullRow(y))
+                my = y;
+        ASSERT_GT(mx, 0) << "no vertical divider in the editing area";
+        ASSERT_GT(my, 0) << "no horizontal divider in the editing area";
+        const int quarters[4][4] = {{a.x0, a.y0, mx - 8, my - 8}, {mx + 8, a.y0, a.x1, my - 8},
+                                    {a.x0, my + 8, mx - 8, a.y1}, {mx + 8, my + 8, a.x1, a.y1}};
+        emptyPane = -1;
+        for (int i = 0; i < 4 && emptyPane < 0; ++i) {
+            const int* q = quarters[i];
+            const long area = long(q[2] - q[0] + 1) * (q[3] - q[1] + 1);
+            const long pixels = long(a.modelPixelsIn(rgb, w, q[0], q[1], q[2], q[3]));
+            if (pixels * 20 <= area) {
+                emptyPane = i;
+                emptyPixels = pixels;
+                emptyArea = area;
+            }
+        }
+        if (emptyPane >= 0)
+            std::this_thread::sleep_for(2s);
+    } while (emptyPane >= 0 && std::chrono::steady_clock::now() < panesDeadline);
+    EXPECT_LT(emptyPane, 0) << "pane " << emptyPane << " shows no model (" << emptyPixels << " model pixels of "
+                            << emptyArea << ")";
     // The editing area's panels stand over the panes as over a single view: the stepping panel
     // in its top-left corner, the collapsed session toolbar in its top-right one (light frames
     // and text on the background).
@@ -1729,8 +1802,12 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_start_page.png", w, h);
-        // Between the menu bar and the status panel, which have the page's colour.
-        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+        // Between the menu bar and the status panel, which have the page's colour; the bins of
+        // the left column (drawn in the same colour) are left out.
+        std::vector<unsigned char> right = rgb;
+        for (int y = 0; y < h; ++y)
+            std::fill_n(right.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
+        page = colourBox(right, w, h - 60, 77, 115, 166, 40);
     } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
     ASSERT_GT(page.count, 10000) << "no start page drawn";
     const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
@@ -1863,7 +1940,11 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     do {
         std::this_thread::sleep_for(500ms);
         rgb = photograph(dpy, win, "zarvo_program_start_page_recent.png", w, h);
-        page = colourBox(rgb, w, h - 60, 77, 115, 166, 40);
+        // The bins of the left column (drawn in the page's colour) are left out.
+        std::vector<unsigned char> right = rgb;
+        for (int y = 0; y < h; ++y)
+            std::fill_n(right.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
+        page = colourBox(right, w, h - 60, 77, 115, 166, 40);
     } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
     // Three entries, "Recent" and two files: 116 + 20 + 22 + 12 + 2 x 22 + 2 pixels high.
     ASSERT_NEAR(page.y1 - page.y0 + 1, 216, 3) << "the recent files are not listed";
@@ -1879,6 +1960,8 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     ASSERT_NE(edited, 0u) << "the recent file did not open";
     std::this_thread::sleep_for(1500ms);
     rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
+    for (int y = 0; y < h; ++y)
+        std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
     EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
     // The bar's "Session" title: the session menu with every row, its first row the session
     // switch menu.
@@ -1934,7 +2017,7 @@ TEST(ZarvoProgram, TheMenuBarShowsItsMenusAndButtonsAndOpensAMenuBelowATitle) {
     EXPECT_TRUE(near(rgb, 2, 2, 76, 115, 166)) << "no menu bar at the top";
     EXPECT_TRUE(near(rgb, w / 2, 33, 178, 178, 178)) << "no bevel line under the bar";
     EXPECT_TRUE(near(rgb, w / 2, 32, 229, 229, 229)) << "no light bevel line under the bar";
-    EXPECT_FALSE(near(rgb, 2, 40, 76, 115, 166)) << "the layout does not start below the bar";
+    EXPECT_FALSE(near(rgb, w - 15, 40, 76, 115, 166)) << "the layout does not start below the bar";
     // The splitter ("menuBar_splitter", 0.6) between the titles and the buttons.
     int divider = -1;
     for (int x = 20; x < w - 20 && divider < 0; ++x)
@@ -3212,7 +3295,8 @@ ColourBox firstRun(const std::vector<unsigned char>& rgb, int w, int h, int r, i
 
 // The first pixel of the source window's background left of x along the row.
 int sourcePaneX(const std::vector<unsigned char>& rgb, int w, int y, int before) {
-    for (int x = 0; x < before; ++x)
+    // Right of the bins' column (the bins are drawn in the same colour).
+    for (int x = 280; x < before; ++x)
         if (near(&rgb[(size_t(y) * w + x) * 3], 77, 115, 166))
             return x;
     return -1;
@@ -3254,10 +3338,10 @@ TEST(ZarvoProgram, TheSourceWindowBesideTheViewShowsTheSelectionFloatsAndDocksBa
     }
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
     const size_t at = cfg.find("mainLayout=" + plain);
     ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 220 [srcWin] [editArea]]]");
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 220 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     Child child;
     start(child, root, {model}, std::string(), true, display);
@@ -3413,10 +3497,10 @@ TEST(ZarvoProgram, ARowDraggedInTheSourceWindowMovesItsLine) {
     }
     const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
     std::string cfg = readAll(cfgPath);
-    const std::string plain = "[ver 275 [hor 250 [colBin] [partBin]] [editArea]]";
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
     const size_t at = cfg.find("mainLayout=" + plain);
     ASSERT_NE(at, std::string::npos) << cfg;
-    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin] [partBin]] [ver 320 [srcWin] [editArea]]]");
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 320 [srcWin] [editArea]]]");
     zarvo_test::writeBytes(cfgPath, cfg);
     const std::string endState = root + "/end-state.ldr";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
@@ -4057,5 +4141,182 @@ TEST(ZarvoProgram, CopyAndPasteKeysInTheViewPasteTheCopyWithTheFirstStartAnswers
     EXPECT_EQ(count("3001.dat"), 2) << edited;
     EXPECT_EQ(count("3003.dat"), 2) << edited;
     EXPECT_EQ(allLogs(root + "/state").find("can not be asked"), std::string::npos);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// A hose (a path part) in the program: its skins follow the curve; its second path point,
+// selected by its row in the source window, moves with an arrow key and the hose follows;
+// Ctrl+Z puts it back and Ctrl+S writes the regenerated block, as the golden file holds it.
+TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/hose.ldr";
+    const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
+    ASSERT_FALSE(original.empty());
+    zarvo_test::writeBytes(model, original);
+    // A first run writes the settings; the layout then gets a source window left of the view.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    waitForSteadyModel(dpy, win, "zarvo_program_hose.png", rgb, w, h, 180s);
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
+    // The view: right of the source window, as high as it.
+    const int vx0 = source.x1 + 8, vx1 = w - 8, vy0 = source.y0, vy1 = source.y1;
+    ASSERT_GT(vx1 - vx0, 200);
+    // The skins (main colour 16: yellow) laid along the curve from the start cap.
+    struct Hose {
+        long pixels = 0;
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    };
+    auto hoseIn = [&](const std::vector<unsigned char>& pic) {
+        Hose o;
+        for (int y = vy0; y <= vy1; ++y)
+            for (int x = vx0; x <= vx1; ++x) {
+                const unsigned char* p = &pic[(size_t(y) * w + x) * 3];
+                if (p[0] > 150 && p[1] > 120 && p[2] < 110 && p[0] > p[2] + 80) {
+                    ++o.pixels;
+                    o.x0 = std::min(o.x0, x), o.x1 = std::max(o.x1, x);
+                    o.y0 = std::min(o.y0, y), o.y1 = std::max(o.y1, y);
+                }
+            }
+        return o;
+    };
+    const Hose shown = hoseIn(rgb);
+    ASSERT_GT(shown.pixels, 1500) << "no hose in the view";
+    // It bends: from the cap at the origin up and to the right, filling its box only in part.
+    EXPECT_GT(shown.x1 - shown.x0, 40);
+    EXPECT_GT(shown.y1 - shown.y0, 40);
+    EXPECT_LT(shown.pixels * 10, long(shown.x1 - shown.x0 + 1) * (shown.y1 - shown.y0 + 1) * 8);
+
+    // The rows of the source window: bands of bright text, the empty fifth line has none.
+    std::vector<std::pair<int, int>> bands;
+    const int left = source.x0 + 20, right = source.x1 - 40;
+    for (int y = source.y0 + 10, from = -1; y < source.y1 - 30; ++y) {
+        int bright = 0;
+        for (int x = left; x < right; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) >= 200 ? 1 : 0;
+        }
+        const bool text = bright > 0 && bright < (right - left) * 8 / 10;
+        if (text && from < 0)
+            from = y;
+        if (!text && from >= 0) {
+            if (y - from >= 4)  // not the underscore of a line above
+                bands.emplace_back(from, y - 1);
+            from = -1;
+        }
+    }
+    std::string bandText;
+    for (const auto& b : bands)
+        bandText += " " + std::to_string(b.first) + "-" + std::to_string(b.second);
+    ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows:" << bandText;
+    const auto move = [&](int x, int y) {
+        return xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " +
+                                    std::to_string(y));
+    };
+    // The seventh text row is the second PATH_POINT (file line 8).
+    ASSERT_TRUE(move(source.x0 + 60, (bands[6].first + bands[6].second) / 2)) << bandText;
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    // Keys go to the window under the pointer: the view's lower right corner, off the hose.
+    move(vx1 - 6, vy1 - 40);
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> selected = photograph(dpy, win, "zarvo_program_hose_selected.png", w, h);
+    auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (int y = vy0; y <= vy1; ++y)
+            for (int x = vx0; x <= vx1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60;
+            }
+        return n;
+    };
+    // The move mode (M), then one step to the right.
+    EXPECT_TRUE(xdotool(display, "key m"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(xdotool(display, "key Right"));
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_moved.png", rgb, w, h, 60s);
+    const long movedDiff = differing(selected, rgb);
+    const Hose moved = hoseIn(rgb);
+    EXPECT_GT(movedDiff, 500) << "the hose did not follow its moved point";
+    EXPECT_GT(moved.pixels, 1500);
+    EXPECT_NE(moved.x1, shown.x1) << "the hose's far end stayed where it was";
+
+    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
+    std::this_thread::sleep_for(500ms);
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_undone.png", rgb, w, h, 60s);
+    // Compared by the hose's own pixels: the coordinate label may sit elsewhere now.
+    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        auto yellow = [](const unsigned char* p) { return p[0] > 150 && p[1] > 120 && p[2] < 110 && p[0] > p[2] + 80; };
+        long n = 0;
+        for (int y = vy0; y <= vy1; ++y)
+            for (int x = vx0; x <= vx1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += yellow(&a[i]) != yellow(&b[i]);
+            }
+        return n;
+    };
+    EXPECT_LT(hoseDiffering(selected, rgb) * 4, movedDiff) << "undo did not bring the hose back";
+    const Hose undone = hoseIn(rgb);
+    EXPECT_NEAR(undone.x1, shown.x1, 2);
+    EXPECT_NEAR(undone.y0, shown.y0, 2);
+
+    // Saved (the undone edit still counts as unsaved): the block is regenerated after the
+    // GENERATED meta, the header's !LDRAW_ORG line is gone, as the golden file holds it.
+    const long long savedBefore = modifiedNs(model);
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_TRUE(xdotool(display, "key ctrl+s"));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (modifiedNs(model) == savedBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(modifiedNs(model), savedBefore) << "Ctrl+S did not write the file";
+    const std::string saved = readAll(model);
+    const std::string golden = readAll(ZARVO_TEST_DATA_DIR "/generated/hose_saved.ldr");
+    if (saved != golden)
+        zarvo_test::writeBytes(ZARVO_TEST_OUTPUT_DIR "/hose_program_saved.actual.ldr", saved);
+    EXPECT_EQ(saved, golden) << "written: " ZARVO_TEST_OUTPUT_DIR "/hose_program_saved.actual.ldr";
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }

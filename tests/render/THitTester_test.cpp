@@ -83,6 +83,33 @@ TEST(HitTester, NearestHitWinsInEitherOrderAndEqualDepthKeepsTheFirst) {
     }
 }
 
+// A saved hit (a handle) comes back as the hit after nearer hits replaced it; saved before any
+// hit it brings back "no hit"; restoring twice does nothing the second time.
+TEST(HitTester, ASavedHitIsRestoredOverNearerLaterHits) {
+    Objects o;
+    const Square far(-0.5f), nearer(0.25f);
+    THitTester t(60, 70, unitView());
+    t.testQuad(far.c[0], far.c[1], far.c[2], far.c[3], 3, &o.a, 7010);
+    t.saveHit();
+    EXPECT_TRUE(t.hasSavedHit());
+    t.testQuad(nearer.c[0], nearer.c[1], nearer.c[2], nearer.c[3], 1, &o.b, 0);
+    EXPECT_EQ(t.hitObject(), &o.b);
+    ASSERT_TRUE(t.restoreSavedHit());
+    EXPECT_EQ(t.hitObject(), &o.a);
+    EXPECT_EQ(t.hitKind(), 3);
+    EXPECT_EQ(t.hitSub(), 7010);
+    EXPECT_DOUBLE_EQ(t.bestDepth(), -0.5);
+    EXPECT_FALSE(t.restoreSavedHit());
+    EXPECT_EQ(t.hitObject(), &o.a);
+
+    THitTester empty(60, 70, unitView());
+    empty.saveHit();
+    empty.testQuad(nearer.c[0], nearer.c[1], nearer.c[2], nearer.c[3], 1, &o.b, 0);
+    ASSERT_TRUE(empty.restoreSavedHit());
+    EXPECT_FALSE(empty.hasHit());
+    EXPECT_EQ(empty.hitObject(), nullptr);
+}
+
 // After a hit at depth 0.25 only boxes reaching that depth or nearer may hold a better hit,
 // also seen through a transform level (the ray parameter does not change between levels).
 TEST(HitTester, BoxesWhollyBehindTheHitHoldNoNearerHit) {

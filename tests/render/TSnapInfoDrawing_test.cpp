@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ldraw/model/TLDLineBase.h"
 #include "ListDocs.h"
@@ -12,6 +14,7 @@
 #include "ldraw/meta/TSnapRefMetas.h"
 #include "ldraw/model/TLDFile.h"
 #include "render/TRenderLists.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -170,4 +173,38 @@ TEST(SnapInfoDrawing, AnIncludeMetaDrawsTheIncludedPreviewsOnItsGridAndStopsInAC
     EXPECT_GT(n, 0);
     EXPECT_EQ(n % 43, 0);
     EXPECT_LE(n, 43 * 10);
+}
+
+// Fixture: two levels of 16 x 16 include grids over one clip (43 lines): 2.8 M lines uncut.
+TEST(SnapInfoDrawing, NestedIncludePreviewsAreCutOnceAndBuiltOnce) {
+    zarvo_test::LogCapture log;
+    ListDocs docs;
+    TLDFile* leaf = docs.load("\\lib\\parts\\leaf.dat", "0 Leaf\n0 !ZARVO SNAP_CLP\n", {1, true});
+    TLDFile* mid = docs.load("\\lib\\parts\\mid.dat", "0 Mid\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=16 16 20 20]\n",
+                             {1, true});
+    TLDFile* top = docs.load("\\lib\\parts\\top.dat", "0 Top\n0 !ZARVO SNAP_INCL [ref=mid.dat] [grid=16 16 320 320]\n",
+                             {1, true});
+    TSnapInclMetaLine* inner = firstInclude(mid->mainSubFile());
+    TSnapInclMetaLine* outer = firstInclude(top->mainSubFile());
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    inner->setRefSubFile(leaf->mainSubFile());
+    outer->setRefSubFile(mid->mainSubFile());
+    std::vector<int> counts;
+    for (int frame = 0; frame < 3; ++frame) {
+        TSnapInfoDrawing d;
+        counts.push_back(appendSnapMetaLines(*outer, TMatrix(), d));
+    }
+    EXPECT_GT(counts[0], maxSnapPreviewLines - 43);
+    EXPECT_LE(counts[0], maxSnapPreviewLines);
+    EXPECT_EQ(counts[0] % 43, 0);
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_EQ(counts[2], counts[0]);
+    int notes = 0;
+    for (const std::string& m : log.messages(logLevelWarning))
+        notes += m.find("SNAP_INCL preview") != std::string::npos;
+    EXPECT_EQ(notes, 1);
+    // One level fits whole.
+    TSnapInfoDrawing one;
+    EXPECT_EQ(appendSnapMetaLines(*inner, TMatrix(), one), 256 * 43);
 }

@@ -5,6 +5,7 @@
 
 #include "app/TScriptActivity.h"
 #include "gui/TGuiDrawHelpers.h"
+#include "render/THotKeyCode.h"
 #include "render/TRenderColors.h"
 #include "view/MenuFixture.h"
 
@@ -71,6 +72,39 @@ TEST_F(BinScriptMenus, ScriptsMenuListsGlobalThenLocalScriptsEachWithItsReload) 
     EXPECT_EQ(local->child(0)->getHint().toUtf8(), "Reload the \"/s/local.lua\" lua script.");
     local->child(0)->execute(nullptr);
     EXPECT_EQ(reloaded, (std::vector<std::string>{"\\s\\local.lua"}));
+    setScriptMenuLinks(TScriptMenuLinks());
+}
+
+TEST_F(BinScriptMenus, AScriptsMacrosFollowItsReloadUnderMacros) {
+    std::vector<std::string> ran;
+    TScriptMenuLinks links;
+    links.list = [] {
+        return std::vector<TScriptMenuEntry>{{TString("\\s\\lift.lua"), true}, {TString("\\s\\plain.lua"), true}};
+    };
+    links.macros = [](const TString& path) {
+        if (path != TString("\\s\\lift.lua"))
+            return std::vector<TScriptMacroEntry>();
+        return std::vector<TScriptMacroEntry>{{TString("Lift"), TString("Lifts it."), textToHotKey(TString("CTRL+L"))},
+                                              {TString("Drop"), TString(), -1}};
+    };
+    links.runMacro = [&ran](const TString& path, const TString& name) {
+        ran.push_back(path.toUtf8() + "|" + name.toUtf8());
+        return true;
+    };
+    setScriptMenuLinks(links);
+    TGlobalLocalMenu scripts(nullptr);
+    ASSERT_EQ(captions(&scripts), (std::vector<std::string>{"scriptMan_showConsole", "--Global", "lift", "plain"}));
+    TGuiMenuBase* lift = scripts.child(2);
+    ASSERT_EQ(lift->childCount(), 4);
+    EXPECT_EQ(captions(lift), (std::vector<std::string>{"Reload script", "--Macros", "Lift", "Drop"}));
+    EXPECT_EQ(lift->child(2)->getCaption().toUtf8(), "Lift");
+    EXPECT_EQ(lift->child(2)->getHint().toUtf8(), "Lifts it.");
+    EXPECT_EQ(lift->child(2)->getHotKey(), textToHotKey(TString("CTRL+L")));
+    EXPECT_EQ(lift->child(3)->getHotKey(), noHotKey);
+    EXPECT_TRUE(lift->child(3)->closesMenu());
+    EXPECT_TRUE(lift->child(3)->execute(nullptr));
+    EXPECT_EQ(ran, (std::vector<std::string>{"\\s\\lift.lua|Drop"}));
+    EXPECT_EQ(scripts.child(3)->childCount(), 1) << "no macros, no caption";
     setScriptMenuLinks(TScriptMenuLinks());
 }
 

@@ -20,6 +20,8 @@
 #include "render/texture/TResourceManager.h"
 #include "render/texture/TTexture.h"
 #include "view/TDocInfoRows.h"
+#include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "edit/TEditNotifications.h"
 
 using paneltest::FakeHost;
@@ -360,4 +362,78 @@ TEST(DocInfoSession, TheSessionPicksTheTableByItsContentLevel) {
     EXPECT_EQ(dynamic_cast<TModelInfoPanel*>(made.get()), nullptr);
     setInfoSourceMaker(clPathPart, nullptr);
     p->subFile()->setSession(p, dkUnknown);
+}
+
+namespace {
+
+// A spring generator as far as the info panel asks it.
+class FakeSpring : public TGeneratorBase {
+public:
+    using TGeneratorBase::TGeneratorBase;
+    TLDDocKind getDocKind() const override { return dkSpring; }
+    bool getInfoFacts(TGenInfoFacts& out) const override {
+        out = facts;
+        return true;
+    }
+    static TGenInfoFacts facts;
+};
+TGenInfoFacts FakeSpring::facts;
+
+class FakeSprings : public TLDGeneratorFactory {
+public:
+    std::unique_ptr<TGeneratorBase> newGenerator(TLDGeneratorKind kind, TLDSubFile* owner, TLDLineBase*) override {
+        return kind == gkSpring ? std::make_unique<FakeSpring>(owner) : nullptr;
+    }
+};
+
+}  // namespace
+
+// A spring session gets the spring table: lengths in mm without trailing zeros, windings, caps
+// and the size with the brick rounding of widths (a half) and heights (a third).
+TEST(DocInfoSession, TheSpringTableShowsLengthsWindingsCapsAndSize) {
+    zarvo_test::EditFixture f;
+    FakeSprings springs;
+    ldservices::setGenerators(&springs);
+    installDocInfoTables();
+    TFontTexture face{nullptr, TString(), 12};
+    face.loadFont(nullptr);
+    TLDFile* file = f.docs.load("\\m\\spring.ldr", "0 Spring\n0 !ZARVO CONTENT [type=spring]\n");
+    TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), true);
+    EXPECT_EQ(s->contentLevel(), clSpringPart);
+    struct Case {
+        double available, used, windings, width;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {250, 32, 7.5, 30, {"Available=100mm", "Used=12.8mm", "Windings=7.5", "In ldu=30x32x30",
+                            "In mm=12x12.8x12", "In bricks=2x2x2"}},
+        {251, 28, 4, 29, {"Available=100.4mm", "Used=11.2mm", "Windings=4", "In ldu=29x28x29",
+                          "In mm=11.6x11.2x11.6", "In bricks=1x1x1"}},
+    };
+    for (const Case& c : cases) {
+        FakeSpring::facts.pointDistance = c.available;
+        FakeSpring::facts.usedLength = c.used;
+        FakeSpring::facts.windings = c.windings;
+        FakeSpring::facts.width = c.width;
+        FakeSpring::facts.sections = 2;
+        FakeSpring::facts.caps = 2;
+        FakeSpring::facts.capParts = 1;
+        std::unique_ptr<TSessionInfoSource> made;
+        s->createInfoSource(made);
+        auto* table = dynamic_cast<TSpringInfoPanel*>(made.get());
+        ASSERT_NE(table, nullptr);
+        table->setFonts(&face, &face);
+        int w = 0, h = 0;
+        table->layout(w, h);
+        const std::vector<std::string> rows = rowsOf(*table);
+        ASSERT_EQ(rows.size(), 11u);
+        EXPECT_EQ(rows[0], "Spring length");
+        EXPECT_EQ((std::vector<std::string>{rows[1], rows[2], rows[5], rows[8], rows[9], rows[10]}), c.rows);
+        EXPECT_EQ(rows[4], "Sections=2");
+        EXPECT_EQ(rows[6], "Sub parts=2 (1)");
+        EXPECT_EQ(rows[7], "Spring size (XxYxZ)");
+    }
+    ldservices::setGenerators(nullptr);
 }

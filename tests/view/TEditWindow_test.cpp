@@ -303,6 +303,7 @@ public:
 }  // namespace
 
 TEST(TEditWindow, ContextMenuFollowsCompassHotObjectAndInteractionMode) {
+    zarvo_test::AnimationAllowed animation;
     Editing e;
     TMenuBarManager menus(nullptr);
     setMenuBarManager(&menus);

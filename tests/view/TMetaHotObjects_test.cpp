@@ -222,8 +222,8 @@ TEST(TFlexMetaHotObj, HintsNameTheEndAndKindsWithoutTheirGeneratorAreAbsent) {
         const char* hint;  // null: no object
     } rows[] = {
         {1, hkPathAnchor, "End path anchor at 0; 0; 0"},
-        {2, hkSpringPoint, "Start spring point"},
-        {3, hkSpringAnchor, "End spring anchor"},
+        {2, hkSpringPoint, "Start spring point at 0; 0; 0"},
+        {3, hkSpringAnchor, "End spring anchor at 0; 0; 0"},
         {4, hkPathPoint, nullptr},
     };
     for (const Row& r : rows) {

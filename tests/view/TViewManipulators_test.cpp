@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/TNotifyHub.h"
+#include "edit/EditFixture.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
@@ -23,6 +24,7 @@ namespace {
 using rendertest::ListDocs;
 
 TEST(TViewManipulators, ShownOnlyWhileEditingIdleOrDraggingAMainItemWithProperties) {
+    zarvo_test::AnimationAllowed animation;
     struct Case {
         int intMode, toolMode;
         bool props, shown;

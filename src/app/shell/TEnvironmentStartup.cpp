@@ -7,6 +7,10 @@
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TAppEnv.h"
+#include "app/TAppNotification.h"
+#include "app/TEnvWindowLinks.h"
+#include "app/TNotifyHub.h"
 #include "app/TScriptHubNotifier.h"
 #include "app/shell/TGlobalSlots.h"
 #include "app/shell/TMainFrame.h"
@@ -14,6 +18,57 @@
 #include "app/shell/TSystemClipboard.h"
 #include "foundation/wx/TFileMonitorSink.h"
 #include "ldraw/library/TFileMonitor.h"
+#include "ldraw/model/TLDNotifications.h"
+
+namespace {
+
+class EnvHubClient : public TNotifyClient {
+public:
+    EnvHubClient(TEnvironmentParts& env, std::function<void()> beforeIdle)
+        : env_(env), beforeIdle_(std::move(beforeIdle)) {
+        subscribe(nkIdleTick);
+        subscribe(nkAppActivated);
+        subscribe(nkFilesClosing);
+        for (TNotifyKind kind : TEnvironmentManager::notifyKinds)
+            if (kind != nkAppActivated)
+                subscribe(kind);
+    }
+    void onNotify(TAppNotification* msg) override {
+        switch (msg->kind()) {
+            case nkIdleTick:
+                if (beforeIdle_)
+                    beforeIdle_();
+                if (env_.fileMonitor)
+                    env_.fileMonitor->onIdle();
+                if (env_.manager)
+                    env_.manager->onIdle();
+                break;
+            case nkAppActivated:
+                if (env_.manager)
+                    env_.manager->onNotify(nkAppActivated);
+                if (env_.fileMonitor)
+                    env_.fileMonitor->onActivated();
+                break;
+            case nkGuiTemplateLoaded:
+            case nkRenderSettings:
+                if (env_.manager)
+                    env_.manager->onNotify(msg->kind());
+                break;
+            case nkFilesClosing:
+                if (auto* closing = notificationCast<TLDFileNotification>(msg); closing && env_.fileMonitor)
+                    if (const std::vector<TLDFile*>* files = closing->payload().files)
+                        env_.fileMonitor->onFilesClosing(*files);
+                break;
+            default: break;
+        }
+    }
+
+private:
+    TEnvironmentParts& env_;
+    std::function<void()> beforeIdle_;
+};
+
+}  // namespace
 
 TEnvironmentParts::TEnvironmentParts() = default;
 TEnvironmentParts::~TEnvironmentParts() = default;
@@ -54,8 +109,16 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
                         hooks.processScheduledReloads();
                 });
             env.fileMonitor = std::make_unique<TFileMonitor>(env.monitorHost.get(), env.libraryQuestions.get());
+            env.hubClient = std::make_unique<EnvHubClient>(env, hooks.beforeIdle);
+            if (hooks.windowLinks)
+                env.manager->setWindowLinks(hooks.windowLinks());
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssEnvironmentManager, env.manager.get());
         },
         [&env] {
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssEnvironmentManager, nullptr);
+            env.hubClient.reset();
             env.fileMonitor.reset();
             env.monitorHost.reset();
             globalslots::scriptNotifier(nullptr);
@@ -72,4 +135,10 @@ void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmen
             env.clipboard.reset();
             env.stdDialogs.reset();
         });
+    // After "main.cfg": the layouts with their windows, then the floating windows.
+    life.addInitStep([&env] {
+        env.manager->initLayouts();
+        if (TAppEnv* app = appEnv())
+            env.manager->undockedWindowsIO(app->mainCfg(), true);
+    });
 }

@@ -11,9 +11,11 @@ class TDocHubNotifier;
 class TEnvDocUi;
 class TEnvLibraryDialogs;
 class TEnvLibraryQuestions;
+struct TEnvWindowLinks;
 struct TLibraryDialogRunners;
 class TEnvironmentManager;
 class TFileMonitor;
+class TNotifyClient;
 class THubFileMonitorHost;
 class TScriptHubNotifier;
 class TStdDialogRunner;
@@ -34,6 +36,9 @@ struct TEnvironmentParts {
     std::unique_ptr<TScriptHubNotifier> scriptNotifier;
     std::unique_ptr<THubFileMonitorHost> monitorHost;
     std::unique_ptr<TFileMonitor> fileMonitor;
+    // Hands the idle tick, the activation, the template and render settings and the closing of
+    // files on to the manager and the file monitor.
+    std::unique_ptr<TNotifyClient> hubClient;
 };
 
 struct TEnvironmentHooks {
@@ -43,6 +48,10 @@ struct TEnvironmentHooks {
     std::function<void()> processScheduledReloads;
     // Gives the library's settings dialogs (their layer lies above the shell).
     std::function<TLibraryDialogRunners()> makeLibraryDialogs;
+    // What the windows ask of the main window and the renderer.
+    std::function<TEnvWindowLinks()> windowLinks;
+    // Runs at every idle tick before the environment's own idle work (the shell's first tick).
+    std::function<void()> beforeIdle;
 };
 
 void installEnvironment(TAppLifecycle& life, TEnvironmentParts& env, TEnvironmentHooks hooks);

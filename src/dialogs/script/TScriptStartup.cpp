@@ -8,6 +8,7 @@
 #include "app/TScriptActivity.h"
 #include "dialogs/script/TScriptConsoleDlg.h"
 #include "script/TScriptConsole.h"
+#include "script/TMacroManager.h"
 #include "script/TScriptManager.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
 
 struct Parts {
     std::unique_ptr<TScriptManager> manager;
+    std::unique_ptr<TMacroManager> macros;
     Party party;
 };
 
@@ -59,6 +61,26 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
                 const int index = manager ? manager->indexOf(path) : -1;
                 return index >= 0 && manager->reloadEnv(manager->envAt(index));
             };
+            links.macros = [](const TString& path) {
+                std::vector<TScriptMacroEntry> out;
+                TScriptManager* manager = scriptManager();
+                TMacroManager* macros = macroManager();
+                const int index = manager ? manager->indexOf(path) : -1;
+                if (index < 0 || !macros || !manager->envAt(index)->isOpen())
+                    return out;
+                std::vector<TMacro*> list;
+                macros->listMacrosOf(manager->envAt(index), list);
+                for (TMacro* macro : list)
+                    out.push_back({macro->name(), macro->hint(), macro->action() ? macro->action()->hotKey() : -1});
+                return out;
+            };
+            links.runMacro = [](const TString& path, const TString& name) {
+                TScriptManager* manager = scriptManager();
+                TMacroManager* macros = macroManager();
+                const int index = manager ? manager->indexOf(path) : -1;
+                const int at = index >= 0 && macros ? macros->indexOf(name, manager->envAt(index)) : -1;
+                return at >= 0 && macros->at(at)->runIfSet();
+            };
             setScriptMenuLinks(links);
         },
         [] {
@@ -70,12 +92,25 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
             setScriptManager(nullptr);
             parts().manager.reset();
         });
+    life.setManager(
+        amMacroManager,
+        [] {
+            TEnvironmentManager* env = environmentManager();
+            parts().macros = std::make_unique<TMacroManager>(env ? &env->actionRegistry() : nullptr);
+            setMacroManager(parts().macros.get());
+        },
+        [] {
+            setMacroManager(nullptr);
+            parts().macros.reset();
+        });
     // After the editing manager has started: the notifications and the file monitor.
     life.addInitStep([watcher] {
         if (TScriptManager* manager = scriptManager()) {
             manager->setWatcher(watcher ? watcher() : nullptr);
             manager->subscribe();
         }
+        if (TMacroManager* macros = macroManager())
+            macros->subscribeEvents();
     });
     life.addSaveStep([] {
         closeScriptConsole();

@@ -1,5 +1,7 @@
 #include "foundation/wx/WxString.h"
 
+#include "foundation/TLogManager.h"
+
 namespace {
 
 // Windows-1252 for the bytes 0x80 to 0x9F; the five unassigned ones show as U+FFFD.
@@ -47,3 +49,16 @@ TString fromWxString(const wxString& text) {
         return TString();
     return TString(std::string(utf8.data(), utf8.length()), true);
 }
+
+namespace {
+
+void logToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg) {
+    logMessage(defaultLog(), logLevelError, "Toolkit check \"%s\" failed in %s (%s:%i): %s",
+               cond.utf8_str().data(), func.utf8_str().data(), file.utf8_str().data(), line,
+               msg.utf8_str().data());
+}
+
+}  // namespace
+
+void logToolkitAsserts() { wxSetAssertHandler(logToolkitAssert); }

@@ -8,3 +8,6 @@
 wxString toWxString(const TString& text);
 // The empty TString when the toolkit string has no UTF-8 form.
 TString fromWxString(const wxString& text);
+
+// Toolkit assertions go to the log instead of a dialog that would stop the program.
+void logToolkitAsserts();

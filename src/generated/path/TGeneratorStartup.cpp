@@ -2,6 +2,7 @@
 
 #include "generated/TContentGenerator.h"
 #include "generated/path/TPathGenerator.h"
+#include "generated/spring/TSpringGenerator.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TSubFileRenderPrep.h"
@@ -14,6 +15,7 @@ public:
                                                  TLDLineBase* generatedLine) override {
         switch (kind) {
         case gkPath: return std::make_unique<TPathGenerator>(owner, generatedLine);
+        case gkSpring: return std::make_unique<TSpringGenerator>(owner, generatedLine);
         case gkStatic: return std::make_unique<TContentGenerator>(owner, generatedLine);
         default: return nullptr;
         }
@@ -24,11 +26,16 @@ class TGeneratorPrep : public TGeneratedPrep {
 public:
     bool prep(TLDSubFile* subFile, TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log,
               bool& ok) override {
-        auto* path = dynamic_cast<TPathGenerator*>(subFile->generator());
-        if (!path)
-            return false;
-        ok = path->renderPrep(data, settings, log);
-        return true;
+        if (auto* path = dynamic_cast<TPathGenerator*>(subFile->generator())) {
+            // A script's regeneration is prepared without messages.
+            ok = path->renderPrep(data, settings, path->isQuiet() ? nullptr : log);
+            return true;
+        }
+        if (auto* spring = dynamic_cast<TSpringGenerator*>(subFile->generator())) {
+            ok = spring->renderPrep(data, settings, spring->isQuiet() ? nullptr : log);
+            return true;
+        }
+        return false;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "generated/path/TPathPointGeometry.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderMesh.h"
@@ -117,6 +118,89 @@ void TPathGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
         anchors[1]->group = other;
         anchors[1]->markChanged();
     }
+}
+
+bool TPathGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+    kinds[0] = gakPathStart;
+    kinds[1] = gakPathEnd;
+    lines[0].clear();
+    lines[1].clear();
+    // From the lines, not the lists: a loading worker may be collecting those right now.
+    std::vector<TPathPointMetaLine*> ownPoints;
+    std::vector<TPathCapMetaLine*> ownCaps;
+    TPathAnchorMetaLine* ownAnchors[2] = {nullptr, nullptr};
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        if (auto* p = dynamic_cast<TPathPointMetaLine*>(line)) {
+            if (finitePoint(p->posOri.pos()))
+                ownPoints.push_back(p);
+        } else if (auto* c = dynamic_cast<TPathCapMetaLine*>(line)) {
+            ownCaps.push_back(c);
+        } else if (auto* a = dynamic_cast<TPathAnchorMetaLine*>(line)) {
+            if (a->group >= gegStart && a->group <= gegEnd && !ownAnchors[a->group])
+                ownAnchors[a->group] = a;
+        }
+    }
+    if (ownPoints.size() < 2)
+        return true;
+    for (int end = 0; end < 2; ++end) {
+        const int group = end == 0 ? gegStart : gegEnd;
+        if (ownAnchors[group])
+            lines[end].push_back(ownAnchors[group]);
+        for (TPathCapMetaLine* cap : ownCaps)
+            if (cap->group == group)
+                lines[end].push_back(cap);
+        lines[end].push_back(end == 0 ? ownPoints.front() : ownPoints.back());
+    }
+    return true;
+}
+
+bool TPathGenerator::checkTemplateUsage(const TLDSubFile* part, TString* reason) const {
+    if (!part || !part->file() || !isTemplateLocation(part->file()->locationKind()))
+        return true;
+    if (reason)
+        *reason = TString("Template usage is not supported inside a path part.");
+    return false;
+}
+
+bool TPathGenerator::createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour,
+                                   TLDInsertPos& pos, bool afterCaps, std::vector<TLDLineBase*>& out) {
+    if (!owner || !owner->file() || !part)
+        return false;
+    auto cap = std::make_unique<TPathCapMetaLine>(owner->file(), TString(), owner);
+    cap->group = gegStart;
+    cap->extraLen = TUnitValue(0, unitMm);
+    cap->inlineRef = false;
+    if (placement)
+        cap->setMatrix(*placement);
+    cap->setColor(colour, true);
+    cap->partRef.setSubFile(part, true);
+    cap->clearText();
+    TPathCapMetaLine* raw = cap.get();
+    int at = pos.first;
+    if (insertMetaLine(at, std::move(cap), afterCaps ? 2 : 0) < 0)
+        return false;
+    if (!afterCaps)
+        pos.first = at;  // an index only when inserting (a step number when appending)
+    out.push_back(raw);
+    return true;
+}
+
+bool TPathGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color,
+                                      TLDInsertPos& pos, bool append, int& stepOut,
+                                      std::vector<TLDLineBase*>& added, bool& cancelled, bool& refMade,
+                                      bool& handled) {
+    (void)stepOut;
+    (void)cancelled;
+    handled = true;
+    refMade = false;
+    TString reason;
+    if (!checkTemplateUsage(used, &reason)) {
+        logMessage(defaultLog(), logLevelWarning, "%s", reason.toUtf8().c_str());
+        return false;
+    }
+    return createCapMeta(used, matrix, color, pos, append, added);
 }
 
 void TPathGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {

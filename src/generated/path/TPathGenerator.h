@@ -39,6 +39,23 @@ public:
     void resetRenderData() override;
     void regenerate(TLogSink* log) override;
 
+    // Start: the start anchor, the start caps, the first point; end: the same of the end. Both
+    // empty with fewer than two points.
+    bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
+
+    // A part placed into a path part becomes a start cap (never a reference): template parts are
+    // refused with the reason logged.
+    bool insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, TLDrawColor* color, TLDInsertPos& pos,
+                          bool append, int& stepOut, std::vector<TLDLineBase*>& added, bool& cancelled,
+                          bool& refMade, bool& handled) override;
+    // False with "Template usage is not supported inside a path part." for a template part.
+    bool checkTemplateUsage(const TLDSubFile* part, TString* reason) const;
+    // A new PATH_CAP (group start, extraLen 0 mm, inlineRef false) for the part, placed by the
+    // matrix (identity when none) in the colour (16 when none): behind the caps (afterCaps) or at
+    // pos. Appended to out; false when it could not be inserted.
+    bool createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour, TLDInsertPos& pos,
+                       bool afterCaps, std::vector<TLDLineBase*>& out);
+
     // Collects the metas again when they changed.
     void collectMetas();
     // Removes anchors beyond two and repairs two anchors of one group.

@@ -7,6 +7,7 @@
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "ldraw/meta/TSpringMetas.h"
 #include "ldraw/meta/TGroupMetaLine.h"
 #include "ldraw/meta/TLDBFCMetaLine.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
@@ -164,14 +165,18 @@ std::unique_ptr<TLDMetaLineBase> newZarvoMetaLine(TLDKeywordId subKeywordId, TLD
                                                   TLDSubFile* subFile) {
     switch (subKeywordId) {
     case kwScript: return std::make_unique<TScriptMetaLine>(file, text, subFile);
-    // The path settings carry the keys of path parts behind those of every CONTENT meta.
-    case kwContent: return std::make_unique<TPathGenMetaLine>(file, text, subFile);
+    // The settings carry the keys of their part kind behind those of every CONTENT meta.
+    case kwContent: return std::make_unique<TSpringGenMetaLine>(file, text, subFile);
     case kwGenerated: return std::make_unique<TGeneratedMetaLine>(file, text, subFile);
     case kwPathPoint: return std::make_unique<TPathPointMetaLine>(file, text, subFile);
     case kwPathSkin: return std::make_unique<TZRVPathSkinMetaLine>(file, text, subFile);
     case kwPathCap: return std::make_unique<TPathCapMetaLine>(file, text, subFile);
     case kwPathAnchor: return std::make_unique<TPathAnchorMetaLine>(file, text, subFile);
     case kwPathLength: return std::make_unique<TPathLengthMetaLine>(file, text, subFile);
+    case kwSpringPoint: return std::make_unique<TSpringPointMetaLine>(file, text, subFile);
+    case kwSpringSection: return std::make_unique<TSpringSectionMetaLine>(file, text, subFile);
+    case kwSpringCap: return std::make_unique<TSpringCapMetaLine>(file, text, subFile);
+    case kwSpringAnchor: return std::make_unique<TSpringAnchorMetaLine>(file, text, subFile);
     case kwHints: return std::make_unique<TLDHintsMetaLine>(file, text, subFile);
     case kwMirrorInfo: return std::make_unique<TMirrorInfoMetaLine>(file, text, subFile);
     case kwMarker: return std::make_unique<TMarkerMetaLine>(file, text, subFile);
@@ -232,6 +237,9 @@ std::unique_ptr<TLDLineBase> newMetaLineOfKind(TLDLineKind lineKind, TLDFile* fi
     case lkPathAnchor: return std::make_unique<TPathAnchorMetaLine>(file, empty, subFile);
     case lkPathSkin: return std::make_unique<TZRVPathSkinMetaLine>(file, empty, subFile);
     case lkPathLength: return std::make_unique<TPathLengthMetaLine>(file, empty, subFile);
+    case lkSpringPoint: return std::make_unique<TSpringPointMetaLine>(file, empty, subFile);
+    case lkSpringSection: return std::make_unique<TSpringSectionMetaLine>(file, empty, subFile);
+    case lkSpringAnchor: return std::make_unique<TSpringAnchorMetaLine>(file, empty, subFile);
     case lkSnapClear: return std::make_unique<TSnapClearMetaLine>(file, empty, subFile);
     case lkSnapCyl: return std::make_unique<TSnapCylMetaLine>(file, empty, subFile);
     case lkSnapClp: return std::make_unique<TSnapClipMetaLine>(file, empty, subFile);

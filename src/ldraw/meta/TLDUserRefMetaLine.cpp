@@ -231,8 +231,9 @@ bool TLDHistoryMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 void TLDHistoryMetaLine::setFrom(const THistoryRecord& record) {
     TLDLineWrite write(*this, ckHeader);
+    // The flag is written with the user (brackets or braces): a change of it alone is a change.
+    bool changed = !userName.isEmpty() && userIsLDraw != record.userIsLDraw;
     userIsLDraw = record.userIsLDraw;
-    bool changed = false;
     auto take = [&changed](const TString& value, TString& field) {
         const TString single = asSingleLine(value);
         if (single == field)

@@ -96,8 +96,8 @@ public:
 
     // Date, blank, user reference, blank, text.
     TString getText() const;
-    // Takes the record's values; the line is marked changed when date, user or text differ (the
-    // flag alone changes nothing that is marked).
+    // Takes the record's values; the line is marked changed when date, user or text differ, or
+    // the user's kind when there is a user.
     void setFrom(const THistoryRecord& record);
 
     TString date;  // as written; "YYYY-MM-DD" for new entries

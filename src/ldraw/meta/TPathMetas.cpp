@@ -336,3 +336,61 @@ std::unique_ptr<TLDLineBase> TZRVPathSkinMetaLine::newDefault(bool plain, TLDFil
     skin->textState = tsParsed;
     return skin;
 }
+
+// ---------------------------------------------------------------- property records
+
+bool samePathPointProps(const TPathPointProps& a, const TPathPointProps& b) {
+    return a.type == b.type && a.prevCPDist == b.prevCPDist && a.nextCPDist == b.nextCPDist && a.cirR == b.cirR &&
+           a.cirDir == b.cirDir && a.prevYRoll == b.prevYRoll && a.nextYRoll == b.nextYRoll;
+}
+
+TPathPointProps pathPointPropsOf(const TPathPointMetaLine& line) {
+    TPathPointProps p;
+    p.type = line.type;
+    p.prevCPDist = line.prevCPDist;
+    p.nextCPDist = line.nextCPDist;
+    p.cirR = line.cirR;
+    p.cirDir = line.cirDir;
+    p.prevYRoll = line.prevYRoll;
+    p.nextYRoll = line.nextYRoll;
+    return p;
+}
+
+// ---------------------------------------------------------------- where they may go
+
+bool TPathPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TPathCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TPathLengthMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TZRVPathSkinMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkPathSubFile(subFile, error);
+}
+
+bool TPathAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    if (!checkPathSubFile(subFile, error))
+        return false;
+    // The anchors of the describing part (before the GENERATED meta) in the parsed state.
+    int anchors = 0;
+    for (int i = 0; i < subFile->lineCount(); ++i) {
+        const TLDLineBase* line = subFile->lineAt(i);
+        if (!line || line == this || line->getTextState() != tsParsed)
+            continue;
+        if (line->getMetaID() == metaGenerated)
+            break;
+        if (line->getMetaID() == metaPathAnchor)
+            ++anchors;
+    }
+    if (anchors < 2)
+        return true;
+    if (error)
+        *error = TString("Maximum number of path anchors present.");
+    return false;
+}

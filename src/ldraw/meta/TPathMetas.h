@@ -9,6 +9,13 @@
 #include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/meta/TPartRefMetaLine.h"
 
+// The point values a dialog or a handle drag exchanges.
+struct TPathPointProps {
+    int type = pptBezier;
+    double prevCPDist = 25, nextCPDist = 25, cirR = 20, prevYRoll = 0, nextYRoll = 0;
+    int cirDir = cdXyCW;
+};
+
 // "0 !ZARVO PATH_POINT [type=bezier|circle] [posOri=...] [prevCPDist=25] [nextCPDist=25] [cirR=20]
 // [cirDir=xyCW] [prevYRoll=0] [nextYRoll=0]".
 class TPathPointMetaLine : public TGenPointMetaLineBase {
@@ -22,6 +29,8 @@ public:
     TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     void setMatrix(const TMatrix& matrix) override;
     void setIndex(int position, bool isLast) override {
         TGenIndexed::setIndex(position, isLast);
@@ -29,11 +38,7 @@ public:
     }
     // Values from a dialog, clamped: the control distances to at least 1, the radius to at
     // least 2, the rolls to -360 ... 360. Without force, false when nothing differs.
-    struct Props {
-        int type = pptBezier;
-        double prevCPDist = 25, nextCPDist = 25, cirR = 20, prevYRoll = 0, nextYRoll = 0;
-        int cirDir = cdXyCW;
-    };
+    using Props = TPathPointProps;
     bool applyProps(const Props& props, bool force);
 
     int type = pptUnknown;
@@ -72,6 +77,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
     void getDescription(TString& out) const override { out = TString("Path cap meta."); }
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
 
@@ -90,6 +97,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathAnchor; }
     void getDescription(TString& out) const override { out = TString("Path anchor meta."); }
+    // Only in path content, and at most two per part: "Maximum number of path anchors present."
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
 
     int group = gegStart;
@@ -113,6 +122,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathLength; }
     void getDescription(TString& out) const override { out = TString("Path length meta."); }
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isSceneItem() const override { return false; }
@@ -163,6 +174,8 @@ public:
     void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathSkin; }
     void getDescription(TString& out) const override { out = TString("Path skin meta."); }
+    // Only in path content.
+    bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool hasColor() const override { return true; }
@@ -173,6 +186,74 @@ public:
     bool correctValues();
 
     int donCol = 16;
+    TMatrix donOri;
+    TUnitValue donYSize{100, unitPercent};
+    int donCen = sdcAbsCen;
+    TUnitValue donCenYOfs{0, unitLdu};
+    int donFinScale = sdfFitDon2Seg;
+    int donPlace = sdpRefsStat;
+    double donYAlign = 0;
+    bool donInline = false;
+    TUnitValue segSize{100, unitPercent};
+    TUnitValue segSizeTol{5, unitPercent};
+    int segsCnt = 0;
+    int segsGrp = 0;
+    int segsMaxMerge = 1;
+    double segsMrgAng = 0;
+    double segsMrgRollAng = 0;
+    int segsEdgeDelKind = sedKeepFirstLeft;
+};
+
+// Equal only when every value is exactly equal (a NaN never is).
+bool samePathPointProps(const TPathPointProps& a, const TPathPointProps& b);
+TPathPointProps pathPointPropsOf(const TPathPointMetaLine& line);
+
+// What the cap dialog and the cap property change exchange.
+struct TPathCapProps {
+    TPathCapProps() = default;
+    explicit TPathCapProps(const TPathCapMetaLine& line)
+        : group(line.group), extraLen(line.extraLen), inlineRef(line.inlineRef) {}
+    void applyTo(TPathCapMetaLine& line) const {
+        line.group = group;
+        line.extraLen = extraLen;
+        line.inlineRef = inlineRef;
+    }
+    bool operator==(const TPathCapProps& o) const {
+        return group == o.group && extraLen == o.extraLen && inlineRef == o.inlineRef;
+    }
+    bool operator!=(const TPathCapProps& o) const { return !(*this == o); }
+    int group = gegStart;
+    TUnitValue extraLen{0, unitMm};
+    bool inlineRef = false;
+};
+
+// Every value of a skin but its donor part and colour (which the dialog changes apart).
+struct TPathSkinProps {
+    TPathSkinProps() = default;
+    explicit TPathSkinProps(const TZRVPathSkinMetaLine& l)
+        : donOri(l.donOri), donYSize(l.donYSize), donCen(l.donCen), donCenYOfs(l.donCenYOfs),
+          donFinScale(l.donFinScale), donPlace(l.donPlace), donYAlign(l.donYAlign), donInline(l.donInline),
+          segSize(l.segSize), segSizeTol(l.segSizeTol), segsCnt(l.segsCnt), segsGrp(l.segsGrp),
+          segsMaxMerge(l.segsMaxMerge), segsMrgAng(l.segsMrgAng), segsMrgRollAng(l.segsMrgRollAng),
+          segsEdgeDelKind(l.segsEdgeDelKind) {}
+    void applyTo(TZRVPathSkinMetaLine& l) const {
+        l.donOri = donOri;
+        l.donYSize = donYSize;
+        l.donCen = donCen;
+        l.donCenYOfs = donCenYOfs;
+        l.donFinScale = donFinScale;
+        l.donPlace = donPlace;
+        l.donYAlign = donYAlign;
+        l.donInline = donInline;
+        l.segSize = segSize;
+        l.segSizeTol = segSizeTol;
+        l.segsCnt = segsCnt;
+        l.segsGrp = segsGrp;
+        l.segsMaxMerge = segsMaxMerge;
+        l.segsMrgAng = segsMrgAng;
+        l.segsMrgRollAng = segsMrgRollAng;
+        l.segsEdgeDelKind = segsEdgeDelKind;
+    }
     TMatrix donOri;
     TUnitValue donYSize{100, unitPercent};
     int donCen = sdcAbsCen;

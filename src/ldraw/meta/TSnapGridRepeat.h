@@ -35,6 +35,15 @@ struct TSnapGridRepeat {
                 for (int ix = 0; ix < count[0]; ++ix)
                     f(cellOffset(ix, iy, iz));
     }
+    // The same until f answers false.
+    template <class F>
+    void forEachCellWhile(F f) const {
+        for (int iz = 0; iz < count[2]; ++iz)
+            for (int iy = 0; iy < count[1]; ++iy)
+                for (int ix = 0; ix < count[0]; ++ix)
+                    if (!f(cellOffset(ix, iy, iz)))
+                        return;
+    }
     TString toText() const;
 
     bool operator==(const TSnapGridRepeat& o) const;

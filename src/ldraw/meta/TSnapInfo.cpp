@@ -5,6 +5,7 @@
 
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/meta/TSnapMetaLine.h"
+#include "ldraw/meta/TSnapText.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 
@@ -12,7 +13,7 @@ const char* const snapKindNames[5] = {"CYL", "CLP", "SPH", "FGR", "GEN"};
 
 namespace {
 
-int scaled(int v, double f) { return int(std::trunc(v * f)); }
+int scaled(int v, double f) { return clampHundredths(v * f); }
 
 // The radius factor of a female section shape.
 double femaleFactor(int shape) { return shape == ssAxle ? 0.6666 : 1.0; }
@@ -62,12 +63,14 @@ void TCylSnapInfo::derive() {
         maxRadius = first ? r : std::max(maxRadius, r);
         first = false;
     };
+    long long total = 0;
     for (size_t i = 0; i < sections.size(); ++i) {
-        totalLength += sections[i].length;
+        total += sections[i].length;
         take(sections[i].radius);
         if (!male)
             take(int(std::trunc(sections[i].radius * femaleFactor(effectiveShape(int(i))))));
     }
+    totalLength = clampHundredths(double(total));
 }
 
 void TCylSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double factorR) {
@@ -77,9 +80,10 @@ void TCylSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double f
         if (scaleR)
             s.radius = scaled(s.radius, factorR);
     }
-    totalLength = 0;
+    long long total = 0;
     for (const TCylSection& s : sections)
-        totalLength += s.length;
+        total += s.length;
+    totalLength = clampHundredths(double(total));
     if (scaleR) {
         minRadius = scaled(minRadius, factorR);
         maxRadius = scaled(maxRadius, factorR);
@@ -113,12 +117,13 @@ void TFgrSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double f
 
 void TFgrSnapInfo::setWidths(std::vector<int> w) {
     widths = std::move(w);
-    totalLength = 0;
+    long long total = 0;
     for (int v : widths)
-        totalLength += v;
+        total += v;
+    totalLength = clampHundredths(double(total));
     innerLength = totalLength;
     if (widths.size() >= 2)
-        innerLength = totalLength - widths.front() - widths.back();
+        innerLength = clampHundredths(double(total - widths.front() - widths.back()));
     unit = 800;
     while (unit > 1) {
         bool divides = true;
@@ -169,10 +174,10 @@ void TGenSnapInfo::applyScale(bool scaleY, bool scaleR, double factorY, double f
         break;
     default: return;
     }
-    shape.x = int(std::llround(x * 100));
-    shape.y = int(std::llround(y * 100));
-    shape.z = int(std::llround(z * 100));
-    shape.r = int(std::llround(r * 100));
+    shape.x = clampHundredths(std::round(x * 100));
+    shape.y = clampHundredths(std::round(y * 100));
+    shape.z = clampHundredths(std::round(z * 100));
+    shape.r = clampHundredths(std::round(r * 100));
 }
 
 bool TSnapInfoList::add(std::unique_ptr<TSnapInfo> info) {
@@ -241,6 +246,19 @@ bool TSnapInfoList::enterInclude(const TSnapInclMetaLine* meta) {
     return true;
 }
 
+bool TSnapInfoList::spendIncludeWork(long long lines) {
+    if (work_->spent)
+        return false;
+    work_->used += lines;
+    if (work_->used <= includeWorkBudget)
+        return true;
+    work_->spent = true;
+    if (logWanted(log_, logLevelError))
+        logMessage(log_, logLevelError, "SNAP_INCL usage needs more than %lld steps, the rest is skipped.",
+                   includeWorkBudget);
+    return false;
+}
+
 void TSnapInfoList::leaveInclude(const TSnapInclMetaLine* meta) {
     if (!includePath_.empty() && includePath_.back() == meta)
         includePath_.pop_back();
@@ -267,6 +285,7 @@ void walkSubFile(TLDSubFile* subFile, const TMatrix& matrix, TSnapInfoList& list
                 continue;
             TSnapInfoList sub(ref);
             sub.setLogSink(list.logSink());
+            sub.shareWork(list);
             walkSubFile(ref, *m * matrix, sub, path);
             list.appendFrom(sub);
         } else {

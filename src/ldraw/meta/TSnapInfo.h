@@ -147,6 +147,10 @@ public:
     static constexpr int maxPoints = 1000000;
     // Nesting of include metas deeper than this is cut like a cycle.
     static constexpr int maxIncludeDepth = 32;
+    // The lines one expansion may visit in include metas' cells (every cell of an include, each
+    // line of the included part, counted whether it adds points or not); the rest is refused
+    // with one message. Real parts stay far below.
+    static constexpr long long includeWorkBudget = 4000000;
 
     explicit TSnapInfoList(TLDSubFile* owner = nullptr) : owner_(owner) {}
     TLDSubFile* owner() const { return owner_; }
@@ -172,11 +176,22 @@ public:
     // already on the path (or going deeper than maxIncludeDepth) is refused.
     bool enterInclude(const TSnapInclMetaLine* meta);
     void leaveInclude(const TSnapInclMetaLine* meta);
+    // Counts work against the expansion's budget; false (and the message, once) when it is spent.
+    bool spendIncludeWork(long long lines);
+    bool includeWorkSpent() const { return work_->spent; }
+    long long includeWorkUsed() const { return work_->used; }
+    // The list shares the budget of another (a referenced subfile's list of the same expansion).
+    void shareWork(const TSnapInfoList& other) { work_ = other.work_; }
 
 private:
     TLDSubFile* owner_;
     std::vector<std::unique_ptr<TSnapInfo>> items;
     std::vector<const TSnapInclMetaLine*> includePath_;
+    struct Work {
+        long long used = 0;
+        bool spent = false;
+    };
+    std::shared_ptr<Work> work_ = std::make_shared<Work>();
     TLogSink* log_ = defaultLog();
     bool full_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapPropsObj.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TStrPool.h"
 
 const char* const snapScaleNames[4] = {"none", "YOnly", "ROnly", "YandR"};
@@ -289,4 +290,19 @@ const TSnapLineBuffer& TSnapMetaLineBase::currentPreview(const TSnapPreviewColou
         previewStamp = stamp;
     }
     return preview;
+}
+
+bool TSnapMetaLineCore::showPropsDialog(TEditManagerSession* session) {
+    const char* runner = nullptr;
+    switch (getMetaID()) {
+        case metaSnapClip: runner = "runClipSnapPropsDlg"; break;
+        case metaSnapClear: runner = "runClearSnapPropsDlg"; break;
+        case metaSnapCyl: runner = "runCylSnapPropsDlg"; break;
+        case metaSnapFgr: runner = "runFgrSnapPropsDlg"; break;
+        case metaSnapGen: runner = "runGenSnapPropsDlg"; break;
+        case metaSnapIncl: runner = "runInclSnapPropsDlg"; break;
+        default: return TZarvoMetaLine::showPropsDialog(session);
+    }
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog(runner, this, session, TString());
 }

@@ -34,6 +34,8 @@ public:
     // asked), and back; texts the meta parses are read without messages.
     virtual std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const = 0;
     virtual void assignProps(const TSnapPropsObj& props) = 0;
+    // The property dialog of the meta's kind.
+    bool showPropsDialog(TEditManagerSession* session) override;
 
     void setIdText(const TString& text);
     void setGroupText(const TString& text);

@@ -1,5 +1,9 @@
 #include "ldraw/meta/TSnapRefMetas.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapPropsObj.h"
@@ -83,6 +87,47 @@ void TSnapInclMetaLine::setRefName(const TString& name) {
     markChanged();
 }
 
+namespace {
+
+// from is to, or reaches it through references of any kind (snap includes too, and inside parts);
+// missing subfiles reference nothing.
+bool usesSubFile(const TLDSubFile* from, const TLDSubFile* to) {
+    std::vector<const TLDSubFile*> pending{from};
+    std::unordered_set<const TLDSubFile*> seen{from};
+    while (!pending.empty()) {
+        const TLDSubFile* s = pending.back();
+        pending.pop_back();
+        if (s == to)
+            return true;
+        if (s->loadState() == lsMissing)
+            continue;
+        for (int i = 0; i < s->lineCount(); ++i) {
+            const TLDLineBase* line = s->lineAt(i);
+            const TLDSubFile* r = line->refersToSubFile() ? line->getRefSubFile() : nullptr;
+            if (r && seen.insert(r).second)
+                pending.push_back(r);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TSnapInclMetaLine::canReference(const TString& name, TString* error) const {
+    TLDLibraryLink* lib = ldservices::library();
+    TLDSubFile* own = getSubFile();
+    if (!lib || !own || name.trimmed().isEmpty())
+        return true;
+    const TString folder = own->file() ? own->file()->path() : TString();
+    TString found;
+    TLDSubFile* sub = lib->getSubFile(name, folder, own, found, true, true);
+    if (!sub || !usesSubFile(sub, own))
+        return true;
+    if (error)
+        *error = TString("Cannot use item \"") + name + TString("\", it would create a circular dependency");
+    return false;
+}
+
 void TSnapInclMetaLine::setRefText(const TString& text) {
     if (text == refText)
         return;
@@ -97,13 +142,17 @@ void TSnapInclMetaLine::setPlacementAndRef(const TMatrix& matrix, TLDSubFile* su
 }
 
 void TSnapInclMetaLine::createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) {
-    if (!refSubFile || !list.enterInclude(this))
+    if (!refSubFile || list.includeWorkSpent() || !list.enterInclude(this))
         return;
     TLDSubFile* sub = refSubFile;
-    grid.forEachCell([&](const TPoint3& offset) {
+    grid.forEachCellWhile([&](const TPoint3& offset) {
+        // An empty part still costs its cell.
+        if (list.isFull() || !list.spendIncludeWork(std::max(sub->lineCount(), 1)))
+            return false;
         const TMatrix m = snapCellMatrix(offset, placement) * matrix;
-        for (int i = 0; i < sub->lineCount() && !list.isFull(); ++i)
+        for (int i = 0; i < sub->lineCount() && !list.isFull() && !list.includeWorkSpent(); ++i)
             list.collectFromMeta(sub->lineAt(i), m);
+        return true;
     });
     list.leaveInclude(this);
 }

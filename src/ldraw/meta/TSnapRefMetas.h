@@ -49,6 +49,9 @@ public:
     void reresolveRef(TLogSink* log) override { resolveRef(log); }
     // Looks refText up as a type 1 name is; a found name in other letter case replaces it.
     bool resolveRef(TLogSink* log);
+    // Whether the meta may take name as its reference: false (error set) when the file it names
+    // is the meta's own subfile or uses it; a name not found, or not loaded yet, passes.
+    bool canReference(const TString& name, TString* error) const;
     void setRefText(const TString& text);
     void setPlacementAndRef(const TMatrix& matrix, TLDSubFile* subFile);
 

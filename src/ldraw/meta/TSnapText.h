@@ -15,5 +15,10 @@ double snapNumber(const TString& token);
 int snapTruncCount(double v);
 // Fixed notation with six decimals, trailing zeros and point removed, "." separator.
 std::string snapNumberText(double v);
-// LDU to hundredths, halves away from zero.
-inline int snapHundredths(double v) { return int(std::llround(v * 100.0)); }
+// No snap point is larger than this many LDU (no part comes near); a size beyond it is cut to it,
+// with a warning in the log.
+constexpr double maxSnapSize = 100000.0;
+// LDU to hundredths, halves away from zero, within maxSnapSize (no number: 0).
+int snapHundredths(double v);
+// A sum or product of hundredths cut to +-2^30 (so that two of them add up within int).
+int clampHundredths(double v);

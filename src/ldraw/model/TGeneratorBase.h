@@ -6,6 +6,7 @@
 
 #include "ldraw/model/TLDDocKind.h"
 
+class TGenPropsPage;
 class TLDFile;
 class TLDLineBase;
 class TLDSubFile;
@@ -16,6 +17,13 @@ class TMatrix;
 class TString;
 struct TLDInsertPos;
 struct TSubFileStats;
+
+// What the document info panel shows of a generated part, in LDU.
+struct TGenInfoFacts {
+    // springs
+    double pointDistance = 0, usedLength = 0, windings = 0, width = 0;  // width: across the coil
+    int sections = 0, caps = 0, capParts = 0;
+};
 
 class TGeneratorBase {
 public:
@@ -33,9 +41,11 @@ public:
     virtual int getEndIndex() const { return -1; }
     // A placement the content depends on moved: the content is to be generated again.
     virtual void markForRegeneration() {}
-    // Rebuilds (update) or dissolves the automatic cap groups of the content; whether that
-    // changed anything.
-    virtual bool queryCapGroups(bool update) { (void)update; return false; }
+    // The lines of the content's two end groups (the session keeps them as its automatic cap
+    // groups): the group kind of each end (TGenAnchorGroupKind) and its lines, start first.
+    // False when the content has no end groups.
+    virtual bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+        (void)kinds; (void)lines; return false; }
     // May the generated subfile get a reference to target? error gets the reason when not.
     virtual bool canReference(const TLDSubFile* target, TString* error) const {
         (void)target; (void)error; return true; }
@@ -62,6 +72,23 @@ public:
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
     virtual void resetRenderData() {}
 
+    // The property page the edit header dialog hosts for this content; none until the path and
+    // spring pages exist.
+    virtual TGenPropsPage* getPropsPage() { return nullptr; }
+    // The generated block is to be written anew at the next save.
+    virtual void setContentDirty() {}
+    // Regenerates as the edit session's generator update mode says (see
+    // TLDSubFile::generatorUpdateMode); nothing without a session.
+    virtual void refresh(bool force) { (void)force; }
+    // Scripts changed a describing meta: once, the generator joins the list that waits for
+    // regeneration after the script run (flushQueued).
+    virtual void markDirty(std::vector<TGeneratorBase*>& waiting) { (void)waiting; }
+    // The script run ended: a queued generator has its part prepared again on the workers, quietly.
+    virtual void flushQueued() {}
+    // Preparation runs without a log section and messages (a script's regeneration).
+    virtual bool isQuiet() const { return false; }
+    virtual void setQuiet(bool quiet) { (void)quiet; }
+
     // The CONTENT type it manages: 0 none (the block is never rewritten), 1 path, 2 spring.
     virtual int getContentType() const { return 0; }
     // Rewrites the generated block before the owner's file is saved; the render preparation
@@ -78,6 +105,12 @@ public:
     virtual void registerGenerator() {}
     // The lines changed since the last render preparation began: its result is already old.
     virtual bool prepOutdated() const { return false; }
+    // The facts of the info panel, computed from the lines as they are now (GUI thread; the
+    // generator's own lists stay untouched); false when the generator has none.
+    virtual bool getInfoFacts(TGenInfoFacts& out) const {
+        (void)out;
+        return false;
+    }
 
     TLDSubFile* owner;  // not owned
 };

@@ -71,7 +71,12 @@ bool writeLines(const TString& path, const TLDFile& file, int from, int to, cons
         line->getFileText(text);
         const bool firstText = !wroteAny;
         wroteAny = true;
+        const size_t lineStart = buf.size();
         appendUtf8(buf, text);
+        // A line written as several (a split quad) separates them with the file's line end too.
+        if (lineEnd[0] == '\n')
+            for (size_t at = buf.find("\r\n", lineStart); at != std::string::npos; at = buf.find("\r\n", at))
+                buf.erase(at, 1);
         // A file that itself starts with the byte order mark's bytes gets one in front: the
         // reader strips exactly one, so the text reads back as written.
         if (firstText && buf.size() >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0)

@@ -290,7 +290,7 @@ void TLDLineBase::storeSavedText() {
     changeState = csUnchanged;
 }
 
-bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
+bool TLDLineBase::trackMatrix(const TMatrix& matrix, std::vector<TGeneratorBase*>* waiting) {
     if (!getTracker())
         links().tracker = newPlacementTracker();
     TLinePlacementTracker* tracker = getTracker();
@@ -316,11 +316,14 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix) {
     tracker->currentMatrix = matrix;
     ++tracker->changeCount;
     tracker->changed();
-    generator->markForRegeneration();
+    if (waiting)
+        generator->markDirty(*waiting);
+    else
+        generator->markForRegeneration();
     return true;
 }
 
-bool TLDLineBase::trackColor(TLDrawColor* color) {
+bool TLDLineBase::trackColor(TLDrawColor* color, std::vector<TGeneratorBase*>* waiting) {
     if (!getTracker())
         links().tracker = newPlacementTracker();
     TLinePlacementTracker* tracker = getTracker();
@@ -335,7 +338,10 @@ bool TLDLineBase::trackColor(TLDrawColor* color) {
     if (TGeneratorBase* generator = getGenerator()) {
         ++tracker->changeCount;
         tracker->changed();
-        generator->markForRegeneration();
+        if (waiting)
+            generator->markDirty(*waiting);
+        else
+            generator->markForRegeneration();
     }
     return true;
 }

@@ -247,8 +247,11 @@ public:
                                            TLDDuplicateMode mode) const;
     void storeSavedText();
 
-    bool trackMatrix(const TMatrix& matrix);
-    bool trackColor(TLDrawColor* color);
+    // Animation overrides of the placement and colour. A real change of a line with a content
+    // generator has the content generated again: at once, or with waiting once the script run
+    // ends (the generator joins that list, see TGeneratorBase::markDirty).
+    bool trackMatrix(const TMatrix& matrix, std::vector<TGeneratorBase*>* waiting = nullptr);
+    bool trackColor(TLDrawColor* color, std::vector<TGeneratorBase*>* waiting = nullptr);
     void endTracking(bool keepColor, bool drop);
     bool getTrackedMatrix(TMatrix& out) const;
 

@@ -187,6 +187,29 @@ void TLDSubFile::resetRenderState() {
     }
 }
 
+void TLDSubFile::queryGenerated(bool regenerate, bool queue) {
+    if (!session_ && isPartLevel())
+        return;
+    if (regenerate) {
+        changed(true, false);
+        resetRenderState();
+        if (queue) {
+            if (TLDLibraryLink* lib = ldservices::library())
+                lib->requestPrep(this);
+            return;
+        }
+        if (TLDNotifier* notifier = ldservices::notifier()) {
+            TLDFileNotification msg(nkSubFileRegenerated, {file_, nullptr, this});
+            notifier->post(msg);
+        }
+    } else if (queue) {
+        return;
+    }
+    if (generator_ && generator_->getContentType() != 0)
+        generator_->setContentDirty();
+    file_->lineChanged(nullptr);
+}
+
 void TLDSubFile::settleLoadState() {
     if (!file_->loadOk())
         loadState_ = lsLoadFailed;
@@ -302,9 +325,12 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
     std::unique_ptr<TLDLineBase> owned = parseLDLine(file_, this, text, rest);
     TLDLineBase* line = owned.get();
     line->parseLine(rest, &log);
-    if (!isLineAllowed(line, true, nullptr)) {
+    TString reason;
+    if (!isLineAllowed(line, true, &reason)) {
         logMessage(defaultLog(), logLevelError, "Line not supported or not allowed in target subfile \"%s\".",
                    fileName_.toUtf8().c_str());
+        if (!reason.isEmpty())
+            logMessage(defaultLog(), logLevelError, "%s", reason.toUtf8().c_str());
         return nullptr;
     }
     // A line its own parse refused (duplicate points and the like) is not added: inserting

@@ -132,6 +132,15 @@ public:
     // preparation again, announced with nkRenderDataReset. Nothing without render data or
     // generator, and nothing while a loading thread prepares it.
     void resetRenderState();
+    // Acts only while the subfile is edited (or not part-like). regenerate: the render data go
+    // and the subfile is prepared again (queue: handed to the loading workers at once, nothing
+    // more; else the views hear nkSubFileRegenerated); regenerate without queue and every case
+    // but queue alone then flag the generated block to be written anew at the next save.
+    void queryGenerated(bool regenerate, bool queue);
+    // The edit session's generator update mode, read by the generator's refresh: 0 prepare at
+    // once, 1 only write at the next save, 2 as 1 unless forced (then nothing). Nothing sets
+    // another mode yet.
+    int generatorUpdateMode() const { return generatorUpdateMode_; }
     // Rebuilds the header cache when a change made it stale. The subfile and its file call it
     // right after every change of the window or of a line that can affect it; const readers
     // only read the cache.
@@ -281,6 +290,15 @@ public:
     void collectGeneratedRefs(std::vector<TLDLineBase*>& lines, bool recursive) const;
     void collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recursive) const;
     void collectLines(std::vector<TLDLineBase*>& lines, bool all) const;  // all false: placed lines only
+    // ---- the lines scripts see: present (not deleted) savable lines in file order, up to where
+    // a generator's content starts ----
+    bool isScriptLine(const TLDLineBase* line) const;
+    void collectScriptLines(std::vector<TLDLineBase*>& lines) const;
+    // 0-based among the script lines (respectively their type 1 lines); -1 when not one.
+    int getScriptLineIndex(const TLDLineBase* line) const;
+    int getScriptRefIndex(const TLDLineBase* line) const;
+    // The window index of script line n (0-based); -1 for n < 0 or past the script lines.
+    int scriptLineToLineIndex(int n) const;
     void collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, TLDMetaID metaID,
                              std::vector<TLDLineBase*>& list, bool includeAll) const;
     void collectMetas(int from, int to, TLDMetaID metaID, std::vector<TLDLineBase*>& list, int max,
@@ -663,6 +681,7 @@ private:
     TBoundBox bounds_;
     uint32_t boundsGeneration_ = 0;
     TLDStandIn standIn_ = siNone;
+    int generatorUpdateMode_ = 0;
     bool measuring_ = false;  // a measure of this subfile is running (a cycle not cut yet ends there)
     TLDMirrorRecord mirrorCache_;
     TLDHintsRecord hintsCache_;

@@ -31,16 +31,20 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
         const TString& text = texts[i];
         std::unique_ptr<TLDLineBase> line = parseLDLine(file_, this, text, rest);
         // A line its own parse refused would become valid once its text is regenerated.
+        TString reason;
         if (line) {
             line->parseText(rest, true, &log);
-            if (line->getTextState() == tsMalformed || !isLineAllowed(line.get(), !append, nullptr))
+            if (line->getTextState() == tsMalformed || !isLineAllowed(line.get(), !append, &reason))
                 line.reset();
         }
         if (line)
             parsed.push_back(std::move(line));
-        else
+        else {
             logMessage(&log, logLevelWarning, "Line not supported for paste or not allowed in target subfile, line: %s",
                        text.toUtf8().c_str());
+            if (!reason.isEmpty())
+                logMessage(&log, logLevelWarning, "%s", reason.toUtf8().c_str());
+        }
     }
     int count = parsed.empty() ? 0 : insertClones(std::move(parsed), pos, append, stepOut, &added);
 

@@ -387,3 +387,55 @@ bool TLDSubFile::setIfDifferent(const TString& value, TString& target) {
     target = value;
     return false;
 }
+
+// ---------------------------------------------------------------- script lines
+
+bool TLDSubFile::isScriptLine(const TLDLineBase* line) const {
+    if (!line || line->getSubFile() != this)
+        return false;
+    const TLDTextState state = line->getTextState();
+    if (state == tsSuppressed || state == tsNone || !line->isSavable() || line->getIndex() >= getEditableCount())
+        return false;
+    // The multi-part structure lines are the file's, not content.
+    const TLDMetaID meta = line->getMetaID();
+    return meta != metaFile && meta != metaNoFile;
+}
+
+void TLDSubFile::collectScriptLines(std::vector<TLDLineBase*>& lines) const {
+    lines.clear();
+    const int end = getEditableCount();
+    for (int i = 0; i < end; ++i)
+        if (TLDLineBase* line = lineAt(i); isScriptLine(line))
+            lines.push_back(line);
+}
+
+int TLDSubFile::getScriptLineIndex(const TLDLineBase* line) const {
+    if (!isScriptLine(line))
+        return -1;
+    int n = 0;
+    for (int i = 0; i < line->getIndex(); ++i)
+        n += isScriptLine(lineAt(i));
+    return n;
+}
+
+int TLDSubFile::getScriptRefIndex(const TLDLineBase* line) const {
+    if (!isScriptLine(line) || line->getCategory() != lcRef)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < line->getIndex(); ++i) {
+        const TLDLineBase* other = lineAt(i);
+        n += isScriptLine(other) && other->getCategory() == lcRef;
+    }
+    return n;
+}
+
+int TLDSubFile::scriptLineToLineIndex(int n) const {
+    if (n < 0)
+        return -1;
+    const int end = getEditableCount();
+    int seen = 0;
+    for (int i = 0; i < end; ++i)
+        if (isScriptLine(lineAt(i)) && seen++ == n)
+            return i;
+    return -1;
+}

@@ -1,4 +1,5 @@
 #include <GL/glew.h>
+#include <X11/Xlib.h>
 
 #include "render/canvas/TGLCanvas.h"
 
@@ -309,4 +310,14 @@ void TGLCanvas::handleKey(wxKeyEvent& event, bool keyUp) {
     host_->handleKey(key);
     if (!key.handled)
         event.Skip();
+}
+
+bool displayHasOpenGL() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    int opcode = 0, event = 0, error = 0;
+    const bool glx = XQueryExtension(display, "GLX", &opcode, &event, &error);
+    XCloseDisplay(display);
+    return glx;
 }

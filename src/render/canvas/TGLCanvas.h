@@ -81,3 +81,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Whether the X display offers OpenGL (the GLX extension); the toolkit's OpenGL canvas cannot
+// even be asked for its visuals without it.
+bool displayHasOpenGL();

@@ -20,16 +20,19 @@ constexpr int32_t continuationKey = -1;
 bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+// Sizes beyond any texture side are cut before the cell sums can wrap.
+int boundedPixelSize(int size) { return std::clamp(size, 1, 1 << 16); }
+
 }  // namespace
 
 TFontTexture::TFontTexture(FT_LibraryRec_* library, const TString& path, int pixelSize)
     : library_(library),
       path_(path),
-      pixelSize_(pixelSize),
-      spaceAdvance_(pixelSize / 4),
-      cellWidth_(pixelSize + 4),
-      cellHeight_(pixelSize),
-      lineHeight_(pixelSize + 4),
+      pixelSize_(boundedPixelSize(pixelSize)),
+      spaceAdvance_(pixelSize_ / 4),
+      cellWidth_(pixelSize_ + 4),
+      cellHeight_(pixelSize_),
+      lineHeight_(pixelSize_ + 4),
       dummy_(path.isEmpty()) {}
 
 TFontTexture::~TFontTexture() { closeFace(); }
@@ -39,10 +42,12 @@ void TFontTexture::loadFont(TLogSink* log) {
     logIf(log, logLevelProgress, "Loading font file \"%s\" at size: %ipx", nativePath.c_str(), pixelSize_);
     if (dummy_) {
         baseline_ = 0;
-        cols_ = rows_ = 1;
         cellWidth_ = cellHeight_ = pixelSize_;
         lineHeight_ = pixelSize_ + 4;
         spaceAdvance_ = pixelSize_ / 4;
+        // No page larger than a texture: such a dummy renders nothing.
+        const int limit = textureLimits().maxTextureSize;
+        cols_ = rows_ = pixelSize_ <= (limit > 0 ? limit : assumedMaxTextureSize) ? 1 : 0;
         return;
     }
     closeFreeTypeFace();

@@ -37,7 +37,9 @@ TEST(TContentMetaLine, ReadsTypeAndFallBackModeWithCase) {
         {"0 !ZARVO CONTENT [type=path] [addFallBack=default]", 1, 0, tsParsed, true,
          "0 !ZARVO CONTENT [type=path] [addFallBack=default] [looped=false] [displayKind=mm] [curveStep=0] "
          "[displayLenCor=0]"},
-        {"0 !ZARVO CONTENT [type=spring]", 2, 0, tsParsed, true, "0 !ZARVO CONTENT [type=spring] [addFallBack=default]"},
+        {"0 !ZARVO CONTENT [type=spring]", 2, 0, tsParsed, true,
+         "0 !ZARVO CONTENT [type=spring] [addFallBack=default] [cRes=16] [cResLD=16] [cDia=8] [cRoll=0] [wRes=8] "
+         "[wResLD=8] [wDia=2] [wCol=16] [sepMesh=false]"},
         {"0 !ZARVO CONTENT [addFallBack=never] [type=path]", 1, 1, tsParsed, false,
          "0 !ZARVO CONTENT [type=path] [addFallBack=never] [looped=false] [displayKind=mm] [curveStep=0] "
          "[displayLenCor=0]"},

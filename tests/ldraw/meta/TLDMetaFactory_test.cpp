@@ -10,40 +10,28 @@ using namespace metatest;
 
 namespace {
 
-TEST(MetaFactory, KeywordsWithoutClassYetKeepTheirLineAsRead) {
-    struct Case {
+// The spring keywords, the last ones to get their classes, make their metas.
+TEST(MetaFactory, SpringKeywordsMakeTheirMetas) {
+    const struct {
         TLDKeywordId keyword;
-        bool own;          // behind "!ZARVO"
-        const char* line;
-        const char* rest;  // as the line parser hands it over
+        const char* rest;
         int metaId;
         int lineKind;
         const char* description;
     } cases[] = {
-        {kwSpringPoint, true, "0 !ZARVO SPRING_POINT [len=30]", "[len=30]", metaSpringPoint, lkSpringPoint,
-         "!ZARVO SPRING_POINT meta."},
-        {kwSpringSection, true, "0 !ZARVO SPRING_SECTION", "", metaSpringSection, lkSpringSection,
-         "!ZARVO SPRING_SECTION meta."},
+        {kwSpringPoint, "[group=start]", metaSpringPoint, lkSpringPoint, "Spring point meta."},
+        {kwSpringSection, "", metaSpringSection, lkSpringSection, "Spring section meta."},
+        {kwSpringAnchor, "[group=end]", metaSpringAnchor, lkSpringAnchor, "Spring anchor meta."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        std::unique_ptr<TLDMetaLineBase> meta(c.own ? newZarvoMetaLine(c.keyword, nullptr, TString(c.line), nullptr)
-                                                    : newMetaLineForKeyword(c.keyword, nullptr, TString(c.line), nullptr));
-        ASSERT_NE(dynamic_cast<TLDGenericMetaLine*>(meta.get()), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        std::unique_ptr<TLDMetaLineBase> meta(newZarvoMetaLine(c.keyword, nullptr, TString(), nullptr));
+        ASSERT_EQ(dynamic_cast<TLDGenericMetaLine*>(meta.get()), nullptr);
         meta->parseLine(TString(c.rest), nullptr);
-        EXPECT_EQ(meta->getTextState(), c.keyword == kwBfc ? tsUnsupported : tsParsed);
+        EXPECT_EQ(meta->getTextState(), tsParsed);
         EXPECT_EQ(meta->getMetaID(), c.metaId);
         EXPECT_EQ(meta->getLineKind(), c.lineKind);
         EXPECT_EQ(description(*meta), c.description);
-        meta->markChanged();
-        EXPECT_EQ(written(*meta), c.line);
-        TString forced;
-        meta->getText(forced, true, true);
-        EXPECT_EQ(u8(forced), c.line);
-        // A copy drops its stored text and is rebuilt from what it read.
-        meta->clearText();
-        EXPECT_EQ(written(*meta), c.line);
-        EXPECT_EQ(meta->newDefault(true, nullptr, nullptr), nullptr);
     }
 }
 

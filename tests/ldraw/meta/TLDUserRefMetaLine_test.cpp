@@ -223,13 +223,17 @@ TEST(TLDHistoryMetaLine, RecordsAndSetFrom) {
     EXPECT_EQ(rebuilt(*author), "0 Author: Ann Other [fl]");
     metaDefaults() = saved;
 
-    // setFrom marks the line changed when date, user or text differ, not for the flag alone.
+    // setFrom marks the line changed when date, user or text differ, and for the user's kind
+    // (brackets or braces are written with the user); the same record changes nothing.
     auto read = parse<TLDHistoryMetaLine>("0 !HISTORY 2019-05-01 [user1] Text");
     THistoryRecord same(*read);
-    same.userIsLDraw = false;
     read->setFrom(same);
     EXPECT_EQ(read->getChangeState(), csUnchanged);
+    same.userIsLDraw = false;
+    read->setFrom(same);
+    EXPECT_EQ(read->getChangeState(), csChanged);
     EXPECT_FALSE(read->userIsLDraw);
+    EXPECT_EQ(written(*read), "0 !HISTORY 2019-05-01 {user1} Text");
     same.text = TString("Other");
     read->setFrom(same);
     EXPECT_EQ(read->getChangeState(), csChanged);

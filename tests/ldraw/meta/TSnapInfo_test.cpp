@@ -8,6 +8,7 @@
 
 #include "ldraw/meta/TSnapInfo.h"
 #include "ldraw/meta/TSnapShapeMetas.h"
+#include "ldraw/meta/TSnapText.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/DocFixture.h"
@@ -206,6 +207,68 @@ TEST(TSnapInfo, IncludeRepeatsOnItsGridAndCutsEveryCycle) {
     const auto errors = cycleLog.messages(logLevelError);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Circular reference detected in SNAP_INCL usage."),
               errors.end());
+}
+
+// Fixture: top holds a clip and includes mid on a 64 x 64 grid, mid includes leaf (a part of
+// comments only) on a 64 x 64 grid: 16.8 M line visits that add nothing, against a budget of 4 M.
+TEST(TSnapInfo, NestedIncludesShareOneWorkBudget) {
+    zarvo_test::DocFixture docs;
+    zarvo_test::DocOptions part;
+    part.part = true;
+    docs.load("\\lib\\parts\\leaf.dat", "0 Leaf\n0 nothing\n0 nothing\n", part);
+    docs.load("\\lib\\parts\\mid.dat", "0 Mid\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=64 64 20 20]\n", part);
+    TLDFile* top = docs.load("\\lib\\parts\\top.dat",
+                             "0 Top\n0 !ZARVO SNAP_CLP\n0 !ZARVO SNAP_INCL [ref=mid.dat] [grid=64 64 20 20]\n"
+                             "0 !ZARVO SNAP_CLP [pos=0 -8 0]\n",
+                             part);
+    docs.resolveAll();
+    zarvo_test::LogCapture log;
+    auto list = collectSnapInfos(mainOf(top), defaultLog());
+    ASSERT_NE(list, nullptr);
+    // Both clips: the metas after the cut are still read.
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->includeWorkSpent());
+    EXPECT_LE(list->includeWorkUsed(), TSnapInfoList::includeWorkBudget + 64);
+    EXPECT_TRUE(log.hasError("SNAP_INCL usage needs more than 4000000 steps, the rest is skipped."));
+
+    // One level of the same grid stays within the budget.
+    zarvo_test::LogCapture quiet;
+    TLDFile* single = docs.load("\\lib\\parts\\one.dat",
+                                "0 One\n0 !ZARVO SNAP_CLP\n0 !ZARVO SNAP_INCL [ref=leaf.dat] [grid=64 64 20 20]\n", part);
+    docs.resolveAll();
+    auto one = collectSnapInfos(mainOf(single), defaultLog());
+    ASSERT_NE(one, nullptr);
+    EXPECT_FALSE(one->includeWorkSpent());
+    EXPECT_EQ(one->includeWorkUsed(), 64 * 64 * 3);
+    EXPECT_TRUE(quiet.messages(logLevelError).empty());
+}
+
+// Sizes beyond the snap limit are cut (a radius of 30,000,000 LDU wrapped negative); sums of
+// 256 sections or fingers of 90,000 LDU each stay positive.
+TEST(TSnapInfo, HugeSizesAndTheirSumsCannotWrap) {
+    zarvo_test::LogCapture log;
+    auto clip = pointsOfLine("0 !ZARVO SNAP_CLP [radius=30000000] [length=-30000000]");
+    ASSERT_EQ(clip->count(), 1);
+    auto* c = dynamic_cast<const TClipSnapInfo*>(clip->at(0));
+    EXPECT_EQ(c->radius, int(maxSnapSize * 100));
+    EXPECT_EQ(c->length, -int(maxSnapSize * 100));
+    std::string secs, seq;
+    for (int i = 0; i < 256; ++i) {
+        secs += " R 4 90000";
+        seq += " 90000";
+    }
+    auto cyl = pointsOfLine(("0 !ZARVO SNAP_CYL [secs=" + secs + "]").c_str());
+    ASSERT_EQ(cyl->count(), 1);
+    EXPECT_EQ(dynamic_cast<const TCylSnapInfo*>(cyl->at(0))->totalLength, 1 << 30);
+    auto fgr = pointsOfLine(("0 !ZARVO SNAP_FGR [seq=" + seq + "] [radius=4]").c_str());
+    ASSERT_EQ(fgr->count(), 1);
+    auto* f = dynamic_cast<const TFgrSnapInfo*>(fgr->at(0));
+    EXPECT_EQ(f->totalLength, 1 << 30);
+    EXPECT_GT(f->innerLength, 0);
+    bool warned = false;
+    for (const std::string& m : log.messages(logLevelWarning))
+        warned = warned || m.find("Snap size 3e+07 is out of range") != std::string::npos;
+    EXPECT_TRUE(warned);
 }
 
 TEST(TSnapInfo, ConcurrentInterningGivesOneIndexPerName) {

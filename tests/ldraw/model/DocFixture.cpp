@@ -63,7 +63,8 @@ TLDFile* DocFixture::load(const std::string& path, const std::string& text, cons
     file->settleReadCorrections(&log);
     for (TLDSubFile* s : file->subFiles())
         s->resolveRefs(&log, true);
-    file->markChanged();
+    if (options.ready)
+        file->markChanged();
     return file;
 }
 

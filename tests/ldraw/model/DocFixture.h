@@ -27,6 +27,7 @@ struct DocOptions {
     const char* shadow = nullptr;   // shadow content, appended behind a shadow marker
     const char* sourceName = "";    // name inside the library location (kept for kinds 1 to 8)
     bool analyse = true;            // false: the lines stay as read, unchecked by the analysis
+    bool ready = true;              // false: the load is not completed (markChanged completes it)
 };
 
 class DocFixture : public TLDLibraryLink {

@@ -325,6 +325,23 @@ TEST(TLDFileSave, AFileKeepsTheLineEndsItWasReadWith) {
     }
 }
 
+// A line written as several lines (a quad read with stray bytes) takes the file's line end
+// between them too, so a second save writes the same bytes.
+TEST(TLDFileSave, LinesWrittenAsSeveralKeepTheFilesLineEnds) {
+    zarvo_test::TempDir dir;
+    const std::string bytes = "0 a\n4 16 -10 \xce\xcb\xdf\xd2" "0 -6 24 6 6 24 6 10 24 10\n";
+    std::string saved[2];
+    for (std::string& out : saved) {
+        auto file = loadBytes(dir, "a.ldr", out.empty() && &out == &saved[0] ? bytes : saved[0]);
+        ASSERT_TRUE(file->loadOk());
+        file->lineAt(0)->markChanged();
+        ASSERT_TRUE(file->save(false));
+        out = zarvo_test::readBytes(dir.file("a.ldr"));
+    }
+    EXPECT_EQ(saved[0].find('\r'), std::string::npos) << saved[0];
+    EXPECT_EQ(saved[0], saved[1]);
+}
+
 // A program or a picture under an LDraw name is not read as an (empty) model.
 TEST(TLDFileSave, AFileThatIsNoTextIsNotReadAndNeverWrittenOver) {
     zarvo_test::TempDir dir;

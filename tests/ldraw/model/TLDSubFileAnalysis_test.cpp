@@ -350,7 +350,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
           "I:Subfile needs rendering preparation.", asModel},
          [](TLDFile*, TLDSubFile* s) { EXPECT_EQ(s->lineAt(2)->getTextState(), tsSuppressed); }},
         {"path and spring metas outside their content", "\\user\\x.ldr", 5,
-         "0 !ZARVO PATH_LENGTH [length=10]\n0 !ZARVO SPRING_POINT [a=1]\n" + ref("a.dat"),
+         "0 !ZARVO PATH_LENGTH [length=10]\n0 !ZARVO SPRING_POINT [group=start] [a=1]\n" + ref("a.dat"),
          {"W:Path meta not supported outside path content, ignoring meta.",
           "W:Spring meta not supported outside spring content, ignoring meta.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},

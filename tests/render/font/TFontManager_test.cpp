@@ -151,6 +151,20 @@ TEST(TFontManager, NoFamilyLoadsGivesTheDummyFaceAfterTheDefaultFamily) {
     EXPECT_FALSE(face->hasGlyph('a'));
 }
 
+// A size from a hostile template: no dummy page larger than a texture (one glyph of a million
+// pixels square would take a terabyte), and INT_MAX does not wrap the cell sums.
+TEST(TFontManager, AHugeDummyFaceMakesNoPage) {
+    for (int size : {1000000, 2147483647}) {
+        TFontTexture face(nullptr, TString(), size);
+        face.loadFont(nullptr);
+        EXPECT_GT(face.cellWidth(), 0) << size;
+        EXPECT_GT(face.lineHeight(), 0) << size;
+        EXPECT_EQ(face.cols(), 0) << size;
+        EXPECT_EQ(face.glyphSlot('a'), -1) << size;
+        EXPECT_EQ(face.pageCount(), 0) << size;
+    }
+}
+
 TEST(TFontManager, ReleasingPagesMovesEveryFaceToANewGeneration) {
     ZARVO_REQUIRE_DEJAVU();
     Fonts f(true);

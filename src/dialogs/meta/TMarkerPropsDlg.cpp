@@ -1,0 +1,124 @@
+#include "dialogs/meta/TMarkerPropsDlg.h"
+
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <optional>
+
+#include "app/TEnvironmentManager.h"
+#include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TPlacementPanelBase.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "foundation/wx/WxString.h"
+#include "ldraw/meta/TMarkerMetaLine.h"
+
+namespace {
+
+wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+}  // namespace
+
+TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxDialog(parent, id, tr("Marker/ selection properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {
+    top_ = new wxBoxSizer(wxVERTICAL);
+    auto* mainBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Main"));
+    wxWindow* boxParent = mainBox->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(boxParent, wxID_ANY, tr("Name")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    name_ = new wxTextCtrl(boxParent, wxID_ANY);
+    name_->SetToolTip(tr("Descriptive name for this marker"));
+    name_->SetMinSize(wxSize(260, -1));
+    grid->Add(name_, 1, wxEXPAND | wxALL, 5);
+    grid->Add(new wxStaticText(boxParent, wxID_ANY, tr("Kind")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* kinds = new wxBoxSizer(wxHORIZONTAL);
+    temporary_ = new wxRadioButton(boxParent, wxID_ANY, tr("Temparary"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    temporary_->SetToolTip(tr("Set as temporary marker (it will not be saved to file)"));
+    static_ = new wxRadioButton(boxParent, wxID_ANY, tr("Static"));
+    static_->SetToolTip(tr("Set as static marker (it will will be saved to file)"));
+    kinds->Add(temporary_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+    kinds->Add(static_, 0, wxALIGN_CENTER_VERTICAL, 0);
+    grid->Add(kinds, 1, wxEXPAND | wxALL, 5);
+    mainBox->Add(grid, 1, wxEXPAND, 0);
+    top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
+
+    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
+    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
+    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
+    top_->Add(placeBox, 1, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* accept = new wxButton(this, wxID_ANY, tr("Accept"));
+    accept->SetToolTip(tr("Apply changes and close"));
+    accept->SetDefault();
+    auto* discard = new wxButton(this, wxID_CANCEL, tr("Discard"));
+    discard->SetToolTip(tr("Close without saving changes"));
+    buttons->Add(accept, 1, wxALL, 5);
+    buttons->Add(discard, 1, wxALL, 5);
+    top_->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    SetSizer(top_);
+    top_->Fit(this);
+    top_->SetSizeHints(this);
+
+    accept->Bind(wxEVT_BUTTON, &TMarkerPropsDlg::onAccept, this);
+    Bind(wxEVT_BUTTON, &TMarkerPropsDlg::onDiscard, this, wxID_CANCEL);
+    Bind(wxEVT_SHOW, &TMarkerPropsDlg::onShow, this);
+    setDialogIcon(this, TString());
+}
+
+void TMarkerPropsDlg::init(const TSelItem& item, TEditManagerSession* session) {
+    session_ = session;
+    marker_ = dynamic_cast<TMarkerMetaLine*>(item.last());
+    if (marker_) {
+        name_->ChangeValue(toWxString(marker_->name));
+        temporary_->SetValue(marker_->isTemp);
+        static_->SetValue(!marker_->isTemp);
+    }
+    TMatrix matrix;
+    if (!item.getAbsMatrix(matrix))
+        matrix.setIdentity();
+    panel_->init(session, matrix, marker_ ? marker_->getDecimals(true) : 6, true);
+}
+
+void TMarkerPropsDlg::onAccept(wxCommandEvent&) {
+    TString reason;
+    wxWindow* field = nullptr;
+    if (!panel_->checkValues(reason, field)) {
+        // A placement the panel cannot read stays open for correction.
+        if (field)
+            field->SetFocus();
+        if (TEnvironmentManager* env = environmentManager())
+            env->showMessage(reason, TString());
+        return;
+    }
+    panel_->applyValues();
+    const std::optional<TPoint3> centre = panel_->getCustomCenter();
+    if (session_)
+        session_->applyMarkerPropsMutation(fromWxString(name_->GetValue()), !temporary_->GetValue(), panel_->matrix(),
+                                           centre ? &*centre : nullptr);
+    EndModal(wxID_OK);
+}
+
+void TMarkerPropsDlg::onDiscard(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void TMarkerPropsDlg::onShow(wxShowEvent& event) {
+    if (event.IsShown()) {
+        top_->Layout();
+        top_->Fit(this);
+        Centre(wxBOTH);
+    }
+    event.Skip();
+}
+
+bool runMarkerPropsDlg(wxWindow* parent, const TSelItem& item, TEditManagerSession* session) {
+    if (!dynamic_cast<TMarkerMetaLine*>(item.last()))
+        return false;
+    TMarkerPropsDlg dialog(parent);
+    dialog.init(item, session);
+    return dialog.ShowModal() == wxID_OK;
+}

@@ -1,0 +1,345 @@
+#include "dialogs/meta/TMetaLineDlgs.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <utility>
+
+#include "dialogs/common/TListHelpers.h"
+#include "edit/TEditSettings.h"
+#include "edit/TMetaPropsMutations.h"
+#include "foundation/TStringList.h"
+#include "foundation/wx/WxString.h"
+#include "ldraw/meta/TBufExchgMetaLine.h"
+#include "ldraw/meta/TCommentMetaLine.h"
+#include "ldraw/meta/TLDKeywordsMetaLine.h"
+#include "ldraw/meta/TLDTextMetaLine.h"
+#include "ldraw/meta/TLDUserRefMetaLine.h"
+
+namespace {
+
+wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+// Text fields of these dialogs show a line of text at a time; wide enough to read one.
+template <class Control>
+Control* wide(Control* control) {
+    control->SetMinSize(wxSize(320, -1));
+    return control;
+}
+
+TString valueOf(const wxTextEntry* field) { return fromWxString(field->GetValue()); }
+void show(wxTextEntry* field, const TString& text) { field->ChangeValue(toWxString(text)); }
+
+std::function<void(TStringList&)>& categorySource() {
+    static std::function<void(TStringList&)> source;
+    return source;
+}
+
+}  // namespace
+
+// ---- author
+
+void TAuthorMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("Author"));
+    author_ = wide(addTextCtrl(1, 0, TString("Author"), -2, 2));
+    addStaticText(0, 1, TString("User"));
+    user_ = addTextCtrl(1, 1, TString("(LDraw.org) username for this author."), -2);
+    isLDraw_ = addCheckBox(2, 1, TString("is LDraw"), TString("Is the given username an LDraw.org account."));
+    Bind(wxEVT_BUTTON, &TAuthorMetaDlg::onSetDefault, this,
+         addButton(TString("Set def user"), TString("Use the current auhtor and user information as Zarvo's default.")));
+    Bind(wxEVT_BUTTON, &TAuthorMetaDlg::onUseDefault, this,
+         addButton(TString("Use def user"), TString("Use the current default auhtor and user information for this meta.")));
+}
+
+void TAuthorMetaDlg::loadValues() {
+    auto* line = static_cast<TLDAuthorMetaLine*>(this->line());
+    show(author_, line->authorName);
+    show(user_, line->userName);
+    isLDraw_->SetValue(line->userIsLDraw);
+}
+
+void TAuthorMetaDlg::setInitialFocus() { author_->SetFocus(); }
+
+void TAuthorMetaDlg::applyValues() {
+    auto* line = static_cast<TLDAuthorMetaLine*>(this->line());
+    commitItem(std::make_unique<TAuthorChangeItem>(line, valueOf(author_).trimmed(), valueOf(user_).trimmed(),
+                                                   isLDraw_->GetValue()));
+}
+
+void TAuthorMetaDlg::onSetDefault(wxCommandEvent&) {
+    TEditSettings* settings = editSettings();
+    if (!settings)
+        return;
+    settings->defAuthor = valueOf(author_).trimmed();
+    settings->defUser = valueOf(user_).trimmed();
+    settings->defUserIsLDraw = isLDraw_->GetValue();
+    // New header lines take them from now on.
+    metaDefaults().defAuthor = settings->defAuthor;
+    metaDefaults().defUser = settings->defUser;
+    metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
+}
+
+void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
+    TEditSettings* settings = editSettings();
+    if (!settings)
+        return;
+    show(author_, settings->defAuthor);
+    show(user_, settings->defUser);
+    isLDraw_->SetValue(settings->defUserIsLDraw);
+}
+
+// ---- comment
+
+void TCommentMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("Comment"));
+    text_ = wide(addTextCtrl(1, 0, TString("LDraw comment line value"), -2));
+    modern_ = addCheckBox(0, 1, TString("Modern style comment"),
+                          TString("Controls the presence of '//' before the comment text."), -1, 2);
+}
+
+void TCommentMetaDlg::loadValues() {
+    auto* line = static_cast<TCommentMetaLine*>(this->line());
+    show(text_, line->getMetaText());
+    modern_->SetValue(line->isNewStyle);
+}
+
+void TCommentMetaDlg::setInitialFocus() { text_->SetFocus(); }
+
+void TCommentMetaDlg::applyValues() {
+    commitItem(std::make_unique<TCommentPropsMutation>(static_cast<TCommentMetaLine*>(line()), valueOf(text_),
+                                                       modern_->GetValue()));
+}
+
+// ---- licence
+
+void addKnownLicense(TStringList& licenses, const TString& text) {
+    if (text.isEmpty() || licenses.indexOf(text) >= 0)
+        return;
+    // A line starting so would read back as the start of another group of "main.cfg".
+    if (text.startsWith(TString("[")) || text.startsWith(TString("<"))) {
+        logMessage(defaultLog(), logLevelWarning,
+                   "The license \"%s\" is not kept in the list of licenses: the settings file could not read it back.",
+                   text.toUtf8().c_str());
+        return;
+    }
+    licenses.add(text);
+}
+
+void TLicenseMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("License"));
+    license_ = wide(addComboBoxRow(1, 0, TString("License text."), -2));
+    Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onSetDefault, this,
+         addButton(TString("Set as def"), TString("Use the current license as Zarvo's default.")));
+    Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onUseDefault, this,
+         addButton(TString("Use def"), TString("Use the current default license for this meta.")));
+}
+
+void TLicenseMetaDlg::loadValues() {
+    if (TEditSettings* settings = editSettings())
+        fillItemContainer(license_, settings->licenses, TString());
+    const TString& text = static_cast<TLDTextMetaLine*>(line())->getMetaText();
+    if (!text.isEmpty())
+        show(license_, text);
+}
+
+void TLicenseMetaDlg::setInitialFocus() { license_->SetFocus(); }
+
+void TLicenseMetaDlg::applyValues() {
+    const TString text = valueOf(license_).trimmed();
+    commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()), text));
+    if (committed())
+        if (TEditSettings* settings = editSettings())
+            addKnownLicense(settings->licenses, text);
+}
+
+void TLicenseMetaDlg::onSetDefault(wxCommandEvent&) {
+    TEditSettings* settings = editSettings();
+    if (!settings)
+        return;
+    settings->defLicense = valueOf(license_).trimmed();
+    metaDefaults().defLicense = settings->defLicense;
+    addKnownLicense(settings->licenses, settings->defLicense);
+}
+
+void TLicenseMetaDlg::onUseDefault(wxCommandEvent&) {
+    if (TEditSettings* settings = editSettings())
+        show(license_, settings->defLicense);
+}
+
+// ---- category
+
+void setMetaCategorySource(std::function<void(TStringList&)> source) { categorySource() = std::move(source); }
+
+void TCategoryMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("Category"));
+    category_ = wide(addComboBoxRow(1, 0, TString("Category text."), -2));
+}
+
+void TCategoryMetaDlg::loadValues() {
+    TStringList categories;
+    if (categorySource())
+        categorySource()(categories);
+    fillItemContainer(category_, categories, TString());
+    const TString& text = static_cast<TLDTextMetaLine*>(line())->getMetaText();
+    if (!text.isEmpty())
+        show(category_, text);
+}
+
+void TCategoryMetaDlg::setInitialFocus() { category_->SetFocus(); }
+
+void TCategoryMetaDlg::applyValues() {
+    commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()),
+                                                     valueOf(category_).trimmed()));
+}
+
+// ---- keywords
+
+void TKeywordsMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("Keywords"));
+    keywords_ = wide(addTextCtrl(1, 0, TString("Keywords separated by the ',' character."), -2));
+}
+
+void TKeywordsMetaDlg::loadValues() { show(keywords_, static_cast<TLDKeywordsMetaLine*>(line())->joinedKeywords()); }
+
+void TKeywordsMetaDlg::setInitialFocus() { keywords_->SetFocus(); }
+
+void TKeywordsMetaDlg::applyValues() {
+    commitItem(std::make_unique<TKeywordsPropsMutation>(static_cast<TLDKeywordsMetaLine*>(line()),
+                                                        valueOf(keywords_).trimmed()));
+}
+
+// ---- main line text
+
+void TMainLineMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("Value"));
+    value_ = wide(addTextCtrl(1, 0, TString("Main line text or properties."), -2));
+}
+
+void TMainLineMetaDlg::loadValues() { show(value_, static_cast<TLDTextMetaLine*>(line())->getMetaText()); }
+
+void TMainLineMetaDlg::setInitialFocus() { value_->SetFocus(); }
+
+void TMainLineMetaDlg::applyValues() {
+    commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()), valueOf(value_)));
+}
+
+// ---- buffer exchange
+
+void TBufExchgMetaDlg::buildRows() {
+    addStaticText(0, 0, TString("Kind"));
+    kind_ = addChoice(1, 0, TString("Buffer exchange meta kind."), -2);
+    kind_->Append(tr("Save to buffer"));
+    kind_->Append(tr("Retrieve from buffer"));
+    addStaticText(0, 1, TString("Name"));
+    name_ = addChoice(1, 1, TString("Name of buffer to be used."), -2);
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        name_->Append(tr("Buffer ") + wxString(wxUniChar(letter)));
+}
+
+void TBufExchgMetaDlg::loadValues() {
+    auto* line = static_cast<TBufExchgMetaLine*>(this->line());
+    kind_->SetSelection(line->isStore ? 0 : 1);
+    const int letter = line->bufferName - 'A';
+    name_->SetSelection(letter >= 0 && letter < 26 ? letter : 0);
+}
+
+void TBufExchgMetaDlg::setInitialFocus() { kind_->SetFocus(); }
+
+void TBufExchgMetaDlg::applyValues() {
+    bool isStore = true;
+    char letter = 'A';
+    isStore = kind_->GetSelection() != 1;
+    if (name_->GetSelection() > 0)
+        letter = char('A' + name_->GetSelection());
+    commitItem(std::make_unique<TBufExchgPropsMutation>(static_cast<TBufExchgMetaLine*>(line()), isStore, letter));
+}
+
+// ---- history
+
+void THistoryMetaDlg::buildRows() {
+    const TString userTip("Controls the user kind [userName] for LDraw users and {userName} for everything else.");
+    addStaticText(0, 0, TString("Date"));
+    date_ = addTextCtrl(1, 0, TString("Date (YYYY-MM-DD) these changes where made."), -2, 2);
+    addStaticText(0, 1, TString("User"));
+    user_ = addTextCtrl(1, 1, userTip, -2);
+    isLDraw_ = addCheckBox(2, 1, TString("LDraw user"), userTip);
+    addStaticText(0, 2, TString("Comment"));
+    comment_ = wide(addTextCtrl(1, 2, TString("LDraw history line comment valu."), -2, 2));
+    Bind(wxEVT_BUTTON, &THistoryMetaDlg::onSetDefault, this,
+         addButton(TString("Set def user"), TString("Use the current given user as Zarvo's default user value.")));
+    Bind(wxEVT_BUTTON, &THistoryMetaDlg::onUseDefault, this,
+         addButton(TString("Use def user"), TString("Use the current default user information for this meta.")));
+}
+
+void THistoryMetaDlg::loadValues() {
+    auto* line = static_cast<TLDHistoryMetaLine*>(this->line());
+    show(date_, line->date);
+    show(user_, line->userName);
+    isLDraw_->SetValue(line->userIsLDraw);
+    show(comment_, line->text);
+}
+
+void THistoryMetaDlg::setInitialFocus() { date_->SetFocus(); }
+
+void THistoryMetaDlg::applyValues() {
+    const THistoryRecord record(valueOf(date_), valueOf(user_), isLDraw_->GetValue(), valueOf(comment_));
+    commitItem(std::make_unique<THistoryPropsMutation>(static_cast<TLDHistoryMetaLine*>(line()), record));
+}
+
+void THistoryMetaDlg::onSetDefault(wxCommandEvent&) {
+    TEditSettings* settings = editSettings();
+    if (!settings || valueOf(user_).isEmpty())
+        return;
+    settings->defUser = valueOf(user_);
+    settings->defUserIsLDraw = isLDraw_->GetValue();
+    metaDefaults().defUser = settings->defUser;
+    metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
+}
+
+void THistoryMetaDlg::onUseDefault(wxCommandEvent&) {
+    TEditSettings* settings = editSettings();
+    if (!settings)
+        return;
+    show(user_, settings->defUser);
+    isLDraw_->SetValue(settings->defUserIsLDraw);
+}
+
+// ---- runners
+
+bool runAuthorMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<TAuthorMetaDlg, TLDAuthorMetaLine>(parent, line, session, TString("Author line properties"));
+}
+
+bool runCommentMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<TCommentMetaDlg, TCommentMetaLine>(parent, line, session, TString("Comment line properties"));
+}
+
+bool runLicenseMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<TLicenseMetaDlg, TLDTextMetaLine>(parent, line, session, TString("License line properties"));
+}
+
+bool runCategoryMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<TCategoryMetaDlg, TLDTextMetaLine>(parent, line, session,
+                                                             TString("Category line properties"));
+}
+
+bool runKeywordsMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<TKeywordsMetaDlg, TLDKeywordsMetaLine>(parent, line, session,
+                                                                 TString("Keywords line properties"));
+}
+
+bool runMainLineMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title) {
+    return runMetaLineDlg<TMainLineMetaDlg, TLDTextMetaLine>(parent, line, session, title);
+}
+
+bool runBufExchgMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<TBufExchgMetaDlg, TBufExchgMetaLine>(parent, line, session,
+                                                               TString("Buffer exchange properties"));
+}
+
+bool runHistoryMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session) {
+    return runMetaLineDlg<THistoryMetaDlg, TLDHistoryMetaLine>(parent, line, session,
+                                                               TString("History line properties"));
+}

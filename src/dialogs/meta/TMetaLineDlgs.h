@@ -1,0 +1,153 @@
+// The meta line dialogs that edit the values of one header or text line: author, comment,
+// licence, category, keywords, main line text, buffer exchange and history.
+#pragma once
+
+#include <functional>
+
+#include "dialogs/meta/TMetaLineDlg.h"
+
+class TStringList;
+
+class TAuthorMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    void onSetDefault(wxCommandEvent& event);
+    void onUseDefault(wxCommandEvent& event);
+
+    wxTextCtrl* author_ = nullptr;
+    wxTextCtrl* user_ = nullptr;
+    wxCheckBox* isLDraw_ = nullptr;
+};
+
+class TCommentMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    wxTextCtrl* text_ = nullptr;
+    wxCheckBox* modern_ = nullptr;
+};
+
+class TLicenseMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    void onSetDefault(wxCommandEvent& event);
+    void onUseDefault(wxCommandEvent& event);
+
+    wxComboBox* license_ = nullptr;
+};
+
+// A licence text joins the known licences unless it is empty or already there; one that the
+// settings file would read back as a group header stays out (logged).
+void addKnownLicense(TStringList& licenses, const TString& text);
+
+class TCategoryMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    wxComboBox* category_ = nullptr;
+};
+
+// The categories the category dialog offers (the library's inventories); none when unset.
+void setMetaCategorySource(std::function<void(TStringList&)> source);
+
+class TKeywordsMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    wxTextCtrl* keywords_ = nullptr;
+};
+
+class TMainLineMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    wxTextCtrl* value_ = nullptr;
+};
+
+class TBufExchgMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    wxChoice* kind_ = nullptr;
+    wxChoice* name_ = nullptr;
+};
+
+class THistoryMetaDlg : public TMetaLineDlg {
+public:
+    using TMetaLineDlg::TMetaLineDlg;
+    void buildRows() override;
+
+protected:
+    void loadValues() override;
+    void setInitialFocus() override;
+    void applyValues() override;
+
+private:
+    void onSetDefault(wxCommandEvent& event);
+    void onUseDefault(wxCommandEvent& event);
+
+    wxTextCtrl* date_ = nullptr;
+    wxTextCtrl* user_ = nullptr;
+    wxCheckBox* isLDraw_ = nullptr;
+    wxTextCtrl* comment_ = nullptr;
+};
+
+bool runAuthorMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);
+bool runCommentMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);
+bool runLicenseMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);
+bool runCategoryMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);
+bool runKeywordsMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);
+bool runMainLineMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title);
+bool runBufExchgMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);
+bool runHistoryMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session);

@@ -1,0 +1,423 @@
+#include "generated/spring/TSpringGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/TLogManager.h"
+#include "generated/TGenPolySet.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "render/TRenderMesh.h"
+#include "render/TSubFileRenderPrep.h"
+
+namespace {
+
+std::string f2(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", std::isfinite(v) ? v : 0.0);
+    return buf;
+}
+
+TLDrawColor* colourObject(int code) {
+    TLDLibraryLink* lib = ldservices::library();
+    return code == 16 || !lib ? nullptr : lib->getColor(code);
+}
+
+bool finitePoint(const TPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+TSpringGenerator::TSpringGenerator(TLDSubFile* owner, TLDLineBase* generatedLine)
+    : TContentGenerator(owner, generatedLine) {}
+
+TSpringGenerator::~TSpringGenerator() = default;
+
+std::unique_ptr<TContentMetaLine> TSpringGenerator::createSettingsMeta() {
+    auto line = std::make_unique<TSpringGenMetaLine>(owner ? owner->file() : nullptr, TString(), owner);
+    line->contentType = 2;
+    return line;
+}
+
+TSpringGenMetaLine* TSpringGenerator::springSettings() const {
+    return dynamic_cast<TSpringGenMetaLine*>(findSettingsMeta());
+}
+
+TSpringSettings TSpringGenerator::currentSettings() const {
+    const TSpringGenMetaLine* meta = springSettings();
+    return meta ? meta->settings : TSpringSettings();
+}
+
+// ---------------------------------------------------------------- metas
+
+void TSpringGenerator::collectMetas() {
+    points.clear();
+    sections.clear();
+    caps.clear();
+    anchors.clear();
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        switch (line->getMetaID()) {
+        case metaSpringPoint:
+            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
+                if (finitePoint(p->posOri.pos()))
+                    points.push_back(p);
+                else
+                    logMessage(defaultLog(), logLevelWarning,
+                               "A spring point whose position is not a finite number is ignored (line %i).",
+                               line->getIndex() + 1);
+            }
+            break;
+        case metaSpringSection:
+            if (auto* s = dynamic_cast<TSpringSectionMetaLine*>(line))
+                sections.push_back(s);
+            break;
+        case metaSpringCap:
+            if (auto* c = dynamic_cast<TSpringCapMetaLine*>(line))
+                caps.push_back(c);
+            break;
+        case metaSpringAnchor:
+            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
+                anchors.push_back(a);
+            break;
+        default: break;
+        }
+    }
+    auto number = [](auto& list) {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->setIndex(int(i), i + 1 == list.size());
+    };
+    number(points);
+    number(sections);
+    number(caps);
+    number(anchors);
+    metasDirty = false;
+}
+
+void TSpringGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
+    collectMetas();
+    auto lineNo = [&](const TLDLineBase* l) {
+        return (fileLineNumbers && owner ? owner->firstIndex() : 0) + l->getIndex() + 1;
+    };
+    auto trim = [&](auto& list, const char* message) {
+        while (list.size() > 2) {
+            auto* third = list[2];
+            logIf(log, logLevelWarning, "%s (line %i)", message, lineNo(third));
+            third->setSuppressed(true, false, true);
+            list.erase(list.begin() + 2);
+        }
+    };
+    trim(points, "Only 2 points are allowed, This line will be removed.");
+    trim(anchors, "Only 2 anchors are allowed, This line will be removed.");
+    auto regroup = [&](auto& list, const char* what) {
+        if (list.size() != 2 || list[0]->group != list[1]->group || list[1]->group < 0 || list[1]->group > 1)
+            return;
+        const int g = list[1]->group, other = 1 - g;
+        logIf(log, logLevelWarning, "Group \"%s\" already used in preceding %s, will correct this one to \"%s\". (line %i)",
+              genEndGroupKeys[g], what, genEndGroupKeys[other], lineNo(list[1]));
+        list[1]->group = other;
+        list[1]->markChanged();
+    };
+    regroup(points, "point");
+    regroup(anchors, "anchor");
+}
+
+void TSpringGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
+    fixUpMetas(log, fileLineNumbers);
+    metasDirty = true;
+}
+
+bool TSpringGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
+                                     bool byFile) {
+    (void)files;
+    (void)subFiles;
+    (void)byFile;
+    {
+        std::lock_guard<std::mutex> lock(meshMutex_);
+        partMeshes_.clear();
+    }
+    contentDirty = true;
+    return true;
+}
+
+bool TSpringGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) {
+    kinds[0] = gakSpringStart;
+    kinds[1] = gakSpringEnd;
+    lines[0].clear();
+    lines[1].clear();
+    // From the lines, not the lists: a loading worker may be collecting those right now.
+    std::vector<TSpringPointMetaLine*> ownPoints;
+    std::vector<TSpringCapMetaLine*> ownCaps;
+    TSpringAnchorMetaLine* ownAnchors[2] = {nullptr, nullptr};
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        switch (line->getMetaID()) {
+        case metaSpringPoint:
+            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
+                if (finitePoint(p->posOri.pos()))
+                    ownPoints.push_back(p);
+            break;
+        case metaSpringCap:
+            if (auto* c = dynamic_cast<TSpringCapMetaLine*>(line))
+                ownCaps.push_back(c);
+            break;
+        case metaSpringAnchor:
+            if (auto* a = dynamic_cast<TSpringAnchorMetaLine*>(line))
+                if (a->group >= gegStart && a->group <= gegEnd && !ownAnchors[a->group])
+                    ownAnchors[a->group] = a;
+            break;
+        default: break;
+        }
+    }
+    if (ownPoints.size() < 2)
+        return true;
+    for (int end = 0; end < 2; ++end) {
+        const int group = end == 0 ? gegStart : gegEnd;
+        if (ownAnchors[group])
+            lines[end].push_back(ownAnchors[group]);
+        for (TSpringCapMetaLine* cap : ownCaps)
+            if (cap->group == group)
+                lines[end].push_back(cap);
+        for (TSpringPointMetaLine* p : ownPoints)
+            if (p->group == group) {
+                lines[end].push_back(p);
+                break;
+            }
+    }
+    return true;
+}
+
+int TSpringGenerator::findPointByGroup(int group) const {
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i]->group == group)
+            return int(i);
+    return -1;
+}
+
+int TSpringGenerator::findAnchorByGroup(int group) const {
+    for (size_t i = 0; i < anchors.size(); ++i)
+        if (anchors[i]->group == group)
+            return int(i);
+    return -1;
+}
+
+void TSpringGenerator::getCapCounts(int& capCount, int& partCount) const {
+    capCount = int(caps.size());
+    std::vector<const TLDSubFile*> parts;
+    for (const TSpringCapMetaLine* cap : caps) {
+        const TLDSubFile* part = cap->getRefSubFile();
+        if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
+            parts.push_back(part);
+    }
+    partCount = int(parts.size());
+}
+
+bool TSpringGenerator::usesSubPart() const {
+    const TSpringSettings s = currentSettings();
+    return s.wCol != 16 || (!caps.empty() && s.sepMesh);
+}
+
+void TSpringGenerator::getInfoText(TString& out) const {
+    const double l = 2 * spring.wireRadius + spring.length;
+    out = TString("Spring length=") + TUnitValue(l, unitLdu).toText(unitLdu, 2, true, true, true);
+}
+
+bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
+    // Local lists: a loading worker may be preparing the spring from the generator's own.
+    std::vector<TSpringPointMetaLine*> pts;
+    std::vector<TSpringSectionMetaLine*> secs;
+    std::vector<const TLDSubFile*> parts;
+    out = TGenInfoFacts();
+    int index = -1;
+    TLDLineBase* line = nullptr;
+    while (nextContentMeta(index, line)) {
+        switch (line->getMetaID()) {
+        case metaSpringPoint:
+            if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
+                if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+                    pts.push_back(p);
+            break;
+        case metaSpringSection:
+            if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line))
+                secs.push_back(sec);
+            break;
+        case metaSpringCap:
+            if (auto* cap = dynamic_cast<TSpringCapMetaLine*>(line)) {
+                ++out.caps;
+                const TLDSubFile* part = cap->getRefSubFile();
+                if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
+                    parts.push_back(part);
+            }
+            break;
+        default: break;
+        }
+    }
+    out.capParts = int(parts.size());
+    out.sections = int(secs.size());
+    TSpring local;
+    if (pts.size() == 2) {
+        const bool swap = pts[0]->group == gegEnd;
+        local.prepare(nullptr, currentSettings(), secs, swap ? *pts[1] : *pts[0], swap ? *pts[0] : *pts[1]);
+    } else {
+        const TSpringSettings s = currentSettings().effective();
+        local.wireRadius = s.wDiaLdu() / 2;
+        local.outerDiameter = s.cDiaLdu() + 2 * local.wireRadius;
+    }
+    for (const TSpringSectionMetaLine* sec : secs)
+        out.windings += sec->windingCnt;
+    out.pointDistance = local.pointDistance;
+    out.usedLength = 2 * local.wireRadius + local.length;
+    out.width = local.outerDiameter + 2 * local.wireRadius;
+    return true;
+}
+
+// ---------------------------------------------------------------- building
+
+std::shared_ptr<const TRenderMesh> TSpringGenerator::partMesh(TLDSubFile* part, TLogSink* log) {
+    if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(meshMutex_);
+    auto it = partMeshes_.find(part);
+    if (it != partMeshes_.end())
+        return it->second;
+    auto mesh = std::make_shared<TRenderMesh>(part, part->bfcCertify() != 0, true, TRenderMeshSettings());
+    std::shared_ptr<const TRenderMesh>& slot = partMeshes_[part];
+    if (mesh->prepFromSubfile(part, log))
+        slot = std::move(mesh);
+    return slot;
+}
+
+bool TSpringGenerator::prepSpring(TLogSink* log) {
+    collectMetas();
+    if (points.size() < 2) {
+        spring.valid = false;
+        spring.sections.clear();
+        logIf(log, logLevelWarning, "Can not generate spring, exactly two springPoint meta lines are needed.");
+        return false;
+    }
+    const bool swap = points[0]->group == gegEnd;
+    spring.prepare(log, currentSettings(), sections, swap ? *points[1] : *points[0], swap ? *points[0] : *points[1]);
+    return true;
+}
+
+bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) {
+    preppedEdits_.store(edits_.load());
+    const bool ok = prepSpring(log);
+    TRenderMeshSettings gather = settings;
+    gather.vertexProcessingMode = vpmNone;
+    auto mesh = std::make_unique<TRenderMesh>(owner, true, true, gather);
+    if (!mesh->beginPrep(0, 0, 0, 0, false, nullptr)) {
+        data.mesh.reset();
+        return false;
+    }
+    bool certified = true;
+    std::vector<std::shared_ptr<const TRenderMesh>> kept;  // alive until the mesh is finished
+    for (TSpringCapMetaLine* cap : caps) {
+        std::shared_ptr<const TRenderMesh> capMesh = partMesh(cap->getRefSubFile(), log);
+        if (!capMesh)
+            continue;
+        certified = certified && capMesh->cullingAllowed();
+        mesh->addInstance(capMesh.get(), *cap->getMatrix(), colourObject(cap->colorCode()), false);
+        kept.push_back(std::move(capMesh));
+    }
+    std::unique_ptr<TRenderMesh> coil, placeHolder;
+    if (ok) {
+        bool built = false;
+        if (spring.valid) {
+            coil = std::make_unique<TRenderMesh>(owner, true, true, settings);
+            built = spring.buildRenderMesh(*coil, log);
+            if (built)
+                mesh->addInstance(coil.get(), TMatrix(), colourObject(spring.settings.wCol), false);
+        }
+        if (!built) {
+            // The line between the points stands for a spring that can not be built.
+            placeHolder = std::make_unique<TRenderMesh>(owner, true, true, settings);
+            if (TSpring::buildPlaceHolderMesh(*placeHolder, points[0]->posOri.pos(), points[1]->posOri.pos()))
+                mesh->addInstance(placeHolder.get(), TMatrix(), nullptr, false);
+        }
+    }
+    mesh->setCullingAllowed(certified);
+    const bool finished = mesh->finishPrep();
+    data.mesh = std::move(mesh);
+    return finished;
+}
+
+void TSpringGenerator::regenerate(TLogSink* log) {
+    if (contentDirty || !generatedMeta())
+        prepSpring(log);
+    TContentGenerator::regenerate(log);
+}
+
+// ---------------------------------------------------------------- content
+
+void TSpringGenerator::writeHeaderComments(bool asSubPart) {
+    if (asSubPart)
+        addComment(TString("This is additional fallback LDraw content for the \"") + owner->subFileName() +
+                   TString("\" SPRING configuration."));
+    else
+        addComment(TString("This is the fallback LDraw content for above SPRING configuration."));
+    addComment(TString(" Do not edit, any changes will be lost upon regeneration."));
+    const double l = 2 * spring.wireRadius + spring.length;
+    double windings = 0;
+    for (const TSpringSectionMetaLine* s : sections)
+        windings += s->windingCnt;
+    addComment(TString((" The spring is approx " + f2(l * 0.4) + " mm (" + f2(l) + "), exists out of " +
+                        std::to_string(sections.size()) + " section(s) and uses " + f2(windings) + " windings.")
+                           .c_str()));
+    if (!spring.valid || std::fabs(l - spring.pointDistance) >= 0.01)
+        addComment(TString((" warning: the spring does not fit in the available space of " +
+                            f2(spring.pointDistance * 0.4) + " mm (" + f2(spring.pointDistance) +
+                            ") due to configuration induced constrains.")
+                               .c_str()));
+    addEmptyLine();
+    addComment(TString("Some general hints about the document."));
+    appendText(TString("0 UNOFFICIAL PART"));
+    appendText(TString("0 BFC CERTIFY CCW"));
+    addEmptyLine();
+}
+
+void TSpringGenerator::generateLines(TLogSink* log) {
+    logIf(log, logLevelProgress, "Generating LDraw lines for spring.");
+    if (points.size() < 2)
+        spring.valid = false;
+    writeHeaderComments(false);
+    std::vector<TCredit> credits;
+    for (TSpringCapMetaLine* cap : caps) {
+        TLDSubFile* s = cap->getRefSubFile();
+        if (!s)
+            continue;
+        bool known = false;
+        for (const TCredit& c : credits)
+            known = known || c.subFile == s;
+        if (!known)
+            credits.push_back({s, cap->partRef.writtenName()});
+    }
+    addCredits(credits);
+    TGenPolySet poly;
+    for (int group = gegStart; group <= gegEnd; ++group) {
+        bool any = false;
+        for (TSpringCapMetaLine* cap : caps) {
+            if (cap->group != group)
+                continue;
+            const TString name = cap->partRef.writtenName();
+            if (name.isEmpty())
+                continue;
+            if (!any)
+                addComment(TString(group == gegStart ? "Start cap reference(s)" : "End cap reference(s)"));
+            any = true;
+            poly.clear();
+            bool certified = true;
+            poly.addRef(cap->colorCode(), *cap->getMatrix(), cap->getRefSubFile(), name, certified, cap->inlineRef,
+                        false);
+            for (size_t r = 0; r < poly.subfiles.size(); ++r)
+                addRefLine(poly.colours[r], poly.matrices[r], poly.names[r], poly.inverts[r]);
+        }
+        if (any)
+            addEmptyLine();
+    }
+    spring.writeMesh(*this, usesSubPart(), log);
+    logIf(log, logLevelInfo, "Done, generated %i lines.", int(pending_.size()));
+}

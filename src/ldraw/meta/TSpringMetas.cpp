@@ -1,0 +1,283 @@
+#include "ldraw/meta/TSpringMetas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/TLogManager.h"
+#include "ldraw/meta/TLDKeywordTable.h"
+#include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
+
+namespace {
+
+const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
+
+int precisionOf(const TLDLineBase& line, bool forFile) {
+    const int d = line.getDecimals(forFile);
+    return d > 0 ? d : 6;
+}
+
+template <int N>
+void ioEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
+    ioEnumKept(store, reading, TString(key), v, keys, N, def);
+}
+
+// Parsed lines of the metaID in the subfile's describing part (before the GENERATED meta).
+int countMetas(const TLDSubFile* subFile, TLDMetaID id) {
+    int n = 0;
+    for (int i = 0; subFile && i < subFile->lineCount(); ++i) {
+        const TLDLineBase* line = subFile->lineAt(i);
+        if (!line || line->getTextState() != tsParsed)
+            continue;
+        if (line->getMetaID() == metaGenerated)
+            break;
+        if (line->getMetaID() == id)
+            ++n;
+    }
+    return n;
+}
+
+bool allowedOnce(const TLDSubFile* subFile, TString* error, TLDMetaID id, const char* message) {
+    if (!checkSpringSubFile(subFile, error))
+        return false;
+    if (countMetas(subFile, id) < 2)
+        return true;
+    if (error)
+        *error = TString(message);
+    return false;
+}
+
+TString autoText(double v) {
+    TString t(v, 6);
+    return t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SPRING_POINT
+
+TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
+
+void TSpringPointMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, precisionOf(*this, forFile));
+    if (!reading)
+        return;
+    boundsDirty = true;
+    if (group == gegUnknown) {
+        logIf(log, logLevelWarning, "%s", kGroupUnknown);
+        textState = tsUnsupported;
+    }
+}
+
+std::unique_ptr<TLDLineBase> TSpringPointMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto point = std::make_unique<TSpringPointMetaLine>(file, TString(), subFile);
+    point->textState = tsParsed;
+    return point;
+}
+
+bool TSpringPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return allowedOnce(subFile, error, metaSpringPoint, "Maximum number of spring points present.");
+}
+
+void TSpringPointMetaLine::getDirectionTo(const TGenPointMetaLineBase& other, TPoint3& direction,
+                                          double& distance) const {
+    const TPoint3 a = posOri.pos(), b = other.posOri.pos();
+    direction = TPoint3{b.x - a.x, b.y - a.y, b.z - a.z};
+    distance = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (distance != 0)
+        direction = TPoint3{direction.x / distance, direction.y / distance, direction.z / distance};
+}
+
+// ---------------------------------------------------------------- SPRING_ANCHOR
+
+TString TSpringAnchorMetaLine::getMetaKeyword() const { return keywordText(kwSpringAnchor); }
+
+std::unique_ptr<TLDLineBase> TSpringAnchorMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto anchor = std::make_unique<TSpringAnchorMetaLine>(file, TString(), subFile);
+    anchor->textState = tsParsed;
+    return anchor;
+}
+
+bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return allowedOnce(subFile, error, metaSpringAnchor, "Maximum number of spring anchors present.");
+}
+
+// ---------------------------------------------------------------- SPRING_CAP
+
+TString TSpringCapMetaLine::getMetaKeyword() const { return keywordText(kwSpringCap); }
+
+void TSpringCapMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    TPlacedPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
+    if (reading && textState == tsParsed && group == gegUnknown) {
+        logIf(log, logLevelWarning, "%s", kGroupUnknown);
+        textState = tsUnsupported;
+    }
+}
+
+std::unique_ptr<TLDLineBase> TSpringCapMetaLine::newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const {
+    (void)plain;
+    auto cap = std::make_unique<TSpringCapMetaLine>(file, TString(), subFile);
+    cap->textState = tsParsed;
+    return cap;
+}
+
+bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkSpringSubFile(subFile, error);
+}
+
+// ---------------------------------------------------------------- SPRING_SECTION
+
+TString TSpringSectionMetaLine::getMetaKeyword() const { return keywordText(kwSpringSection); }
+
+void TSpringSectionMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    const int p = precisionOf(*this, forFile);
+    store.ioDouble(reading, TString("windingCnt"), windingCnt, windingCnt, p);
+    store.ioDouble(reading, TString("proportion"), proportion, proportion, p);
+    if (!reading)
+        return;
+    if (!(windingCnt > 0))
+        windingCnt = 5;
+    if (!(proportion >= 0) || !std::isfinite(proportion))
+        proportion = 1;
+    if (windingCnt > kSpringMaxWindings) {
+        logIf(log, logLevelWarning, "A section of more than %i windings is wound with %i.", int(kSpringMaxWindings),
+              int(kSpringMaxWindings));
+        windingCnt = kSpringMaxWindings;
+    }
+}
+
+std::unique_ptr<TLDLineBase> TSpringSectionMetaLine::newDefault(bool plain, TLDFile* file,
+                                                                TLDSubFile* subFile) const {
+    (void)plain;
+    auto section = std::make_unique<TSpringSectionMetaLine>(file, TString(), subFile);
+    section->textState = tsParsed;
+    return section;
+}
+
+bool TSpringSectionMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
+    return checkSpringSubFile(subFile, error);
+}
+
+TSpringGenMetaLine* TSpringSectionMetaLine::settingsMeta() const {
+    const TLDSubFile* s = getSubFile();
+    for (int i = 0; s && i < s->lineCount(); ++i) {
+        TLDLineBase* line = s->lineAt(i);
+        if (line && line->getTextState() == tsParsed && line->getMetaID() == metaContent)
+            if (auto* settings = dynamic_cast<TSpringGenMetaLine*>(line))
+                return settings;
+    }
+    return nullptr;
+}
+
+TLDrawColor* TSpringSectionMetaLine::getColor() const {
+    TLDLibraryLink* lib = ldservices::library();
+    if (!lib)
+        return nullptr;
+    const TSpringGenMetaLine* settings = settingsMeta();
+    const int code = settings ? settings->settings.wCol : 16;
+    return code == 16 ? lib->getCurMainColor() : lib->getColor(code);
+}
+
+void TSpringSectionMetaLine::setColor(TLDrawColor* color, bool quiet) {
+    TSpringGenMetaLine* settings = settingsMeta();
+    if (!settings)
+        return;
+    TLDLibraryLink* lib = ldservices::library();
+    TLDLineWrite write(*settings, ckColor, quiet);
+    settings->settings.wCol = color && lib ? lib->colorCode(color) : 16;
+    if (!quiet)
+        settings->markChanged();
+}
+
+void TSpringSectionMetaLine::appendInfoText(TString& out) const {
+    out += TString("  NR=") + TString(long(std::abs(genIndex)));
+    out += TString("PROP=") + autoText(proportion);
+    out += TString(" WND=") + autoText(windingCnt);
+}
+
+void TSpringSectionMetaLine::buildMeshKey(TString& out) const {
+    const TSpringGenMetaLine* meta = settingsMeta();
+    const TSpringSettings s = meta ? meta->settings.effective() : TSpringSettings();
+    std::string key = std::to_string(s.wCol);
+    auto add = [&](const TString& t) { key += " " + t.toUtf8(); };
+    add(TString(long(s.wRes)));
+    add(s.wDia.getText(2, true, false, true));
+    add(TString(long(s.cRes)));
+    add(s.cDia.getText(2, true, false, true));
+    add(TString(s.cRoll, 2, true, false));
+    add(TString(proportion, 2, true, false));
+    add(TString(windingCnt, 2, true, false));
+    const TLDSubFile* sub = getSubFile();
+    for (int i = 0; sub && i < sub->lineCount(); ++i) {
+        const TLDLineBase* line = sub->lineAt(i);
+        if (!line || line->getTextState() != tsParsed)
+            continue;
+        if (line->getMetaID() == metaGenerated)
+            break;
+        if (line->getMetaID() == metaSpringPoint)
+            if (auto* p = dynamic_cast<const TSpringPointMetaLine*>(line))
+                add(TString(p->posOri, true, true, 3, true, false));
+    }
+    out = TString(key.c_str());
+}
+
+// ---------------------------------------------------------------- settings
+
+bool TSpringSettings::clampValues() {
+    bool cut = false;
+    for (int* r : {&wRes, &wResLD, &cRes, &cResLD}) {
+        if (*r <= 3)
+            *r = 4;
+        if (*r > kSpringMaxResolution) {
+            *r = kSpringMaxResolution;
+            cut = true;
+        }
+    }
+    for (TUnitValue* d : {&wDia, &cDia}) {
+        if (d->unit == unitPercent)
+            *d = TUnitValue(d->value, unitLdu);
+        if (!(d->toLdu(TUnitValue()) >= 1))
+            *d = TUnitValue(1, unitLdu);
+    }
+    if (!std::isfinite(cRoll))
+        cRoll = 0;
+    return cut;
+}
+
+bool TSpringSettings::operator==(const TSpringSettings& o) const {
+    return wCol == o.wCol && wRes == o.wRes && wResLD == o.wResLD && wDia == o.wDia && cRes == o.cRes &&
+           cResLD == o.cResLD && cDia == o.cDia && cRoll == o.cRoll && sepMesh == o.sepMesh;
+}
+
+bool TSpringSettings::assignIfChanged(const TSpringSettings& other) {
+    if (*this == other)
+        return false;
+    *this = other;
+    return true;
+}
+
+void TSpringGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    TPathGenMetaLine::propsIO(store, reading, log, forFile);
+    if ((reading && textState != tsParsed) || contentType != 2)
+        return;  // the keys of spring parts only
+    const int p = precisionOf(*this, forFile);
+    TSpringSettings& s = settings;
+    store.ioInt(reading, TString("cRes"), s.cRes, s.cRes);
+    store.ioInt(reading, TString("cResLD"), s.cResLD, s.cResLD);
+    store.ioUnitValue(reading, TString("cDia"), s.cDia, s.cDia, p);
+    store.ioDouble(reading, TString("cRoll"), s.cRoll, s.cRoll, p);
+    store.ioInt(reading, TString("wRes"), s.wRes, s.wRes);
+    store.ioInt(reading, TString("wResLD"), s.wResLD, s.wResLD);
+    store.ioUnitValue(reading, TString("wDia"), s.wDia, s.wDia, p);
+    store.ioColor(reading, TString("wCol"), s.wCol, s.wCol);
+    store.ioBool(reading, TString("sepMesh"), s.sepMesh, s.sepMesh);
+    if (reading && s.clampValues())
+        logIf(log, logLevelWarning, "A resolution above %i is drawn and written with %i.", kSpringMaxResolution,
+              kSpringMaxResolution);
+}

@@ -1,0 +1,31 @@
+// A property page a content generator adds to the edit header dialog (the "Path" length
+// options, the "Spring" settings). Toolkit-free: the host hands its notebook as an opaque
+// window and adds the returned panel under the page's caption. The generator owns the page;
+// the page keeps its generator and the panel it made last (neither owned).
+#pragma once
+
+#include "foundation/TString.h"
+
+class TGeneratorBase;
+
+class TGenPropsPage {
+public:
+    explicit TGenPropsPage(TGeneratorBase* generator) : generator(generator) {}
+    virtual ~TGenPropsPage() = default;
+    TGenPropsPage(const TGenPropsPage&) = delete;
+    TGenPropsPage& operator=(const TGenPropsPage&) = delete;
+
+    // The notebook page's caption.
+    virtual TString getCaption() const = 0;
+    // Builds the panel inside the host's notebook (a toolkit window) and answers it.
+    virtual void* createPanel(void* hostNotebook) = 0;
+    // true: the generator's values into the panel; false: the panel's values applied to the
+    // part. False keeps the host dialog open.
+    virtual bool transferData(bool toPanel) {
+        (void)toPanel;
+        return true;
+    }
+
+    TGeneratorBase* generator;  // not owned
+    void* panel = nullptr;      // the panel made last, owned by the host's notebook
+};

@@ -1,0 +1,324 @@
+// The macro and action classes of the zrv library. A macro object holds a handle on one macro
+// of the calling script (pointer and serial, checked on every use); an action object holds the
+// id text of a program action and finds it again whenever an action left the registry.
+#include <cstdint>
+
+#include "app/TActionRegistry.h"
+#include "app/TEnvironmentManager.h"
+#include "script/TLuaEnv.h"
+#include "script/TMacroManager.h"
+
+namespace {
+
+constexpr const char* metaMacro = "zrvMac";
+constexpr const char* metaAction = "zrvAct";
+
+class TLuaMacro : public TLuaObject {
+public:
+    explicit TLuaMacro(TMacro* macro) { set(macro); }
+    TLuaObject* clone() const override { return new TLuaMacro(macro()); }
+    const char* getMetaName() const override { return metaMacro; }
+    const void* getLink() const override { return macro(); }
+    const char* getLinkError() const override { return "Active macro link needed."; }
+
+    TMacro* macro() const {
+        TMacroManager* manager = macroManager();
+        return manager && manager->contains(macro_) && macro_->serial() == serial_ ? macro_ : nullptr;
+    }
+    void set(TMacro* macro) {
+        macro_ = macro;
+        serial_ = macro ? macro->serial() : 0;
+    }
+
+private:
+    TMacro* macro_ = nullptr;
+    uint64_t serial_ = 0;
+};
+
+TActionRegistry* givenRegistry = nullptr;
+
+TActionRegistry* registry() {
+    if (givenRegistry)
+        return givenRegistry;
+    TEnvironmentManager* env = environmentManager();
+    return env ? &env->actionRegistry() : nullptr;
+}
+
+class TLuaAction : public TLuaObject {
+public:
+    explicit TLuaAction(const TString& idText) { set(idText); }
+    TLuaObject* clone() const override { return new TLuaAction(idText_); }
+    const char* getMetaName() const override { return metaAction; }
+    const void* getLink() const override { return action(); }
+    const char* getLinkError() const override { return "Active action link needed."; }
+
+    TAction* action() const {
+        TActionRegistry* reg = registry();
+        if (!reg || idText_.isEmpty())
+            return nullptr;
+        if (reg != registry_ || reg->removalCount() != removals_) {
+            registry_ = reg;
+            removals_ = reg->removalCount();
+            action_ = reg->findAction(idText_);
+        }
+        return action_;
+    }
+    void set(const TString& idText) {
+        idText_ = idText;
+        registry_ = nullptr;
+        action_ = nullptr;
+    }
+    const TString& idText() const { return idText_; }
+
+private:
+    TString idText_;
+    mutable TActionRegistry* registry_ = nullptr;
+    mutable int removals_ = 0;
+    mutable TAction* action_ = nullptr;
+};
+
+// ---------------------------------------------------------------- macro
+
+TMacro* macroNamed(const TLuaArgs& args, int at, bool create) {
+    TString name;
+    args.readString(name, at, true);
+    TMacroManager* manager = macroManager();
+    TLuaEnv* env = getLuaEnv(args.L());
+    if (!manager || !env)
+        return nullptr;
+    if (create)
+        return manager->findOrAddMacro(name, env);
+    const int i = manager->indexOf(name, env);
+    return i >= 0 ? manager->at(i) : nullptr;
+}
+
+int macConstruct(lua_State* L) {
+    TLuaArgs args(L);
+    const int n = args.count();
+    if (n > 2)
+        args.raise(luaErrParamCount);
+    TMacro* macro = nullptr;
+    if (n == 2) {
+        if (TLuaObject* o = args.testObject(metaMacro, 2)) {
+            macro = static_cast<TLuaMacro*>(o)->macro();
+        } else {
+            args.checkAnimationState(false, true);
+            macro = macroNamed(args, 2, true);
+        }
+    }
+    args.clearStack();
+    args.pushObject(new TLuaMacro(macro));
+    return 1;
+}
+
+int macGetCurrent(lua_State* L) {
+    TLuaArgs args(L);
+    TMacroManager* manager = macroManager();
+    args.clearStack();
+    args.pushObject(new TLuaMacro(manager ? manager->runningMacro() : nullptr));
+    return 1;
+}
+
+TLuaMacro* macSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaMacro>(metaMacro, min, n, max); }
+
+int macRegister(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TLuaMacro* self = macSelf(args, 2, -1, n);
+    args.checkAnimationState(false, true);
+    self->set(macroNamed(args, 2, true));
+    args.clearStack();
+    return 0;
+}
+
+int macLink(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TLuaMacro* self = macSelf(args, 2, -1, n);
+    self->set(macroNamed(args, 2, false));
+    const bool linked = self->macro() != nullptr;
+    args.clearStack();
+    lua_pushboolean(L, linked);
+    return 1;
+}
+
+template <int which>
+int macText(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TMacro* macro = macSelf(args, 1, -1, n)->macro();
+    TString text;
+    if (macro)
+        text = which == 0 ? macro->displayName() : which == 1 ? macro->name() : macro->hint();
+    args.clearStack();
+    args.pushString(text);
+    return 1;
+}
+
+int macSetHint(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TLuaMacro* self = macSelf(args, 2, -1, n);
+    self->checkLink(&args);
+    TString hint;
+    args.readString(hint, 2, true);
+    self->macro()->setHint(hint);
+    args.clearStack();
+    return 0;
+}
+
+int macSetEvent(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TLuaMacro* self = macSelf(args, 2, 3, n);
+    self->checkLink(&args);
+    TString event, function;
+    args.readString(event, 2, true);
+    if (n == 3)
+        args.readString(function, 3, true);
+    else
+        function = event;
+    TString error;
+    if (!self->macro()->setEvent(event, function, error)) {
+        const std::string text = error.toUtf8();
+        args.raise(text.c_str());
+    }
+    args.clearStack();
+    return 0;
+}
+
+int macClone(lua_State* L) { return luaCommonClone(L, metaMacro); }
+int macIsLinked(lua_State* L) { return luaCommonIsLinked(L, metaMacro); }
+int macHasSameLink(lua_State* L) { return luaCommonHasSameLink(L, metaMacro); }
+int macGc(lua_State* L) { return luaCommonGc(L, metaMacro); }
+
+const luaL_Reg macroClassFns[] = {
+    {"__call", macConstruct}, {"getCurrent", macGetCurrent}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
+
+const luaL_Reg macroMethods[] = {
+    {"register", macRegister},
+    {"link", macLink},
+    {"getID", macText<0>},
+    {"getName", macText<1>},
+    {"__tostring", macText<1>},
+    {"getHint", macText<2>},
+    {"setHint", macSetHint},
+    {"setEvent", macSetEvent},
+    {"clone", macClone},
+    {"isLinked", macIsLinked},
+    {"hasSameLink", macHasSameLink},
+    {"__gc", macGc},
+    {nullptr, nullptr},
+};
+
+// ---------------------------------------------------------------- action
+
+int actConstruct(lua_State* L) {
+    TLuaArgs args(L);
+    const int n = args.count();
+    if (n > 2)
+        args.raise(luaErrParamCount);
+    args.checkAnimationState(false, true);
+    TString idText;
+    if (n == 2) {
+        if (TLuaObject* o = args.testObject(metaAction, 2))
+            idText = static_cast<TLuaAction*>(o)->idText();
+        else
+            args.readString(idText, 2, true);
+    }
+    args.clearStack();
+    args.pushObject(new TLuaAction(idText));
+    return 1;
+}
+
+TLuaAction* actSelf(TLuaArgs& args, int min, int max, int& n) { return args.self<TLuaAction>(metaAction, min, n, max); }
+
+int actLink(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TLuaAction* self = actSelf(args, 2, -1, n);
+    luaL_checktype(L, 2, LUA_TSTRING);
+    TString idText;
+    args.readString(idText, 2, true);
+    self->set(idText);
+    const bool linked = self->action() != nullptr;
+    args.clearStack();
+    lua_pushboolean(L, linked);
+    return 1;
+}
+
+template <int which>
+int actText(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TAction* action = actSelf(args, 1, -1, n)->action();
+    TString text;
+    if (action) {
+        if (which == 0)
+            action->getName(text);
+        else if (which == 1)
+            action->getCaption(text);
+        else
+            action->getHintWithHotKey(text, true, false);
+    }
+    args.clearStack();
+    args.pushString(text);
+    return 1;
+}
+
+int actIsEnabled(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TAction* action = actSelf(args, 1, -1, n)->action();
+    const bool enabled = action && action->isEnabled();
+    args.clearStack();
+    lua_pushboolean(L, enabled);
+    return 1;
+}
+
+int actRun(lua_State* L) {
+    TLuaArgs args(L);
+    int n = 0;
+    TLuaAction* self = actSelf(args, 1, -1, n);
+    args.clearStack();
+    self->checkLink(&args);
+    args.checkAnimationState(false, true);
+    TAction* action = self->action();
+    const bool ran = action->isEnabled() && action->execute(1);
+    // The time the action took (a dialog may have waited) does not count against the limit.
+    if (TLuaEnv* env = getLuaEnv(L))
+        env->restartStopWatch();
+    lua_pushboolean(L, ran);
+    return 1;
+}
+
+int actClone(lua_State* L) { return luaCommonClone(L, metaAction); }
+int actIsLinked(lua_State* L) { return luaCommonIsLinked(L, metaAction); }
+int actHasSameLink(lua_State* L) { return luaCommonHasSameLink(L, metaAction); }
+int actGc(lua_State* L) { return luaCommonGc(L, metaAction); }
+
+const luaL_Reg actionClassFns[] = {{"__call", actConstruct}, {"__newindex", luaReadOnlyGuard}, {nullptr, nullptr}};
+
+const luaL_Reg actionMethods[] = {
+    {"link", actLink},
+    {"getName", actText<0>},
+    {"__tostring", actText<0>},
+    {"getCaption", actText<1>},
+    {"getHint", actText<2>},
+    {"isEnabled", actIsEnabled},
+    {"run", actRun},
+    {"clone", actClone},
+    {"isLinked", actIsLinked},
+    {"hasSameLink", actHasSameLink},
+    {"__gc", actGc},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void setLuaActionRegistry(TActionRegistry* registry) { givenRegistry = registry; }
+
+void installLuaMacroClasses() {
+    addLuaClass({"macro", macroClassFns, metaMacro, macroMethods});
+    addLuaClass({"action", actionClassFns, metaAction, actionMethods});
+}

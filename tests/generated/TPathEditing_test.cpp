@@ -1,0 +1,197 @@
+// Editing a path part: which metas it takes, the lines of its end groups, a part placed into it,
+// regeneration requests and the script run's regeneration list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PathFixture.h"
+#include "ldraw/meta/TPathMetas.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "render/TGLProjection.h"
+#include "render/THitTester.h"
+#include "render/TRenderLists.h"
+#include "render/TRenderMesh.h"
+
+using pathtest::Fixture;
+using pathtest::straightHose;
+
+namespace {
+
+const std::string kSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
+const std::string kAnchor = "0 !ZARVO PATH_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n";
+
+TLDLineBase* addLine(TLDSubFile* s, const std::string& text) {
+    TLDInsertPos pos;
+    pos.first = s->lineCount();
+    return s->addNewLine(TString(text.c_str()), pos, false);
+}
+
+TEST(PathEditing, PathMetasGoOnlyIntoPathContentAndAnchorsAtMostTwice) {
+    Fixture f;
+    TLDSubFile* hose = f.load(straightHose(100, kSkin));
+    TLDSubFile* model = f.load("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 seg.dat\n", "\\tmp\\model.ldr");
+    TString reason;
+    EXPECT_EQ(addLine(model, kAnchor), nullptr);
+    EXPECT_EQ(addLine(model, "0 !ZARVO PATH_CAP [group=start] [part=end.dat]"), nullptr);
+
+    ASSERT_NE(addLine(hose, kAnchor), nullptr);
+    ASSERT_NE(addLine(hose, "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 -100 0 1 0 0 0 1 0 0 0 1]"), nullptr);
+    const int lines = hose->lineCount();
+    EXPECT_EQ(addLine(hose, kAnchor), nullptr);
+    EXPECT_EQ(hose->lineCount(), lines);
+    TPathAnchorMetaLine third(hose->file(), TString(), hose);
+    EXPECT_FALSE(third.isAllowedInSubFile(hose, &reason));
+    EXPECT_EQ(reason.toUtf8(), "Maximum number of path anchors present.");
+    // Caps are never refused for their number.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(addLine(hose, "0 !ZARVO PATH_CAP [group=end] [part=end.dat]"), nullptr);
+    // A dropped anchor leaves room for another.
+    for (int i = 0; i < hose->lineCount(); ++i)
+        if (hose->lineAt(i)->getMetaID() == metaPathAnchor) {
+            hose->lineAt(i)->setSuppressed(true, false, true);
+            break;
+        }
+    EXPECT_TRUE(third.isAllowedInSubFile(hose, nullptr));
+}
+
+TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(
+        100, kSkin,
+        "0 !ZARVO PATH_CAP [group=end] [part=end.dat]\n"
+        "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 -100 0 1 0 0 0 1 0 0 0 1]\n"
+        "0 !ZARVO PATH_CAP [group=start] [part=end.dat]\n"
+        "0 !ZARVO PATH_CAP [group=start] [color=4] [part=end.dat]\n"));
+    TPathGenerator* g = Fixture::generator(s);
+    int kinds[2] = {-1, -1};
+    std::vector<TLDLineBase*> lines[2];
+    ASSERT_TRUE(g->getEndGroupLines(kinds, lines));
+    g->collectMetas();
+    EXPECT_EQ(kinds[0], gakPathStart);
+    EXPECT_EQ(kinds[1], gakPathEnd);
+    // Start: no anchor, the two start caps in order, the first point.
+    ASSERT_EQ(lines[0].size(), 3u);
+    EXPECT_EQ(lines[0][0], g->caps[1]);
+    EXPECT_EQ(lines[0][1], g->caps[2]);
+    EXPECT_EQ(lines[0][2], g->points.front());
+    // End: the anchor first, then the end cap, the last point.
+    ASSERT_EQ(lines[1].size(), 3u);
+    EXPECT_EQ(lines[1][0], g->anchors[0]);
+    EXPECT_EQ(lines[1][1], g->caps[0]);
+    EXPECT_EQ(lines[1][2], g->points.back());
+
+    // Fewer than two points: both groups empty (which dissolves them).
+    TLDSubFile* one = f.load("0 !ZARVO CONTENT [type=path]\n0 !ZARVO PATH_POINT [type=bezier]\n" + kAnchor,
+                             "\\tmp\\one.ldr");
+    ASSERT_TRUE(Fixture::generator(one)->getEndGroupLines(kinds, lines));
+    EXPECT_TRUE(lines[0].empty());
+    EXPECT_TRUE(lines[1].empty());
+}
+
+TEST(PathEditing, APartPlacedIntoAPathBecomesAStartCap) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin, "0 !ZARVO PATH_CAP [group=end] [part=end.dat]\n"));
+    TLDSubFile* part = f.docs.load("\\lib\\parts\\knob.dat", "0 Knob\n3 16 0 0 0 1 0 0 0 0 1\n",
+                                   {2, true, nullptr, "knob.dat"})->mainSubFile();
+    TMatrix at;
+    at.setPos(TPoint3{0, -50, 0});
+    TLDInsertPos pos;
+    std::vector<TLDLineBase*> added;
+    int step = 0;
+    bool cancelled = false, refMade = true;
+    // Appended: behind the last cap, never as a type 1 line.
+    ASSERT_TRUE(s->addSubFileUse(part, &at, nullptr, pos, true, step, added, cancelled, refMade));
+    EXPECT_FALSE(refMade);
+    ASSERT_EQ(added.size(), 1u);
+    auto* cap = dynamic_cast<TPathCapMetaLine*>(added[0]);
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->group, gegStart);
+    EXPECT_EQ(cap->getRefSubFile(), part);
+    EXPECT_EQ(cap->colorCode(), 16);
+    EXPECT_EQ(cap->getMatrix()->pos().y, -50);
+    EXPECT_EQ(s->lineAt(cap->getIndex() - 1)->getMetaID(), metaPathCap);
+    TString text;
+    cap->getFileText(text);
+    EXPECT_EQ(text.toUtf8(),
+              "0 !ZARVO PATH_CAP [group=start] [color=16] [posOri=0 -50 0 1 0 0 0 1 0 0 0 1] [part=knob.dat] "
+              "[extraLen=0mm] [inlineRef=false]");
+}
+
+TEST(PathEditing, QueryGeneratedActsOnlyWhileEdited) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TPathGenerator* g = Fixture::generator(s);
+    ASSERT_TRUE(Fixture::prep(s));
+    g->contentDirty = false;
+    // Not edited: a part-like subfile is left alone.
+    s->queryGenerated(true, false);
+    EXPECT_FALSE(g->contentDirty);
+    EXPECT_NE(renderMeshOf(s), nullptr);
+}
+
+TEST(PathEditing, ScriptChangesQueueTheGeneratorOnce) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TPathGenerator* g = Fixture::generator(s);
+    std::vector<TGeneratorBase*> waiting;
+    g->collectMetas();
+    TLDLineBase* point = g->points.back();
+    TMatrix moved = *point->getMatrix();
+    moved.setPos(TPoint3{10, -100, 0});
+    EXPECT_TRUE(point->trackMatrix(moved, &waiting));
+    moved.setPos(TPoint3{20, -100, 0});
+    EXPECT_TRUE(point->trackMatrix(moved, &waiting));
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0], g);
+    EXPECT_TRUE(g->queued);
+    g->flushQueued();
+    EXPECT_FALSE(g->queued);
+    point->endTracking(false, true);
+}
+
+// The end point of a straight hose behind a cap that faces the eye: in the editing view the
+// point's handle wins over the nearer cap; without handles the cap is hit.
+TEST(PathEditing, PointHandlesArePickedBeforeNearerCapsInTheEditingView) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(
+        100, kSkin, "0 !ZARVO PATH_CAP [group=end] [posOri=0 -100 20 1 0 0 0 0 1 0 1 0] [part=end.dat]\n"));
+    TLDSubFile* part = s->lineAt(s->lineCount() - 1)->getRefSubFile();
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(Fixture::prep(part));
+    part->setPrepResult(true);
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    TLDLineBase* point = s->lineAt(5);
+    TLDLineBase* cap = s->lineAt(s->lineCount() - 1);
+    ASSERT_EQ(point->getMetaID(), metaPathPoint);
+    // Looking along -z at (0, -100): 100 x 100 pixels show 20 x 20 LDU.
+    TGLProjection view;
+    view.setViewport(0, 0, 100, 100);
+    TMatrix modelView, projection;
+    modelView.translate(0, 100, -100);
+    projection.setScale(0.1, 0.1, 0.001);
+    view.setModelView(modelView);
+    view.setProjection(projection);
+    view.setDepthRange(1, 1000);
+    for (bool editor : {true, false}) {
+        TLDSubFileRenderHelper::Flags flags;
+        flags.editorView = editor;
+        TLDSubFileRenderHelper helper(s, flags);
+        THitTester tester(50, 50, view);
+        std::vector<TLDLineBase*> path;
+        ASSERT_TRUE(helper.pick(tester, path)) << editor;
+        ASSERT_EQ(path.size(), 1u) << editor;
+        EXPECT_EQ(path[0], editor ? point : cap) << editor;
+        EXPECT_EQ(tester.hitObject(), editor ? point : cap) << editor;
+        EXPECT_FALSE(tester.hasSavedHit());
+    }
+    // Off the cap, beside the point's cross: its arm is picked within a few pixels.
+    TLDSubFileRenderHelper helper(s, {true});
+    THitTester beside(50 + 40, 50 + 1, view);
+    std::vector<TLDLineBase*> path;
+    ASSERT_TRUE(helper.pick(beside, path));
+    EXPECT_EQ(beside.hitObject(), point);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The model classes against real documents in an editing manager: listing, steps, edits as one
+// undo entry, link lifetimes, placements through submodels, sets, snap info and the bins.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
+#include "foundation/TNotifyKinds.h"
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDNotifications.h"
+#include "ldraw/model/TLDSubFile.h"
+#include "script/ScriptFixture.h"
+#include "script/TMacroManager.h"
+
+using namespace zarvo_test;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const kMpd =
+    "0 FILE main.ldr\n"
+    "0 main\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+    "0 STEP\n"
+    "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3001.DAT\n"
+    "0 // a comment\n"
+    "0 STEP\n"
+    "1 1 40 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n"
+    "0 NOFILE\n"
+    "0 FILE sub.ldr\n"
+    "0 sub\n"
+    "1 2 10 0 0 0 0 1 0 1 0 -1 0 0 inner.ldr\n"
+    "0 NOFILE\n"
+    "0 FILE inner.ldr\n"
+    "0 inner\n"
+    "1 3 0 -8 5 1 0 0 0 1 0 0 0 1 3003.dat\n"
+    "0 NOFILE\n";
+
+struct ModelTest : ScriptFixture, ::testing::Test {
+    ModelTest() {
+        setEditManager(&edit);
+        setOpenSessions(&edit);
+        setGroupManager(&groups);
+        setMacroManager(&macros);
+    }
+    ~ModelTest() override {
+        manager->clear();
+        setMacroManager(nullptr);
+        setGroupManager(nullptr);
+    }
+    TEditManagerSession* open(const std::string& path, const std::string& text) {
+        file = docs.load(path, text);
+        TEditManagerSession* s = edit.addSession(file->mainSubFile(), false);
+        edit.setCurrentSession(s, false);
+        return s;
+    }
+    // A global script; its function f runs as the macro "m" (one undo entry per run).
+    TLuaEnv* script(const std::string& body) {
+        env = load("g.lua", "function f()\n" + body + "\nend\nzrv.macro('m'):setEvent('run', 'f')\n");
+        return env;
+    }
+    bool runMacro() {
+        const int i = macros.indexOf(TString("m"), env);
+        return i >= 0 && macros.at(i)->run();
+    }
+    std::string operator()(const std::string& code) { return eval(env, code); }
+
+    DocFixture docs;
+    TEditManager edit;
+    TGroupManager groups;
+    TMacroManager macros;
+    TLDFile* file = nullptr;
+    TLuaEnv* env = nullptr;
+};
+
+struct Case {
+    const char* code;
+    const char* expected;
+};
+
+void check(ModelTest& t, const std::vector<Case>& cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(t(c.code), c.expected) << c.code;
+}
+
+TEST_F(ModelTest, ListsLinesReferencesAndSteps) {
+    open("\\m\\model.mpd", kMpd);
+    script("");
+    check(*this, {
+        {"sf = zrv.subfile() return sf:getFileName(), sf:getLineCount(), sf:getRefCount()", "main.ldr 7 3"},
+        {"return sf:getRefCount('3001.dat'), sf:getRefCount('SUB.LDR')", "2 1"},
+        {"return sf:getRef('3001.dat'):getRefIndex(), sf:getRef('3001.dat', 2):getRefIndex()", "1 2"},
+        {"return sf:getRef('3001.dat', 3):isLinked(), sf:getRef('3001.dat', 0):getRefIndex()", "false 1"},
+        {"return sf:getRef(2):getName(), sf:getRef(2):getColor(), sf:getRef(3):getSubfile():getFileName()",
+         "3001.DAT 14.0 sub.ldr"},
+        {"return sf:getStepCount(), sf:getStepLineInfo(1)", "3 1 2"},
+        {"return sf:getStepLineInfo(2)", "4 2"},
+        {"return sf:getStepLineInfo(3)", "7 1"},
+        {"return sf:getStepRefInfo(2)", "2 1"},
+        {"return sf:getStepRefInfo(3)", "3 1"},
+        {"return sf:getLine(6):isStepMeta(), sf:getLine(5):isMeta(), sf:getLine(5):getString()",
+         "true true 0 // a comment"},
+        {"return sf:getStepLineInfo(4)", "error: test:1: Index out of bound."},
+        {"return sf:getGroupCount()", "error: test:1: Invalid number of parameters."},
+        {"return sf:getGroupCount('x'), sf:getGroup(0):isLinked(), sf:getGroup(7):isLinked()", "0 false false"},
+        {"return sf:getLine(0)", "error: test:1: Index out of bound."},
+        {"return sf:getRef(0)", "error: test:1: Index out of bound."},
+        {"return sf:getRef({})", "error: test:1: Invalid / unknown parameters."},
+        {"u = zrv.subfile('nothing.ldr') return u:getFileName() == '', u:getLineCount()",
+         "error: test:1: Active subfile link needed."},
+        {"return zrv.subfile('sub.ldr'):getLine(2):getString()", "1 2 10 0 0 0 0 1 0 1 0 -1 0 0 inner.ldr"},
+        {"return zrv.srcLine()", "error: test:1: bad argument #2 to 'srcLine' (zrvLine expected, got no value)"},
+        {"l = zrv.srcLine(sf:getLine(2)) return l:getLineIndex(), l:hasSameLink(sf:getLine(2)), l:isRef()",
+         "2 true true"},
+        {"return zrv.srcLine.new", "nil"},
+    });
+}
+
+TEST_F(ModelTest, AMacroRunIsOneUndoEntryAndModesZeroAndFourChangeNothing) {
+    TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
+    const std::string before = savedText(file);
+    script("local sf = zrv.subfile()\n"
+           "L, N = sf:addNewLine(2, '0 a\\r\\n0 b\\r\\n0 c')\n"
+           "M = sf:moveLine(1, 6)\n"
+           "R = sf:addNewRef('3003.dat', 15, zrv.matrix(1,2,3))\n");
+    const int entries = s->historyCount();
+    ASSERT_TRUE(runMacro());
+    EXPECT_EQ((*this)("return L:getString(), N, M, L:getLineIndex(), R:getString()"),
+              "0 c 3 true 3 1 15 1 2 3 1 0 0 0 1 0 0 0 1 3003.dat");
+    EXPECT_EQ(s->historyCount(), entries + 1);
+    const std::string after = savedText(file);
+    EXPECT_NE(after, before);
+    EXPECT_THAT(after, HasSubstr("0 FILE main.ldr\n0 a\n0 b\n0 c\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n0 STEP\n0 main\n"));
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(savedText(file), before);
+    ASSERT_TRUE(s->redo());
+    EXPECT_EQ(savedText(file), after);
+    // Viewing and no mode: nothing is done, nothing recorded.
+    for (int mode : {imView, imNone}) {
+        s->setIntMode(mode, false, false);
+        const int count = s->historyCount();
+        ASSERT_TRUE(runMacro());
+        EXPECT_EQ((*this)("return L:isLinked(), N, M, R:isLinked()"), "false 0 false false") << mode;
+        EXPECT_EQ(s->historyCount(), count);
+        EXPECT_EQ(savedText(file), after);
+    }
+}
+
+TEST_F(ModelTest, LinksDieWithTheirLinesFollowMovesAndLetGoOfClosedFiles) {
+    TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
+    script("");
+    check(*this, {
+        {"sf = zrv.subfile() a = sf:getLine(3) b = a:clone() return a:delete(), a:isLinked(), b:isLinked()",
+         "true false false"},
+    });
+    s->flushScriptChanges();
+    ASSERT_TRUE(s->undo());
+    check(*this, {
+        {"return a:isLinked(), a:getString()", "false Not linked"},
+        {"return a:getLineIndex()", "error: test:1: Active line link needed."},
+        {"m = sf:getRef(3) return sf:moveLine(m, 2), m:isLinked(), m:getLineIndex(), m:getRefIndex()",
+         "true true 2 1"},
+    });
+    s->flushScriptChanges();
+    // Undoing the move: the link follows the line back.
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ((*this)("return m:getLineIndex()"), "7");
+    check(*this, {
+        {"ses = zrv.session() sel = ses:getSelection() grp = zrv.group() ln = sf:getLine(1) r = sf:getRef(1)\n"
+         "sel:add(r)",
+         ""},
+        {"return sel:getRefCount(), ses:isLinked(), sf:isLinked(), r:isLinked()", "1 true true true"},
+    });
+    // The file closes: every object lets go of it, and of its session.
+    std::vector<TLDFile*> closing = {file};
+    TLDFileNotification msg(nkFilesClosing, TLDFileNotice{nullptr, &closing});
+    hub.post(msg);
+    docs.files.erase(std::find_if(docs.files.begin(), docs.files.end(), [&](auto& f) { return f.get() == file; }));
+    check(*this, {
+        {"return sf:isLinked(), ln:isLinked(), r:isLinked(), ses:isLinked(), sel:isLinked(), m:isLinked()",
+         "false false false false false false"},
+        {"return sf:getLineCount()", "error: test:1: Active subfile link needed."},
+        {"return r:getPos()", "error: test:1: Active refline link needed."},
+        {"return ses:getMainSubfile()", "error: test:1: Active session link needed."},
+        {"return sel:getLineCount()", "error: test:1: Active group link needed."},
+        {"return ses:getName(), sf:getFileName(), r:getString()", "  Not linked"},
+        {"return zrv.subfile():isLinked(), zrv.session():isLinked()", "false false"},
+    });
+}
+
+TEST_F(ModelTest, PlacementsRoundTripThroughSubmodelsAndSetsMoveRigidly) {
+    TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
+    script("");
+    // The inner part, reached through both submodels, selected.
+    TLDSubFile* main = s->subFile();
+    TLDSubFile* sub = main->lineAt(7)->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    TLDSubFile* inner = sub->lineAt(2)->getRefSubFile();
+    ASSERT_NE(inner, nullptr);
+    TLDRefChain chain;
+    chain.add(main->lineAt(7));
+    chain.add(sub->lineAt(2));
+    chain.add(inner->lineAt(2));
+    ASSERT_EQ(chain.last()->getCategory(), lcRef);
+    s->selection()->addChainCopy(chain, true, true);
+    s->selection()->addLine(main->lineAt(2), true, true);
+    check(*this, {
+        {"sel = zrv.selection() return sel:getRefCount(), sel:getLineCount(), sel:getRef(1):isGroupItem()",
+         "2 2 true"},
+        {"r = sel:getRef(1) w = zrv.matrix(0,1,0, -1,0,0, 0,0,1, 0,0,0) w:setPos(5, -7, 11)\n"
+         "r:setPosOri(w) local g = r:getPosOri() local d = 0\n"
+         "local gv, wv = {g:get()}, {w:get()} for i = 1, 12 do d = math.max(d, math.abs(gv[i] - wv[i])) end return d < 1e-9",
+         "true"},
+        {"return sel:add(r)", "error: test:1: Invalid parameter value."},
+        {"return sel:add(zrv.subfile('sub.ldr'):getLine(2))", "error: test:1: Invalid parameter value."},
+        {"return sel:add(42)", "error: test:1: Invalid parameter value."},
+    });
+    // The set moves as a rigid body: every member by the same offset.
+    check(*this, {
+        {"p1, p2 = sel:getRef(1):getPos(), sel:getRef(2):getPos() c = sel:getPos()\n"
+         "sel:setPos(c:getX(), c:getY() - 8, c:getZ())\n"
+         "local q1, q2 = sel:getRef(1):getPos(), sel:getRef(2):getPos()\n"
+         "return q1:getY() - p1:getY(), q2:getY() - p2:getY(), q1:getX() - p1:getX(), q2:getZ() - p2:getZ()",
+         "-8.0 -8.0 0.0 0.0"},
+    });
+    s->flushScriptChanges();
+    EXPECT_GE(s->historyCount(), 1);
+}
+
+TEST_F(ModelTest, GroupsAreFoundByExactNameAndMoveAsOne) {
+    TEditManagerSession* s = open("\\m\\model.ldr",
+                                  "0 m\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n1 4 40 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                  "1 4 80 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    s->selection()->addLine(s->subFile()->lineAt(1), true, true);
+    s->selection()->addLine(s->subFile()->lineAt(2), true, true);
+    ASSERT_NE(groups.groupSelection(s, TString("Wall")), nullptr);
+    script("");
+    check(*this, {
+        {"g = zrv.group('Wall') return g:isLinked(), g:getGroupName(), zrv.group('wall'):isLinked()",
+         "true Wall false"},
+        {"return zrv.subfile():getGroupCount(0), zrv.subfile():getGroup('Wall'):hasSameLink(g)", "1 true"},
+        {"return g:getRefCount(), g:getRefCount('3001.DAT'), g:getRef('3001.dat', 2):isGroupItem()", "2 2 true"},
+        {"return g:getRef(3)", "error: test:1: Index out of bound."},
+        {"return zrv.group():setColor(-1)", "error: test:1: Invalid LDraw color number."},
+        {"a, b = g:getRef(1):getPos(), g:getRef(2):getPos() g:setPos(g:getPos():getAdd(zrv.vector(0, -8, 0)))\n"
+         "return g:getRef(1):getPos():getY() - a:getY(), g:getRef(2):getPos():getY() - b:getY(),"
+         " g:getRef(2):getPos():getX() - g:getRef(1):getPos():getX()",
+         "-8.0 -8.0 40.0"},
+    });
+}
+
+TEST_F(ModelTest, SessionsSelectionsAndTheBins) {
+    TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
+    script("");
+    check(*this, {
+        {"return zrv.session.getCurrent():isLinked(), zrv.session:getCurrent()",
+         "error: test:1: Invalid number of parameters."},
+        {"ses = zrv.session.getCurrent() return ses:getCurStepNr(), ses:getMainSubfile():getFileName()",
+         "3 main.ldr"},
+        {"ses:setCurStepNr(2) return ses:getCurStepNr()", "2"},
+        {"return zrv.selection(5)", "error: test:1: Invalid number of parameters."},
+        {"sel = zrv.selection(ses) sel:add(zrv.subfile():getRef(1)) return sel:getLineCount(), sel:getRefCount()",
+         "1 1"},
+        {"sel:inverse() return sel:getLineCount(), sel:getRef(1):getRefIndex()", "1 2"},
+        {"sel:remove() return sel:getLineCount(), sel:getSession():hasSameLink(ses)", "0 true"},
+        {"u = zrv.session(zrv.session()) return u:getName() ~= '', zrv.selection():getSession():isLinked()",
+         "true true"},
+        {"cb = zrv.colorBin() cb:setWorkColor(4) return cb:getWorkColor()", "4.0"},
+        {"return zrv.partBin():setWorkPart(3)", "error: test:1: Invalid parameter value."},
+        {"pb = zrv.partBin() pb:setWorkPart('no such part.dat') return pb:getWorkPart():isLinked()", "false"},
+        {"pb:setWorkPart(zrv.subfile('sub.ldr')) return pb:getWorkPart():getFileName()", "sub.ldr"},
+        {"return zrv.partBin(1)", "error: test:1: Invalid number of parameters."},
+    });
+    (void)s;
+}
+
+TEST_F(ModelTest, SnapInfoOfALibraryBrickAndAnEmptyEntry) {
+    script("");
+    check(*this, {
+        {"e = zrv.snapInfo() return e:getKind(), e:getGender(), e:isCYL(), e:isMale(), e:getRadius(), e:getLength()",
+         "  false false 0.0 0.0"},
+        {"return ({e:getPosOri():get()})[4], e:getPos():getY(), tostring(e)", "1.0 0.0 snapInfo"},
+    });
+    const std::string lib = unpackedLibraryDir();
+    if (lib.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping the library brick";
+    docs.libraryRoot = lib;
+    docs.shadowRoot = std::string(ZARVO_SOURCE_RESOURCES) + "/shadow/offLib";
+    open("\\m\\b.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    check(*this, {
+        {"b = zrv.subfile():getRef(1):getSubfile() n = b:getSnapInfoCount() return b:getFileName(), n > 0",
+         "3001.dat true"},
+        {"kinds, genders, radii = {}, {}, {}\n"
+         "for i = 1, n do local e = b:getSnapInfo(i) kinds[e:getKind()] = true genders[e:getGender()] = true\n"
+         "radii[e:getMaxRadius()] = true end\n"
+         "return kinds.CYL, genders.M, genders.F, radii[6.0]",
+         "true true true true"},
+        {"return b:getSnapInfo(n + 1)", "error: test:1: Index out of bound."},
+        {"return b:isPart(), b:isOfficialPart(), b:isModel()", "true true false"},
+    });
+}
+
+}  // namespace
