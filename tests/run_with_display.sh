@@ -12,7 +12,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "run_with_display: no DISPLAY and Xvfb not found; the tests that need a display will skip" >&2
   exec "$@"
 fi
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null & echo "pid $!"; wait)
 # Two lines in either order: the server's process id and, once it takes connections, its
 # display number.
 server="" number=""

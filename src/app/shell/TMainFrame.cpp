@@ -122,11 +122,14 @@ public:
         return env && env->modalOpen();
     }
     void handleKey(TGuiInputEvent& key) override {
+        userActed_ = true;
         if (frame_.host_)
             frame_.host_->handleKey(key);
     }
     void renderTime(double ms) override { frame_.showRenderTime(ms); }
     void processInput(TGuiMouseEvent& event) override {
+        if (event.kind != mouseMove && event.kind != mouseNone)
+            userActed_ = true;
         if (frame_.host_)
             frame_.host_->processInput(event);
         frame_.setCursor(event.cursor);
@@ -146,7 +149,7 @@ public:
 private:
     TMainFrame& frame_;
     TGLCanvas* canvas_ = nullptr;
-    wxTimer settleTimer_;
+    bool userActed_ = false;
 };
 
 // The frame as the remembered window state sees it.
@@ -171,47 +174,19 @@ public:
     void centre() override { frame_.Centre(wxBOTH); }
     void maximize() override {
         maximizePending_ = true;
-        restoring_ = true;
-        restoreStart_ = wxGetLocalTimeMillis();
-        normalSize_ = frame_.GetSize();
         frame_.Maximize(true);
-    }
-    // While a remembered maximised state is being restored, the canvas passes through sizes
-    // that are not the user's. Ends once the window manager maximised the frame, that is at the
-    // first size other than the remembered normal one (or a few seconds on, when no window
-    // manager does).
-    bool restoring() {
-        if (restoring_ && (frame_.GetSize() != normalSize_ || wxGetLocalTimeMillis() - restoreStart_ > 5000))
-            restoring_ = false;
-        return restoring_;
     }
 
 private:
     wxFrame& frame_;
     mutable bool maximizePending_ = false;
-    bool restoring_ = false;
-    wxLongLong restoreStart_;
-    wxSize normalSize_;
 };
 
 void TMainFrame::CanvasHost::resize(int width, int height) {
-    // The sizes a restored maximised frame passes through would squeeze the stored layout to
-    // their minima (or scale it): the layout first sees the frame's real size.
-    if (frame_.stateWindow_ && frame_.stateWindow_->restoring()) {
-        // Without a window manager the frame never grows: the size counts after a while.
-        if (!settleTimer_.IsRunning()) {
-            settleTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-                if (canvas_) {
-                    const wxSize size = canvas_->GetClientSize();
-                    resize(size.x, size.y);
-                }
-            });
-            settleTimer_.StartOnce(5500);
-        }
-        return;
-    }
+    // Until the user first acts in the window the stored layout keeps its pixel sizes: the sizes
+    // the frame passes through while it is placed, decorated and maximised never scale it.
     if (TEnvironmentManager* env = environmentManager())
-        env->resize(width, height, true);
+        env->resize(width, height, userActed_);
     requestRedraw(-1);
 }
 
