@@ -78,8 +78,10 @@ void TEditWindow::noteDrawnState(bool incomplete) {
         return;
     drawnView_ = current_;
     drawnIncomplete_ = state;
-    if (!incomplete && current_)
-        logMessage(defaultLog(), logLevelProgress, "Editing view: the model is drawn completely.");
+    if (current_)
+        logMessage(defaultLog(), logLevelProgress,
+                   incomplete ? "Editing view: parts of the model are still being prepared."
+                              : "Editing view: the model is drawn completely.");
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = current_ ? current_->session() : nullptr;

@@ -1158,8 +1158,23 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
                                    std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::string& root = startedRoot();
-    while (!root.empty() && std::chrono::steady_clock::now() < deadline &&
-           allLogs(root + "/state").find("Editing view: the model is drawn completely.") == std::string::npos)
+    // The view's last word counts: parts prepared again (a changed option, a reload) draw as
+    // placeholders until they are ready.
+    auto drawnCompletely = [&] {
+        // The newest log (their names hold the start's time): the running program's.
+        std::string newest;
+        if (DIR* d = opendir((root + "/state/zarvo/logs").c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name).rfind("logFile-", 0) == 0 && newest < e->d_name)
+                    newest = e->d_name;
+            closedir(d);
+        }
+        const std::string log = newest.empty() ? std::string() : readAll(root + "/state/zarvo/logs/" + newest);
+        const size_t complete = log.rfind("Editing view: the model is drawn completely.");
+        const size_t pending = log.rfind("Editing view: parts of the model are still being prepared.");
+        return complete != std::string::npos && (pending == std::string::npos || pending < complete);
+    };
+    while (!root.empty() && std::chrono::steady_clock::now() < deadline && !drawnCompletely())
         std::this_thread::sleep_for(200ms);
     long previous = -1;
     int same = 0;
