@@ -30,6 +30,7 @@
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
+#include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
 #include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
@@ -211,13 +212,16 @@ void TApp::installManagers() {
     auto parent = [] { return static_cast<wxWindow*>(mainFrame()); };
 
     TEnvironmentHooks envHooks;
-    envHooks.makeCommonDialogs = [parent] { return makeCommonDialogs(parent); };
+    envHooks.makeCommonDialogs = [parent] { return makeStructureCommonDialogs(parent); };
     envHooks.processScheduledReloads = [this] {
         if (library_.manager)
             library_.manager->processScheduledReloads();
     };
     envHooks.makeLibraryDialogs = [parent, library] {
-        return libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
+        TLibraryDialogRunners runners =
+            libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
+        addCopyPasteDefaultsRunner(runners, parent, library);
+        return runners;
     };
     envHooks.windowLinks = [this] { return windowLinks(); };
     envHooks.beforeIdle = [this] {
@@ -291,6 +295,7 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installStructureDialogs(life, parent);
     installMetaDialogs(life, parent, [this](TStringList& categories) {
         if (library_.inventories)
             library_.inventories->collectCategories(categories);
