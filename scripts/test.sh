@@ -29,12 +29,9 @@ START=$SECONDS
 stage() { echo "== $1 ($((SECONDS - START)) s) =="; }
 
 run_ctest() {
-  # Tests that need a window or OpenGL run inside a virtual X server.
-  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$@" --output-on-failure -j"$JOBS"
-  else
-    ctest --test-dir "$@" --output-on-failure -j"$JOBS"
-  fi
+  # Tests that need a window or OpenGL run inside a virtual X server (one that picks a free
+  # display itself).
+  tests/run_with_display.sh ctest --test-dir "$@" --output-on-failure -j"$JOBS"
 }
 
 stage "Source checks"

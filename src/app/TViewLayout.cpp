@@ -322,8 +322,9 @@ void TViewLayout::placeWindow(TGuiWidget* window, const TRect& r, int screenHeig
 }
 
 void TViewLayout::setRect(const TRect& rect, int screenHeight, bool force, bool notify, bool scale) {
-    if (!force && rect == rect_)
+    if (!force && rect == rect_ && screenHeight == screenHeight_)
         return;
+    screenHeight_ = screenHeight;
     if (scale) {
         auto scaled = [](int split, int oldSize, int newSize) {
             return split > 0 && oldSize > 0 ? int(std::lround(double(split) / oldSize * newSize)) : split;

@@ -116,6 +116,7 @@ private:
     TViewLayout* parent_;
     std::vector<TRect> dividers_;
     TRect rect_;
+    int screenHeight_ = -1;  // windows are placed bottom-up: a new height moves them all
     int splitX_ = 0, splitY_ = 0;
     int minSplitX_ = 0, minSplitY_ = 0;
     int maxSplitX_ = 0, maxSplitY_ = 0;

@@ -8,6 +8,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/TIniValueIO.h"
+#include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
 #include "gui/TMenuBarManager.h"
 #include "render/TGuiInputEvent.h"
@@ -77,6 +78,10 @@ void TEditWindow::noteDrawnState(bool incomplete) {
         return;
     drawnView_ = current_;
     drawnIncomplete_ = state;
+    if (current_)
+        logMessage(defaultLog(), logLevelProgress,
+                   incomplete ? "Editing view: parts of the model are still being prepared."
+                              : "Editing view: the model is drawn completely.");
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = current_ ? current_->session() : nullptr;

@@ -177,6 +177,22 @@ TEST(ViewLayout, SplitPositionsRespectMinimumsAndLimits) {
     EXPECT_EQ(left.bounds(), TRect(0, 0, 300, 500));
 }
 
+// Windows are placed bottom-up: a pane whose rectangle stays the same moves when the screen's
+// height changes, so no gap opens between it and its neighbour.
+TEST(ViewLayout, ANewScreenHeightPlacesEveryPaneAgain) {
+    std::vector<std::string> journal;
+    envtest::FakeWindow top(journal, "t"), bottom(journal, "b");
+    TViewLayout node;
+    node.fromText(TString("[hor 250 [win] [win]]"), true, false, nullptr, nullptr);
+    node.child(0)->setWindow(&top);
+    node.child(1)->setWindow(&bottom);
+    node.setRect(TRect(0, 0, 500, 764), 764, true, false, false);
+    EXPECT_EQ(top.bounds(), TRect(0, 514, 500, 250));
+    node.setRect(TRect(0, 0, 500, 739), 739, true, false, false);
+    EXPECT_EQ(top.bounds(), TRect(0, 489, 500, 250));
+    EXPECT_EQ(bottom.bounds(), TRect(0, 0, 500, 489));
+}
+
 TEST(ViewLayout, DividerDragAndHitTest) {
     Owner owner;
     TViewLayout root;

@@ -230,9 +230,17 @@ struct Child {
 };
 
 // Runs the program with the user folders inside root; stderr goes to a file there.
+// The folder of the last program started: its logs tell the pictures' waits when the model is
+// drawn completely.
+std::string& startedRoot() {
+    static std::string root;
+    return root;
+}
+
 void start(Child& child, const std::string& root, const std::vector<std::string>& args,
            const std::string& library, bool withDisplay, const std::string& display = std::string(),
            const std::string& tag = std::string()) {
+    startedRoot() = root;
     child.pid = fork();
     if (child.pid != 0)
         return;
@@ -619,6 +627,24 @@ Window mainWindowOf(Display* dpy, pid_t pid) {
     return w && hasIcon(dpy, w) ? w : 0;
 }
 
+// Whether win is the only shown top-level window of the process (its splash has gone).
+bool onlyWindowShown(Display* dpy, pid_t pid, Window win) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return false;
+    bool only = true;
+    for (unsigned i = 0; i < count && only; ++i) {
+        XWindowAttributes a;
+        if (children[i] != win && XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+            windowPid(dpy, children[i]) == pid)
+            only = false;
+    }
+    if (children)
+        XFree(children);
+    return only;
+}
+
 // Closes a dialog the way a window manager does and waits until it has gone, so the next
 // look finds the next dialog and not this one again.
 void closeDialog(Display* dpy, Window box, pid_t pid) {
@@ -708,7 +734,6 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end on SIGTERM";
     child.pid = -1;
-    XCloseDisplay(dpy);
     ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal " << WTERMSIG(child.status);
     EXPECT_EQ(WEXITSTATUS(child.status), 0);
     const std::string cfg = readAll(root + "/config/zarvo/config/main.cfg");
@@ -729,8 +754,9 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
     EXPECT_TRUE(left.empty()) << left.front();
 
     // With a message open the dialog's loop holds the event loop: the end does not wait for it.
-    Display* again = openTestDisplay();
-    ASSERT_NE(again, nullptr);
+    // The first connection stays open: a virtual server resets when its last client leaves and
+    // refuses connections meanwhile.
+    Display* again = dpy;
     Child second;
     start(second, root, {root + "/gone.ldr"}, std::string(), true, std::string(), "2");
     ASSERT_NE(waitFor(second, [&] { return findMessageBox(again, second.pid); }, 120s), 0u) << readAll(root + "/stderr2.txt");
@@ -1125,11 +1151,31 @@ EditAreaPicture analyseEditArea(const std::vector<unsigned char>& rgb, int w, in
     return a;
 }
 
-// Photographs until the model's pixel count stays the same over three pictures (the model has
-// loaded and been drawn) or the time is up.
+// Photographs until the model's pixel count stays the same over three pictures or the time is
+// up, once the program logged a frame drawn after the model loaded completely (a busy machine
+// may take long for it; no picture before counts).
 EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& fileName,
                                    std::vector<unsigned char>& rgb, int& w, int& h, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string& root = startedRoot();
+    // The view's last word counts: parts prepared again (a changed option, a reload) draw as
+    // placeholders until they are ready.
+    auto drawnCompletely = [&] {
+        // The newest log (their names hold the start's time): the running program's.
+        std::string newest;
+        if (DIR* d = opendir((root + "/state/zarvo/logs").c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name).rfind("logFile-", 0) == 0 && newest < e->d_name)
+                    newest = e->d_name;
+            closedir(d);
+        }
+        const std::string log = newest.empty() ? std::string() : readAll(root + "/state/zarvo/logs/" + newest);
+        const size_t complete = log.rfind("Editing view: the model is drawn completely.");
+        const size_t pending = log.rfind("Editing view: parts of the model are still being prepared.");
+        return complete != std::string::npos && (pending == std::string::npos || pending < complete);
+    };
+    while (!root.empty() && std::chrono::steady_clock::now() < deadline && !drawnCompletely())
+        std::this_thread::sleep_for(200ms);
     long previous = -1;
     int same = 0;
     EditAreaPicture a;
@@ -1144,6 +1190,24 @@ EditAreaPicture waitForSteadyModel(Display* dpy, Window win, const std::string& 
             break;
         previous = a.modelPixels;
     }
+    return a;
+}
+
+// Photographs until a picture shows what wanted accepts or the time is up; the last picture.
+EditAreaPicture waitForPicture(Display* dpy, Window win, const std::string& fileName, std::vector<unsigned char>& rgb,
+                               int& w, int& h, std::chrono::seconds limit,
+                               const std::function<bool(const EditAreaPicture&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    EditAreaPicture a;
+    do {
+        rgb = photograph(dpy, win, fileName, w, h);
+        if (!rgb.empty()) {
+            a = analyseEditArea(rgb, w, h);
+            if (wanted(a))
+                break;
+        }
+        std::this_thread::sleep_for(300ms);
+    } while (std::chrono::steady_clock::now() < deadline);
     return a;
 }
 
@@ -1361,12 +1425,16 @@ TEST(ZarvoProgram, GlobalKeysSelectDeleteUndoSaveAndReloadAModel) {
 
     press("ctrl+a");
     press("Delete");
-    const EditAreaPicture emptied = waitForSteadyModel(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s);
+    const EditAreaPicture emptied =
+        waitForPicture(dpy, win, "zarvo_program_keys_deleted.png", rgb, w, h, 60s,
+                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 < shown.modelPixels; });
     EXPECT_LT(emptied.modelPixels * 10, shown.modelPixels)
         << "after select all and delete " << emptied.modelPixels << " of " << shown.modelPixels << " pixels remain";
 
     press("ctrl+z");
-    const EditAreaPicture restored = waitForSteadyModel(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s);
+    const EditAreaPicture restored =
+        waitForPicture(dpy, win, "zarvo_program_keys_undone.png", rgb, w, h, 60s,
+                       [&](const EditAreaPicture& p) { return p.modelPixels * 10 > shown.modelPixels * 9; });
     EXPECT_GT(restored.modelPixels * 10, shown.modelPixels * 9)
         << "after undo " << restored.modelPixels << " of " << shown.modelPixels << " pixels";
 
@@ -1944,19 +2012,31 @@ TEST(ZarvoProgram, TheStartPageListsTheRecentFilesAndReopensOne) {
     xdotool(display, "click 1");
     Window edited = waitFor(child, [&] { return findWindow(dpy, wall + " - Zarvo", child.pid); }, 60s);
     ASSERT_NE(edited, 0u) << "the recent file did not open";
-    std::this_thread::sleep_for(1500ms);
-    rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
-    for (int y = 0; y < h; ++y)
-        std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
-    EXPECT_LT(colourBox(rgb, w, h - 60, 77, 115, 166, 40).count, 2000) << "the start page is still shown";
+    // The title changes before the canvas is drawn again: pictures are taken until the page
+    // has gone or the time is up.
+    long pageLeft = 0;
+    const auto redrawn = std::chrono::steady_clock::now() + 60s;
+    do {
+        std::this_thread::sleep_for(300ms);
+        rgb = photograph(dpy, edited, "zarvo_program_start_page_reopened.png", w, h);
+        for (int y = 0; y < h; ++y)
+            std::fill_n(rgb.begin() + (size_t(y) * w) * 3, size_t(std::min(w, 280)) * 3, 0);
+        pageLeft = colourBox(rgb, w, h - 60, 77, 115, 166, 40).count;
+    } while (pageLeft >= 2000 && std::chrono::steady_clock::now() < redrawn);
+    EXPECT_LT(pageLeft, 2000) << "the start page is still shown";
     // The bar's "Session" title: the session menu with every row, its first row the session
     // switch menu.
     ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(edited) + " 80 17"));
     std::this_thread::sleep_for(300ms);
     xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
-    rgb = photograph(dpy, edited, "zarvo_program_menu_session.png", w, h);
-    EXPECT_GT(colourBox(rgb, w, h, 0, 38, 140).count, 100) << "no session menu after a click on the bar";
+    long menuPixels = 0;
+    const auto opened = std::chrono::steady_clock::now() + 60s;
+    do {
+        std::this_thread::sleep_for(300ms);
+        rgb = photograph(dpy, edited, "zarvo_program_menu_session.png", w, h);
+        menuPixels = colourBox(rgb, w, h, 0, 38, 140).count;
+    } while (menuPixels <= 100 && std::chrono::steady_clock::now() < opened);
+    EXPECT_GT(menuPixels, 100) << "no session menu after a click on the bar";
     closeAndExpectCleanEnd(dpy, child, edited, root);
     XCloseDisplay(dpy);
 }
@@ -2901,7 +2981,10 @@ TEST(ZarvoProgram, TheSearchPathsAndHotKeyDialogsOpenFromTheirHotKeys) {
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return mainWindowOf(dpy, child.pid); }, 120s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
-    std::this_thread::sleep_for(3s);
+    // Keys go to the window under the pointer: once the start has ended and the splash has gone.
+    ASSERT_TRUE(logShows(root, "to file change watch list. | done", 120s)) << allLogs(root + "/state");
+    ASSERT_NE(waitFor(child, [&] { return onlyWindowShown(dpy, child.pid, win) ? win : 0; }, 120s), 0u)
+        << "another window of the program stays over the main window";
     ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " 400 300"));
     std::this_thread::sleep_for(500ms);
     xdotool(display, "key ctrl+F9");

@@ -112,11 +112,7 @@ public:
             env->setDialogLinks(links);
         }
     }
-    void resize(int width, int height) override {
-        if (TEnvironmentManager* env = environmentManager())
-            env->resize(width, height, true);
-        requestRedraw(-1);
-    }
+    void resize(int width, int height) override;
     void requestRedraw(int) override {
         if (canvas_)
             canvas_->Refresh(false);
@@ -126,11 +122,14 @@ public:
         return env && env->modalOpen();
     }
     void handleKey(TGuiInputEvent& key) override {
+        userActed_ = true;
         if (frame_.host_)
             frame_.host_->handleKey(key);
     }
     void renderTime(double ms) override { frame_.showRenderTime(ms); }
     void processInput(TGuiMouseEvent& event) override {
+        if (event.kind != mouseMove && event.kind != mouseNone)
+            userActed_ = true;
         if (frame_.host_)
             frame_.host_->processInput(event);
         frame_.setCursor(event.cursor);
@@ -150,6 +149,7 @@ public:
 private:
     TMainFrame& frame_;
     TGLCanvas* canvas_ = nullptr;
+    bool userActed_ = false;
 };
 
 // The frame as the remembered window state sees it.
@@ -181,6 +181,14 @@ private:
     wxFrame& frame_;
     mutable bool maximizePending_ = false;
 };
+
+void TMainFrame::CanvasHost::resize(int width, int height) {
+    // Until the user first acts in the window the stored layout keeps its pixel sizes: the sizes
+    // the frame passes through while it is placed, decorated and maximised never scale it.
+    if (TEnvironmentManager* env = environmentManager())
+        env->resize(width, height, userActed_);
+    requestRedraw(-1);
+}
 
 TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, TMainFrameHost* host)
     : renderer_(renderer), host_(host), canvasHost_(std::make_unique<CanvasHost>(*this)) {
