@@ -44,6 +44,12 @@ wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)
 TString valueOf(const wxTextEntry* field) { return fromWxString(field->GetValue()); }
 void show(wxTextEntry* field, const TString& text) { field->ChangeValue(toWxString(text)); }
 
+// The model file's folder and name; empty for a file never saved.
+TString modelPath(const TLDSubFile* subFile) {
+    const TLDFile* file = subFile ? subFile->file() : nullptr;
+    return file && !file->name().isEmpty() ? file->path() + file->name() : TString();
+}
+
 TEditSettings* editSettings() {
     TEditManager* manager = editManager();
     return manager ? &manager->settings() : nullptr;
@@ -136,7 +142,7 @@ THeaderScriptPanel::THeaderScriptPanel(wxWindow* parent, wxWindowID id)
 void THeaderScriptPanel::buildTemplatesMenu(TEditManagerSession* session) {
     session_ = session;
     TLDSubFile* subFile = session ? session->subFile() : nullptr;
-    if (!subFile || subFile->isNew() || !subFile->file() || subFile->file()->path().isEmpty()) {
+    if (!subFile || subFile->isNew() || modelPath(subFile).isEmpty()) {
         menu_.Append(wxWindow::NewControlId(), tr("You need to save the file first."))->Enable(false);
         return;
     }
@@ -175,7 +181,7 @@ void THeaderScriptPanel::onLocate(wxCommandEvent&) {
         return;
     const TString current = getScriptFile();
     TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
-    const TString model = subFile && subFile->file() ? subFile->file()->path() : TString();
+    const TString model = modelPath(subFile);
     TEditSettings* settings = editSettings();
     const TString start = locateStartFolder(current, model, settings ? settings->lastFileOpenDir : TString());
     TString chosen = current;
@@ -190,9 +196,9 @@ void THeaderScriptPanel::onTemplateItem(wxCommandEvent& event) {
     const TString name = templateOf(event.GetId());
     TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
     TScriptManager* scripts = scriptManager();
-    if (name.isEmpty() || !subFile || !subFile->file() || !scripts)
+    TString target = modelPath(subFile);
+    if (name.isEmpty() || target.isEmpty() || !scripts)
         return;
-    TString target = subFile->file()->path();
     target.changeExt(TString("lua"));
     if (!createScriptFromTemplate(scripts->scriptsDir(), name, target, true))
         return;
