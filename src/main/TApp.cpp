@@ -28,6 +28,7 @@
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
 #include "dialogs/meta/TEditHeaderDlg.h"
+#include "edit/THeaderTags.h"
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
@@ -301,8 +302,7 @@ void TApp::installManagers() {
         TEditHeaderDlg::setTagSource([this](TStringList& categories, TStringList& keywords) {
             if (!library_.inventories)
                 return;
-            library_.inventories->collectCategories(categories);
-            library_.inventories->collectKeywords(keywords);
+            collectHeaderTags(*library_.inventories, categories, keywords);
         });
     });
     life.addReleaseStep([] { TEditHeaderDlg::setTagSource(nullptr); });

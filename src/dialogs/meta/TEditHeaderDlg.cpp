@@ -24,6 +24,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSettings.h"
+#include "edit/THeaderTags.h"
 #include "foundation/TStringList.h"
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TCommentMetaLine.h"
@@ -82,18 +83,6 @@ Control* tipped(Control* control, const char* tip) {
 }
 
 wxString listText(wxListCtrl* list, long row, int column) { return list->GetItemText(row, column); }
-
-// Sorted, each text once.
-void sortUnique(TStringList& list) {
-    std::vector<TString> items;
-    for (int i = 0; i < list.count(); ++i)
-        items.push_back(list[i]);
-    std::sort(items.begin(), items.end(), [](const TString& a, const TString& b) { return a.compare(b) < 0; });
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-    list.clear();
-    for (const TString& t : items)
-        list.add(t);
-}
 
 TString userText(const THistoryRecord& r) {
     return TString(r.userIsLDraw ? "[" : "{") + r.user + TString(r.userIsLDraw ? "]" : "}");
@@ -521,10 +510,10 @@ void TEditHeaderDlg::loadValues() {
 
     historyRow_ = -2;
     historyList_->ClearAll();
-    historyList_->InsertColumn(0, tr("Date"), wxLIST_FORMAT_LEFT, 70);
+    // A date is wider than 70 pixels in the toolkit's fonts here; the comment takes the rest once shown.
+    historyList_->InsertColumn(0, tr("Date"), wxLIST_FORMAT_LEFT, 95);
     historyList_->InsertColumn(1, tr("User"), wxLIST_FORMAT_LEFT, 120);
-    historyList_->InsertColumn(2, tr("Comment"), wxLIST_FORMAT_LEFT,
-                               std::max(100, historyList_->GetClientSize().GetWidth() - 190));
+    historyList_->InsertColumn(2, tr("Comment"), wxLIST_FORMAT_LEFT, 200);
     for (const THistoryRecord& r : v.history)
         insertHistoryRow(r, false);
     selectHistoryRow(0);
@@ -607,14 +596,14 @@ void TEditHeaderDlg::fillSuggestions() {
     if (tagSource())
         tagSource()(categories, keywords);
     if (!categoriesFilled_) {
-        sortUnique(categories);
+        sortUniqueTags(categories);
         const wxString keep = category_->GetValue();
         fillItemContainer(category_, categories, TString());
         category_->ChangeValue(keep);
         categoriesFilled_ = true;
     }
     if (!keywordsFilled_) {
-        sortUnique(keywords);
+        sortUniqueTags(keywords);
         const wxString keep = keyword_->GetValue();
         fillItemContainer(keyword_, keywords, TString());
         keyword_->ChangeValue(keep);
@@ -629,6 +618,8 @@ void TEditHeaderDlg::onShow(wxShowEvent& event) {
     Layout();
     Fit();
     Centre(wxBOTH);
+    if (historyList_->GetColumnCount() == 3)
+        historyList_->SetColumnWidth(2, std::max(100, historyList_->GetClientSize().GetWidth() - 215));
 }
 
 void TEditHeaderDlg::onFileNameText(wxCommandEvent&) { syncNameTag(); }
