@@ -32,7 +32,10 @@ bool sameWritten(const THeaderLineState& a, const THeaderLineState& b) {
     return a.suppressed == b.suppressed && a.text == b.text && a.raw == b.raw;
 }
 
-void putState(TLDLineBase& line, const THeaderLineState& to) {
+// from: the state the item left the line in; when the line was saved since, its stored text is
+// the saved one and stays, and the line counts as changed unless it now holds that text.
+void putState(TLDLineBase& line, const THeaderLineState& from, const THeaderLineState& to) {
+    const bool savedSince = line.getRawText() != from.raw;
     if (!to.suppressed && line.getTextState() == tsSuppressed)
         line.setSuppressed(false, true, false);
     TString now;
@@ -45,11 +48,17 @@ void putState(TLDLineBase& line, const THeaderLineState& to) {
         else
             logShouldNotHappen("THeaderLineItem: the line's text reads as another kind of line");
     }
-    if (line.getRawText() != to.raw) {
-        TString raw = to.raw;
-        line.takeRawText(std::move(raw));
+    if (!savedSince) {
+        if (line.getRawText() != to.raw) {
+            TString raw = to.raw;
+            line.takeRawText(std::move(raw));
+        }
+        line.restoreChangeState(to.state);
+    } else if (line.getRawText() == to.text) {
+        line.restoreChangeState(csUnchanged);
+    } else {
+        line.markChanged();
     }
-    line.restoreChangeState(to.state);
     if (to.suppressed && line.getTextState() != tsSuppressed)
         line.setSuppressed(true, true, false);
     if (TLDLibraryLink* lib = ldservices::library())
@@ -78,8 +87,9 @@ public:
     }
     void apply() override {
         QuietWrite quiet(subFile_->file());
+        const TString rawNow = subFile_->fileLine() ? subFile_->fileLine()->getRawText() : TString();
         subFile_->setMPDSubModelFileName(after_);
-        if (TLDLineBase* line = subFile_->fileLine()) {
+        if (TLDLineBase* line = subFile_->fileLine(); line && rawNow == lineBefore.raw) {
             TString raw = lineAfter_.raw;
             line->takeRawText(std::move(raw));
             line->restoreChangeState(lineAfter_.state);
@@ -87,8 +97,10 @@ public:
     }
     bool revert() override {
         QuietWrite quiet(subFile_->file());
+        const TString rawNow = subFile_->fileLine() ? subFile_->fileLine()->getRawText() : TString();
         subFile_->setMPDSubModelFileName(before_);
-        if (TLDLineBase* line = subFile_->fileLine()) {
+        // Saved since: the line stays marked changed by the rename.
+        if (TLDLineBase* line = subFile_->fileLine(); line && rawNow == lineAfter_.raw) {
             TString raw = lineBefore.raw;
             line->takeRawText(std::move(raw));
             line->restoreChangeState(lineBefore.state);
@@ -177,12 +189,12 @@ THeaderLineItem::THeaderLineItem(TLDLineBase* line, THeaderLineState before, THe
 
 void THeaderLineItem::apply() {
     QuietWrite quiet(line_->getFile());
-    putState(*line_, after_);
+    putState(*line_, before_, after_);
 }
 
 bool THeaderLineItem::revert() {
     QuietWrite quiet(line_->getFile());
-    putState(*line_, before_);
+    putState(*line_, after_, before_);
     return true;
 }
 

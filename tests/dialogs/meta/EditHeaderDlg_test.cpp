@@ -195,6 +195,14 @@ TEST(EditHeaderDlg, AcceptIsOneUndoableEntry) {
     EXPECT_EQ(f.text(), after);
     EXPECT_TRUE(f.session->undo());
     EXPECT_EQ(f.text(), f.before);
+    // Saved in between: undo still brings the old lines back, and they count as changed.
+    EXPECT_TRUE(f.session->redo());
+    TLDSubFile* main = f.session->subFile();
+    for (int i = 0; i < main->lineCount(); ++i)
+        main->lineAt(i)->storeSavedText();
+    EXPECT_TRUE(f.session->undo());
+    EXPECT_EQ(f.text(), f.before);
+    EXPECT_EQ(main->lineAt(1)->getChangeState(), csChanged);
 }
 
 TEST(EditHeaderDlg, ForceOfficialOrdersAScrambledHeaderUndoably) {
