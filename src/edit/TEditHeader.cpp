@@ -29,7 +29,7 @@ bool TEditManagerSession::offerHeaderDialog(bool isNew, bool onSave) {
     return ui && ui->runLineDialog("runEditHeaderDlg", nullptr, this, TString());
 }
 
-bool TEditManagerSession::applyHeaderValues(const TTemplateUse& values) {
+bool TEditManagerSession::applyHeaderValues(const TTemplateUse& values, const std::function<void()>& alsoApply) {
     TLDFile* file = subFile_ ? subFile_->file() : nullptr;
     if (!file)
         return false;
@@ -39,6 +39,8 @@ bool TEditManagerSession::applyHeaderValues(const TTemplateUse& values) {
     {
         TLDChangeGroupScope scope(*file);
         applied = subFile_->applyHeaderProps(&values, false);
+        if (applied && alsoApply)
+            alsoApply();
     }
     if (!applied)
         return false;

@@ -440,8 +440,9 @@ public:
     // otherwise always shown. Unless onSave the edit guard must allow editing.
     bool offerHeaderDialog(bool isNew, bool onSave);
     // The subfile takes the values as one undoable change group (none when nothing a save
-    // writes changed); false, nothing changed, for a subfile that takes no header.
-    bool applyHeaderValues(const TTemplateUse& values);
+    // writes changed); false, nothing changed, for a subfile that takes no header. alsoApply
+    // (a generator's header page) writes its own values inside the same group.
+    bool applyHeaderValues(const TTemplateUse& values, const std::function<void()>& alsoApply = {});
     // A new file whose header was not confirmed yet.
     bool pendingHeader() const { return pendingHeader_; }
     bool setUseStaticCenter(bool on);

@@ -175,8 +175,12 @@ void THeaderScriptPanel::onLocate(wxCommandEvent&) {
     const TString start = locateStartFolder(current, model, settings ? settings->lastFileOpenDir : TString());
     TString chosen = current;
     if (env->openFileDialog(start, TString("Select main script file to use for this session"),
-                            TString("Script files|*.lua|All files|*.*"), chosen))
+                            TString("Script files|*.lua|All files|*.*"), chosen)) {
         setScriptFile(chosen);
+        // Picked here, so the user agreed to run it.
+        if (TScriptManager* scripts = scriptManager())
+            scripts->agree(chosen);
+    }
 }
 
 void THeaderScriptPanel::onTemplates(wxCommandEvent&) { PopupMenu(&menu_); }
@@ -916,7 +920,12 @@ void TEditHeaderDlg::onAccept(wxCommandEvent&) {
         return;
     TTemplateUse v;
     readValues(v);
-    if (!session_->applyHeaderValues(v))
+    // A generator page writes its values inside the header's change group.
+    bool pageOk = true;
+    std::function<void()> pageApply;
+    if (propsPage_)
+        pageApply = [this, &pageOk] { pageOk = propsPage_->transferData(false); };
+    if (!session_->applyHeaderValues(v, pageApply))
         return;
     TEditSettings* s = editSettings();
     if (s) {
@@ -938,7 +947,7 @@ void TEditHeaderDlg::onAccept(wxCommandEvent&) {
             addKnownLicense(s->licenses, v.license);
         }
     }
-    if (propsPage_ && !propsPage_->transferData(false))
+    if (!pageOk)
         return;
     if (s) {
         const int at = showKind_->GetSelection();

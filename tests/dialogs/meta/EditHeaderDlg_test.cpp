@@ -24,6 +24,8 @@
 #include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/meta/TLDVocabulary.h"
+#include "ldraw/model/TGenPropsPage.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
 #include "MetaDlgHelpers.h"
 #include "script/TScriptManager.h"
@@ -450,6 +452,60 @@ TEST(EditHeaderDlg, EmptyHistoryEnablesOnlyAdd) {
         discard(d);
     });
     EXPECT_FALSE(f.run());
+}
+
+// A generator whose header page adds a keyword when applied; it refuses its first apply.
+class KeywordPage : public TGenPropsPage {
+public:
+    using TGenPropsPage::TGenPropsPage;
+    TString getCaption() const override { return TString("Path"); }
+    void* createPanel(void* hostNotebook) override {
+        panel = new wxPanel(static_cast<wxWindow*>(hostNotebook));
+        return panel;
+    }
+    bool transferData(bool toPanel) override {
+        (toPanel ? loads : applies) += 1;
+        if (toPanel)
+            return true;
+        TStringList words;
+        words.add(TString("page"));
+        generator->owner->setKeywords(words);
+        return applies > 1;
+    }
+    int loads = 0, applies = 0;
+};
+
+class PageGenerator : public TGeneratorBase {
+public:
+    explicit PageGenerator(TLDSubFile* s) : TGeneratorBase(s), page(this) {}
+    TGenPropsPage* getPropsPage() override { return &page; }
+    KeywordPage page;
+};
+
+TEST(EditHeaderDlg, GeneratorPageAppliesInsideTheHeaderGroup) {
+    ZARVO_NEED_DISPLAY();
+    HeaderDialog f("0 Hose\n0 !KEYWORDS old\n", "\\m\\hose.ldr");
+    f.settings().defAuthor = TString("x");
+    auto owned = std::make_unique<PageGenerator>(f.session->subFile());
+    PageGenerator* generator = owned.get();
+    f.session->subFile()->setGenerator(std::move(owned));
+    dialogtest::whenModal([&](wxDialog* d) {
+        wxNotebook* book = header(d)->notebook();
+        ASSERT_EQ(book->GetPageCount(), 5u);  // no "Scripting" page
+        EXPECT_EQ(book->GetPageText(4), wxS("Path"));
+        EXPECT_EQ(book->GetSelection(), 0);
+        EXPECT_EQ(generator->page.loads, 1);
+        typeInto(byTip<wxTextCtrl>(d, "Short model description"), "Hose 2");
+        acceptHeader(d);  // the page refuses: the dialog stays
+        EXPECT_TRUE(d->IsModal());
+        acceptHeader(d);
+    });
+    EXPECT_TRUE(f.run());
+    EXPECT_EQ(f.text(), "0 Hose 2\n0 !KEYWORDS page\n");
+    // The first Accept's group holds the page's write; the second changed nothing.
+    EXPECT_EQ(f.session->historyCount(), 1);
+    ASSERT_TRUE(f.session->undo());
+    EXPECT_EQ(f.text(), f.before);
 }
 
 // ---- scripting page
