@@ -1,3 +1,4 @@
+// hdr-tags: the categories and keywords of both inventories collected, sorted and made unique.
 // pbin-filter-sync: a filter group with four rules over the whole parts inventory (taken from
 // its cache before the clock starts), worker half and GUI half. pbin-display-filter: a search
 // group of every part and template; "brick 2x4" typed key by key, every item tested per key.
@@ -10,6 +11,8 @@
 #include "BenchLibrary.h"
 #include "BenchSupport.h"
 #include "bins/TPartBin.h"
+#include "edit/THeaderTags.h"
+#include "foundation/TStringList.h"
 #include "bins/TPartBinDisplayFilter.h"
 #include "bins/TPartBinGroupKinds.h"
 #include "bins/TPartBinItem.h"
@@ -43,6 +46,14 @@ int runPartBinCases(const std::string& library) {
         manager.processResults();
     }
     TPartInventory& parts = *inventories.getInventory(0);
+    {
+        // hdr-tags: the header dialog's first visit of "Tags".
+        TStringList categories, keywords;
+        auto tags = std::chrono::steady_clock::now();
+        collectHeaderTags(inventories, categories, keywords);
+        std::printf("hdr-tags ms %.2f\n", msSince(tags));
+        std::printf("hdr-tags categories %d keywords %d\n", categories.count(), keywords.count());
+    }
 
     TPartBinManagerLibrary binLibrary(manager, &inventories);
     TPartBin bin(internalPath(folder.file("partBin"), true), internalPath(folder.file("partBin"), true), &binLibrary);

@@ -592,7 +592,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager& m, TEditManagerSession&, int) { return m.storeSessionState(m.defSessionState()); },  // 1
     [](TEditManager& m, TEditManagerSession&, int) { return m.switchToPreviousSession(); },  // 2
     [](TEditManager& m, TEditManagerSession&, int) { return m.editMainSubFile(), true; },  // 3
-    nullptr,  // 4: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.offerHeaderDialog(false, false); },  // 4
     [](TEditManager&, TEditManagerSession& s, int) {  // 5
         // Shown and closed is done too: an unhandled key would be passed on and reopen it.
         s.reportMissingFiles(true);

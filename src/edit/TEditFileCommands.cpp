@@ -169,6 +169,9 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
 bool TEditFileCommands::saveSessionFile(TEditManagerSession* session, bool saveAs, int* remembered) {
     if (!session || !session->subFile())
         return false;
+    // "Show on first file save": the header of a new file is offered before it is written.
+    if (session->pendingHeader())
+        session->offerHeaderDialog(true, true);
     bool cancelled = false;
     return saveFile(session->subFile()->file(), false, saveAs, cancelled, session, remembered);
 }

@@ -260,9 +260,10 @@ TEditManagerSession* TEditManager::openFile(const TString& name, int newKind) {
         if (!chooseNewFileKind(newKind))
             return nullptr;
         TEditManagerSession* session = newFileOfKind(newKind);
-        if (session)
+        if (session) {
             setCurrentSession(session, false);
-        // The header dialog is not built yet: it answers as cancelled.
+            session->offerHeaderDialog(true, false);
+        }
         return session;
     }
     if (!source_)
@@ -353,7 +354,7 @@ TEditManagerSession* TEditManager::newSubFileInFile(int kind, TLDFile* file) {
         return nullptr;
     TEditManagerSession* session = createSession(subFile);
     setCurrentSession(session, false);
-    // The header dialog is not built yet: it answers as cancelled.
+    session->offerHeaderDialog(true, false);
     return session;
 }
 

@@ -41,6 +41,7 @@ TEditManagerSession::TEditManagerSession(TLDSubFile* subFile)
     const bool ready = !file || file->ready();
     loading_ = !ready;
     newDocument_ = ready && file && file->name().isEmpty();
+    pendingHeader_ = newDocument_;
     if (loading_) {
         intMode_ = imNone;
         parkedIntMode_ = imNormal;

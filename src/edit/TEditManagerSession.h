@@ -23,6 +23,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 
 class TGeneratorBase;
+class TTemplateUse;
 class TClipboardOptions;
 class TEditorView;
 class TStringList;
@@ -438,6 +439,17 @@ public:
     // The property dialog that fits: a hot object's own, else the main item's, else (nothing
     // selected) the file header's.
     bool editProperties();
+    // ---- the file header (TEditHeader.cpp)
+    // The header dialog for the session's subfile. isNew: offered for a new file, as the
+    // editing setting sfHeaderDlgShowKind says (true without a dialog when it says no);
+    // otherwise always shown. Unless onSave the edit guard must allow editing.
+    bool offerHeaderDialog(bool isNew, bool onSave);
+    // The subfile takes the values as one undoable change group (none when nothing a save
+    // writes changed); false, nothing changed, for a subfile that takes no header. alsoApply
+    // (a generator's header page) writes its own values inside the same group.
+    bool applyHeaderValues(const TTemplateUse& values, const std::function<void()>& alsoApply = {});
+    // A new file whose header was not confirmed yet.
+    bool pendingHeader() const { return pendingHeader_; }
     bool setUseStaticCenter(bool on);
     // One entry of kind 94.
     void moveSelectionCenter(const TPoint3& vector, bool relative);
@@ -579,6 +591,7 @@ private:
     bool loading_ = false;
     bool firstLoadPending_ = true;
     bool newDocument_ = true;
+    bool pendingHeader_ = false;
     int parkedIntMode_ = imNone;
     bool missingReportPending_ = false;
     bool missingReportDone_ = false;

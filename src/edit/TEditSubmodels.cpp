@@ -278,8 +278,8 @@ bool TEditManagerSession::moveSelectionToNewSubFile() {
         selection_->selectLine(placed.front(), false, 0);
     refreshAfterChange(true);
     if (TEditManager* manager = editManager()) {
-        // The header dialog is not built yet: the new session opens without it.
-        manager->addSession(newSub, true);
+        if (TEditManagerSession* created = manager->addSession(newSub, true))
+            created->offerHeaderDialog(true, false);
     }
     return true;
 }

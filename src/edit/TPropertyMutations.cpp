@@ -256,8 +256,8 @@ bool TEditManagerSession::editProperties() {
         return true;
     if (line) {
         editMainItemProps(false);
-    } else if (TLDDocUi* ui = ldservices::ui()) {
-        ui->runLineDialog("runEditHeaderDlg", nullptr, this, TString());
+    } else {
+        offerHeaderDialog(false, false);
     }
     return true;
 }

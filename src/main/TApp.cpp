@@ -27,6 +27,8 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/meta/TEditHeaderDlg.h"
+#include "edit/THeaderTags.h"
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
@@ -300,6 +302,15 @@ void TApp::installManagers() {
         if (library_.inventories)
             library_.inventories->collectCategories(categories);
     });
+    // The header dialog's suggestions: the categories and keywords of both inventories.
+    life.addInitStep([this] {
+        TEditHeaderDlg::setTagSource([this](TStringList& categories, TStringList& keywords) {
+            if (!library_.inventories)
+                return;
+            collectHeaderTags(*library_.inventories, categories, keywords);
+        });
+    });
+    life.addReleaseStep([] { TEditHeaderDlg::setTagSource(nullptr); });
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });

@@ -6,6 +6,7 @@
 
 #include "app/TAppLifecycle.h"
 #include "app/TEnvQuestionAdapters.h"
+#include "dialogs/meta/TEditHeaderDlg.h"
 #include "dialogs/meta/TGeomLinePropsDlg.h"
 #include "dialogs/meta/THintsMetaDlg.h"
 #include "dialogs/meta/TMarkerPropsDlg.h"
@@ -84,6 +85,11 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
         docUi->setLineDialog("runMainLineMetaDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
                                                                 const TString& title) {
             return line && session && runMainLineMetaDlg(mainWindow(), line, session, title);
+        });
+        // The file header: no line, the session's subfile.
+        docUi->setLineDialog("runEditHeaderDlg", [mainWindow](TLDLineBase*, TEditManagerSession* session,
+                                                              const TString&) {
+            return session && runEditHeaderDlg(mainWindow(), session);
         });
         // The marker shows the placement of the selection item that leads to it.
         docUi->setLineDialog("runMarkerPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,

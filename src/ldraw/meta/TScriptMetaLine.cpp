@@ -61,7 +61,8 @@ TString TScriptMetaLine::getSourceText() const {
 
 bool TScriptMetaLine::setSource(const TString& path, bool force) {
     TLDLineWrite write(*this, ckHeader);
-    if (!force && path.equals(source, true))
+    // Exact: file names are case-sensitive, "Car.lua" for "car.lua" names another file.
+    if (!force && path == source)
         return true;
     if (path.findFirstOf(u"]\r\n") >= 0) {
         // The property text has no escaping: such a value would end the property early.

@@ -128,14 +128,15 @@ TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
     EXPECT_EQ(notes.posted[0].first, script);
     EXPECT_TRUE(notes.posted[0].second);  // was empty before
 
-    // The same path in other letter case changes nothing; forced, it is taken and announced.
-    EXPECT_TRUE(script->setSource(TString("\\MODELS\\S\\drive.lua"), false));
-    EXPECT_EQ(u8(script->getSource()), "\\models\\s\\Drive.lua");
+    // The same path changes nothing unless forced; in other letter case it names another file.
+    EXPECT_TRUE(script->setSource(TString("\\models\\s\\Drive.lua"), false));
     EXPECT_EQ(notes.posted.size(), 1u);
-    EXPECT_TRUE(script->setSource(TString("\\MODELS\\S\\drive.lua"), true));
-    EXPECT_EQ(u8(script->getSource()), "\\MODELS\\S\\drive.lua");
+    EXPECT_TRUE(script->setSource(TString("\\models\\s\\Drive.lua"), true));
     ASSERT_EQ(notes.posted.size(), 2u);
-    EXPECT_FALSE(notes.posted[1].second);
+    EXPECT_TRUE(script->setSource(TString("\\MODELS\\S\\drive.lua"), false));
+    EXPECT_EQ(u8(script->getSource()), "\\MODELS\\S\\drive.lua");
+    ASSERT_EQ(notes.posted.size(), 3u);
+    EXPECT_FALSE(notes.posted[2].second);
 }
 
 TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
