@@ -31,6 +31,7 @@
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditManager.h"
+#include "export/TImageExportOptions.h"
 #include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
@@ -251,6 +252,7 @@ void TApp::installManagers() {
         [parent] {
             if (TEditManager* edit = editManager()) {
                 installViewPovExportOptions(*edit);
+                installViewImageExportOptions(*edit);
                 edit->setMissingFilesRunner(
                     missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
             }
