@@ -32,6 +32,8 @@
 #include "dialogs/script/TScriptStartup.h"
 #include "edit/TEditManager.h"
 #include "export/TImageExportOptions.h"
+#include "export/TViewImageExport.h"
+#include "view/TEditWindowActions.h"
 #include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
@@ -249,10 +251,14 @@ void TApp::installManagers() {
     installEdit(life, edit_, library);
     life.addToManager(
         amEditManager,
-        [parent] {
+        [this, parent] {
             if (TEditManager* edit = editManager()) {
                 installViewPovExportOptions(*edit);
                 installViewImageExportOptions(*edit);
+                TImageExportLinks exportLinks = imageExportLinks();
+                exportLinks.makeExporter = [this](const TImageExportOptions& o) { return makeFrameExporter(o); };
+                setImageExportLinks(exportLinks);
+                setViewExportCommand(9, [](TEditorView& view) { return exportCurrentView(view); });
                 edit->setMissingFilesRunner(
                     missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
             }
