@@ -27,6 +27,7 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/export/TOpenGLExportDlg.h"
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
@@ -299,6 +300,7 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installExportDialogs(parent);
     installMetaDialogs(life, parent, [this](TStringList& categories) {
         if (library_.inventories)
             library_.inventories->collectCategories(categories);
