@@ -45,9 +45,11 @@ TOpenGLExportDlg::TOpenGLExportDlg(wxWindow* parent, TImageExportOptions& option
         return new wxTextCtrl(this, wxNewId(), wxString(), wxDefaultPosition, wxSize(width, -1), 0,
                               wxDefaultValidator, wx(name));
     };
+    // The small buttons fit their caption (a fixed 25 pixels hides it under GTK).
     auto button = [&](const char* caption, const char* name, int width) {
-        return new wxButton(this, wxNewId(), wx(caption), wxDefaultPosition, wxSize(width, -1), 0, wxDefaultValidator,
-                            wx(name));
+        (void)width;
+        return new wxButton(this, wxNewId(), wx(caption), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                            wxDefaultValidator, wx(name));
     };
 
     label("Size", "ID_STATICTEXT2");
@@ -139,8 +141,17 @@ TOpenGLExportDlg::TOpenGLExportDlg(wxWindow* parent, TImageExportOptions& option
     Bind(wxEVT_RIGHT_DOWN, &TOpenGLExportDlg::onRightDown, this);
     Bind(wxEVT_MENU, &TOpenGLExportDlg::onUseEditorBgColor, this, useBgId_);
     Bind(wxEVT_INIT_DIALOG, &TOpenGLExportDlg::onInitDialog, this);
+    // Escape (and the close box) end the dialog without storing.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            event.Skip();
+    });
 
+    exportButton->SetDefault();
     initModeControls();
+    GetSizer()->SetSizeHints(this);
     setDialogIcon(this, TString());
 }
 
@@ -239,7 +250,7 @@ void TOpenGLExportDlg::onUseEditorBgColor(wxCommandEvent&) {
 void TOpenGLExportDlg::onInitDialog(wxInitDialogEvent& event) {
     event.Skip();
     Layout();
-    Fit();
+    GetSizer()->SetSizeHints(this);
     Centre();
 }
 
