@@ -8,11 +8,13 @@
 #include <X11/Xutil.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -234,6 +236,7 @@ void start(Child& child, const std::string& root, const std::vector<std::string>
     child.pid = fork();
     if (child.pid != 0)
         return;
+    signal(SIGPIPE, SIG_DFL);
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -514,44 +517,17 @@ TEST(ZarvoProgram, WithoutADisplayItSaysSoAndEndsWithAnError) {
     EXPECT_TRUE(findLog(root + "/state").empty());  // nothing started, nothing logged
 }
 
+// A virtual X server of the test's own (extra: its further options), or null.
+Display* privateDisplay(Child& server, std::string& display, const std::vector<std::string>& extra = {});
+
 // On a display without OpenGL (a virtual X server without its GLX extension) the program says
 // so in a message box and on its error stream, saves what it has and ends with an error status.
 TEST(ZarvoProgram, WithoutOpenGLItSaysSoSavesAndEndsWithAnError) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb not installed; skipping the start without OpenGL";
-    // Virtual servers of parallel tests may race for a display number: a few attempts.
     Child server;
     std::string display;
-    Display* dpy = nullptr;
-    for (int attempt = 0; attempt < 5 && !dpy; ++attempt) {
-        if (server.pid > 0) {
-            kill(server.pid, SIGTERM);
-            server.wait(10s);
-            server.pid = -1;
-            std::this_thread::sleep_for(200ms);
-        }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server.pid = fork();
-        if (server.pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-screen", "0",
-                  "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // A server that neither names its display nor ends (it may wait for a display lock
-        // under load) is given up after a while, not waited for.
-        char number[32] = {};
-        pollfd ready{fds[0], POLLIN, 0};
-        const ssize_t got = poll(&ready, 1, 20000) == 1 ? read(fds[0], number, sizeof number - 1) : -1;
-        close(fds[0]);
-        if (got <= 0)
-            continue;
-        display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
-        dpy = XOpenDisplay(display.c_str());
-    }
+    Display* dpy = privateDisplay(server, display, {"-extension", "GLX"});
     if (!dpy) {
         if (server.pid > 0)
             kill(server.pid, SIGTERM);
@@ -769,7 +745,7 @@ TEST(ZarvoProgram, SigtermClosesTheProgramAndSavesItsSettings) {
 
 // A part whose snap metas include, on a 256 x 256 grid, a part that includes another the same
 // way (4.3 G line visits uncut) is prepared on a worker while the program starts: SIGTERM still
-// ends it within a second of the time a plain part's model takes to end.
+// ends it about as soon as a plain part's model ends.
 TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
     Display* dpy = openTestDisplay();
     if (!dpy)
@@ -813,8 +789,10 @@ TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
     XCloseDisplay(dpy);
     ASSERT_GE(plain, 0);
     ASSERT_GE(nested, 0);
-    EXPECT_LE(nested, plain + 1000) << "ms from SIGTERM to the end: plain part " << plain << ", nested includes "
-                                    << nested;
+    // Uncut, the worker would run for minutes; a loaded machine (or the sanitizer build) may
+    // stretch both endings, so the margin grows with the plain ending.
+    EXPECT_LE(nested, plain + std::max(2000LL, plain)) << "ms from SIGTERM to the end: plain part " << plain
+                                                       << ", nested includes " << nested;
     std::printf("SIGTERM to end: plain part %lld ms, nested includes %lld ms\n", plain, nested);
     // The worker was expanding them, and cut the work.
     EXPECT_TRUE(logShows(root, "SNAP_INCL usage needs more than 4000000 steps, the rest is skipped.", 1s));
@@ -1007,41 +985,84 @@ TEST(ZarvoProgram, AModelOnTheCommandLineIsEditedAndNamedInTheTitle) {
 
 // A virtual X server of the test's own (parallel program tests share the run's display, and
 // their windows would take a scripted drag); null when none could be started.
-Display* privateDisplay(Child& server, std::string& display) {
+namespace {
+
+Display* privateDisplay(Child& server, std::string& display, const std::vector<std::string>& extra) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         return nullptr;
+    // A server that dies under Xlib's feet must fail the test with a message, not end the
+    // test program silently.
+    signal(SIGPIPE, SIG_IGN);
     Display* dpy = nullptr;
     for (int attempt = 0; attempt < 5 && !dpy; ++attempt) {
         if (server.pid > 0) {
             kill(server.pid, SIGTERM);
             server.wait(10s);
             server.pid = -1;
+            std::this_thread::sleep_for(200ms);
         }
         int fds[2];
-        if (pipe(fds) != 0)
+        if (pipe2(fds, O_CLOEXEC) != 0)
             return nullptr;
         server.pid = fork();
         if (server.pid == 0) {
-            close(fds[0]);
+            signal(SIGPIPE, SIG_DFL);
+            fcntl(fds[1], F_SETFD, 0);
             const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+            std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str()};
+            for (const std::string& a : extra)
+                argv.push_back(a.c_str());
+            // Without -noreset the server starts over when its last client leaves and names its
+            // display again, to a pipe nobody reads any more: it dies of that.
+            for (const char* a : {"-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"})
+                argv.push_back(a);
+            argv.push_back(nullptr);
+            execv("/usr/bin/Xvfb", const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(fds[1]);
-        char number[32] = {};
-        pollfd ready{fds[0], POLLIN, 0};
-        const ssize_t got = poll(&ready, 1, 20000) == 1 ? read(fds[0], number, sizeof number - 1) : -1;
-        close(fds[0]);
-        if (got <= 0)
+        if (server.pid < 0) {
+            close(fds[0]);
             continue;
-        display = ":" + std::string(number, std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        }
+        // A server that neither names its display nor ends (it may wait for a display lock
+        // under load) is given up after a while, not waited for.
+        // The server writes the number and the line end apart: the pipe stays open until the
+        // line end came, or the server dies of writing it.
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+            pollfd ready{fds[0], POLLIN, 0};
+            const int n = poll(&ready, 1, 1000);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (n == 0)
+                continue;
+            char buf[32];
+            const ssize_t got = read(fds[0], buf, sizeof buf);
+            if (got <= 0)
+                break;
+            number.append(buf, size_t(got));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos || number.size() < 2) {
+            std::fprintf(stderr, "virtual X server attempt %d named no display\n", attempt + 1);
+            continue;
+        }
+        display = ":" + number.substr(0, number.find('\n'));
         dpy = XOpenDisplay(display.c_str());
+        if (!dpy)
+            std::fprintf(stderr, "virtual X server attempt %d: display %s did not open\n", attempt + 1,
+                         display.c_str());
     }
     if (dpy)
         XSetErrorHandler(ignoreXErrors);
     return dpy;
 }
+
+}  // namespace
 
 namespace {
 

@@ -37,6 +37,19 @@ private:
 // The readable (demangled) name of a type, e.g. of the dynamic type of a line object.
 std::string typeName(const std::type_info& type);
 
+// Tests running in parallel share one X display and so one clipboard: a test that puts text
+// there and reads it back holds this lock (a file lock per display) for as long as it uses it.
+class ClipboardLock {
+public:
+    ClipboardLock();
+    ~ClipboardLock();
+    ClipboardLock(const ClipboardLock&) = delete;
+    ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // A local calendar time as seconds since 1970.
 std::time_t localTime(int year, int month, int day, int hour, int minute, int second);
 

@@ -16,6 +16,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ TEST(EditClipboard, CopyPutsExactlyTheSelectedTextsOnTheSystemClipboard) {
     ZARVO_NEED_DISPLAY();
     TNotifyHub hub;
     setNotifyHub(&hub);
+    zarvo_test::ClipboardLock clipboardLock;
     TWxClipboard clipboard;
     TEnvironmentManager env;
     TEnvDialogLinks links;

@@ -9,11 +9,13 @@
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/DialogDisplay.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 TEST(SystemClipboard, CopiedTextIsOfferedBack) {
     ZARVO_NEED_DISPLAY();
+    zarvo_test::ClipboardLock clipboardLock;
     TWxClipboard clipboard;
     TEnvironmentManager env;
     TEnvDialogLinks links;

@@ -16,6 +16,7 @@
 #include "edit/TEditManager.h"
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "MetaDlgHelpers.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ struct StepDialogs : MetaDialogFixture {
     }
 
     TEditManager manager;
+    zarvo_test::ClipboardLock clipboardLock;
     TWxClipboard clipboard;
     Messages messages;
     FakeView view;

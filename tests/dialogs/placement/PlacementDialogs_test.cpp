@@ -31,6 +31,7 @@
 #include "edit/TSteppingPresets.h"
 #include "foundation/wx/WxString.h"
 #include "view/TEditorView.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ struct Dialogs : zarvo_test::BoxMeasure, EditFixture {
     }
 
     TEnvironmentManager env;
+    zarvo_test::ClipboardLock clipboardLock;
     TWxClipboard clipboard;
     TEditManagerSession* session = nullptr;
     std::vector<TLDLineBase*> lines;
