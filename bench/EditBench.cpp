@@ -61,6 +61,18 @@ bool EditBench::load(const std::string& library, const std::string& model, std::
     return true;
 }
 
+TLDFile* EditBench::file() const { return impl_->file; }
+
+TLDFile* EditBench::openMore(const std::string& model) {
+    std::error_code ec;
+    const TString path(zplat::fromNativePath(std::filesystem::absolute(model, ec).string()), true);
+    TLDSubFile* main = impl_->manager.loadFileByPath(path, true, nullptr);
+    if (!main)
+        return nullptr;
+    impl_->manager.waitLoadsIdle();
+    return main->file();
+}
+
 void EditBench::selectAll() {
     std::vector<TLDSubFile*> subFiles;
     impl_->file->getSubFiles(subFiles);

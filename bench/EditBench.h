@@ -35,6 +35,9 @@ public:
     int selectedLines() const;
     size_t historyBytes() const;
     TEditManagerSession* session() const;
+    TLDFile* file() const;
+    // Another model through the same library; null when it cannot be opened.
+    TLDFile* openMore(const std::string& model);
 
 private:
     struct Impl;

@@ -3,14 +3,20 @@
 // zarvo_edit_bench --library <folder or .zip> --hose-only
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
 // --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone; --cbin-only
-// runs the colour bin case alone; --hose-only runs the path part cases alone.
+// runs the colour bin case alone; --hose-only runs the path part cases alone. "cleanup-detect"
+// times the clean-up dialog's Detect on the model and on a generated MPD of 2,000 subfiles.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
 // history's size after 1,000 committed moves of everything; the part bin cases print their
 // inventory and item counts; the scripting cases print "<case> us <t>", microseconds per call,
 // and the macro cases "<case> ms <t>".
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "foundation/TString.h"
+#include "ldraw/model/TLDFile.h"
 
 #include "EditBench.h"
 #include "FileBench.h"
@@ -26,6 +32,41 @@
 #include "ViewBench.h"
 
 namespace {
+
+// The clean-up dialog's Detect: the most common subfile name prefix (2 names, 3 characters) of
+// the model and of a generated MPD of 2,000 subfiles; one line each, "cleanup-detect ms <t>".
+int runCleanupDetectCases(EditBench& bench) {
+    auto detect = [](TLDFile* file) {
+        TString prefix;
+        const auto start = std::chrono::steady_clock::now();
+        file->suggestNamePrefix(prefix, 2, 3);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("cleanup-detect ms %.2f\n", ms);
+        std::printf("cleanup-detect subfiles %d prefix \"%s\"\n", file->subFiles().count(),
+                    prefix.toUtf8().c_str());
+    };
+    detect(bench.file());
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec) / "zarvo_cleanup_detect";
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path path = folder / "generated.mpd";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0 FILE main.ldr\r\n";
+        for (int i = 0; i < 2000; ++i)
+            out << "1 16 0 0 0 1 0 0 0 1 0 0 0 1 1234-1 - Part " << i % 7 << "-" << i << ".ldr\r\n";
+        for (int i = 0; i < 2000; ++i)
+            out << "0 FILE 1234-1 - Part " << i % 7 << "-" << i << ".ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    }
+    TLDFile* generated = bench.openMore(path.string());
+    if (!generated) {
+        std::fprintf(stderr, "zarvo_edit_bench: the generated model could not be opened\n");
+        return 1;
+    }
+    detect(generated);
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}
 
 int usage() {
     std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n"
@@ -98,6 +139,8 @@ int main(int argc, char** argv) {
     bench.selectAll();
     timed("rotate-dlg-accept", [&] { bench.rotateDialogAccept(); });
     timed("ref-props-accept", [&] { bench.refPropsAccept(); });
+    if (const int rc = runCleanupDetectCases(bench))
+        return rc;
     if (const int rc = runLuaMacroCases(bench))
         return rc;
     for (int i = 0; i < 1000; ++i)

@@ -30,8 +30,7 @@ public:
     bool confirm(const TString& text, const TString& caption) override;
     // The choice dialog with the first item selected; -1 when cancelled.
     int choose(const TString& text, const std::vector<TString>& items) override;
-    // The copy and paste options dialog is not built yet: the paste counts as cancelled (logged),
-    // so nothing is pasted with answers nobody gave.
+    // The copy and paste options dialog in its paste mode; false when cancelled or not installed.
     bool runPasteOptionsDlg(TClipboardOptions& options) override;
     void showNotice(int notice) override;
 

@@ -323,11 +323,11 @@ bool TPartBinItemCell::activate(int region, bool insertFlag) {
 bool TPartBinItemCell::insert() {
     TLDSubFile* subFile = entry_.resolveSubFile(false);
     TEditManager* edit = editManager();
-    TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
-    if (!subFile || !session)
+    if (!subFile || !edit)
         return false;
-    edit->setWorkPart(subFile, true);
-    return session->insertWorkPart(nullptr, nullptr);
+    TWorkPart record;
+    record.setSubFile(subFile);
+    return edit->insertWorkPartInSession(record);
 }
 
 // ---------------------------------------------------------------- group link

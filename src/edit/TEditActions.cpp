@@ -336,8 +336,7 @@ const ManCommand manCommands[15] = {
     {currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeCurrentFile(true); }},
     {currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeAllFiles(false); }},
     {currentNotBusy, [](TEditManager& m, int) { return m.fileCommands().closeAllFiles(true); }},
-    // The clean-up dialog and animations are not part of this program yet.
-    {never, nullptr},
+    {hasCurrent, [](TEditManager& m, int) { return m.cleanupCurrentFile(); }},
     {nullptr, [](TEditManager& m, int) { return m.editHorFov(); }},
     {[](TEditManager& m) { return m.hasGridSteppingDialog(); }, [](TEditManager& m, int) { return m.editGridStepping(); }},
     {[](TEditManager& m) { return m.canOpenSourceWindow(); }, [](TEditManager& m, int) { return m.newSourceWindow(); }},

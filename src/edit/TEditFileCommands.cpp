@@ -5,6 +5,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditManager.h"
+#include "edit/TGroupLayers.h"
 #include "edit/TEditManagerSession.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
@@ -101,6 +102,8 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
 bool TEditFileCommands::writeFile(TLDFile* file) {
     TString error;
     int outcome = soNoneSkipped;
+    const TEditSettings& settings = manager_.settings();
+    file->prepareSave(settings.syncShadowDescr, settings.autoAddShadowAuthor, settings.autoAddShadowLicense);
     if (file->save(true, &error, &outcome)) {
         if (outcome != soNoneSkipped) {
             activate(file);
@@ -116,7 +119,6 @@ bool TEditFileCommands::writeFile(TLDFile* file) {
 
 bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool& cancelled,
                                  TEditManagerSession* session, int* remembered) {
-    (void)session;
     cancelled = false;
     if (!file)
         return false;
@@ -154,6 +156,10 @@ bool TEditFileCommands::saveFile(TLDFile* file, bool askFirst, bool saveAs, bool
     if (saveAs || file->name().isEmpty()) {
         if (!saveAs && isLibraryFile(file, false))
             return false;
+        // The copy's groups must not share ids with the file it came from.
+        if (saveAs && session && !file->name().isEmpty())
+            if (TGroupManager* groups = groupManager())
+                groups->renewIds(session, false);
         if (!askName(file, cancelled))
             return true;
     }

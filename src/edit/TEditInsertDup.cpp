@@ -126,6 +126,11 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     // In nested mode the part goes to the nest destination, placed in its space.
     std::vector<TLDLineBase*> chain;
     TLDSubFile* dest = getInsertTarget(chain);
+    // A reference that would close a cycle is refused here, with its message.
+    if (!dest || !part.checkInsertInto(dest, true)) {
+        setToolMode(tmNone);
+        return false;
+    }
     if (color && color != manager->workColor())
         manager->setWorkColorCore(color);
     TLDrawColor* useColor = color ? color : manager->workColor();
@@ -181,7 +186,9 @@ bool TEditManagerSession::insertCommand(bool fromLastSession) {
         return false;
     insertFromWorkPart();
     setToolMode(tmInsertWorkPart);
-    setModeHint(TString("Click to insert the working part, ESC cancels."));
+    TString hint("Click to insert the working part, ESC cancels.");
+    manager->workPart().getInvisibleHint(hint, false);
+    setModeHint(hint);
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include "ldraw/library/LibraryPaths.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "edit/TEditNotifications.h"
 
@@ -556,6 +558,45 @@ void TEditManager::setWorkPartLine(TLDLineBase* line, bool flag) {
         postWorkPart(flag);
 }
 
+TLDLineBase* TEditManager::getLineTemplate(int kind) {
+    if (kind < 2 || kind > 55)
+        return nullptr;
+    if (templateLines_[size_t(kind)])
+        return templateLines_[size_t(kind)];
+    if (!templateFile_)
+        templateFile_ = std::make_unique<TLDFile>(TString("dummy"), dkModel);
+    TLDSubFile* main = templateFile_->mainSubFile();
+    std::unique_ptr<TLDLineBase> line = main ? newLDLine(TLDLineKind(kind), main) : nullptr;
+    if (!line)
+        return nullptr;
+    TLDLineBase* out = line.get();
+    templateFile_->insertLineAt(main, main->lineCount(), std::move(line));
+    templateLines_[size_t(kind)] = out;
+    return out;
+}
+
+void TEditManager::clearLineTemplates(bool drop) {
+    templateLines_.fill(nullptr);
+    if (!drop || !templateFile_)
+        return;
+    // A working part made from a template keeps a copy of its own.
+    if (workPart_.line() && workPart_.line()->getFile() == templateFile_.get()) {
+        const TWorkPart shared(workPart_);
+        workPart_.copyFrom(shared);
+    }
+    templateFile_.reset();
+}
+
+bool TEditManager::insertWorkPartInSession(const TWorkPart& record) {
+    if (!current_ && !askStartNewFile())
+        return false;
+    TEditManagerSession* session = current_;
+    if (!session)
+        return false;
+    assignWorkPart(record, false);
+    return session->insertWorkPart(nullptr, nullptr);
+}
+
 void TEditManager::assignWorkPart(const TWorkPart& other, bool flag) {
     const bool same = workPart_.equals(&other);
     workPart_.assign(&other);
@@ -600,7 +641,7 @@ void TEditManager::onNotify(TAppNotification* msg) {
         return;
     if (msg->kind() == nkFilesClosing && doc->payload().files) {
         TWorkPart copy = workPart_;
-        copy.forgetFiles(*doc->payload().files);
+        copy.forgetFiles(*doc->payload().files, [this](int kind) { return getLineTemplate(kind); });
         assignWorkPart(copy, true);
         onFilesClosed(*doc->payload().files);
     } else if (msg->kind() == nkSubFileRemoved) {

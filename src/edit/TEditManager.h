@@ -4,6 +4,7 @@
 // editing settings.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "edit/TEditNotifications.h"
 
 class TActionRegistry;
+class TCleanUpTemplates;
 class TClipboardOptions;
 class TEditFileCommands;
 class TEditManagerSession;
@@ -181,6 +183,13 @@ public:
     void setWorkPart(TLDSubFile* subFile, bool flag);
     void setWorkPartLine(TLDLineBase* line, bool flag);
     void assignWorkPart(const TWorkPart& other, bool flag);
+    // The working part becomes the record and the current session (one asked for when there is
+    // none) inserts it at its insertion placement.
+    bool insertWorkPartInSession(const TWorkPart& record);
+    // A default line of the kind (2..55) in the manager's template document, made once; null for
+    // other kinds. drop: the template document goes too.
+    TLDLineBase* getLineTemplate(int kind);
+    void clearLineTemplates(bool drop);
     TLDrawColor* workColor() const { return workColor_; }
     void setWorkColor(TLDrawColor* color);
     void setWorkColorCore(TLDrawColor* color);
@@ -191,6 +200,13 @@ public:
     // The remembered copy and paste answers (the library's record); null: nothing is asked.
     TClipboardOptions* clipboardOptions() const { return clipboardOptions_; }
     void setClipboardOptions(TClipboardOptions* options) { clipboardOptions_ = options; }
+    // The file clean-up templates (the library's store); null: every clean-up starts cleared.
+    TCleanUpTemplates* cleanUpTemplates() const { return cleanUpTemplates_; }
+    void setCleanUpTemplates(TCleanUpTemplates* templates) { cleanUpTemplates_ = templates; }
+    // "file_clean": the current file reshaped with the options of the clean-up dialog, which
+    // starts from the default template. No undo: the file's undo entries and selected lines go
+    // first. False when refused or cancelled.
+    bool cleanupCurrentFile();
     // Save, save as, save all, close and close all (TEditFileCommands.h).
     TEditFileCommands& fileCommands();
     // The move-to-new-submodel dialog's record ("moveSel2NewSfOptionsDlg").
@@ -279,6 +295,8 @@ private:
     TEditManagerSession* current_ = nullptr;
     TEditManagerSession* previous_ = nullptr;
     TWorkPart workPart_;
+    std::unique_ptr<TLDFile> templateFile_;  // "dummy": the template lines
+    std::array<TLDLineBase*, 56> templateLines_{};
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
     TEditSettings settings_;
@@ -299,6 +317,7 @@ private:
     int usageGeneration_ = 0;
     std::unique_ptr<TEditFileCommands> fileCommands_;
     TClipboardOptions* clipboardOptions_ = nullptr;
+    TCleanUpTemplates* cleanUpTemplates_ = nullptr;
     int activeFocus_ = afNone;
     bool reportingMissing_ = false;
     TEditWindow* activeEditWindow_ = nullptr;

@@ -19,6 +19,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "edit/TEditNotifications.h"
@@ -207,6 +208,7 @@ bool TEditManagerSession::setCurStep(int step, bool byUser) {
     if (next == old)
         return false;
     curStep_ = next;
+    stepRotCache_.reset();
     if (TNotifyHub* hub = notifyHub()) {
         TSessionNotice notice;
         notice.session = this;
@@ -219,6 +221,25 @@ bool TEditManagerSession::setCurStep(int step, bool byUser) {
     // Lines and groups of the session's subfile lying entirely after the new step leave the
     // selection.
     selection_->dropLinesAfterStep();
+    return true;
+}
+
+bool TEditManagerSession::getStepRotation(TMatrix& out) {
+    if (intMode_ == imAnimation || !subFile_)
+        return false;
+    if (!stepRotCache_) {
+        const TEditManager* manager = editManager();
+        const TMatrix base = manager ? manager->settings().defStepRotOri : TEditSettings::defaultStepRotOri();
+        auto m = std::make_unique<TMatrix>(base);
+        const TLDStepList& steps = subFile_->stepList();
+        const int n = std::min(getCurStep(), steps.lines.count);
+        for (int i = 0; i < n; ++i)
+            if (auto* step = dynamic_cast<const TLDStepMetaLine*>(steps.lines[i]))
+                step->rotStep().apply(*m, base);
+        m->scale(1, -1, -1);
+        stepRotCache_ = std::move(m);
+    }
+    out = *stepRotCache_;
     return true;
 }
 
@@ -421,6 +442,7 @@ void TEditManagerSession::onNotify(TAppNotification* msg) {
         dropRemovedNestLines();
         if (change->getSession() != this)
             return;
+        stepRotCache_.reset();  // the step lines may have changed
         // Deleted lines may be what the pointer is on; the published centre follows the change.
         if (msg->kind() == nkChangeLinesDeleted)
             setActiveHotObject(nullptr);
@@ -676,8 +698,20 @@ void TEditManagerSession::postColorUsed(TLDrawColor* color) {
 }
 
 void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* color) {
-    if (!target || selection_->totalLines() == 0 || !checkEditAllowed(false, true, true))
+    if (!target || !subFile_ || selection_->totalLines() == 0 || !checkEditAllowed(false, true, true))
         return;
+    // The part must be usable where new lines go (a cycle is refused with its message).
+    std::vector<TLDLineBase*> chain;
+    TLDSubFile* dest = intMode_ == imNested ? getInsertTarget(chain) : subFile_;
+    TWorkPart part;
+    part.setSubFile(target);
+    if (!part.checkInsertInto(dest ? dest : subFile_, false))
+        return;
+    if (target->file() && isTemplateLocation(target->file()->locationKind())) {
+        showMessage("Templates can not be used to replace existing parts.");
+        setToolMode(tmNone);
+        return;
+    }
     std::vector<TLDLineBase*> lines;
     selection_->collectLines(lines);
     auto refs = std::make_unique<TChangeList>(this, nkChangeReference);

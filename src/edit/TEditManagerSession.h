@@ -84,6 +84,11 @@ public:
     // A step line before the first selected line of the insertion target (the nest destination
     // in nested mode), so that it starts a new step; one entry.
     bool insertStepAtSelection();
+    // The view orientation of the current step: the editing manager's "defStepRotOri", then the
+    // rotation of every step line ending steps 1 up to the current one, scaled by (1, -1, -1).
+    // Cached until the step or the step lines change; false in animation mode.
+    bool getStepRotation(TMatrix& out);
+    void dropStepRotation() { stepRotCache_.reset(); }
     // Degrees of one rotation step: the selected rotation stepping preset of the editing
     // manager, else the step set here.
     double rotateStep() const;
@@ -570,6 +575,7 @@ private:
     TIntMode intMode_ = imNormal;
     TToolMode toolMode_ = tmNone;
     int curStep_ = 0;
+    std::unique_ptr<TMatrix> stepRotCache_;
     bool loading_ = false;
     bool firstLoadPending_ = true;
     bool newDocument_ = true;

@@ -87,12 +87,8 @@ bool TEditManagerSession::mirrorSelection() {
     }
     std::vector<const TSelItem*> paths;
     selection_->collectPaths(paths);
-    const bool customCentre = selection_->hasCustomCenter();
     TPoint3 centre{0, 0, 0};
-    if (customCentre)
-        selection_->getCustomCenter(centre);
-    else
-        selection_->getMainPosition(centre);
+    const bool customCentre = selection_->getRefCenter(centre);
     editFrame_.pointToLocal(centre);
     std::unique_ptr<TChangeList> matrices, refs;
     bool first = true;

@@ -149,7 +149,7 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
     TLDSubFile* dest = place.subFile;
     const TWorkPart& part = manager->workPart();
     TLDrawColor* color = manager->workColor();
-    if (TLDSubFile* sub = part.subFile(); sub && closesCycle(sub, dest)) {
+    if (!part.checkInsertInto(dest, true) || (part.subFile() && closesCycle(part.subFile(), dest))) {
         setToolMode(tmNone);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "edit/TEditManagerSession.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "edit/TEditNotifications.h"
 
@@ -211,6 +212,20 @@ TSelItem* TEditSelection::mainItem() {
     return main_;
 }
 
+bool TEditSelection::mainHasPlacement() {
+    TSelItem* main = mainItem();
+    TLDLineBase* line = main ? main->line() : nullptr;
+    return line && line->hasPlacement();
+}
+
+bool TEditSelection::showProperties(TEditManagerSession* session, TSelItem& item) {
+    if (!mainHasPlacement())
+        return false;
+    // The group's own dialog, registered by the dialogs that build it.
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog("runGroupPropsDlg", item.line(), session, TString("Group properties"));
+}
+
 bool TEditSelection::getMainItemMatrix(TMatrix& out) {
     TSelItem* main = mainItem();
     if (!main)
@@ -233,6 +248,32 @@ bool TEditSelection::getMainPosition(TPoint3& out) {
     }
     out = m.pos();
     return true;
+}
+
+bool TEditSelection::getRefCenter(TPoint3& out) {
+    if (hasCustomCenter_ && getCustomCenter(out))
+        return true;
+    // Subfiles carry no reference point of their own: their origin, placed by the main path.
+    TMatrix m;
+    out = getMainItemMatrix(m) ? m.pos() : TPoint3{0, 0, 0};
+    return false;
+}
+
+void TEditSelection::selectFromList(const TEditSelection& source, bool all, int reason) {
+    recount();
+    const TLDLineBase* oldMain = mainItem() ? mainItem()->line() : nullptr;
+    removeItems(false);
+    for (int i = all ? 0 : source.count() - 1; i >= 0 && i < source.count(); ++i) {
+        const TEditSelection* set = source.itemAt(i)->nested;
+        if (!set)
+            continue;
+        for (int k = 0; k < set->count(); ++k) {
+            auto copy = std::make_unique<TSelItem>(*set->itemAt(k));
+            appendItem(copy, false, false);
+        }
+    }
+    markDirty();
+    afterChange(oldMain, reason, true);
 }
 
 int TEditSelection::indexOfLine(const TLDLineBase* line) {

@@ -102,6 +102,13 @@ public:
     TSelItem* mainItem();
     bool getMainItemMatrix(TMatrix& out);
     bool getMainPosition(TPoint3& out);
+    // The point mirroring turns about: the custom centre when one is set, else the main item's
+    // reference point (the origin of its referenced subfile, or its position) placed by the main
+    // path. Answers whether a custom centre is set.
+    bool getRefCenter(TPoint3& out);
+    // Replaces everything by copies of the items of the nested sets of source's items (every
+    // item when all, else the last one); the change is announced with reason.
+    void selectFromList(const TEditSelection& source, bool all, int reason);
     int indexOfLine(const TLDLineBase* line);
     // The first item whose selected line is the object; -1 for null or none.
     int indexOfTarget(const TLDLineBase* line) const;
@@ -114,6 +121,12 @@ public:
     // Any item, nested sets' items included, passes the test.
     bool anyItemTest(const std::function<bool(const TSelItem&)>& test) const;
     void setMainByLine(const TLDRefChain& path);
+
+    // The main item yields a line (a group item: its group's main line) that carries a placement.
+    bool mainHasPlacement();
+    // The set's properties dialog for the item that holds it: false, nothing shown, without a
+    // placement; else the group dialog's answer.
+    virtual bool showProperties(TEditManagerSession* session, TSelItem& item);
 
     // ---- centre
     virtual bool isCenterDynamic() const { return true; }

@@ -31,6 +31,7 @@ public:
         setEditManager(manager.get());
         setOpenSessions(manager.get());
         manager->setClipboardOptions(&library_.clipboardOptions());
+        manager->setCleanUpTemplates(&library_.cleanUpTemplates());
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())

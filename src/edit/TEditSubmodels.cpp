@@ -145,10 +145,12 @@ void TMoveSel2NewSfOptions::configIO(TIniValueIO& group, bool read) {
     if (read) {
         doMPD = group.getBool(TString("doMPD"), doMPD);
         const TString name = group.getValue(TString("placement"), TString());
-        placement = spRelPos;
-        for (int i = 0; i < 3; ++i)
-            if (name == TString(kPlacementNames[i]))
-                placement = i;
+        if (!name.isEmpty()) {
+            placement = spRelPos;
+            for (int i = 0; i < 3; ++i)
+                if (name == TString(kPlacementNames[i]))
+                    placement = i;
+        }
     } else {
         group.setBool(TString("doMPD"), doMPD);
         group.setValue(TString("placement"),

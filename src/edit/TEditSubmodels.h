@@ -5,6 +5,8 @@
 #include "foundation/TString.h"
 
 class TIniValueIO;
+class TLDFile;
+struct TEmbedOptions;
 struct TMirrorOptions;
 
 // Where the origin of a new submodel lies.
@@ -17,7 +19,8 @@ enum TSubModelPlacement : int {
 struct TMoveSel2NewSfOptions {
     bool doMPD = true;
     int placement = spRelPos;
-    // Reading: an unknown placement name reads as "relPos".
+    // Reading: a missing key or an empty placement keeps the value; a placement word that is
+    // none of the three names (case-sensitive) reads as "relPos".
     void configIO(TIniValueIO& group, bool read);
 };
 
@@ -33,6 +36,12 @@ public:
     virtual bool runMirrorOptionsDlg(TMirrorOptions& options) = 0;
     virtual bool runMoveToSubModelDlg(TMoveSel2NewSfOptions& options) = 0;
     virtual bool runDetachSubfilesDlg(TDetachOptions& options) = 0;
+    // The file clean-up options for the file ("Detect" and the OMR preset look at it).
+    virtual bool runFileCleanupDlg(TEmbedOptions& options, TLDFile* file) {
+        (void)options;
+        (void)file;
+        return false;
+    }
 };
 
 // Null until a dialog layer installs one: every options dialog then counts as cancelled.

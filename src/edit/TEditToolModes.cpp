@@ -2,6 +2,7 @@
 #include "edit/TEditManagerSession.h"
 
 #include "app/TEnvironmentManager.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/model/TClipboardOptions.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -48,8 +49,15 @@ bool TEditManagerSession::getHintText(TString& out) const {
 }
 
 void TEditManagerSession::updateModeHint() {
-    // The insert modes keep the hint their command gave.
-    if (toolMode_ == tmDropWorkPart || toolMode_ == tmInsertWorkPart)
+    // The insert modes keep the hint their command gave; a dragged-in working part that draws
+    // nothing says where it goes.
+    if (toolMode_ == tmDropWorkPart) {
+        TString hint;
+        if (const TEditManager* manager = editManager(); manager && manager->workPart().getInvisibleHint(hint, true))
+            setModeHint(hint);
+        return;
+    }
+    if (toolMode_ == tmInsertWorkPart)
         return;
     if (toolMode_ == tmPickDuplicatePoint || toolMode_ == tmPickPastePoint) {
         setModeHint(TString("Select the source insertion point."));

@@ -1,18 +1,33 @@
 #include "edit/TFileCleanup.h"
 
+#include <algorithm>
+
+#include "app/TEnvironmentManager.h"
+#include "edit/TEditFileCommands.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
 #include "edit/TEditSettings.h"
+#include "edit/TEditSubmodels.h"
 #include "foundation/TIniValueIO.h"
+#include "ldraw/library/TCleanUpTemplates.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 
 namespace {
 
 const char* const kRemovalNames[4] = {"none", "nonMainDep", "nonDepEmbParts", "embParts"};
 
+// Blanks at either end survive the file (an OMR prefix ends with " - ").
 void textIO(TIniValueIO& group, const char* key, TString& value, bool read) {
-    if (read)
-        value = group.getValue(TString(key), TString());
-    else
-        group.setValue(TString(key), value);
+    if (read) {
+        group.ioExactString(true, TString(key), value, TString());
+    } else {
+        const bool omit = group.omitDefaults;
+        group.omitDefaults = false;
+        group.ioExactString(false, TString(key), value, TString());
+        group.omitDefaults = omit;
+    }
 }
 
 void boolIO(TIniValueIO& group, const char* key, bool& value, bool read) {
@@ -96,4 +111,36 @@ void cleanupConfigIO(TEmbedOptions& o, TIniValueIO& group, bool read) {
     boolIO(group, "forceAuthor", o.forceAuthor, read);
     textIO(group, "license", o.license, read);
     boolIO(group, "froceLicense", o.forceLicense, read);
+}
+
+bool TEditManager::cleanupCurrentFile() {
+    TEditManagerSession* session = currentSession();
+    TLDSubFile* subFile = session ? session->subFile() : nullptr;
+    TLDFile* file = subFile ? subFile->file() : nullptr;
+    if (!file || !file->ready() || subFile->generator() || TEditFileCommands::isLibraryFile(file, false))
+        return false;
+    TEnvironmentManager* env = environmentManager();
+    if (TEditFileCommands::hasChanges(file) &&
+        (!env || env->confirm(TString("Confirm"),
+                              TString("Warning: The current file has changes and there is no undo for this "
+                                      "operation, continue?"),
+                              0) != qaYes))
+        return false;
+    TEmbedOptions options;
+    resetCleanupOptions(options);
+    if (TCleanUpTemplates* templates = cleanUpTemplates_; templates && templates->defaultIndex() >= 0) {
+        TIniValueIO stored = templates->optionsAt(templates->defaultIndex());
+        cleanupConfigIO(options, stored, true);
+    }
+    TStructureDialogs* dialogs = structureDialogs();
+    if (!dialogs || !dialogs->runFileCleanupDlg(options, file))
+        return false;
+    // No undo: nothing recorded or selected may keep pointing at the file's lines.
+    std::vector<TLDSubFile*> subFiles;
+    file->getSubFiles(subFiles);
+    for (int i = 0; i < sessionCount(); ++i)
+        for (TLDSubFile* s : subFiles)
+            sessionAt(i)->forgetSubFile(s);
+    TLDChangeGroupScope expected(*file);
+    return file->cleanUp(options);
 }

@@ -2,8 +2,11 @@
 // differ, with the placement of the selection, as one compound entry; and the point change a
 // handle drag keeps applying.
 #include <memory>
+#include <vector>
 
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditNotifications.h"
 #include "edit/TEditSelection.h"
 #include "edit/TFlexChangeItems.h"
 #include "foundation/TLogManager.h"
@@ -77,11 +80,18 @@ void TEditManagerSession::addColorAndFileChange(TLDLineBase* line, int colorCode
     TLDLibraryLink* lib = ldservices::library();
     TLDrawColor* current = line->getColor();
     const int currentCode = lib && current ? lib->colorCode(current) : 16;
+    TLDrawColor* used = current;
     if (currentCode != colorCode && lib) {
         if (TLDrawColor* color = lib->getColor(colorCode)) {
+            used = color;
             auto group = std::make_unique<TChangeList>(this, nkChangeColor);
             group->addColorItem(line, color);
             nest(compound, std::move(group));
+            // The colour counts as used at once; it becomes the working colour unless locked.
+            postColorUsed(color);
+            TEditManager* manager = editManager();
+            if (manager && !manager->workColorLocked() && color != manager->workColor())
+                manager->setWorkColorCore(color);
         }
     }
     if (!fileNameIn)
@@ -94,12 +104,33 @@ void TEditManagerSession::addColorAndFileChange(TLDLineBase* line, int colorCode
         return;
     TString found;
     TLDSubFile* target = lib->getSubFile(fileName, line->getFile()->path(), line->getSubFile(), found, true, false);
-    if (target && (target == line->getSubFile() || target->dependsOn(line->getSubFile(), true))) {
+    if (!target)
+        return;
+    // The part must be usable where the line lies: the nest destination in nested mode.
+    std::vector<TLDLineBase*> chain;
+    TLDSubFile* dest = intMode_ == imNested ? getInsertTarget(chain) : subFile_;
+    if (!dest)
+        dest = line->getSubFile();
+    TWorkPart candidate;
+    candidate.setSubFile(target);
+    if (target == line->getSubFile() || target->dependsOn(line->getSubFile(), true)) {
         showMessage("Can not insert, this would result in a circular reference.");
-    } else if (target) {
-        nest(compound, groupWith(this, nkChangeReference,
-                                 std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target)));
+        return;
     }
+    if (!candidate.checkInsertInto(dest, true))
+        return;
+    nest(compound, groupWith(this, nkChangeReference,
+                             std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target)));
+    if (TNotifyHub* hub = notifyHub()) {
+        TWorkPartNotice notice;
+        notice.part = &candidate;
+        notice.object = line;
+        notice.colorCode = used ? lib->colorCode(used) : -1;
+        TWorkPartNotification msg(nkPartUsed, notice);
+        hub->post(msg);
+    }
+    if (TEditManager* manager = editManager())
+        manager->assignWorkPart(candidate, false);
 }
 
 // ---------------------------------------------------------------- dialogs

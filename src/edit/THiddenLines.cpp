@@ -140,18 +140,8 @@ bool THideList::undoLastHide(bool reselect) {
     if (groups_.empty())
         return false;
     TEditSelection* sel = session_ ? session_->selection() : nullptr;
-    if (reselect && sel && modeAllowed()) {
-        sel->recount();
-        const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
-        sel->removeItems(false);
-        const THiddenGroup& last = *groups_.back();
-        for (int k = 0; k < last.count(); ++k) {
-            auto copy = std::make_unique<TSelItem>(*last.itemAt(k));
-            sel->appendItem(copy, false, false);
-        }
-        sel->markDirty();
-        sel->afterChange(oldMain, srUnhidden, true);
-    }
+    if (reselect && sel && modeAllowed())
+        sel->selectFromList(*this, false, srUnhidden);
     removeStep(stepCount() - 1, true, true);
     postVisibility();
     return true;
@@ -161,18 +151,8 @@ bool THideList::undoAllHides(bool reselect) {
     if (!modeAllowed() || groups_.empty())
         return false;
     TEditSelection* sel = session_ ? session_->selection() : nullptr;
-    if (reselect && sel) {
-        sel->recount();
-        const TLDLineBase* oldMain = sel->mainItem() ? sel->mainItem()->line() : nullptr;
-        sel->removeItems(false);
-        for (const auto& g : groups_)
-            for (int k = 0; k < g->count(); ++k) {
-                auto copy = std::make_unique<TSelItem>(*g->itemAt(k));
-                sel->appendItem(copy, false, false);
-            }
-        sel->markDirty();
-        sel->afterChange(oldMain, srUnhidden, true);
-    }
+    if (reselect && sel)
+        sel->selectFromList(*this, true, srUnhidden);
     clearAll();
     postVisibility();
     return true;

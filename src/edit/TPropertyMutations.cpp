@@ -7,6 +7,8 @@
 #include "edit/TChangeItems.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
+#include "edit/TSelGroupSet.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 #include "ldraw/meta/TSnapMetaLine.h"
@@ -216,10 +218,23 @@ bool TEditManagerSession::editMainItemProps(bool wantResult) {
     if (!line)
         return false;
     bool result = false;
-    if (main->nested) {
-        // A group item: the group's own dialog, registered by the dialogs that build it.
-        TLDDocUi* ui = ldservices::ui();
-        result = ui && ui->runLineDialog("runGroupPropsDlg", line, this, TString("Group properties"));
+    // A line of a group active on the current layer opens the group's dialog, with the
+    // selection item that holds the group (an item of its own when none does).
+    TEditSelection* group = main->nested;
+    const TSelItem* holder = main;
+    TSelItem own;
+    if (!group)
+        if (TGroupManager* groups = groupManager())
+            if (TSelGroupSet* set = groups->groupOf(this, line)) {
+                group = set;
+                own.nested = set;
+                holder = &own;
+                for (int i = 0; i < selection_->count(); ++i)
+                    if (selection_->itemAt(i)->nested == set)
+                        holder = selection_->itemAt(i);
+            }
+    if (group) {
+        result = group->showProperties(this, const_cast<TSelItem&>(*holder));
     } else {
         result = line->showPropsDialog(this);
     }

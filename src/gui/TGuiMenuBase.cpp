@@ -138,6 +138,12 @@ TGuiMenuWindow* TGuiMenuBase::createWindow() { return new TGuiMenuWindow(this); 
 
 bool TGuiMenuBase::activate(TGuiMenuWindow* window) { return isSelectable() && execute(window); }
 
+bool TGuiRunMenuEntry::activate(TGuiMenuWindow* window) {
+    (void)window;
+    run();
+    return true;
+}
+
 bool TGuiMenuBase::activateAlt(TGuiMenuWindow* window) {
     (void)window;
     return false;

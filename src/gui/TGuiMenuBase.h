@@ -143,6 +143,16 @@ private:
 };
 
 // A menu that stands for one of the 42 menu groups; every menu of the program derives from it.
+// An entry that runs something when chosen; its activation always counts as handled.
+class TGuiRunMenuEntry : public TGuiMenuBase {
+public:
+    using TGuiMenuBase::TGuiMenuBase;
+    bool activate(TGuiMenuWindow* window) override;
+
+protected:
+    virtual void run() = 0;
+};
+
 class TGuiSubMenu : public TGuiMenuBase {
 public:
     TGuiSubMenu(TGuiMenuBase* parent, int group);

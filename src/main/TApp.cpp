@@ -31,6 +31,7 @@
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
 #include "dialogs/script/TScriptStartup.h"
+#include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
 #include "export/TImageExportOptions.h"
 #include "export/TViewImageExport.h"
@@ -215,13 +216,16 @@ void TApp::installManagers() {
     auto parent = [] { return static_cast<wxWindow*>(mainFrame()); };
 
     TEnvironmentHooks envHooks;
-    envHooks.makeCommonDialogs = [parent] { return makeCommonDialogs(parent); };
+    envHooks.makeCommonDialogs = [parent] { return makeStructureCommonDialogs(parent); };
     envHooks.processScheduledReloads = [this] {
         if (library_.manager)
             library_.manager->processScheduledReloads();
     };
     envHooks.makeLibraryDialogs = [parent, library] {
-        return libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
+        TLibraryDialogRunners runners =
+            libraryDialogRunners(parent, library, [] { return appEnv() ? appEnv()->folders().appDir : TString(); });
+        addCopyPasteDefaultsRunner(runners, parent, library);
+        return runners;
     };
     envHooks.windowLinks = [this] { return windowLinks(); };
     envHooks.beforeIdle = [this] {
@@ -301,6 +305,7 @@ void TApp::installManagers() {
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
     installExportDialogs(parent);
+    installStructureDialogs(life, parent);
     installMetaDialogs(life, parent, [this](TStringList& categories) {
         if (library_.inventories)
             library_.inventories->collectCategories(categories);

@@ -107,16 +107,13 @@ int TMacroMenuItem::getHotKey() const { return macro_.hotKey < 0 ? noHotKey : ma
 bool TMacroMenuItem::execute(TGuiMenuWindow*) { return runScriptMacro(path_, macro_.name); }
 
 TReloadScriptMenuItem::TReloadScriptMenuItem(TGuiMenuBase* parent, const TString& path)
-    : TGuiMenuBase(parent, mkReloadScript), path_(path) {}
+    : TGuiRunMenuEntry(parent, mkReloadScript), path_(path) {}
 
 TString TReloadScriptMenuItem::getHint() const {
     return TString("Reload the \"" + zplat::toNativePath(path_.toUtf8()) + "\" lua script.", true);
 }
 
-bool TReloadScriptMenuItem::execute(TGuiMenuWindow*) {
-    reloadScriptByPath(path_);
-    return true;
-}
+void TReloadScriptMenuItem::run() { reloadScriptByPath(path_); }
 
 void TGlobalLocalMenu::onNotify(TAppNotification* msg) {
     (void)msg;

@@ -60,13 +60,15 @@ private:
 };
 
 // Reloads one script.
-class TReloadScriptMenuItem : public TGuiMenuBase {
+class TReloadScriptMenuItem : public TGuiRunMenuEntry {
 public:
     TReloadScriptMenuItem(TGuiMenuBase* parent, const TString& path);
     TString getCaption() const override { return TString("Reload script"); }
     TString getHint() const override;
     bool closesMenu() const override { return true; }
-    bool execute(TGuiMenuWindow* window) override;
+
+protected:
+    void run() override;
 
 private:
     TString path_;

@@ -209,8 +209,8 @@ const ViewRun editWinRuns[57] = {
     [](TEditorView& v, int) { return v.camera().setPerspective(!v.camera().perspective(), true), true; },  // 31
     [](TEditorView& v, int) { return v.camera().startSpeedTest(); },  // 32
     [](TEditorView& v, int) { return resizePinByInput(v); },  // 33
-    [](TEditorView& v, int) { return v.state().setUseStepRot(!v.state().useStepRot()), true; },  // 34
-    [](TEditorView& v, int step) { return v.camera().cycleRotCtrlKind(step), true; },  // 35
+    [](TEditorView& v, int) { return v.toggleUseStepRot(true); },  // 34
+    [](TEditorView& v, int step) { return v.cycleRotCtrlKind(step, true), true; },  // 35
     [](TEditorView& v, int step) {  // 36
         const int next = ((int(v.state().kbEditMode()) + step) % 3 + 3) % 3;
         if (next == int(v.state().kbEditMode()))

@@ -261,13 +261,17 @@ void TEditorView::onNotify(TAppNotification* msg) {
         default:
             if (auto* change = notificationCast<TChangeNotification>(msg)) {
                 // Every change of this view's model, applied, undone or redone, shows at once.
-                if (change->getSession() == session_ || !change->getSession())
+                if (change->getSession() == session_ || !change->getSession()) {
+                    followStepRotation();
                     redraw();
+                }
             } else if (auto* sn = notificationCast<TSessionNotification>(msg)) {
                 if (sn->payload().session && sn->payload().session != session_)
                     break;
                 if (msg->kind() == nkSessionIdle || msg->kind() == nkEditFrameChanged)
                     camera().setDirty();
+                if (msg->kind() == nkSessionIdle || msg->kind() == nkCurStep)
+                    followStepRotation();
                 redraw();
             }
             break;

@@ -117,6 +117,15 @@ public:
     void onNotify(TAppNotification* msg) override;
     void requestRedraw() { redraw(); }
 
+    // ---- step rotation (TViewStepRotation.cpp): with useStepRot the view looks at the model as
+    // the current step's ROTSTEP rotations turn it (perspective, fitted when needed). False when
+    // the session gives no step rotation (none, or animation mode).
+    bool applyStepRotation();
+    // ask: switching on under spin control offers trackball control (notice 14).
+    bool toggleUseStepRot(bool ask);
+    // ask: leaving trackball control with step rotations on offers to switch them off (notice 15).
+    void cycleRotCtrlKind(int step, bool ask);
+
     // ---- pointer and keyboard editing (TViewPointerEdit.cpp)
     // The hot object under the pointer (tool mode 0): a handle of the pin or rectangle, else a part.
     void onHover(TGuiMouseEvent& e);
@@ -210,6 +219,10 @@ public:
     static constexpr int kCompassViewId = 1;
 
 private:
+    // Re-applies the step rotation when it differs from the one applied last.
+    void followStepRotation();
+    TMatrix appliedStepRot_;
+    bool stepRotApplied_ = false;
     // The selection and hidden-line stamps and the session's modes for the lists.
     void refreshSessionState();
     // Pointer dispatch by event kind; answers whether the owner should be redrawn.

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/TEnvironmentManager.h"
 #include "edit/TEditMirror.h"
 #include "edit/TEditSubmodels.h"
+#include "ldraw/model/TEmbedOptions.h"
 
 namespace zarvo_test {
 
@@ -45,6 +47,14 @@ struct ScriptedStructureDialogs : TStructureDialogs, TStdDialogs {
         return true;
     }
 
+    bool runFileCleanupDlg(TEmbedOptions& options, TLDFile* file) override {
+        cleanupOffered.push_back(options);
+        cleanupFile = file;
+        if (cleanupOk)
+            cleanupEdit(options);
+        return cleanupOk;
+    }
+
     TQuestionAnswer runQuestionBox(const TString&, const TString& message, int) override {
         questions.push_back(message.toUtf8());
         if (answers.empty())
@@ -74,6 +84,10 @@ struct ScriptedStructureDialogs : TStructureDialogs, TStdDialogs {
     TMoveSel2NewSfOptions move;
     bool moveOk = true;
     std::deque<TDetachOptions> detach;
+    std::vector<TEmbedOptions> cleanupOffered;
+    TLDFile* cleanupFile = nullptr;
+    bool cleanupOk = true;
+    std::function<void(TEmbedOptions&)> cleanupEdit = [](TEmbedOptions&) {};
     std::deque<TQuestionAnswer> answers;
     std::deque<std::string> inputs;
     std::vector<std::string> questions, messages, offered;

@@ -13,6 +13,9 @@
 #include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
+#include "edit/TFileCleanup.h"
+#include "foundation/TIniValueIO.h"
+#include "ldraw/library/TCleanUpTemplates.h"
 #include "ldraw/model/FileTestSupport.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "support/TestSupport.h"
@@ -182,6 +185,45 @@ TEST(TEditSubFileCommands, DuplicateGoesWhereTheUserChose) {
     ASSERT_EQ(subFiles.size(), 3u);
     EXPECT_EQ(x.manager->currentSession()->subFile(), subFiles[2]);
     EXPECT_EQ(x.manager->sessionCount(), 3);
+}
+
+// The clean-up asks before it reshapes a changed file, starts from the default template, and
+// since it has no undo no session keeps an entry or a selected line of the file.
+TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEntries) {
+    Fixture x;
+    x.open("\\m\\clean.mpd");
+    TCleanUpTemplates templates;
+    TEmbedOptions stored;
+    stored.author = TString("Template Author");
+    TIniValueIO values;
+    cleanupConfigIO(stored, values, false);
+    templates.setDefault(templates.set(TString("mine"), values));
+    x.manager->setCleanUpTemplates(&templates);
+    x.manager->setCurrentSession(x.main, false);
+    ASSERT_EQ(x.manager->currentSession(), x.main);
+    x.dialogs.answers = {qaNo};
+    EXPECT_FALSE(x.manager->cleanupCurrentFile());
+    EXPECT_EQ(x.dialogs.questions.back(),
+              "Warning: The current file has changes and there is no undo for this operation, continue?");
+    EXPECT_TRUE(x.dialogs.cleanupOffered.empty());
+    EXPECT_EQ(x.main->historyCount(), 2);
+
+    x.dialogs.answers = {qaYes};
+    x.dialogs.cleanupEdit = [](TEmbedOptions& o) { o.prefixAdd = TString("1234-1 - "); };
+    ASSERT_TRUE(x.manager->cleanupCurrentFile());
+    ASSERT_EQ(x.dialogs.cleanupOffered.size(), 1u);
+    EXPECT_EQ(x.dialogs.cleanupOffered[0].author.toUtf8(), "Template Author");
+    EXPECT_EQ(x.dialogs.cleanupFile, x.main->subFile()->file());
+    EXPECT_EQ(x.main->historyCount(), 0);
+    x.main->selection()->recount();
+    EXPECT_EQ(x.main->selection()->count(), 0);
+    EXPECT_EQ(x.wheel->subFileName().toUtf8(), "1234-1 - wheel.ldr");
+    TString refs;
+    for (int i = 0; i < x.main->subFile()->lineCount(); ++i)
+        if (x.main->subFile()->lineAt(i)->getRefSubFile() == x.wheel)
+            x.main->subFile()->lineAt(i)->getFileText(refs);
+    EXPECT_EQ(refs.toUtf8(), "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 1234-1 - wheel.ldr") << "the reference follows";
+    x.manager->setCleanUpTemplates(nullptr);
 }
 
 }  // namespace

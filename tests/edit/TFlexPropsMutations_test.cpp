@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TFlexChangeItems.h"
@@ -211,6 +212,30 @@ TEST(FlexPropsMutations, AHeldPointChangeAnnouncesItselfOnceAtTheEnd) {
     EXPECT_EQ(s->historyCount(), 1);
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
+}
+
+TEST(FlexPropsMutations, ANewCapColourIsAnnouncedAsUsedAndBecomesTheWorkingColour) {
+    EditFixture f;
+    TEditManager manager;
+    setEditManager(&manager);
+    struct Used : TNotifyClient {
+        Used() { subscribe(nkColorUsed); subscribe(nkPartUsed); }
+        void onNotify(TAppNotification* msg) override { kinds.push_back(msg->kind()); }
+        std::vector<int> kinds;
+    } used;
+    TEditManagerSession* s = f.open("\\m\\hose.ldr", kPath);
+    auto* cap = static_cast<TPathCapMetaLine*>(s->subFile()->lineAt(5));
+    ASSERT_TRUE(s->selection()->selectLines({cap}, false, 0));
+    TPathCapProps p(*cap);
+    const TPoint3 o{0, 0, 0};
+    s->applyPathCapPropsMutation(TString("end.dat"), *cap->getMatrix(), 4, o, p);
+    EXPECT_EQ(used.kinds, std::vector<int>{nkColorUsed});
+    EXPECT_EQ(manager.workColor(), f.docs.getColor(4));
+    // The same colour again: nothing is used anew.
+    s->applyPathCapPropsMutation(TString("end.dat"), *cap->getMatrix(), 4, o, p);
+    EXPECT_EQ(used.kinds.size(), 1u);
+    f.sessions.clear();
+    setEditManager(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "edit/TGroupLayers.h"
 #include "edit/TSelGroupSet.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
 namespace {
@@ -146,6 +147,37 @@ TEST(TGroupCommands, GroupLinesVisibilityAndCapGroups) {
     EXPECT_FALSE(changed);
     EXPECT_FALSE(f.s->updateAutoGroups(true));
     EXPECT_FALSE(f.s->updateAutoGroups(false));
+}
+
+// The properties command opens the group's dialog for a selected group item and for a plain
+// selected line of a group active on the current layer; a plain line outside groups opens its own.
+TEST(TGroupCommands, PropertiesOfAGroupLineOpenTheGroupDialog) {
+    struct Ui : TLDDocUi {
+        Ui() { ldservices::setUi(this); }
+        ~Ui() override { ldservices::setUi(nullptr); }
+        void showMessage(const TString&, const TString&) override {}
+        bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession*, const TString&) override {
+            dialogs.push_back(dialog);
+            lines.push_back(line);
+            return true;
+        }
+        std::vector<std::string> dialogs;
+        std::vector<TLDLineBase*> lines;
+    } ui;
+    Fixture f;
+    ASSERT_NE(f.group, nullptr);
+    f.selectGroupAnd({});
+    EXPECT_TRUE(f.group->mainHasPlacement());
+    EXPECT_TRUE(f.s->editMainItemProps(true));
+    f.s->selection()->clear(0);
+    f.s->selection()->selectLines({f.parts[1]}, false, 0);
+    EXPECT_TRUE(f.s->editMainItemProps(true));
+    f.s->selection()->selectLines({f.parts[2]}, false, 0);
+    EXPECT_TRUE(f.s->editMainItemProps(true));
+    const std::vector<std::string> want = {"runGroupPropsDlg", "runGroupPropsDlg", "runRefPropsDlg"};
+    EXPECT_EQ(ui.dialogs, want);
+    ASSERT_EQ(ui.lines.size(), 3u);
+    EXPECT_EQ(ui.lines[1], f.group->mainItem()->line()) << "the group's main line";
 }
 
 }  // namespace

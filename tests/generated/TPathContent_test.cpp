@@ -201,32 +201,37 @@ TEST(PathContent, InsertMetaLineModes) {
     EXPECT_EQ(g->insertMetaLine(pos, newLength(), 4), -1);
 }
 
-// The hose of the issue: library parts, saved by the file and compared with the golden file.
-TEST(PathContent, SavedHoseMatchesTheGoldenFile) {
+// Hoses of library parts (donors placed as references, and a donor bent along the curve),
+// saved by the file and compared with golden files.
+TEST(PathContent, SavedHosesMatchTheGoldenFiles) {
     const std::string library = zarvo_test::unpackedLibraryDir();
     if (library.empty())
         GTEST_SKIP() << "the LDraw library (ZARVO_LDRAW_DATA) is not available";
-    Fixture f;
-    f.docs.libraryRoot = library;
-    const std::string data = ZARVO_TEST_DATA_DIR "/generated/";
-    zarvo_test::TempDir dir;
-    std::filesystem::copy_file(data + "hose.ldr", dir.file("hose.ldr"));
-    std::string internal = dir.file("hose.ldr");
-    for (char& c : internal)
-        c = c == '/' ? '\\' : c;
-    TLDFile* file = f.docs.load(internal, zarvo_test::readBytes(data + "hose.ldr"));
-    TLDSubFile* s = file->mainSubFile();
-    ASSERT_NE(Fixture::generator(s), nullptr);
-    s->lineAt(0)->markChanged();  // an edit: the file is saved
-    ASSERT_TRUE(file->save(false));
-    const std::string once = zarvo_test::readBytes(dir.file("hose.ldr"));
-    const bool same = once == zarvo_test::readBytes(data + "hose_saved.ldr");
-    if (!same)
-        zarvo_test::writeBytes(ZARVO_TEST_OUTPUT_DIR "/hose_saved.actual.ldr", once);
-    EXPECT_TRUE(same) << "written: " ZARVO_TEST_OUTPUT_DIR "/hose_saved.actual.ldr";
-    s->lineAt(0)->markChanged();
-    ASSERT_TRUE(file->save(false));
-    EXPECT_EQ(zarvo_test::readBytes(dir.file("hose.ldr")), once);
+    for (const std::string name : {"hose", "hose_deform"}) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        f.docs.libraryRoot = library;
+        const std::string data = ZARVO_TEST_DATA_DIR "/generated/";
+        zarvo_test::TempDir dir;
+        std::filesystem::copy_file(data + name + ".ldr", dir.file(name + ".ldr"));
+        std::string internal = dir.file(name + ".ldr");
+        for (char& c : internal)
+            c = c == '/' ? '\\' : c;
+        TLDFile* file = f.docs.load(internal, zarvo_test::readBytes(data + name + ".ldr"));
+        TLDSubFile* s = file->mainSubFile();
+        ASSERT_NE(Fixture::generator(s), nullptr);
+        s->lineAt(0)->markChanged();  // an edit: the file is saved
+        ASSERT_TRUE(file->save(false));
+        const std::string once = zarvo_test::readBytes(dir.file(name + ".ldr"));
+        const std::string actual = ZARVO_TEST_OUTPUT_DIR "/" + name + "_saved.actual.ldr";
+        const bool same = once == zarvo_test::readBytes(data + name + "_saved.ldr");
+        if (!same)
+            zarvo_test::writeBytes(actual, once);
+        EXPECT_TRUE(same) << "written: " << actual;
+        s->lineAt(0)->markChanged();
+        ASSERT_TRUE(file->save(false));
+        EXPECT_EQ(zarvo_test::readBytes(dir.file(name + ".ldr")), once);
+    }
 }
 
 }  // namespace

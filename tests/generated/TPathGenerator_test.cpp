@@ -2,10 +2,17 @@
 // length choice, the prepared mesh and the length texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "PathFixture.h"
+#include "generated/TGenPolySet.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "render/TRenderGroupKind.h"
 #include "render/TRenderMesh.h"
 #include "support/LogCapture.h"
 
@@ -54,6 +61,117 @@ TEST(PathGenerator, PreparedMeshHoldsEverySegmentAndTheCaps) {
     EXPECT_EQ(mesh->lineCount(), 5 * 2);
     EXPECT_NEAR(mesh->bounds().min.y, -100, 1e-3);
     EXPECT_NEAR(mesh->bounds().max.y, 0, 1e-3);
+}
+
+// A square tube 20 LDU high: its quads turn non-planar when bent; three edges are soft, and two
+// lines around its middle share a corner with one of them.
+const char* kTube =
+    "0 Test tube\n"
+    "0 BFC CERTIFY CCW\n"
+    "4 16 -4 -10 -4 4 -10 -4 4 10 -4 -4 10 -4\n"
+    "4 16 4 -10 -4 4 -10 4 4 10 4 4 10 -4\n"
+    "4 16 4 -10 4 -4 -10 4 -4 10 4 4 10 4\n"
+    "4 16 -4 -10 4 -4 -10 -4 -4 10 -4 -4 10 4\n"
+    "5 24 4 -10 -4 4 10 -4 -4 -10 -4 4 -10 4\n"
+    "5 24 -4 -10 4 -4 10 4 4 -10 4 -4 -10 -4\n"
+    "2 24 -4 0 -4 4 0 -4\n"
+    "2 24 4 0 -4 4 0 4\n"
+    "5 24 4 0 -4 4 10 -4 -4 0 -4 4 0 4\n";
+
+// A donor bent along a curve that leaves its plane (flat, a tube, a mirrored tube): the drawn
+// mesh holds exactly the primitives the saved block holds, shaded by normals that face like
+// their polygons and meet at the segment joints.
+TEST(PathGenerator, BentSkinIsDrawnAsItIsSavedAndShadedAcrossJoints) {
+    const char* skins[] = {
+        "[donPart=seg.dat]",
+        "[donPart=tube.dat]",
+        "[donOri=0 0 0 -1 0 0 0 1 0 0 0 1] [donPart=tube.dat]",
+    };
+    for (const char* skin : skins) {
+        SCOPED_TRACE(skin);
+        Fixture f;
+        f.docs.load("\\lib\\parts\\tube.dat", kTube, {2, true, nullptr, "tube.dat"});
+        TLDSubFile* s = f.load(
+            "0 Bent\n0 !ZARVO CONTENT [type=path]\n"
+            "0 !ZARVO PATH_POINT [type=bezier] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [prevCPDist=30] [nextCPDist=30]\n"
+            "0 !ZARVO PATH_POINT [type=bezier] [posOri=20 -60 40 0 0 1 0 1 0 -1 0 0] [prevCPDist=30] "
+            "[nextCPDist=30]\n"
+            "0 !ZARVO PATH_SKIN " +
+            std::string(skin) + " [donPlace=deform] [segSize=10] [segsMaxMerge=1]\n");
+        ASSERT_TRUE(Fixture::prep(s));
+        TPathGenerator* g = Fixture::generator(s);
+        ASSERT_GT(g->path.segments.size(), 3u);
+        TGenPolySet saved;
+        for (size_t i = 0; i < g->path.segments.size(); ++i)
+            g->skins[0]->addSegment(g->path, i, nullptr, &saved, nullptr);
+        const TRenderMesh* mesh = renderMeshOf(s);
+        ASSERT_NE(mesh, nullptr);
+
+        using Prim = std::vector<std::array<long, 3>>;  // corners in 1/1000 LDU, in their order
+        auto key = [](const TVec3& v) {
+            return std::array<long, 3>{std::lround(v.x * 1000), std::lround(v.y * 1000), std::lround(v.z * 1000)};
+        };
+        std::multiset<std::pair<int, Prim>> drawn, written;
+        for (const TGenPolygon& p : saved.polygons) {
+            Prim prim;
+            for (int i = 0; i < (p.kind == 0 ? 3 : p.kind == 2 ? 2 : 4); ++i)
+                prim.push_back(key(p.points[i]));
+            written.insert({p.kind, prim});
+        }
+        auto at = [](const std::vector<float>& xyz, int32_t i) {
+            return TVec3(xyz[size_t(i) * 3], xyz[size_t(i) * 3 + 1], xyz[size_t(i) * 3 + 2]);
+        };
+        std::map<std::array<long, 3>, std::vector<TVec3>> normalsAt;
+        for (const auto& group : mesh->groups()) {
+            const int per = indicesPerPrimitive(group->kind);
+            for (int32_t k = group->first; k + per <= group->first + group->count; k += per) {
+                Prim prim;
+                if (!group->isPolygon()) {
+                    // Conditional lines are stored as (control 1, end 1, end 2, control 2).
+                    static const int lineOrder[2] = {0, 1}, condOrder[4] = {1, 2, 0, 3};
+                    const int* order = group->kind == rgLines ? lineOrder : condOrder;
+                    for (int i = 0; i < per; ++i)
+                        prim.push_back(key(at(mesh->linePositions(), mesh->lineIndices()[size_t(k + order[i])])));
+                    drawn.insert({group->kind == rgLines ? 2 : 3, prim});
+                    continue;
+                }
+                TVec3 corner[4];
+                for (int i = 0; i < per; ++i) {
+                    corner[i] = at(mesh->positions(), mesh->polyIndices()[size_t(k + i)]);
+                    prim.push_back(key(corner[i]));
+                }
+                drawn.insert({per == 3 ? 0 : 1, prim});
+                const TVec3 face = TPathSkin::TBent::faceNormal(corner);
+                for (int i = 0; i < per; ++i) {
+                    const TVec3 n = at(mesh->normals(), mesh->polyIndices()[size_t(k + i)]);
+                    EXPECT_NEAR(n.length(), 1, 1e-5);
+                    EXPECT_GT(n.dot(face), 0.5);
+                    normalsAt[key(corner[i])].push_back(n);
+                }
+            }
+        }
+        EXPECT_EQ(drawn, written);
+        int split = 0;
+        for (const TGenPolygon& p : saved.polygons)
+            split += p.kind == 0;
+        if (std::string(skin).find("tube") != std::string::npos) {
+            EXPECT_GT(split, 0);  // bent quads that left their plane
+        }
+        // Where two segments meet, corners facing alike carry one normal.
+        int joints = 0;
+        for (const auto& entry : normalsAt) {
+            const std::vector<TVec3>& ns = entry.second;
+            for (const TVec3& a : ns) {
+                for (const TVec3& b : ns) {
+                    if (a.dot(b) >= 0.5) {
+                        EXPECT_NEAR((a - b).length(), 0, 1e-5);
+                    }
+                }
+            }
+            joints += ns.size() > 2;
+        }
+        EXPECT_GT(joints, 0);
+    }
 }
 
 TEST(PathGenerator, UncoveredCurveIsDrawnAsDashes) {

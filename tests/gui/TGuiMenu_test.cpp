@@ -261,6 +261,25 @@ TEST(MenuEntries, ChildrenAreBuiltLazilyAndDeletedWithTheirMenu) {
     EXPECT_EQ(deaths, 3);
 }
 
+// A run entry runs on every activation, even where plain execution would refuse, and answers
+// handled; the other buttons do nothing.
+TEST(MenuEntries, ARunEntryRunsAndAnswersHandled) {
+    struct Runner : TGuiRunMenuEntry {
+        explicit Runner(int& r) : TGuiRunMenuEntry(nullptr, 0), runs(r) {}
+        TString getCaption() const override { return TString("Run"); }
+        bool isSelectable() const override { return false; }
+        void run() override { ++runs; }
+        int& runs;
+    };
+    int runs = 0;
+    Runner entry(runs);
+    EXPECT_TRUE(entry.activate(nullptr));
+    EXPECT_TRUE(entry.activate(nullptr));
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(entry.activateAlt(nullptr));
+    EXPECT_EQ(runs, 2);
+}
+
 // ---- window layout
 
 TEST_F(MenuFixture, WindowLayoutFollowsEntriesRowsAndCaption) {

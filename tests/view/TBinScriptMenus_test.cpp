@@ -70,7 +70,7 @@ TEST_F(BinScriptMenus, ScriptsMenuListsGlobalThenLocalScriptsEachWithItsReload) 
     ASSERT_EQ(local->childCount(), 1);
     EXPECT_EQ(local->child(0)->getCaption().toUtf8(), "Reload script");
     EXPECT_EQ(local->child(0)->getHint().toUtf8(), "Reload the \"/s/local.lua\" lua script.");
-    local->child(0)->execute(nullptr);
+    EXPECT_TRUE(local->child(0)->activate(nullptr));
     EXPECT_EQ(reloaded, (std::vector<std::string>{"\\s\\local.lua"}));
     setScriptMenuLinks(TScriptMenuLinks());
 }

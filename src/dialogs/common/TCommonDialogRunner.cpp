@@ -2,7 +2,6 @@
 
 #include "dialogs/common/TChoiceDlg.h"
 #include "dialogs/common/TFileReloadDlg.h"
-#include "dialogs/common/TPasteOptionsDlg.h"
 #include "dialogs/common/TQuestionDlg.h"
 
 bool TCommonDialogRunner::runQuestionDlg(bool& dontAsk, const TString& text, const TString& detail,
@@ -16,7 +15,3 @@ int TCommonDialogRunner::runChoiceDlg(const TString& caption, const TString& tex
 }
 
 bool TCommonDialogRunner::runFileReloadDlg(TFileReloadList& list) { return ::runFileReloadDlg(parent(), list); }
-
-bool TCommonDialogRunner::runPasteOptionsDlg(TClipboardOptions& options, int mode) {
-    return ::runPasteOptionsDlg(parent(), options, mode);
-}

@@ -17,10 +17,10 @@ public:
     int runChoiceDlg(const TString& caption, const TString& text, const TStringList& items,
                      const TStringList* details, int selection) override;
     bool runFileReloadDlg(TFileReloadList& list) override;
-    bool runPasteOptionsDlg(TClipboardOptions& options, int mode) override;
 
-private:
+protected:
     wxWindow* parent() const { return mainWindow_ ? mainWindow_() : nullptr; }
 
+private:
     std::function<wxWindow*()> mainWindow_;
 };

@@ -8,7 +8,6 @@
 #include "dialogs/common/TConfigFilesDlg.h"
 #include "dialogs/common/TLDrawPathsDlg.h"
 #include "dialogs/common/TMenuBarCfgDlg.h"
-#include "dialogs/common/TPasteOptionsDlg.h"
 #include "ldraw/library/TLDrawManager.h"
 
 std::unique_ptr<TCommonDialogs> makeCommonDialogs(TDialogParent parent) {
@@ -32,16 +31,6 @@ TLibraryDialogRunners libraryDialogRunners(TDialogParent parent, std::function<T
     };
     runners.templateLocations = [parent, startFolder](TStringList& list) {
         return runTemplateLocationsDlg(parent(), list, startFolder());
-    };
-    // The remembered copy and paste answers, every question shown.
-    runners.copyPasteDefaults = [parent, library] {
-        TLDrawManager* manager = library ? library() : nullptr;
-        if (!manager)
-            return false;
-        TClipboardOptions& options = manager->clipboardOptions();
-        for (TClipOption& entry : options.entries)
-            entry.applies = true;
-        return runPasteOptionsDlg(parent(), options, pomDefaults);
     };
     return runners;
 }

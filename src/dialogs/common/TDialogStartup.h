@@ -20,9 +20,9 @@ using TDialogParent = std::function<wxWindow*()>;
 // The question and choice dialogs of the window manager.
 std::unique_ptr<TCommonDialogs> makeCommonDialogs(TDialogParent parent);
 
-// The library's settings dialogs: the search paths, the "LDConfig" files, the template
-// locations (their first pick starts at the library root, else at appDir) and the copy and
-// paste defaults (every question shown).
+// The library's settings dialogs: the search paths, the "LDConfig" files and the template
+// locations (their first pick starts at the library root, else at appDir); the structure
+// dialogs add the copy and paste defaults.
 TLibraryDialogRunners libraryDialogRunners(TDialogParent parent, std::function<TLDrawManager*()> library,
                                            std::function<TString()> appDir);
 

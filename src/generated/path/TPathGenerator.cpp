@@ -453,10 +453,7 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
             certified = certified && skin->donorCertified;
             if (skin->meta->donPlace == sdpDeform) {
                 skin->skinMesh = std::make_unique<TRenderMesh>(owner, skin->donorCertified, true, settings);
-                const TRenderMesh& d = *skin->donorMesh;
-                const int64_t k = skin->segmentCount;
-                skin->skinMesh->beginPrep(k * (d.triangleCount() + 2 * d.quadCount()), k * d.quadCount(),
-                                          k * d.lineCount(), k * (d.conLineCount() + d.quadCount()), false, nullptr);
+                skin->beginBent(log);
             }
         }
         for (size_t i = 0; i < path.segments.size(); ++i) {
@@ -469,7 +466,7 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
         for (const auto& skin : skins) {
             if (!skin->skinMesh)
                 continue;
-            if (skin->skinMesh->finishPrep())
+            if (skin->finishBent())
                 mesh->addInstance(skin->skinMesh.get(), TMatrix(), colourObject(skin->meta->donCol), false);
         }
     }

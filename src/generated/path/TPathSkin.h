@@ -2,10 +2,13 @@
 // the segment size it asks for, and the geometry it puts on each segment.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/TMatrix.h"
 #include "foundation/TVector.h"
+#include "ldraw/model/TLDrawColorRef.h"
 
 class TGenPolySet;
 class TLDSubFile;
@@ -35,6 +38,27 @@ public:
     // the skin mesh) or, with a collector, as references or polygon records for the content.
     void addSegment(const TPath& path, size_t index, TRenderMesh* mesh, TGenPolySet* collector, TLogSink* log);
 
+    // The bent primitives of every segment, gathered by addSegment between beginBent and
+    // finishBent, which builds skinMesh from them.
+    struct TBent {
+        struct TPrim {
+            int kind;
+            int32_t v[4];
+            TLDrawColorRef color;
+        };
+        std::vector<TVec3> positions, normals;  // normals: sums of face normals until finishBent
+        std::vector<char> seam;                 // at a segment's start or end
+        std::vector<TVec3> linePositions;
+        std::vector<char> lineBounds;  // widens the bounds (an end of a line)
+        std::vector<TPrim> polys, lines;
+        static TVec3 faceNormal(const TVec3* p);
+    };
+    // False (with the message in log) when the skin is too large to gather.
+    bool beginBent(TLogSink* log);
+    // Vertices with the normals of their faces (joined across segment ends), then the
+    // primitives; false when the mesh refused them.
+    bool finishBent();
+
     TZRVPathSkinMetaLine* meta;  // not owned
     int state = dsNotPrepared;
     TLDSubFile* donor = nullptr;                   // not owned
@@ -43,5 +67,6 @@ public:
     bool donorCertified = false;
     // Bent primitives of every segment, placed into the part's mesh as one instance.
     std::unique_ptr<TRenderMesh> skinMesh;
+    std::unique_ptr<TBent> bent;
     int segmentCount = 0;  // segments showing this skin
 };

@@ -89,8 +89,14 @@ void TLDThreadPool::start(int configuredCount, unsigned hardware) {
 #if defined(__GLIBC__)
     // An arena of its own would keep each worker's high-water of reading buffers resident for
     // good; the lines the workers make come from the line pool, so two arenas serve them all.
+    // A part prepared again (a flexible part at every edit) gets mesh arrays of some megabytes:
+    // kept in the heap instead of fresh mappings, they are not faulted in page by page each time.
     static std::once_flag arenas;
-    std::call_once(arenas, [] { mallopt(M_ARENA_MAX, 2); });
+    std::call_once(arenas, [] {
+        mallopt(M_ARENA_MAX, 2);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
 #endif
     TLogWriter log(logLevelProgress, TLogWriter::closeDone, "Threads initialization");
     const int count = workerCount(configuredCount, hardware);

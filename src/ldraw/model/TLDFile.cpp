@@ -752,3 +752,12 @@ bool TLDFile::suggestNamePrefix(TString& text, int minCount, int minLength) cons
     text = names[size_t(bestFirst)].original.mid(0, bestLen);
     return true;
 }
+
+void TLDFile::prepareSave(bool syncDescr, bool addAuthor, bool addLicense) {
+    updateMainHeader(syncDescr, addAuthor, addLicense, false);
+}
+
+void TLDFile::updateMainHeader(bool info, bool author, bool licence, bool force) {
+    if (TLDSubFile* main = mainSubFile(); main && (info || author || licence))
+        main->ensureShadowHeader(info, author, licence, force, force);
+}

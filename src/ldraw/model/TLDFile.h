@@ -123,6 +123,12 @@ public:
     // file. False when writing failed: the old files and every change flag stay as they were,
     // errorText says which file. outcome gets a TLDSaveOutcome.
     bool save(bool addToRecent, TString* errorText = nullptr, int* outcome = nullptr);
+    // Before writing: the shadow content's description follows the part's (syncDescr) and it
+    // gets the default author and licence when it has none (TLDSubFile::ensureShadowHeader).
+    void prepareSave(bool syncDescr, bool addAuthor, bool addLicense);
+    // The main subfile's shadow header: info line, author and licence, each replaced only when
+    // forced (author and licence together).
+    void updateMainHeader(bool info, bool author, bool licence, bool force);
     // Has the content generators of the subfiles rewrite their generated blocks (done by save).
     void regenerateContent(TLogSink* log);
     // No loading worker prepares the subfile until the matching release (they nest).

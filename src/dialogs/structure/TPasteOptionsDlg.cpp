@@ -1,4 +1,4 @@
-#include "dialogs/common/TPasteOptionsDlg.h"
+#include "dialogs/structure/TPasteOptionsDlg.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>

@@ -1,7 +1,9 @@
 // The copy and paste options dialog on a real display: only the questions that apply are shown
 // with their remembered answers preselected; a confirm stores the chosen answers (hidden rows
 // keep theirs), a discard or the close box changes nothing.
-#include "dialogs/common/TPasteOptionsDlg.h"
+#include "dialogs/structure/TPasteOptionsDlg.h"
+#include "dialogs/structure/TStructureDlgStartup.h"
+#include "app/TEnvDialogLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@
 
 #include <string>
 
-#include "DialogDisplay.h"
+#include "dialogs/common/DialogDisplay.h"
 
 namespace {
 
@@ -122,6 +124,38 @@ TEST(PasteOptionsDlg, TheDefaultsModeShowsEveryQuestion) {
         press(d->discardButton());
     });
     EXPECT_FALSE(runPasteOptionsDlg(nullptr, options, pomDefaults));
+}
+
+// One question moves into its row (shown only when it applies) and back unchanged.
+TEST(PasteOptionsDlg, TransferQuestionKeepsEveryAnswer) {
+    ZARVO_NEED_DISPLAY();
+    TPasteOptionsDlg d(nullptr, wxID_ANY);
+    for (bool applies : {true, false})
+        for (int answer = 0; answer < 4; ++answer) {
+            TClipOption q{applies, answer};
+            TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), q, true);
+            EXPECT_EQ(d.label(0)->IsShown(), applies);
+            EXPECT_EQ(d.panel(0)->IsShown(), applies);
+            EXPECT_TRUE(d.answer(0, answer)->GetValue());
+            TClipOption back{!applies, ccNever};
+            TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), back, false);
+            EXPECT_EQ(int(back.choice), answer) << applies;
+            EXPECT_EQ(back.applies, !applies) << "never written";
+        }
+}
+
+// The window manager's common dialogs of the program reach the dialog.
+TEST(PasteOptionsDlg, TheProgramsCommonDialogsRunIt) {
+    ZARVO_NEED_DISPLAY();
+    std::unique_ptr<TCommonDialogs> common = makeStructureCommonDialogs([] { return static_cast<wxWindow*>(nullptr); });
+    TClipboardOptions options = copyRecord();
+    whenModal([&](wxDialog* dialog) {
+        auto* d = dynamic_cast<TPasteOptionsDlg*>(dialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(utf8(d->GetTitle()), "Paste from clipboard");
+        press(d->confirmButton());
+    });
+    EXPECT_TRUE(common->runPasteOptionsDlg(options, pomPaste));
 }
 
 }  // namespace

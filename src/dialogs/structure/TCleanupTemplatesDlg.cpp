@@ -1,0 +1,189 @@
+#include "dialogs/structure/TCleanupTemplatesDlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/TEnvironmentManager.h"
+#include "dialogs/common/TDialogIcon.h"
+#include "dialogs/placement/TPlacementFields.h"
+#include "edit/TFileCleanup.h"
+#include "foundation/TIniValueIO.h"
+#include "foundation/wx/WxString.h"
+#include "ldraw/library/TCleanUpTemplates.h"
+
+using placementui::tr;
+
+namespace {
+
+void message(const TString& text) {
+    if (TEnvironmentManager* env = environmentManager())
+        env->showMessage(text, TString());
+}
+
+TString quoted(const char* before, const TString& name, const char* after) {
+    TString text(before);
+    text += name;
+    text += TString(after);
+    return text;
+}
+
+// Asks until an accepted name or Cancel; accept answers whether the name was taken.
+bool askName(TString value, const std::function<bool(const TString&)>& accept) {
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return false;
+    for (;;) {
+        if (!env->input(value, TString("New template name"), TString("Input")))
+            return false;
+        if (accept(value))
+            return true;
+        message(TString("Name must be unique."));
+    }
+}
+
+}  // namespace
+
+TCleanupTemplatesDlg::TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store)
+    : wxDialog(parent, wxID_ANY, tr("File cleanup option templates"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE),
+      options_(options), store_(store) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, tr("Name")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    choice_ = new wxChoice(this, wxID_ANY);
+    row->Add(choice_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    top->Add(row, 0, wxEXPAND | wxALL, 5);
+    struct Spec {
+        const char* label;
+        const char* tip;
+    };
+    const Spec specs[bCount] = {{"Save", "Save current options to the selected template"},
+                                {"Load", nullptr},
+                                {"Rename", "Change the name of the selected template"},
+                                {"Delete", "Remove the selected template"},
+                                {"Default", "Use the selected template as the default options"},
+                                {"Close", "Close the templates dialog"}};
+    auto* buttons = new wxGridSizer(1, bCount, 0, 0);
+    for (int i = 0; i < bCount; ++i) {
+        buttons_[i] = new wxButton(this, i == bClose ? wxID_CANCEL : wxID_ANY, tr(specs[i].label));
+        if (specs[i].tip)
+            buttons_[i]->SetToolTip(tr(specs[i].tip));
+        buttons->Add(buttons_[i], 1, wxEXPAND | wxALL, 3);
+    }
+    top->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    SetSizerAndFit(top);
+    CentreOnParent(wxBOTH);
+    choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { updateButtons(); });
+    buttons_[bSave]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onSave(); });
+    buttons_[bLoad]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onLoad(); });
+    buttons_[bRename]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onRename(); });
+    buttons_[bDelete]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDelete(); });
+    buttons_[bDefault]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onDefault(); });
+    setDialogIcon(this, TString());
+    fillTemplateList(-1);
+}
+
+int TCleanupTemplatesDlg::getSelectedTemplate() const {
+    const int sel = choice_->GetSelection();
+    if (sel <= 0 || sel > int(names_.size()))
+        return -1;
+    return store_.indexOf(names_[size_t(sel - 1)]);
+}
+
+void TCleanupTemplatesDlg::updateButtons() {
+    const bool selected = getSelectedTemplate() >= 0;
+    for (int i : {int(bLoad), int(bRename), int(bDelete)})
+        buttons_[i]->Enable(selected);
+}
+
+void TCleanupTemplatesDlg::fillTemplateList(int storeIndex) {
+    if (storeIndex < 0)
+        storeIndex = getSelectedTemplate();
+    const TString wanted = storeIndex >= 0 && storeIndex < store_.count() ? store_.nameAt(storeIndex) : TString();
+    names_.clear();
+    for (int i = 0; i < store_.count(); ++i)
+        names_.push_back(store_.nameAt(i));
+    // By UTF-16 code unit, case-sensitive: "B" before "a".
+    std::sort(names_.begin(), names_.end(), [](const TString& a, const TString& b) { return a.compare(b) < 0; });
+    choice_->Clear();
+    choice_->Append(tr("[New template]"));
+    int select = 0;
+    for (size_t i = 0; i < names_.size(); ++i) {
+        choice_->Append(toWxString(names_[i]));
+        if (storeIndex >= 0 && names_[i] == wanted)
+            select = int(i) + 1;
+    }
+    choice_->SetSelection(select);
+    updateButtons();
+}
+
+void TCleanupTemplatesDlg::onSave() {
+    TIniValueIO values;
+    cleanupConfigIO(options_, values, false);
+    int index = getSelectedTemplate();
+    TString name;
+    if (index >= 0) {
+        name = store_.nameAt(index);
+        store_.set(name, values);
+    } else {
+        const bool added = askName(TString(), [&](const TString& typed) {
+            if (typed.isEmpty() || store_.indexOf(typed) >= 0)
+                return false;
+            name = typed;
+            return true;
+        });
+        if (!added)
+            return;
+        index = store_.set(name, values);
+    }
+    fillTemplateList(index);
+    message(quoted("Current settings have been saved into the \"", name, "\" template."));
+}
+
+void TCleanupTemplatesDlg::onLoad() {
+    const int index = getSelectedTemplate();
+    if (index < 0)
+        return;
+    TIniValueIO values = store_.optionsAt(index);
+    cleanupConfigIO(options_, values, true);
+    EndModal(wxID_OK);
+}
+
+void TCleanupTemplatesDlg::onRename() {
+    const int index = getSelectedTemplate();
+    if (index < 0)
+        return;
+    if (askName(store_.nameAt(index), [&](const TString& typed) { return store_.rename(index, typed); }))
+        fillTemplateList(index);
+}
+
+void TCleanupTemplatesDlg::onDelete() {
+    const int index = getSelectedTemplate();
+    TEnvironmentManager* env = environmentManager();
+    if (index < 0 || !env)
+        return;
+    if (env->confirm(TString("Confirm"), quoted("Delete template \"", store_.nameAt(index), "\"?"), 0) != qaYes)
+        return;
+    store_.remove(index);
+    choice_->SetSelection(0);
+    fillTemplateList(-1);
+}
+
+void TCleanupTemplatesDlg::onDefault() {
+    const int index = getSelectedTemplate();
+    store_.setDefault(index);
+    if (index >= 0)
+        message(quoted("Template \"", store_.nameAt(index), "\" settings will be used as the default settings."));
+    else
+        message(TString("Clear settings will be used as the default settings."));
+}
+
+bool runCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store) {
+    TCleanupTemplatesDlg dialog(parent, options, store);
+    return dialog.ShowModal() == wxID_OK;
+}

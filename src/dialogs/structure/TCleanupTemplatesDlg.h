@@ -1,0 +1,45 @@
+// "File cleanup option templates": named sets of clean-up options kept by the library. Save,
+// Rename, Delete and Default change the store at once; Load copies a template into the edited
+// options and is the only way the dialog ends with OK.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <vector>
+
+#include "foundation/TString.h"
+
+struct TEmbedOptions;
+class TCleanUpTemplates;
+class wxButton;
+class wxChoice;
+
+class TCleanupTemplatesDlg : public wxDialog {
+public:
+    TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store);
+
+    // The store index of the selected template; -1 for "[New template]" or none.
+    int getSelectedTemplate() const;
+    void updateButtons();
+    // Fills the choice sorted by name and selects the template (-1: keeps the current one).
+    void fillTemplateList(int storeIndex);
+
+    wxChoice* templateChoice() const { return choice_; }
+    wxButton* button(int i) const { return buttons_[i]; }
+    enum { bSave, bLoad, bRename, bDelete, bDefault, bClose, bCount };
+
+private:
+    void onSave();
+    void onLoad();
+    void onRename();
+    void onDelete();
+    void onDefault();
+
+    TEmbedOptions& options_;
+    TCleanUpTemplates& store_;
+    std::vector<TString> names_;  // the choice's entries 1..n
+    wxChoice* choice_ = nullptr;
+    wxButton* buttons_[bCount] = {};
+};
+
+bool runCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store);

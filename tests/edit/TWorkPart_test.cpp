@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "edit/EditFixture.h"
+#include "edit/TEditManager.h"
+#include "edit/TWorkPart.h"
+#include "foundation/TBoundVolume.h"
+#include "ldraw/model/TLDLineKinds.h"
+#include "edit/TEditNotifications.h"
+
+using zarvo_test::EditFixture;
+
+namespace {
+
+struct WorkPartKinds : TNotifyClient {
+    WorkPartKinds() { subscribe(nkWorkPart); }
+    void onNotify(TAppNotification*) override { ++count; }
+    int count = 0;
+};
+
+struct ManagerFixture : EditFixture {
+    ManagerFixture() {
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+    }
+    ~ManagerFixture() {
+        setOpenSessions(nullptr);
+        setEditManager(nullptr);
+    }
+    void close(TLDFile* file) {
+        std::vector<TLDFile*> closing = {file};
+        TLDFileNotification msg(25, TLDFileNotice{nullptr, &closing});
+        hub.post(msg);
+    }
+    TEditManager manager;
+};
+
+TEST(TWorkPart, AnOwnTemplateLineOutlivesTheDocumentItWasCopiedFrom) {
+    ManagerFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\c.ldr", "0 a comment\r\n0 STEP\r\n");
+    TWorkPart shared;
+    shared.setLine(s->subFile()->lineAt(1));
+    TWorkPart own;
+    own.copyFrom(shared);
+    ASSERT_NE(own.privateFile(), nullptr);
+    ASSERT_NE(own.line(), nullptr);
+    EXPECT_NE(own.line(), shared.line());
+    EXPECT_EQ(own.kind(), shared.kind());
+    EXPECT_TRUE(own.equals(&shared));
+    // A record with its own line hands a copy on, never its line.
+    TWorkPart copy(own);
+    EXPECT_NE(copy.line(), own.line());
+    EXPECT_EQ(copy.line()->getFile(), copy.privateFile());
+    own.dropCache();
+    EXPECT_EQ(own.privateFile(), nullptr);
+    EXPECT_TRUE(own.isEmpty());
+    EXPECT_FALSE(copy.isEmpty());
+}
+
+TEST(TWorkPart, LineTemplatesAreMadeOnceAndStandInForClosedTemplateLines) {
+    ManagerFixture fx;
+    EXPECT_EQ(fx.manager.getLineTemplate(1), nullptr);
+    EXPECT_EQ(fx.manager.getLineTemplate(56), nullptr);
+    TLDLineBase* step = fx.manager.getLineTemplate(lkStep);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(fx.manager.getLineTemplate(lkStep), step);
+
+    TEditManagerSession* s = fx.open("\\m\\c.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n");
+    fx.manager.setWorkPartLine(s->subFile()->lineAt(1), false);
+    WorkPartKinds kinds;
+    fx.close(s->subFile()->file());
+    // The kind stays, so nothing is announced; the line is the manager's template.
+    EXPECT_EQ(fx.manager.workPart().line(), step);
+    EXPECT_EQ(fx.manager.workPart().kind(), int(lkStep));
+    EXPECT_EQ(kinds.count, 0);
+    // Dropping the templates keeps a working part made from one, as its own copy.
+    fx.manager.clearLineTemplates(true);
+    ASSERT_NE(fx.manager.workPart().line(), nullptr);
+    EXPECT_EQ(fx.manager.workPart().line()->getFile(), fx.manager.workPart().privateFile());
+}
+
+TEST(TWorkPart, VisibilityHintsMetaLineAndBounds) {
+    ManagerFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\c.ldr",
+                                     "0 a comment\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                     "2 24 0 0 0 10 0 0\r\n");
+    TWorkPart comment, brick, edge;
+    comment.setLine(s->subFile()->lineAt(0));
+    brick.setLine(s->subFile()->lineAt(1));
+    edge.setLine(s->subFile()->lineAt(2));
+    TString hint;
+    EXPECT_FALSE(comment.isVisible());
+    ASSERT_TRUE(comment.getInvisibleHint(hint, true));
+    EXPECT_EQ(hint.toUtf8(), "invisible part selected, release it anywhere to add it.");
+    ASSERT_TRUE(comment.getInvisibleHint(hint, false));
+    EXPECT_EQ(hint.toUtf8(), "invisible part selected, click anywhere to add it.");
+    EXPECT_EQ(comment.getMetaLine(), s->subFile()->lineAt(0));
+    for (const TWorkPart* visible : {&brick, &edge}) {
+        EXPECT_TRUE(visible->isVisible());
+        EXPECT_FALSE(visible->getInvisibleHint(hint, false));
+        EXPECT_EQ(visible->getMetaLine(), nullptr);
+    }
+    TBoundBox box;
+    EXPECT_FALSE(TWorkPart().getBounds(box));
+}
+
+TEST(TWorkPart, ACircularInsertIsRefusedWithItsMessage) {
+    ManagerFixture fx;
+    TEditManagerSession* s = fx.open("\\m\\mpd.ldr",
+                                     "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
+                                     "0 FILE sub.ldr\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    TLDSubFile* main = s->subFile();
+    TLDSubFile* sub = main->lineAt(1)->getRefSubFile();
+    ASSERT_NE(sub, nullptr);
+    main->checkCircularRefs();
+    TWorkPart part;
+    part.setSubFile(main);
+    EXPECT_FALSE(part.checkInsertInto(sub, true));
+    part.setSubFile(sub);
+    EXPECT_TRUE(part.checkInsertInto(main, true));
+    EXPECT_FALSE(TWorkPart().checkInsertInto(main, true));
+}
+
+}  // namespace
