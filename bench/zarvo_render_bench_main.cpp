@@ -1,5 +1,5 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] [--tiles 0]
-//                    <model file>
+//                    [--export-view] <model file>
 // Loads the model with its parts (the loading workers start before the OpenGL set-up and run
 // beside it), prepares their meshes, draws one frame off screen with the
 // camera looking at the whole model from the default three-quarter angle (a big frame in tiles
@@ -7,14 +7,17 @@
 // and prints the time of each phase, the page faults of each phase (those of the gl phase also
 // split into the GL set-up's and the loading workers' beside it), the memory peak after each
 // phase, the number of tiles the picture was drawn in, "steady-allocs <n>",
-// "peak-rss-mb <n>" and "minor-faults <n>"; the last line is "total ms <t>" from start to
-// written PNG.
+// "peak-rss-mb <n>" and "minor-faults <n>", "png ms <t>" (its own PNG written); the last line is
+// "total ms <t>" from start to written PNG. --export-view then draws the same view through the
+// picture exporter with the default export options (multisampling, edges always) into
+// <out>-export.png and prints "export ms <t>" (begin to written file) before the last line.
 // Needs an X display (run it under xvfb-run on a machine without one).
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +38,9 @@
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/TViewFit.h"
+#include "render/gl/TFboFrameExporter.h"
 #include "render/gl/TFrameBuffer.h"
+#include "render/gl/TModelPainter.h"
 #include "render/gl/TGLOffscreenContext.h"
 #include "render/gl/TTiledPicture.h"
 #include "render/gl/TGLRenderer.h"
@@ -133,6 +138,7 @@ std::vector<const TRenderMesh*> distinctMeshes(const TLDSubFileRenderHelper& lis
 int main(int argc, char** argv) {
     std::string library, model, out;
     int width = 0, height = 0, frames = 100, tilesWanted = 0;
+    bool exportView = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc) {
@@ -142,6 +148,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc) {
             if (!parseSize(argv[++i], width, height))
                 return fail("--size takes <width>x<height>, each from 1 to 8192");
+        } else if (arg == "--export-view") {
+            exportView = true;
         } else if (arg == "--tiles" && i + 1 < argc) {
             if (!parseCount(argv[++i], 8, tilesWanted))
                 return fail("--tiles takes a number from 0 (by the frame's size) to 8");
@@ -253,6 +261,7 @@ int main(int argc, char** argv) {
     const long peakAfterFirst = TResourceUsage::now().peakRssKb;
 
     // The picture.
+    const Clock::time_point pngStart = Clock::now();
     TImageData image;
     if (!image.create(width, height, false))
         return fail("out of memory for the picture");
@@ -261,7 +270,48 @@ int main(int argc, char** argv) {
                     image.pixels() + size_t(y) * image.rowBytes());
     if (!writePngFile(image, out, error))
         return fail("the picture could not be written to " + out + ": " + error);
+    const double pngMs = msSince(pngStart);
     const double totalMs = msSince(start);
+
+    // The same view through the picture exporter, with the default export options.
+    double exportMs = -1;
+    if (exportView) {
+        const Clock::time_point t = Clock::now();
+        TFboExportStyle style;
+        style.width = width;
+        style.height = height;
+        style.renEdges = 2;
+        style.aaKind = 1;
+        style.msaaSamples = renderer.caps().maxSamples > 0 ? renderer.settings().msaaSampleCnt : 0;
+        style.bgColor = 0xFFFFFF;
+        TFboFrameExporter exporter(style);
+        TModelPainter modelPainter(renderer);
+        TFboExportCamera camera;
+        const double halfHeight = fit.nearPlane * std::tan(15.0 * M_PI / 180.0);
+        const double halfWidth = halfHeight * width / height;
+        camera.frustum = TFrustum(float(-halfWidth), float(halfWidth), float(-halfHeight), float(halfHeight),
+                                  float(fit.nearPlane),
+                                  float(fit.farPlane));
+        camera.modelView = fit.view;
+        camera.viewWidth = width;
+        camera.viewHeight = height;
+        if (!exporter.begin(top, std::make_shared<TLDrawSettings>(manager.settings()), manager.getCurMainColor(),
+                            TRenderSessionState()))
+            return fail("the picture exporter could not begin");
+        exporter.renderFrame(modelPainter, camera);
+        std::string exportOut = out;
+        if (exportOut.size() > 4 && exportOut.compare(exportOut.size() - 4, 4, ".png") == 0)
+            exportOut.resize(exportOut.size() - 4);
+        exportOut += "-export.png";
+        const bool saved = exporter.savePng(internal(std::filesystem::absolute(exportOut, ec).string()));
+        exporter.end();
+        modelPainter.releaseGL();
+        if (!saved)
+            return fail("the exported picture could not be written to " + exportOut);
+        exportMs = msSince(t);
+        // The context's own frame buffer again for the steady frames.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
+    }
 
     // Steady frames: the same lists drawn again. After a picture in tiles this context has drawn
     // only its own tile: one whole frame first, for the driver's shader variants of the states
@@ -335,6 +385,9 @@ int main(int argc, char** argv) {
                 peakAfterLoad / 1024.0, peakAfterPrep / 1024.0, peakAfterFirst / 1024.0);
     std::printf("steady frames %d median ms %.2f\nsteady-allocs %lld\n", frames, median, steadyAllocations);
     printResourceLines(TResourceUsage::now());
+    std::printf("png ms %.1f\n", pngMs);
+    if (exportMs >= 0)
+        std::printf("export ms %.1f\n", exportMs);
     std::printf("total ms %.1f\n", totalMs);
     return 0;
 }

@@ -56,7 +56,7 @@ NEEDS = {
     "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
     "dialogs/script": ["dialogs/common", "script"],
-    "main": ["app/shell", "dialogs/common", "dialogs/placement", "dialogs/structure", "dialogs/meta", "gui", "edit", "view", "bins", "export", "script",
+    "main": ["app/shell", "dialogs/common", "dialogs/placement", "dialogs/structure", "dialogs/meta", "dialogs/export", "gui", "edit", "view", "bins", "export", "script",
              "dialogs/script", "generated/path"],   # the program: the application object joins every subsystem
 }
 

@@ -214,6 +214,9 @@ public:
     // The POV-Ray options record of current-view exports (the export layer installs it).
     void setPovExportRecord(std::unique_ptr<TEditOwnedRecord> record) { povExportRecord_ = std::move(record); }
     TEditOwnedRecord* povExportRecord() const { return povExportRecord_.get(); }
+    // The picture export's options of current-view exports ("viewOpenGLExport").
+    void setImageExportRecord(std::unique_ptr<TEditOwnedRecord> record) { imageExportRecord_ = std::move(record); }
+    TEditOwnedRecord* imageExportRecord() const { return imageExportRecord_.get(); }
     // A settings group the manager keeps for another part of the program (kind 0: none read).
     struct TCarriedGroup {
         int kind = 0;
@@ -299,6 +302,7 @@ private:
     TEditSettings settings_;
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     std::unique_ptr<TEditOwnedRecord> povExportRecord_;
+    std::unique_ptr<TEditOwnedRecord> imageExportRecord_;
     TCarriedGroup openGlExportGroup_, povExportGroup_;
     TStringList lastSessionState_;
     TStringList defSessionState_;

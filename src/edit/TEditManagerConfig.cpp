@@ -94,7 +94,10 @@ void TEditManager::configIO(TIniFile& ini, bool load, bool firstStart, TEditSett
         captureLastState();
     exchangeStateRecord(ini, "editingSessionLastState", lastSessionState_, load);
     // The picture export's options, and the POV-Ray options while no record takes them.
-    carryGroup(ini, "viewOpenGLExport", openGlExportGroup_, load);
+    if (imageExportRecord_)
+        imageExportRecord_->configIO(ini, load);
+    else
+        carryGroup(ini, "viewOpenGLExport", openGlExportGroup_, load);
     if (povExportRecord_)
         povExportRecord_->configIO(ini, load);
     else

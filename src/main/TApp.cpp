@@ -27,6 +27,7 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/export/TOpenGLExportDlg.h"
 #include "dialogs/meta/TEditHeaderDlg.h"
 #include "edit/THeaderTags.h"
 #include "dialogs/meta/TMetaDialogStartup.h"
@@ -34,6 +35,9 @@
 #include "dialogs/script/TScriptStartup.h"
 #include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
+#include "export/TImageExportOptions.h"
+#include "export/TViewImageExport.h"
+#include "view/TEditWindowActions.h"
 #include "export/TPovExportOptions.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
@@ -254,9 +258,14 @@ void TApp::installManagers() {
     installEdit(life, edit_, library);
     life.addToManager(
         amEditManager,
-        [parent] {
+        [this, parent] {
             if (TEditManager* edit = editManager()) {
                 installViewPovExportOptions(*edit);
+                installViewImageExportOptions(*edit);
+                TImageExportLinks exportLinks = imageExportLinks();
+                exportLinks.makeExporter = [this](const TImageExportOptions& o) { return makeFrameExporter(o); };
+                setImageExportLinks(exportLinks);
+                setViewExportCommand(9, [](TEditorView& view) { return exportCurrentView(view); });
                 edit->setMissingFilesRunner(
                     missingFilesRunner(parent, [edit](TLDSubFile* s) { return edit->sessionOf(s) != nullptr; }));
             }
@@ -297,6 +306,7 @@ void TApp::installManagers() {
     menuDialogs.menuBarCfgDlg = menuBarCfgDialogRunner(parent, [this]() -> TMenuBarCfgSource* { return menuBar_.cfgEdit.get(); });
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
+    installExportDialogs(parent);
     installStructureDialogs(life, parent);
     installMetaDialogs(life, parent, [this](TStringList& categories) {
         if (library_.inventories)

@@ -36,6 +36,8 @@ class TModelPainter;
 class TSignalWatcher;
 class TTexture;
 class TViewRenderer;
+class TViewFrameExporter;
+class TImageExportOptions;
 
 class TApp : public wxApp, public TMainFrameHost, public TRenderWindowHost, public TIpcRequestTarget {
 public:
@@ -80,6 +82,9 @@ private:
     // Paints the editing views' 3D content (main/TViewPainter.cpp).
     class ViewPainter;
     std::unique_ptr<TViewRenderer> makeViewPainter();
+    // The picture export of a view over the model painter (main/TViewPainter.cpp).
+    class FrameExporter;
+    std::unique_ptr<TViewFrameExporter> makeFrameExporter(const TImageExportOptions& options);
     // Paints a part bin thumbnail (main/TViewPainter.cpp); true when the lists were complete.
     bool paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projection, const TMatrix& modelView);
 

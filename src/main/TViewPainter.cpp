@@ -1,10 +1,13 @@
 #include "main/TApp.h"
 
 #include "edit/TEditManager.h"
+#include "export/TImageExportOptions.h"
+#include "export/TViewImageExport.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TManipDrawing.h"
 #include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
+#include "render/gl/TFboFrameExporter.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TGridDrawingGL.h"
 #include "render/gl/TManipDrawingGL.h"
@@ -97,4 +100,74 @@ bool TApp::paintPartThumb(TLDSubFileRenderHelper& lists, const TMatrix& projecti
     TViewMatrices matrices{projection, modelView, {0.5f, 1.0f, 1.0f, 0.0f}};
     TRenderPassOptions options = passOptionsFrom(library_.manager->settings(), false, *renderer);
     return thumbPainter_->paint(lists, matrices, options);
+}
+
+// A current-view picture export over the model painter: the view's lists and camera drawn off
+// screen at the options' size.
+class TApp::FrameExporter : public TViewFrameExporter {
+public:
+    FrameExporter(TApp& app, const TImageExportOptions& options) : app_(app), options_(options) {}
+    ~FrameExporter() override { end(); }
+
+    bool begin(TEditorView& view) override {
+        TGLRenderer* renderer = app_.renderer_.renderer.get();
+        TLDrawManager* manager = app_.library_.manager.get();
+        view_ = &view;
+        if (!renderer || !manager || !view.getCurSubFile())
+            return false;
+        TFboExportStyle style;
+        style.width = options_.width;
+        style.height = options_.height;
+        style.renEdges = options_.renEdges;
+        style.aaKind = options_.aaKind;
+        style.msaaSamples = manager->getMsaaSampleCnt(options_.aaKind);
+        style.transparent = options_.transparent;
+        style.bgColor = uint32_t(options_.bgColor) & 0xFFFFFFu;
+        // Nearby edges only: the limit of a perspective view of the picture's width.
+        if (view.camera().perspective() && options_.renEdges != 2)
+            style.edgeMaxVisDepth = manager->getEdgeMaxVisDist(options_.width, false);
+        // The session's visible lines and step, without its selection and hot objects.
+        TRenderSessionState state = view.renderHelper().sessionState();
+        state.selectionStamp = -2;
+        state.hotLine = nullptr;
+        state.hotTrackingAllowed = false;
+        state.showSnapInfo = false;
+        fbo_ = std::make_unique<TFboFrameExporter>(style);
+        painter_ = std::make_unique<TModelPainter>(*renderer);
+        return fbo_->begin(view.getCurSubFile(), std::make_shared<TLDrawSettings>(manager->settings()),
+                           manager->getCurMainColor(), state);
+    }
+    void renderFrame() override {
+        if (!fbo_ || !view_)
+            return;
+        TViewCamera& camera = view_->camera();
+        TFboExportCamera c;
+        c.frustum = camera.frustum();
+        c.modelView = camera.modelView();
+        c.perspective = camera.perspective();
+        c.viewWidth = camera.viewportWidth();
+        c.viewHeight = camera.viewportHeight();
+        fbo_->renderFrame(*painter_, c);
+    }
+    bool savePng(const TString& fileName) override { return fbo_ && fbo_->savePng(fileName); }
+    void end() override {
+        if (fbo_)
+            fbo_->end();
+        fbo_.reset();
+        if (painter_)
+            painter_->releaseGL();
+        painter_.reset();
+        view_ = nullptr;
+    }
+
+private:
+    TApp& app_;
+    const TImageExportOptions& options_;
+    TEditorView* view_ = nullptr;
+    std::unique_ptr<TFboFrameExporter> fbo_;
+    std::unique_ptr<TModelPainter> painter_;
+};
+
+std::unique_ptr<TViewFrameExporter> TApp::makeFrameExporter(const TImageExportOptions& options) {
+    return std::make_unique<FrameExporter>(*this, options);
 }

@@ -199,6 +199,12 @@ public:
     TVec3 position(int32_t vertex) const;
     TVec3 normal(int32_t vertex) const;
 
+    // ---- JSON dump (TRenderMeshJson.cpp)
+    // The vertices (position and normal), the polygon groups' triangle indices (a quad A B C D
+    // as A B C C D A) and one entry per polygon group: colour, kind, offset and count. Lines
+    // end in "\r\n". False when the file could not be written.
+    bool writeJson(const TString& fileName) const;
+
     // ---- extents (GUI thread, prepared mesh)
     // Empties the box, then adds every polygon vertex under the matrix (none: as stored); a
     // mesh without polygons adds the vertices of its edge lines instead (never conditional lines).

@@ -20,6 +20,9 @@ namespace {
 
 TEditorView* (*viewSource)() = nullptr;
 
+// The exports of kinds 9-13, installed by the program.
+std::function<bool(TEditorView&)> exportCommands[5];
+
 const char* const kPlaneIds[3] = {"editWin_planeSetSides", "editWin_planeSetTop", "editWin_planeSetFront"};
 const char* const kPlaneCaptions[3] = {"Sides", "Top and bottom", "Front and back"};
 const char* const kPlaneHints[3] = {"Change the editing view to 'sides' (YZ plane)",
@@ -118,8 +121,8 @@ bool editExportFrameByInput(TEditorView& view) {
     if (!env)
         return false;
     TString text = view.state().exportFrame().toText();
-    const TString caption("Export frame size");
-    if (!env->input(text, TString("Size (1920x1080) or aspect ratio (16:9, 1.85)"), caption))
+    const TString caption("Export frame size / aspect ratio");
+    if (!env->input(text, TString("Enter new size (e.g. 1920x1080) or ratio (e.g. 1.85 or 16:9)."), caption))
         return false;
     TExportFrame frame;
     if (!frame.parse(text)) {
@@ -132,7 +135,16 @@ bool editExportFrameByInput(TEditorView& view) {
 
 }  // namespace
 
-bool editWinKindBuilt(int kind) { return kind >= 0 && kind <= 56 && !(kind >= 9 && kind <= 13); }
+bool editWinKindBuilt(int kind) {
+    if (kind >= 9 && kind <= 13)
+        return bool(exportCommands[kind - 9]);
+    return kind >= 0 && kind <= 56;
+}
+
+void setViewExportCommand(int kind, std::function<bool(TEditorView&)> command) {
+    if (kind >= 9 && kind <= 13)
+        exportCommands[kind - 9] = std::move(command);
+}
 
 void setPathPointKeyTarget(TPathPointKeyTarget* target) { pathTarget = target; }
 TPathPointKeyTarget* pathPointKeyTarget() { return pathTarget; }
@@ -162,11 +174,11 @@ const ViewRun editWinRuns[57] = {
     nullptr,  // 6: the editing area's splits (run without a view)
     [](TEditorView& v, int) { return v.camera().lookAtSelection(selectionCentre(v)); },  // 7
     [](TEditorView& v, int) { return v.camera().fitToModel(v.modelBounds(), false); },  // 8
-    nullptr,  // 9: not part of this program yet
-    nullptr,  // 10: not part of this program yet
-    nullptr,  // 11: not part of this program yet
-    nullptr,  // 12: not part of this program yet
-    nullptr,  // 13: not part of this program yet
+    nullptr,  // 9: the exports, installed by the program (setViewExportCommand)
+    nullptr,  // 10
+    nullptr,  // 11
+    nullptr,  // 12
+    nullptr,  // 13
     [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(v.camera().editPlane()), false); },  // 14
     [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(gpAll), false); },  // 15
     [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(v.camera().editPlane()), true); },  // 16
@@ -310,6 +322,8 @@ TViewCommand editViewCommand(int family, int kind, int mode) {
         case evfEditWin:
             if (kind >= 1 && kind <= 6)
                 return [kind](TEditorView*, int) { return runSplit(kind); };
+            if (kind >= 9 && kind <= 13)
+                return [kind](TEditorView* v, int) { return v && exportCommands[kind - 9] && exportCommands[kind - 9](*v); };
             if (kind < 0 || kind >= 57 || !editWinRuns[kind])
                 return [](TEditorView*, int) { return false; };
             return [run = editWinRuns[kind]](TEditorView* v, int step) { return v && run(*v, step); };
@@ -397,6 +411,8 @@ std::vector<TActionRow> editViewRows(int family, int mode) {
             row.enabled = [] { return pathTarget != nullptr; };
         else if (family == evfEditWin && kind >= 1 && kind <= 5)
             row.enabled = nullptr;  // always
+        else if (family == evfEditWin && kind >= 9 && kind <= 13)
+            row.enabled = [kind] { return editWinKindBuilt(kind) && actionView() != nullptr; };
         else if (family == evfEditWin && !editWinKindBuilt(kind))
             row.enabled = [] { return false; };
         else

@@ -41,9 +41,11 @@ TViewCommand editViewCommand(int family, int kind, int mode = 0);
 // the current view (actionView()).
 std::vector<TActionRow> editViewRows(int family, int mode = 0);
 
-// Whether the editing-window kind can run in this program (the animation and the image and
-// POV-Ray exporters are not part of it: those kinds stay disabled).
+// Whether the editing-window kind can run in this program (the exports, kinds 9-13, once the
+// program installed their command; the others stay disabled).
 bool editWinKindBuilt(int kind);
+// The command of an export kind (9 picture, 10 POV-Ray, 11-13 the animation's) on a view.
+void setViewExportCommand(int kind, std::function<bool(TEditorView&)> command);
 // Adds the families to the manager's contexts once.
 void registerEditViewActions(TEditManager& manager);
 // The view the actions work on: the active editing window's current view.

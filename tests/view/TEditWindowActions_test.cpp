@@ -352,11 +352,31 @@ TEST(TEditWinActions, ViewOptionsFlipAndShowTheirStateTexts) {
     EXPECT_TRUE(frame->execute(1));
     EXPECT_EQ(dialogs.offered.back(), "1920x1080");
     EXPECT_EQ(e.state(frame), "4:3");
+    EXPECT_EQ(dialogs.questions.back(), "Enter new size (e.g. 1920x1080) or ratio (e.g. 1.85 or 16:9).");
     dialogs.inputs = {"wide"};
     EXPECT_FALSE(frame->execute(1));
     EXPECT_EQ(e.state(frame), "4:3");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("wide"), std::string::npos);
+    // "16:9" is kept as a ratio; the same text again posts nothing, showing the frame always posts.
+    struct FramePosts : TNotifyClient {
+        FramePosts() { subscribe(nkViewExportFrame); }
+        void onNotify(TAppNotification*) override { ++count; }
+        int count = 0;
+    } posts;
+    dialogs.inputs = {"16:9"};
+    EXPECT_TRUE(frame->execute(1));
+    EXPECT_EQ(e.view->state().exportFrame().kind, TExportFrameKind::aspect);
+    EXPECT_EQ(e.view->state().exportFrame().a, 16);
+    EXPECT_EQ(e.state(frame), "16:9");
+    EXPECT_EQ(posts.count, 1);
+    dialogs.inputs = {"16:9"};
+    frame->execute(1);
+    EXPECT_EQ(posts.count, 1);
+    TAction* show = e.action(hkcEditWin, "editWin_flipExportFrame");
+    EXPECT_TRUE(show->execute(1));
+    e.view->state().setShowExportFrame(e.view->state().showExportFrame());
+    EXPECT_EQ(posts.count, 3);
 
     // The pin's stick length typed in, never below its minimum.
     TAction* pinLength = e.action(hkcEditWin, "editWin_perHelperResize");

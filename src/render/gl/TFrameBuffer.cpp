@@ -2,6 +2,15 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/image/TImageData.h"
+#include "foundation/image/TPngEncoder.h"
+#include "foundation/platform/FileSys.h"
+
 #include "foundation/TLogManager.h"
 #include "render/gl/TGLRenderer.h"
 
@@ -100,5 +109,82 @@ bool TFrameBuffer::init(int w, int h, int samples) {
         release();
         return false;
     }
+    return true;
+}
+
+void flipPictureRows(uint8_t* pixels, size_t rowBytes, int rows) {
+    if (rows < 2 || rowBytes == 0)
+        return;
+    std::vector<uint8_t> row(rowBytes);
+    for (size_t top = 0, bottom = size_t(rows) - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels + top * rowBytes;
+        uint8_t* b = pixels + bottom * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
+void alphaFromBackground(const uint8_t* rgb, size_t pixelCount, uint32_t bgColor, uint8_t* rgba) {
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const uint8_t* p = rgb + i * 3;
+        uint8_t* q = rgba + i * 4;
+        q[0] = p[0];
+        q[1] = p[1];
+        q[2] = p[2];
+        const uint32_t c = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        q[3] = c == bgColor ? 0 : 255;
+    }
+}
+
+bool TFrameBuffer::savePng(const TString& fileName, bool transparent, uint32_t bgColor) const {
+    if (framebuffer_ == 0)
+        return false;
+    TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "FBO PNG Export");
+    // Sizes in 64 bits: a big picture's byte count does not fit an int.
+    const size_t pixelCount = size_t(width_) * size_t(height_);
+    const size_t rowBytes = size_t(width_) * 3;
+    std::vector<uint8_t> rgb;
+    try {
+        rgb.resize(pixelCount * 3);
+    } catch (const std::bad_alloc&) {
+        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
+        return false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    if (alignment != 1)
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    if (alignment != 1)
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    flipPictureRows(rgb.data(), rowBytes, height_);
+
+    TImageData image;
+    bool ok = false;
+    if (transparent) {
+        std::vector<uint8_t> rgba;
+        try {
+            rgba.resize(pixelCount * 4);
+        } catch (const std::bad_alloc&) {
+            rgba.clear();
+        }
+        if (!rgba.empty()) {
+            alphaFromBackground(rgb.data(), pixelCount, bgColor & 0xFFFFFFu, rgba.data());
+            rgb = std::vector<uint8_t>();
+            ok = image.adopt(width_, height_, true, std::move(rgba));
+        }
+    } else {
+        ok = image.adopt(width_, height_, false, std::move(rgb));
+    }
+    std::string reason;
+    if (ok)
+        ok = writePngFile(image, zplat::toNativePath(fileName.toUtf8()), reason);
+    if (!ok) {
+        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
+        return false;
+    }
+    logIf(&log, logLevelInfo, "\"%s\" successfully created and saved to disk.", fileName.toUtf8().c_str());
     return true;
 }

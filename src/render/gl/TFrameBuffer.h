@@ -2,9 +2,18 @@
 // multisampled. Frame presentation keeps one; the exports make their own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "foundation/TRect.h"
+#include "foundation/TString.h"
 
 class TLogSink;
+
+// Turns a picture of rows (bottom row first, as OpenGL reads them) upside down in place.
+void flipPictureRows(uint8_t* pixels, size_t rowBytes, int rows);
+// RGB pixels to RGBA: alpha 0 where a pixel is exactly the colour 0xRRGGBB, else 255.
+void alphaFromBackground(const uint8_t* rgb, size_t pixelCount, uint32_t bgColor, uint8_t* rgba);
 
 class TFrameBuffer {
 public:
@@ -24,6 +33,11 @@ public:
     // The size of the last init.
     int width() const { return width_; }
     int height() const { return height_; }
+
+    // Reads the picture back and writes it as a PNG file (RGB; RGBA with the pixels of exactly
+    // bgColor transparent). False without a frame buffer object (nothing logged) or when the file
+    // could not be written.
+    bool savePng(const TString& fileName, bool transparent, uint32_t bgColor) const;
 
     // OpenGL 3.0 or the framebuffer extension; logged through the sink.
     static bool isSupported(const TVersionNr& glVersion, bool hasFramebufferExtension, TLogSink* log);
