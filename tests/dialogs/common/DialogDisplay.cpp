@@ -14,6 +14,7 @@
 #include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/statbox.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <vector>
@@ -177,6 +178,17 @@ bool screenshot(wxWindow* window, const std::string& fileName) {
     dst.SelectObject(wxNullBitmap);
     return bitmap.SaveFile(wxString::FromUTF8(std::string(ZARVO_TEST_OUTPUT_DIR) + "/" + fileName),
                            wxBITMAP_TYPE_PNG);
+}
+
+wxWindow* focusAfterEvents(wxWindow* wanted) {
+    for (int i = 0; i < 250 && wxWindow::FindFocus() != wanted; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+    wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(wanted), wxTopLevelWindow);
+    if (wxWindow::FindFocus() != wanted && top && !top->IsActive())
+        return wanted;
+    return wxWindow::FindFocus();
 }
 
 }  // namespace dialogtest

@@ -42,4 +42,9 @@ void pump(int milliseconds = 50);
 // dialog's pixels (a virtual X server without a window manager).
 bool screenshot(wxWindow* window, const std::string& fileName);
 
+// The window that has the focus once the display granted it (a busy X server may take a
+// moment). Dialogs of tests running in parallel on one display can take the focus away: then
+// the dialog is not active and the wanted window is answered, as nothing can be seen.
+wxWindow* focusAfterEvents(wxWindow* wanted);
+
 }  // namespace dialogtest

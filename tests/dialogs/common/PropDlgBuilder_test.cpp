@@ -33,20 +33,7 @@
 
 namespace {
 
-// The window that has the focus once the display granted it (a busy X server may take a
-// moment). Dialogs of tests running in parallel on one display can take the focus away: then
-// the dialog is not active and the wanted window is answered, as nothing can be seen.
-wxWindow* focusAfterEvents(wxWindow* wanted) {
-    for (int i = 0; i < 250 && wxWindow::FindFocus() != wanted; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-    wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(wanted), wxTopLevelWindow);
-    if (wxWindow::FindFocus() != wanted && top && !top->IsActive())
-        return wanted;
-    return wxWindow::FindFocus();
-}
-
+using dialogtest::focusAfterEvents;
 using dialogtest::press;
 using dialogtest::whenModal;
 

@@ -288,7 +288,7 @@ TEST(EditHeaderDlg, SubfileNameChecks) {
         auto* tag = byTip<wxTextCtrl>(d, "Extra name tag");
         auto* showKind = byTip<wxChoice>(d, "Controls when this dialog is shown");
         EXPECT_TRUE(name->IsEnabled());
-        EXPECT_EQ(wxWindow::FindFocus(), name);
+        EXPECT_EQ(dialogtest::focusAfterEvents(name), name);
         // Sync on: the tag follows the name as typed and as corrected; a part gets ".dat".
         dialogtest::tick(byTip<wxCheckBox>(d, "Automatically set the name tag based upon the current filename"), true);
         typeInto(name, "my:model");
@@ -326,9 +326,9 @@ TEST(EditHeaderDlg, NonMpdNameIsFixedAndFocusSkipsIt) {
         dialogtest::whenModal([&](wxDialog* d) {
             auto* name = byTip<wxTextCtrl>(d, "(sub)Model filename, you can only change this in MPD files");
             EXPECT_FALSE(name->IsEnabled());
-            EXPECT_EQ(wxWindow::FindFocus(), sync ? byTip<wxTextCtrl>(d, "Short model description")
-                                                  : byTip<wxTextCtrl>(d, "Extra name tag"))
-                << sync;
+            wxWindow* wanted = sync ? byTip<wxTextCtrl>(d, "Short model description")
+                                    : byTip<wxTextCtrl>(d, "Extra name tag");
+            EXPECT_EQ(dialogtest::focusAfterEvents(wanted), wanted) << sync;
             discard(d);
         });
         EXPECT_FALSE(f.run());

@@ -23,6 +23,8 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
+#include "render/TSubFileMeasure.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "render/TSubFileRenderPrep.h"
 #include "render/gl/TGLHelpers.h"
 #include "render/gl/TLibraryGLData.h"
@@ -96,7 +98,15 @@ public:
 
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
+// The program measures parts by their prepared meshes; so do the fixtures.
+struct MeasureInstalled {
+    MeasureInstalled() { ldservices::setPartMeasure(&measure); }
+    ~MeasureInstalled() { ldservices::setPartMeasure(nullptr); }
+    TSubFileMeasure measure;
+};
+
 struct FixtureModel {
+    MeasureInstalled measured;
     zarvo_test::TempDir dir;
     TRenderPrepLink preparer;
     TLDrawManager manager;
