@@ -114,7 +114,7 @@ bool EditBench::rotateDialogAccept() {
         return false;
     TMatrix m;
     m.translate(-c.x, -c.y, -c.z);
-    m.rotateGlobal(90, 0, 0, 1, true);
+    m.preRotate(90, 0, 0, 1, true);
     m.translate(c.x, c.y, c.z);
     result.mul(result, m);
     return s.setMainItemMatrix(result, false);

@@ -161,7 +161,7 @@ int runSpringCase(TLDrawManager& manager, const std::string& path) {
 
     // The end point dragged in 100 steps: the point moved, the spring prepared again.
     auto* generator = dynamic_cast<TSpringGenerator*>(part->generator());
-    generator->collectMetas();
+    generator->recollect();
     if (generator->points.size() < 2)
         return 1;
     TSpringPointMetaLine* end = generator->points[1];

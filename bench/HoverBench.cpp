@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/TNotifyHub.h"
@@ -22,6 +24,8 @@
 #include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
 #include "render/TSubFileBounds.h"
+#include "render/TSubFileMeasure.h"
+#include "ldraw/model/TLDPartMeasure.h"
 #include "render/TSubFileRenderPrep.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditorView.h"
@@ -42,6 +46,12 @@ void report(const char* name, const std::vector<double>& samples, const char* ex
 }
 
 int runCases(const std::string& library, const std::string& model) {
+    // Parts measured by their meshes, as the program's renderer installs it.
+    TSubFileMeasure measure;
+    ldservices::setPartMeasure(&measure);
+    struct MeasureOff {
+        ~MeasureOff() { ldservices::setPartMeasure(nullptr); }
+    } measureOff;
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
     TLibraryInstall installed(manager);
@@ -134,25 +144,44 @@ int runCases(const std::string& library, const std::string& model) {
         void drawIndexedQuads(const TVec3*, const unsigned char*, int indexCount) override { vertices += indexCount; }
         long vertices = 0;
     };
-    // In nested mode the parts inside the submodels are selected, each by its chain: the first
-    // 1,000 a box over the whole view catches.
+    // The selection shown by bounding boxes (the library's default shows it by edges, which
+    // draws no box). In nested mode the parts inside the submodels are selected, each by its
+    // chain: the first 1,000 in the model's line order.
+    TEditViewLinks outerLinks = editViewLinks();
+    TEditViewLinks boxLinks = outerLinks;
+    auto boxSettings = std::make_shared<TLDrawSettings>(manager.settings());
+    boxSettings->selectionIndicationMethod = 0;
+    boxLinks.settings = [boxSettings] { return std::shared_ptr<const TLDrawSettings>(boxSettings); };
+    setEditViewLinks(boxLinks);
+    TEditorView boxView(nullptr, &session);
     session.setIntMode(imNested);
     session.selection()->clear(0);
     std::vector<TLDRefChain> parts;
     {
-        TDrawList list;
-        view.draw(list, w, h, incomplete);
-        TBoxSelectTool all(view);
-        all.begin(0, 0);
-        all.move(w - 1, h - 1);
-        for (const TLDRefChain& chain : all.found())
-            if (parts.size() < 1000 && chain.last()->getRefSubFile() && chain.last()->getRefSubFile()->isPart())
-                parts.push_back(chain);
+        TLDRefChain chain;
+        std::function<void(TLDSubFile*)> walk = [&](TLDSubFile* sub) {
+            for (int i = 0; i < sub->lineCount() && parts.size() < 1000; ++i) {
+                TLDLineBase* line = sub->lineAt(i);
+                TLDSubFile* target = line->isSubFileRef() ? line->getRefSubFile() : nullptr;
+                if (!target)
+                    continue;
+                chain.add(line);
+                if (target->isPart())
+                    parts.push_back(chain);
+                else if (!target->isPartLevel())
+                    walk(target);
+                chain.lines.count -= 1;
+            }
+        };
+        walk(top);
     }
     session.selection()->addLinePaths(parts);
-    {
+    incomplete = true;
+    for (int round = 0; incomplete && round < 20; ++round) {
         TDrawList list;
-        view.draw(list, w, h, incomplete);
+        boxView.draw(list, w, h, incomplete);
+        manager.waitIdle();
+        manager.processResults();
     }
     samples.clear();
     int boxes = 0;
@@ -160,7 +189,7 @@ int runCases(const std::string& library, const std::string& model) {
     for (int i = 0; i < 50; ++i) {
         boxes = 0;
         const auto start = Clock::now();
-        forEachSelectionBox(view.renderHelper(), [&](const TSelectionBox& b) {
+        forEachSelectionBox(boxView.renderHelper(), [&](const TSelectionBox& b) {
             ++boxes;
             if (b.subFile)
                 drawSubFileBounds(*b.subFile, 0, renderColors(), sink);
@@ -169,9 +198,11 @@ int runCases(const std::string& library, const std::string& model) {
         });
         samples.push_back(msSince(start));
     }
-    std::snprintf(extra, sizeof extra, " selected %d boxes %d", session.selection()->count(), boxes);
+    std::snprintf(extra, sizeof extra, " selected %d boxes %d vertices %ld", session.selection()->count(), boxes,
+                  sink.vertices / 50);
     report("frame-selection-bounds", samples, extra);
-    return hot > 0 && caught > 0 ? 0 : 1;
+    setEditViewLinks(outerLinks);
+    return hot > 0 && caught > 0 && boxes > 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // pbin-filter-sync: a filter group with four rules over the whole parts inventory (taken from
 // its cache before the clock starts), worker half and GUI half. pbin-display-filter: a search
 // group of every part and template; "brick 2x4" typed key by key, every item tested per key.
+// pbin-catlist: a category-list group's update over the parts inventory (a group per category,
+// made the first time). pbin-overview: the overview group of the loaded model rebuilt in BOM
+// mode with counts, the session's usage list made again each time.
 #include "PartBinBench.h"
 
 #include <algorithm>
@@ -17,6 +20,12 @@
 #include "bins/TPartBinGroupKinds.h"
 #include "bins/TPartBinItem.h"
 #include "bins/TPartBinLibrary.h"
+#include "bins/TPartBinCatList.h"
+#include "bins/TPartBinOverview.h"
+#include "EditBench.h"
+#include "edit/TEditManager.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "ldraw/library/TLDInventories.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/library/TPartInventory.h"
@@ -104,5 +113,64 @@ int runPartBinCases(const std::string& library) {
     std::printf("pbin-display-filter ms %.2f\n", sum / double(text.size()));
     std::printf("pbin-display-filter keys %zu worst-key ms %.2f items %d shown %d\n", text.size(), worst, search->count(),
                 shown);
+
+    // pbin-catlist: the first update makes a filter group per category; then the rerun.
+    auto* cats = static_cast<TPartBinCatListGroup*>(bin.createGroup(TString("cats"), nullptr, gkCatList));
+    cats->storeGroupsIn = TString("cats\\");
+    cats->basicSortOn = TPartBinBasicGroup::soDescription;
+    for (const char* rule : {"include all", "exclude category minifig"}) {
+        std::unique_ptr<TPartBinRule> r = parsePartBinFilterRule(TString(rule), nullptr);
+        cats->rules.add(std::move(r));
+    }
+    start = std::chrono::steady_clock::now();
+    cats->updateContent();
+    const double firstMs = msSince(start);
+    std::vector<double> reruns;
+    for (int i = 0; i < 5; ++i) {
+        start = std::chrono::steady_clock::now();
+        cats->updateContent();
+        reruns.push_back(msSince(start));
+    }
+    std::printf("pbin-catlist ms %.2f\n", firstMs);
+    std::printf("pbin-catlist rerun ms %.2f categories %d entries %d\n", median(reruns), cats->count(), parts.count());
+    return 0;
+}
+
+int runPartBinOverviewCase(EditBench& bench) {
+    // The loaded model opened in an editing manager of its own, as the program holds it.
+    TLDFile* file = bench.file();
+    if (!file || !file->mainSubFile())
+        return 0;
+    TEditManager* before = editManager();
+    auto owned = std::make_unique<TEditManager>();
+    TEditManager* edit = owned.get();
+    setEditManager(edit);
+    edit->addSession(file->mainSubFile(), false);
+    file->mainSubFile()->checkCircularRefs();  // as the program's load does: the walks go below
+    BenchFolder folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder.file("partBin"), ec);
+    TPartBin bin(internalPath(folder.file("partBin"), true), internalPath(folder.file("partBin"), true), nullptr);
+    auto* overview = static_cast<TPartBinOverviewGroup*>(bin.createGroup(TString("overview"), nullptr, gkOverview));
+    overview->showCounts = true;
+    overview->rules.push_back(overview->parseRule(TString("include bomItemKind part"), nullptr));
+    overview->syncContent();  // warm
+    std::vector<double> samples;
+    for (int i = 0; i < 10; ++i) {
+        edit->usage().markAllDirty();
+        auto start = std::chrono::steady_clock::now();
+        overview->syncContent();
+        samples.push_back(msSince(start));
+    }
+    std::vector<double> cached;
+    for (int i = 0; i < 10; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        overview->syncContent();
+        cached.push_back(msSince(start));
+    }
+    std::printf("pbin-overview ms %.2f\n", median(samples));
+    std::printf("pbin-overview cached-lists ms %.2f items %d\n", median(cached), overview->count());
+    owned.reset();
+    setEditManager(before);
     return 0;
 }

@@ -5,3 +5,7 @@
 #include <string>
 
 int runPartBinCases(const std::string& library);
+
+class EditBench;
+// The overview group over the bench's loaded model.
+int runPartBinOverviewCase(EditBench& bench);

@@ -2,11 +2,17 @@
 """Writes a large multi-part model for the benchmarks from a library zip.
 
 gen_large_model.py --library <library.zip> --out <model.mpd> [--refs 30000] [--parts 550]
-                   [--subfiles 150] [--seed 1234]
+                   [--subfiles 150] [--seed 1234] [--tri-vertices N --line-vertices N]
+                   [--profile town]
 
 The main model places each submodel once on a grid; every submodel holds an equal share of
 the part references, drawn from one pool of distinct library parts, in plausible colours
 and the four quarter-turn orientations. The same arguments always give the same file.
+
+With --tri-vertices and --line-vertices the pool is chosen so that its prepared meshes hold
+about that many polygon and line vertices (the figures `zarvo_render_bench` prints as
+"prepared meshes"), estimated from the parts' geometry lines. --profile town is a town
+layout: 31,000 references to 551 parts, 2.66 M polygon and 2.38 M line vertices.
 """
 import argparse
 import random
@@ -38,6 +44,106 @@ def library_parts(path):
     return sorted(set(names))
 
 
+# Prepared meshes share vertices between faces and between lines; these are the shares of
+# the raw per-line vertex counts (3 a triangle, 4 a quad; 2 an edge, 4 a conditional line)
+# that remain, measured on a pool of the library's heavier parts.
+TRI_SHARE = 0.331
+LINE_SHARE = 0.1795
+
+PROFILES = {
+    "town": {"refs": 31000, "parts": 551, "subfiles": 150, "tri_vertices": 2660000,
+             "line_vertices": 2380000},
+}
+
+
+class Geometry:
+    """Raw vertex counts of library files, subfiles included (primitives resolved)."""
+
+    def __init__(self, archive):
+        self.archive = archive
+        self.files = {}
+        for info in archive.infolist():
+            name = info.filename.replace("\\", "/").lower()
+            for root in ("parts/", "p/"):
+                at = name.find(root)
+                if at >= 0 and (at == 0 or name[at - 1] == "/"):
+                    self.files.setdefault((root, name[at + len(root):]), info)
+                    break
+        self.counts = {}
+
+    def find(self, name):
+        name = name.replace("\\", "/").lower()
+        for root in ("parts/", "p/"):
+            if (root, name) in self.files:
+                return (root, name)
+        return None
+
+    def count(self, key):
+        if key in self.counts:
+            return self.counts[key]
+        self.counts[key] = (0, 0)  # a reference cycle adds nothing
+        tri = line = 0
+        for text in self.archive.read(self.files[key]).decode("latin-1").splitlines():
+            fields = text.split()
+            if not fields:
+                continue
+            kind = fields[0]
+            if kind == "3":
+                tri += 3
+            elif kind == "4":
+                tri += 4
+            elif kind == "2":
+                line += 2
+            elif kind == "5":
+                line += 4
+            elif kind == "1" and len(fields) >= 15:
+                sub = self.find(" ".join(fields[14:]))
+                if sub:
+                    a, b = self.count(sub)
+                    tri += a
+                    line += b
+        self.counts[key] = (tri, line)
+        return self.counts[key]
+
+    def estimate(self, part):
+        key = self.find(part)
+        if key is None:
+            return (0.0, 0.0)
+        tri, line = self.count(key)
+        return (tri * TRI_SHARE, line * LINE_SHARE)
+
+
+def pick_pool(rng, names, size, tri_goal, line_goal, estimate):
+    """A pool of distinct parts whose estimated vertices come near both goals: random swaps
+    that lower the summed relative error, from a random start."""
+    pool = rng.sample(names, size)
+    taken = set(pool)
+    tri = sum(estimate[p][0] for p in pool)
+    line = sum(estimate[p][1] for p in pool)
+
+    def error(t, l):
+        return abs(t - tri_goal) / tri_goal + abs(l - line_goal) / line_goal
+
+    err = error(tri, line)
+    for _ in range(400000):
+        if err < 0.002:
+            break
+        slot = rng.randrange(size)
+        other = rng.choice(names)
+        if other in taken:
+            continue
+        old = pool[slot]
+        t = tri - estimate[old][0] + estimate[other][0]
+        l = line - estimate[old][1] + estimate[other][1]
+        e = error(t, l)
+        if e < err:
+            pool[slot] = other
+            taken.discard(old)
+            taken.add(other)
+            tri, line, err = t, l, e
+    return pool, tri, line
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--library", required=True)
@@ -46,7 +152,15 @@ def main():
     parser.add_argument("--parts", type=int, default=550)
     parser.add_argument("--subfiles", type=int, default=150)
     parser.add_argument("--seed", type=int, default=1234)
+    parser.add_argument("--tri-vertices", type=int, default=0)
+    parser.add_argument("--line-vertices", type=int, default=0)
+    parser.add_argument("--profile", choices=sorted(PROFILES))
     args = parser.parse_args()
+    if args.profile:
+        for key, value in PROFILES[args.profile].items():
+            setattr(args, key, value)
+    if (args.tri_vertices > 0) != (args.line_vertices > 0):
+        parser.error("--tri-vertices and --line-vertices go together")
     if args.refs < 1 or args.parts < 1 or args.subfiles < 1:
         parser.error("--refs, --parts and --subfiles take positive numbers")
 
@@ -54,13 +168,27 @@ def main():
     if len(names) < args.parts:
         sys.exit("the library holds only %d parts" % len(names))
     rng = random.Random(args.seed)
-    pool = rng.sample(names, args.parts)
+    if args.tri_vertices > 0:
+        with zipfile.ZipFile(args.library) as archive:
+            geometry = Geometry(archive)
+            estimate = {name: geometry.estimate(name) for name in names}
+        pool, tri, line = pick_pool(rng, names, args.parts, args.tri_vertices, args.line_vertices,
+                                    estimate)
+        print("pool of %d parts: about %d polygon and %d line vertices"
+              % (len(pool), tri, line))
+        # As in a real layout, small parts are used far more often than big ones.
+        by_size = sorted(pool, key=lambda p: (sum(estimate[p]), p))
+        weights = [1.0 / (1 + rank) for rank in range(len(by_size))]
+        extra = rng.choices(by_size, weights, k=max(0, args.refs - len(pool)))
+    else:
+        pool = rng.sample(names, args.parts)
+        extra = [rng.choice(pool) for _ in range(max(0, args.refs - len(pool)))]
 
     per_sub = [args.refs // args.subfiles] * args.subfiles
     for i in range(args.refs % args.subfiles):
         per_sub[i] += 1
     # Every pool part is used at least once: the first pass walks the pool in order.
-    order = pool + [rng.choice(pool) for _ in range(max(0, args.refs - len(pool)))]
+    order = pool + extra
     rng.shuffle(order)
 
     out = []

@@ -74,7 +74,7 @@ struct Falcon {
         view.setViewport(0, 0, 900, 900);
         TMatrix modelView, projection;
         modelView.translate(-c.x, -c.y, -c.z);
-        modelView.rotateGlobal(90, 1, 0, 0, true);
+        modelView.preRotate(90, 1, 0, 0, true);
         modelView.translate(0, 0, -2 * half);
         view.setModelView(modelView);
         projection.setScale(1 / half, 1 / half, -1 / (2 * half));

@@ -1,8 +1,10 @@
-// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>
-// zarvo_edit_bench --library <folder or .zip> --pbin-only
+// zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only | --hover-only | --ani-only] <model file>
+// zarvo_edit_bench --library <folder or .zip> --pbin-only [<model file>]
 // zarvo_edit_bench --library <folder or .zip> --hose-only
 // --snap-only runs the snapping cases alone; --list-bare also names the parts without snap points;
-// --pov-only runs the POV-Ray case alone; --pbin-only runs the part bin cases alone; --cbin-only
+// --pov-only runs the POV-Ray case alone; --ani-only runs the animation case alone;
+// --hover-only runs the hover cases alone; --pbin-only runs the part bin cases alone (with a
+// model, pbin-overview on it too); --cbin-only
 // runs the colour bin case alone; --hose-only runs the path part cases alone. "cleanup-detect"
 // times the clean-up dialog's Detect on the model and on a generated MPD of 2,000 subfiles.
 // Edits the model in one session and prints one line per case, "<case> ms <t>", then the
@@ -18,6 +20,7 @@
 #include "foundation/TString.h"
 #include "ldraw/model/TLDFile.h"
 
+#include "AniBench.h"
 #include "EditBench.h"
 #include "FileBench.h"
 #include "HoseBench.h"
@@ -69,7 +72,7 @@ int runCleanupDetectCases(EditBench& bench) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only] <model file>\n"
+    std::fprintf(stderr, "usage: zarvo_edit_bench --library <folder or .zip> [--snap-only [--list-bare] | --pov-only | --hover-only] <model file>\n"
                          "       zarvo_edit_bench --cbin-only\n");
     return 2;
 }
@@ -87,7 +90,7 @@ void timed(const char* name, F&& f) {
 int main(int argc, char** argv) {
     std::string library;
     std::string model;
-    bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false, hoseOnly = false;
+    bool snapOnly = false, listBare = false, povOnly = false, pbinOnly = false, hoseOnly = false, aniOnly = false, hoverOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc)
@@ -102,6 +105,10 @@ int main(int argc, char** argv) {
             pbinOnly = true;
         else if (arg == "--hose-only")
             hoseOnly = true;
+        else if (arg == "--ani-only")
+            aniOnly = true;
+        else if (arg == "--hover-only")
+            hoverOnly = true;
         else if (arg == "--cbin-only")
             return runColorBinCases();
         else if (!arg.empty() && arg[0] == '-')
@@ -114,16 +121,30 @@ int main(int argc, char** argv) {
     if (pbinOnly && !library.empty()) {
         if (const int rc = runPartBinCases(library))
             return rc;
-        return runPartBinWindowCases(library);
+        if (const int rc = runPartBinWindowCases(library))
+            return rc;
+        if (model.empty())
+            return 0;
+        EditBench overview;
+        std::string error;
+        if (!overview.load(library, model, error)) {
+            std::fprintf(stderr, "zarvo_edit_bench: %s\n", error.c_str());
+            return 1;
+        }
+        return runPartBinOverviewCase(overview);
     }
     if (hoseOnly && !library.empty())
         return runHoseCases(library);
     if (library.empty() || model.empty())
         return usage();
+    if (hoverOnly)
+        return runHoverCases(library, model);
     if (snapOnly)
         return runSnapCases(library, model, ZARVO_SHADOW_STAGE_DIR, listBare);
     if (povOnly)
         return runPovCases(library, model, ZARVO_POV_CFG_DIR);
+    if (aniOnly)
+        return runAniCases(library, model);
     EditBench bench;
     std::string error;
     if (!bench.load(library, model, error)) {
@@ -154,11 +175,15 @@ int main(int argc, char** argv) {
         return rc;
     if (const int rc = runHoverCases(library, model))
         return rc;
+    if (const int rc = runAniCases(library, model))
+        return rc;
     if (const int rc = runPovCases(library, model, ZARVO_POV_CFG_DIR))
         return rc;
     if (const int rc = runPartBinCases(library))
         return rc;
     if (const int rc = runPartBinWindowCases(library))
+        return rc;
+    if (const int rc = runPartBinOverviewCase(bench))
         return rc;
     if (const int rc = runColorBinCases())
         return rc;

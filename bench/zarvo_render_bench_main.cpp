@@ -1,5 +1,5 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] [--tiles 0]
-//                    [--export-view] <model file>
+//                    [--export-view] [--orbit] [--drag] <model file>
 // Loads the model with its parts (the loading workers start before the OpenGL set-up and run
 // beside it), prepares their meshes, draws one frame off screen with the
 // camera looking at the whole model from the default three-quarter angle (a big frame in tiles
@@ -10,7 +10,15 @@
 // "peak-rss-mb <n>" and "minor-faults <n>", "png ms <t>" (its own PNG written); the last line is
 // "total ms <t>" from start to written PNG. --export-view then draws the same view through the
 // picture exporter with the default export options (multisampling, edges always) into
-// <out>-export.png and prints "export ms <t>" (begin to written file) before the last line.
+// <out>-export.png (a big picture in tiles) and prints "export ms <t>" (begin to written file)
+// before the last line; drawn in tiles, it is drawn again in one piece into
+// <out>-export-one-piece.png, and the two files must be equal.
+// --orbit turns the camera around the model in 8 steps, each frame drawn whole as a view draws
+// it (in tiles from one kept pool when the frame's size pays), and prints "orbit frame ms <t>"
+// (median); --drag drags one part 20 steps with its pin and hot highlight, then moves an
+// insertion preview 20 steps, each frame over the kept picture, and prints "drag frame ms <t>"
+// (median). Both compare every frame with a whole one-context redraw of the same state byte for
+// byte and fail when one differs.
 // Needs an X display (run it under xvfb-run on a machine without one).
 #include <GL/glew.h>
 
@@ -21,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -40,6 +50,10 @@
 #include "render/TViewFit.h"
 #include "render/gl/TFboFrameExporter.h"
 #include "render/gl/TFrameBuffer.h"
+#include "render/gl/TKeptPicture.h"
+#include "render/gl/TManipDrawingGL.h"
+#include "render/TManipDrawing.h"
+#include "ldraw/model/TLDRefLine.h"
 #include "render/gl/TModelPainter.h"
 #include "render/gl/TGLOffscreenContext.h"
 #include "render/gl/TTiledPicture.h"
@@ -76,7 +90,7 @@ double msSince(Clock::time_point start) {
 int usage() {
     std::fprintf(stderr,
                  "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
-                 "[--frames N] [--tiles N] <model file>\n");
+                 "[--frames N] [--tiles N] [--export-view] [--orbit] [--drag] <model file>\n");
     return 2;
 }
 
@@ -133,12 +147,59 @@ std::vector<const TRenderMesh*> distinctMeshes(const TLDSubFileRenderHelper& lis
     return meshes;
 }
 
+double medianOf(std::vector<double> times) {
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The bound frame buffer's pixels, rows from the bottom.
+void readFrame(int width, int height, std::vector<unsigned char>& rgb) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+}
+
+// Pixels that differ, with the first one's place.
+long long differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width,
+                          std::string& first) {
+    long long n = 0;
+    for (size_t i = 0; i + 2 < a.size(); i += 3) {
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) {
+            if (n++ == 0)
+                first = std::to_string(i / 3 % size_t(width)) + "," + std::to_string(i / 3 / size_t(width));
+        }
+    }
+    return n;
+}
+
+// A pin over the dragged part: three axes and a head, at its moved origin.
+void drawPin(TGLRenderer& renderer, const TViewMatrices& view, const TMatrix& at) {
+    TManipDrawing pin;
+    pin.matrix = at;
+    pin.begin(TManipDrawing::lines, TVec4(1, 0, 0, 1), 2);
+    pin.add(TVec3(0, 0, 0));
+    pin.add(TVec3(40, 0, 0));
+    pin.begin(TManipDrawing::lines, TVec4(0, 0.8f, 0, 1), 2);
+    pin.add(TVec3(0, 0, 0));
+    pin.add(TVec3(0, -40, 0));
+    pin.begin(TManipDrawing::lines, TVec4(0, 0, 1, 1), 2);
+    pin.add(TVec3(0, 0, 0));
+    pin.add(TVec3(0, 0, 40));
+    pin.begin(TManipDrawing::triangles, TVec4(1, 1, 0, 1), 1, true);
+    pin.add(TVec3(-6, -40, 0));
+    pin.add(TVec3(6, -40, 0));
+    pin.add(TVec3(0, -52, 0));
+    loadWorldMatrix(view);
+    drawManipDrawing(renderer, pin);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string library, model, out;
     int width = 0, height = 0, frames = 100, tilesWanted = 0;
-    bool exportView = false;
+    bool exportView = false, orbit = false, drag = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--library" && i + 1 < argc) {
@@ -150,6 +211,10 @@ int main(int argc, char** argv) {
                 return fail("--size takes <width>x<height>, each from 1 to 8192");
         } else if (arg == "--export-view") {
             exportView = true;
+        } else if (arg == "--orbit") {
+            orbit = true;
+        } else if (arg == "--drag") {
+            drag = true;
         } else if (arg == "--tiles" && i + 1 < argc) {
             if (!parseCount(argv[++i], 8, tilesWanted))
                 return fail("--tiles takes a number from 0 (by the frame's size) to 8");
@@ -273,10 +338,12 @@ int main(int argc, char** argv) {
     const double pngMs = msSince(pngStart);
     const double totalMs = msSince(start);
 
-    // The same view through the picture exporter, with the default export options.
+    // The same view through the picture exporter, with the default export options: a big
+    // picture in tiles on parallel contexts, then in one piece for the comparison.
     double exportMs = -1;
+    int exportTiles = 1;
+    bool exportsDiffer = false;
     if (exportView) {
-        const Clock::time_point t = Clock::now();
         TFboExportStyle style;
         style.width = width;
         style.height = height;
@@ -284,31 +351,46 @@ int main(int argc, char** argv) {
         style.aaKind = 1;
         style.msaaSamples = renderer.caps().maxSamples > 0 ? renderer.settings().msaaSampleCnt : 0;
         style.bgColor = 0xFFFFFF;
-        TFboFrameExporter exporter(style);
-        TModelPainter modelPainter(renderer);
         TFboExportCamera camera;
         const double halfHeight = fit.nearPlane * std::tan(15.0 * M_PI / 180.0);
         const double halfWidth = halfHeight * width / height;
         camera.frustum = TFrustum(float(-halfWidth), float(halfWidth), float(-halfHeight), float(halfHeight),
-                                  float(fit.nearPlane),
-                                  float(fit.farPlane));
+                                  float(fit.nearPlane), float(fit.farPlane));
         camera.modelView = fit.view;
         camera.viewWidth = width;
         camera.viewHeight = height;
-        if (!exporter.begin(top, std::make_shared<TLDrawSettings>(manager.settings()), manager.getCurMainColor(),
-                            TRenderSessionState()))
-            return fail("the picture exporter could not begin");
-        exporter.renderFrame(modelPainter, camera);
-        std::string exportOut = out;
-        if (exportOut.size() > 4 && exportOut.compare(exportOut.size() - 4, 4, ".png") == 0)
-            exportOut.resize(exportOut.size() - 4);
-        exportOut += "-export.png";
-        const bool saved = exporter.savePng(internal(std::filesystem::absolute(exportOut, ec).string()));
-        exporter.end();
-        modelPainter.releaseGL();
-        if (!saved)
-            return fail("the exported picture could not be written to " + exportOut);
+        std::string stem = out;
+        if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+            stem.resize(stem.size() - 4);
+        const std::string tiledOut = stem + "-export.png", onePieceOut = stem + "-export-one-piece.png";
+        auto exportPicture = [&](bool tiled, const std::string& file, int& drawnTiles) {
+            TFboFrameExporter exporter(style);
+            TModelPainter modelPainter(renderer);
+            if (tiled)
+                exporter.setTiling(&context, tilesWanted);
+            if (!exporter.begin(top, std::make_shared<TLDrawSettings>(manager.settings()), manager.getCurMainColor(),
+                                TRenderSessionState()))
+                return false;
+            exporter.renderFrame(modelPainter, camera);
+            drawnTiles = exporter.lastTiles();
+            const bool saved = exporter.savePng(internal(std::filesystem::absolute(file, ec).string()));
+            exporter.end();
+            modelPainter.releaseGL();
+            return saved;
+        };
+        const Clock::time_point t = Clock::now();
+        if (!exportPicture(true, tiledOut, exportTiles))
+            return fail("the exported picture could not be written to " + tiledOut);
         exportMs = msSince(t);
+        if (exportTiles > 1) {
+            int onePiece = 1;
+            if (!exportPicture(false, onePieceOut, onePiece))
+                return fail("the exported picture could not be written to " + onePieceOut);
+            std::ifstream a(tiledOut, std::ios::binary), b(onePieceOut, std::ios::binary);
+            const std::string bytesA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+            const std::string bytesB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+            exportsDiffer = bytesA != bytesB;
+        }
         // The context's own frame buffer again for the steady frames.
         glBindFramebuffer(GL_FRAMEBUFFER, fbo.framebuffer());
     }
@@ -332,10 +414,151 @@ int main(int argc, char** argv) {
         times.push_back(msSince(t));
     }
     const long long steadyAllocations = heapAllocations.load() - allocationsBefore;
-    double median = 0;
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        median = times[times.size() / 2];
+    const double median = medianOf(times);
+
+    long long mismatches = 0;
+    std::string mismatch;
+    std::vector<unsigned char> reference(rows.size());
+    // Orbit: the camera turned around the model, each frame whole, from one kept pool of tiles.
+    double orbitMs = -1;
+    int orbitTiles = 1;
+    if (orbit) {
+        TTilePool pool;
+        orbitTiles = tilesWanted > 0 ? tilesWanted : pictureTilesFor(lists);
+        std::vector<double> orbitTimes;
+        for (int step = 0; step < 8; ++step) {
+            const TViewFit turned = fitView(box, double(width) / height, 30, 45 + 45.0 * step);
+            const TPictureView turnedView = pictureView(width, height, turned);
+            lists.setBaseMatrix(turned.view);
+            lists.setView(turned.projection, turned.nearPlane);
+            const Clock::time_point t = Clock::now();
+            bool tiled = orbitTiles > 1 &&
+                         pool.draw(context, renderer, fbo, lists, options, turnedView, orbitTiles, rows.data(), error);
+            if (orbitTiles > 1 && !tiled) {
+                std::fprintf(stderr, "orbit frame drawn in one piece: %s\n", error.c_str());
+                orbitTiles = 1;
+            }
+            if (!tiled) {
+                beginPictureFrame(fbo.framebuffer(), turnedView, 0, 0, width, height);
+                painter.render(lists, options);
+                glFinish();
+                readFrame(width, height, rows);
+            }
+            orbitTimes.push_back(msSince(t));
+            // The same frame on one context.
+            beginPictureFrame(fbo.framebuffer(), turnedView, 0, 0, width, height);
+            painter.render(lists, options);
+            glFinish();
+            readFrame(width, height, reference);
+            std::string first;
+            if (const long long n = differingPixels(rows, reference, width, first)) {
+                ++mismatches;
+                mismatch += "orbit step " + std::to_string(step) + ": " + std::to_string(n) +
+                            " pixels differ, the first at " + first + "\n";
+            }
+        }
+        pool.stop();
+        orbitMs = medianOf(orbitTimes);
+    }
+
+    // Drag: one part moved with its pin and hot highlight, then an insertion preview, each frame
+    // over the kept picture and compared with a whole redraw.
+    double dragMs = -1;
+    int dragKept = 0, dragRestored = 0;
+    if (drag) {
+        TLDSubFileRenderHelper::Flags flags;
+        flags.editorView = true;
+        TLDSubFileRenderHelper editLists(top, flags);
+        editLists.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
+        editLists.setFixedColor(manager.getCurMainColor());
+        // The reference of one part near the middle of the model.
+        TLDLineBase* dragged = nullptr;
+        TLDSubFile* previewPart = nullptr;
+        {
+            std::vector<std::pair<TLDLineBase*, int>> counts;
+            for (int i = 0; i < lists.itemCount(); ++i) {
+                TLDLineBase* line = lists.item(i).topLine;
+                if (!line)
+                    continue;
+                auto found = std::find_if(counts.begin(), counts.end(), [line](const auto& c) { return c.first == line; });
+                if (found == counts.end())
+                    counts.emplace_back(line, 1);
+                else
+                    ++found->second;
+            }
+            for (size_t i = counts.size() / 2; i < counts.size() && !dragged; ++i)
+                if (counts[i].second == 1)
+                    dragged = counts[i].first;
+            if (auto* ref = dynamic_cast<TLDRefLine*>(dragged))
+                previewPart = ref->boundSubFile();
+        }
+        if (!dragged || !previewPart)
+            return fail("no single part to drag in the model");
+        const int selection = 4711;
+        dragged->selectStamp = selection;
+        TRenderSessionState session;
+        session.hasSession = true;
+        session.interactionMode = imNormal;
+        session.selectionStamp = selection;
+        session.hotLine = dragged;
+        editLists.setSessionState(session);
+        const TRenderPassOptions editOptions = passOptionsFrom(manager.settings(), true, renderer);
+        TModelPainter modelPainter(renderer);
+        TKeptPicture kept;
+        TViewMatrices matrices{fit.projection, fit.view};
+        TMatrix partMatrix;
+        for (int i = 0; i < lists.itemCount(); ++i)
+            if (lists.item(i).topLine == dragged)
+                partMatrix = lists.item(i).matrix;
+        TLDSubFileRenderHelper preview(TRenderWorkPart{previewPart, nullptr}, flags);
+        preview.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
+        preview.setSessionState(session);
+        preview.setFixedColor(manager.getCurMainColor());
+        std::vector<double> dragTimes;
+        for (int step = 0; step < 40; ++step) {
+            const bool previewing = step >= 20;
+            TMatrix move;
+            move.translate(8.0 * (step % 20 + 1), -4.0 * (step % 20 + 1), 0);
+            TMatrix pinAt = partMatrix * move;
+            if (previewing) {
+                editLists.setPreviewSelMove(false, TMatrix());
+                TMatrix place = partMatrix;
+                place.translate(0, -120.0 - 6.0 * (step - 20), 10.0 * (step - 20));
+                preview.setBaseMatrix(place * fit.view);
+                preview.setView(fit.projection, 0);
+                pinAt = place;
+            } else {
+                editLists.setPreviewSelMove(true, move);
+            }
+            TLDSubFileRenderHelper* shown = previewing ? &preview : nullptr;
+            const Clock::time_point t = Clock::now();
+            beginPictureFrame(fbo.framebuffer(), view, 0, 0, width, height);
+            kept.paint(modelPainter, editLists, matrices, editOptions, shown);
+            drawPin(renderer, matrices, pinAt);
+            glFinish();
+            dragTimes.push_back(msSince(t));
+            if (kept.lastFrame() == TKeptPicture::fkKept)
+                ++dragKept;
+            else if (kept.lastFrame() == TKeptPicture::fkRestored)
+                ++dragRestored;
+            readFrame(width, height, rows);
+            // The same state redrawn whole.
+            beginPictureFrame(fbo.framebuffer(), view, 0, 0, width, height);
+            modelPainter.paint(editLists, matrices, editOptions, shown);
+            drawPin(renderer, matrices, pinAt);
+            glFinish();
+            readFrame(width, height, reference);
+            std::string first;
+            if (const long long n = differingPixels(rows, reference, width, first)) {
+                ++mismatches;
+                mismatch += std::string(previewing ? "preview" : "drag") + " step " + std::to_string(step % 20) +
+                            ": " + std::to_string(n) + " pixels differ, the first at " + first + "\n";
+            }
+        }
+        dragged->selectStamp = -1;
+        kept.releaseGL();
+        modelPainter.releaseGL();
+        dragMs = medianOf(dragTimes);
     }
     painter.releaseGL();
     renderer.deinitPlatform();
@@ -387,7 +610,17 @@ int main(int argc, char** argv) {
     printResourceLines(TResourceUsage::now());
     std::printf("png ms %.1f\n", pngMs);
     if (exportMs >= 0)
-        std::printf("export ms %.1f\n", exportMs);
+        std::printf("export tiles %d\nexport ms %.1f\n", exportTiles, exportMs);
+    if (orbitMs >= 0)
+        std::printf("orbit tiles %d\norbit frame ms %.1f\n", orbitTiles, orbitMs);
+    if (dragMs >= 0)
+        std::printf("drag frames kept %d restored %d\ndrag frame ms %.1f\n", dragKept, dragRestored, dragMs);
     std::printf("total ms %.1f\n", totalMs);
+    if (exportsDiffer)
+        return fail("the picture exported in tiles differs from the one in one piece");
+    if (mismatches > 0) {
+        std::fprintf(stderr, "%s", mismatch.c_str());
+        return fail(std::to_string(mismatches) + " frames differ from their whole one-context redraw");
+    }
     return 0;
 }

@@ -53,10 +53,11 @@ NEEDS = {
     "dialogs/placement": ["dialogs/common", "edit", "view"],
     "dialogs/structure": ["dialogs/common", "edit", "dialogs/placement"],
     "dialogs/meta": ["ldraw/meta", "dialogs/common", "edit", "dialogs/placement", "generated", "script"],
-    "dialogs/generated": ["dialogs/common", "edit", "generated", "dialogs/placement"],
+    "dialogs/generated": ["dialogs/common", "edit", "generated", "generated/path", "dialogs/placement"],
     "dialogs/export": ["dialogs/common", "export"],
+    "dialogs/bins": ["dialogs/common", "bins"],
     "dialogs/script": ["dialogs/common", "script"],
-    "main": ["app/shell", "dialogs/common", "dialogs/placement", "dialogs/structure", "dialogs/meta", "dialogs/export", "gui", "edit", "view", "bins", "export", "script",
+    "main": ["app/shell", "dialogs/common", "dialogs/bins", "dialogs/placement", "dialogs/structure", "dialogs/meta", "dialogs/generated", "dialogs/export", "gui", "edit", "view", "bins", "export", "script",
              "dialogs/script", "generated/path"],   # the program: the application object joins every subsystem
 }
 

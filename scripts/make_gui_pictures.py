@@ -249,6 +249,15 @@ GLYPHS = {
     "?": [_arc(0.5, 0.28, 0.42, 0.28, 180, 400, 12) + [(0.5, 0.62), (0.5, 0.7)], [(0.5, 0.95), (0.5, 0.97)]],
     "i": [[(0.5, 0.0), (0.5, 0.03)], [(0.5, 0.35), (0.5, 1)]],
     "+": [[(0.5, 0.15), (0.5, 0.85)], [(0.1, 0.5), (0.9, 0.5)]],
+    "S": [[(1, 0.12), (0.8, 0), (0.2, 0), (0, 0.15), (0, 0.38), (0.2, 0.5), (0.8, 0.5), (1, 0.62), (1, 0.85),
+           (0.8, 1), (0.2, 1), (0, 0.88)]],
+    "Y": [[(0, 0), (0.5, 0.5), (1, 0)], [(0.5, 0.5), (0.5, 1)]],
+    "U": [[(0, 0), (0, 0.8), (0.2, 1), (0.8, 1), (1, 0.8), (1, 0)]],
+    "D": [[(0, 0), (0, 1), (0.55, 1), (1, 0.7), (1, 0.3), (0.55, 0), (0, 0)]],
+    "X": [[(0, 0), (1, 1)], [(1, 0), (0, 1)]],
+    "V": [[(0, 0), (0.5, 1), (1, 0)]],
+    "W": [[(0, 0), (0.25, 1), (0.5, 0.4), (0.75, 1), (1, 0)]],
+    "/": [[(0.85, 0), (0.15, 1)]],
 }
 
 
@@ -671,6 +680,49 @@ def draw_default_item(c):
     brick(c, 2, 5, 20, 14, GREY)
 
 
+def tool_card(label, color):
+    """A type 0 line's tool: a card with a coloured band and a short word."""
+    def draw(c):
+        c.round_rect(1.5, 3, 21, 18, 2.0, PAPER, INK, 1.0)
+        c.rect(1.5, 3, 21, 4.5, color, INK, 1.0)
+        h = min(7.0, 18.0 / (len(label) * 0.8 - 0.18))
+        w = text_width(label, h)
+        c.text(label, 12 - w / 2, 14.2 - h / 2, h, color, 1.2)
+    return draw
+
+
+def draw_tool_con_line(c):
+    """A conditional line: a dashed edge between its two control points."""
+    for i in range(5):
+        x0 = 3 + i * 4
+        c.stroke([(x0, 12), (x0 + 2.4, 12)], 1.8, INK)
+    c.circle(12, 5, 1.8, BLUE)
+    c.circle(12, 19, 1.8, BLUE)
+    c.stroke([(12, 7), (12, 10)], 0.8, GREY)
+    c.stroke([(12, 14), (12, 17)], 0.8, GREY)
+
+
+META = (100, 110, 130, 255)
+SNAP = (40, 140, 70, 255)
+GENERATOR = (205, 110, 30, 255)
+BFC = (150, 80, 190, 255)
+
+# The tools that show a picture instead of a 3D line: the kind word and its card.
+TOOL_CARDS = [
+    ("comment", "//", META), ("step", "STEP", META), ("rotStep", "ROT", META), ("BFCCertify", "BFC", BFC),
+    ("BFCInvert", "INV", BFC), ("BFCWinding", "CCW", BFC), ("BFCClip", "CLIP", BFC), ("name", "NAME", META),
+    ("author", "AUTH", META), ("keywords", "KEYS", META), ("category", "CAT", META), ("license", "LIC", META),
+    ("history", "HIST", META), ("fileType", "TYPE", META), ("clear", "CLR", META), ("pause", "WAIT", META),
+    ("save", "SAVE", META), ("print", "PRNT", META), ("write", "WRITE", META), ("MLCadGroup", "GRP", META),
+    ("texMap", "TEX", META), ("script", "LUA", META), ("colorDef", "COL", META), ("snapCyl", "CYL", SNAP),
+    ("snapClp", "CLP", SNAP), ("snapFgr", "FGR", SNAP), ("snapGen", "GEN", SNAP), ("snapClear", "CLR", SNAP),
+    ("snapIncl", "INCL", SNAP), ("markerTemp", "MARK", META), ("markerStat", "MARK", META),
+    ("pathAnchor", "PATH", GENERATOR), ("pathPointBezier", "PATH", GENERATOR), ("pathSkin", "SKIN", GENERATOR),
+    ("pathLength", "LEN", GENERATOR), ("springPoint", "SPR", GENERATOR), ("springSection", "SPR", GENERATOR),
+    ("springAnchor", "SPR", GENERATOR),
+]
+
+
 # name (path with "/" folders), width, height, drawing
 PICTURES = [
     ("menuBar/file_open.png", 24, 24, draw_open),
@@ -732,7 +784,8 @@ PICTURES = [
     ("editor_compass_cubeFront.png", 64, 64, cube_face("FRONT", (60, 100, 200, 255))),
     ("editor_compass_cubeBack.png", 64, 64, cube_face("BACK", (60, 100, 200, 255))),
     ("partBinItems/default.png", 64, 64, draw_default_item),
-]
+    ("partBinItems/conLine.png", 64, 64, draw_tool_con_line),
+] + [("partBinItems/%s.png" % kind, 64, 64, tool_card(label, color)) for kind, label, color in TOOL_CARDS]
 
 
 def main():

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The test command. Installs what is missing, checks the sources (layers, narrow literals),
 # builds Zarvo with warnings as errors three times (normal; ASan and UBSan; ThreadSanitizer,
-# test programs with thread tests only), runs every test of the first two builds and the
-# thread tests of the third, and, when clang with libFuzzer is present, runs each fuzz
-# program for a short time on a copy of its seeds (fixed seed: one commit, one outcome).
+# test programs with thread tests only), each build followed by its tests: every test of the
+# first two builds and the thread tests of the third. When clang with libFuzzer is present, it
+# runs each fuzz program for a short time on a copy of its seeds (fixed seed: one commit, one
+# outcome).
 #
 # Thread tests: a test that starts threads carries "Thread" or "Concurrent" in its suite or
 # test name (TEST(TStrPool, LoadingThreadsAddConcurrently)); the ThreadSanitizer build runs
 # exactly those. A test file that starts threads without such a test fails the run.
 #
-# Switches (environment): ZARVO_FUZZ_SECONDS (20) is each fuzz program's run time, 0 skips
-# fuzzing; ZARVO_FUZZ_FATAL=0 reports fuzz findings without failing the run.
+# Switches (environment): ZARVO_PRUNE_BUILDS=1 removes each build folder after its tests (CI
+# sets it); ZARVO_FUZZ_SECONDS (20) is each fuzz program's run time, 0 skips fuzzing;
+# ZARVO_FUZZ_FATAL=0 reports fuzz findings without failing the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +34,15 @@ run_ctest() {
   # Tests that need a window or OpenGL run inside a virtual X server (one that picks a free
   # display itself).
   tests/run_with_display.sh ctest --test-dir "$@" --output-on-failure -j"$JOBS"
+}
+
+prune() {
+  # With ZARVO_PRUNE_BUILDS=1 (CI) a build folder goes once its tests passed: the three builds
+  # together need more disk than a CI machine may have.
+  if [ "${ZARVO_PRUNE_BUILDS:-0}" = "1" ]; then
+    rm -rf "$1"
+    echo "removed $1 (ZARVO_PRUNE_BUILDS=1)"
+  fi
 }
 
 stage "Source checks"
@@ -61,39 +72,24 @@ thread_targets=$(echo "$thread_targets" | tr ' ' '\n' | sort -u | tr '\n' ' ')
 stage "Build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_WERROR=ON
 cmake --build build -j"$JOBS"
+stage "Tests"
+run_ctest build
+prune build
 
 stage "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVO_SANITIZE=ON -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
 cmake --build build-asan -j"$JOBS"
-
-stage "Build with ThreadSanitizer:$thread_targets"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TSAN=ON -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
-# shellcheck disable=SC2086
-cmake --build build-tsan -j"$JOBS" --target $thread_targets
-
-fuzz_programs=""
-if [ "$FUZZ_SECONDS" -gt 0 ] && command -v clang++ >/dev/null; then
-  probe=$(mktemp -d)
-  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
-  if clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
-    stage "Build the fuzz programs (clang, libFuzzer)"
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DZARVO_FUZZ=ON -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
-    cmake --build build-fuzz -j"$JOBS" --target zarvo_fuzz
-    fuzz_programs=$(find fuzz -maxdepth 1 -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
-  else
-    echo "clang++ cannot link libFuzzer (libclang-rt-14-dev missing?): no fuzzing"
-  fi
-  rm -rf "$probe"
-fi
-
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_ctest build-asan
-stage "Tests"
-run_ctest build
+prune build-asan
+
+stage "Build with ThreadSanitizer:$thread_targets"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TSAN=ON -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
+# shellcheck disable=SC2086
+cmake --build build-tsan -j"$JOBS" --target $thread_targets
 
 stage "Thread tests under ThreadSanitizer"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
@@ -109,6 +105,23 @@ if ! ctest --test-dir build-tsan -R "$THREAD_TESTS" --no-tests=error --output-on
   else
     exit 1
   fi
+fi
+prune build-tsan
+
+fuzz_programs=""
+if [ "$FUZZ_SECONDS" -gt 0 ] && command -v clang++ >/dev/null; then
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
+  if clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
+    stage "Build the fuzz programs (clang, libFuzzer)"
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DZARVO_FUZZ=ON -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF -DZARVO_WERROR=ON
+    cmake --build build-fuzz -j"$JOBS" --target zarvo_fuzz
+    fuzz_programs=$(find fuzz -maxdepth 1 -name '*_fuzz.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
+  else
+    echo "clang++ cannot link libFuzzer (libclang-rt-14-dev missing?): no fuzzing"
+  fi
+  rm -rf "$probe"
 fi
 
 fuzz_failed=""

@@ -4,7 +4,11 @@
 
 #include "app/TNotifyHub.h"
 
-TAnimationTicker::TAnimationTicker(Tick tick) : tick_(tick ? std::move(tick) : Tick([] { onAniTimer(); })) {}
+TAnimationTicker::TAnimationTicker(Tick tick)
+    : tick_(tick ? std::move(tick) : Tick([this] {
+          if (!pending_.exchange(true))
+              onAniTimer();
+      })) {}
 
 TAnimationTicker::~TAnimationTicker() { stop(); }
 
@@ -17,6 +21,7 @@ void TAnimationTicker::start(std::chrono::milliseconds interval) {
     }
     stopping_ = false;
     running_ = true;
+    pending_.store(false);
     thread_ = std::thread([this] { run(); });
 }
 

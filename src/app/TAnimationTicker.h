@@ -7,6 +7,7 @@
 // thread and only posts.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -28,6 +29,9 @@ public:
     // Stops and joins the thread: no tick runs after stop returns.
     void stop();
     bool running() const;
+    // The GUI thread took the last tick: the default tick posts the next one only after that,
+    // so ticks never pile up behind a slow frame.
+    void tickTaken() { pending_.store(false); }
 
 private:
     void run();
@@ -39,4 +43,5 @@ private:
     std::chrono::milliseconds interval_{40};
     bool stopping_ = false;
     bool running_ = false;
+    std::atomic<bool> pending_{false};
 };

@@ -24,7 +24,7 @@ class TLDLineBase;
 class TLuaEnv;
 class TMacro;
 class TPartBinGroup;
-class TPartBinItem;
+struct TPartBinListEntry;
 class TPartBinWindow;
 class TScriptMetaLine;
 class TWorkPart;
@@ -54,7 +54,7 @@ using TColorBinNotification = TPayloadNotification<TNotifyMessage::colorBin, TCo
 // Kinds 45 to 49.
 struct TPartBinNotice {
     int operation = boNone;
-    TPartBinItem* entry = nullptr;   // the added entry
+    TPartBinListEntry* entry = nullptr;  // the added or renewed list entry
     TLDSubFile* subFile = nullptr;   // the removed part
     TPartBinGroup* group = nullptr;
 };

@@ -3,6 +3,8 @@
 // editing area. The editing side installs one; the manager owns it.
 #pragma once
 
+#include <vector>
+
 #include "foundation/TRect.h"
 
 class TDrawList;
@@ -22,4 +24,6 @@ public:
     virtual void flagOverlay(bool noRedraw) = 0;
     // The GUI colours or fonts were reloaded.
     virtual void refreshOverlay() = 0;
+    // The canvas rectangles (origin bottom-left) the shown panels cover.
+    virtual void coveredRects(std::vector<TRect>& out) const { (void)out; }
 };

@@ -296,90 +296,6 @@ std::vector<TActionRow> libraryRows(TLDrawManager& manager) {
     return rows;
 }
 
-// ---------------------------------------------------------------- pending subsystems
-
-namespace {
-const TPendingActionRow animationRows[] = {
-    {70000, "aniMan_seekFrameInc", "?", "RIGHT", "Seek", "Next frame."},
-    {70001, "aniMan_seekFrameDec", "?", "LEFT", "Seek", "Previous frame."},
-    {70002, "aniMan_seekSecInc", "?", "CTRL+RIGHT", "Seek", "Next second."},
-    {70003, "aniMan_seekSecDec", "?", "CTRL+LEFT", "Seek", "Previous second."},
-    {70004, "aniMan_seekHome", "?", "HOME", "Seek", "Go to the first frame / start of animation."},
-    {70005, "aniMan_seekEnd", "?", "END", "Seek", "Go to the last frame / end of animation."},
-    {70006, "aniMan_playSlow", "?", "CTRL+SHIFT+P", "Play", "Play animation in slow motion"},
-    {70007, "aniMan_play", "?", "P", "Play", "Start normal playback."},
-    {70008, "aniMan_playFast", "?", "CTRL+P", "Play", "Start fast playback."},
-    {70009, "aniMan_reverseSlow", "?", "CTRL+SHIFT+R", "Reverse", "Play animation in slow motion backwards"},
-    {70010, "aniMan_reverse", "?", "R", "Reverse", "Reverse playback."},
-    {70011, "aniMan_reverseFast", "?", "CTRL+R", "Reverse", "Fast reverse playback."},
-    {70012, "aniMan_pause", "?", "CTRL+S", "Pause", "Pause playback."},
-    {70013, "aniMan_stop", "?", "S", "Stop", "Stop playback."},
-    {70014, "aniMan_flipLoop", "?", "L", "Config", "Enable/disable animation looped playback."},
-    {70015, "aniMan_intSetA", "?", "", "Interval", "Set interval start"},
-    {70016, "aniMan_intSetB", "?", "", "Interval", "Set interval end"},
-    {70017, "aniMan_intSetClr", "?", "", "Interval", "Clear interval"},
-};
-const TPendingActionRow partBinRows[] = {
-    {50000, "partBinWin_new", "New part bin window", "", "Windows", "Open a new part bin window."},
-    {50001, "partBinWin_flipHotTracking", "In part bins", "", "Config", "Enable/disable hot tracking in the partBin (The OpenGL option will override this)."},
-};
-const TPendingActionRow partBinWinRows[] = {
-    {51000, "partBinWin_close", "Close window", "", "Windows", "Close last used part bin window."},
-    {51001, "partBinWin_selFind", "Locate selection", "", "Selection", "Locate (and navigate to) the main part of the current selection in the partbin."},
-    {51002, "partBinWin_cellsInc", "Increase cells", "+", "Grid", "Increase the number of cells used in the partbin."},
-    {51003, "partBinWin_cellsDec", "Decrease cells", "-", "Grid", "Decrease the number of cells used in the partbin."},
-    {51004, "partBinWin_filterOpen", "Conditions", "F03", "Filter", "Open the filter dialog for the current partbin view."},
-    {51005, "partBinWin_filterClearCur", "Clear current", "", "Filter", "Clear the filter text for the current view."},
-    {51006, "partBinWin_filterClearAll", "Clear all", "", "Filter", "Clear the filter text for all views."},
-    {51007, "partBinWin_filterUse4All", "Use for all", "", "Filter", "Use the filter options of the current view for all views."},
-    {51008, "partBin_favAdd", "Add current", "F", "Favorites", "Add the current working part to your favorites."},
-    {51009, "partBin_favDel", "Remove current", "SHIFT+F", "Favorites", "Remove the current working part from your favorites."},
-    {51010, "partBin_favClear", "Clear", "", "Favorites", "Clear all parts in the favorites group."},
-    {51011, "partBin_hisClear", "Clear", "", "History", "Clear part usage history."},
-    {51012, "partBinWin_rotateResetCur", "Reset", "R", "Rotation", "Reset part rotation if the current partbin view to the default."},
-    {51013, "partBinWin_rotateResetAll", "Reset all", "CTRL+R", "Rotation", "Reset part rotation in all partbin views to the default."},
-    {51014, "partBinWin_rotateUseForAll", "Use for all", "", "Rotation", "Use the current partbin view rotation for all partbin views."},
-    {51015, "partBinWin_rotateSetAsDef", "Set as default", "", "Rotation", "Make the current partbin view rotation the default."},
-    {51016, "partBinWin_groupUp", "?", "ESC", "Navigation", "Navigate to parent group."},
-    {51017, "partBinWin_partIns", "?", "INS", "Useage", "Insert part below the mouse into the current subfile."},
-    {51018, "partBinWin_export", "Export ..", "", "Windows", "Export the current group's items to an tab separated values (TSV) file."},
-    {51019, "partBinWin_flipUnOffLbl", "Unofficial indication", "", "Config", "Enable/disable unofficial part indication."},
-    {52000, "partBinWin_viewSel1", "View 1", "1", "View navigation", "Change current view to #1."},
-    {52001, "partBinWin_viewSel2", "View 2", "2", "View navigation", "Change current view to #2."},
-    {52002, "partBinWin_viewSel3", "View 3", "3", "View navigation", "Change current view to #3."},
-    {52003, "partBinWin_viewSel4", "View 4", "4", "View navigation", "Change current view to #4."},
-    {52004, "partBinWin_viewSel5", "View 5", "5", "View navigation", "Change current view to #5."},
-    {52005, "partBinWin_viewSel6", "View 6", "6", "View navigation", "Change current view to #6."},
-    {53000, "partBinWin_navUp", "?", "UP", "Navigation", "Move/scroll up."},
-    {53001, "partBinWin_navDown", "?", "DOWN", "Navigation", "Move/scroll down."},
-    {53002, "partBinWin_navLeft", "?", "LEFT", "Navigation", "Move/scroll left."},
-    {53003, "partBinWin_navRight", "?", "RIGHT", "Navigation", "Move/scroll right."},
-    {53004, "partBinWin_navPageUp", "?", "PGUP", "Navigation", "Move/scroll a page up."},
-    {53005, "partBinWin_navPageDown", "?", "PGDN", "Navigation", "Move/scroll a page down."},
-    {53006, "partBinWin_navFirst", "?", "HOME", "Navigation", "Move/scroll to top/start."},
-    {53007, "partBinWin_navLast", "?", "END", "Navigation", "Move/scroll to bottom/end."},
-};
-}  // namespace
-
-const TPendingActionSet pendingActionSets[] = {
-    {hkcAnimation, animationRows, int(std::size(animationRows))},
-    {hkcGlobal, partBinRows, int(std::size(partBinRows))},
-    {hkcPartBinWin, partBinWinRows, int(std::size(partBinWinRows))},
-};
-const int pendingActionSetCount = int(std::size(pendingActionSets));
-
-TActionRow pendingRow(const TPendingActionRow& pending) {
-    TActionRow row;
-    row.id = pending.id;
-    row.idText = TString(pending.name);
-    row.caption = TString(pending.caption);
-    row.hotKey = hotKeyOf(pending.hotKey);
-    row.category = TString(pending.category);
-    row.hint = TString(pending.hint);
-    row.enabled = [] { return false; };
-    return row;
-}
-
 // ---------------------------------------------------------------- the groups
 
 namespace {
@@ -408,17 +324,6 @@ TEnvActionGroups::TEnvActionGroups(TActionRegistry& registry, TLDrawManager* man
         THotKeyGroup* library = addGroup(registry, hkcGlobal);
         library->addRows(libraryRows(*manager));
         registry.setGlobalChainGroup(gksLDrawManager, library);
-    }
-    // The pending subsystems: the animation manager and the part bin, each set in a group of
-    // its own; the global ones take their chain places.
-    const TGlobalKeySlot slots[] = {gksCount, gksPartBin, gksCount};
-    for (int i = 0; i < pendingActionSetCount; ++i) {
-        const TPendingActionSet& set = pendingActionSets[i];
-        THotKeyGroup* group = addGroup(registry, set.contextKind);
-        for (int k = 0; k < set.count; ++k)
-            group->addRow(pendingRow(set.rows[k]));
-        if (slots[i] != gksCount)
-            registry.setGlobalChainGroup(slots[i], group);
     }
     // Macros join their own context as scripts declare them (ids from aidFirstMacro).
     registry.setGlobalChainGroup(gksMacros, addGroup(registry, hkcMacros));

@@ -64,32 +64,9 @@ int nextFrameRenderMethod(int current, int step, bool fboUsable);
 // The path is in the internal form.
 bool openWithDefaultApp(const TString& path, const char* launcher = "xdg-open");
 
-// A command whose subsystem is not part of the program yet: listed with its id, texts and
-// default hot key so that menus and hot-key files know it, and disabled.
-struct TPendingActionRow {
-    int id;
-    const char* name;
-    const char* caption;
-    const char* hotKey;
-    const char* category;
-    const char* hint;
-};
-
-// Every pending row with the context kind of its group.
-struct TPendingActionSet {
-    int contextKind;
-    const TPendingActionRow* rows;
-    int count;
-};
-extern const TPendingActionSet pendingActionSets[];
-extern const int pendingActionSetCount;
-
-// A pending row as a disabled action row.
-TActionRow pendingRow(const TPendingActionRow& row);
-
-// The registered groups of the window manager, the library manager and the pending
-// subsystems, in their contexts and places of the global key chain. Made after the library
-// manager and the window manager, deleted before them.
+// The registered groups of the window manager and the library manager, in their contexts
+// and places of the global key chain. Made after the library manager and the window
+// manager, deleted before them.
 class TEnvActionGroups {
 public:
     // manager may be null (no library commands).

@@ -117,6 +117,14 @@ bool TEnvironmentManager::runClipboardOptionsDlg(TClipboardOptions& options, int
     return runModal([&] { return links_.common->runPasteOptionsDlg(options, mode); });
 }
 
+bool TEnvironmentManager::runHeaderDialog(TEditManagerSession* session) {
+    if (!headerDialog_ || !session) {
+        logMessage(defaultLog(), logLevelWarning, "The header dialog can not be shown; nothing was changed.");
+        return false;
+    }
+    return runModal([&] { return headerDialog_(session); });
+}
+
 bool TEnvironmentManager::input(TString& value, const TString& text, const TString& caption) {
     if (!links_.hasMainWindow || !links_.standard)
         return false;

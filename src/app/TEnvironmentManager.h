@@ -27,6 +27,7 @@
 
 class TClipboardOptions;
 class TAppEnv;
+class TEditManagerSession;
 class TDragOp;
 class TDrawList;
 class TIniFile;
@@ -237,6 +238,11 @@ public:
     bool runCopyOptionsDlg(TClipboardOptions& options) { return runClipboardOptionsDlg(options, 0); }
     bool runPasteOptionsDlg(TClipboardOptions& options) { return runClipboardOptionsDlg(options, 1); }
     bool runClipboardOptionsDlg(TClipboardOptions& options, int mode);
+    // The "Edit header" dialog over the session's subfile, run by what the dialogs' start-up
+    // installs; true when Accept applied the header. Without one it is logged and answers false.
+    using THeaderDialogRunner = std::function<bool(TEditManagerSession* session)>;
+    void setHeaderDialogRunner(THeaderDialogRunner runner) { headerDialog_ = std::move(runner); }
+    bool runHeaderDialog(TEditManagerSession* session);
 
     // ---- the system clipboard (no bracket; false or nothing when it can not be opened) ----
     bool isClipboardTextAvailable();
@@ -321,6 +327,7 @@ private:
     void endModal();
 
     TEnvDialogLinks links_;
+    THeaderDialogRunner headerDialog_;
     int modalCount_ = 0;
     TActionRegistry actionRegistry_;
 };

@@ -33,3 +33,22 @@ std::vector<TScriptMacroEntry> scriptMacroEntries(const TString& path) {
 bool runScriptMacro(const TString& path, const TString& name) {
     return menuLinks().runMacro && menuLinks().runMacro(path, name);
 }
+
+namespace {
+TAnimationMenuLinks& aniLinks() {
+    static TAnimationMenuLinks links;
+    return links;
+}
+}  // namespace
+
+void setAnimationMenuLinks(TAnimationMenuLinks links) { aniLinks() = std::move(links); }
+
+std::vector<TAnimationMenuEntry> animationMenuEntries() {
+    return aniLinks().list ? aniLinks().list() : std::vector<TAnimationMenuEntry>();
+}
+
+bool isCurrentAnimation(const TAnimationMenuEntry& entry) { return aniLinks().isCurrent && aniLinks().isCurrent(entry); }
+
+bool makeAnimationCurrent(const TAnimationMenuEntry& entry) {
+    return aniLinks().makeCurrent && aniLinks().makeCurrent(entry);
+}

@@ -2,6 +2,7 @@
 // scripting subsystem installs the probe; without one nothing runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -35,3 +36,23 @@ bool reloadScriptByPath(const TString& path);
 std::vector<TScriptMacroEntry> scriptMacroEntries(const TString& path);
 // Runs the macro when its run function is set; whether it ran.
 bool runScriptMacro(const TString& path, const TString& name);
+
+// The animations the "Select animation" menu lists, through the animation manager. An entry
+// names its animation by a handle and the animation's serial, checked on use, so a menu row
+// never reaches a deleted animation.
+struct TAnimationMenuEntry {
+    TString name;
+    const void* handle = nullptr;
+    uint64_t serial = 0;
+};
+struct TAnimationMenuLinks {
+    // The current session's animations and those of scripts without a session.
+    std::function<std::vector<TAnimationMenuEntry>()> list;
+    std::function<bool(const TAnimationMenuEntry& entry)> isCurrent;
+    std::function<bool(const TAnimationMenuEntry& entry)> makeCurrent;
+};
+void setAnimationMenuLinks(TAnimationMenuLinks links);
+std::vector<TAnimationMenuEntry> animationMenuEntries();
+bool isCurrentAnimation(const TAnimationMenuEntry& entry);
+// Makes the animation current (playback does not start); false when it is gone.
+bool makeAnimationCurrent(const TAnimationMenuEntry& entry);

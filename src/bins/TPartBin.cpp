@@ -1,19 +1,33 @@
 #include "bins/TPartBin.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
 #include "bins/TColorBinActions.h"
+#include "app/TActionRegistry.h"
+#include "bins/TPartBinActions.h"
 #include "bins/TPartBinWindow.h"
+#include "edit/TEditManager.h"
+#include "edit/TWorkPart.h"
+#include "gui/TGuiContextMenu.h"
 #include "gui/TMenuBarManager.h"
 #include "bins/TPartBinGroupKinds.h"
 #include "bins/TPartBinItem.h"
+#include "bins/TPartBinCatList.h"
 #include "bins/TPartBinLibrary.h"
+#include "bins/TPartBinTools.h"
+#include "bins/TPartBinOverview.h"
+#include "bins/TPartBinListGroups.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TLogManager.h"
 #include "foundation/platform/FileSys.h"
+#include "foundation/TShownPath.h"
+#include "foundation/TStringList.h"
 #include "ldraw/library/LibraryPaths.h"
+#include "ldraw/library/TLDrawColor.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDNotifications.h"
 
@@ -37,6 +51,14 @@ TPartBin::TPartBin(const TString& partBinDir, const TString& cfgDir, TPartBinLib
     r.setRotation(30, 1, 0, 0, true);
     m = defOri;
     defOri.mul(m, r);
+    TEnvironmentManager* env = environmentManager();
+    if (!env)
+        ownRegistry_ = std::make_unique<TActionRegistry>();
+    registry_ = env ? &env->actionRegistry() : ownRegistry_.get();
+    globalKeys_ = std::make_unique<TColorBinHotKeys>(*registry_, hkcGlobal);
+    windowKeys_ = std::make_unique<TColorBinHotKeys>(*registry_, hkcPartBinWin);
+    registerPartBinActions(*this);
+    registry_->setGlobalChainGroup(gksPartBin, globalKeys_.get());
 }
 
 TPartBin::~TPartBin() {
@@ -104,11 +126,12 @@ TPartBinGroup* TPartBin::startGroup() {
     return root_;
 }
 
-THotKeyGroup* TPartBin::windowKeys() {
-    if (!windowKeys_)
-        if (TEnvironmentManager* env = environmentManager())
-            windowKeys_ = std::make_unique<TColorBinHotKeys>(env->actionRegistry(), hkcPartBinWin);
-    return windowKeys_.get();
+THotKeyGroup* TPartBin::windowKeys() { return windowKeys_.get(); }
+
+TGuiContextMenu* TPartBin::contextMenu() {
+    if (!contextMenu_)
+        contextMenu_ = newPartBinContextMenu(*this);
+    return contextMenu_.get();
 }
 
 TFontTexture* TPartBin::face(int slot) const {
@@ -226,6 +249,21 @@ TPartBinGroup* TPartBin::createGroup(const TString& name, TPartBinGroupItem* par
         case gkSearch:
             group = std::make_unique<TPartBinSearchGroup>(*this, name, parentRef, kind);
             break;
+        case gkCatList:
+            group = std::make_unique<TPartBinCatListGroup>(*this, name, parentRef, kind);
+            break;
+        case gkOverview:
+            group = std::make_unique<TPartBinOverviewGroup>(*this, name, parentRef);
+            break;
+        case gkTools:
+            group = std::make_unique<TPartBinToolsGroup>(*this, name, parentRef);
+            break;
+        case gkFavorites:
+            group = std::make_unique<TPartBinFavoritesGroup>(*this, name, parentRef);
+            break;
+        case gkHistory:
+            group = std::make_unique<TPartBinHistoryGroup>(*this, name, parentRef);
+            break;
         default:
             // The kinds still to come keep their items as a basic group does.
             group = std::make_unique<TPartBinBasicGroup>(*this, name, parentRef, kind);
@@ -323,9 +361,17 @@ void TPartBin::saveAll() {
     for (const auto& group : groups_)
         keys.push_back(group->getPathName());
     groupInfo_.prune(keys);
-    for (const auto& group : groups_) {
+    // Category lists last: their stored groups must not leave the folder newer than the list.
+    std::vector<TPartBinGroup*> order;
+    for (const auto& group : groups_)
+        if (!dynamic_cast<TPartBinCatListGroup*>(group.get()))
+            order.push_back(group.get());
+    for (const auto& group : groups_)
+        if (dynamic_cast<TPartBinCatListGroup*>(group.get()))
+            order.push_back(group.get());
+    for (TPartBinGroup* group : order) {
         bool saved = false;
-        saveGroupFile(group.get(), saved);
+        saveGroupFile(group, saved);
         if (saved) {
             // The file's own time: the resync test compares the two for equality.
             const zplat::FileInfo info = zplat::fileInfo(groupFile(*group).toUtf8());
@@ -349,6 +395,8 @@ void TPartBin::init() {
         groupInfo_.load(infoPath);
     else
         groupInfo_.modified = true;
+    favHistoryIO(true, true);
+    favHistoryIO(true, false);
     subscribe(nkPartUsed);
     subscribe(nkFileRenamed);
     subscribe(nkFilesClosing);
@@ -367,6 +415,130 @@ void TPartBin::deinit() {
         return;
     saveAll();
     groupInfo_.save(cfgDir_ + kInfoFile);
+    favHistoryIO(false, true);
+    favHistoryIO(false, false);
+}
+
+// ---------------------------------------------------------------- favourites and history
+
+int64_t TPartBin::now() const { return clock_ ? clock_() : static_cast<int64_t>(std::time(nullptr)); }
+
+TString TPartBin::listName(const TLDSubFile* subFile) const {
+    if (!subFile)
+        return TString();
+    TString name = library_ ? library_->refName(subFile, 0) : TString();
+    if (name.isEmpty() && subFile->file())
+        name = subFile->file()->name();
+    return name;
+}
+
+void TPartBin::postList(int kind, int operation, TPartBinListEntry* entry, TLDSubFile* subFile) {
+    if (TNotifyHub* hub = notifyHub()) {
+        TPartBinNotice notice;
+        notice.operation = operation;
+        notice.entry = entry;
+        notice.subFile = subFile;
+        TPartBinNotification msg(kind, notice);
+        hub->post(msg);
+    }
+}
+
+bool TPartBin::favHistoryIO(bool load, bool isFavorites) {
+    const TString path = cfgDir_ + TString(isFavorites ? "partBin.fav" : "partBin.his");
+    TLogWriter log(logLevelProgress, TLogWriter::closeDone, "%s part bin %s file \"%s\".", load ? "Loading" : "Saving",
+                   isFavorites ? "favorites" : "history", shownPath(path).c_str());
+    TPartBinUsageList& list = isFavorites ? favorites_ : history_;
+    const int limit = isFavorites ? 0 : hisMaxCnt;
+    TStringList lines;
+    if (load) {
+        if (!zplat::fileInfo(path.toUtf8()).exists)
+            return true;  // first start: nothing kept yet
+        if (!lines.loadFromFile(path)) {
+            logMessage(&log, logLevelError, "Could not open or read from file.");
+            return false;
+        }
+        list.io(lines, true, isFavorites, limit);
+        return true;
+    }
+    list.io(lines, false, isFavorites, limit);
+    if (!lines.saveToFile(path, "\r\n")) {
+        logMessage(&log, logLevelError, "Could not open or write to file.");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+bool confirmed(const char* question) {
+    TEnvironmentManager* env = environmentManager();
+    return env && env->confirm(TString("Confirm"), TString(question), 0) == qaYes;
+}
+
+TLDSubFile* workPartSubFile() {
+    TEditManager* edit = editManager();
+    return edit && edit->workPart().kind() == TWorkPart::wkSubFile ? edit->workPart().subFile() : nullptr;
+}
+}  // namespace
+
+bool TPartBin::clearFavorites() {
+    if (favorites_.count() == 0 || !confirmed("Clear favorite parts?"))
+        return false;
+    favorites_.clear();
+    postList(nkPartBinFavourites, boCleared, nullptr, nullptr);
+    return true;
+}
+
+bool TPartBin::clearHistory() {
+    if (history_.count() == 0 || !confirmed("Clear part useage history?"))
+        return false;
+    history_.clear();
+    postList(nkPartBinHistory, boCleared, nullptr, nullptr);
+    return true;
+}
+
+bool TPartBin::addWorkPartFavorite() {
+    TLDSubFile* subFile = workPartSubFile();
+    TLDFile* file = subFile ? subFile->file() : nullptr;
+    if (!file)
+        return false;
+    const int where = file->locationKind();
+    const bool libraryPart = (where >= lkOffPrims && where <= lkUserSource) || where == lkDonors;
+    if (!libraryPart || !subFile->isPartLevel())
+        return false;
+    TPartBinListEntry* entry = favorites_.addFavorite(subFile, listName(subFile));
+    if (!entry)
+        return false;
+    postList(nkPartBinFavourites, boAdded, entry, subFile);
+    return true;
+}
+
+namespace {
+std::function<bool(TPartBinWindow&)>& filterDlg() {
+    static std::function<bool(TPartBinWindow&)> dlg;
+    return dlg;
+}
+}  // namespace
+
+void setPartBinDisplayFilterDlg(std::function<bool(TPartBinWindow&)> dlg) { filterDlg() = std::move(dlg); }
+const std::function<bool(TPartBinWindow&)>& partBinDisplayFilterDlg() { return filterDlg(); }
+
+bool TPartBin::removeWorkPartFavorite() {
+    TLDSubFile* subFile = workPartSubFile();
+    if (favorites_.removeSubFile(subFile, library_))
+        postList(nkPartBinFavourites, boRemoved, nullptr, subFile);
+    return true;
+}
+
+void TPartBin::partUsed(TLDSubFile* subFile, int colorCode) {
+    if (!subFile || !subFile->isPartLevel())
+        return;
+    if (colorCode < 0) {
+        TEditManager* edit = editManager();
+        TLDrawColor* c = edit ? edit->workColor() : nullptr;
+        colorCode = c ? int(c->code()) : 16;
+    }
+    TPartBinListEntry* entry = history_.touch(subFile, listName(subFile), unsigned(colorCode), now());
+    postList(nkPartBinHistory, boAdded, entry, subFile);
 }
 
 // ---------------------------------------------------------------- sync
@@ -460,11 +632,20 @@ void TPartBin::setHotTracking(bool on) {
 }
 
 void TPartBin::onNotify(TAppNotification* msg) {
+    if (msg->kind() == nkPartUsed) {
+        if (auto* used = notificationCast<TWorkPartNotification>(msg))
+            if (used->payload().part && used->payload().part->kind() == TWorkPart::wkSubFile)
+                partUsed(used->payload().part->subFile(), used->payload().colorCode);
+        return;
+    }
     auto* fileMsg = notificationCast<TLDFileNotification>(msg);
     if (!fileMsg)
-        return;  // kind 54 reaches the history with the usage lists
+        return;
     const TLDFileNotice& notice = fileMsg->payload();
     if (msg->kind() == nkFilesClosing) {
+        // The lists resolve their names again.
+        favorites_.forgetSubFiles();
+        history_.forgetSubFiles();
         if (syncState_ != ssIdle || !notice.files)
             return;
         std::vector<const TLDFile*> files(notice.files->begin(), notice.files->end());

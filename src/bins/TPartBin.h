@@ -18,10 +18,13 @@
 
 #include "app/TNotifyHub.h"
 #include "bins/TPartBinGroup.h"
+#include "bins/TPartBinLists.h"
 #include "foundation/TMatrix.h"
 #include "ldraw/library/TLDManagerLinks.h"
 
+class TActionRegistry;
 class TFontTexture;
+class TGuiContextMenu;
 class THotKeyGroup;
 class TIniFile;
 class TLDSubFileRenderHelper;
@@ -102,11 +105,39 @@ public:
     TFontTexture* face(int slot) const;
     TTexture* image(int image) const;
     bool isHotTracking() const;
-    // The hot-key context "partBinWinHotKeys" (made on first use; null without a window manager).
+    // The hot-key context "partBinWinHotKeys".
     THotKeyGroup* windowKeys();
     // Takes a group made elsewhere (a bin's empty root, the in-memory top group) into the registry.
     TPartBinGroup* adoptGroup(std::unique_ptr<TPartBinGroup> group);
     TPartBinGroup* createGroup(const TString& name, TPartBinGroupItem* parentRef, int kind);
+
+    // ---- favourites and history
+    TPartBinUsageList& favorites() { return favorites_; }
+    TPartBinUsageList& history() { return history_; }
+    // Loads or saves "partBin.fav" or "partBin.his" of the configuration folder.
+    bool favHistoryIO(bool load, bool isFavorites);
+    // Ask, then clear (kind 47 / 48, code 1); false when empty or not confirmed.
+    bool clearFavorites();
+    bool clearHistory();
+    // The working part joins the favourites when it is a library part (kind 47, code 2).
+    bool addWorkPartFavorite();
+    // The working part leaves the favourites (kind 47, code 3); always true.
+    bool removeWorkPartFavorite();
+    // A part inserted in a colour (none: the working colour) is stamped in the history (kind 48,
+    // code 2).
+    void partUsed(TLDSubFile* subFile, int colorCode);
+    // Seconds since 1970 (a test may put its own clock in).
+    int64_t now() const;
+    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+    // The reference name the lists keep for a subfile.
+    TString listName(const TLDSubFile* subFile) const;
+    void postList(int kind, int operation, TPartBinListEntry* entry, TLDSubFile* subFile);
+
+    // ---- actions
+    THotKeyGroup* globalKeys() { return globalKeys_.get(); }
+    // The windows' popup menu (made on first use).
+    TGuiContextMenu* contextMenu();
+    TActionRegistry* registry() const { return registry_; }
 
     TPartBinGroup* root() const { return root_; }
     const std::vector<std::unique_ptr<TPartBinGroup>>& groups() const { return groups_; }
@@ -136,8 +167,20 @@ private:
     std::vector<TPartBinWindow*> windows_;
     TPartBinWindow* lastWindow_ = nullptr;
     TPartBinLinks links_;
+    // The registry outlives the two contexts.
+    std::unique_ptr<TActionRegistry> ownRegistry_;
+    TActionRegistry* registry_ = nullptr;
     std::unique_ptr<THotKeyGroup> windowKeys_;
+    std::unique_ptr<THotKeyGroup> globalKeys_;
+    TPartBinUsageList favorites_;
+    TPartBinUsageList history_;
+    std::function<int64_t()> clock_;
+    std::unique_ptr<TGuiContextMenu> contextMenu_;
 };
+
+// The display filter dialog's runner (the dialogs install it; tests give their own).
+void setPartBinDisplayFilterDlg(std::function<bool(TPartBinWindow&)> dlg);
+const std::function<bool(TPartBinWindow&)>& partBinDisplayFilterDlg();
 
 // The library manager's bin link for the part bin: the end of a group batch finishes the
 // sync; the colour bin's request goes on to the link that was there before.

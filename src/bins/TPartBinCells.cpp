@@ -1,5 +1,7 @@
 #include "bins/TPartBinCells.h"
 
+#include "bins/TPartBinTools.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,10 @@
 #include "gui/TGuiTemplateManager.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDLocationKind.h"
+#include "ldraw/model/TLDDocKind.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TRenderLists.h"
 #include "render/font/TFontTexture.h"
@@ -61,6 +66,15 @@ void lineLoop(TDrawList& list, const TRect& r, TDrawColor c) {
     list.addLine(x1, y0, x1, y1, c);
     list.addLine(x1, y1, x0, y1, c);
     list.addLine(x0, y1, x0, y0, c);
+}
+
+// The missing-image cross, 64 pixels square, in the cell's centre.
+void drawMissingCross(TDrawList& list, const TRect& rect) {
+    const int cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
+    const TDrawColor red{220, 30, 30, 255};
+    list.addFrame(TRect(cx - 32, cy - 32, 64, 64), red);
+    list.addLine(float(cx - 32), float(cy - 32), float(cx + 32), float(cy + 32), red);
+    list.addLine(float(cx + 32), float(cy - 32), float(cx - 32), float(cy + 32), red);
 }
 
 }  // namespace
@@ -197,12 +211,86 @@ void TPartBinCellBase::drawHot(TDrawList& list, const TRect& rect, int region) {
     lineLoop(list, TRect(rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8), guiDrawColor("partBin_itemHot"));
 }
 
-std::unique_ptr<TPartBinCellBase> createPartBinCell(TPartBinGroupGrid& grid, TPartBinItemBase& item) {
-    if (item.kind() == pbkPart || item.kind() == pbkUsage)
-        return std::make_unique<TPartBinItemCell>(grid, static_cast<TPartBinItem&>(item));
-    if (item.kind() == pbkGroupLink)
-        return std::make_unique<TPartBinGroupCell>(grid, static_cast<TPartBinGroupItem&>(item));
-    return std::make_unique<TPartBinTextCell>(grid, item);
+std::unique_ptr<TPartBinCellBase> TPartBinItemBase::createCell(TPartBinGroupGrid& grid) {
+    return std::make_unique<TPartBinTextCell>(grid, *this);
+}
+
+std::unique_ptr<TPartBinCellBase> TPartBinItem::createCell(TPartBinGroupGrid& grid) {
+    return std::make_unique<TPartBinItemCell>(grid, *this);
+}
+
+std::unique_ptr<TPartBinCellBase> TPartBinGroupItem::createCell(TPartBinGroupGrid& grid) {
+    return std::make_unique<TPartBinGroupCell>(grid, *this);
+}
+
+std::unique_ptr<TPartBinCellBase> TPartBinToolItem::createCell(TPartBinGroupGrid& grid) {
+    if (!prototype_)
+        return nullptr;
+    if (partBinToolShows3D(*prototype_))
+        return std::make_unique<TPartBin3DPreview>(grid, *this);
+    return std::make_unique<TPartBinPicturePreview>(grid, *this);
+}
+
+// ---------------------------------------------------------------- tools
+
+TTexture* TPartBinToolItem::getIconTexture() {
+    if (iconState_ != 0)
+        return icon_.get();
+    iconState_ = 2;
+    TGuiTemplateManager* gui = guiTemplateManager();
+    TResourceManager* resources = resourceManager();
+    const TString path = gui ? gui->partBinItemImagePath(getName()) : TString();
+    const TImageData* image = resources && !path.isEmpty() ? resources->loadImage(path, false) : nullptr;
+    if (!image)
+        return nullptr;
+    icon_ = std::make_unique<TTexture>(image, true, false);
+    iconState_ = 1;
+    return icon_.get();
+}
+
+TPartBin3DPreview::TPartBin3DPreview(TPartBinGroupGrid& grid, TPartBinToolItem& tool) : TPartBinToolCell(grid, tool) {}
+TPartBin3DPreview::~TPartBin3DPreview() { thumb_.release(); }
+
+void TPartBin3DPreview::draw(TDrawList& list, const TRect& rect, bool& redraw) {
+    TLDLineBase* prototype = tool_.prototype();
+    if (!prototype)
+        return;
+    if (!file_) {
+        // A copy of the line alone, so that the thumbnail shows it and nothing else.
+        file_ = std::make_unique<TLDFile>(TString("dummy"), dkModel);
+        TLDSubFile* main = file_->mainSubFile();
+        TString rest;
+        std::unique_ptr<TLDLineBase> copy = parseLDLine(file_.get(), main, prototype->text(true), rest);
+        if (!main || !copy)
+            return;
+        copy->parseLine(rest, nullptr);
+        file_->insertLineAt(main, 0, std::move(copy));
+    }
+    if (!thumb_.started() && !grid_.mayStartThumb()) {
+        redraw = true;
+        return;
+    }
+    TLDrawManager* manager = managerOf(binOf(grid_));
+    const TLDrawColor* c = manager ? manager->colors().getCurMainColor() : nullptr;
+    TPartBinView& view = grid_.view();
+    thumb_.setBin(binOf(grid_));
+    thumb_.setOnChange([w = &grid_.window()] { w->invalidate(); });
+    thumb_.draw(list, rect, file_->mainSubFile(), c, view.orientation(), view.generation(), redraw);
+}
+
+void TPartBinPicturePreview::drawOverlay(TDrawList& list, const TRect& rect, bool hot) {
+    TTexture* t = tool_.getIconTexture();
+    if (t && t->imageWidth() > 0 && t->imageHeight() > 0) {
+        // Inside the cell less 6 pixels each side and below the caption, proportions kept, at
+        // most twice its size.
+        const TRect in(rect.x + 6, rect.y + 6, rect.w - 12, rect.h - 12);
+        const double s = std::min({double(in.w) / t->imageWidth(), double(in.h) / t->imageHeight(), 2.0});
+        const int w = int(t->imageWidth() * s), h = int(t->imageHeight() * s);
+        drawTexture(list, TRect(in.x + (in.w - w) / 2, in.y + (in.h - h) / 2, w, h), t);
+    } else if (tool_.iconFailed()) {
+        drawMissingCross(list, rect);
+    }
+    TPartBinToolCell::drawOverlay(list, rect, hot);
 }
 
 // ---------------------------------------------------------------- part entry
@@ -411,12 +499,7 @@ void TPartBinGroupCell::drawOverlay(TDrawList& list, const TRect& rect, bool hot
         const int w = int(t->imageWidth() * s), h = int(t->imageHeight() * s);
         drawTexture(list, TRect(in.x + (in.w - w) / 2, in.y + (in.h - h) / 2, w, h), t);
     } else if (pictureFailed()) {
-        // The missing-image cross, 64 pixels square.
-        const int cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
-        const TDrawColor red{220, 30, 30, 255};
-        list.addFrame(TRect(cx - 32, cy - 32, 64, 64), red);
-        list.addLine(float(cx - 32), float(cy - 32), float(cx + 32), float(cy + 32), red);
-        list.addLine(float(cx + 32), float(cy - 32), float(cx - 32), float(cy + 32), red);
+        drawMissingCross(list, rect);
     }
     TPartBinCellBase::drawOverlay(list, rect, hot);
     TPartBin* bin = binOf(grid_);

@@ -166,4 +166,3 @@ private:
     TPartBinItemBase& item_;
 };
 
-std::unique_ptr<TPartBinCellBase> createPartBinCell(TPartBinGroupGrid& grid, TPartBinItemBase& item);

@@ -89,7 +89,8 @@ void TPartBinGroupGrid::rebuildCells() {
         group_.runPendingSync();
     for (int i = 0; i < group_.count(); ++i)
         if (TPartBinItemBase* item = group_.itemAt(i))
-            cells_.push_back(createPartBinCell(*this, *item));
+            if (std::unique_ptr<TPartBinCellBase> cell = item->createCell(*this))
+                cells_.push_back(std::move(cell));
     allShown_ = true;
     seenFilterCount_ = -1;
     seenContentVersion_ = group_.contentVersion;

@@ -15,8 +15,10 @@
 class TIniValueIO;
 class TLDFile;
 class TLDSubFile;
+class TPartBinCellBase;
 class TPartBinDisplayFilter;
 class TPartBinGroup;
+class TPartBinGroupGrid;
 class TPartInventoryItem;
 
 enum TPartBinItemKind : int { pbkPart = 1, pbkGroupLink = 2, pbkUsage = 3, pbkTool = 4 };
@@ -50,6 +52,9 @@ public:
     virtual int compareColor(const TPartBinItemBase& other) const { (void)other; return 0; }
     virtual void getExportRow(int& count, int& color, TString& name, TString& description) const;
     virtual TLDSubFile* getSubFile() const { return nullptr; }
+    // The grid cell that shows the item (null: none); any item without a kind of its own
+    // shows its name.
+    virtual std::unique_ptr<TPartBinCellBase> createCell(TPartBinGroupGrid& grid);
 
     bool isPartEntry() const { return kind_ == pbkPart || kind_ == pbkUsage; }
     TPartBinGroup* owner() const { return owner_; }
@@ -88,6 +93,7 @@ public:
     int compareColor(const TPartBinItemBase& other) const override;
     void getExportRow(int& count, int& color, TString& name, TString& description) const override;
     TLDSubFile* getSubFile() const override;
+    std::unique_ptr<TPartBinCellBase> createCell(TPartBinGroupGrid& grid) override;
 
     // Resolves the name through the library when not done yet.
     TLDSubFile* resolveSubFile(bool lookupOnly) const;
@@ -95,6 +101,8 @@ public:
     const TPartInventoryItem* findInvItem() const;
 
     const TString& name() const { return name_; }
+    // The subfile already known for the name (null: looked up when first needed).
+    void setSubFile(TLDSubFile* subFile) { subFile_ = subFile; }
     int colorCode() const { return colorCode_; }
     void setColorCode(int code) { colorCode_ = code; }
     int count() const { return count_; }
@@ -128,6 +136,7 @@ public:
     const TPartBinItemBase* getIconItem() const override;
     bool canBeMascot() const override;
     void getExportRow(int& count, int& color, TString& name, TString& description) const override;
+    std::unique_ptr<TPartBinCellBase> createCell(TPartBinGroupGrid& grid) override;
 
     // Loads the child group through the part bin (refresh: a newly made child is brought up
     // to date and loads its own children).

@@ -325,3 +325,12 @@ std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSi
     rule->argsIO(true, rest);
     return rule;
 }
+
+std::unique_ptr<TPartBinRule> makePartBinCategoryRule(const TString& matchForm) {
+    auto rule = std::make_unique<NamesRule>(false);
+    rule->kind = rkCategory;
+    rule->type = rtInclude;
+    if (!matchForm.trimmed().isEmpty())
+        rule->names.push_back(matchForm);
+    return rule;
+}

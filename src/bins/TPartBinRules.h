@@ -92,3 +92,6 @@ private:
 
 // Parses a rule line of a filter group; null (with the warning) for an unknown type or kind.
 std::unique_ptr<TPartBinRule> parsePartBinFilterRule(const TString& line, TLogSink* log);
+
+// "include category <matchForm>": one category name taken as it is (empty: none).
+std::unique_ptr<TPartBinRule> makePartBinCategoryRule(const TString& matchForm);

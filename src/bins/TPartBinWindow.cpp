@@ -245,8 +245,20 @@ bool TPartBinWindow::orientationToDefault() {
 }
 
 bool TPartBinWindow::insertHovered() {
+    // The cell under the pointer now: the hover highlight is cleared by a click and kept only
+    // while hot tracking is on, so it cannot stand for the pointer's place.
     TPartBinGroupGrid* g = currentView().top();
-    return g && hover_ > 0 && g->insertCode(hover_);
+    if (!g || mouseX_ < 0 || mouseY_ < 0)
+        return false;
+    if (layoutPending_)
+        layout();
+    const int code = hitTest(mouseX_, mouseY_);
+    return code > 0 && g->insertCode(code);
+}
+
+bool TPartBinWindow::openFilterDialog() {
+    const auto& dlg = partBinDisplayFilterDlg();
+    return dlg && acceptsInput() && dlg(*this);
 }
 
 bool TPartBinWindow::flipUnofficialLabel() {
@@ -693,7 +705,8 @@ void TPartBinWindow::mouseEvent(TGuiMouseEvent& e) {
         switch (e.kind) {
             case mouseLeftDown:
                 if (hover_ == hzFilterButton || hover_ == hzFilterBox) {
-                    // The display filter dialog comes with the part bin's actions.
+                    openFilterDialog();
+                    changed = true;
                 } else if (hover_ == hzClear) {
                     changed = clearFilters(false);
                 } else if (hover_ >= hzTabBase && hover_ < hzTabBase + viewCount) {
@@ -796,6 +809,8 @@ void TPartBinWindow::keyEvent(TGuiInputEvent& key) {
     if (THotKeyGroup* keys = bin_->windowKeys())
         keys->handleKey(key);
 }
+
+TGuiContextMenu* TPartBinWindow::getContextMenu() { return bin_ ? bin_->contextMenu() : nullptr; }
 
 void TPartBinWindow::activate() {
     if (bin_)

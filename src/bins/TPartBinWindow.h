@@ -99,6 +99,9 @@ public:
     bool orientationToAll();
     bool orientationToDefault();
     bool insertHovered();
+    // The display filter dialog for the current view's top grid (through the installed runner,
+    // which the window manager's modal gateway counts); false without one or when cancelled.
+    bool openFilterDialog();
     bool exportGroup();
     bool flipUnofficialLabel();
     bool findSubfile(TLDSubFile* subFile);
@@ -169,6 +172,7 @@ public:
     int getMinWidth() const override;
     int getMinHeight() const override;
     void onNotify(TAppNotification* msg) override;
+    TGuiContextMenu* getContextMenu() override;
 
 private:
     bool hotTracking() const;

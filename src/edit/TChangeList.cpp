@@ -12,6 +12,29 @@
 
 TChangeList::~TChangeList() = default;
 
+void TChangeList::addLineSwapItems(const std::vector<TLDLineBase*>& oldLines, std::vector<TLDLineBase*>& newLines,
+                                   bool fill) {
+    for (size_t i = 0; i < newLines.size(); ++i) {
+        TLDLineBase* old = i < oldLines.size() ? oldLines[i] : nullptr;
+        if (old && newLines[i])
+            addItem(std::make_unique<TLineReplaceMutation>(old, newLines[i]));
+        else if (old && fill)
+            newLines[i] = old;
+    }
+}
+
+bool TChangeList::getSwapPair(bool applied, int index, TLDLineBase*& before, TLDLineBase*& after) const {
+    before = after = nullptr;
+    if (index < 0 || index >= count())
+        return false;
+    const auto* replace = dynamic_cast<const TLineReplaceMutation*>(itemAt(index));
+    if (!replace)
+        return false;
+    before = applied ? replace->oldLine() : replace->newLine();
+    after = applied ? replace->newLine() : replace->oldLine();
+    return true;
+}
+
 void TChangeList::addItem(std::unique_ptr<TChangeItem> item) {
     if (!item)
         return;

@@ -69,6 +69,14 @@ public:
     // A centre item for the session's selection (old centre: its custom centre, else zero).
     void addSelCenterItem(const TPoint3& position);
 
+    // For every index of newLines: a line-replacement item for (oldLines[i], newLines[i]) when
+    // both exist, added without being applied; when only the old line exists and fill is set,
+    // newLines takes it at that index.
+    void addLineSwapItems(const std::vector<TLDLineBase*>& oldLines, std::vector<TLDLineBase*>& newLines, bool fill);
+    // The replacement item at the index: after applying (applied set) before is its old line and
+    // after its new one, after an undo the reverse. False when that item replaces nothing.
+    bool getSwapPair(bool applied, int index, TLDLineBase*& before, TLDLineBase*& after) const;
+
     // Applies every item, first to last, then announces the group (direction applied).
     void redo();
     // Reverts every item, last to first, then announces the group (direction undone); whether

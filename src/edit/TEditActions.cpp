@@ -17,6 +17,7 @@
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDStepList.h"
@@ -307,7 +308,10 @@ using ManEnabled = bool (*)(TEditManager& m);
 
 bool hasCurrent(TEditManager& m) { return m.currentSession() != nullptr; }
 bool currentNotBusy(TEditManager& m) { return m.currentSession() && m.fileCommands().checkNotBusy(true); }
-bool never(TEditManager&) { return false; }
+TAnimationCommands& animationCommandSlot() {
+    static TAnimationCommands commands;
+    return commands;
+}
 
 // The file and window commands 0 to 14 by kind (the options 15 to 30 follow below); a null
 // enabled test: always, a null run: not part of this program yet.
@@ -339,8 +343,9 @@ const ManCommand manCommands[15] = {
     {hasCurrent, [](TEditManager& m, int) { return m.cleanupCurrentFile(); }},
     {nullptr, [](TEditManager& m, int) { return m.editHorFov(); }},
     {[](TEditManager& m) { return m.hasGridSteppingDialog(); }, [](TEditManager& m, int) { return m.editGridStepping(); }},
-    {[](TEditManager& m) { return m.canOpenSourceWindow(); }, [](TEditManager& m, int) { return m.newSourceWindow(); }},
-    {never, nullptr},
+    {[](TEditManager& m) { return m.canOpenSourceWindow(); }, [](TEditManager& m, int) { return m.newSrcWin(0, true) != nullptr; }},
+    {[](TEditManager&) { return bool(animationCommands().askDefaultFps); },
+     [](TEditManager&, int) { return animationCommands().askDefaultFps && animationCommands().askDefaultFps(); }},
 };
 
 TActionRow manRow(int kind) {
@@ -511,34 +516,21 @@ bool goToSelectionStep(TEditManagerSession& s) {
     return line && s.gotoStep(s.subFile()->stepList().stepOfLine(line->getIndex()), false, true);
 }
 
-// The session's generated content is prepared again and written anew at the next save; with
-// recursive also every generated part the session's subfile uses.
+// The session's generated content is prepared again and written anew at the next save (127);
+// recursive (128): every generated subfile of the session's file and of the files it uses.
 bool regenerateContent(TEditManagerSession& s, bool recursive) {
     TLDSubFile* own = s.subFile();
-    if (!own)
+    if (!own || !own->file())
         return false;
-    bool any = false;
-    if (own->generator()) {
-        own->queryGenerated(true, false);
-        any = true;
-    }
-    if (!recursive)
-        return any;
-    std::vector<TLDSubFile*> below;
-    collectSubFilesBelow(own, below);
-    for (TLDSubFile* used : below) {
-        TGeneratorBase* gen = used->generator();
-        if (!gen || gen->getContentType() == 0)
-            continue;
-        if (used->session()) {
-            used->queryGenerated(true, false);
-        } else {
-            used->changed(true, false);
-            used->resetRenderState();
-        }
-        any = true;
-    }
-    return any;
+    if (recursive)
+        return own->file()->regenerateDynamic(true) > 0;
+    TGeneratorBase* gen = own->generator();
+    if (!gen || gen->getContentType() == 0)
+        return false;
+    // Regeneration writes no line: it only flags the file, which the session expects.
+    TLDChangeGroupScope expected(*own->file());
+    own->queryGenerated(true, false);
+    return true;
 }
 
 // The session of the main item's own subfile (ownSubFile) or of the subfile it refers to, made
@@ -608,7 +600,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.endNestedMode(); },  // 13
     [](TEditManager&, TEditManagerSession& s, int) { return s.setNestInsertDestination(); },  // 14
     [](TEditManager&, TEditManagerSession& s, int) { return s.toggleAnimationMode(true); },  // 15
-    nullptr,  // 16: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.applyAnimationResults(); },  // 16
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->selectAll(editFocus, true); },  // 17
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->clear(4); },  // 18
     [](TEditManager&, TEditManagerSession& s, int) { return sel(s) && sel(s)->invert(editFocus); },  // 19
@@ -643,7 +635,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int) { return s.resetSelectionRotation(); },  // 45
     [](TEditManager&, TEditManagerSession& s, int) { return s.resetCustomCentre(); },  // 46
     [](TEditManager&, TEditManagerSession& s, int) { return goToSelectionStep(s); },  // 47
-    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToNewSubFile(); },  // 48
+    [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelToNewSubFile(); },  // 48
     [](TEditManager&, TEditManagerSession& s, int) { return s.inlineSelection(); },  // 49
     [](TEditManager&, TEditManagerSession& s, int) { return s.removeRedirections(); },  // 50
     [](TEditManager&, TEditManagerSession& s, int) { return s.moveSelectionToTop(); },  // 51
@@ -727,7 +719,7 @@ const SesRun sesRuns[editSesActionCount] = {
     [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 10, step); },  // 123
     [](TEditManager&, TEditManagerSession& s, int step) { return stepViewOption(s, 11, step); },  // 124
     [](TEditManager&, TEditManagerSession& s, int) { return s.gridFrameCommand(false, true); },  // 125
-    nullptr,  // 126: not part of this program yet
+    [](TEditManager&, TEditManagerSession& s, int) { return s.askAnimationFps(); },  // 126
     [](TEditManager&, TEditManagerSession& s, int) { return regenerateContent(s, false); },  // 127
     [](TEditManager&, TEditManagerSession& s, int) { return regenerateContent(s, true); },  // 128
     [](TEditManager& m, TEditManagerSession& s, int) { return goToSelectionSession(m, s, true); },  // 129
@@ -736,6 +728,9 @@ const SesRun sesRuns[editSesActionCount] = {
 
 }  // namespace
 
+void setAnimationCommands(TAnimationCommands commands) { animationCommandSlot() = std::move(commands); }
+const TAnimationCommands& animationCommands() { return animationCommandSlot(); }
+
 // The rotate, move and centre dialogs (rows 40, 41, 43) once the placement dialogs' layer is
 // installed.
 static bool needsPlacementDialogs(int kind) { return kind == 40 || kind == 41 || kind == 43; }
@@ -743,6 +738,10 @@ static bool needsPlacementDialogs(int kind) { return kind == 40 || kind == 41 ||
 bool editSessionCommandBuilt(int kind) {
     if (kind < 0 || kind >= editSesActionCount || !sesRuns[kind])
         return false;
+    if (kind == 126)
+        return bool(animationCommands().askSessionFps);
+    if (kind == 16)
+        return bool(animationCommands().playMode);
     if (needsPlacementDialogs(kind)) {
         TEditManager* manager = editManager();
         return manager && manager->hasPlacementDialogs();

@@ -4,12 +4,14 @@
 // the current session; those operations show their own messages.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "app/TActionRow.h"
 
 class TEditManager;
 class TEditManagerSession;
+class TPendingGenerators;
 
 // One row of a command table; an empty hot-key text means none.
 struct TEditActionRow {
@@ -64,3 +66,20 @@ void addEditActions(TEditManager& manager);
 // opened again from its path. Only for a file that has a path and while nothing loads.
 bool canReloadCurrentFile(const TEditManager& manager);
 bool reloadCurrentFile(TEditManager& manager, bool ask);
+
+// The animation commands of the editing actions ("edit_animationDefFPS", "editSes_setAniFPS");
+// the animation subsystem installs them, unset ones leave their actions disabled.
+struct TAnimationCommands {
+    std::function<bool()> askDefaultFps;
+    // The current animation's frame-rate question when it belongs to the session; else false.
+    std::function<bool(TEditManagerSession& session)> askSessionFps;
+    // The play mode of the animation manager (0 stopped, 1 paused, 2-4 playing).
+    std::function<int()> playMode;
+    // Stops playback (the end event runs, the lines and views come back).
+    std::function<void()> stopPlayback;
+    // The list of the animation whose event runs, where the generators a script flags wait for
+    // their regeneration; null when no event runs.
+    std::function<TPendingGenerators*()> pendingGenerators;
+};
+void setAnimationCommands(TAnimationCommands commands);
+const TAnimationCommands& animationCommands();

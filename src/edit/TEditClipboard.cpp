@@ -238,7 +238,7 @@ int TEditSelection::makeClipboardText(std::vector<TString>& out, bool skipGroups
     TClipboardOptions& options = remembered ? *remembered : defaults;
     if (remembered) {
         options.evalCopy(lines, mainLine);
-        if (options.needsAnswer()) {
+        if (options.needsQuestion()) {
             TEnvironmentManager* env = environmentManager();
             if (!env || !env->runCopyOptionsDlg(options))
                 return 0;
@@ -246,7 +246,7 @@ int TEditSelection::makeClipboardText(std::vector<TString>& out, bool skipGroups
     }
 
     auto isMain = [mainLine](const CopyEntry& e) { return mainLine && e.line == mainLine; };
-    if (options.isOn(ceCopyMoveMainLine)) {
+    if (options.isOn(copyMoveMainLine)) {
         auto it = std::find_if(entries.begin(), entries.end(), isMain);
         if (it != entries.end())
             std::rotate(entries.begin(), it, it + 1);
@@ -254,8 +254,8 @@ int TEditSelection::makeClipboardText(std::vector<TString>& out, bool skipGroups
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [&](const CopyEntry& e) { return !keepOnCopy(*e.line, options); }),
                   entries.end());
-    bool corPos = options.isOn(ceCopyCorPos);
-    bool corOri = options.isOn(ceCopyCorOri);
+    bool corPos = options.isOn(copyCorPos);
+    bool corOri = options.isOn(copyCorOri);
     TMatrix correction;
     bool corrected = false;
     const auto mainEntry = std::find_if(entries.begin(), entries.end(), isMain);
@@ -405,6 +405,7 @@ bool TEditManagerSession::pasteText(const TString& text, const TPasteTarget* tar
         return true;
     }
     setToolMode(tmPlacePasted);
+    setInsertOverride(nullptr);
     setSelCenter(nullptr, nullptr, &centreOffset_, true);
     holdPlaceGroup(std::move(group));
     return true;

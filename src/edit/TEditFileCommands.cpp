@@ -9,6 +9,7 @@
 #include "edit/TEditManagerSession.h"
 #include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -83,6 +84,19 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
             cancelled = true;
             break;
         }
+        // A ".jld" name takes the model's render mesh as a JSON mesh dump; the document keeps
+        // its own name and file.
+        if (path.fileExt(1) == TString("JLD")) {
+            TEditDocSource* source = manager_.docSource();
+            if (!source || !source->writeMeshJson(file->mainSubFile(), path)) {
+                TString text("Could not create or write \"%s\"");
+                TString left, right;
+                text.splitAt(TString("%s"), left, right);
+                message(left + path + right);
+            }
+            cancelled = true;
+            return false;
+        }
         TString ext;
         if (!TLDrawManager::isLDrawFileName(path, ext)) {
             const TQuestionAnswer a = ask("\"%s\" is not a known LDraw extension, use it anyway?", path, 1, nullptr);
@@ -93,7 +107,8 @@ bool TEditFileCommands::askName(TLDFile* file, bool& cancelled) {
             if (a != qaYes)
                 continue;  // the dialog again, with the refused name
         }
-        file->setFileName(path);
+        TLDChangeGroupScope scope(*file);  // the Name: line may follow the new name
+        file->rename(path, true);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 // one undoable change group.
 #include <algorithm>
 
+#include "app/TEnvironmentManager.h"
 #include "edit/TChangeList.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
@@ -25,8 +26,8 @@ bool TEditManagerSession::offerHeaderDialog(bool isNew, bool onSave) {
         if (!(kind == 0 || (kind == 1 && onSave && pendingHeader_)))
             return true;
     }
-    TLDDocUi* ui = ldservices::ui();
-    return ui && ui->runLineDialog("runEditHeaderDlg", nullptr, this, TString());
+    TEnvironmentManager* env = environmentManager();
+    return env && env->runHeaderDialog(this);
 }
 
 bool TEditManagerSession::applyHeaderValues(const TTemplateUse& values, const std::function<void()>& alsoApply) {

@@ -134,9 +134,6 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     if (color && color != manager->workColor())
         manager->setWorkColorCore(color);
     TLDrawColor* useColor = color ? color : manager->workColor();
-    const TString text = editplace::workPartText(part, useColor, dest);
-    TStringList texts;
-    editclip::splitText(text, texts);
     int step = getCurStep();
     TLDInsertPos pos;
     pos.first = step;
@@ -144,10 +141,7 @@ bool TEditManagerSession::insertWorkPart(const TMatrix* matrix, TLDrawColor* col
     std::vector<TLDLineBase*> added;
     if (dest != subFile_)
         pos.first = dest->lineCount();
-    {
-        TLDChangeGroupScope scope(*dest->file());
-        dest->addNewLinesOf(texts, pos, dest == subFile_, step, TMatrix(), added, nullptr, nullptr, nullptr);
-    }
+    part.place(dest, pos, dest == subFile_, step, useColor, added);
     if (added.empty()) {
         // A reference that would close a cycle is refused by the subfile.
         if (dest == subFile_)
@@ -182,8 +176,11 @@ bool TEditManagerSession::insertCommand(bool fromLastSession) {
     } else if (selection_->count() >= 2) {
         return duplicateSelection();
     }
-    if (manager->workPart().isEmpty())
+    if (manager->workPart().isEmpty()) {
+        // Nothing to insert yet: say where a working part comes from.
+        setModeHint(TString(noWorkPartHint));
         return false;
+    }
     insertFromWorkPart();
     setToolMode(tmInsertWorkPart);
     TString hint("Click to insert the working part, ESC cancels.");
@@ -221,6 +218,7 @@ bool TEditManagerSession::duplicateSelection() {
         group->addItem(std::make_unique<TLinePresenceMutation>(line, false));
     holdPlaceGroup(std::move(group));
     setToolMode(tmPlaceDuplicates);
+    setInsertOverride(nullptr);
     return true;
 }
 
@@ -329,5 +327,6 @@ bool TEditManagerSession::duplicateNested() {
     selectThrough(added, chain, srDuplicate);
     holdPlaceGroup(std::move(group));
     setToolMode(tmPlaceDuplicates);
+    setInsertOverride(nullptr);
     return true;
 }

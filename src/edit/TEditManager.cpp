@@ -172,7 +172,9 @@ TEditManagerSession* TEditManager::createSession(TLDSubFile* subFile) {
         return have;
     sessions_.push_back(std::make_unique<TEditManagerSession>(subFile));
     TEditManagerSession* session = sessions_.back().get();
-    subFile->setSession(session);
+    // A part opened for editing takes new lines (its mesh-level content is otherwise closed).
+    const bool part = subFile->isPartLevel() && !subFile->isPathSubFile() && !subFile->isSpringSubFile();
+    subFile->setSession(session, part ? dkPart : dkUnknown);
     postSession(nkSessionOpened, session, nullptr);
     return session;
 }
@@ -373,6 +375,12 @@ bool TEditManager::storeSessionState(TStringList& record) {
     TString line;
     current_->stateIO(line, false);
     record.add(line);
+    for (TEditWindow* window : editWindows_) {
+        TString view;
+        if (windowLinks_.storeViewState)
+            windowLinks_.storeViewState(window, view);
+        record.add(view);
+    }
     return true;
 }
 
@@ -382,7 +390,25 @@ bool TEditManager::restoreSessionState(const TStringList& record) {
     TString line = record.count() > 0 ? record.at(0) : TString();
     current_->stateIO(line, true);
     current_->setViewStateSource(3);
+    // A copy: a window may list or drop windows while it reads.
+    const std::vector<TEditWindow*> windows = editWindows_;
+    for (TEditWindow* window : windows) {
+        TString view;
+        getWindowStateLine(window, view, record);
+        if (windowLinks_.restoreViewState)
+            windowLinks_.restoreViewState(window, view);
+    }
     return true;
+}
+
+void TEditManager::getWindowStateLine(const TEditWindow* window, TString& line, const TStringList& record) const {
+    line = TString();
+    const auto it = std::find(editWindows_.begin(), editWindows_.end(), window);
+    if (it == editWindows_.end())
+        return;
+    const int index = int(it - editWindows_.begin()) + 1;
+    if (index < record.count())
+        line = record.at(index);
 }
 
 void TEditManager::ioSessionStateList(TStringList& record, TStringList& group, bool load) {
@@ -559,7 +585,25 @@ void TEditManager::setWorkPartLine(TLDLineBase* line, bool flag) {
         postWorkPart(flag);
 }
 
-TLDLineBase* TEditManager::getLineTemplate(int kind) {
+namespace {
+
+// The text of a prototype whose default values write no valid line: a line or face of zero size
+// is refused when inserted, so these span 20 LDU on the ground plane. Null for the other kinds.
+const char* prototypeText(int kind) {
+    switch (kind) {
+        case lkColorDef: return "0 !COLOUR New_Colour CODE 10000 VALUE #808080 EDGE #333333";
+        case lkFileType: return "0 !LDRAW_ORG Unofficial_Part";
+        case lkLine: return "2 24 0 0 0 20 0 0";
+        case lkTriangle: return "3 16 0 0 0 20 0 0 0 0 20";
+        case lkQuad: return "4 16 0 0 0 20 0 0 20 0 20 0 0 20";
+        case lkConLine: return "5 24 0 0 0 20 0 0 10 -10 0 10 0 10";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+TLDLineBase* TEditManager::getLinePrototype(int kind) {
     if (kind < 2 || kind > 55)
         return nullptr;
     if (templateLines_[size_t(kind)])
@@ -570,6 +614,20 @@ TLDLineBase* TEditManager::getLineTemplate(int kind) {
     std::unique_ptr<TLDLineBase> line = main ? newLDLine(TLDLineKind(kind), main) : nullptr;
     if (!line)
         return nullptr;
+    // Read back from its text, as a loaded line is: the prototype then carries the text that
+    // inserting it copies.
+    TString text;
+    if (const char* own = prototypeText(kind))
+        text = TString(own);
+    else
+        line->buildLineText(text, true);
+    TString rest;
+    std::unique_ptr<TLDLineBase> read = parseLDLine(templateFile_.get(), main, TString(text), rest);
+    if (read) {
+        read->parseLine(rest, nullptr);
+        if (read->getLineKind() == TLDLineKind(kind) && read->getTextState() == tsParsed)
+            line = std::move(read);
+    }
     TLDLineBase* out = line.get();
     templateFile_->insertLineAt(main, main->lineCount(), std::move(line));
     templateLines_[size_t(kind)] = out;
@@ -603,6 +661,31 @@ void TEditManager::assignWorkPart(const TWorkPart& other, bool flag) {
     workPart_.assign(&other);
     if (!same)
         postWorkPart(flag);
+}
+
+TEditorView* TEditManager::getCurrentView() const {
+    return activeEditWindow_ && windowLinks_.currentViewOf ? windowLinks_.currentViewOf(activeEditWindow_) : nullptr;
+}
+
+void TEditManager::setExportRunning(bool on) {
+    if (on == exportRunning_)
+        return;
+    exportRunning_ = on;
+    if (TLDLibraryLink* lib = ldservices::library())
+        lib->holdPreparations(on);
+}
+
+TExportRunningScope::TExportRunningScope() {
+    TEditManager* manager = editManager();
+    if (manager && !manager->exportRunning()) {
+        manager_ = manager;
+        manager_->setExportRunning(true);
+    }
+}
+
+TExportRunningScope::~TExportRunningScope() {
+    if (manager_)
+        manager_->setExportRunning(false);
 }
 
 void TEditManager::setWorkColor(TLDrawColor* color) {
@@ -642,7 +725,7 @@ void TEditManager::onNotify(TAppNotification* msg) {
         return;
     if (msg->kind() == nkFilesClosing && doc->payload().files) {
         TWorkPart copy = workPart_;
-        copy.forgetFiles(*doc->payload().files, [this](int kind) { return getLineTemplate(kind); });
+        copy.forgetFiles(*doc->payload().files, [this](int kind) { return getLinePrototype(kind); });
         assignWorkPart(copy, true);
         onFilesClosed(*doc->payload().files);
     } else if (msg->kind() == nkSubFileRemoved) {
@@ -689,9 +772,60 @@ void TEditManager::setActiveSrcWin(TSourceWindow* window) {
     }
 }
 
+void TEditManager::addEditWindow(TEditWindow* window) {
+    if (window && std::find(editWindows_.begin(), editWindows_.end(), window) == editWindows_.end())
+        editWindows_.push_back(window);
+}
+
+void TEditManager::addSrcWindow(TSourceWindow* window) {
+    if (window && std::find(srcWindows_.begin(), srcWindows_.end(), window) == srcWindows_.end())
+        srcWindows_.push_back(window);
+}
+
+TEditWindow* TEditManager::newEditWindow() {
+    TEditWindow* window = windowLinks_.createEditWindow ? windowLinks_.createEditWindow() : nullptr;
+    if (!window)
+        return nullptr;
+    addEditWindow(window);
+    activeEditWindow_ = window;
+    return window;
+}
+
 void TEditManager::removeEditWindow(const TEditWindow* window) {
+    editWindows_.erase(std::remove(editWindows_.begin(), editWindows_.end(), window), editWindows_.end());
     if (window && window == activeEditWindow_)
-        activeEditWindow_ = nullptr;
+        activeEditWindow_ = editWindows_.empty() ? nullptr : editWindows_.back();
+}
+
+TSourceWindow* TEditManager::newSrcWin(int kind, bool placeAtEdge) {
+    TSourceWindow* window = windowLinks_.createSrcWindow ? windowLinks_.createSrcWindow(kind) : nullptr;
+    if (!window)
+        return nullptr;
+    addSrcWindow(window);
+    if (kind != 1 && placeAtEdge && windowLinks_.moveSrcWindowToEdge)
+        windowLinks_.moveSrcWindowToEdge(window);
+    setActiveSrcWin(window);
+    return window;
+}
+
+void TEditManager::removeSrcWin(const TSourceWindow* window) {
+    srcWindows_.erase(std::remove(srcWindows_.begin(), srcWindows_.end(), window), srcWindows_.end());
+    if (window && window == activeSrcWindow_)
+        setActiveSrcWin(srcWindows_.empty() ? nullptr : srcWindows_.back());
+}
+
+bool TEditManager::closeActiveSrcWin() {
+    if (!activeSrcWindow_)
+        return false;
+    if (windowLinks_.closeSrcWindow)
+        windowLinks_.closeSrcWindow(activeSrcWindow_);
+    return true;
+}
+
+void TEditManager::refreshViews() {
+    if (windowLinks_.invalidate)
+        for (TEditWindow* window : editWindows_)
+            windowLinks_.invalidate(window);
 }
 
 // ---------------------------------------------------------------- placement and stepping dialogs

@@ -22,8 +22,8 @@
 #include "edit/TEditNotifications.h"
 
 class TActionRegistry;
-class TCleanUpTemplates;
 class TClipboardOptions;
+class TLDrawManager;
 class TEditFileCommands;
 class TEditManagerSession;
 class TLDFile;
@@ -31,6 +31,7 @@ class TLDSubFile;
 class TLDrawColor;
 class TMissingDependencyList;
 class TEditWindow;
+class TEditorView;
 class TSourceWindow;
 
 class TEditManager;
@@ -71,6 +72,12 @@ public:
     virtual bool loadingBusy() { return false; }
     // The library's "reportMissing" setting: a session reports its missing files by itself.
     virtual bool reportMissing() { return false; }
+    // The subfile's render mesh written as a JSON mesh dump; false when nothing was written.
+    virtual bool writeMeshJson(TLDSubFile* subFile, const TString& fileName) {
+        (void)subFile;
+        (void)fileName;
+        return false;
+    }
 };
 
 // One of the editing manager's hot-key contexts: registered, reporting its own context kind.
@@ -127,15 +134,54 @@ public:
     const TString& lastFileOpenDir() const { return settings_.lastFileOpenDir; }
 
     // ---- session state records: line 0 the current session's state, then one line per edit
-    // window (written by the capture the editing windows install)
+    // window in list order (the view state of the window's view)
     bool storeSessionState(TStringList& record);
-    void setViewStateCapture(std::function<void(TStringList&)> capture) { viewStateCapture_ = std::move(capture); }
-    // Opens a new source window (the view layer installs it); "srcWin_new" is disabled without.
-    void setNewSourceWindow(std::function<bool()> open) { newSourceWindow_ = std::move(open); }
-    bool canOpenSourceWindow() const { return bool(newSourceWindow_); }
-    bool newSourceWindow() { return newSourceWindow_ && newSourceWindow_(); }
     // The current session's state and every window's view state into the "last" record.
     void captureLastState();
+
+    // ---- the window side (the view layer installs it): the manager keeps the lists, the view
+    // makes, redraws and closes the windows and reads or writes their views' states.
+    struct TWindowLinks {
+        // A new editing window; its constructor lists it (addEditWindow).
+        std::function<TEditWindow*()> createEditWindow;
+        // A new source window of the kind (1: docked) added to the window manager; its
+        // constructor lists it (addSrcWindow).
+        std::function<TSourceWindow*(int kind)> createSrcWindow;
+        // Moves the window to the corner of the screen area (moveToCorner(1, 0): left edge).
+        std::function<void(TSourceWindow*)> moveSrcWindowToEdge;
+        std::function<void(TEditWindow*)> invalidate;
+        std::function<void(TSourceWindow*)> closeSrcWindow;
+        // The window's current view state as one line (empty without a view), and back.
+        std::function<void(TEditWindow*, TString&)> storeViewState;
+        std::function<void(TEditWindow*, const TString&)> restoreViewState;
+        // The window's current view when it shows the session, else null.
+        std::function<TEditorView*(TEditWindow*, const TEditManagerSession*)> viewOfSession;
+        // The window's current view, whatever it shows.
+        std::function<TEditorView*(TEditWindow*)> currentViewOf;
+    };
+    void setWindowLinks(TWindowLinks links) { windowLinks_ = std::move(links); }
+    const TWindowLinks& windowLinks() const { return windowLinks_; }
+    const std::vector<TEditWindow*>& editWindows() const { return editWindows_; }
+    const std::vector<TSourceWindow*>& srcWindows() const { return srcWindows_; }
+    // Appends the window once (the windows list themselves when made).
+    void addEditWindow(TEditWindow* window);
+    void addSrcWindow(TSourceWindow* window);
+    // A new editing window, listed and made the active one without a notification; null
+    // without the view layer.
+    TEditWindow* newEditWindow();
+    // A new source window (kind 1: docked); when not docked and placeAtEdge, moved to the left
+    // edge of the screen area; made the active source window. Null without the view layer.
+    TSourceWindow* newSrcWin(int kind, bool placeAtEdge);
+    bool canOpenSourceWindow() const { return bool(windowLinks_.createSrcWindow); }
+    // Forgets the window; when it was active the last remaining one (or none) becomes active.
+    void removeSrcWin(const TSourceWindow* window);
+    // False when there is no active source window; else asks it to close.
+    bool closeActiveSrcWin();
+    // Invalidates every editing window.
+    void refreshViews();
+    // The record line of the window (its list index plus 1); empty when the window is not
+    // listed or the record is too short.
+    void getWindowStateLine(const TEditWindow* window, TString& line, const TStringList& record) const;
 
     // ---- the placement and grid stepping dialogs (their layer installs the runners). The
     // placement runner opens kind 0 rotation, 1 movement, 2 selection centre for the session
@@ -186,9 +232,9 @@ public:
     // The working part becomes the record and the current session (one asked for when there is
     // none) inserts it at its insertion placement.
     bool insertWorkPartInSession(const TWorkPart& record);
-    // A default line of the kind (2..55) in the manager's template document, made once; null for
-    // other kinds. drop: the template document goes too.
-    TLDLineBase* getLineTemplate(int kind);
+    // The prototype line of the kind (2..55) in the manager's hidden document "dummy", made once
+    // and kept; null for other kinds. It carries its text, so that inserting it adds a line.
+    TLDLineBase* getLinePrototype(int kind);
     void clearLineTemplates(bool drop);
     TLDrawColor* workColor() const { return workColor_; }
     void setWorkColor(TLDrawColor* color);
@@ -200,9 +246,9 @@ public:
     // The remembered copy and paste answers (the library's record); null: nothing is asked.
     TClipboardOptions* clipboardOptions() const { return clipboardOptions_; }
     void setClipboardOptions(TClipboardOptions* options) { clipboardOptions_ = options; }
-    // The file clean-up templates (the library's store); null: every clean-up starts cleared.
-    TCleanUpTemplates* cleanUpTemplates() const { return cleanUpTemplates_; }
-    void setCleanUpTemplates(TCleanUpTemplates* templates) { cleanUpTemplates_ = templates; }
+    // The library that keeps the file clean-up templates; null: every clean-up starts cleared.
+    TLDrawManager* templateLibrary() const { return templateLibrary_; }
+    void setTemplateLibrary(TLDrawManager* library) { templateLibrary_ = library; }
     // "file_clean": the current file reshaped with the options of the clean-up dialog, which
     // starts from the default template. No undo: the file's undo entries and selected lines go
     // first. False when refused or cancelled.
@@ -244,6 +290,13 @@ public:
     // The previous session's file, then the current session's file, go to the end.
     void orderFilesForReopen(std::vector<TLDFile*>& files) const;
     bool workColorLocked() const { return workColorLocked_; }
+    // The active editing window's current view; null when there is no such window.
+    TEditorView* getCurrentView() const;
+
+    // Set while a POV-Ray export runs: the library then holds background preparation back, so
+    // that nothing replaces the meshes the exporter reads (its dialogs run event loops).
+    bool exportRunning() const { return exportRunning_; }
+    void setExportRunning(bool on);
 
     void onNotify(TAppNotification* msg) override;
 
@@ -256,7 +309,8 @@ public:
     // The focus becomes afSourceWindow (afNone for null); kind 109 {old, new, 6} when the
     // window changed.
     void setActiveSrcWin(TSourceWindow* window);
-    // A closing editing window stops being the active one; the focus stays.
+    // Forgets a closing editing window; when it was active the last remaining one (or none)
+    // becomes active without a notification; the focus stays.
     void removeEditWindow(const TEditWindow* window);
 
     // ---- hot-key contexts, in creation order: kinds 0, 5, 6, 12, 7, 11, 8, 9, 10 (filled by
@@ -299,6 +353,7 @@ private:
     std::array<TLDLineBase*, 56> templateLines_{};
     TLDrawColor* workColor_ = nullptr;
     bool workColorLocked_ = false;
+    bool exportRunning_ = false;
     TEditSettings settings_;
     TMoveSel2NewSfOptions moveSel2NewSfOptions_;
     std::unique_ptr<TEditOwnedRecord> povExportRecord_;
@@ -306,10 +361,11 @@ private:
     TCarriedGroup openGlExportGroup_, povExportGroup_;
     TStringList lastSessionState_;
     TStringList defSessionState_;
-    std::function<void(TStringList&)> viewStateCapture_;
+    TWindowLinks windowLinks_;
+    std::vector<TEditWindow*> editWindows_;
+    std::vector<TSourceWindow*> srcWindows_;
     TMissingFilesRunner missingFilesRunner_;
     TDialogRunners dialogRunners_;
-    std::function<bool()> newSourceWindow_;
     std::unique_ptr<TActionRegistry> ownRegistry_;  // when there is no environment manager
     std::vector<std::unique_ptr<TEditHotKeyContext>> contexts_;
     UsageSource usageSource_{*this};
@@ -317,9 +373,22 @@ private:
     int usageGeneration_ = 0;
     std::unique_ptr<TEditFileCommands> fileCommands_;
     TClipboardOptions* clipboardOptions_ = nullptr;
-    TCleanUpTemplates* cleanUpTemplates_ = nullptr;
+    TLDrawManager* templateLibrary_ = nullptr;
     int activeFocus_ = afNone;
     bool reportingMissing_ = false;
     TEditWindow* activeEditWindow_ = nullptr;
     TSourceWindow* activeSrcWindow_ = nullptr;
+};
+
+// Sets the editing manager's export flag for its lifetime and clears it on every way out,
+// exceptions included; nothing without an editing manager or when the flag is already set.
+class TExportRunningScope {
+public:
+    TExportRunningScope();
+    ~TExportRunningScope();
+    TExportRunningScope(const TExportRunningScope&) = delete;
+    TExportRunningScope& operator=(const TExportRunningScope&) = delete;
+
+private:
+    TEditManager* manager_ = nullptr;
 };

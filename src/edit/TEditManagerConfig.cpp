@@ -64,10 +64,7 @@ void carryGroup(TIniFile& ini, const char* name, TEditManager::TCarriedGroup& ke
 
 void TEditManager::captureLastState() {
     // Without a current session the record keeps what was last stored.
-    if (!storeSessionState(lastSessionState_))
-        return;
-    if (viewStateCapture_)
-        viewStateCapture_(lastSessionState_);
+    storeSessionState(lastSessionState_);
 }
 
 void TEditManager::configIO(TIniFile& ini, bool load, bool firstStart, TEditSettingsQuestions* questions) {

@@ -11,6 +11,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
+#include "edit/TInsertTarget.h"
 #include "edit/TUndoCheck.h"
 #include "edit/TSessionInfoSource.h"
 #include "edit/THiddenLines.h"
@@ -636,7 +637,7 @@ bool TEditManagerSession::rotateSelection(int axis, int direction) {
     // The axis of the grid frame.
     TPoint3 a(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0);
     a.rotateBy(editFrame_.orientation());
-    m.rotateGlobal(angle, a.x, a.y, a.z, true);
+    m.preRotate(angle, a.x, a.y, a.z, true);
     m.translate(centre.x, centre.y, centre.z);
     transformSelection(m, false);
     return true;

@@ -20,6 +20,7 @@
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "foundation/TString.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 
 class TGeneratorBase;
@@ -46,6 +47,10 @@ class TLDSubFile;
 class TLDLineBase;
 class TLDrawColor;
 class TLDRefChain;
+
+// The hint of the insert command while there is no working part.
+inline constexpr const char* noWorkPartHint =
+    "No working part yet: click a part in the part bin, or Shift+click one in the model.";
 
 // Every subfile referenced below top, once each, top itself not (cycles end the walk).
 void collectSubFilesBelow(const TLDSubFile* top, std::vector<TLDSubFile*>& out);
@@ -239,6 +244,12 @@ public:
     bool pasteFileRefs(const TStringList& names);
     bool finishPastePlacement(bool cancel);
     TChangeList* pendingPlaceGroup() const { return pendingPlaceGroup_.get(); }
+    // The place picked for the next insertion: a copy of the target (null drops it). Placing
+    // pasted or duplicated lines and ending a tool mode drop it.
+    void setInsertOverride(const TInsertTarget* target);
+    const TInsertTarget* insertOverride() const { return insertOverride_.get(); }
+    // The active editing window's view when it shows this session, else null.
+    TEditorView* getActiveView() const;
     // ---- group clean-up (TGroupLayers.cpp): asks, then removes the unused group metas of the
     // subfile tree as one entry
     bool removeUnusedGroupInfo();
@@ -265,7 +276,7 @@ public:
                         std::unique_ptr<TChangeList>& refs, const TPoint3* centre);
     bool commitMirrorGroups(std::unique_ptr<TChangeList> matrices, std::unique_ptr<TChangeList> refs);
     // ---- submodels (TEditSubmodels.cpp)
-    bool moveSelectionToNewSubFile();
+    bool moveSelToNewSubFile();
     bool inlineSelection();
     bool makeMainSubFile();
     bool confirmMPDSubFileOp(const TString& question);
@@ -338,6 +349,13 @@ public:
                                  const TMatrix& matrix);
     bool scriptMoveLine(TLDLineBase* line, int index);
     bool scriptDeleteLine(TLDLineBase* line);
+    // Keeps what the animation did: in animation mode while playback is paused, the placements
+    // the animation gave to lines of the session's model (its submodels included) become one
+    // undoable transform entry, after the session left animation mode. False when refused or
+    // when nothing moved ("There are no changes made in script, nothing to do.").
+    bool applyAnimationResults();
+    // The current animation's frame-rate question when that animation belongs to this session.
+    bool askAnimationFps();
     // ---- property dialogs (TPropertyMutations.cpp): the changed parts of the main selected
     // line as one compound entry (colour, referenced file, placement)
     void applyLDRefPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
@@ -350,16 +368,16 @@ public:
     void applyMarkerPropsMutation(const TString& name, bool isStatic, const TMatrix& matrix, const TPoint3* centre);
     // ---- the path and spring meta dialogs (TFlexPropsMutations.cpp): the same for their metas
     void applyPathCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
-                                   const TPoint3& centre, const TPathCapProps& props);
+                                   const TPoint3* centre, const TPathCapProps& props);
     // Colour, file and the skin values (always, unchanged or not); the placement stays.
     void applyPathSkinPropsMutation(const TString& fileName, int colorCode, const TPathSkinProps& props);
-    void applyPathPointPropsMutation(const TPathPointProps& props, const TMatrix& matrix, const TPoint3& centre);
+    void applyPathPointPropsMutation(const TPathPointProps& props, const TMatrix& matrix, const TPoint3* centre);
     void applySpringCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
-                                     const TPoint3& centre, const TSpringCapProps& props);
+                                     const TPoint3* centre, const TSpringCapProps& props);
     // A new group: the other anchor (point) of the part takes the other group in the same entry.
-    void applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
-    void applySpringPointPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
-    void applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group);
+    void applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group);
+    void applySpringPointPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group);
+    void applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group);
     // Always one entry of its own, unchanged or not.
     void applySpringSectionPropsMutation(const TSpringSectionProps& props);
     // A point change committed at once; with holdNotify its group announces kind 23 until the
@@ -548,7 +566,7 @@ private:
     // The main selected line when it is a parsed meta of the metaID; else logged for operation.
     TLDLineBase* mainMetaFor(int metaID, const char* operation);
     void applyEndGroupChange(int metaID, int kind, const char* operation, const TMatrix& matrix,
-                             const TPoint3& centre, int group);
+                             const TPoint3* centre, int group);
     void flushChanged();
     // Posts kind 66 on a change; every change drops the explicit insertion orientation.
     void setToolMode(TToolMode mode);
@@ -571,6 +589,7 @@ private:
 
     std::vector<std::unique_ptr<TChangeList>> history_;
     std::unique_ptr<TChangeList> pendingPlaceGroup_;
+    std::unique_ptr<TInsertTarget> insertOverride_;
     int historyPos_ = -1;
     TLDSubFile* subFile_;  // not owned
     TLDSubFile* mainLineSubFile_ = nullptr;
@@ -642,6 +661,13 @@ private:
     bool scriptMatrixChanged_ = false, scriptColorChanged_ = false, scriptVisibilityChanged_ = false;
     bool scriptViewChanged_ = false;
     bool generatorQueried_ = false;  // queryGeneratorOnce ran
-    // Generators whose metas a script run changed in animation mode; flushed when it ends.
-    std::vector<TGeneratorBase*> regenWaiting_;
+    // Generators whose metas a script run changed in animation mode while no animation event
+    // runs (a macro); regenerated when the run ends.
+    struct RegenList : TPendingGenerators {
+        std::vector<TGeneratorBase*> list;
+        void addPendingGenerator(TGeneratorBase* generator) override { list.push_back(generator); }
+    };
+    RegenList regenWaiting_;
+    // The running animation's list, else regenWaiting_.
+    TPendingGenerators* pendingGenerators();
 };

@@ -14,13 +14,15 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 
+const char* const mirrorAxisCaptions[4] = {"none", "X axis", "Y axis", "Z axis"};
+
 TLDMirrorParams TMirrorOptions::params() const {
     TLDMirrorParams p;
-    p.axis = axis;
-    p.switches[0] = mirrorOrientation;
-    p.switches[1] = mirrorPosition;
-    p.switches[2] = useCounterparts;
-    p.switches[3] = includeModels;
+    p.axis = direction;
+    p.switches[0] = rotate;
+    p.switches[1] = position;
+    p.switches[2] = substitute;
+    p.switches[3] = inclModels;
     return p;
 }
 

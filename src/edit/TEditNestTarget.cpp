@@ -8,6 +8,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
+#include "edit/TEditActions.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TSessionInfoSource.h"
@@ -77,6 +78,12 @@ bool TEditManagerSession::setIntMode(int mode, bool restoring, bool notify) {
     // Lines still being placed stay where they are: a mode without editing cannot finish them.
     if (pendingPlaceGroup_ && mode != imNormal && mode != imNested)
         cancelToolMode();
+    // Leaving animation mode ends playback: the end event runs, lines and views come back.
+    if (notify && intMode_ == imAnimation) {
+        const TAnimationCommands& commands = animationCommands();
+        if (commands.stopPlayback)
+            commands.stopPlayback();
+    }
     if (notify && intMode_ != imNested && intMode_ != imAnimation && intMode_ != imNone)
         lastPlainIntMode_ = intMode_;
     intMode_ = static_cast<TIntMode>(mode);

@@ -153,19 +153,12 @@ bool TEditManagerSession::insertWorkPartAt(const TInsertTarget& target) {
         setToolMode(tmNone);
         return false;
     }
-    const TString text = editplace::workPartText(part, color, dest);
-    TStringList texts;
-    editclip::splitText(text, texts);
     int step = getCurStep();
     TLDInsertPos pos;
     pos.first = std::clamp(place.index, 0, dest->lineCount());
     pos.step = step;
     std::vector<TLDLineBase*> added;
-    {
-        TLDChangeGroupScope scope(*dest->file());
-        dest->addNewLinesOf(texts, pos, false, step, TMatrix(), added, nullptr, nullptr, nullptr);
-    }
-    if (added.empty()) {
+    if (!part.place(dest, pos, false, step, color, added)) {
         setToolMode(tmNone);
         return false;
     }

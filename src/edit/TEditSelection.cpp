@@ -598,11 +598,10 @@ void TEditSelection::onNotify(TAppNotification* msg) {
         changed = removeLines(targets, false);
     } else if (kind == nkChangeLinesReplaced) {
         for (int i = 0; i < group->count(); ++i) {
-            auto* replace = dynamic_cast<TLineReplaceMutation*>(group->itemAt(i));
-            if (!replace)
+            TLDLineBase* gone = nullptr;
+            TLDLineBase* came = nullptr;
+            if (!group->getSwapPair(applied, i, gone, came))
                 continue;
-            TLDLineBase* gone = applied ? replace->oldLine() : replace->newLine();
-            TLDLineBase* came = applied ? replace->newLine() : replace->oldLine();
             if (gone && came && gone->getSubFile() == came->getSubFile())
                 changed = replaceLine(gone, came, false) || changed;
             else if (gone)

@@ -9,6 +9,7 @@
 #include "edit/TChangeItems.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TInsertTarget.h"
 #include "edit/TEditSelection.h"
 #include "foundation/TLogManager.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -216,6 +217,8 @@ void TEditManagerSession::setToolMode(TToolMode mode) {
         return;
     const TToolMode old = toolMode_;
     toolMode_ = mode;
+    if (mode == tmNone)
+        setInsertOverride(nullptr);
     if (old == tmInsertWorkPart || old == tmDropWorkPart || mode == tmInsertWorkPart || mode == tmDropWorkPart)
         setModeHint(TString());
     updateModeHint();
@@ -594,4 +597,17 @@ bool TEditManagerSession::stepSelection(int axis, int direction) {
     m.translate(v.x, v.y, v.z);
     transformSelection(m, true);
     return true;
+}
+
+// ---------------------------------------------------------------- insertion place and view
+
+void TEditManagerSession::setInsertOverride(const TInsertTarget* target) {
+    insertOverride_ = target ? std::make_unique<TInsertTarget>(*target) : nullptr;
+}
+
+TEditorView* TEditManagerSession::getActiveView() const {
+    TEditManager* manager = editManager();
+    if (!manager || !manager->activeEditWindow() || !manager->windowLinks().viewOfSession)
+        return nullptr;
+    return manager->windowLinks().viewOfSession(manager->activeEditWindow(), this);
 }

@@ -12,6 +12,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TGroupLayers.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -27,11 +28,14 @@ public:
         previous_ = links.editor;
         links.editor = this;
         library_.setLinks(links);
+        // The groups of every session: made before the manager, gone after it.
+        groups = std::make_unique<TGroupManager>();
+        setGroupManager(groups.get());
         manager = std::make_unique<TEditManager>(this);
         setEditManager(manager.get());
         setOpenSessions(manager.get());
         manager->setClipboardOptions(&library_.clipboardOptions());
-        manager->setCleanUpTemplates(&library_.cleanUpTemplates());
+        manager->setTemplateLibrary(&library_);
         if (TAppEnv* env = appEnv())
             env->setSettingsParty(ssEditManager, this);
         if (TEnvironmentManager* env = environmentManager())
@@ -43,6 +47,7 @@ public:
         if (TEnvironmentManager* env = environmentManager())
             env->setCloseGuard(nullptr);
         manager.reset();  // its destructor clears its slots
+        groups.reset();
         TLDManagerLinks links = library_.links();
         if (links.editor == this) {
             links.editor = previous_;
@@ -53,6 +58,9 @@ public:
     void exchangeSettings(TIniFile& cfg, bool load, bool firstRun) override { manager->configIO(cfg, load, firstRun); }
 
     TLDSubFile* findLoadedSubFile(const TString& nameOrPath) override { return library_.findOpenSubFile(nameOrPath); }
+    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName) override {
+        return library_.writeMeshJson(subFile, fileName);
+    }
     TLDSubFile* openDocument(const TString& path) override { return library_.loadFileByPath(path, false, nullptr); }
     void waitPrepIdle() override { library_.waitIdle(); }
     TLDSubFile* newDocument(int docKind) override { return library_.newFile(TLDDocKind(docKind), nullptr); }
@@ -77,6 +85,7 @@ public:
             previous_->refreshSubFile(subFile);
     }
 
+    std::unique_ptr<TGroupManager> groups;
     std::unique_ptr<TEditManager> manager;
 
 private:

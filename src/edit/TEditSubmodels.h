@@ -10,7 +10,7 @@ struct TEmbedOptions;
 struct TMirrorOptions;
 
 // Where the origin of a new submodel lies.
-enum TSubModelPlacement : int {
+enum TMovePlacement : int {
     spRelPos = 0,  // "relPos": at the main selected item, axes of the session subfile
     spRel = 1,     // "rel": origin and axes of the main selected item
     spAbs = 2      // "abs": the session subfile's own coordinates
@@ -18,7 +18,7 @@ enum TSubModelPlacement : int {
 
 struct TMoveSel2NewSfOptions {
     bool doMPD = true;
-    int placement = spRelPos;
+    int placement = spRelPos;  // a TMovePlacement
     // Reading: a missing key or an empty placement keeps the value; a placement word that is
     // none of the three names (case-sensitive) reads as "relPos".
     void configIO(TIniValueIO& group, bool read);

@@ -136,7 +136,7 @@ void TEditManagerSession::addColorAndFileChange(TLDLineBase* line, int colorCode
 // ---------------------------------------------------------------- dialogs
 
 void TEditManagerSession::applyPathCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
-                                                    const TPoint3& centre, const TPathCapProps& props) {
+                                                    const TPoint3* centre, const TPathCapProps& props) {
     auto* cap = static_cast<TPathCapMetaLine*>(
         mainMetaFor(metaPathCap, "TEditManagerSession::applyPathCapPropsMutation"));
     if (!cap)
@@ -145,7 +145,7 @@ void TEditManagerSession::applyPathCapPropsMutation(const TString& fileName, con
     addColorAndFileChange(cap, colorCode, &fileName, *compound);
     if (TPathCapProps(*cap) != props)
         nest(*compound, groupWith(this, nkChangePathCap, std::make_unique<TPathCapPropsMutation>(cap, props)));
-    addPlacementChange(*compound, matrix, &centre, false);
+    addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
 }
 
@@ -162,7 +162,7 @@ void TEditManagerSession::applyPathSkinPropsMutation(const TString& fileName, in
 }
 
 void TEditManagerSession::applyPathPointPropsMutation(const TPathPointProps& props, const TMatrix& matrix,
-                                                      const TPoint3& centre) {
+                                                      const TPoint3* centre) {
     auto* point = static_cast<TPathPointMetaLine*>(
         mainMetaFor(metaPathPoint, "TEditManagerSession::applyPathPointPropsMutation"));
     if (!point)
@@ -173,12 +173,12 @@ void TEditManagerSession::applyPathPointPropsMutation(const TPathPointProps& pro
         group->addItem(std::make_unique<TPathPointPropsMutation>(point, props));
         nest(*compound, std::move(group));
     }
-    addPlacementChange(*compound, matrix, &centre, false);
+    addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
 }
 
 void TEditManagerSession::applySpringCapPropsMutation(const TString& fileName, const TMatrix& matrix, int colorCode,
-                                                      const TPoint3& centre, const TSpringCapProps& props) {
+                                                      const TPoint3* centre, const TSpringCapProps& props) {
     auto* cap = static_cast<TSpringCapMetaLine*>(
         mainMetaFor(metaSpringCap, "TEditManagerSession::applySpringCapPropsMutation"));
     if (!cap)
@@ -187,7 +187,7 @@ void TEditManagerSession::applySpringCapPropsMutation(const TString& fileName, c
     addColorAndFileChange(cap, colorCode, &fileName, *compound);
     if (TSpringCapProps(*cap) != props)
         nest(*compound, groupWith(this, nkChangeSpringCap, std::make_unique<TSpringCapPropsMutation>(cap, props)));
-    addPlacementChange(*compound, matrix, &centre, false);
+    addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
 }
 
@@ -219,7 +219,7 @@ std::unique_ptr<TChangeList> endGroupItems(TEditManagerSession* session, int kin
 }  // namespace
 
 void TEditManagerSession::applyEndGroupChange(int metaID, int kind, const char* operation, const TMatrix& matrix,
-                                              const TPoint3& centre, int group) {
+                                              const TPoint3* centre, int group) {
     TLDLineBase* line = mainMetaFor(metaID, operation);
     if (!line)
         return;
@@ -243,21 +243,21 @@ void TEditManagerSession::applyEndGroupChange(int metaID, int kind, const char* 
             break;
         }
     }
-    addPlacementChange(*compound, matrix, &centre, false);
+    addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
 }
 
-void TEditManagerSession::applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group) {
+void TEditManagerSession::applyPathAnchorPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group) {
     applyEndGroupChange(metaPathAnchor, nkChangePathAnchor, "TEditManagerSession::applyPathAnchorPropsMutation",
                         matrix, centre, group);
 }
 
-void TEditManagerSession::applySpringPointPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group) {
+void TEditManagerSession::applySpringPointPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group) {
     applyEndGroupChange(metaSpringPoint, nkChangeSpringPoint, "TEditManagerSession::applySpringPointPropsMutation",
                         matrix, centre, group);
 }
 
-void TEditManagerSession::applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3& centre, int group) {
+void TEditManagerSession::applySpringAnchorPropsMutation(const TMatrix& matrix, const TPoint3* centre, int group) {
     applyEndGroupChange(metaSpringAnchor, nkChangeSpringAnchor,
                         "TEditManagerSession::applySpringAnchorPropsMutation", matrix, centre, group);
 }

@@ -116,10 +116,10 @@ void TLayerMask::add(int n) {
         bits |= 1u << (n - 1);
 }
 
-TString TLayerMask::toText() const {
+TString layersToText(TLayerMask mask) {
     TString out;
     for (int n = 1; n <= 32; ++n)
-        if (has(n)) {
+        if (mask.has(n)) {
             if (!out.isEmpty())
                 out += ",";
             out += TString(long(n));
@@ -151,7 +151,7 @@ TLayerMask TLayerMask::read(const TString& text, TLayerMask def) {
 bool TLayerMask::write(TLayerMask mask, TLayerMask def, TString& out) {
     if (mask.bits == 0 || mask.bits == def.bits)
         return false;
-    out = mask.toText();
+    out = layersToText(mask);
     return true;
 }
 
@@ -213,7 +213,8 @@ TSelGroupSet* TGroupManager::findGroupByName(TEditManagerSession* session, const
     return nullptr;
 }
 
-bool TGroupManager::isNameUnique(const TString& name, TEditManagerSession* session, const TSelGroupSet* except) const {
+bool TGroupManager::isGroupNameUnique(const TString& name, TEditManagerSession* session,
+                                      const TSelGroupSet* except) const {
     for (const auto& s : sets_)
         if (s.get() != except && s->isActive() && s->session() == session && s->name() == name)
             return false;

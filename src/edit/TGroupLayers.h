@@ -29,8 +29,6 @@ public:
     // Adds layer n when 1 <= n <= 32.
     void add(int n);
     bool has(int n) const { return n >= 1 && n <= 32 && (bits & (1u << (n - 1))) != 0; }
-    // Layer numbers ascending, joined by "," without blanks.
-    TString toText() const;
     // Pieces between "," (trimmed) naming a layer 1..32 set it; other pieces are ignored.
     static TLayerMask fromText(const TString& text);
     // The property exchange: reading an empty or layer-less text gives the default; writing
@@ -40,6 +38,9 @@ public:
 
     uint32_t bits = 0;
 };
+
+// Layer numbers ascending, joined by "," without blanks; empty for no layer.
+TString layersToText(TLayerMask mask);
 
 class TGroupManager : public TNotifyClient, public TLDGroupBook {
 public:
@@ -59,7 +60,7 @@ public:
     void collectGroups(TEditManagerSession* session, std::vector<TSelGroupSet*>& out, bool nested) const;
     // The first of collectGroups with exactly that name (case-sensitive); null when none.
     TSelGroupSet* findGroupByName(TEditManagerSession* session, const TString& name, bool nested) const;
-    bool isNameUnique(const TString& name, TEditManagerSession* session, const TSelGroupSet* except) const;
+    bool isGroupNameUnique(const TString& name, TEditManagerSession* session, const TSelGroupSet* except) const;
     // base, then base + " 1", " 2", ... (names compared ignoring case).
     TString uniqueName(const TString& base, TEditManagerSession* session, bool tryPlain) const;
     int findGroupSet(TEditManagerSession* session, int capKind) const;

@@ -9,9 +9,11 @@
 
 #include "foundation/TNotifyKinds.h"
 #include "edit/TChangeItems.h"
+#include "edit/TEditActions.h"
 #include "edit/TEditClipboard.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "edit/TSessionInfoSource.h"
 #include "foundation/TStringList.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 #include "ldraw/model/TGeneratorBase.h"
@@ -56,14 +58,21 @@ void TEditManagerSession::flushScriptChanges() {
     const bool flagged = scriptMatrixChanged_ || scriptColorChanged_ || scriptVisibilityChanged_ || scriptViewChanged_;
     if (flagged && subFile_)
         subFile_->changed(true, true);
-    // Generated parts whose metas the script moved are prepared again, once each.
+    // Generated parts whose metas a macro moved are prepared again, once each (an animation's
+    // event leaves them to the animation, which waits for them).
     std::vector<TGeneratorBase*> waiting;
-    waiting.swap(regenWaiting_);
+    waiting.swap(regenWaiting_.list);
     for (TGeneratorBase* generator : waiting)
-        generator->flushQueued();
+        generator->regenerateIfFlagged();
     // The render lists go stale and the editing windows draw again.
     if (pushed || flagged)
         postSessionKind(nkInfoUpdate, 0);
+}
+
+TPendingGenerators* TEditManagerSession::pendingGenerators() {
+    const TAnimationCommands& commands = animationCommands();
+    TPendingGenerators* running = commands.pendingGenerators ? commands.pendingGenerators() : nullptr;
+    return running ? running : &regenWaiting_;
 }
 
 void TEditManagerSession::clearScriptFlags() {
@@ -74,7 +83,7 @@ bool TEditManagerSession::setLineMatrix(TLDLineBase* line, const TMatrix& matrix
     if (!line || !line->getMatrix())
         return false;
     if (intMode_ == imAnimation) {
-        line->trackMatrix(matrix, &regenWaiting_);
+        line->trackMatrix(matrix, pendingGenerators());
     } else if (editsModel(intMode_)) {
         auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
         group->addItem(std::make_unique<TLineMatrixMutation>(line, matrix));
@@ -90,7 +99,7 @@ bool TEditManagerSession::setLineColor(TLDLineBase* line, TLDrawColor* color) {
     if (!line || !color)
         return false;
     if (intMode_ == imAnimation) {
-        if (line->trackColor(color, &regenWaiting_))
+        if (line->trackColor(color, pendingGenerators()))
             scriptColorChanged_ = true;
         return true;
     }
@@ -221,7 +230,7 @@ bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColo
             if (!line || !line->hasColor())
                 continue;
             if (intMode_ == imAnimation) {
-                changed = line->trackColor(color, &regenWaiting_) || changed;
+                changed = line->trackColor(color, pendingGenerators()) || changed;
             } else if (line->getColor() != color) {
                 auto group = std::make_unique<TChangeList>(this, nkChangeColor);
                 group->addColorItem(line, color);
@@ -263,7 +272,7 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
         if (path->count() > 1)
             path->toLocal(wanted, local, line->getSubFile());
         if (intMode_ == imAnimation) {
-            line->trackMatrix(local, &regenWaiting_);
+            line->trackMatrix(local, pendingGenerators());
         } else {
             auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
             group->addItem(std::make_unique<TLineMatrixMutation>(line, local));
@@ -303,4 +312,44 @@ TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index
     if (scriptAddNewLines(subFile, presentIndex, text, &line) != 1)
         return nullptr;
     return line && line->isSubFileRef() ? line : nullptr;
+}
+
+// ---------------------------------------------------------------- keeping an animation's work
+
+bool TEditManagerSession::applyAnimationResults() {
+    const TAnimationCommands& commands = animationCommands();
+    if (intMode_ != imAnimation || !commands.playMode || commands.playMode() != 1 || contentLevel() > clSpringPart ||
+        !subFile_)
+        return false;
+    // Lines of the model and its submodels (not of parts or generated content) that the
+    // animation placed, with those placements.
+    std::vector<TLDLineBase*> tracked;
+    std::vector<TMatrix> matrices;
+    subFile_->collectTrackedLines(tracked, matrices);
+    std::vector<std::pair<TLDLineBase*, TMatrix>> moved;
+    for (size_t i = 0; i < tracked.size(); ++i) {
+        TMatrix saved;
+        if (tracked[i]->getTrackedMatrix(saved))
+            moved.emplace_back(tracked[i], matrices[i]);
+    }
+    if (moved.empty()) {
+        showMessage("There are no changes made in script, nothing to do.");
+        return false;
+    }
+    // Leaving animation mode stops playback: the lines take their own placements back, and the
+    // entry records the move from there.
+    toggleAnimationMode(true);
+    subFile_->restoreTrackedLines();
+    if (selection_)
+        selection_->clear(4);
+    auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
+    for (const auto& [line, matrix] : moved)
+        group->addItem(std::make_unique<TLineMatrixMutation>(line, matrix));
+    commitChange(std::move(group));
+    return true;
+}
+
+bool TEditManagerSession::askAnimationFps() {
+    const TAnimationCommands& commands = animationCommands();
+    return commands.askSessionFps && commands.askSessionFps(*this);
 }

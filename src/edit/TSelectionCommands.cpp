@@ -427,6 +427,7 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
     std::sort(lines.begin(), lines.end(), [](TLDLineBase* a, TLDLineBase* b) { return a->getIndex() < b->getIndex(); });
     TLDFile* file = subFile_->file();
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesReplaced);
+    std::vector<TLDLineBase*> olds, copies;
     {
         TLDChangeApplyScope quiet(*file);
         int at = std::min(subFile_->getStepEndIndex(step), subFile_->lineCount());
@@ -440,7 +441,8 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
                 return nullptr;
             at = raw->getIndex() + 1;
             raw->setSuppressed(true, true, true);
-            group->addItem(std::make_unique<TLineReplaceMutation>(old, raw));
+            olds.push_back(old);
+            copies.push_back(raw);
             return raw;
         };
         for (TLDLineBase* old : lines) {
@@ -452,6 +454,7 @@ bool TEditManagerSession::moveSelectionToStep(int step) {
                 moved->setLinked(nxtCopy);
         }
     }
+    group->addLineSwapItems(olds, copies, false);
     if (group->count() == 0)
         return false;
     commitChange(std::move(group));

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "app/TEnvironmentManager.h"
+#include "edit/TEditClipboard.h"
+#include "edit/TEditPlacing.h"
 #include "foundation/TBoundVolume.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TString.h"
+#include "foundation/TStringList.h"
+#include "foundation/TMatrix.h"
 #include "ldraw/model/TClipboardOptions.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
@@ -215,4 +220,16 @@ void TWorkPart::dropCache() {
             kind_ = wkNone;
     }
     privateFile_.reset();
+}
+
+bool TWorkPart::place(TLDSubFile* target, TLDInsertPos& pos, bool atStepEnd, int& step, const TLDrawColor* color,
+                      std::vector<TLDLineBase*>& added) const {
+    added.clear();
+    if (isEmpty() || !target || !target->file())
+        return false;
+    TStringList texts;
+    editclip::splitText(editplace::workPartText(*this, color, target), texts);
+    TLDChangeGroupScope scope(*target->file());
+    target->addNewLinesOf(texts, pos, atStepEnd, step, TMatrix(), added, nullptr, nullptr, nullptr);
+    return !added.empty();
 }

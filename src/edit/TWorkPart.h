@@ -10,6 +10,8 @@ class TBoundBox;
 class TLDFile;
 class TLDLineBase;
 class TLDSubFile;
+class TLDrawColor;
+struct TLDInsertPos;
 class TString;
 
 class TWorkPart {
@@ -54,6 +56,11 @@ public:
     // May the working part be inserted into target? A refusal or warning is shown as a message.
     bool checkInsertInto(TLDSubFile* target, bool inserting) const;
     void dropCache();
+    // Adds the working part to target at pos (a subfile as a reference line in the colour, a
+    // template line as a copy); the new lines go into added, step receives the step they
+    // landed in. False without a working part or when nothing was added.
+    bool place(TLDSubFile* target, TLDInsertPos& pos, bool atStepEnd, int& step, const TLDrawColor* color,
+               std::vector<TLDLineBase*>& added) const;
 
 private:
     int kind_ = wkNone;

@@ -191,3 +191,19 @@ TPovExportOptions* viewPovExportOptions(const TEditManager& manager) {
     auto* record = static_cast<TPovOptionsRecord*>(manager.povExportRecord());
     return record ? &record->options : nullptr;
 }
+
+namespace {
+
+TString quotedIf(const TString& text, bool quoted) {
+    return quoted ? TString("\"") + text + TString("\"") : text;
+}
+
+}  // namespace
+
+TString TPovExportOptions::getScriptFileName(const TLDSubFile* subFile, bool quoted) const {
+    return quotedIf(expandFileNameMacros(baseName, subFile) + TString(".pov"), quoted);
+}
+
+TString TPovExportOptions::getImageFileName(const TLDSubFile* subFile, bool quoted) const {
+    return quotedIf(expandFileNameMacros(baseName, subFile) + TString("-.png"), quoted);
+}

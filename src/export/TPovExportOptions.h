@@ -68,6 +68,10 @@ public:
     // with a backslash), cfgSubName and a backslash.
     TString getConfigDir() const;
     TString getConfigDir(const TString& povCfgRoot) const;
+    // The main script's and the rendered image's file names for the subfile (no folder):
+    // the expanded base name and ".pov", respectively "-.png"; quoted puts them in double quotes.
+    TString getScriptFileName(const TLDSubFile* subFile, bool quoted) const;
+    TString getImageFileName(const TLDSubFile* subFile, bool quoted) const;
     // Appends the include file names of the position, in list order.
     void getIncludes(TPovIncludePos pos, TStringList& list) const;
 

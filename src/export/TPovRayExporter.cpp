@@ -5,6 +5,11 @@
 #include <memory>
 
 #include "app/TAppEnv.h"
+#include "export/TExportJobData.h"
+#include "export/TLightDef.h"
+#include "export/TPovExportAnimation.h"
+#include "export/TPovWriters.h"
+#include "view/TCameraDef.h"
 #include "app/TEnvironmentManager.h"
 #include "foundation/Conversions.h"
 #include "foundation/TLogManager.h"
@@ -43,12 +48,19 @@ TPovRayExporter::TPovRayExporter(TPovExportOptions* options, const TPovExportLin
     reset();
 }
 
+TPovRayExporter::TPovRayExporter(TPovExportOptions* options, TPovExportAnimation* animation,
+                                 const TPovExportLinks& links)
+    : options_(options), links_(links), animation_(animation) {
+    reset();
+}
+
 TPovRayExporter::~TPovRayExporter() { reset(); }
 
 void TPovRayExporter::reset() {
     lines_.clear();
     indent_ = 0;
     log_ = nullptr;
+    ownLog_.reset();
     rootSubfile_ = nullptr;
     bounds_.clear();
     stepLimit = 0;
@@ -61,7 +73,12 @@ void TPovRayExporter::reset() {
     subfileNames_.clear();
     visited_.clear();
     objects_.clear();
+    objectIndex_.clear();
+    meshSubFiles_.clear();
     cameraIndexObject = -1;
+    ownCamera_.reset();
+    ownLight_.reset();
+    job_.reset();
 }
 
 TLDrawColor* TPovRayExporter::mainColor() const { return links_.mainColor ? links_.mainColor() : nullptr; }

@@ -12,7 +12,9 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/TPovExportOptions.h"
@@ -21,9 +23,24 @@
 #include "foundation/TBoundVolume.h"
 #include "foundation/TDynArray.h"
 #include "foundation/TStringList.h"
+#include "ldraw/model/TPovExportVisitor.h"
 
+class TCameraDef;
+class TEditorView;
+class TExportJobData;
+class TLDLineBase;
+class TLDRefLine;
 class TLDrawColor;
 class TLDSubFile;
+class TLightDef;
+class TPovExportAnimation;
+class TPovWriterHelper;
+class TPovRefObject;
+class TPovGeneratedPartObject;
+class TPovGeneratedPlacementsObject;
+class TPovCameraObject;
+class TPovLightObject;
+class TMatrixList;
 class TLDTexture;
 class TLogSink;
 class TMatrix;
@@ -47,21 +64,84 @@ struct TPovExportLinks {
 // and must be written (every line but the last ends with ",").
 bool appendArrayItem(TString& line, const TString& item, int index, int count, int perLine);
 
-class TPovRayExporter {
+class TPovRayExporter : public TPovExportVisitor {
 public:
     TPovRayExporter(TPovExportOptions* options, const TPovExportLinks& links = TPovExportLinks::program());
-    ~TPovRayExporter();
+    // animation: null for a still export.
+    TPovRayExporter(TPovExportOptions* options, TPovExportAnimation* animation,
+                    const TPovExportLinks& links = TPovExportLinks::program());
+    ~TPovRayExporter() override;
     TPovRayExporter(const TPovRayExporter&) = delete;
     TPovRayExporter& operator=(const TPovRayExporter&) = delete;
 
     // Empties everything gathered and written; options and links stay.
     void reset();
 
+    // ---- the run: exportModel, then writeFrames once per frame (the caller steps its animation
+    // in between), then writeMainScript.
+    // Starts the run on the view's session: destination folder made, progress dialog of
+    // frameCount + 7 steps shown, root subfile registered. False with error set when the view
+    // is missing or the folder can not be made.
+    bool exportModel(TEditorView* view, TString& error, int frameCount, int fps);
+    // Gathers one frame; cancelled when the user aborted (the frame is then not recorded).
+    void writeFrames(bool& cancelled);
+    // The script, the ini file and the texture image copies; false when aborted (cancelled
+    // set), an overwrite was declined or a file could not be written (error set).
+    bool writeMainScript(TString& error, bool& cancelled);
+
+    // ---- gathering callbacks of the model walk (inside writeFrames)
+    // Registers the subfile's identifier (before the referencing subfile's); true the first
+    // time the subfile is met in this frame.
+    bool addSubFile(TLDSubFile* subFile, TLDSubFile* referencing) override;
+    // Registers a subfile's mesh (once; a generated one is never listed) and its colours and
+    // textures.
+    bool addMesh(const TRenderMesh* mesh, TLDSubFile* subFile, bool alreadyListed) override;
+    void addRefLine(TLDLineBase* line, bool visible) override;
+    // A generated element drawn as its own mesh (kept as a copy); name changes with the
+    // element's shape. Without inheritColour the element's colour is recorded per frame.
+    void addGeneratedPart(TLDLineBase* element, const TRenderMesh* mesh, const TString& name, bool visible,
+                          bool inheritColour) override;
+    // A generated element placing a donor part.
+    void addGeneratedPlacements(TLDLineBase* element, TLDSubFile* donor, const TMatrixList* placements,
+                                const TString& name, bool visible, bool inheritColour) override;
+    void addCamera(TCameraDef* camera);
+    void addLight(TLightDef* light);
+    void addCameraOutputIndex(int index);
+    bool isHiddenLine(const TLDLineBase& line) const override;
+    bool lineVisible(const TLDLineBase& line) const override;
+    const TRenderMesh* preparedMesh(const TLDSubFile* subFile) const override;
+    const TLDSubFile* exportRoot() const override { return rootSubfile_; }
+    int exportStepLimit() const override { return stepLimit; }
+    TEditorView* view() const { return view_; }
+    TExportJobData* job() const { return job_.get(); }
+    // The current mesh of a listed subfile (looked up again: the library may have replaced it).
+    const TRenderMesh* meshOf(int index) const;
+    TLDSubFile* meshSubFile(int index) const;
+
+    // ---- sections of the main script
+    bool writeIni(TString& error);
+    void writeFloor();
+    void writeSky();
+    void writeGlobalSettings();
+    void writeLDrawData();
+    void writeSubFileDecl(TLDSubFile* subFile, const TString& identifier);
+    void writeCredits(TLDSubFile* subFile, bool withDependencies);
+    void writeCameras(const std::vector<int>& cameras);
+    void writeLights(const std::vector<int>& lights);
+    void writeLight(const TPovLightObject& light);
+    void writeCamera(const TPovCameraObject& camera, int index, bool several);
+    void writeRefObject(const TPovRefObject& object);
+    void writeGeneratedPartObject(const TPovGeneratedPartObject& object, bool withBounds);
+    void writeGeneratedPlacementsObject(const TPovGeneratedPlacementsObject& object);
+    // The date the header names ("%Y-%m-%d", local time of the links' clock).
+    TString dateText() const;
+
     // ---- state (read by the section writers)
     TPovExportOptions* options() const { return options_; }
     const TStringList& lines() const { return lines_; }
     TStringList& lines() { return lines_; }
     int indent() const { return indent_; }
+    TPovExportAnimation* animation() const { return animation_; }
     TLogSink* log() const { return log_; }
     void setLog(TLogSink* log) { log_ = log; }
     TLDSubFile* rootSubfile() const { return rootSubfile_; }
@@ -165,9 +245,20 @@ private:
 
     TPovExportOptions* options_;
     TPovExportLinks links_;
+    TPovExportAnimation* animation_ = nullptr;
+    TEditorView* view_ = nullptr;
+    std::unique_ptr<TCameraDef> ownCamera_;
+    std::unique_ptr<TLightDef> ownLight_;
+    std::unique_ptr<TExportJobData> job_;
+    TDynList<TLDSubFile*> meshSubFiles_;
+    // Objects by source: positions in objects_.
+    std::unordered_map<const void*, std::vector<int>> objectIndex_;
+    int addObject(TPovWriterHelper* object);
+    const std::vector<int>* objectsOf(const void* source) const;
     TStringList lines_;
     int indent_ = 0;
     TLogSink* log_ = nullptr;
+    std::unique_ptr<TLogSink> ownLog_;
     TLDSubFile* rootSubfile_ = nullptr;
     TBoundBox bounds_;
     TDynList<const TRenderMesh*> meshes_;

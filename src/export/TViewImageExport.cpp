@@ -24,8 +24,8 @@ TString formatted(const char* format, const TString& value) {
 void setImageExportLinks(const TImageExportLinks& installed) { links() = installed; }
 const TImageExportLinks& imageExportLinks() { return links(); }
 
-int saveExportImage(TViewFrameExporter& exporter, const TImageExportOptions& options, const TLDSubFile* subFile,
-                    int frame, int frameCount, TString* name) {
+int TViewFrameExporter::saveImage(const TImageExportOptions& options, const TLDSubFile* subFile, int frame,
+                                  int frameCount, TString* name) {
     const TString file = options.getFileName(subFile, frame, frameCount);
     if (name)
         *name = file;
@@ -38,7 +38,7 @@ int saveExportImage(TViewFrameExporter& exporter, const TImageExportOptions& opt
         if (answer != qaYes)
             return 2;
     }
-    return exporter.savePng(file) ? 0 : 3;
+    return savePng(file) ? 0 : 3;
 }
 
 bool runOpenGLExportDlg(TImageExportOptions& options) {
@@ -70,7 +70,7 @@ bool exportCurrentView(TEditorView& view) {
                 message = formatted("Could not create folder (or one of its parents) \"%s\"", file);
             } else {
                 exporter->renderFrame();
-                switch (saveExportImage(*exporter, *options, view.getCurSubFile(), -1, 1, nullptr)) {
+                switch (exporter->saveImage(*options, view.getCurSubFile(), -1, 1)) {
                 case 0:
                     written = true;
                     message = TString("Current view successfully exported to a ") + TString(long(options->width)) +

@@ -26,6 +26,12 @@ public:
     virtual bool savePng(const TString& fileName) = 0;
     // Lists and frame buffers go; the window's frame buffer is bound again.
     virtual void end() = 0;
+
+    // Saves the picture as frame of frameCount (the file named by the options and the subfile);
+    // an existing file is replaced only after the user's Yes. 0 written, 1 the user said No,
+    // 2 cancelled, 3 writing failed. name gets the file name.
+    int saveImage(const TImageExportOptions& options, const TLDSubFile* subFile, int frame, int frameCount,
+                  TString* name = nullptr);
 };
 
 struct TImageExportLinks {
@@ -35,11 +41,6 @@ struct TImageExportLinks {
 };
 void setImageExportLinks(const TImageExportLinks& links);
 const TImageExportLinks& imageExportLinks();
-
-// The file of picture frame of frameCount; an existing one is replaced only after the user's
-// Yes. 0 written, 1 the user said No, 2 cancelled, 3 writing failed. name gets the file name.
-int saveExportImage(TViewFrameExporter& exporter, const TImageExportOptions& options, const TLDSubFile* subFile,
-                    int frame, int frameCount, TString* name);
 
 // The OpenGL export dialog on the record, inside the window manager's modal bracket.
 bool runOpenGLExportDlg(TImageExportOptions& options);

@@ -139,7 +139,7 @@ void TMatrix::setFromQuat(const TQuaternion& q) {
     m[2][2] = 1 - 2 * (x * x + y * y);
 }
 
-void TMatrix::setYAxis(const TPoint3& d) {
+void TMatrix::setFromDirection(const TPoint3& d) {
     TPoint3 r0, r2;
     if (std::fabs(d.z) < std::fabs(d.x)) {
         r0 = d.cross(TPoint3(0, 0, 1)).normalize();
@@ -205,7 +205,7 @@ void TMatrix::rotate(double angle, double x, double y, double z, bool inDegrees)
     mul(r, *this);
 }
 
-void TMatrix::rotateGlobal(double angle, double x, double y, double z, bool inDegrees) {
+void TMatrix::preRotate(double angle, double x, double y, double z, bool inDegrees) {
     TMatrix r;
     rotationMatrix(r.m, angle, x, y, z, inDegrees);
     mul(*this, r);

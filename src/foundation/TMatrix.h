@@ -45,7 +45,7 @@ public:
     void setRotation(double angle, double x, double y, double z, bool inDegrees);
     void setFromQuat(const TQuaternion& q);
     // A frame whose Y row is the direction d (a proper rotation for a unit d).
-    void setYAxis(const TPoint3& d);
+    void setFromDirection(const TPoint3& d);
     // this = src with its translation replaced by pos (src may be this).
     void withPos(const TMatrix& src, const TPoint3& pos);
     // Copy with translation 0 and column 3 (0, 0, 0, 1).
@@ -68,7 +68,7 @@ public:
     // this = R * this: rotation about the matrix's own axes; translation unchanged.
     void rotate(double angle, double x, double y, double z, bool inDegrees);
     // this = this * R: rotation about the parent origin; the translation turns too.
-    void rotateGlobal(double angle, double x, double y, double z, bool inDegrees);
+    void preRotate(double angle, double x, double y, double z, bool inDegrees);
     // 3x3(this) = 3x3(this) * 3x3(R).
     void rotateRot(double angle, double x, double y, double z, bool inDegrees);
     // this = this * S: columns scaled, the translation included.

@@ -77,7 +77,7 @@ int TMatrixList::add(const TMatrix& matrix) {
     return list.count - 1;
 }
 
-int TMatrixList::addAll(const TMatrixList& other) {
+int TMatrixList::addCopies(const TMatrixList& other) {
     const int first = list.count;
     const int n = other.list.count;  // taken first: other may be this list
     list.reserve(first + n);

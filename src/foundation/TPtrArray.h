@@ -136,7 +136,7 @@ public:
 
     int add(const TMatrix& matrix);
     // Copies of all of other's matrices (other may be this list); the index of the first.
-    int addAll(const TMatrixList& other);
+    int addCopies(const TMatrixList& other);
     // A new matrix; the identity when identity is set (a new TMatrix is the identity anyway).
     void addNew(bool identity);
     int insert(int index, const TMatrix& matrix);

@@ -596,6 +596,46 @@ TString TString::wordAt(int from, int& next) const {
     return TString(text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
+namespace {
+
+TString identifierPart(const TString& text) {
+    TString out;
+    bool started = false;
+    bool upNext = false;
+    for (int i = 0; i < text.length(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        const bool letter = c >= u'a' && c <= u'z';
+        if (!started) {
+            if (!letter)
+                continue;
+            started = true;
+        }
+        if (letter) {
+            out += upNext ? char16_t(c - u'a' + u'A') : c;
+            upNext = false;
+            continue;
+        }
+        upNext = true;
+        if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'_')
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+TString TString::toIdentifier() const {
+    const int dot = findLast(u'.');
+    if (dot < 0)
+        return identifierPart(*this);
+    TString out = identifierPart(mid(0, dot));
+    out += u'.';
+    out += identifierPart(mid(dot + 1));
+    return out;
+}
+
 TString TString::firstWord(int n) const {
     if (n <= 0)
         return TString();

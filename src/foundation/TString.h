@@ -154,6 +154,10 @@ public:
     void splitAtIndex(int pos, TString& left, TString& right, bool trim = false) const;
     TString wordAt(int from, int& next) const;
     TString firstWord(int n = 1) const;
+    // An identifier from the text taken as a file name (base and extension apart, joined by
+    // "."): each lower-cased (A to Z), from its first letter on, keeping letters, digits, "-"
+    // and "_", a letter after any other character upper-cased ("Brick 1 x 2": brick1X2).
+    TString toIdentifier() const;
     bool popToken(TString& token, const TString& defaultToken = TString());
     TString readToken(int& pos) const;
     void quoteIfSpaced();

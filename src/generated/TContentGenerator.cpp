@@ -4,13 +4,18 @@
 #include <charconv>
 #include <cmath>
 
+#include "foundation/TBoundVolume.h"
 #include "foundation/TLogManager.h"
+#include "foundation/TNotifyKinds.h"
 #include "foundation/TStringList.h"
 #include "generated/TGenPolySet.h"
 #include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TGeneratedMetaLine.h"
 #include "ldraw/meta/TLDVocabulary.h"
+#include "ldraw/model/TGenPropsPage.h"
+#include "ldraw/model/TLDNotifications.h"
 #include "ldraw/model/TLDChangeHook.h"
+#include "ldraw/model/TPovExportVisitor.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDServices.h"
@@ -56,6 +61,12 @@ TContentGenerator::TContentGenerator(TLDSubFile* owner, TLDLineBase* generatedLi
 
 TContentGenerator::~TContentGenerator() = default;
 
+TGenPropsPage* TContentGenerator::getPropsPanelFactory() {
+    if (!propsPage_ && isManaged())
+        propsPage_ = makeGenPropsPage(getContentType(), this);
+    return propsPage_.get();
+}
+
 TLDLineBase* TContentGenerator::generatedMeta() const {
     if (!owner)
         return nullptr;
@@ -84,8 +95,31 @@ TContentMetaLine* TContentGenerator::getSettingsMeta() {
         if (!line || line->getTextState() != tsParsed)
             continue;
         if (line->getMetaID() == metaContent)
-            if (auto* content = dynamic_cast<TContentMetaLine*>(line))
-                return content;
+            if (auto* content = dynamic_cast<TContentMetaLine*>(line)) {
+                if (ownsSettings(*content))
+                    return content;
+                // A CONTENT line of another class: one of ours, read from its text, takes its place.
+                TString text;
+                content->getFileText(text);
+                std::unique_ptr<TLDLineBase> parsed = makeLine(owner, text);
+                auto* made = dynamic_cast<TContentMetaLine*>(parsed.get());
+                std::unique_ptr<TContentMetaLine> own;
+                if (made && ownsSettings(*made)) {
+                    parsed.release();
+                    own.reset(made);
+                } else {
+                    own = createSettingsMeta();
+                    if (!own)
+                        return nullptr;
+                    own->contentType = content->contentType;
+                    own->fallBackMode = content->fallBackMode;
+                    own->clearText();
+                }
+                TContentMetaLine* raw = own.get();
+                owner->file()->removeLines(owner, i, i);
+                owner->file()->insertLineAt(owner, i, std::move(own));
+                return raw;
+            }
         if (insertAt < 0 && (line->getMetaID() == metaGenerated || handlesKind(line->getMetaID())))
             insertAt = i;
     }
@@ -96,6 +130,54 @@ TContentMetaLine* TContentGenerator::getSettingsMeta() {
     made->clearText();
     owner->file()->insertLineAt(owner, insertAt, std::move(made));
     return raw;
+}
+
+TLDLineBase* TContentGenerator::getGenMetaLine() { return getSettingsMeta(); }
+
+std::vector<TLDLineBase*> TContentGenerator::contentLines(int metaID) const {
+    std::vector<TLDLineBase*> out;
+    for (int i = -1;;) {
+        TLDLineBase* line = nullptr;
+        if (!nextContentMeta(i, line))
+            break;
+        if (line->getMetaID() == metaID)
+            out.push_back(line);
+    }
+    return out;
+}
+
+bool TContentGenerator::getBounds(TBoundBox& box) const {
+    bool complete = true;
+    for (int i = -1;;) {
+        TLDLineBase* line = nullptr;
+        if (!nextContentMeta(i, line))
+            break;
+        if (!line->hasBounds())
+            continue;
+        const TBoundBox* own = nullptr;
+        line->getBounds(own);
+        if (own && own->valid)
+            box.addBox(own);
+        if (line->boundsPending())
+            complete = false;
+    }
+    return complete;
+}
+
+bool TContentGenerator::placeContentLine(std::unique_ptr<TLDLineBase>& line, int mode, TLDInsertPos& pos, bool append,
+                                         std::vector<TLDLineBase*>* added) {
+    if (!line || !owner || !owner->file())
+        return false;
+    TLDLineBase* raw = line.get();
+    int at = append ? -1 : pos.first;
+    if (insertMetaLine(at, std::move(line), append ? mode : 0) < 0)
+        return false;
+    if (!append)
+        pos.first = at;  // an index only when inserting (a step number when appending)
+    if (added)
+        added->push_back(raw);
+    owner->changed(true, true);
+    return true;
 }
 
 TContentMetaLine* TContentGenerator::findSettingsMeta() const {
@@ -163,14 +245,14 @@ void TContentGenerator::refresh(bool force) {
     }
 }
 
-void TContentGenerator::markDirty(std::vector<TGeneratorBase*>& waiting) {
+void TContentGenerator::markDirty(TPendingGenerators& pending) {
     if (queued)
         return;
     queued = true;
-    waiting.push_back(this);
+    pending.addPendingGenerator(this);
 }
 
-void TContentGenerator::flushQueued() {
+void TContentGenerator::regenerateIfFlagged() {
     if (!queued || !owner)
         return;
     quiet = true;
@@ -457,4 +539,45 @@ void TContentGenerator::addCredits(const std::vector<TCredit>& credits) {
     }
     if (any)
         addEmptyLine();
+}
+
+void postCollectPendingChanges(TLDSubFile* subFile) {
+    TLDNotifier* notifier = ldservices::notifier();
+    if (!notifier || !subFile)
+        return;
+    TLDFileNotice notice;
+    notice.file = subFile->file();
+    notice.subFile = subFile;
+    TLDFileNotification msg(nkCollectPendingChanges, notice);
+    notifier->post(msg);
+}
+
+void TContentGenerator::recollect() {
+    resetCounts();
+    collectMetas();
+    metasDirty = false;
+    indexPoints();
+}
+
+// ---------------------------------------------------------------- POV-Ray export walk
+
+void TContentGenerator::prepareForExport() {
+    const TLDLoadState state = owner->loadState();
+    if (state != lsNeedsPrep && state != lsInPrep)
+        return;
+    if (TLDLibraryLink* lib = ldservices::library())
+        lib->prepareNow(owner);
+}
+
+bool TContentGenerator::shownInExport(const TPovExportVisitor& exporter, const TLDLineBase& line) {
+    return !exporter.isHiddenLine(line) && exporter.lineVisible(line);
+}
+
+void TContentGenerator::visitPlacedPart(TPovExportVisitor& exporter, TLDLineBase* line) {
+    TLDSubFile* part = line ? line->getRefSubFile() : nullptr;
+    if (!part)
+        return;
+    if (exporter.addSubFile(part, owner))
+        part->visitForPovExport(exporter);
+    exporter.addRefLine(line, shownInExport(exporter, *line));
 }

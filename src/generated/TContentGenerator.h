@@ -35,9 +35,12 @@ public:
     void getCaption(TString& out) const override { (void)out; }
     void setContentDirty() override { contentDirty = true; }
     void refresh(bool force) override;
-    void markDirty(std::vector<TGeneratorBase*>& waiting) override;
-    void flushQueued() override;
+    void markDirty(TPendingGenerators& pending) override;
+    void regenerateIfFlagged() override;
+    bool flagged() const override { return queued; }
     bool isQuiet() const override { return quiet.load(); }
+    // The page the dialog layer made for this content type, made on the first call and kept.
+    TGenPropsPage* getPropsPanelFactory() override;
     void setQuiet(bool q) override { quiet.store(q); }
 
     // ---- framework ----
@@ -47,7 +50,21 @@ public:
     TContentMetaLine* getSettingsMeta();
     // The same without making one (what the loading workers use).
     TContentMetaLine* findSettingsMeta() const;
+    TLDLineBase* getGenMetaLine() override;
     virtual std::unique_ptr<TContentMetaLine> createSettingsMeta();
+    // Whether a CONTENT line is of the class this generator keeps its settings in.
+    virtual bool ownsSettings(const TContentMetaLine& line) const {
+        (void)line;
+        return true;
+    }
+    // The box of the parsed describing metas that have one (points, anchors, caps).
+    bool getBounds(TBoundBox& box) const override;
+    // The parsed describing metas of the metaID, in content order (read from the lines).
+    std::vector<TLDLineBase*> contentLines(int metaID) const;
+    // Inserts a line offered to the generator: with append by insertMetaLine in the mode given,
+    // otherwise at pos (mode 0). added gets it; false when it could not be placed.
+    bool placeContentLine(std::unique_ptr<TLDLineBase>& line, int mode, TLDInsertPos& pos, bool append,
+                          std::vector<TLDLineBase*>* added);
     // Writes the block's lines; nothing in the base.
     virtual void generateLines(TLogSink* log) { (void)log; }
     // Which metas the generator reads (metaID); none in the base.
@@ -56,6 +73,16 @@ public:
         return false;
     }
     bool isManaged() const { return getDocKind() != dkUnknown; }
+
+    // ---- the lists of describing metas ----
+    // Empties the lists; nothing in the base.
+    virtual void resetCounts() {}
+    // Appends each parsed describing meta to the list of its kind; nothing in the base.
+    virtual void collectMetas() {}
+    // Numbers each list 1, 2, ... in content order, the last one negated; nothing in the base.
+    virtual void indexPoints() {}
+    // The lists anew from the lines: resetCounts, collectMetas, indexPoints.
+    void recollect();
 
     // The next describing meta after index (parsed, not the GENERATED meta, handled).
     bool nextContentMeta(int& index, TLDLineBase*& line) const;
@@ -87,10 +114,18 @@ public:
 
     bool prepOutdated() const override { return edits_.load() != preppedEdits_.load(); }
 
+    // ---- the POV-Ray export walk ----
+    // The part is prepared again now when its render data is stale (an animation moved it).
+    void prepareForExport();
+    // Whether a line or element is shown: false when hidden, else its animation visibility.
+    static bool shownInExport(const TPovExportVisitor& exporter, const TLDLineBase& line);
+    // A placed part meta (a cap): its part walked when first met, then handed over as a reference.
+    void visitPlacedPart(TPovExportVisitor& exporter, TLDLineBase* line);
+
     bool contentDirty = false;
     bool metasDirty = true;
     bool queued = false;             // waits in a script run's regeneration list
-    std::atomic<bool> quiet{false};  // the workers prepare without messages (set by flushQueued)
+    std::atomic<bool> quiet{false};  // the workers prepare without messages (set by regenerateIfFlagged)
 
 protected:
     std::vector<std::unique_ptr<TLDLineBase>> pending_;  // the block being written
@@ -98,9 +133,12 @@ protected:
     std::vector<TString> subPartNames_;                  // sub part names made in this rewrite
     std::atomic<unsigned> edits_{0};                     // changes of the lines (GUI thread)
     std::atomic<unsigned> preppedEdits_{0};              // edits_ when the last preparation began
+    std::unique_ptr<TGenPropsPage> propsPage_;           // the header dialog's page (GUI thread)
 };
 
 // One line of a subfile made from its text (not inserted).
 std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text);
 // A number as the generated texts write it: fixed decimals, no locale.
 TString numberText(double value, int decimals);
+// Kind 86: a page wrote the part's lines directly; the edit session collects the changes.
+void postCollectPendingChanges(TLDSubFile* subFile);

@@ -63,14 +63,16 @@ const TStringList* TStartMenuWin::recentList() const { return links_.recentFiles
 
 bool TStartMenuWin::hotTrackingAllowed() const { return links_.hotTracking ? links_.hotTracking() : true; }
 
-void TStartMenuWin::canvasSize(int& w, int& h) const {
-    w = h = 0;
-    if (links_.canvasSize) {
-        links_.canvasSize(w, h);
-    } else if (const TEnvironmentManager* env = environmentManager()) {
-        w = env->clientWidth();
-        h = env->clientHeight();
-    }
+TRect TStartMenuWin::canvasArea() const {
+    if (links_.canvasArea)
+        return links_.canvasArea();
+    const TEnvironmentManager* env = environmentManager();
+    if (!env)
+        return TRect();
+    const TRect& area = env->editAreaRect();
+    if (area.w > 0 && area.h > 0)
+        return area;
+    return TRect(0, 0, env->clientWidth(), env->clientHeight());
 }
 
 // ---- layout
@@ -138,10 +140,9 @@ void TStartMenuWin::layout() {
 }
 
 void TStartMenuWin::constrainBounds(TRect& rect) const {
-    int cw = 0, ch = 0;
-    canvasSize(cw, ch);
-    rect.x = (cw - rect.w) / 2;
-    rect.y = (ch - rect.h) / 2;
+    const TRect area = canvasArea();
+    rect.x = area.x + (area.w - rect.w) / 2;
+    rect.y = area.y + (area.h - rect.h) / 2;
     TGuiWidget::constrainBounds(rect);
 }
 
@@ -333,6 +334,7 @@ TStartMenuInstaller::TStartMenuInstaller(std::function<bool()> hasSession, TStar
     subscribe(nkAppStarted);
     subscribe(nkCurrentSession);
     subscribe(nkSessionClosed);
+    subscribe(nkEditAreaRect);
 }
 
 TStartMenuInstaller::~TStartMenuInstaller() {
@@ -359,6 +361,11 @@ void TStartMenuInstaller::onNotify(TAppNotification* msg) {
         break;
     case nkSessionClosed:
         showStartMenu(!sessionPresent());
+        break;
+    case nkEditAreaRect:
+        // A moved divider or a docked panel shown or hidden: centred again in what is left.
+        if (window_)
+            window_->screenResized();
         break;
     default:
         break;

@@ -42,8 +42,9 @@ struct TStartMenuLinks {
     // Fixed figures in place of the faces' own measures.
     std::function<int(int slot)> pixelSize;
     std::function<int(int slot, const TString& text)> textWidth;
-    // Canvas width and height.
-    std::function<void(int& width, int& height)> canvasSize;
+    // The free canvas area the page centres in (window pixels, y up): the editing area, or the
+    // whole canvas when that has no size yet.
+    std::function<TRect()> canvasArea;
 };
 
 class TStartMenuWin : public TGuiWindow {
@@ -103,7 +104,7 @@ private:
     int widthOf(int slot, TGLText& text) const;
     const TStringList* recentList() const;
     bool hotTrackingAllowed() const;
-    void canvasSize(int& w, int& h) const;
+    TRect canvasArea() const;
 
     TStartMenuLinks links_;
     bool layoutDirty_ = true;

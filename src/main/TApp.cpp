@@ -27,12 +27,17 @@
 #include "bins/TPartBinStartup.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/common/TDialogStartup.h"
+#include "dialogs/bins/TPartBinDisplayFilterDlg.h"
 #include "dialogs/export/TOpenGLExportDlg.h"
 #include "dialogs/meta/TEditHeaderDlg.h"
 #include "edit/THeaderTags.h"
+#include "dialogs/generated/TGenDialogStartup.h"
 #include "dialogs/meta/TMetaDialogStartup.h"
 #include "dialogs/placement/TPlacementDlgStartup.h"
+#include "dialogs/script/TAnimationInstall.h"
 #include "dialogs/script/TScriptStartup.h"
+#include "script/TAnimationManager.h"
+#include "view/TAnimTimelineCtrl.h"
 #include "dialogs/structure/TStructureDlgStartup.h"
 #include "edit/TEditManager.h"
 #include "export/TImageExportOptions.h"
@@ -307,7 +312,9 @@ void TApp::installManagers() {
     installMenuBar(life, menuBar_, menuLinks(), nullptr, menuDialogs);
     installPlacementDialogs(life, parent);
     installExportDialogs(parent);
+    installPartBinDialogs(parent);
     installStructureDialogs(life, parent);
+    installGeneratedDialogs(life, parent);
     installMetaDialogs(life, parent, [this](TStringList& categories) {
         if (library_.inventories)
             library_.inventories->collectCategories(categories);
@@ -324,7 +331,41 @@ void TApp::installManagers() {
     // The main menu's tree; its recent-file menu reads the library's list.
     installMainMenus(life, library);
     installScripting(life, [this]() -> TLDFileWatcher* { return environment_.fileMonitor.get(); });
+    installAnimation(life, *animationTicker_);
     installAnimationClock(life, *animationTicker_);
+    // The renderer measures presented frames while an animation plays.
+    life.addToManager(
+        amAnimationManager,
+        [this] {
+            if (!renderer_.renderer)
+                return;
+            static struct : TRenderAnimationLink {
+                bool isPlaying() const override { return animationManager() && animationManager()->playing(); }
+                void checkPlaybackSpeed() override {
+                    if (TAnimationManager* m = animationManager())
+                        m->checkPlaybackSpeed();
+                }
+            } link;
+            TGLRendererLinks links = renderer_.renderer->links();
+            links.animation = &link;
+            renderer_.renderer->setLinks(links);
+            // The timeline's buttons from the GUI template's "ani_" pictures.
+            setAnimTimelineImages([this](const TString& name, int width, int height) -> TTexture* {
+                TGuiTemplateManager* templates = guiTemplateManager();
+                if (!templates || !renderer_.renderer)
+                    return nullptr;
+                const TString path = templates->animationImagePath(name);
+                return path.isEmpty() ? nullptr : renderer_.renderer->getTexture(path, true, false, width, height);
+            });
+        },
+        [this] {
+            if (!renderer_.renderer)
+                return;
+            setAnimTimelineImages(nullptr);
+            TGLRendererLinks links = renderer_.renderer->links();
+            links.animation = nullptr;
+            renderer_.renderer->setLinks(links);
+        });
     // Written again at every end.
     life.addSaveStep([] {
         if (TEnvironmentManager* env = environmentManager(); env && appEnv() && appEnv()->configFolderOk())

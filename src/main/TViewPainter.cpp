@@ -1,21 +1,63 @@
 #include "main/TApp.h"
 
+#include <chrono>
+#include <map>
+
 #include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "export/TLightDef.h"
+#include "script/TAnimationManager.h"
 #include "export/TImageExportOptions.h"
 #include "export/TViewImageExport.h"
+#include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "render/TManipDrawing.h"
 #include "render/TRenderColors.h"
 #include "render/TRenderLists.h"
 #include "render/gl/TFboFrameExporter.h"
+#include "render/gl/TGLOffscreenContext.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TGridDrawingGL.h"
 #include "render/gl/TManipDrawingGL.h"
+#include "render/gl/TKeptPicture.h"
 #include "render/gl/TModelPainter.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
 #include "view/TManipulatorBase.h"
+
+namespace {
+
+// In animation mode the lights of the current animation while it plays or pauses.
+void animationLights(TEditorView& view, std::vector<TSceneLight>& out) {
+    out.clear();
+    TEditManagerSession* session = view.session();
+    TAnimationManager* manager = animationManager();
+    if (!session || session->intMode() != imAnimation || !manager)
+        return;
+    const TAnimation* a = manager->getCurrentAnimation();
+    if (!a || !a->active())
+        return;
+    for (int i = 0; i < a->lightCount(); ++i) {
+        const TLightDef& def = *a->light(i);
+        TSceneLight light;
+        light.kind = def.kind == TLightDef::parallel ? TSceneLight::directional
+                     : def.kind == TLightDef::spot   ? TSceneLight::spot
+                                                     : TSceneLight::point;
+        light.position = def.position;
+        light.target = def.target;
+        light.color[0] = float(def.colour.x);
+        light.color[1] = float(def.colour.y);
+        light.color[2] = float(def.colour.z);
+        light.color[3] = float(def.colour.w);
+        // The cone ends where the light has fallen off.
+        light.cutoff = def.falloff;
+        light.enabled = def.enabled;
+        out.push_back(light);
+    }
+}
+
+}  // namespace
 
 // Paints an editing view's lists with its camera into its pane, then its grid, box and pin.
 class TApp::ViewPainter : public TViewRenderer {
@@ -30,9 +72,20 @@ public:
             painter_ = std::make_unique<TModelPainter>(*renderer);
         TViewCamera& camera = view.camera();
         TViewMatrices matrices{camera.projectionMatrix(), camera.modelView()};
+        std::vector<TSceneLight> lights;
+        animationLights(view, lights);
+        renderer->setSceneLights(std::move(lights));
         TRenderPassOptions options = passOptionsFrom(app_.library_.manager->settings(), true, *renderer);
         options.showSnapInfo = editManager() && editManager()->settings().showSnapInfo;
-        painter_->paint(view.renderHelper(), matrices, options, view.preparePreview());
+        // While a drag or the insertion preview moves, only they are drawn over the kept picture.
+        auto kept = kept_.find(&view);
+        if (kept == kept_.end()) {
+            if (kept_.size() >= 8)
+                releaseKept();  // views closed since
+            kept = kept_.emplace(&view, std::make_unique<TKeptPicture>()).first;
+        }
+        kept->second->paint(*painter_, view.renderHelper(), matrices, options, view.preparePreview());
+        renderer->setSceneLights({});
         // The editing grid in the editing plane around the cursor.
         {
             TManipDrawing grid;
@@ -74,19 +127,29 @@ public:
         compass.render3D(drawing);
         TViewMatrices matrices{compass.projection().projection(), compass.projection().modelView(),
                                {0.0f, 0.5f, 1.0f, 0.0f}};
-        loadViewPass(*renderer, matrices, true);
+        loadProjection(*renderer, matrices, true);
         loadWorldMatrix(matrices);
         drawManipDrawing(*renderer, drawing);
     }
     void releaseGL() {
+        releaseKept();
         if (painter_)
             painter_->releaseGL();
         painter_.reset();
     }
 
 private:
+    void releaseKept() {
+        for (auto& entry : kept_)
+            if (entry.second)
+                entry.second->releaseGL();
+        kept_.clear();
+    }
+
     TApp& app_;
     std::unique_ptr<TModelPainter> painter_;
+    // Each view's kept picture (by the view; a closed view's goes with the next clean-up).
+    std::map<const TEditorView*, std::unique_ptr<TKeptPicture>> kept_;
 };
 
 std::unique_ptr<TViewRenderer> TApp::makeViewPainter() { return std::make_unique<ViewPainter>(*this); }
@@ -134,12 +197,18 @@ public:
         state.showSnapInfo = false;
         fbo_ = std::make_unique<TFboFrameExporter>(style);
         painter_ = std::make_unique<TModelPainter>(*renderer);
+        // A big picture in tiles on threads whose contexts share the window's; without a GLX
+        // context to share, in one piece.
+        std::string error;
+        if (shared_.adoptCurrent(error))
+            fbo_->setTiling(&shared_);
         return fbo_->begin(view.getCurSubFile(), std::make_shared<TLDrawSettings>(manager->settings()),
                            manager->getCurMainColor(), state);
     }
     void renderFrame() override {
         if (!fbo_ || !view_)
             return;
+        view_->updateView();
         TViewCamera& camera = view_->camera();
         TFboExportCamera c;
         c.frustum = camera.frustum();
@@ -147,7 +216,12 @@ public:
         c.perspective = camera.perspective();
         c.viewWidth = camera.viewportWidth();
         c.viewHeight = camera.viewportHeight();
+        const auto start = std::chrono::steady_clock::now();
         fbo_->renderFrame(*painter_, c);
+        const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  start).count());
+        logIf(defaultLog(), logLevelInfo, "The %ix%i picture was drawn in %i tile(s) in %li ms.", options_.width,
+              options_.height, fbo_->lastTiles(), ms);
     }
     bool savePng(const TString& fileName) override { return fbo_ && fbo_->savePng(fileName); }
     void end() override {
@@ -157,6 +231,7 @@ public:
         if (painter_)
             painter_->releaseGL();
         painter_.reset();
+        shared_.release();
         view_ = nullptr;
     }
 
@@ -166,6 +241,7 @@ private:
     TEditorView* view_ = nullptr;
     std::unique_ptr<TFboFrameExporter> fbo_;
     std::unique_ptr<TModelPainter> painter_;
+    TGLOffscreenContext shared_;  // the window's context, adopted for the tiles' threads
 };
 
 std::unique_ptr<TViewFrameExporter> TApp::makeFrameExporter(const TImageExportOptions& options) {

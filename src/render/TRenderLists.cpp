@@ -1,6 +1,7 @@
 #include "render/TRenderLists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -19,6 +20,12 @@
 namespace {
 
 int32_t listGenerationCounter = 0;
+
+// Content stamps of all helpers: a stamp names one content of one helper.
+int64_t nextContentStamp() {
+    static std::atomic<int64_t> counter{0};
+    return ++counter;
+}
 
 // Placeholder boxes: a loading or preparing subfile shows a small cube, a missing or failed one
 // a brick-sized box, so a model under construction keeps its shape.
@@ -238,6 +245,7 @@ const TLDrawColor* TLDSubFileRenderHelper::colorFor16() const {
 }
 
 void TLDSubFileRenderHelper::invalidate() {
+    contentStamp_ = nextContentStamp();
     generation_ = ++listGenerationCounter;
     dirtyRoots_.clear();
     reachedBy_.clear();
@@ -299,6 +307,7 @@ void TLDSubFileRenderHelper::rebuild(const TLDrawColor* color) {
 }
 
 void TLDSubFileRenderHelper::rebuildMarked(const TLDrawColor* color) {
+    contentStamp_ = nextContentStamp();
     std::unordered_set<const TLDLineBase*> marked(dirtyRoots_.begin(), dirtyRoots_.end());
     std::vector<TLDLineBase*> lines;
     lines.swap(dirtyRoots_);
@@ -729,7 +738,8 @@ void TLDSubFileRenderHelper::updateItem(TRenderListItem& item) {
     item.boundsStale = true;
     item.centreStale = true;
     const bool selected = isSelected(item);
-    if (previewSelMove_ && selected)
+    item.moved = previewSelMove_ && selected;
+    if (item.moved)
         item.finalMatrix = item.matrix * selMoveMatrix_ * baseMatrix_;
     else
         item.finalMatrix = item.matrix * baseMatrix_;

@@ -94,6 +94,7 @@ struct TRenderListItem {
     bool boundsStale = true;
     bool centreStale = true;
     bool ghosted = false;
+    bool moved = false;              // drawn with the selection move, by updateInstances
     TVec3 viewCentre;                // eye-space centre of bounds, refreshed on demand
     const TBoundBox* bounds = nullptr;
 };
@@ -236,6 +237,8 @@ public:
     bool stale() const { return stale_; }
     bool complete() const { return complete_; }
     int32_t rebuildTally() const { return rebuildTally_; }
+    // Changes with every change of what the lists hold (a rebuild, marked lines walked again).
+    int64_t contentStamp() const { return contentStamp_; }
     // A notification of the hub: kind code, the message's value and subfile (when it has one),
     // and the session's current step for kind 64. Answers whether the owner must be redrawn.
     bool onNotify(int kind, int value, const TLDSubFile* messageSubFile, int currentStep,
@@ -402,6 +405,7 @@ private:
     std::unique_ptr<std::vector<int32_t>> collectIds_;
     std::vector<std::unique_ptr<TRenderListItem>> itemPool_;
     int32_t rebuildTally_ = 0;
+    int64_t contentStamp_ = 0;
     int32_t itemsUsed_ = 0;
     std::vector<TRenderListItem*> transparentItems_;
     std::vector<TRenderListItem*> placeholderItems_;

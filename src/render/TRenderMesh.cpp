@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <unordered_map>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/library/TLDrawColor.h"
@@ -118,12 +119,20 @@ TRenderMesh::TRenderMesh(const TRenderMesh& source, bool cullingAllowed)
         listGroupSlot_[i] = -1;
         listGeneration_[i] = -1;
     }
+    // The copy keeps its own projections: the source may be freed first (a generated part
+    // prepared again while its copy is still being written).
+    std::unordered_map<const TTexmapProjection*, TTexmapProjection*> cloned;
     for (const auto& g : source.groups_) {
         auto copy = std::make_unique<TRenderMeshGroup>();
         copy->mesh = this;
         copy->kind = g->kind;
         copy->color = g->color;
-        copy->projection = g->projection;  // shared with the source
+        if (g->projection) {
+            TTexmapProjection*& own = cloned[g->projection];
+            if (!own)
+                own = addProjection(g->projection->clone(TMatrix()));
+            copy->projection = own;
+        }
         copy->edgeColor = g->edgeColor;
         copy->indexCount = g->indexCount;
         copy->primitiveCount = g->primitiveCount;

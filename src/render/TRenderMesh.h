@@ -104,8 +104,8 @@ class TRenderMesh {
 public:
     // noLimits: the generators' and exporters' thresholds (no refusal) instead of the settings'.
     TRenderMesh(TLDSubFile* owner, bool cullingAllowed, bool noLimits, const TRenderMeshSettings& settings);
-    // A copy of a prepared mesh: arrays, counts, bounds and groups; projections stay the
-    // source's (it must outlive the copy).
+    // A copy of a prepared mesh: arrays, counts, bounds, groups and copies of their projections
+    // (the copy outlives its source).
     TRenderMesh(const TRenderMesh& source, bool cullingAllowed);
     ~TRenderMesh();
     TRenderMesh& operator=(const TRenderMesh&) = delete;

@@ -66,7 +66,7 @@ public:
         if (!via && s.generator() && s.generator()->getContentType() != 0) {
             helper_.pushSubFile(&s);
             bool any = pickOwnSnapMetas(s);
-            any = pickGeneratedContent(s) || any;
+            any = pickContent(s) || any;
             helper_.popSubFile();
             return any;
         }
@@ -232,7 +232,7 @@ private:
 
     // Points and anchors (while their handles show), then caps. With handle precedence a hit
     // handle stays the hit whatever is found nearer among the caps.
-    bool pickGeneratedContent(TLDSubFile& s) {
+    bool pickContent(TLDSubFile& s) {
         if (s.generator()->getContentType() == 2)
             return pickSpringContent(s);
         bool any = false, handleHit = false;

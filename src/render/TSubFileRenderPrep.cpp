@@ -476,6 +476,26 @@ bool TRenderPrepLink::prepData(TLDSubFile* subFile, const TLDrawSettings& settin
     return prepSubFileData(subFile, meshSettingsFrom(settings, textures_ ? textures_ : &library));
 }
 
+bool TRenderPrepLink::writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName) {
+    if (!subFile)
+        return false;
+    // The prepared mesh of a part or generated content; a model's tree in one mesh of its own.
+    if ((subFile->isMeshLevel() || subFile->generator()))
+        if (const TRenderMesh* prepared = renderMeshOf(subFile))
+            return prepared->writeJson(fileName);
+    static const TLibraryTextureInfo library;
+    TLogContext log("mesh dump", shownPath(subFile->subFilePath()));
+    TRenderMesh mesh(subFile, subFile->bfcCertify() != 0, false,
+                     meshSettingsFrom(settings, textures_ ? textures_ : &library));
+    TGeometryCount counts;
+    countGeometry(subFile, counts);
+    if (!mesh.beginPrep(counts.triangles, counts.quads, counts.lines, counts.conLines, true, &log))
+        return false;
+    TLDCullingWalk culling(subFile, &log);
+    addToRenderMesh(mesh, subFile, culling, &log);
+    return mesh.finishPrep() && mesh.writeJson(fileName);
+}
+
 int prepareModelMeshes(TLDrawManager& manager, TLDSubFile* top) {
     if (!top)
         return 0;

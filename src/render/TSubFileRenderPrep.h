@@ -93,6 +93,7 @@ class TRenderPrepLink : public TLDPrepLink {
 public:
     explicit TRenderPrepLink(const TRenderTextureInfo* textures = nullptr) : textures_(textures) {}
     bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) override;
+    bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName) override;
 
 private:
     const TRenderTextureInfo* textures_;

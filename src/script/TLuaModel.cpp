@@ -1766,6 +1766,7 @@ const luaL_Reg sessionMethods[] = {
 // The snap info, bin, macro and action classes (their own files).
 void installLuaSnapBinClasses();
 void installLuaMacroClasses();
+void installLuaAnimationClasses();
 
 void installLuaModelClasses() {
     static bool installed = false;
@@ -1780,4 +1781,5 @@ void installLuaModelClasses() {
     addLuaClass({"selection", selectionClassFns, metaSelection, selectionMethods});
     installLuaSnapBinClasses();
     installLuaMacroClasses();
+    installLuaAnimationClasses();
 }

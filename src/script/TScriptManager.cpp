@@ -1,4 +1,5 @@
 #include "script/TScriptManager.h"
+#include "script/TScriptTemplates.h"
 
 #include <climits>
 #include <cstdio>
@@ -483,44 +484,12 @@ std::vector<TActionRow> scriptManagerRows(TScriptManager& manager) {
 
 // ---------------------------------------------------------------- templates
 
-void listScriptTemplates(TStringList& out) {
-    TScriptManager* manager = scriptManager();
-    TString base = manager ? manager->scriptsDir() : TString();
-    if (base.isEmpty() && appEnv())
-        base = withSep(appEnv()->folders().scriptsDir);
-    if (base.isEmpty())
-        return;
-    TDirScanner subs;
-    subs.scan(base, false, true, false, false);
-    for (int i = 0; i < subs.count(); ++i) {
-        const TString sub = subs.at(i);
-        TDirWalker files;
-        files.extensions.add(TString("lua"));
-        files.walk(base + sub + TString("\\templates\\"), false, true);
-        for (int k = 0; k < files.count(); ++k)
-            out.add(sub + TString("\\templates\\") + files.at(k));
-    }
-}
+void TScriptManager::listTemplates(TStringList& out) const { listScriptTemplates(scriptsDir(), out); }
 
-bool copyScriptTemplate(const TString& templ, const TString& dest, bool ask) {
-    TScriptManager* manager = scriptManager();
-    TString base = manager ? manager->scriptsDir() : TString();
-    if (base.isEmpty() && appEnv())
-        base = withSep(appEnv()->folders().scriptsDir);
-    const TString source = base + templ;
-    const std::string shownDest = native(dest);
-    if (source.exists() && ask && dest.exists()) {
-        const std::string q = "File \"" + shownDest + "\" exists, overwrite?";
-        if (!scriptUi().confirm(TString("Confirm"), TString(q, true)))
-            return false;
-    }
-    TStringList lines;
-    if (!source.exists() || !lines.loadFromFile(source) || !lines.saveToFile(dest, "\r\n")) {
-        const std::string m = "Could not copy file \"" + native(source) + "\" to \"" + shownDest + "\"";
-        scriptUi().showMessage(TString(m, true), TString());
+bool TScriptManager::createFromTemplate(const TString& name, const TString& destination, bool ask) {
+    if (!createScriptFromTemplate(scriptsDir(), name, destination, ask))
         return false;
-    }
-    if (manager)
-        manager->agree(dest);
+    // Made from a template on the user's request, so agreed for running.
+    agree(destination);
     return true;
 }

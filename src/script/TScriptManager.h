@@ -75,6 +75,11 @@ public:
     TLuaEnv* runningEnv() const override { return running_; }
     int maxExecTime() const override { return maxExecTime_; }
     TString scriptsDir() const override;
+    // The script templates below the scripts folder, by their relative paths, sorted.
+    void listTemplates(TStringList& out) const;
+    // Copies a template next to a model (CR LF); asks before overwriting when ask is set. A
+    // script made here counts as agreed for running.
+    bool createFromTemplate(const TString& name, const TString& destination, bool ask);
     void deletePending(TLuaEnv* env) override;
     bool mayRun(const TString& path, TEditManagerSession* session) override;
     TLDFileWatcher* watcher() const override { return watcher_; }
@@ -111,9 +116,3 @@ void setScriptManager(TScriptManager* manager);
 
 // The actions 90000 + kind as rows: 0 console, 1 reload the current session's script, 2 open it.
 std::vector<TActionRow> scriptManagerRows(TScriptManager& manager);
-
-// Every ".lua" file of every "templates" folder, relative to the scripts folder.
-void listScriptTemplates(TStringList& out);
-// Copies the template (relative to the scripts folder) with CR LF line ends; asks before
-// overwriting when ask is set.
-bool copyScriptTemplate(const TString& templ, const TString& dest, bool ask);

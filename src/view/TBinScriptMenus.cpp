@@ -138,8 +138,23 @@ void TSelectAnimMenu::fillChildren() {
     TEditManager* manager = editManager();
     if (!manager || !manager->currentSession())
         return;
-    // No animation exists without scripts: the single "none" row.
-    addChild(new TSetActiveAnimMenuItem(this));
+    const std::vector<TAnimationMenuEntry> entries = animationMenuEntries();
+    for (const TAnimationMenuEntry& entry : entries)
+        addChild(new TSetActiveAnimMenuItem(this, entry));
+    // Without any animation: the single "none" row.
+    if (entries.empty())
+        addChild(new TSetActiveAnimMenuItem(this));
+}
+
+TString TSetActiveAnimMenuItem::getHint() const {
+    if (!hasAnimation_)
+        return TString("There is no animation available for the current session.");
+    return TString("Make \"") + entry_.name + TString("\" the active animation of the current session.");
+}
+
+void TSetActiveAnimMenuItem::select() {
+    if (hasAnimation_)
+        makeAnimationCurrent(entry_);
 }
 
 void TSelectAnimMenu::onNotify(TAppNotification* msg) {

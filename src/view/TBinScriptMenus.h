@@ -88,12 +88,18 @@ public:
 class TSetActiveAnimMenuItem : public TGuiMenuChoice {
 public:
     explicit TSetActiveAnimMenuItem(TGuiMenuBase* parent) : TGuiMenuChoice(parent) {}
-    TString getCaption() const override { return TString("none"); }
-    TString getHint() const override { return TString("There is no animation available for the current session."); }
-    bool isEnabled() const override { return false; }
+    TSetActiveAnimMenuItem(TGuiMenuBase* parent, const TAnimationMenuEntry& entry)
+        : TGuiMenuChoice(parent), entry_(entry), hasAnimation_(true) {}
+    TString getCaption() const override { return hasAnimation_ ? entry_.name : TString("none"); }
+    TString getHint() const override;
+    bool isEnabled() const override { return hasAnimation_; }
     bool closesMenu() const override { return true; }
-    bool isCurrent() const override { return true; }
-    void select() override {}
+    bool isCurrent() const override { return !hasAnimation_ || isCurrentAnimation(entry_); }
+    void select() override;
+
+private:
+    TAnimationMenuEntry entry_;
+    bool hasAnimation_ = false;
 };
 
 // "Select animation": empty without a current session; the session's and the global

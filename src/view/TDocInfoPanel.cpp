@@ -76,8 +76,11 @@ void setDocInfoIconSource(TDocInfoIconSource source) { iconSource() = std::move(
 TDocInfoPanel::TDocInfoPanel(TDocInfoSource* source, TGuiPanelHost* host)
     : TGuiPanelPlacer(host), source_(source ? source : &editManagerDocInfoSource()) {
     for (TNotifyKind kind : {nkInfoUpdate, nkIntMode, nkCurrentSession, nkSessionBusy, nkSessionIdle, nkCurStep,
-                             nkChangeListDone, nkGeneratorChanged, nkIdleTick})
+                             nkChangeListDone, nkGeneratorChanged, nkIdleTick, nkSelectionChanged, nkSelectionChangeReason})
         subscribe(kind);
+    // Every edit and its undo and redo: the counts follow the document at once.
+    for (int kind = nkChangeLinesAdded; kind <= nkChangeLast; ++kind)
+        subscribe(TNotifyKind(kind));
     visible_ = false;
 }
 
@@ -130,7 +133,20 @@ void TDocInfoPanel::onNotify(TAppNotification* msg) {
                 sync();
             break;
         }
-        default: TGuiPanelPlacer::onNotify(msg); break;
+        // The selection's rows and counts.
+        case nkSelectionChanged:
+        case nkSelectionChangeReason:
+            if (expanded_ && content_ && visible_)
+                update();
+            break;
+        default:
+            if (msg->kind() >= nkChangeLinesAdded && msg->kind() <= nkChangeLast) {
+                if (expanded_ && content_ && visible_)
+                    update();
+                break;
+            }
+            TGuiPanelPlacer::onNotify(msg);
+            break;
     }
 }
 

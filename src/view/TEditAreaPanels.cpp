@@ -5,6 +5,7 @@
 #include "render/TGuiMouseEvent.h"
 #include "view/TDocInfoPanel.h"
 #include "view/TLoadingNotice.h"
+#include "view/TAnimTimelineCtrl.h"
 #include "view/TModeHintPanel.h"
 #include "view/TPanelSessionSource.h"
 #include "view/TSessionToolbar.h"
@@ -18,6 +19,7 @@ TEditAreaPanels::TEditAreaPanels(TPanelSessionSource* source, TFontTexture* font
     addPanel(std::make_unique<TDocInfoPanel>(docInfo, host));
     addPanel(std::make_unique<TLoadingNotice>(source, font, host));
     addPanel(std::make_unique<TModeHintPanel>(source, font, host));
+    addPanel(std::make_unique<TAnimTimelineCtrl>(font, host));
     placeAll();
     // Made while a session may already be current: each panel reads its state now.
     for (const auto& p : panels_)
@@ -25,6 +27,12 @@ TEditAreaPanels::TEditAreaPanels(TPanelSessionSource* source, TFontTexture* font
 }
 
 TEditAreaPanels::~TEditAreaPanels() = default;
+
+void TEditAreaPanels::coveredRects(std::vector<TRect>& out) const {
+    for (const auto& panel : panels_)
+        if (panel->visible())
+            out.push_back(panel->screenRect());
+}
 
 void TEditAreaPanels::addPanel(std::unique_ptr<TGuiPanelPlacer> panel) {
     if (panel)

@@ -55,6 +55,7 @@ public:
     void invalidateOverlay(const TRect& canvasRect) override { invalidateRect(canvasRect); }
     void flagOverlay(bool noRedraw) override { placePanels(noRedraw); }
     void refreshOverlay() override { refreshAll(); }
+    void coveredRects(std::vector<TRect>& out) const override;
 
 private:
     void setHot(TGuiPanelPlacer* panel);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
+#include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TEditManager.h"
@@ -30,8 +32,6 @@ TEditorView* activeView() { return activeWindow ? activeWindow->currentView() : 
 TEditWindow* TEditWindow::active() { return activeWindow; }
 
 namespace {
-// Every editing window, in creation order: a window's position names its stored state line.
-std::vector<const TEditWindow*> allWindows;
 
 // A view's state text ("key=value" lines) as one bracketed record line, and back.
 TString toRecordLine(const TString& text) {
@@ -55,8 +55,12 @@ TString fromRecordLine(const TString& line) {
 }  // namespace
 
 int TEditWindow::position() const {
-    const auto it = std::find(allWindows.begin(), allWindows.end(), this);
-    return it == allWindows.end() ? -1 : int(it - allWindows.begin());
+    TEditManager* m = manager();
+    if (!m)
+        return -1;
+    const auto& all = m->editWindows();
+    const auto it = std::find(all.begin(), all.end(), this);
+    return it == all.end() ? -1 : int(it - all.begin());
 }
 
 void TEditWindow::storeViewState(TStringList& record) const {
@@ -65,9 +69,25 @@ void TEditWindow::storeViewState(TStringList& record) const {
         return;
     if (record.count() <= line)
         record.setCount(line + 1);
+    storeViewLine(record[line]);
+}
+
+void TEditWindow::storeViewLine(TString& line) const {
+    line = TString();
+    if (!current_)
+        return;
     TString text;
     current_->state().stateIO(text, false);
-    record[line] = toRecordLine(text);
+    line = toRecordLine(text);
+}
+
+void TEditWindow::restoreViewLine(const TString& line) {
+    if (!current_)
+        return;
+    TString text = line.isEmpty() ? TString() : fromRecordLine(line);
+    current_->state().stateIO(text, true);
+    current_->state().setStateOrigin(TViewStateOrigin::changed);
+    invalidate();
 }
 
 void TEditWindow::noteDrawnState(bool incomplete) {
@@ -90,13 +110,19 @@ void TEditWindow::noteDrawnState(bool incomplete) {
     }
 }
 
-void TEditWindow::storeAllViewStates(TStringList& record) {
-    for (const TEditWindow* w : allWindows)
-        w->storeViewState(record);
+std::vector<TEditWindow*> TEditWindow::windows() {
+    TEditManager* m = editManager();
+    return m ? m->editWindows() : std::vector<TEditWindow*>();
+}
+
+void TEditWindow::forEachView(const std::function<void(TEditorView&)>& fn) {
+    for (auto& view : views_)
+        fn(*view);
 }
 
 TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
-    allWindows.push_back(this);
+    if (TEditManager* m = this->manager())
+        m->addEditWindow(this);
     for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkInfoUpdate, nkViewProjection, nkEditPlane,
                      nkSubFileRegenerated, nkHiddenLines, nkSubFileFlags, nkLDrawOption})
         subscribe(kind);
@@ -110,7 +136,6 @@ TEditWindow::TEditWindow(TEditManager* manager) : manager_(manager) {
 }
 
 TEditWindow::~TEditWindow() {
-    allWindows.erase(std::remove(allWindows.begin(), allWindows.end(), this), allWindows.end());
     if (activeWindow == this)
         activeWindow = nullptr;
     if (TEditManager* m = manager())
@@ -170,11 +195,11 @@ void TEditWindow::syncView(TEditWindow* source) {
     } else {
         // The stored line of this window's position; an empty text when there is none.
         TString text;
-        const int line = position() + 1;
         if (m) {
-            const TStringList& record = useLast ? m->lastSessionState() : m->defSessionState();
-            if (line > 0 && line < record.count())
-                text = fromRecordLine(record.at(line));
+            TString line;
+            m->getWindowStateLine(this, line, useLast ? m->lastSessionState() : m->defSessionState());
+            if (!line.isEmpty())
+                text = fromRecordLine(line);
         }
         current_->state().stateIO(text, true);
         current_->state().setStateOrigin(TViewStateOrigin::stored);
@@ -233,9 +258,19 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
     if (THotIntObj* hot = session->currentHotObject() ? session->currentHotObject() : session->activeHotObject())
         hot->handleKey(key);
     auto run = [&](int kind) {
-        if (!key.handled)
-            if (THotKeyGroup* group = m->contextOfKind(kind))
-                group->handleKey(key);
+        if (key.handled)
+            return;
+        THotKeyGroup* group = m->contextOfKind(kind);
+        // Contexts of other subsystems (the animation manager's) are found in the registry.
+        if (!group)
+            if (TEnvironmentManager* env = environmentManager())
+                for (THotKeyGroup* g : env->actionRegistry().groups())
+                    if (g->getKind() == kind) {
+                        group = g;
+                        break;
+                    }
+        if (group)
+            group->handleKey(key);
     };
     const TToolMode tool = session->toolMode();
     const bool placing = tool == tmDropWorkPart || tool == tmInsertWorkPart || tool == tmPlaceSelection || tool == tmPlaceDuplicates || tool == tmPlacePasted;
@@ -250,8 +285,17 @@ void TEditWindow::keyEvent(TGuiInputEvent& key) {
 }
 
 void TEditWindow::dropObject(TDragOp& op, TGuiMouseEvent& e, bool& accepted) {
-    (void)e;
     TEditManagerSession* session = current_ ? current_->session() : nullptr;
+    // The release can come where no move was seen yet (a fast drag): the placement follows it
+    // first, so that the part lands where it is let go, not where the last move left it.
+    const TToolMode placing = op.kind() == dragWorkPart ? tmDropWorkPart : tmPlaceSelection;
+    if (session && session->toolMode() == placing) {
+        TGuiMouseEvent move = e;
+        move.kind = mouseMove;
+        move.leftHeld = true;
+        current_->onPointerEvent(move);
+        session = current_->session();
+    }
     if (op.kind() == dragWorkPart) {
         accepted = session && session->toolMode() == tmDropWorkPart &&
                    session->insertWorkPart(&session->centreMatrix(), nullptr);

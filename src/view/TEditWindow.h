@@ -3,6 +3,8 @@
 // Without a session it shows its empty background.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@ class TEditManagerSession;
 class TEditorView;
 class TLDSubFile;
 class TStringList;
+class TString;
 
 class TEditWindow : public TGuiWindow, public TNotifyClient {
 public:
@@ -39,8 +42,14 @@ public:
     // Writes the current view's state into line position() + 1 of record as one bracketed
     // line (lines added empty as needed); nothing without a current view.
     void storeViewState(TStringList& record) const;
-    // Every editing window's line of the record (the manager's capture before a save).
-    static void storeAllViewStates(TStringList& record);
+    // The current view's state as one bracketed line (empty without a view), and back: a
+    // restored view counts as changed.
+    void storeViewLine(TString& line) const;
+    void restoreViewLine(const TString& line);
+    // Every editing window the manager lists, in creation order.
+    static std::vector<TEditWindow*> windows();
+    // Each view this window holds.
+    void forEachView(const std::function<void(TEditorView&)>& fn);
 
     // TGuiWidget
     void drawContent(TDrawList& list) override;

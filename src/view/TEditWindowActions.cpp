@@ -9,6 +9,7 @@
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
+#include "foundation/Conversions.h"
 #include "render/THotKeyCode.h"
 #include "view/TEditAreaSplits.h"
 #include "view/TEditWindow.h"
@@ -92,47 +93,6 @@ const TViewFlag kSelInfoBits[6] = {vfSelInfo, vfAngles, vfLengths, vfLoop, vfRel
 
 int keyOf(const char* text) { return *text ? textToHotKey(TString(text)) : noHotKey; }
 
-std::optional<TPoint3> selectionCentre(TEditorView& view) {
-    TEditManagerSession* s = view.session();
-    TPoint3 c;
-    if (s && s->selection()->totalLines() > 0 && s->getSelectionCenter(c))
-        return c;
-    return std::nullopt;
-}
-
-// The pin's stick length typed in (perspective views showing the pin).
-bool resizePinByInput(TEditorView& view) {
-    TEnvironmentManager* env = environmentManager();
-    if (!env || !view.camera().perspective() || view.shownManipulator() != &view.pin())
-        return false;
-    int length = view.pin().length();
-    if (!env->inputInt(length, TString("Editing pin stick length"), TString("Input")))
-        return false;
-    length = std::max(length, int(TEditingPin::kMinLength));
-    if (length == view.pin().length())
-        return false;
-    view.pin().setLength(length);
-    view.requestRedraw();
-    return true;
-}
-
-bool editExportFrameByInput(TEditorView& view) {
-    TEnvironmentManager* env = environmentManager();
-    if (!env)
-        return false;
-    TString text = view.state().exportFrame().toText();
-    const TString caption("Export frame size / aspect ratio");
-    if (!env->input(text, TString("Enter new size (e.g. 1920x1080) or ratio (e.g. 1.85 or 16:9)."), caption))
-        return false;
-    TExportFrame frame;
-    if (!frame.parse(text)) {
-        env->showMessage(TString("\"") + text + TString("\" is neither a size nor an aspect ratio."), caption);
-        return false;
-    }
-    view.state().setExportFrame(frame);
-    return true;
-}
-
 }  // namespace
 
 bool editWinKindBuilt(int kind) {
@@ -149,12 +109,12 @@ void setViewExportCommand(int kind, std::function<bool(TEditorView&)> command) {
 void setPathPointKeyTarget(TPathPointKeyTarget* target) { pathTarget = target; }
 TPathPointKeyTarget* pathPointKeyTarget() { return pathTarget; }
 
-TEditorView* actionView() { return viewSource ? viewSource() : nullptr; }
+TEditorView* activeEditView() { return viewSource ? viewSource() : nullptr; }
 void setActionViewSource(TEditorView* (*source)()) { viewSource = source; }
 
 namespace {
 
-bool flipViewFlag(TEditorView& v, TViewFlag bit) { return v.state().setViewFlag(bit, !v.state().viewFlag(bit)); }
+bool flipViewFlag(TEditorView& v, TViewFlag bit) { return v.state().setSelInfoFlag(bit, !v.state().viewFlag(bit)); }
 
 // The editing-window family's commands on a view, by kind; null for the splits (1-6, run on the
 // editing area) and the exports (9-13, not part of this program yet).
@@ -172,8 +132,8 @@ const ViewRun editWinRuns[57] = {
     nullptr,  // 4: the editing area's splits (run without a view)
     nullptr,  // 5: the editing area's splits (run without a view)
     nullptr,  // 6: the editing area's splits (run without a view)
-    [](TEditorView& v, int) { return v.camera().lookAtSelection(selectionCentre(v)); },  // 7
-    [](TEditorView& v, int) { return v.camera().fitToModel(v.modelBounds(), false); },  // 8
+    [](TEditorView& v, int) { return v.centerOnSelection(); },  // 7
+    [](TEditorView& v, int) { return v.fitModel(false), true; },  // 8
     nullptr,  // 9: the exports, installed by the program (setViewExportCommand)
     nullptr,  // 10
     nullptr,  // 11
@@ -183,36 +143,33 @@ const ViewRun editWinRuns[57] = {
     [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(gpAll), false); },  // 15
     [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(v.camera().editPlane()), true); },  // 16
     [](TEditorView& v, int) { return v.session() && v.session()->snapSelectionToGrid(int(gpAll), true); },  // 17
-    [](TEditorView& v, int) { return v.alignGridFrameTo3Points(); },  // 18
-    [](TEditorView& v, int) { return v.camera().setPresetView(0, false); },  // 19
-    [](TEditorView& v, int) { return v.camera().setPresetView(1, false); },  // 20
-    [](TEditorView& v, int) { return v.camera().setPresetView(4, false); },  // 21
-    [](TEditorView& v, int) { return v.camera().setPresetView(5, false); },  // 22
-    [](TEditorView& v, int) { return v.camera().setPresetView(2, false); },  // 23
-    [](TEditorView& v, int) { return v.camera().setPresetView(3, false); },  // 24
-    [](TEditorView& v, int) { return v.camera().setPresetView(0, true); },  // 25
-    [](TEditorView& v, int) { return v.camera().setPresetView(1, true); },  // 26
-    [](TEditorView& v, int) { return v.state().setPartSnapping(!v.state().partSnapping()), true; },  // 27
-    [](TEditorView& v, int) { return v.camera().setAutoEditPlane(!v.camera().autoEditPlane()), true; },  // 28
-    [](TEditorView& v, int) {  // 29
+    [](TEditorView& v, int) { return v.gridFromSelection(); },  // 18
+    [](TEditorView& v, int) { return v.camera().setViewAngle(0, false); },  // 19
+    [](TEditorView& v, int) { return v.camera().setViewAngle(1, false); },  // 20
+    [](TEditorView& v, int) { return v.camera().setViewAngle(4, false); },  // 21
+    [](TEditorView& v, int) { return v.camera().setViewAngle(5, false); },  // 22
+    [](TEditorView& v, int) { return v.camera().setViewAngle(2, false); },  // 23
+    [](TEditorView& v, int) { return v.camera().setViewAngle(3, false); },  // 24
+    [](TEditorView& v, int) { return v.camera().setViewAngle(0, true); },  // 25
+    [](TEditorView& v, int) { return v.camera().setViewAngle(1, true); },  // 26
+    [](TEditorView& v, int) {  // 27
+        v.state().setPartSnapping(!v.state().partSnapping());
+        // A key press shows nothing else: the hint line says the new state.
         TEditManagerSession* session = v.session();
-        if (!session)
-            return false;
-        if (v.camera().perspective())
-            session->setEditPinWanted(!session->editPinWanted());
-        else
-            session->setEditRectWanted(!session->editRectWanted());
-        v.requestRedraw();
+        if (session && session->toolMode() == 0)
+            session->setModeHint(TString(v.state().partSnapping() ? "Part snapping: Enabled" : "Part snapping: Disabled"));
         return true;
     },
+    [](TEditorView& v, int) { return v.camera().setAutoEditPlane(!v.camera().autoEditPlane()), true; },  // 28
+    [](TEditorView& v, int) { return v.setHelperVisible(!v.helperVisible()); },  // 29
     [](TEditorView& v, int) { return v.camera().setPerspective(!v.camera().perspective(), false), true; },  // 30
     [](TEditorView& v, int) { return v.camera().setPerspective(!v.camera().perspective(), true), true; },  // 31
-    [](TEditorView& v, int) { return v.camera().startSpeedTest(); },  // 32
-    [](TEditorView& v, int) { return resizePinByInput(v); },  // 33
-    [](TEditorView& v, int) { return v.toggleUseStepRot(true); },  // 34
-    [](TEditorView& v, int step) { return v.cycleRotCtrlKind(step, true), true; },  // 35
+    [](TEditorView& v, int) { return v.runBenchmark(); },  // 32
+    [](TEditorView& v, int) { return v.startPinResize(); },  // 33
+    [](TEditorView& v, int) { return v.flipStepRotation(true); },  // 34
+    [](TEditorView& v, int step) { return v.stepRotationControl(step, true), true; },  // 35
     [](TEditorView& v, int step) {  // 36
-        const int next = ((int(v.state().kbEditMode()) + step) % 3 + 3) % 3;
+        const int next = cycleIndex(int(v.state().kbEditMode()), step, 3);
         if (next == int(v.state().kbEditMode()))
             return false;
         v.state().setKbEditMode(TKbEditMode(next));
@@ -225,11 +182,11 @@ const ViewRun editWinRuns[57] = {
     [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[4]); },  // 41
     [](TEditorView& v, int) { return flipViewFlag(v, kSelInfoBits[5]); },  // 42
     [](TEditorView& v, int) { return v.state().setShowExportFrame(!v.state().showExportFrame()), true; },  // 43
-    [](TEditorView& v, int) { return editExportFrameByInput(v); },  // 44
-    [](TEditorView& v, int) { return v.camera().zoomByKey(true, false, selectionCentre(v)), true; },  // 45
-    [](TEditorView& v, int) { return v.camera().zoomByKey(false, false, selectionCentre(v)), true; },  // 46
-    [](TEditorView& v, int) { return v.camera().zoomByKey(true, true, selectionCentre(v)), true; },  // 47
-    [](TEditorView& v, int) { return v.camera().zoomByKey(false, true, selectionCentre(v)), true; },  // 48
+    [](TEditorView& v, int) { return v.editExportFrame(); },  // 44
+    [](TEditorView& v, int) { return v.zoomStep(true, false); },  // 45
+    [](TEditorView& v, int) { return v.zoomStep(false, false); },  // 46
+    [](TEditorView& v, int) { return v.zoomStep(true, true); },  // 47
+    [](TEditorView& v, int) { return v.zoomStep(false, true); },  // 48
     [](TEditorView& v, int) { return v.panStep(-1, 0, false), true; },  // 49
     [](TEditorView& v, int) { return v.panStep(1, 0, false), true; },  // 50
     [](TEditorView& v, int) { return v.panStep(0, 1, false), true; },  // 51
@@ -272,7 +229,7 @@ bool runPlacement(TEditorView& view, int kind) {
     const int axis = (kind % 6) / 2;
     const double angle = (kind < 6 ? 90.0 : 45.0) * (kind % 2 == 0 ? -1 : 1);
     TMatrix m = session->insertOri();
-    m.rotateGlobal(angle, axis == 0, axis == 1, axis == 2, true);
+    m.preRotate(angle, axis == 0, axis == 1, axis == 2, true);
     session->setInsertOrientation(m, true, true);
     return true;
 }
@@ -412,17 +369,17 @@ std::vector<TActionRow> editViewRows(int family, int mode) {
         else if (family == evfEditWin && kind >= 1 && kind <= 5)
             row.enabled = nullptr;  // always
         else if (family == evfEditWin && kind >= 9 && kind <= 13)
-            row.enabled = [kind] { return editWinKindBuilt(kind) && actionView() != nullptr; };
+            row.enabled = [kind] { return editWinKindBuilt(kind) && activeEditView() != nullptr; };
         else if (family == evfEditWin && !editWinKindBuilt(kind))
             row.enabled = [] { return false; };
         else
-            row.enabled = [] { return actionView() != nullptr; };
-        row.run = [command = editViewCommand(family, kind, mode)](int step) { return command(actionView(), step); };
+            row.enabled = [] { return activeEditView() != nullptr; };
+        row.run = [command = editViewCommand(family, kind, mode)](int step) { return command(activeEditView(), step); };
         if (family == evfEditWin) {
             ViewText text = editWinStateText(kind);
             if (kind >= 37 && kind <= 42)
                 row.stateText = [bit = kSelInfoBits[kind - 37]](TString& out) {
-                    TEditorView* v = actionView();
+                    TEditorView* v = activeEditView();
                     if (!v)
                         out += "none";
                     else
@@ -430,7 +387,7 @@ std::vector<TActionRow> editViewRows(int family, int mode) {
                 };
             else if (text)
                 row.stateText = [text](TString& out) {
-                    TEditorView* v = actionView();
+                    TEditorView* v = activeEditView();
                     if (!v)
                         out += "none";
                     else

@@ -38,7 +38,7 @@ using TViewCommand = std::function<bool(TEditorView* view, int step)>;
 // The tests' way to run a command on a view of their own.
 TViewCommand editViewCommand(int family, int kind, int mode = 0);
 // The rows of a family in kind order: ids, texts, keys, categories, and their commands run on
-// the current view (actionView()).
+// the current view (activeEditView()).
 std::vector<TActionRow> editViewRows(int family, int mode = 0);
 
 // Whether the editing-window kind can run in this program (the exports, kinds 9-13, once the
@@ -49,5 +49,5 @@ void setViewExportCommand(int kind, std::function<bool(TEditorView&)> command);
 // Adds the families to the manager's contexts once.
 void registerEditViewActions(TEditManager& manager);
 // The view the actions work on: the active editing window's current view.
-TEditorView* actionView();
+TEditorView* activeEditView();
 void setActionViewSource(TEditorView* (*source)());

@@ -100,8 +100,23 @@ TEditManagerSession* TEditorView::openSession() const {
 
 TLDSubFile* TEditorView::getCurSubFile() const { return session_ ? session_->subFile() : nullptr; }
 
+void TEditorView::updateView() {
+    TViewCamera& cam = camera();
+    if (!cam.dirty())
+        return;
+    cam.prepare(modelBounds_);
+    helper_->setEdgeMaxVisDepth(cam.edgeMaxVisDist());
+    helper_->setBaseMatrix(cam.modelView());
+    helper_->setView(cam.projectionMatrix(), 0);
+}
+
 void TEditorView::redraw() {
-    if (owner_)
+    if (!owner_)
+        return;
+    // Asked while the owner draws: its pending flag still stands, so the next frame is queued.
+    if (drawing_)
+        owner_->invalidateOnIdle();
+    else
         owner_->invalidate();
 }
 
@@ -121,6 +136,11 @@ void TEditorView::cameraPostViewChanged(TViewChangeKind kind) {
 bool TEditorView::cameraEditPlaneFollows() const { return !session_ || session_->toolMode() == tmNone; }
 
 void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete) {
+    struct Drawing {
+        explicit Drawing(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Drawing() { flag_ = false; }
+        bool& flag_;
+    } drawing(drawing_);
     TViewCamera& cam = camera();
     refreshSessionState();
     listsComplete_ = helper_->refresh();
@@ -158,8 +178,10 @@ void TEditorView::draw(TDrawList& list, int width, int height, bool& incomplete)
         list.addFrame(frame, drawColorOf(renderColors().color("editor_exportFrame")));
     if (!incomplete)
         infoLabels_->draw(list, width, height);
+    drawSpeedTestResult(list, width, height);
     drawPixelOverlays(list, width, height);
-    if (cam.speedTest() && cam.endSpeedTestFrame())
+    // A running test turns to its next frame at once; after the last one the result shows.
+    if (cam.speedTest() && (cam.endSpeedTestFrame() || cam.speedTest()->resultPending()))
         redraw();
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/TNotifyHub.h"
 #include "edit/THotIntObj.h"
@@ -97,6 +98,9 @@ public:
     // user moved the camera), the 3D rectangle and the export frame. incomplete: the model could
     // not be drawn completely yet.
     void draw(TDrawList& list, int width, int height, bool& incomplete);
+    // The camera's matrices, frustum, light and edge distance limit brought up to date when it
+    // changed since the last draw (for a picture taken before the next draw).
+    void updateView();
     // TDrawPainter3D: hands the rectangle to the installed renderer.
     void paint3D(const TRect& rect, int viewId) override;
 
@@ -117,14 +121,34 @@ public:
     void onNotify(TAppNotification* msg) override;
     void requestRedraw() { redraw(); }
 
+    // ---- the commands of the editing-window actions (TViewCommands.cpp); true when carried out
+    // The session's selection centre (not snapped to the grid) while something is selected.
+    std::optional<TPoint3> selectionCentre() const;
+    // Looks at the selection centre; false without a selection.
+    bool centerOnSelection();
+    // The distance and look-at that show the whole model (see TViewCamera::fitToModel).
+    bool fitModel(bool onlyIfNeeded);
+    // A key zoom by 25 % (10 % when slow) about the point the "zoomMode" setting names.
+    bool zoomStep(bool zoomIn, bool slow);
+    // The pin (perspective views) or the edit rectangle (orthographic ones) wanted by the session.
+    bool helperVisible() const;
+    bool setHelperVisible(bool on);
+    // The rendering benchmark: 100 frames turning about the vertical axis (perspective views).
+    bool runBenchmark();
+    // The pin's stick length typed in (perspective views showing the pin).
+    bool startPinResize();
+    // The export frame typed in as a size or an aspect ratio; a text that is neither is refused
+    // with a message.
+    bool editExportFrame();
+
     // ---- step rotation (TViewStepRotation.cpp): with useStepRot the view looks at the model as
     // the current step's ROTSTEP rotations turn it (perspective, fitted when needed). False when
     // the session gives no step rotation (none, or animation mode).
     bool applyStepRotation();
     // ask: switching on under spin control offers trackball control (notice 14).
-    bool toggleUseStepRot(bool ask);
+    bool flipStepRotation(bool ask);
     // ask: leaving trackball control with step rotations on offers to switch them off (notice 15).
-    void cycleRotCtrlKind(int step, bool ask);
+    void stepRotationControl(int step, bool ask);
 
     // ---- pointer and keyboard editing (TViewPointerEdit.cpp)
     // The hot object under the pointer (tool mode 0): a handle of the pin or rectangle, else a part.
@@ -144,6 +168,8 @@ public:
     int pointerX() const { return mouseX_; }
     int pointerY() const { return mouseY_; }
     bool pointerInside() const { return pointerInside_; }
+    // The window showing the view (its bounds are the pane in canvas pixels); null in tests.
+    TGuiWidget* owner() const { return owner_; }
     // The editing-plane point under the pointer, grid-frame coordinates (snapped with the
     // session's snap mode); toWorld: in world coordinates.
     bool screenToPlane(TPoint3& out, bool keepFirst, bool keepSecond, bool toWorld);
@@ -170,8 +196,9 @@ public:
     bool moveSelCenterBy(double a, double b, double c);
     // count rotation steps about the editing plane's normal through the selection centre.
     bool rotateSelectionBySteps(int count);
-    // Plane frame of the selection centres: false when fewer than 3, or they are collinear.
-    bool alignGridFrameTo3Points();
+    // The grid position and orientation from the plane of the first 3 selected items, keeping
+    // the dead axis: false when fewer than 3, or they are collinear.
+    bool gridFromSelection();
     // Key routing of the view: the hot object, then nothing else here (the window runs the
     // contexts). The pointer position the key carries is taken over.
     void trackKeyPointer(const TGuiInputEvent& key);
@@ -209,6 +236,9 @@ public:
     void guiTemplateChanged();
     // The right-click menu of the owner window at the pointer; false when none opened.
     bool openContextMenu();
+    // A finished speed test's frames per second at the bottom right; the draw after its last
+    // frame turns the view back to where the test began.
+    void drawSpeedTestResult(TDrawList& list, int width, int height);
     // ---- the editing grid (TViewGrid.cpp)
     // Editing, the last preview not placed by part snapping, and a reason to show the grid.
     bool gridShown();
@@ -248,6 +278,7 @@ private:
     class ManipHost;
 
     void cameraRedraw() override;
+    void lookAtChanged() override;
     void cameraPostViewChanged(TViewChangeKind kind) override;
     bool cameraEditPlaneFollows() const override;
     void redraw();
@@ -262,11 +293,14 @@ private:
     // The camera keeps fitting the model while it loads, until the user moves the camera.
     bool followModel_ = true;
     bool listsComplete_ = false;
+    bool drawing_ = false;  // inside draw
     // The orientation when the running orbit drag began.
     TMatrix orbitStart_;
     // Where the right button went down: the drag starts there, so no movement is lost when the
     // toolkit merges the first moves.
     int pressX_ = 0, pressY_ = 0;
+    // The pointer position of the last hover pick (-1: none yet).
+    int hoverX_ = -1, hoverY_ = -1;
     int mouseX_ = 0, mouseY_ = 0;
     int canvasX_ = 0, canvasY_ = 0;  // the last event's canvas position (bottom-left origin)
     bool pointerInside_ = false;

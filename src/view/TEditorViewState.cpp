@@ -47,6 +47,11 @@ void TEditorViewState::cameraRedraw() {
         owner_->cameraRedraw();
 }
 
+void TEditorViewState::lookAtChanged() {
+    if (owner_)
+        owner_->lookAtChanged();
+}
+
 void TEditorViewState::cameraCompassDirty() {
     if (owner_)
         owner_->cameraCompassDirty();
@@ -179,7 +184,7 @@ bool TEditorViewState::setUseStepRot(bool on) {
     return true;
 }
 
-bool TEditorViewState::setViewFlag(TViewFlag bit, bool on) {
+bool TEditorViewState::setSelInfoFlag(TViewFlag bit, bool on) {
     if (viewFlag(bit) == on)
         return false;
     viewFlags_ = on ? viewFlags_ | bit : viewFlags_ & ~unsigned(bit);
@@ -204,7 +209,6 @@ bool TEditorViewState::exportFrameRect(int width, int height, TRect& frame) cons
 }
 
 void TEditorViewState::prepareFrame(int width, int height, const TBoundBox& model) {
-    camera_.beginSpeedTestFrame();
     camera_.setViewport(width, height);
     if (fitOnFirstDraw_) {
         camera_.fitToModel(model, false);

@@ -66,7 +66,7 @@ public:
     unsigned viewFlags() const { return viewFlags_; }
     bool viewFlag(TViewFlag bit) const { return (viewFlags_ & bit) != 0; }
     // False when the bit already has that state.
-    bool setViewFlag(TViewFlag bit, bool on);
+    bool setSelInfoFlag(TViewFlag bit, bool on);
     const TExportFrame& exportFrame() const { return exportFrame_; }
     // Posts only when the frame changed.
     void setExportFrame(const TExportFrame& frame);
@@ -79,7 +79,7 @@ public:
     void setStateOrigin(TViewStateOrigin origin) { stateOrigin_ = origin; }
 
     // What a draw computes before drawing: the pane size, the fit of the first draw (and a
-    // pending one), the matrices when dirty; the speed test's stopwatch starts.
+    // pending one), the matrices when dirty.
     void prepareFrame(int width, int height, const TBoundBox& model);
     bool fitOnFirstDraw() const { return fitOnFirstDraw_; }
 
@@ -90,6 +90,7 @@ private:
     void cameraRedraw() override;
     void cameraPostViewChanged(TViewChangeKind kind) override { postViewChanged(kind); }
     void cameraCompassDirty() override;
+    void lookAtChanged() override;
     bool cameraEditPlaneFollows() const override;
 
     TViewCameraOwner* owner_;

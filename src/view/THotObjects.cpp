@@ -66,10 +66,20 @@ bool TLineHotObj::changed() {
     return true;
 }
 
+namespace {
+// A line is lit in every editing window that shows its session: all of them redraw.
+void redrawAllViews(TEditorView* view) {
+    if (TEditManager* manager = editManager())
+        manager->refreshViews();
+    if (view)
+        view->requestRedraw();
+}
+}  // namespace
+
 void TLineHotObj::refresh(bool hotTracking, bool leaving) {
     (void)leaving;
-    if (hotTracking && view_)
-        view_->requestRedraw();
+    if (hotTracking)
+        redrawAllViews(view_);
 }
 
 bool TLineHotObj::isSelected() const {
@@ -205,8 +215,8 @@ bool TOwnerMarkHotObj::changed() {
 
 void TOwnerMarkHotObj::refresh(bool hotTracking, bool leaving) {
     (void)leaving;
-    if (hotTracking && view_)
-        view_->requestRedraw();
+    if (hotTracking)
+        redrawAllViews(view_);
 }
 
 void TOwnerMarkHotObj::getHintText(TGuiMouseEvent& e) {

@@ -1,6 +1,7 @@
 #include "view/TInfoLabels.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiLabelPanel.h"
@@ -34,6 +35,40 @@ void TButtonBarItem::placeNear(int x, int y, int contentWidth, int contentHeight
         top = viewH - h;
     if (top < 0)
         top = 0;
+    std::vector<TRect> clear;
+    bar_.host().keepClear(clear);
+    auto hits = [&](int l, int t) {
+        const TRect box(l, t, w, h);
+        for (const TRect& r : clear)
+            if (box.intersects(r))
+                return true;
+        return false;
+    };
+    if (hits(left, top)) {
+        // Beside or above or below a rectangle, or both: the nearest place that clears them all.
+        std::vector<int> xs{left}, ys{top};
+        for (const TRect& r : clear) {
+            xs.push_back(r.x - w);
+            xs.push_back(r.x + r.w);
+            ys.push_back(r.y - h);
+            ys.push_back(r.y + r.h);
+        }
+        long long best = -1;
+        int bestLeft = left, bestTop = top;
+        for (int l : xs)
+            for (int t : ys) {
+                if (l < 0 || t < 0 || l > viewW - w || t > viewH - h || hits(l, t))
+                    continue;
+                const long long d = std::llabs((long long)l - left) + std::llabs((long long)t - top);
+                if (best < 0 || d < best) {
+                    best = d;
+                    bestLeft = l;
+                    bestTop = t;
+                }
+            }
+        left = bestLeft;
+        top = bestTop;
+    }
     rect_ = TRect(left, top, w, h);
     textX_ = left + 5;
     textY_ = top + 5;

@@ -53,6 +53,9 @@ public:
     virtual TGuiContextMenu* editMenu() { return nullptr; }
     // The editing setting "partInfoPanelFontSize".
     virtual int partInfoFontSize() const { return 2; }
+    // The view's rectangles (origin top-left) that the angle readout and the part info panel
+    // stay out of: the panels floating over the editing area.
+    virtual void keepClear(std::vector<TRect>& out) const { (void)out; }
 };
 
 // An item is the owner of the session's hot object (kind 5) while the pointer rests on it.
@@ -76,7 +79,9 @@ public:
     TButtonBar& bar() const { return bar_; }
 
     // The box (cw + 10) x (ch + 10) at (x + 10, y + 10), pushed back inside the view; a box
-    // larger than the view sticks to its left or top edge. The text starts 5 pixels inside.
+    // larger than the view sticks to its left or top edge. A box over one of the host's
+    // keep-clear rectangles moves the least distance that clears them all while staying inside
+    // the view (it stays when none does). The text starts 5 pixels inside.
     void placeNear(int x, int y, int contentWidth, int contentHeight);
     bool contains(int x, int y) const { return x >= rect_.x && x < rect_.x + rect_.w && y >= rect_.y && y < rect_.y + rect_.h; }
 

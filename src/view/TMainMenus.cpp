@@ -157,7 +157,7 @@ TEditPlaneChoice::TEditPlaneChoice(TGuiMenuBase* parent, int plane)
 }
 
 bool TEditPlaneChoice::isCurrent() const {
-    TEditorView* view = actionView();
+    TEditorView* view = activeEditView();
     return view && int(view->camera().editPlane()) == plane_;
 }
 

@@ -43,7 +43,7 @@ bool TManipulatorDrag::update(const TGuiMouseEvent& e) {
         const TPoint3 axis = axes_.row(1);
         next.translate(-centre_.x, -centre_.y, -centre_.z);
         if (angle != 0)
-            next.rotateGlobal(angle, axis.x, axis.y, axis.z, true);
+            next.preRotate(angle, axis.x, axis.y, axis.z, true);
         next.translate(centre_.x, centre_.y, centre_.z);
     } else {
         TPoint3 p;

@@ -47,7 +47,7 @@ TPinModeChoiceEntry::TPinModeChoiceEntry(TGuiMenuBase* parent, int index)
     : TSessionChoiceEntry(parent, aidEditWinSecond + index), index_(index) {}
 
 bool TPinModeChoiceEntry::isCurrent() const {
-    TEditorView* view = actionView();
+    TEditorView* view = activeEditView();
     return view && int(view->state().kbEditMode()) == index_;
 }
 

@@ -128,7 +128,9 @@ public:
     void getHintText(TGuiMouseEvent& e) override;
     void handleKey(TGuiInputEvent& key) override;
     // A handle's value typed in ("Distance" or "Radius"); true for handle ids whatever the answer.
-    bool editProperties() override;
+    bool editProps();
+    // The session's middle-click routing: editProps.
+    bool editProperties() override { return editProps(); }
     // The hot handle's value changed by 0.5 (or -0.5) as one undo entry; false without a handle.
     bool nudgeControl(bool decrease);
     bool stepControlPointSize(bool horizontal, bool decrease) override {

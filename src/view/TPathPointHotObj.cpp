@@ -192,7 +192,7 @@ void TPathPointHotObj::handleMouse(TGuiMouseEvent& e) {
             e.handled = true;
             return;
         case mouseMiddleDown:
-            e.handled = editProperties();
+            e.handled = editProps();
             return;
         default: return;
     }
@@ -213,7 +213,7 @@ void TPathPointHotObj::getHintText(TGuiMouseEvent& e) {
     pathPointHandleHint(id, pointNumber(), p->prevCPDist, p->nextCPDist, p->cirR, e.hint);
 }
 
-bool TPathPointHotObj::editProperties() {
+bool TPathPointHotObj::editProps() {
     const int id = subId();
     TPathPointMetaLine* p = point();
     if (!isHandle(id) || !p)

@@ -10,12 +10,15 @@
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
+#include "edit/TEditSelection.h"
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiLabelPanel.h"
 #include "gui/TGuiTemplateManager.h"
 #include "gui/TMenuBarManager.h"
 #include "gui/TMenuGroups.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TDrawList.h"
 #include "render/TGuiMouseEvent.h"
@@ -72,10 +75,15 @@ public:
             const TLDLoadState load = subFile->loadState();
             st.loading = !subFile->file() || !subFile->file()->ready() || load == lsLoading || load == lsInPrep;
             st.hasGenerator = subFile->wantedGenerator() != gkNone;
+            if (TGeneratorBase* generator = subFile->generator())
+                generator->addInfoText(st.infoText);
         } else {
             st.name = TString("?");
         }
         st.intMode = s->intMode();
+        if (TEditSelection* selection = s->selection(); selection && selection->count() == 1)
+            if (TLDLineBase* line = selection->mainItem() ? selection->mainItem()->line() : nullptr)
+                line->addInfoTexts(st.infoText);
         const bool partLevel = subFile && subFile->isPartLevel();
         st.canUseMode[0] = true;
         st.canUseMode[1] = true;
@@ -331,6 +339,8 @@ void TSessionToolbar::place() {
                 insertItem_ = infoLine(TString("Insert into: \"") + st.insertTarget + TString("\""));
             if (st.intMode >= imNormal) {
                 groupingItem_ = infoLine(TString("Grouping layer: \"") + st.groupingLayer + TString("\""));
+                if (!st.infoText.isEmpty())
+                    infoLine(st.infoText);
                 int* f[3] = {&pinItem_, &rectItem_, &gridItem_};
                 toggles({{"PIN", st.editPin}, {"RECT", st.editRect}, {"GRID", st.selGrid}}, 10, f);
             }

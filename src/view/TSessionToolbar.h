@@ -33,6 +33,9 @@ struct TToolbarSessionState {
     bool editPin = false, editRect = false, selGrid = false, docInfo = false, bufExchange = false;
     bool dynHighPrio = false;  // dynamic-parts interaction mode 1
     bool hasGenerator = false;
+    // The generated part's text (its length) and that of the selection's main line (the
+    // numbers of a skin or a spring section); empty for none.
+    TString infoText;
     // Animation mode.
     TString aniName, aniLength;
     int aniFps = 0;

@@ -57,6 +57,8 @@ void postSwitch(int kind, TSourceWindow* oldWindow, TSourceWindow* newWindow, in
 
 TSourceWindow::TSourceWindow(bool docked) : TGuiDockWindow(docked) {
     openWindows().push_back(this);
+    if (TEditManager* m = editManager())
+        m->addSrcWindow(this);
     for (TNotifyKind kind : {nkCurrentSession, nkSessionClosed, nkSrcWinNotice, nkHotTracking})
         subscribe(kind);
     if (TEditManager* m = editManager())
@@ -87,8 +89,14 @@ int TSourceWindow::openCount() { return int(openWindows().size()); }
 void TSourceWindow::beforeClose() {
     auto& all = openWindows();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    if (activeWindow == this)
+    // The manager makes the last remaining window the active one.
+    if (TEditManager* m = editManager()) {
+        m->removeSrcWin(this);
+        if (activeWindow == this)
+            activeWindow = m->activeSrcWindow();
+    } else if (activeWindow == this) {
         setActive(nullptr);
+    }
 }
 
 void TSourceWindow::setOption(int option, int value) {

@@ -3,6 +3,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/THotKeyGroup.h"
 #include "app/TNotifyHub.h"
+#include "edit/TEditManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "foundation/Conversions.h"
 #include "gui/TMenuBarActions.h"
@@ -126,7 +127,10 @@ TSrcWinCommand commandOf(int kind) {
     if (kindOption[kind] >= 0)
         return [option = kindOption[kind]](TSourceWindow& w, int step) { return stepOption(w, option, step); };
     const TSrcWinCommand commands[swaTextFormat] = {
-        [](TSourceWindow& w, int) { return w.closeWindow(), true; },
+        [](TSourceWindow& w, int) {
+            TEditManager* m = editManager();
+            return m ? m->closeActiveSrcWin() : (w.closeWindow(), true);
+        },
         [](TSourceWindow& w, int) { return scrollToSelection(w); },
         [](TSourceWindow& w, int) { return expandTree(w, true); },
         [](TSourceWindow& w, int) { return expandTree(w, false); },

@@ -197,7 +197,8 @@ bool TViewCamera::setDistance(double value) {
 void TViewCamera::setLookAt(const TPoint3& point, bool add) {
     lookAt_ = add ? lookAt_ + point : point;
     dirty_ = true;
-    redraw();
+    if (owner_)
+        owner_->lookAtChanged();
 }
 
 bool TViewCamera::fitToModel(const TBoundBox& model, bool onlyIfNeeded) {
@@ -453,6 +454,13 @@ void TViewCamera::setCameraOverride(bool enter, bool keepCurrent) {
     }
 }
 
+bool TViewCamera::applyAnimationCamera(bool animationHasCamera) {
+    if (!animationHasCamera || !override_)
+        return false;
+    setCameraOverride(true, true);
+    return true;
+}
+
 void TViewCamera::endCameraOverride() {
     setCameraOverride(false, false);
     redraw();
@@ -658,9 +666,9 @@ void TViewCamera::cycleRotCtrlKind(int step) {
     setRotCtrlKind(TRotCtrlKind(kind), true);
 }
 
-bool TViewCamera::setPresetView(int index, bool perspectivePreset) {
+bool TViewCamera::setViewAngle(int index, bool tilted) {
     TMatrix m;
-    if (perspective_ && perspectivePreset) {
+    if (perspective_ && tilted) {
         if (index != 0 && index != 1)
             return false;
         tiltedViewRotation(index == 1, m);
@@ -727,11 +735,6 @@ bool TViewCamera::startSpeedTest() {
     speedTest_ = std::make_unique<TViewSpeedTest>(ctrl_->rotation());
     redraw();
     return true;
-}
-
-void TViewCamera::beginSpeedTestFrame() {
-    if (speedTest_ && speedTest_->active())
-        speedTest_->beginFrame();
 }
 
 bool TViewCamera::endSpeedTestFrame() {

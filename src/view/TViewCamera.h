@@ -49,6 +49,8 @@ public:
     virtual void cameraRedraw() {}
     virtual void cameraPostViewChanged(TViewChangeKind) {}
     virtual void cameraCompassDirty() {}
+    // The look-at point moved (setLookAt).
+    virtual void lookAtChanged() { cameraRedraw(); }
     virtual bool cameraEditPlaneFollows() const { return true; }
 };
 
@@ -170,6 +172,10 @@ public:
     // enter false leaves an active override and restores the camera exactly.
     void setCameraOverride(bool enter, bool keepCurrent);
     void endCameraOverride();
+    // "Apply camera state": while the animation's camera drives the view (an override is
+    // active and the current animation has a camera), the view keeps that camera when the
+    // override ends. Answers whether it did.
+    bool applyAnimationCamera(bool animationHasCamera);
     bool cameraOverrideActive() const { return override_ != nullptr; }
 
     // ---- view drags (orbit in perspective, pan in orthographic views or with Shift)
@@ -199,8 +205,9 @@ public:
     // A new controller of the kind (or the given one for ball), carrying the orientation over.
     bool setRotCtrlKind(TRotCtrlKind kind, bool refresh, std::unique_ptr<TRotationCtrl> controller = nullptr);
     void cycleRotCtrlKind(int step);
-    // Orthographic presets 0-5; perspectivePreset in perspective views: 0 left 3D, 1 right 3D.
-    bool setPresetView(int index, bool perspectivePreset);
+    // The view angles 0 left, 1 right, 2 top, 3 bottom, 4 front, 5 back; tilted in perspective
+    // views: the 45-degree left (0) or right (1) view. False for any other index.
+    bool setViewAngle(int index, bool tilted);
     bool applyOrientationPerspective(const TMatrix& matrix, bool allowSwitch);
     // The initial orientations: the tilted view (right when leftViewAngle is off) for the
     // controller and "YZ", front for "XY", top for "XZ".
@@ -217,7 +224,6 @@ public:
     // ---- speed test (perspective views)
     bool startSpeedTest();
     TViewSpeedTest* speedTest() { return speedTest_.get(); }
-    void beginSpeedTestFrame();
     // After a draw: counts the frame and turns the view to the next orientation; true when the
     // owner must draw again at once.
     bool endSpeedTestFrame();

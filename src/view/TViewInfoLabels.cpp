@@ -8,6 +8,7 @@
 #include "app/TActionRegistry.h"
 #include "app/TAppNotification.h"
 #include "app/TEnvironmentManager.h"
+#include "app/TGuiWidget.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/TEditActions.h"
 #include "edit/TEditManager.h"
@@ -238,6 +239,19 @@ TString TViewInfoLabels::partPropsHint() const {
 int TViewInfoLabels::partInfoFontSize() const {
     TEditManager* manager = editManager();
     return manager ? manager->settings().partInfoFontSize : 2;
+}
+
+void TViewInfoLabels::keepClear(std::vector<TRect>& out) const {
+    TEnvironmentManager* env = environmentManager();
+    const TGuiWidget* pane = view_.owner();
+    if (!env || !env->editAreaOverlay() || !pane)
+        return;
+    std::vector<TRect> covered;
+    env->editAreaOverlay()->coveredRects(covered);
+    // Canvas (origin bottom-left) to pane pixels (origin top-left).
+    const TRect& b = pane->bounds();
+    for (const TRect& r : covered)
+        out.push_back(TRect(r.x - b.x, b.y + b.h - (r.y + r.h), r.w, r.h));
 }
 
 TGuiContextMenu* TViewInfoLabels::editMenu() {

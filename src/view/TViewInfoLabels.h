@@ -72,6 +72,7 @@ public:
     bool canOpenMainItemProps() const override;
     TString partPropsHint() const override;
     int partInfoFontSize() const override;
+    void keepClear(std::vector<TRect>& out) const override;
     TGuiContextMenu* editMenu() override;
 
     void onNotify(TAppNotification* msg) override;

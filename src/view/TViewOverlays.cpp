@@ -160,6 +160,25 @@ void TEditorView::drawPixelOverlays(TDrawList& list, int width, int height) {
         }
 }
 
+void TEditorView::drawSpeedTestResult(TDrawList& list, int width, int height) {
+    TViewCamera& cam = camera();
+    TViewSpeedTest* test = cam.speedTest();
+    if (!test || test->active())
+        return;
+    if (TFontTexture* face = guiFace(gfPartInfoPanelTextS1)) {
+        TGLText text;
+        text.updateText(test->resultText(), face);
+        text.getSize();
+        list.addText(*face, text.currentGlyphs(), float(width - 52 - text.width()), float(height - 24 + face->baseline()),
+                     TDrawColor{255, 255, 255, 255});
+    }
+    // The frame after the last turned one shows the model as it was before the test.
+    if (test->resultPending()) {
+        cam.takeSpeedTestResult();
+        redraw();
+    }
+}
+
 // ---------------------------------------------------------------- dialogs and menus
 
 int TEditorView::runKbEditDialog(TEditorView* view, int kind) {

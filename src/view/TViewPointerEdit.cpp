@@ -77,6 +77,13 @@ void TEditorView::onPointerEvent(TGuiMouseEvent& e) {
     compassTakes(e, redrawNeeded);
     const TToolMode tool = session_ ? session_->toolMode() : tmNone;
     const TIntMode mode = session_ ? session_->intMode() : imNormal;
+    // A press where no move was seen (the pointer arrived while a message box was up, or with
+    // the press itself): what lies under it becomes hot first, as a move there would have made it.
+    if (session_ && !e.handled && dragState_ == dsNone && tool == tmNone &&
+        (e.kind == mouseLeftDown || e.kind == mouseRightDown) &&
+        (!(session_->currentHotObject() || session_->activeHotObject()) ||
+         (hoverX_ >= 0 && (hoverX_ != mouseX_ || hoverY_ != mouseY_))))
+        onHover(e);
     if (session_ && !e.handled && dragState_ == dsNone && tool == tmNone) {
         THotIntObj* hot = session_->currentHotObject() ? session_->currentHotObject() : session_->activeHotObject();
         // Overlay labels take their clicks in every mode that shows them.
@@ -265,7 +272,7 @@ bool TEditorView::dispatchPointer(TGuiMouseEvent& e) {
                 redrawNeeded = boxTool_ && boxTool_->wheel(e.wheel);
                 e.handled = true;
             } else if (e.wheel != 0) {
-                cam.zoomByWheel(e.wheel, e.ctrlDown, e.shiftDown, x, y, false);
+                cam.zoomByWheel(e.wheel, e.ctrlDown, e.shiftDown, x, y, false, selectionCentre());
                 followModel_ = false;
                 redrawNeeded = true;
                 e.handled = true;
@@ -321,6 +328,8 @@ void TEditorView::onPointerLeave() {
 void TEditorView::onHover(TGuiMouseEvent& e) {
     if (!session_ || session_->intMode() == imAnimation)
         return;
+    hoverX_ = mouseX_;
+    hoverY_ = mouseY_;
     // An overlay label under the pointer comes before the model and the handles.
     if (TButtonBarItem* item = infoLabels_->itemAt(mouseX_, mouseY_)) {
         if (THotIntObj* hot = session_->setHotIntObj(THotTarget{nullptr, item, item->getId()}, hkOverlayItem, this, nullptr))
@@ -531,13 +540,13 @@ bool TEditorView::rotateSelectionBySteps(int count) {
     session_->getSelectionCenter(centre);
     TMatrix m;
     m.translate(-centre.x, -centre.y, -centre.z);
-    m.rotateGlobal(count * step, axis.x, axis.y, axis.z, true);
+    m.preRotate(count * step, axis.x, axis.y, axis.z, true);
     m.translate(centre.x, centre.y, centre.z);
     session_->transformSelection(m, false);
     return true;
 }
 
-bool TEditorView::alignGridFrameTo3Points() {
+bool TEditorView::gridFromSelection() {
     if (!session_)
         return false;
     std::vector<const TSelItem*> items;

@@ -20,7 +20,7 @@ void TViewSpeedTest::addFrameTime(double ms) {
 
 TMatrix TViewSpeedTest::frameOrientation() const {
     TMatrix m = start_;
-    m.rotateGlobal(counter_ * 360.0 / kFrameCount, 0, 1, 0, true);
+    m.preRotate(counter_ * 360.0 / kFrameCount, 0, 1, 0, true);
     return m;
 }
 

@@ -24,11 +24,17 @@ public:
     double sumOrAverageMs() const { return sum_; }
     const TMatrix& startOrientation() const { return start_; }
 
-    // Around one draw of a running test.
-    void beginFrame() { frameStart_ = std::chrono::steady_clock::now(); }
+    // At the end of each draw of a running test. A draw only records the frame and the picture
+    // is painted after it, so a frame's time runs from the end of the previous draw to the end
+    // of its own: painting, buffer swap and draw. The first draw only starts the clock.
     void endFrame() {
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - frameStart_;
-        addFrameTime(elapsed.count());
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double, std::milli> elapsed = now - frameStart_;
+        const bool started = clockStarted_;
+        frameStart_ = now;
+        clockStarted_ = true;
+        if (started)
+            addFrameTime(elapsed.count());
     }
     // Counts a frame of ms milliseconds; after the last one the sum becomes the average.
     void addFrameTime(double ms);
@@ -42,6 +48,7 @@ public:
 private:
     TMatrix start_;
     std::chrono::steady_clock::time_point frameStart_;
+    bool clockStarted_ = false;
     bool active_ = true;
     bool resultPending_ = false;
     int counter_ = 0;

@@ -40,7 +40,10 @@ public:
             openFiles_(names);
         return true;
     }
-    TGuiWidget* createEditWindow() override { return new TEditWindow(); }
+    TGuiWidget* createEditWindow() override {
+        TEditManager* manager = editManager();
+        return manager ? static_cast<TGuiWidget*>(manager->newEditWindow()) : new TEditWindow();
+    }
 
 private:
     std::function<void(const TStringList&)> openFiles_;
@@ -51,19 +54,31 @@ TViewParts::~TViewParts() = default;
 
 namespace {
 
-// A floating source window in the middle of the canvas.
-bool openFloatingSourceWindow() {
+// A source window added to the window manager; a floating one in the middle of the canvas.
+TSourceWindow* openSourceWindow(int kind) {
     TEnvironmentManager* env = environmentManager();
     if (!env)
-        return false;
-    auto* window = new TSourceWindow(false);
-    const int w = std::min(420, std::max(env->clientWidth() - 40, 100));
-    const int h = std::min(360, std::max(env->clientHeight() - 80, 100));
-    window->setBounds(TRect((env->clientWidth() - w) / 2, (env->clientHeight() - h) / 2, w, h), true);
-    window->setFloatRect(window->bounds());
+        return nullptr;
+    auto* window = new TSourceWindow(kind == 1);
+    if (kind != 1) {
+        const int w = std::min(420, std::max(env->clientWidth() - 40, 100));
+        const int h = std::min(360, std::max(env->clientHeight() - 80, 100));
+        window->setBounds(TRect((env->clientWidth() - w) / 2, (env->clientHeight() - h) / 2, w, h), true);
+        window->setFloatRect(window->bounds());
+    }
     env->addWindow(window);
     window->invalidate();
-    return true;
+    return window;
+}
+
+// A floating window moves to the left edge of the canvas, keeping its height and row.
+void moveToLeftEdge(TSourceWindow* window) {
+    if (window->docked())
+        return;
+    TRect r = window->bounds();
+    r.x = 0;
+    window->setBounds(r, true);
+    window->setFloatRect(r);
 }
 
 // The window manager's editing side and the source windows it makes from the layouts.
@@ -91,10 +106,22 @@ void setWindowKinds(TViewParts::Editing* editing) {
 
 void addEditManagerParts(TEditManager& manager) {
     // The editing settings and state records in "main.cfg"; the windows add their view lines.
-    manager.setViewStateCapture(&TEditWindow::storeAllViewStates);
     if (THotKeyGroup* source = manager.contextOfKind(hkcSourceWin))
         addSourceWindowActions(*source);
-    manager.setNewSourceWindow(&openFloatingSourceWindow);
+    TEditManager::TWindowLinks windows;
+    windows.createEditWindow = [] { return new TEditWindow(); };
+    windows.createSrcWindow = &openSourceWindow;
+    windows.moveSrcWindowToEdge = &moveToLeftEdge;
+    windows.invalidate = [](TEditWindow* w) { w->invalidate(); };
+    windows.closeSrcWindow = [](TSourceWindow* w) { w->closeWindow(); };
+    windows.storeViewState = [](TEditWindow* w, TString& line) { w->storeViewLine(line); };
+    windows.restoreViewState = [](TEditWindow* w, const TString& line) { w->restoreViewLine(line); };
+    windows.viewOfSession = [](TEditWindow* w, const TEditManagerSession* session) -> TEditorView* {
+        TEditorView* view = w ? w->currentView() : nullptr;
+        return view && view->session() == session ? view : nullptr;
+    };
+    windows.currentViewOf = [](TEditWindow* w) { return w ? w->currentView() : nullptr; };
+    manager.setWindowLinks(std::move(windows));
 }
 
 }  // namespace

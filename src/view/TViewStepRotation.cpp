@@ -35,7 +35,7 @@ void TEditorView::followStepRotation() {
     applyStepRotation();
 }
 
-bool TEditorView::toggleUseStepRot(bool ask) {
+bool TEditorView::flipStepRotation(bool ask) {
     if (ask && !state().useStepRot() && camera().rotCtrlKind() != TRotCtrlKind::ball) {
         TEnvironmentManager* env = environmentManager();
         if (env && env->notice(kNoticeSwitchToBall))
@@ -48,7 +48,7 @@ bool TEditorView::toggleUseStepRot(bool ask) {
     return true;
 }
 
-void TEditorView::cycleRotCtrlKind(int step, bool ask) {
+void TEditorView::stepRotationControl(int step, bool ask) {
     if (ask && state().useStepRot() && camera().rotCtrlKind() == TRotCtrlKind::ball) {
         TEnvironmentManager* env = environmentManager();
         if (env && env->notice(kNoticeDisableStepRot))

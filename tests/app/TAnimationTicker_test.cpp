@@ -13,13 +13,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Takes each tick as the animation manager does, so the clock posts the next one.
 struct TickCounter : TNotifyClient {
     void onNotify(TAppNotification* msg) override {
         if (msg->kind() == nkAnimationTick && std::this_thread::get_id() == gui)
             ++ticks;
         else
             ++wrong;
+        if (ticker)
+            ticker->tickTaken();
     }
+    TAnimationTicker* ticker = nullptr;
     std::thread::id gui = std::this_thread::get_id();
     int ticks = 0, wrong = 0;
 };
@@ -41,6 +45,7 @@ TEST(AnimationTickerThread, TicksArriveOnTheDrainingThreadAndStopEndsThem) {
     });
 
     TAnimationTicker ticker;
+    counter.ticker = &ticker;
     EXPECT_FALSE(ticker.running());
     ticker.start(2ms);
     EXPECT_TRUE(ticker.running());

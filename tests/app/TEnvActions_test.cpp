@@ -148,13 +148,14 @@ TEST(TEnvActions, RenderingAndWindowSwitches) {
 TEST(TEnvActions, TheGroupsTakeTheirChainPlacesAndLeaveThemWhenDeleted) {
     Env e;
     TActionRegistry& r = e.env.actionRegistry();
-    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksMacros})
+    for (TGlobalKeySlot slot : {gksEnvironment, gksMacros})
         EXPECT_NE(r.globalChainGroup(slot), nullptr) << slot;
     EXPECT_EQ(r.globalChainGroup(gksScript), nullptr);  // the script manager's own
+    EXPECT_EQ(r.globalChainGroup(gksPartBin), nullptr);  // the part bin's own
     EXPECT_EQ(r.globalChainGroup(gksColorBin), nullptr);  // the colour bin's own
     EXPECT_EQ(r.globalChainGroup(gksLDrawManager), nullptr);  // no library manager given
     e.groups.reset();
-    for (TGlobalKeySlot slot : {gksEnvironment, gksPartBin, gksMacros})
+    for (TGlobalKeySlot slot : {gksEnvironment, gksMacros})
         EXPECT_EQ(r.globalChainGroup(slot), nullptr) << slot;
     EXPECT_EQ(r.actionCount(), 0);
 }

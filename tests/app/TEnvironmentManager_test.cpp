@@ -346,6 +346,25 @@ TEST_F(EnvironmentManager, DocumentAndLibraryQuestionsGoThroughTheBracket) {
     EXPECT_EQ(manager.modalCount(), 0);
 }
 
+// The header dialog's gateway: nothing installed is a logged refusal; installed, the runner gets
+// the session inside the modal bracket and its answer comes back.
+TEST_F(EnvironmentManager, HeaderDialogRunsInTheBracketOnceInstalled) {
+    auto* session = reinterpret_cast<TEditManagerSession*>(&fake);  // only passed through
+    EXPECT_FALSE(manager.runHeaderDialog(session));
+    EXPECT_TRUE(log.hasWarning("The header dialog can not be shown; nothing was changed."));
+    std::vector<int> bracket;
+    manager.setHeaderDialogRunner([&](TEditManagerSession* given) {
+        EXPECT_EQ(given, session);
+        bracket.push_back(manager.modalCount());
+        return bracket.size() == 1;
+    });
+    EXPECT_TRUE(manager.runHeaderDialog(session));
+    EXPECT_FALSE(manager.runHeaderDialog(session));
+    EXPECT_FALSE(manager.runHeaderDialog(nullptr));
+    EXPECT_EQ(bracket, (std::vector<int>{1, 1}));
+    EXPECT_EQ(manager.modalCount(), 0);
+}
+
 TEST_F(EnvironmentManager, LibrarySettingsDialogsRunInTheBracketOnceInstalled) {
     TEnvLibraryDialogs dialogs(manager);
     TStringList specs;

@@ -18,6 +18,9 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "ldraw/library/TLDrawManager.h"
+#include "ldraw/model/TGeneratorBase.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
 
 namespace {
@@ -140,13 +143,13 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
             EXPECT_EQ(a->hotKey(), a->getDefaultHotKey());
             ++perContext[g->getKind()];
         }
-    // Global: 31 editing-manager, 13 window-manager, 21 library, 2 part bin commands (the
-    // script manager and the colour bin bring their own).
-    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21 + 2);
+    // Global: 31 editing-manager, 13 window-manager, 21 library commands (the script manager,
+    // the animation manager, the part bin and the colour bin bring their own).
+    EXPECT_EQ(perContext[hkcGlobal], 31 + 13 + 21);
     EXPECT_EQ(perContext[hkcEditSession], 131 + 4 + 18);
-    EXPECT_EQ(perContext[hkcPartBinWin], 20 + 6 + 8);
+    EXPECT_EQ(perContext[hkcPartBinWin], 0);
     EXPECT_EQ(perContext[hkcColorBinWin], 0);
-    EXPECT_EQ(perContext[hkcAnimation], 18);
+    EXPECT_EQ(perContext[hkcAnimation], 0);
 
     struct Row {
         const char* id;
@@ -182,13 +185,6 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         {"ldraw_configFilesDlg", 20000, "Configuration files ..", "", "Config"},
         {"ldraw_flipIseShadowFiles", 20006, "Shadow files", "", "Mesh"},
         {"ldraw_flipDoTwoSidedTrans", 20020, "Two sided transparency", "", "Rendering"},
-        {"aniMan_seekEnd", 70005, "?", "END", "Seek"},
-        {"aniMan_pause", 70012, "?", "CTRL+S", "Pause"},
-        {"partBinWin_new", 50000, "New part bin window", "", "Windows"},
-        {"partBinWin_cellsInc", 51002, "Increase cells", "+", "Grid"},
-        {"partBinWin_cellsDec", 51003, "Decrease cells", "-", "Grid"},
-        {"partBinWin_viewSel6", 52005, "View 6", "6", "View navigation"},
-        {"partBinWin_navLast", 53007, "?", "END", "Navigation"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -201,9 +197,6 @@ TEST(TEditActions, EveryRegisteredActionHasAUniqueIdInItsRangeAndTheTableTexts) 
         EXPECT_EQ(hotKeyToText(a->getDefaultHotKey(), false, false).toUtf8(), r.hotKey);
         EXPECT_EQ(text(*a, &TAction::getCategory), r.category);
     }
-    // The commands of subsystems still to come are listed and disabled.
-    for (const char* id : {"aniMan_pause", "partBinWin_new"})
-        EXPECT_FALSE(p.action(id)->isEnabled()) << id;
 }
 
 TEST(TEditActions, SaveIsEnabledOnlyWhileTheFileHasUnsavedChanges) {
@@ -632,9 +625,12 @@ TEST(TEditActions, InsertKeyPlacesTheWorkingPartOrClonesAMultiSelection) {
     THotKeyGroup* session = p.manager->contextOfKind(hkcEditSession);
     TAction* insert = p.action("editSes_insert");
     ASSERT_TRUE(insert->isEnabled());
-    // No working part: nothing to insert.
+    // No working part: nothing to insert, and the hint line says where one comes from.
     EXPECT_FALSE(insert->execute(1));
     EXPECT_EQ(s->toolMode(), 0);
+    TString noPart;
+    ASSERT_TRUE(s->getHintText(noPart));
+    EXPECT_EQ(noPart.toUtf8(), noWorkPartHint);
 
     // A working line with its own matrix: the insertion takes its orientation.
     TLDLineBase* snap = file->mainSubFile()->lineAt(file->mainSubFile()->lineCount() - 1);
@@ -782,4 +778,48 @@ TEST(TEditActions, PasteWaitsForAPickedPlaceOnlyAfterASourceWindow) {
         EXPECT_EQ(s->toolMode(), picks ? 10 : 9);
         EXPECT_EQ(EditFixture::placed(s).size(), picks ? 3u : 4u);
     }
+}
+
+namespace {
+
+// A generated part's generator that counts the requests to write its block anew.
+struct CountingGenerator : TGeneratorBase {
+    using TGeneratorBase::TGeneratorBase;
+    TLDDocKind getDocKind() const override { return dkPath; }
+    int getContentType() const override { return 1; }
+    void setContentDirty() override { ++dirtied; }
+    int dirtied = 0;
+};
+
+}  // namespace
+
+// Ctrl+F5 regenerates the session's own generated part; Ctrl+Shift+F5 every generated part of
+// the session's file and of the files it uses.
+TEST(TEditActions, RegenerateCommandsReachTheSessionsPartAndEveryPartItsFileUses) {
+    Program p;
+    TLDSubFile* hose = p.docs.load("\\m\\hose.ldr", "0 Hose\n0 !ZARVO PATH_POINT [type=bezier]\n")->mainSubFile();
+    auto owned = std::make_unique<CountingGenerator>(hose);
+    CountingGenerator* gen = owned.get();
+    hose->setGenerator(std::move(owned));
+    TLDSubFile* model = p.docs.load("\\m\\model.ldr", "0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 hose.ldr\n")->mainSubFile();
+    ASSERT_EQ(model->lineAt(1)->getRefSubFile(), hose);
+    TAction* own = p.action("editSes_reGenCon");
+    TAction* all = p.action("editSes_reGenConRec");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(all, nullptr);
+
+    p.manager->addSession(model, false);
+    ASSERT_TRUE(own->isEnabled());
+    ASSERT_TRUE(all->isEnabled());
+    EXPECT_FALSE(own->execute(1));  // the model has no generated content
+    EXPECT_EQ(gen->dirtied, 0);
+    EXPECT_TRUE(all->execute(1));
+    EXPECT_EQ(gen->dirtied, 1);
+    EXPECT_TRUE(hose->file()->mainChanged());
+
+    TEditManagerSession* hoseSession = p.manager->addSession(hose, false);
+    ASSERT_NE(hoseSession, nullptr);
+    ASSERT_EQ(p.manager->currentSession(), hoseSession);
+    EXPECT_TRUE(own->execute(1));
+    EXPECT_EQ(gen->dirtied, 2);
 }

@@ -42,7 +42,7 @@ TEST(TClipboardOptions, StoredChoicesRoundTripAndBadValuesKeepTheChoice) {
     const int choices[ceCount] = {ccAlways, ccNever, ccYesThisTime, ccAlways, ccAlways,
                                   ccNever,  ccAlways, ccNoThisTime, ccNever,  ccYesThisTime};
     for (int e = 0; e < ceCount; ++e)
-        written.entries[e] = TClipOption{false, choices[e]};
+        written.entries[e] = TClipboardQuestion{false, choices[e]};
     TIniFile ini;
     written.configIO(ini.getKeyGroup(TString("CopyPaste"))->store, false);
     EXPECT_EQ(ini.getKeyGroup(TString("CopyPaste"))->store.getValue(TString("pasteCorPos"), TString()).toUtf8(),
@@ -52,7 +52,7 @@ TEST(TClipboardOptions, StoredChoicesRoundTripAndBadValuesKeepTheChoice) {
     for (int e = 0; e < ceCount; ++e) {
         // applies is never stored; the unstored entry keeps its own choice.
         EXPECT_TRUE(read.entries[e].applies) << e;
-        EXPECT_EQ(read.entries[e].choice, e == ceCopyStripNonVis ? ccNoThisTime : choices[e]) << e;
+        EXPECT_EQ(read.entries[e].choice, e == copyStripNonVis ? ccNoThisTime : choices[e]) << e;
     }
 
     // Values that name no choice leave the current one.
@@ -67,21 +67,21 @@ TEST(TClipboardOptions, StoredChoicesRoundTripAndBadValuesKeepTheChoice) {
     };
     for (const Case& c : cases) {
         TClipboardOptions o;
-        o.entries[cePasteCorOri].choice = ccAlways;
+        o.entries[pasteCorOri].choice = ccAlways;
         TIniValueIO s;
         if (c.stored)
             s.setValue(TString("pasteCorOri"), TString(c.stored));
         o.configIO(s, true);
-        EXPECT_EQ(o.entries[cePasteCorOri].choice, c.expected) << (c.stored ? c.stored : "(missing)");
+        EXPECT_EQ(o.entries[pasteCorOri].choice, c.expected) << (c.stored ? c.stored : "(missing)");
     }
 
     // The records used when nothing is asked.
     TClipboardOptions defaults;
     defaults.resetCopy();
     defaults.resetPaste();
-    EXPECT_FALSE(defaults.needsAnswer());
+    EXPECT_FALSE(defaults.needsQuestion());
     for (int e = 0; e < ceCount; ++e)
-        EXPECT_EQ(defaults.isOn(TClipEntry(e)), e == cePasteIgnoreWrkOri) << e;
+        EXPECT_EQ(defaults.isOn(TClipEntry(e)), e == pasteIgnoreWrkOri) << e;
 }
 
 // The library manager keeps the record in "main.cfg".
@@ -89,16 +89,16 @@ TEST(TClipboardOptions, LibraryManagerKeepsTheRecordInCopyPaste) {
     TIniFile ini;
     {
         TLDrawManager writer;
-        writer.clipboardOptions().entries[cePasteCorOri].choice = ccAlways;
-        writer.clipboardOptions().entries[ceCopyStripSteps].choice = ccNever;
+        writer.clipboardOptions().entries[pasteCorOri].choice = ccAlways;
+        writer.clipboardOptions().entries[copyStripSteps].choice = ccNever;
         writer.configIO(ini, false, false);
     }
     EXPECT_EQ(ini.getKeyGroup(TString("CopyPaste"))->store.count(), 9);
     TLDrawManager reader;
     reader.configIO(ini, true, false);
-    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorOri].choice, ccAlways);
-    EXPECT_EQ(reader.clipboardOptions().entries[ceCopyStripSteps].choice, ccNever);
-    EXPECT_EQ(reader.clipboardOptions().entries[cePasteCorPos].choice, ccAlways);
+    EXPECT_EQ(reader.clipboardOptions().entries[pasteCorOri].choice, ccAlways);
+    EXPECT_EQ(reader.clipboardOptions().entries[copyStripSteps].choice, ccNever);
+    EXPECT_EQ(reader.clipboardOptions().entries[pasteCorPos].choice, ccAlways);
 }
 
 // A first start (no "CopyPaste" group) has the manager's own answers; they are written and read
@@ -110,11 +110,11 @@ TEST(TClipboardOptions, FirstStartAnswersAndTheirRoundTrip) {
         const char* stored;  // null: not stored
     };
     const Case cases[] = {
-        {ceCopyMoveMainLine, ccYesThisTime, "[value=yes]"}, {ceCopyCorPos, ccNever, "[value=never]"},
-        {ceCopyCorOri, ccNever, "[value=never]"},           {ceCopyStripSteps, ccNever, "[value=never]"},
-        {ceCopyStripNonVis, ccNever, nullptr},              {cePasteIgnoreWrkOri, ccAlways, "[value=always]"},
-        {cePasteCorPos, ccAlways, "[value=always]"},        {cePasteCorOri, ccNever, "[value=never]"},
-        {cePasteStripSteps, ccNoThisTime, "[value=no]"},    {cePasteStripNonVis, ccYesThisTime, "[value=yes]"},
+        {copyMoveMainLine, ccYesThisTime, "[value=yes]"}, {copyCorPos, ccNever, "[value=never]"},
+        {copyCorOri, ccNever, "[value=never]"},           {copyStripSteps, ccNever, "[value=never]"},
+        {copyStripNonVis, ccNever, nullptr},              {pasteIgnoreWrkOri, ccAlways, "[value=always]"},
+        {pasteCorPos, ccAlways, "[value=always]"},        {pasteCorOri, ccNever, "[value=never]"},
+        {pasteStripSteps, ccNoThisTime, "[value=no]"},    {pasteStripNonVis, ccYesThisTime, "[value=yes]"},
     };
     const char* const keyOf[ceCount] = {"copyMoveMainLine", "copyCorPos",  "copyCorOri",      "copyStripSteps",
                                         nullptr,            "pasteIgnoreWrkOri", "pasteCorPos", "pasteCorOri",
@@ -148,7 +148,7 @@ TEST(TClipboardOptions, FirstStartAnswersAndTheirRoundTrip) {
     TLDrawManager stored;
     stored.configIO(allNo, true, false);
     for (int e = 0; e < ceCount; ++e)
-        EXPECT_EQ(stored.clipboardOptions().entries[e].choice, e == ceCopyStripNonVis ? ccNever : ccNoThisTime) << e;
+        EXPECT_EQ(stored.clipboardOptions().entries[e].choice, e == copyStripNonVis ? ccNever : ccNoThisTime) << e;
 }
 
 class PasteUi : public TLDDocUi {
@@ -199,7 +199,7 @@ TEST(TEditCopyPaste, SessionPasteFollowsTheRememberedAnswers) {
         TClipboardOptions options;
         options.resetCopy();
         options.resetPaste();
-        options.entries[cePasteCorPos].choice = c.corPos;
+        options.entries[pasteCorPos].choice = c.corPos;
         manager.setClipboardOptions(&options);
         PasteUi ui(c.dialogOk);
         TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
@@ -302,19 +302,19 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
         {"source window: defaults", afSourceWindow, {}, true, 0, plain.c_str()},
         {"editing window asks, cancelled", afEditWindow, {}, false, 1, nullptr},
         {"editing window, all remembered", afEditWindow,
-         {{ceCopyMoveMainLine, ccAlways}, {ceCopyCorPos, ccAlways}, {ceCopyCorOri, ccAlways},
-          {ceCopyStripSteps, ccAlways}, {ceCopyStripNonVis, ccNever}},
+         {{copyMoveMainLine, ccAlways}, {copyCorPos, ccAlways}, {copyCorOri, ccAlways},
+          {copyStripSteps, ccAlways}, {copyStripNonVis, ccNever}},
          true, 0,
          "1 14 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n1 4 0 24 0 0 0 -1 0 1 0 1 0 0 3001.dat"},
         {"editing window, position asked", afEditWindow,
-         {{ceCopyMoveMainLine, ccNever}, {ceCopyCorPos, ccYesThisTime}, {ceCopyCorOri, ccNever},
-          {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
+         {{copyMoveMainLine, ccNever}, {copyCorPos, ccYesThisTime}, {copyCorOri, ccNever},
+          {copyStripSteps, ccNever}, {copyStripNonVis, ccNever}},
          true, 1,
          "1 4 0 24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n1 14 0 0 0 0 0 1 0 1 0 -1 0 0 3003.dat"},
         // Unrotated about the main line's own position.
         {"editing window, orientation only", afEditWindow,
-         {{ceCopyMoveMainLine, ccNever}, {ceCopyCorPos, ccNever}, {ceCopyCorOri, ccAlways},
-          {ceCopyStripSteps, ccNever}, {ceCopyStripNonVis, ccNever}},
+         {{copyMoveMainLine, ccNever}, {copyCorPos, ccNever}, {copyCorOri, ccAlways},
+          {copyStripSteps, ccNever}, {copyStripNonVis, ccNever}},
          true, 0,
          "1 4 10 0 0 0 0 -1 0 1 0 1 0 0 3001.dat\r\n0 STEP\r\n1 14 10 -24 0 1 0 0 0 1 0 0 0 1 3003.dat"},
         // First start: only moving the main line (not first here) is asked; the STEP stays.
@@ -331,7 +331,7 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
         setOpenSessions(&manager);
         TClipboardOptions options;
         options.resetPaste();
-        for (int e = ceCopyMoveMainLine; e < cePasteIgnoreWrkOri; ++e)
+        for (int e = copyMoveMainLine; e < pasteIgnoreWrkOri; ++e)
             options.entries[e].choice = ccNoThisTime;
         for (auto [entry, choice] : c.choices)
             options.entries[entry].choice = choice;

@@ -89,8 +89,14 @@ public:
         return true;
     }
     bool loadingBusy() override { return busy; }
+    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName) override {
+        dumps.push_back({subFile, fileName.toUtf8()});
+        return dumpOk;
+    }
     std::vector<TLDFile*> closed;
     bool busy = false;
+    std::vector<std::pair<TLDSubFile*, std::string>> dumps;
+    bool dumpOk = true;
 
 private:
     DocFixture& docs_;
@@ -237,6 +243,23 @@ TEST(TEditFileCommands, SaveAsOntoAnotherLoadedFileIsRefused) {
     EXPECT_FALSE(f.onDiskChanged("a.ldr", kA));
 }
 
+// Save as of a file without changes still writes the whole file under the new name, and the
+// old file stays as it was.
+TEST(TEditFileCommands, SaveAsOfAnUnchangedFileWritesItUnderTheNewName) {
+    Fixture f;
+    const std::string text = "0 a\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    zarvo_test::writeBytes(f.path("a.ldr"), text);
+    TLDFile* a = f.docs.load(f.internal("a.ldr").toUtf8(), text);
+    f.manager->addSession(a->mainSubFile(), false);
+    ASSERT_FALSE(a->mainChanged());
+    f.dialogs.names = {f.internal("copy.ldr").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(f.manager->sessionOf(a->mainSubFile()), true));
+    EXPECT_EQ(a->name().toUtf8(), "copy.ldr");
+    EXPECT_EQ(zarvo_test::readBytes(f.path("copy.ldr")), text);
+    EXPECT_FALSE(f.onDiskChanged("a.ldr", text));
+    EXPECT_FALSE(a->mainChanged());
+}
+
 TEST(TEditFileCommands, UnknownExtensionAnsweredNoAsksAgainAndCancelWritesNothing) {
     Fixture f;
     TLDFile* a = f.changed("a.ldr", kA);
@@ -258,6 +281,31 @@ TEST(TEditFileCommands, UnknownExtensionAnsweredNoAsksAgainAndCancelWritesNothin
     EXPECT_FALSE(zplat::fileInfo(f.path("z.txt")).exists);
     EXPECT_EQ(a->name().toUtf8(), "y.txt");
     EXPECT_TRUE(a->mainChanged());
+}
+
+// A ".jld" name (any case) dumps the model's mesh there; the document keeps its name, file and
+// changes. A dump that fails says so.
+TEST(TEditFileCommands, SaveAsAJldNameDumpsTheMeshAndKeepsTheDocument) {
+    Fixture f;
+    TLDFile* a = f.changed("a.ldr", kA);
+    TEditManagerSession* s = f.manager->sessionOf(a->mainSubFile());
+    f.dialogs.names = {f.internal("a.JLD").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    ASSERT_EQ(f.source.dumps.size(), 1u);
+    EXPECT_EQ(f.source.dumps[0].first, a->mainSubFile());
+    EXPECT_EQ(f.source.dumps[0].second, f.internal("a.JLD").toUtf8());
+    EXPECT_EQ(a->name().toUtf8(), "a.ldr");
+    EXPECT_TRUE(a->mainChanged());
+    EXPECT_FALSE(f.onDiskChanged("a.ldr", kA));
+    EXPECT_TRUE(f.dialogs.questions.empty());
+    EXPECT_TRUE(f.dialogs.messages.empty());
+
+    f.source.dumpOk = false;
+    f.dialogs.names = {f.internal("b.jld").toUtf8()};
+    EXPECT_TRUE(f.manager->fileCommands().saveSessionFile(s, true));
+    EXPECT_EQ(f.dialogs.messages,
+              std::vector<std::string>{"Could not create or write \"" + f.internal("b.jld").toUtf8() + "\""});
+    EXPECT_EQ(a->name().toUtf8(), "a.ldr");
 }
 
 TEST(TEditFileCommands, AWriteErrorLeavesTheOldFileIntact) {

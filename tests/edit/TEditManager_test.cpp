@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDLineParser.h"
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 #include "support/LogCapture.h"
 #include "edit/TEditNotifications.h"
@@ -491,10 +492,14 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
             setEditManager(&manager);
             setOpenSessions(&manager);
             int captured = 0;
-            manager.setViewStateCapture([&](TStringList& record) {
+            int window = 0;
+            manager.addEditWindow(reinterpret_cast<TEditWindow*>(&window));
+            TEditManager::TWindowLinks links;
+            links.storeViewState = [&](TEditWindow*, TString& line) {
                 ++captured;
-                record.add(TString("[window=1]"));
-            });
+                line = TString("[window=1]");
+            };
+            manager.setWindowLinks(links);
             ASSERT_NE(manager.openFile(TString("\\m\\a.ldr")), nullptr);
             for (const char* preset : {"A->1,1,1", "B->2,2,2", "C->4,4,4", "D->8,8,8"})
                 manager.settings().movePresets.addFromText(TString(preset));
@@ -503,6 +508,7 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
             manager.settings().showSnapInfo = true;
             manager.defSessionState().add(TString("[intMode=view]"));
             manager.moveSel2NewSfOptions().doMPD = false;
+            captured = 0;
             manager.configIO(ini, false, false);
             EXPECT_EQ(captured, 1);
         }
@@ -523,6 +529,105 @@ TEST(TEditManager, SettingsAndStateRecordsRoundTripThroughMainCfg) {
         ini.getTextGroup(TString("editingSessionLastState"))->exchangeLines(true, lines);
         ASSERT_EQ(lines.count(), 2);
         EXPECT_EQ(lines.at(1).toUtf8(), "state=[window=1]");
+    }
+    setNotifyHub(nullptr);
+}
+
+// The window lists: made windows become active, a closing active one hands over to the last
+// remaining one, the source-window switch is announced, and the state records carry one view
+// line per editing window in list order.
+TEST(TEditManager, WindowListsKeepTheActiveWindowsAndTheViewLines) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        struct Switches : TNotifyClient {
+            Switches() { subscribe(nkSrcWinSwitch); }
+            void onNotify(TAppNotification*) override { ++count; }
+            int count = 0;
+        } switches;
+        DocFixture docs;
+        FakeSource source(docs);
+        source.texts["\\m\\a.ldr"] = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+        TEditManager manager(&source);
+        setEditManager(&manager);
+        setOpenSessions(&manager);
+        int slots[6] = {};
+        auto edit = [&](int i) { return reinterpret_cast<TEditWindow*>(&slots[i]); };
+        auto src = [&](int i) { return reinterpret_cast<TSourceWindow*>(&slots[i]); };
+        int made = 0, placed = 0, closed = 0;
+        std::vector<TEditWindow*> invalidated;
+        std::map<TEditWindow*, std::string> views;
+        TEditManager::TWindowLinks links;
+        links.createEditWindow = [&] { return edit(made++); };
+        links.createSrcWindow = [&](int) { return src(3 + made++ % 3); };
+        links.moveSrcWindowToEdge = [&](TSourceWindow*) { ++placed; };
+        links.invalidate = [&](TEditWindow* w) { invalidated.push_back(w); };
+        links.closeSrcWindow = [&](TSourceWindow*) { ++closed; };
+        links.storeViewState = [&](TEditWindow* w, TString& line) { line = TString(views[w].c_str()); };
+        links.restoreViewState = [&](TEditWindow* w, const TString& line) { views[w] = line.toUtf8(); };
+
+        // Without the view layer nothing is made.
+        EXPECT_EQ(manager.newEditWindow(), nullptr);
+        EXPECT_EQ(manager.newSrcWin(0, true), nullptr);
+        EXPECT_FALSE(manager.closeActiveSrcWin());
+        manager.setWindowLinks(links);
+
+        TEditWindow* first = manager.newEditWindow();
+        TEditWindow* second = manager.newEditWindow();
+        EXPECT_EQ(manager.activeEditWindow(), second);
+        ASSERT_EQ(manager.editWindows().size(), 2u);
+        manager.refreshViews();
+        EXPECT_EQ(invalidated, (std::vector<TEditWindow*>{first, second}));
+        manager.setActiveEditWindow(first);
+        manager.removeEditWindow(first);
+        EXPECT_EQ(manager.activeEditWindow(), second);
+        manager.removeEditWindow(second);
+        EXPECT_EQ(manager.activeEditWindow(), nullptr);
+        manager.addEditWindow(first);
+        manager.addEditWindow(second);
+        manager.addEditWindow(first);  // listed once
+        EXPECT_EQ(manager.editWindows().size(), 2u);
+
+        // Source windows: a docked one is never moved; the active one closes on request.
+        TSourceWindow* floating = manager.newSrcWin(0, true);
+        TSourceWindow* docked = manager.newSrcWin(1, true);
+        manager.newSrcWin(0, false);
+        EXPECT_EQ(placed, 1);
+        EXPECT_EQ(manager.srcWindows().size(), 3u);
+        EXPECT_EQ(switches.count, 3);
+        manager.setActiveSrcWin(docked);
+        EXPECT_TRUE(manager.closeActiveSrcWin());
+        EXPECT_EQ(closed, 1);
+        manager.removeSrcWin(docked);
+        EXPECT_EQ(manager.activeSrcWindow(), manager.srcWindows().back());
+        EXPECT_EQ(manager.activeFocus(), afSourceWindow);
+        manager.removeSrcWin(floating);  // not active: no switch
+        EXPECT_EQ(switches.count, 5);
+        manager.removeSrcWin(manager.srcWindows().back());
+        EXPECT_EQ(manager.activeSrcWindow(), nullptr);
+        EXPECT_EQ(manager.activeFocus(), afNone);
+
+        // Records: line 0 the session, then each window's view in list order.
+        ASSERT_NE(manager.openFile(TString("\\m\\a.ldr")), nullptr);
+        views[first] = "[perspective=false]";
+        views[second] = "[perspective=true]";
+        TStringList record;
+        ASSERT_TRUE(manager.storeSessionState(record));
+        ASSERT_EQ(record.count(), 3);
+        EXPECT_EQ(record.at(1).toUtf8(), "[perspective=false]");
+        EXPECT_EQ(record.at(2).toUtf8(), "[perspective=true]");
+        TString line;
+        manager.getWindowStateLine(second, line, record);
+        EXPECT_EQ(line.toUtf8(), "[perspective=true]");
+        manager.getWindowStateLine(edit(5), line, record);  // not listed
+        EXPECT_TRUE(line.isEmpty());
+        // Restoring a short record gives the second window an empty line.
+        views.clear();
+        record.setCount(2);
+        ASSERT_TRUE(manager.restoreSessionState(record));
+        EXPECT_EQ(views[first], "[perspective=false]");
+        EXPECT_EQ(views[second], "");
+        EXPECT_EQ(manager.currentSession()->viewStateSource(), 3);
     }
     setNotifyHub(nullptr);
 }
@@ -673,6 +778,43 @@ TEST(TEditManager, ANewSubfileGoesIntoTheCurrentFileAndIsEdited) {
         ASSERT_NE(second, nullptr);
         EXPECT_NE(second->subFile()->subFileName().toUtf8(), "subModel.ldr") << "names are made unique";
         EXPECT_EQ(manager.newSubFileInFile(ndAsk, nullptr), nullptr) << "no dialog answers: cancelled";
+    }
+    setNotifyHub(nullptr);
+}
+
+namespace {
+
+// Records the library's holds.
+struct HoldingDocs : DocFixture {
+    void holdPreparations(bool hold) override { holds.push_back(hold); }
+    std::vector<bool> holds;
+};
+
+}  // namespace
+
+// The export flag holds background preparation for its whole run and is cleared on every way
+// out, an exception included; an inner scope leaves the outer run's flag alone.
+TEST(TEditManager, ExportFlagHoldsPreparationUntilEveryWayOut) {
+    TNotifyHub hub;
+    setNotifyHub(&hub);
+    {
+        HoldingDocs docs;
+        TEditManager manager;
+        setEditManager(&manager);
+        try {
+            TExportRunningScope outer;
+            EXPECT_TRUE(manager.exportRunning());
+            {
+                TExportRunningScope inner;
+            }
+            EXPECT_TRUE(manager.exportRunning());
+            throw std::runtime_error("export failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_FALSE(manager.exportRunning());
+        EXPECT_EQ(docs.holds, (std::vector<bool>{true, false}));
+        EXPECT_EQ(manager.getCurrentView(), nullptr);  // no editing window
+        setEditManager(nullptr);
     }
     setNotifyHub(nullptr);
 }

@@ -25,8 +25,8 @@ const char* const kWings = "0 Wings\r\n"
 
 TMirrorOptions options(int axis, bool counterparts) {
     TMirrorOptions o;
-    o.axis = axis;
-    o.useCounterparts = counterparts;
+    o.direction = axis;
+    o.substitute = counterparts;
     return o;
 }
 
@@ -89,7 +89,7 @@ TEST(TEditMirror, NothingToMirrorOrCancelledChangesNothing) {
     EXPECT_EQ(s->lastMessage().toUtf8(), "Could not mirror anything.");
     // Every switch off.
     ASSERT_TRUE(s->selection()->selectLines(EditFixture::placed(s), false, srSelectAll));
-    dialogs.mirror.mirrorOrientation = dialogs.mirror.mirrorPosition = dialogs.mirror.useCounterparts = false;
+    dialogs.mirror.rotate = dialogs.mirror.position = dialogs.mirror.substitute = false;
     EXPECT_TRUE(s->mirrorSelection());
     EXPECT_EQ(s->lastMessage().toUtf8(), "Could not mirror anything.");
     // Cancelled, and no gateway at all.

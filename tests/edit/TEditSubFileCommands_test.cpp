@@ -13,9 +13,8 @@
 #include "edit/ScriptedStructureDialogs.h"
 #include "edit/TEditFileCommands.h"
 #include "edit/TEditManager.h"
-#include "edit/TFileCleanup.h"
 #include "foundation/TIniValueIO.h"
-#include "ldraw/library/TCleanUpTemplates.h"
+#include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/FileTestSupport.h"
 #include "ldraw/model/TLDRefChain.h"
 #include "support/TestSupport.h"
@@ -192,13 +191,11 @@ TEST(TEditSubFileCommands, DuplicateGoesWhereTheUserChose) {
 TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEntries) {
     Fixture x;
     x.open("\\m\\clean.mpd");
-    TCleanUpTemplates templates;
+    TLDrawManager templates;
     TEmbedOptions stored;
     stored.author = TString("Template Author");
-    TIniValueIO values;
-    cleanupConfigIO(stored, values, false);
-    templates.setDefault(templates.set(TString("mine"), values));
-    x.manager->setCleanUpTemplates(&templates);
+    templates.setDefaultCleanUpTemplate(templates.setCleanUpTemplate(TString("mine"), stored));
+    x.manager->setTemplateLibrary(&templates);
     x.manager->setCurrentSession(x.main, false);
     ASSERT_EQ(x.manager->currentSession(), x.main);
     x.dialogs.answers = {qaNo};
@@ -223,7 +220,7 @@ TEST(TEditSubFileCommands, CleanUpStartsFromTheDefaultTemplateAndDropsTheFilesEn
         if (x.main->subFile()->lineAt(i)->getRefSubFile() == x.wheel)
             x.main->subFile()->lineAt(i)->getFileText(refs);
     EXPECT_EQ(refs.toUtf8(), "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 1234-1 - wheel.ldr") << "the reference follows";
-    x.manager->setCleanUpTemplates(nullptr);
+    x.manager->setTemplateLibrary(nullptr);
 }
 
 }  // namespace

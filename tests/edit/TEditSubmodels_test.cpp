@@ -78,7 +78,7 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         const std::string original = savedText(main->file());
         const std::vector<std::string> mainBefore = present(main);
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(4)}, false, srSelectAll));
-        EXPECT_TRUE(s->moveSelectionToNewSubFile());
+        EXPECT_TRUE(s->moveSelToNewSubFile());
         EXPECT_TRUE(dialogs.questions.empty()) << "plain parts ask nothing";
         ASSERT_EQ(s->historyCount(), 1);
         TLDSubFile* added = lastSubFile(main->file());
@@ -124,7 +124,7 @@ TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
         TLDSubFile* main = s->subFile();
         const std::string original = savedText(main->file());
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(c.line)}, false, srSelectAll));
-        EXPECT_EQ(s->moveSelectionToNewSubFile(), c.created != nullptr);
+        EXPECT_EQ(s->moveSelToNewSubFile(), c.created != nullptr);
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0], "The selection contains part level geometry and/or metas, would you like to "
                                         "create an unofficial part instead?");
@@ -141,7 +141,7 @@ TEST(TEditSubmodels, PartLevelSelectionAsksForAnUnofficialPart) {
     dialogs.moveOk = false;
     TEditManagerSession* s = f.open("\\m\\car.mpd", kModel);
     ASSERT_TRUE(s->selection()->selectLine(s->subFile()->lineAt(3), false, srSelectAll));
-    EXPECT_FALSE(s->moveSelectionToNewSubFile());
+    EXPECT_FALSE(s->moveSelToNewSubFile());
     EXPECT_EQ(lastSubFile(s->subFile()->file()), s->subFile());
 }
 
@@ -254,7 +254,7 @@ TEST(TEditSubmodels, RandomMirrorsAndInlinesOnARealModelUndoToTheFileRead) {
     TEditManagerSession* s = f.open("\\m\\car.mpd", bytes);
     const std::string original = savedText(s->subFile()->file());
     // The parts are not read here (no library): let every reference mirror.
-    dialogs.mirror.includeModels = true;
+    dialogs.mirror.inclModels = true;
     std::mt19937 rng(33);
     int inlined = 0;
     for (int step = 0; step < 40; ++step) {
@@ -272,7 +272,7 @@ TEST(TEditSubmodels, RandomMirrorsAndInlinesOnARealModelUndoToTheFileRead) {
         } else {
             lines.resize(1 + rng() % std::min<size_t>(lines.size(), 5));
             s->selection()->selectLines(lines, false, 0);
-            dialogs.mirror.axis = 1 + int(rng() % 3);
+            dialogs.mirror.direction = 1 + int(rng() % 3);
             s->mirrorSelection();
         }
     }

@@ -73,7 +73,7 @@ TEST(FlexPropsMutations, KindsUnchangedValuesAndUndo) {
              TPathCapProps p(*static_cast<TPathCapMetaLine*>(l));
              if (change)
                  p.inlineRef = true;
-             s->applyPathCapPropsMutation(TString("end.dat"), *l->getMatrix(), 16, o, p);
+             s->applyPathCapPropsMutation(TString("end.dat"), *l->getMatrix(), 16, &o, p);
          },
          {nkChangePathCap, nkChangeTransform},
          {nkChangeTransform}},
@@ -91,7 +91,7 @@ TEST(FlexPropsMutations, KindsUnchangedValuesAndUndo) {
              TPathPointProps p = pathPointPropsOf(*static_cast<TPathPointMetaLine*>(l));
              if (change)
                  p.nextCPDist = 40;
-             s->applyPathPointPropsMutation(p, *l->getMatrix(), o);
+             s->applyPathPointPropsMutation(p, *l->getMatrix(), &o);
          },
          {nkChangePathPoint, nkChangeTransform},
          {nkChangeTransform}},
@@ -100,25 +100,25 @@ TEST(FlexPropsMutations, KindsUnchangedValuesAndUndo) {
              TSpringCapProps p(*static_cast<TSpringCapMetaLine*>(l));
              if (change)
                  p.group = gegEnd;
-             s->applySpringCapPropsMutation(TString("end.dat"), *l->getMatrix(), 16, o, p);
+             s->applySpringCapPropsMutation(TString("end.dat"), *l->getMatrix(), 16, &o, p);
          },
          {nkChangeSpringCap, nkChangeTransform},
          {nkChangeTransform}},
         {"path anchor", false, 6,
          [&](TEditManagerSession* s, TLDLineBase* l, bool change) {
-             s->applyPathAnchorPropsMutation(*l->getMatrix(), o, change ? gegEnd : gegStart);
+             s->applyPathAnchorPropsMutation(*l->getMatrix(), &o, change ? gegEnd : gegStart);
          },
          {nkChangePathAnchor, nkChangeTransform},
          {nkChangeTransform}},
         {"spring point", true, 2,
          [&](TEditManagerSession* s, TLDLineBase* l, bool change) {
-             s->applySpringPointPropsMutation(*l->getMatrix(), o, change ? gegEnd : gegStart);
+             s->applySpringPointPropsMutation(*l->getMatrix(), &o, change ? gegEnd : gegStart);
          },
          {nkChangeSpringPoint, nkChangeTransform},
          {nkChangeTransform}},
         {"spring anchor", true, 6,
          [&](TEditManagerSession* s, TLDLineBase* l, bool change) {
-             s->applySpringAnchorPropsMutation(*l->getMatrix(), o, change ? gegEnd : gegStart);
+             s->applySpringAnchorPropsMutation(*l->getMatrix(), &o, change ? gegEnd : gegStart);
          },
          {nkChangeSpringAnchor, nkChangeTransform},
          {nkChangeTransform}},
@@ -149,7 +149,7 @@ TEST(FlexPropsMutations, TheOtherEndTakesTheOtherGroupInTheSameEntry) {
     TLDLineBase* second = s->subFile()->lineAt(7);
     ASSERT_TRUE(s->selection()->selectLines({first}, false, 0));
     const std::string before = zarvo_test::savedText(s->subFile()->file());
-    s->applySpringAnchorPropsMutation(*first->getMatrix(), TPoint3{0, 0, 0}, gegEnd);
+    s->applySpringAnchorPropsMutation(*first->getMatrix(), nullptr, gegEnd);
     ASSERT_EQ(s->historyCount(), 1);
     EXPECT_EQ(fileText(first), "0 !ZARVO SPRING_ANCHOR [group=end] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]");
     EXPECT_EQ(fileText(second), "0 !ZARVO SPRING_ANCHOR [group=start] [posOri=0 -60 0 1 0 0 0 1 0 0 0 1]");
@@ -228,11 +228,11 @@ TEST(FlexPropsMutations, ANewCapColourIsAnnouncedAsUsedAndBecomesTheWorkingColou
     ASSERT_TRUE(s->selection()->selectLines({cap}, false, 0));
     TPathCapProps p(*cap);
     const TPoint3 o{0, 0, 0};
-    s->applyPathCapPropsMutation(TString("end.dat"), *cap->getMatrix(), 4, o, p);
+    s->applyPathCapPropsMutation(TString("end.dat"), *cap->getMatrix(), 4, &o, p);
     EXPECT_EQ(used.kinds, std::vector<int>{nkColorUsed});
     EXPECT_EQ(manager.workColor(), f.docs.getColor(4));
     // The same colour again: nothing is used anew.
-    s->applyPathCapPropsMutation(TString("end.dat"), *cap->getMatrix(), 4, o, p);
+    s->applyPathCapPropsMutation(TString("end.dat"), *cap->getMatrix(), 4, &o, p);
     EXPECT_EQ(used.kinds.size(), 1u);
     f.sessions.clear();
     setEditManager(nullptr);

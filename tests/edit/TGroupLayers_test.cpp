@@ -53,7 +53,7 @@ TEST(TLayerMask, TextFormsSetAndAdd) {
     for (const Case& c : cases) {
         const TLayerMask m = TLayerMask::fromText(TString(c.text));
         EXPECT_EQ(m.bits, c.bits) << c.text;
-        EXPECT_EQ(m.toText().toUtf8(), c.written) << c.text;
+        EXPECT_EQ(layersToText(m).toUtf8(), c.written) << c.text;
     }
     TLayerMask m;
     for (int n : {0, 33})

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TEnvironmentManager.h"
 #include "foundation/TNotifyKinds.h"
 #include "edit/EditFixture.h"
 #include "ldraw/meta/TSnapMetaLine.h"
@@ -136,16 +137,29 @@ TEST(TPropertyMutations, SnapMetaDialogCommitsPlacementAndValuesAsOneEntry) {
 namespace {
 
 // Records the dialogs the lines ask for.
+// Line dialogs by name; the file header through the environment manager's gateway.
 class RecordingUi : public TLDDocUi {
 public:
-    RecordingUi() { ldservices::setUi(this); }
-    ~RecordingUi() override { ldservices::setUi(nullptr); }
+    RecordingUi() {
+        ldservices::setUi(this);
+        setEnvironmentManager(&env);
+        env.setHeaderDialogRunner([this](TEditManagerSession*) {
+            dialogs.push_back("header");
+            lines.push_back(nullptr);
+            return true;
+        });
+    }
+    ~RecordingUi() override {
+        ldservices::setUi(nullptr);
+        setEnvironmentManager(nullptr);
+    }
     void showMessage(const TString&, const TString&) override {}
     bool runLineDialog(const std::string& dialog, TLDLineBase* line, TEditManagerSession*, const TString&) override {
         dialogs.push_back(dialog);
         lines.push_back(line);
         return true;
     }
+    TEnvironmentManager env;
     std::vector<std::string> dialogs;
     std::vector<TLDLineBase*> lines;
 };
@@ -169,7 +183,7 @@ TEST(TPropertyMutations, PropertiesAndStepCommandsOpenTheLinesDialogs) {
     s->selection()->selectLines({}, false, 0);
     EXPECT_TRUE(s->editProperties());
     EXPECT_EQ(ui.dialogs, (std::vector<std::string>{"runClipSnapPropsDlg", "runInclSnapPropsDlg", "runRefPropsDlg",
-                                                    "runEditHeaderDlg"}));
+                                                    "header"}));
     ui.dialogs.clear();
     ui.lines.clear();
     ASSERT_TRUE(s->setCurStep(1, true));

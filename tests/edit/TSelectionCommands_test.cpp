@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "edit/EditFixture.h"
+#include "edit/TChangeList.h"
+#include "edit/TEditNotifications.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TSelGroupSet.h"
 #include "edit/TSelectionCommands.h"
@@ -173,8 +175,37 @@ TEST(TSelectionCommands, MoveToStepIsOneUndoEntry) {
     EXPECT_EQ(s->selection()->itemAt(0)->last()->getTextState(), tsParsed);
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(savedText(s->subFile()->file()), original);
+    // Undone, the selection follows the swap back to the original line.
+    ASSERT_EQ(s->selection()->count(), 1);
+    EXPECT_EQ(s->selection()->itemAt(0)->last(), lines[0]);
     ASSERT_TRUE(s->redo());
     EXPECT_EQ(savedText(s->subFile()->file()), moved);
+}
+
+// Swap items pair an old and a new line only when both exist; fill hands the old line on.
+TEST(TSelectionCommands, SwapItemsPairBothLinesAndAnswerTheirDirection) {
+    Fixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    auto lines = EditFixture::placed(s);
+    for (bool fill : {false, true}) {
+        TChangeList group(s, nkChangeLinesReplaced);
+        std::vector<TLDLineBase*> olds{lines[0], lines[1]};
+        std::vector<TLDLineBase*> news{lines[2], nullptr, nullptr};
+        group.addLineSwapItems(olds, news, fill);
+        ASSERT_EQ(group.count(), 1);
+        EXPECT_EQ(news[1], fill ? lines[1] : nullptr);
+        EXPECT_EQ(news[2], nullptr);
+        TLDLineBase* before = nullptr;
+        TLDLineBase* after = nullptr;
+        ASSERT_TRUE(group.getSwapPair(true, 0, before, after));
+        EXPECT_EQ(before, lines[0]);
+        EXPECT_EQ(after, lines[2]);
+        ASSERT_TRUE(group.getSwapPair(false, 0, before, after));
+        EXPECT_EQ(before, lines[2]);
+        EXPECT_EQ(after, lines[0]);
+        EXPECT_FALSE(group.getSwapPair(true, 1, before, after));
+        EXPECT_EQ(before, nullptr);
+    }
 }
 
 }  // namespace

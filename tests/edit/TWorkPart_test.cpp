@@ -7,7 +7,9 @@
 #include "edit/TEditManager.h"
 #include "edit/TWorkPart.h"
 #include "foundation/TBoundVolume.h"
+#include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineKinds.h"
+#include "ldraw/model/TLDLineParser.h"
 #include "edit/TEditNotifications.h"
 
 using zarvo_test::EditFixture;
@@ -59,13 +61,32 @@ TEST(TWorkPart, AnOwnTemplateLineOutlivesTheDocumentItWasCopiedFrom) {
     EXPECT_FALSE(copy.isEmpty());
 }
 
+// Inserting a prototype copies its text: each one carries a text that reads back as its own kind
+// (geometry with distinct points, so that the insertion is not refused).
+TEST(TWorkPart, EveryLinePrototypeCarriesATextOfItsKind) {
+    ManagerFixture fx;
+    std::string failed;
+    for (int kind = 2; kind <= 55; ++kind) {
+        TLDLineBase* line = fx.manager.getLinePrototype(kind);
+        if (!line || kind == lkFiller)  // an empty line's text is empty
+            continue;
+        const TString text = line->text(false);
+        TString rest;
+        std::unique_ptr<TLDLineBase> read = parseLDLine(nullptr, nullptr, TString(text), rest);
+        read->parseLine(rest, nullptr);
+        if (text.isEmpty() || read->getLineKind() != TLDLineKind(kind) || read->getTextState() != tsParsed)
+            failed += std::to_string(kind) + " [" + text.toUtf8() + "] ";
+    }
+    EXPECT_EQ(failed, "");
+}
+
 TEST(TWorkPart, LineTemplatesAreMadeOnceAndStandInForClosedTemplateLines) {
     ManagerFixture fx;
-    EXPECT_EQ(fx.manager.getLineTemplate(1), nullptr);
-    EXPECT_EQ(fx.manager.getLineTemplate(56), nullptr);
-    TLDLineBase* step = fx.manager.getLineTemplate(lkStep);
+    EXPECT_EQ(fx.manager.getLinePrototype(1), nullptr);
+    EXPECT_EQ(fx.manager.getLinePrototype(56), nullptr);
+    TLDLineBase* step = fx.manager.getLinePrototype(lkStep);
     ASSERT_NE(step, nullptr);
-    EXPECT_EQ(fx.manager.getLineTemplate(lkStep), step);
+    EXPECT_EQ(fx.manager.getLinePrototype(lkStep), step);
 
     TEditManagerSession* s = fx.open("\\m\\c.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n0 STEP\r\n");
     fx.manager.setWorkPartLine(s->subFile()->lineAt(1), false);

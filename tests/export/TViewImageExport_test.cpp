@@ -136,12 +136,12 @@ TEST(ViewImageExport, SavedPicturesAskBeforeReplacingAFile) {
     int rendered = 0;
     fake.rendered = &rendered;
     TString name;
-    EXPECT_EQ(saveExportImage(fake, ani, e.session->subFile(), 3, 12, &name), 0);
+    EXPECT_EQ(fake.saveImage(ani, e.session->subFile(), 3, 12, &name), 0);
     EXPECT_EQ(name.toUtf8(), ani.dst.toUtf8() + "a-03.png");
     e.dialogs.answers = {qaNo};
-    EXPECT_EQ(saveExportImage(fake, ani, e.session->subFile(), 3, 12, nullptr), 1);
+    EXPECT_EQ(fake.saveImage(ani, e.session->subFile(), 3, 12, nullptr), 1);
     e.dialogs.answers = {qaCancel};
-    EXPECT_EQ(saveExportImage(fake, ani, e.session->subFile(), 3, 12, nullptr), 2);
+    EXPECT_EQ(fake.saveImage(ani, e.session->subFile(), 3, 12, nullptr), 2);
     fake.saveOk = false;
-    EXPECT_EQ(saveExportImage(fake, ani, e.session->subFile(), 4, 12, nullptr), 3);
+    EXPECT_EQ(fake.saveImage(ani, e.session->subFile(), 4, 12, nullptr), 3);
 }

@@ -119,7 +119,7 @@ TEST(TMatrix, CompositionOperations) {
              m.setAxes({0, 0, -1}, {0, 1, 0}, {2, 0, 0});
              m.setPos({5, 0, 0});
          })},
-        {"rotateGlobal turns the translation", [](TMatrix& m) { m.rotateGlobal(90, 0, 1, 0, true); },
+        {"preRotate turns the translation", [](TMatrix& m) { m.preRotate(90, 0, 1, 0, true); },
          expect([](TMatrix& m) {
              m.setAxes({0, 0, -2}, {0, 1, 0}, {1, 0, 0});
              m.setPos({0, 0, -5});
@@ -333,14 +333,14 @@ TEST(TMatrix, FrameAroundDirection) {
         SCOPED_TRACE(d.x + 10 * d.y + 100 * d.z);
         TMatrix m;
         m.setPos({1, 1, 1});
-        m.setYAxis(d);
+        m.setFromDirection(d);
         EXPECT_EQ(m.row(1), d);
         EXPECT_NEAR(m.rotDeterminant(), 1, 1e-12);
         EXPECT_NEAR(m.row(0).dot(d), 0, 1e-12);
         EXPECT_EQ(m.pos(), TPoint3(0, 0, 0));
     }
     TMatrix up;
-    up.setYAxis({0, 1, 0});
+    up.setFromDirection({0, 1, 0});
     EXPECT_TRUE(up.isIdentity(false));
 }
 

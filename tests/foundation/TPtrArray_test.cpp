@@ -117,7 +117,7 @@ TEST(TMatrixList, CopiesFindsAndRemoves) {
     EXPECT_EQ(list.insert(50, moved), 4);
     EXPECT_EQ(list.count(), 5);
 
-    EXPECT_EQ(list.addAll(list), 5);  // appending the list to itself doubles it
+    EXPECT_EQ(list.addCopies(list), 5);  // appending the list to itself doubles it
     ASSERT_EQ(list.count(), 10);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(list[i + 5]->equalsRounded(*list[i], 0));

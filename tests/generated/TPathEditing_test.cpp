@@ -67,7 +67,7 @@ TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {
     int kinds[2] = {-1, -1};
     std::vector<TLDLineBase*> lines[2];
     ASSERT_TRUE(g->getEndGroupLines(kinds, lines));
-    g->collectMetas();
+    g->recollect();
     EXPECT_EQ(kinds[0], gakPathStart);
     EXPECT_EQ(kinds[1], gakPathEnd);
     // Start: no anchor, the two start caps in order, the first point.
@@ -134,19 +134,22 @@ TEST(PathEditing, ScriptChangesQueueTheGeneratorOnce) {
     Fixture f;
     TLDSubFile* s = f.load(straightHose(100, kSkin));
     TPathGenerator* g = Fixture::generator(s);
-    std::vector<TGeneratorBase*> waiting;
-    g->collectMetas();
+    struct Pending : TPendingGenerators {
+        std::vector<TGeneratorBase*> list;
+        void addPendingGenerator(TGeneratorBase* generator) override { list.push_back(generator); }
+    } waiting;
+    g->recollect();
     TLDLineBase* point = g->points.back();
     TMatrix moved = *point->getMatrix();
     moved.setPos(TPoint3{10, -100, 0});
     EXPECT_TRUE(point->trackMatrix(moved, &waiting));
     moved.setPos(TPoint3{20, -100, 0});
     EXPECT_TRUE(point->trackMatrix(moved, &waiting));
-    ASSERT_EQ(waiting.size(), 1u);
-    EXPECT_EQ(waiting[0], g);
-    EXPECT_TRUE(g->queued);
-    g->flushQueued();
-    EXPECT_FALSE(g->queued);
+    ASSERT_EQ(waiting.list.size(), 1u);
+    EXPECT_EQ(waiting.list[0], g);
+    EXPECT_TRUE(g->flagged());
+    g->regenerateIfFlagged();
+    EXPECT_FALSE(g->flagged());
     point->endTracking(false, true);
 }
 

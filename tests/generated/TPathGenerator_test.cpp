@@ -300,6 +300,29 @@ TEST(PathGenerator, LengthTexts) {
     }
 }
 
+// The session toolbar's texts: the part's length once it is prepared, a skin's number, group
+// and the segments showing it.
+TEST(PathGenerator, ToolbarTextsTellTheLengthAndTheSegmentsOfASkin) {
+    Fixture f;
+    TLDSubFile* s = f.load(straightHose(100, kSkin + "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segsGrp=2]\n"));
+    TPathGenerator* g = Fixture::generator(s);
+    TString text;
+    g->addInfoText(text);
+    EXPECT_EQ(text.toUtf8(), "");  // not prepared yet
+    s->startPrep();
+    ASSERT_TRUE(Fixture::prep(s));
+    s->setPrepResult(true);
+    g->addInfoText(text);
+    EXPECT_EQ(text.toUtf8(), "Length=40 mm");
+    ASSERT_EQ(g->skinMetas.size(), 2u);
+    const char* expected[] = {" NR=1GRP=0CNT=2", " NR=2GRP=2CNT=3"};
+    for (size_t i = 0; i < 2; ++i) {
+        TString info;
+        g->skinMetas[i]->addInfoTexts(info);
+        EXPECT_EQ(info.toUtf8(), expected[i]);
+    }
+}
+
 TEST(PathGenerator, HandWrittenLimitsAreKept) {
     Fixture f;
     zarvo_test::LogCapture log;

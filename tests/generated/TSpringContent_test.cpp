@@ -52,7 +52,7 @@ TEST(SpringContent, SubPartOnlyWhenAsked) {
                                                   std::string("0 !ZARVO SPRING_SECTION\n") +
                                                       (c.caps ? "0 !ZARVO SPRING_CAP [group=start] [part=end.dat]\n"
                                                               : "")));
-        springtest::generator(s)->collectMetas();
+        springtest::generator(s)->recollect();
         EXPECT_EQ(springtest::generator(s)->usesSubPart(), c.subPart) << c.keys << c.caps;
     }
 }

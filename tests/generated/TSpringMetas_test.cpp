@@ -126,7 +126,7 @@ TEST(SpringMetas, SectionsAnswerWithTheWireColour) {
     section->setColor(f.docs.getColor(2), false);
     EXPECT_EQ(lineOf<TSpringGenMetaLine>(s, 3)->settings.wCol, 2);
     TString info;
-    section->appendInfoText(info);
+    section->addInfoTexts(info);
     EXPECT_EQ(info.toUtf8(), "  NR=1PROP=1 WND=5");
 }
 

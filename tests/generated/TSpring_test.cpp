@@ -132,7 +132,7 @@ TEST(SpringGeometry, EndsAndGroups) {
     g = generator(s);
     EXPECT_TRUE(log.contains("Group \"start\" already used in preceding point, will correct this one to \"end\"."));
     EXPECT_TRUE(log.contains("Only 2 points are allowed, This line will be removed."));
-    g->collectMetas();
+    g->recollect();
     ASSERT_EQ(g->points.size(), 2u);
     EXPECT_EQ(g->points[1]->group, gegEnd);
 }

@@ -43,10 +43,7 @@ protected:
         links.font = [](int) { return nullptr; };
         links.pixelSize = [](int slot) { return slot == gfStartMenuCap ? 32 : slot == gfStartMenuRecentCap ? 20 : 18; };
         links.textWidth = [](int, const TString& text) { return 7 * text.length(); };
-        links.canvasSize = [](int& w, int& h) {
-            w = 800;
-            h = 600;
-        };
+        links.canvasArea = [this] { return area; };
     }
 
     void addRecent(const std::vector<std::string>& paths) {
@@ -68,6 +65,7 @@ protected:
     acttest::FakeAction newModel, open;
     TStringList recent;
     TStartMenuLinks links;
+    TRect area{0, 0, 800, 600};
     std::vector<std::string> opened;
     std::vector<Popup> popups;
     bool hotTracking = true;
@@ -97,6 +95,12 @@ TEST_F(StartPage, EmptyRecentListGivesThreeCentredEntriesWithoutRecentCaption) {
     EXPECT_EQ(page.titleX(), (159 - 105) / 2);
     EXPECT_EQ(page.entryRect(0).x, (159 - 7 * 17) / 2);
     EXPECT_FALSE(page.layoutDirty());
+    // A side panel 275 wide on the left: centred in the canvas that is left, not on the panel.
+    area = TRect(275, 0, 525, 580);
+    page.screenResized();
+    EXPECT_EQ(page.bounds().x, 275 + (525 - 159) / 2);
+    EXPECT_EQ(page.bounds().y, (580 - 118) / 2);
+    EXPECT_EQ(page.bounds().w, 159);
 }
 
 TEST_F(StartPage, ManyRecentFilesShowTheFirstFiveByNameWithFullPathHints) {

@@ -96,7 +96,8 @@ TEST(PartBinProgram, FirstStartComputesTheFilterGroupSecondStartSyncsNothing) {
     std::this_thread::sleep_for(1100ms);  // a log file of its own (named by the second)
     const std::string second = runUntil(root, library, "Syncing partbin content | done.", firstLog);
     EXPECT_NE(second.find("Syncing partbin content | done."), std::string::npos) << second.substr(0, 2000);
-    EXPECT_EQ(second.find("Syncing part bin group"), std::string::npos);
+    const size_t resync = second.find("Syncing part bin group");
+    EXPECT_EQ(resync, std::string::npos) << second.substr(resync == std::string::npos ? 0 : resync, 600);
     EXPECT_EQ(zarvo_test::readBytes(root + "/data/zarvo/partBin/basic/bricks.pbg"), bricks);
 }
 

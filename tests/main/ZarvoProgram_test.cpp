@@ -816,8 +816,8 @@ TEST(ZarvoProgram, SigtermEndsTheProgramWhileAWorkerExpandsNestedSnapIncludes) {
     ASSERT_GE(plain, 0);
     ASSERT_GE(nested, 0);
     // Uncut, the worker would run for minutes; a loaded machine (or the sanitizer build) may
-    // stretch both endings, so the margin grows with the plain ending.
-    EXPECT_LE(nested, plain + std::max(2000LL, plain)) << "ms from SIGTERM to the end: plain part " << plain
+    // stretch both endings, so the margin (ten seconds at least) grows with the plain ending.
+    EXPECT_LE(nested, plain + std::max(10000LL, 2 * plain)) << "ms from SIGTERM to the end: plain part " << plain
                                                        << ", nested includes " << nested;
     std::printf("SIGTERM to end: plain part %lld ms, nested includes %lld ms\n", plain, nested);
     // The worker was expanding them, and cut the work.
@@ -1591,6 +1591,61 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
+TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/two.ldr";
+    const std::string original = "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
+                                 "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_before.png", rgb, w, h, 180s);
+    ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
+
+    // Focus the view, select everything and group it (layer 1 is active by default).
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    xdotool(display, "key ctrl+a");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key ctrl+g");
+    std::this_thread::sleep_for(2s);
+    photograph(dpy, win, "zarvo_program_grouped.png", w, h);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_NE(edited.find("GROUP_DEF"), std::string::npos) << edited;
+    EXPECT_EQ(readAll(endState), original) << "undo through the session gives the original bytes";
+    EXPECT_EQ(allLogs(root + "/state").find("Grouping is currently disabled"), std::string::npos);
+}
+
 namespace {
 
 // The box of the pixels in the rectangle that pass the test; empty (x1 < x0) when none.
@@ -1830,6 +1885,203 @@ ColourBox colourBox(const std::vector<unsigned char>& rgb, int w, int h, int r, 
 
 // Without a model the canvas shows the start page in its middle; a click on "Open a file from
 // disk" opens the file dialog.
+// A PNG file's size and RGB rows (alpha dropped); false when it is no PNG.
+bool readPngFile(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    w = int(png_get_image_width(png, info));
+    h = int(png_get_image_height(png, info));
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_palette_to_rgb(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    rgb.assign(size_t(w) * size_t(h) * 3, 0);
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = rgb.data() + size_t(y) * size_t(w) * 3;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+// "OpenGL view export" on a copy of the Falcon: its dialog's Export writes the view's picture
+// at the default 1920x1080 beside the model and says so; the model is centred in it.
+TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the Falcon's export is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the export";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
+        mkdir((root + d).c_str(), 0777);
+    ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
+                                       "[editWinHotKeys]\r\neditWin_viewOpenGLExport=CTRL+F09\r\n"));
+    mkdir((root + "/models").c_str(), 0777);
+    const std::string model = root + "/models/falcon.mpd";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kFalcon)));
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_export_view.png", rgb, w, h, 300s);
+    ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                                     std::to_string((area.x0 + area.x1) / 2) + " " +
+                                     std::to_string((area.y0 + area.y1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key ctrl+F9");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "OpenGL export options", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    photograph(dpy, dialog, "zarvo_program_export_dialog.png", dw, dh);
+    xdotool(display, "key Return");
+    const auto closed = std::chrono::steady_clock::now() + 60s;
+    while (findAnyWindow(dpy, "OpenGL export options", child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findAnyWindow(dpy, "OpenGL export options", child.pid), 0u) << "Enter left the dialog open";
+    // The message box that names the size (its picture is kept in the build folder).
+    const Window box = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 180s);
+    ASSERT_NE(box, 0u) << "no message after the export";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, box, "zarvo_program_export_message.png", dw, dh);
+    closeDialog(dpy, box, child.pid);
+
+    int pw = 0, ph = 0;
+    std::vector<unsigned char> picture;
+    ASSERT_TRUE(readPngFile(root + "/models/falcon.png", pw, ph, picture)) << "no picture beside the model";
+    EXPECT_EQ(pw, 1920);
+    EXPECT_EQ(ph, 1080);
+    // The model: every pixel that is not the background (the top left corner's colour).
+    long long covered = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            const unsigned char* p = &picture[(size_t(y) * size_t(pw) + size_t(x)) * 3];
+            if (p[0] != picture[0] || p[1] != picture[1] || p[2] != picture[2]) {
+                ++covered;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    ASSERT_GT(covered * 10, (long long)pw * ph) << "the model covers " << covered << " pixels";
+    EXPECT_NEAR(double(sumX) / covered, pw / 2.0, pw * 0.15);
+    EXPECT_NEAR(double(sumY) / covered, ph / 2.0, ph * 0.15);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// The user's way to a POV-Ray scene: the hot key of "POV-Ray view export", Enter on Export, the
+// message; the scene lies in "<model folder>/<model name>-povExport/" and POV-Ray renders it.
+TEST(ZarvoProgram, PovRayViewExportWritesASceneThatPovRayRenders) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the export is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the export";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    for (const char* d : {"/config/zarvo", "/config/zarvo/config"})
+        mkdir((root + d).c_str(), 0777);
+    ASSERT_TRUE(zarvo_test::writeBytes(root + "/config/zarvo/config/main.hkc",
+                                       "[editWinHotKeys]\r\neditWin_viewPovRayExport=CTRL+F10\r\n"));
+    mkdir((root + "/models").c_str(), 0777);
+    const std::string model = root + "/models/buggy.mpd";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, readAll(data + kMoonBuggy)));
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_pov_view.png", rgb, w, h, 300s);
+    ASSERT_GT(area.modelPixels, 1000) << "no model in the editing area";
+
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                                     std::to_string((area.x0 + area.x1) / 2) + " " +
+                                     std::to_string((area.y0 + area.y1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key ctrl+F10");
+    Window dialog = waitFor(child, [&] { return findAnyWindow(dpy, "POV-Ray export", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no export dialog after the hot key";
+    std::this_thread::sleep_for(1s);
+    int dw = 0, dh = 0;
+    photograph(dpy, dialog, "zarvo_program_pov_dialog.png", dw, dh);
+    xdotool(display, "key Return");  // Export is the default button
+    // the message box, not the dialog closing nor the progress dialog (both "POV-Ray export")
+    auto message = [&]() -> Window {
+        const Window w = findMessageBox(dpy, child.pid);
+        char* name = nullptr;
+        const bool export_ = w && XFetchName(dpy, w, &name) && name && std::string(name) == "POV-Ray export";
+        if (name)
+            XFree(name);
+        return export_ ? 0 : w;
+    };
+    const Window box = waitFor(child, message, 300s);
+    ASSERT_NE(box, 0u) << "no message after the export";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, box, "zarvo_program_pov_message.png", dw, dh);
+    closeDialog(dpy, box, child.pid);
+
+    const std::string folder = root + "/models/buggy-povExport";
+    const std::string script = readAll(folder + "/buggy.pov");
+    ASSERT_FALSE(script.empty()) << "no scene in " << folder;
+    EXPECT_NE(script.find("#declare sf_"), std::string::npos);
+    EXPECT_NE(script.find("camera {"), std::string::npos);
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+
+    if (std::system("command -v povray >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "povray not installed; the scene was written but is not rendered";
+    const std::string cmd = "cd '" + folder + "' && povray +Ibuggy.pov +Oout.png +W320 +H240 -D +FN -A " +
+                            "Declare=doRadiosity=0 > povray.log 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << readAll(folder + "/povray.log").substr(0, 3000);
+    int pw = 0, ph = 0;
+    std::vector<unsigned char> picture;
+    ASSERT_TRUE(readPngFile(folder + "/out.png", pw, ph, picture));
+    EXPECT_EQ(pw, 320);
+    long long drawn = 0;
+    for (size_t i = 0; i + 2 < picture.size(); i += 3)
+        if (std::abs(picture[i] - picture[0]) + std::abs(picture[i + 1] - picture[1]) + std::abs(picture[i + 2] - picture[2]) > 30)
+            ++drawn;
+    EXPECT_GT(drawn, 2000) << "the rendered picture is empty";
+}
+
 TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     if (zarvo_test::sanitizerBuild())
         GTEST_SKIP() << "sanitizer build: the scripted clicks are checked in the plain build";
@@ -1865,7 +2117,8 @@ TEST(ZarvoProgram, TheStartPageShowsWithoutASessionAndOpensTheFileDialog) {
     } while (page.count < 10000 && std::chrono::steady_clock::now() < deadline);
     ASSERT_GT(page.count, 10000) << "no start page drawn";
     const int cx = (page.x0 + page.x1) / 2, cy = (page.y0 + page.y1) / 2;
-    EXPECT_LT(std::abs(cx - w / 2), 20) << "the start page is not centred";
+    // Centred in the editing area, right of the 275 pixel side column ("ver 275").
+    EXPECT_LT(std::abs(cx - (275 + w) / 2), 20) << "the start page is not centred in the editing area";
     EXPECT_LT(std::abs(cy - (h - 37) / 2), 20) << "the start page is not centred in the canvas";
     // Framed in white, with white entry texts inside.
     EXPECT_GT(colourBox(rgb, w, h, 255, 255, 255).count, 500);
@@ -2638,8 +2891,17 @@ TEST(ZarvoProgram, TheFirstPictureOfAModelMatchesItsRedrawAfterAPointerCrossing)
         std::this_thread::sleep_for(300ms);
     }
     xdotool(display, "mousemove 10 10");
-    std::this_thread::sleep_for(3s);
-    const std::vector<unsigned char> redrawn = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
+    // A slow build may still be drawing the last hovered frame: the picture is taken once two
+    // photographs a second apart agree.
+    std::vector<unsigned char> redrawn = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(1s);
+        std::vector<unsigned char> again = photograph(dpy, win, "zarvo_program_first_picture_redrawn.png", w, h);
+        const bool steady = again == redrawn;
+        redrawn = std::move(again);
+        if (steady)
+            break;
+    }
     ASSERT_EQ(redrawn.size(), first.size());
     long differing = 0;
     for (int y = a.my0; y <= a.my1; ++y)
@@ -3316,6 +3578,66 @@ TEST(ZarvoProgram, InsertKeyAndAClickInsertTheWorkingPartAtThePointer) {
         }
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_GT(std::fabs(placed[1][0] - placed[0][0]) + std::fabs(placed[1][2] - placed[0][2]), 20) << edited;
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// A click on a part in the part bin makes it the working part; INS twice with the pointer still
+// on it inserts it twice, each one undo entry.
+TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted insertion";
+    const std::string original = withCrLf("0 Part bin insert test\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n");
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/binins.ldr";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binins_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+
+    // The second cell of the part bin's first row ("Basic bricks": the 2 x 4 brick).
+    const std::string winId = std::to_string(win);
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + winId + " 194 415"));
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    xdotool(display, "key Insert");
+    std::this_thread::sleep_for(1500ms);
+    xdotool(display, "key Insert");
+    std::this_thread::sleep_for(1500ms);
+    photograph(dpy, win, "zarvo_program_binins_after.png", w, h);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    size_t bricks = 0;
+    for (size_t at = edited.find("3001.dat"); at != std::string::npos; at = edited.find("3001.dat", at + 1))
+        ++bricks;
+    EXPECT_EQ(bricks, 2u) << edited;
+    EXPECT_EQ(readAll(endState + ".undos"), "2\n") << "each insertion is one undo entry";
+    EXPECT_EQ(readAll(endState), original) << "undo gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
@@ -4387,5 +4709,198 @@ TEST(ZarvoProgram, AHosesPathPointMovesByKeyTheHoseFollowsAndSaveWritesItsBlock)
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;
     XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+namespace {
+
+// The pixels of the colour within radius of the pixel nearest to (x, y) that has at least 20
+// of them around it: one ball (stray edge pixels left out).
+ColourBlob ballNear(const std::vector<unsigned char>& rgb, int w, const EditAreaPicture& area, int x, int y,
+                    int radius, bool (*is)(int, int, int)) {
+    auto around = [&](int cx, int cy) {
+        int n = 0;
+        for (int py = std::max(area.y0, cy - radius); py <= std::min(area.y1, cy + radius); ++py)
+            for (int px = std::max(area.x0, cx - radius); px <= std::min(area.x1, cx + radius); ++px) {
+                const unsigned char* p = &rgb[(size_t(py) * w + px) * 3];
+                n += is(p[0], p[1], p[2]) ? 1 : 0;
+            }
+        return n;
+    };
+    int bx = -1, by = -1;
+    double best = 1e30;
+    for (int py = area.y0 + 43; py <= area.y1; ++py)
+        for (int px = area.x0; px <= area.x1; ++px) {
+            const unsigned char* p = &rgb[(size_t(py) * w + px) * 3];
+            const double d = std::hypot(px - x, py - y);
+            if (d < best && is(p[0], p[1], p[2]) && around(px, py) >= 20)
+                best = d, bx = px, by = py;
+        }
+    ColourBlob b;
+    if (bx < 0)
+        return b;
+    for (int py = std::max(area.y0, by - radius); py <= std::min(area.y1, by + radius); ++py)
+        for (int px = std::max(area.x0, bx - radius); px <= std::min(area.x1, bx + radius); ++px) {
+            const unsigned char* p = &rgb[(size_t(py) * w + px) * 3];
+            if (!is(p[0], p[1], p[2]))
+                continue;
+            ++b.count;
+            b.sx += px, b.sy += py;
+            b.x0 = std::min(b.x0, px), b.x1 = std::max(b.x1, px);
+            b.y0 = std::min(b.y0, py), b.y1 = std::max(b.y1, py);
+        }
+    return b;
+}
+
+// The next control handle's pale green and the hot handle's cyan (both as the unlit balls show
+// them), and the hose's yellow.
+bool paleGreen(int r, int g, int b) {
+    return g >= 50 && r >= 20 && b >= 20 && g > r + 25 && g > b + 25 && std::abs(r - b) < 15;
+}
+bool hotCyan(int r, int g, int b) { return r < 20 && g > 40 && b > 40 && std::abs(g - b) < 20; }
+bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r > b + 80; }
+
+}  // namespace
+
+// A path point's next control handle in the program: hovered it lights, dragged along its axis
+// the hose bends while the button is held, and one Ctrl+Z brings the same picture back; the
+// drag is one undo entry that changes nextCPDist only.
+TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted pointer is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted pointer";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/hose.ldr";
+    const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
+    ASSERT_FALSE(original.empty());
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_hose_handles.png", rgb, w, h, 180s);
+    const std::string winId = std::to_string(win);
+    auto moveTo = [&](int x, int y) {
+        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+    // Rest the pointer on empty space (a click there focuses the view).
+    const int restX = area.x1 - 60, restY = area.y0 + 60;
+    moveTo(restX, restY);
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_handles_rest.png", w, h);
+    auto hosePixels = [&](const std::vector<unsigned char>& pic) {
+        long n = 0;
+        for (int y = area.y0 + 43; y <= area.y1; ++y)
+            for (int x = area.x0; x <= area.x1; ++x) {
+                const unsigned char* p = &pic[(size_t(y) * w + x) * 3];
+                n += hoseYellow(p[0], p[1], p[2]);
+            }
+        return n;
+    };
+    auto hoseDiffering = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (int y = area.y0 + 43; y <= area.y1; ++y)
+            for (int x = area.x0; x <= area.x1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += hoseYellow(a[i], a[i + 1], a[i + 2]) != hoseYellow(b[i], b[i + 1], b[i + 2]);
+            }
+        return n;
+    };
+    ASSERT_GT(hosePixels(before), 1500) << "no hose in the view";
+    // The first point sits at the start cap: its next handle is the pale green ball nearest to
+    // the hose's lowest yellow pixel (the cap end at the origin).
+    int capX = -1, capY = -1;
+    for (int y = area.y1; y >= area.y0 + 43 && capY < 0; --y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &before[(size_t(y) * w + x) * 3];
+            if (hoseYellow(p[0], p[1], p[2])) {
+                capX = x, capY = y;
+                break;
+            }
+        }
+    ASSERT_GE(capY, 0);
+    const ColourBlob handle = ballNear(before, w, area, capX, capY, 12, paleGreen);
+    ASSERT_GT(handle.count, 6) << "no next control handle in view";
+    // Its axis runs from the point (at the cap end) through it.
+    double dx = handle.cx() - capX, dy = handle.cy() - capY;
+    const double len = std::hypot(dx, dy);
+    ASSERT_GT(len, 8) << "the handle lies on its point";
+    dx /= len, dy /= len;
+
+    // Hovered, the ball lights in the hot colour.
+    moveTo(handle.cx(), handle.cy());
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> hot = photograph(dpy, win, "zarvo_program_hose_handle_hot.png", w, h);
+    EXPECT_GT(ballNear(hot, w, area, handle.cx(), handle.cy(), 10, hotCyan).count, 6) << "the hovered ball is not lit";
+
+    // Dragged outwards along its axis: the hose bends while the button is held.
+    auto drag = [&](const std::string& shot) {
+        moveTo(handle.cx(), handle.cy());
+        std::this_thread::sleep_for(500ms);
+        xdotool(display, "mousemove_relative -- 1 0");
+        std::this_thread::sleep_for(1s);
+        xdotool(display, "mousedown 1");
+        std::this_thread::sleep_for(300ms);
+        for (int i = 1; i <= 12; ++i) {
+            moveTo(int(std::lround(handle.cx() + 1 + dx * 8 * i)), int(std::lround(handle.cy() + dy * 8 * i)));
+            std::this_thread::sleep_for(200ms);
+        }
+        std::this_thread::sleep_for(1500ms);
+        const std::vector<unsigned char> held = photograph(dpy, win, shot, w, h);
+        xdotool(display, "mouseup 1");
+        std::this_thread::sleep_for(500ms);
+        moveTo(restX, restY);
+        std::this_thread::sleep_for(1500ms);
+        return held;
+    };
+    const std::vector<unsigned char> held = drag("zarvo_program_hose_handle_dragging.png");
+    // The handle, still lit, went along with the pointer; the hose bends a little from here.
+    const ColourBlob moved = ballNear(held, w, area, int(handle.cx() + dx * 96), int(handle.cy() + dy * 96), 12, hotCyan);
+    EXPECT_GT(std::hypot(moved.cx() - handle.cx(), moved.cy() - handle.cy()), 40) << "the handle stayed";
+    const long bent = hoseDiffering(before, held);
+    EXPECT_GT(bent, 80) << "the hose did not bend while dragging";
+    const std::vector<unsigned char> released = photograph(dpy, win, "zarvo_program_hose_handle_dragged.png", w, h);
+    EXPECT_GT(hoseDiffering(before, released), 80) << "the bend went with the release";
+
+    // One Ctrl+Z: the picture of before.
+    EXPECT_TRUE(xdotool(display, "key ctrl+z"));
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> undone = photograph(dpy, win, "zarvo_program_hose_handle_undone.png", w, h);
+    EXPECT_LT(hoseDiffering(before, undone) * 10, bent) << "one undo did not bring the hose back";
+
+    // Dragged again and left: the end state undoes exactly one entry, which changed the
+    // handle's distance only.
+    drag("zarvo_program_hose_handle_dragging2.png");
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    ASSERT_FALSE(edited.empty()) << readAll(root + "/stderr.txt");
+    EXPECT_EQ(readAll(endState + ".undos"), "1\n") << "the drag is one undo entry";
+    EXPECT_EQ(readAll(endState), original) << "undo gives the original bytes";
+    EXPECT_EQ(differingLines(edited, original), 1) << edited;
+    EXPECT_EQ(edited.find("[posOri=0 0 0 1 0 0 0 1 0 0 0 1] [prevCPDist=30] [nextCPDist=30]"), std::string::npos)
+        << "the first point's next distance stayed: " << edited;
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }

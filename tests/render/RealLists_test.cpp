@@ -128,8 +128,8 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
         TMatrix modelView, projection;
         modelView.translate(-c.x, -c.y, -c.z);
         if (perspective)
-            modelView.rotateGlobal(30, 0, 1, 0, true);
-        modelView.rotateGlobal(90, 1, 0, 0, true);
+            modelView.preRotate(30, 0, 1, 0, true);
+        modelView.preRotate(90, 1, 0, 0, true);
         modelView.translate(0, 0, (perspective ? -3 : -2) * half);
         view.setModelView(modelView);
         if (perspective) {

@@ -253,6 +253,31 @@ TEST(TRenderMesh, GroupsByKindColourProjectionAndEdgeColour) {
     EXPECT_EQ(at(3).x, 100.0f);
 }
 
+// An exporter keeps a copy of a generated mesh after the generator freed the original.
+TEST(TRenderMesh, ACopyOwnsItsProjectionsAndOutlivesItsSource) {
+    auto source = std::make_unique<TRenderMesh>(nullptr, true, false, settingsFor(vpmSmooth));
+    ASSERT_TRUE(source->beginPrep(2, 0, 0, 0, true, nullptr));
+    TTexmapProjection* planar = source->addProjection(
+        std::make_unique<TTexmapPlanarProjection>(TPoint3(0, 0, 0), TPoint3(10, 0, 0), TPoint3(0, 10, 0)));
+    source->addTriangle({0, 0, 0}, {5, 0, 0}, {0, 5, 0}, TLDrawColorRef(4), planar);
+    source->addTriangle({5, 5, 0}, {6, 5, 0}, {5, 6, 0}, TLDrawColorRef(4), planar);
+    ASSERT_TRUE(source->finishPrep());
+    TRenderMesh copy(*source, false);
+    source.reset();
+    ASSERT_EQ(copy.texturedPolyGroups(), 1);
+    const TTexmapProjection* own = nullptr;
+    for (const auto& g : copy.groups())
+        if (g->projection)
+            own = g->projection;
+    ASSERT_NE(own, nullptr);
+    const TVec3 a(5, 0, 0);
+    const TVec3* corner[1] = {&a};
+    TVec2 uv;
+    own->computeTexCoords(corner, 1, &uv);
+    EXPECT_FLOAT_EQ(uv.u, 0.5f);
+    EXPECT_FLOAT_EQ(uv.v, 0.0f);
+}
+
 TEST(TRenderMesh, WithoutIndexingEveryCornerIsAVertexWithItsFaceNormal) {
     zarvo_test::LogCapture log;
     TRenderMesh mesh(nullptr, true, false, settingsFor(vpmNone));

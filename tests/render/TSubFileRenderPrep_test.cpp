@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/platform/FileSys.h"
 #include "ldraw/library/TLDrawColor.h"
+#include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/DocFixture.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -15,6 +19,7 @@
 #include "render/TSubFileRenderPrep.h"
 #include "support/LogCapture.h"
 #include "support/ShouldNotHappenWatch.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -272,4 +277,36 @@ TEST(TSubFileRenderPrep, DroppedMeshesLetTheirBufferObjectsGo) {
     std::vector<uint32_t> orphans = takeOrphanedBuffers();
     std::sort(orphans.begin(), orphans.end());
     EXPECT_EQ(orphans, (std::vector<uint32_t>{7, 9}));
+}
+
+// The mesh dump of a ".jld" save: a model gets one mesh of its whole tree, a part its prepared
+// mesh; a file that cannot be made answers false.
+TEST(TSubFileRenderPrep, MeshDumpWritesAModelsTreeOrAPartsPreparedMesh) {
+    RenderDocs docs;
+    TLDSubFile* part = docs.part("\\lib\\sub.dat", "3 16 0 0 0 1 0 0 0 1 0\n2 24 0 0 0 1 0 0\n");
+    TLDSubFile* model = docs.part("\\models\\m.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n"
+                                                      "1 2 5 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n");
+    model->setLevel(0, true);
+    ASSERT_FALSE(renderMeshOf(model));
+    ASSERT_TRUE(prepSubFileData(part, smooth()));
+    zarvo_test::TempDir dir;
+    TRenderPrepLink link;
+    const TLDrawSettings settings;
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(link.writeMeshJson(model, settings, TString(zplat::fromNativePath(dir.file("m.jld")), true)));
+    const std::string m = read(dir.file("m.jld"));
+    EXPECT_NE(m.find("\"color\": 4, \r\n\"kind\": \"triangle\", \r\n\"ofs\": 0, \r\n\"cnt\": 3\r\n"), std::string::npos) << m;
+    EXPECT_NE(m.find("\"color\": 2, \r\n\"kind\": \"triangle\", \r\n\"ofs\": 3, \r\n\"cnt\": 3\r\n"), std::string::npos) << m;
+    EXPECT_NE(m.find(", 5, 0, 0, 0, 0, 1, 6, 0, 0, "), std::string::npos) << m;  // the second copy moved
+    EXPECT_FALSE(renderMeshOf(model));  // the model's mesh was only for the file
+
+    ASSERT_TRUE(link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("p.jld")), true)));
+    const std::string p = read(dir.file("p.jld"));
+    EXPECT_NE(p.find("\"color\": 16, \r\n\"kind\": \"triangle\", \r\n\"ofs\": 0, \r\n\"cnt\": 3\r\n"), std::string::npos) << p;
+    EXPECT_EQ(p.find("\"color\": 4"), std::string::npos) << p;
+
+    EXPECT_FALSE(link.writeMeshJson(part, settings, TString(zplat::fromNativePath(dir.file("no/such/x.jld")), true)));
 }

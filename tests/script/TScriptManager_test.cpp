@@ -229,21 +229,25 @@ TEST_F(ScriptManagerTest, TheActionsJoinTheGlobalChainAndNeedACurrentSession) {
     EXPECT_EQ(registry.actionCount(), 0);
 }
 
+// The questions and messages of a copy go through the environment manager (the header
+// dialog's tests answer them); without one an existing script is never overwritten.
 TEST_F(ScriptManagerTest, TemplatesAreListedAndCopiedWithCrLfWithoutOverwritingUnasked) {
     write("scripts/base/templates/t.lua", "a = 1\nb = 2\n");
+    write("scripts/base/templates/a.lua", "x\n");
+    write("scripts/base/other.lua", "y\n");
     TStringList list;
-    listScriptTemplates(list);
-    ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.at(0).toUtf8(), "base\\templates\\t.lua");
+    manager->listTemplates(list);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(0).toUtf8(), "base\\templates\\a.lua");
+    EXPECT_EQ(list.at(1).toUtf8(), "base\\templates\\t.lua");
     const TString dest = internalPath(dir.file("copy.lua"));
-    EXPECT_TRUE(copyScriptTemplate(list.at(0), dest, true));
+    EXPECT_TRUE(manager->createFromTemplate(list.at(1), dest, true));
     EXPECT_EQ(readBytes(dir.file("copy.lua")), "a = 1\r\nb = 2\r\n");
     writeBytes(dir.file("copy.lua"), "mine\n");
-    EXPECT_FALSE(copyScriptTemplate(list.at(0), dest, true));
+    EXPECT_FALSE(manager->createFromTemplate(list.at(1), dest, true));
     EXPECT_EQ(readBytes(dir.file("copy.lua")), "mine\n");
-    EXPECT_THAT(ui.asked.back(), HasSubstr("exists, overwrite?"));
-    EXPECT_FALSE(copyScriptTemplate(TString("base\\templates\\none.lua"), dest, false));
-    EXPECT_THAT(ui.asked.back(), HasSubstr("Could not copy file"));
+    EXPECT_FALSE(manager->createFromTemplate(TString("base\\templates\\none.lua"), dest, false));
+    EXPECT_EQ(readBytes(dir.file("copy.lua")), "mine\n");
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(CameraDef, ViewRoundTripAndUpVector) {
     view.setLookAt({10, -20, 30}, false);
     TMatrix orientation;
     orientation.setRotation(25, 0, 1, 0, true);
-    orientation.rotateGlobal(200, 1, 0, 0, true);
+    orientation.preRotate(200, 1, 0, 0, true);
     view.applyOrientation(orientation);
 
     TCameraDef cam;

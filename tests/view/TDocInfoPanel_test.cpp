@@ -317,6 +317,40 @@ TEST(DocInfoSession, ThePanelFollowsTheCurrentSessionAndItsOption) {
     EXPECT_TRUE(panel.content()->changesWithStep());
 }
 
+// The expanded table follows every edit, its undo and the selection at once, not only the next
+// session switch.
+TEST(DocInfoSession, TheExpandedTableFollowsEditsUndoAndTheSelection) {
+    zarvo_test::EditFixture f;
+    FakeHost host;
+    f.docs.load("\\lib\\3001.dat", "0 Brick 2 x 4\n3 16 0 0 0 80 24 0 0 0 40\n", {2, true});
+    TEditManager manager;
+    setEditManager(&manager);
+    setOpenSessions(&manager);
+    TDocInfoPanel panel(nullptr, &host);
+    TLDFile* file = f.docs.load("\\m\\two.ldr", ref(4, 0, "3001.dat") + ref(4, 40, "3001.dat"));
+    TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
+    manager.setCurrentSession(s, false);
+    panel.expand();
+    ASSERT_NE(panel.content(), nullptr);
+    // The first "Model" and "Selection" rows are the part counts.
+    auto first = [&](const std::string& caption) {
+        for (const std::string& row : rowsOf(*panel.content()))
+            if (row.rfind(caption + "=", 0) == 0)
+                return row;
+        return std::string();
+    };
+    EXPECT_EQ(first("Model"), "Model=2 (1)");
+    EXPECT_EQ(first("Selection"), "");
+    ASSERT_TRUE(s->selection()->addLine(file->mainSubFile()->lineAt(0), true, true));
+    EXPECT_EQ(first("Selection"), "Selection=1 (1)");
+    ASSERT_TRUE(s->deleteSelection());
+    EXPECT_EQ(first("Model"), "Model=1 (1)");
+    ASSERT_TRUE(s->undo());
+    EXPECT_EQ(first("Model"), "Model=2 (1)");
+    setOpenSessions(nullptr);
+    setEditManager(nullptr);
+}
+
 // The session builds the table for its content level from the makers the view installs: a model
 // gets the model table, a part none, and a level without a maker leaves the caller's pointer.
 TEST(DocInfoSession, TheSessionPicksTheTableByItsContentLevel) {

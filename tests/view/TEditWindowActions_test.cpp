@@ -319,6 +319,16 @@ TEST(TEditWinActions, ViewOptionsFlipAndShowTheirStateTexts) {
         EXPECT_TRUE(a->execute(1)) << r.name;
         EXPECT_EQ(e.state(a), r.before) << r.name;
     }
+    // Shift+P has no other sign: the hint line says the new state.
+    TAction* snap = e.action(hkcEditWin, "editWin_flipPartSnap");
+    for (const char* expected : {"Part snapping: Enabled", "Part snapping: Disabled"}) {
+        EXPECT_TRUE(snap->execute(1));
+        TString hint;
+        ASSERT_TRUE(e.view->session()->getHintText(hint));
+        EXPECT_EQ(hint.toUtf8(), expected);
+    }
+    EXPECT_EQ(e.state(snap), "Disabled");
+
     // Backwards from "Rotate" wraps to the centre mode.
     TAction* mode = e.action(hkcEditWin, "editWin_toggleKbIntMode");
     EXPECT_EQ(e.state(mode), "Rotate");
@@ -519,4 +529,70 @@ TEST(TEditWinActions, GridPansMoveTheLookAtInTheEditingPlane) {
     const TPoint3 before = cam.lookAt();
     e.action(hkcEditWin, "editWin_panUp")->execute(1);
     EXPECT_GT(std::fabs(cam.lookAt().y - before.y), 1);
+}
+
+// The view commands behind centring, fitting, the key zooms, the grid from the selection and
+// the benchmark, run as the keys run them.
+TEST(TEditWinActions, ViewCommandsFollowTheSelectionAndTheModel) {
+    Editing e;
+    ASSERT_NE(e.view, nullptr);
+    TViewCamera& cam = e.view->camera();
+    cam.setPerspective(false, false);
+    Editing::draw(e.view);
+    auto run = [&](const char* name) { return e.action(hkcEditWin, name)->execute(1); };
+    const TPoint3 fittedAt = cam.lookAt();
+    const double fittedDistance = cam.distance();
+
+    // Nothing selected: no centring; the zoom of "zoomMode" 3 goes straight in.
+    e.manager->settings().zoomMode = 3;
+    EXPECT_FALSE(run("editWin_viewSelCenter"));
+    EXPECT_TRUE(run("editWin_zoomIn"));
+    EXPECT_NEAR(cam.distance(), fittedDistance * 0.75, 1e-9);
+    EXPECT_NEAR((cam.lookAt() - fittedAt).length(), 0, 1e-9);
+    EXPECT_FALSE(run("editWin_selInfoSetOri")) << "no three items";
+
+    // The first plate selected: its place moves toward the pane's centre as the view zooms in.
+    std::vector<TLDLineBase*> plates = zarvo_test::EditFixture::placed(e.session);
+    ASSERT_EQ(plates.size(), 2u);
+    e.session->selection()->selectLines({plates[0]}, false, 0);
+    TPoint3 centre;
+    ASSERT_TRUE(e.session->getSelectionCenter(centre));
+    const double before = (cam.lookAt() - centre).length();
+    ASSERT_GT(before, 1);
+    EXPECT_TRUE(run("editWin_zoomInSlow"));
+    EXPECT_LT((cam.lookAt() - centre).length(), before - 1);
+    EXPECT_NEAR(cam.distance(), fittedDistance * 0.75 * 0.9, 1e-9);
+    EXPECT_TRUE(run("editWin_viewSelCenter"));
+    EXPECT_NEAR((cam.lookAt() - centre).length(), 0, 1e-9);
+    EXPECT_TRUE(run("editWin_zoomOut"));
+    EXPECT_NEAR((cam.lookAt() - centre).length(), 0, 1e-9) << "zooming about the look-at keeps it";
+
+    // Fit brings the whole model back whatever the camera did.
+    cam.setLookAt(TPoint3(5000, 0, 0), false);
+    cam.setDistance(9000);
+    EXPECT_TRUE(run("editWin_viewFitModel"));
+    EXPECT_NEAR((cam.lookAt() - fittedAt).length(), 0, 1e-6);
+    EXPECT_NEAR(cam.distance(), fittedDistance, 1e-6);
+    EXPECT_FALSE(e.view->fitModel(true)) << "already fitted";
+
+    // The benchmark turns perspective views only: 100 frames about the vertical axis, then the
+    // view comes back to where it began.
+    EXPECT_FALSE(run("editWin_benchMark"));
+    EXPECT_EQ(cam.speedTest(), nullptr);
+    cam.setPerspective(true, false);
+    Editing::draw(e.view);
+    const TMatrix start = cam.viewOrientation();
+    ASSERT_TRUE(run("editWin_benchMark"));
+    int draws = 0;
+    for (; draws < 200 && cam.speedTest()->active(); ++draws) {
+        Editing::draw(e.view);
+        if (draws == 50) {
+            EXPECT_GT(TEditorView::turnAngle(start, cam.viewOrientation()), 170) << "half way round";
+        }
+    }
+    EXPECT_EQ(draws, 101) << "one draw starts the clock, 100 are timed";
+    EXPECT_TRUE(cam.speedTest()->resultPending());
+    Editing::draw(e.view);
+    EXPECT_FALSE(cam.speedTest()->resultPending());
+    EXPECT_LT(TEditorView::turnAngle(start, cam.viewOrientation()), 1e-6);
 }

@@ -20,8 +20,8 @@ public:
     int redraws = 0;
 
     FakeCompassHost() {
-        rotation.rotateGlobal(30, 1, 0, 0, true);
-        rotation.rotateGlobal(-35, 0, 1, 0, true);
+        rotation.preRotate(30, 1, 0, 0, true);
+        rotation.preRotate(-35, 0, 1, 0, true);
     }
     bool compassPerspective() override { return perspective; }
     TEditPlane compassEditPlane() override { return plane; }

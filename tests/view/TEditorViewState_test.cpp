@@ -74,9 +74,9 @@ TEST(EditorViewState, StateTextRoundTrip) {
     frame.parse(TString("16:9"));
     state.setExportFrame(frame);
     state.setShowExportFrame(true);
-    state.setViewFlag(vfSelInfo, true);
-    state.setViewFlag(vfAngles, false);
-    state.setViewFlag(vfTriangleAngles, true);
+    state.setSelInfoFlag(vfSelInfo, true);
+    state.setSelInfoFlag(vfAngles, false);
+    state.setSelInfoFlag(vfTriangleAngles, true);
     EXPECT_EQ(state.stateOrigin(), TViewStateOrigin::changed);
     TString text;
     state.stateIO(text, false);
@@ -181,9 +181,9 @@ TEST(EditorViewState, FlagsFramesAndTheFirstDraw) {
     FakeView view;
     TEditorViewState state(&view);
     EXPECT_EQ(state.viewFlags(), 30u);
-    EXPECT_FALSE(state.setViewFlag(vfLengths, true));
-    EXPECT_TRUE(state.setViewFlag(vfSelInfo, true));
-    EXPECT_TRUE(state.setViewFlag(vfLoop, false));
+    EXPECT_FALSE(state.setSelInfoFlag(vfLengths, true));
+    EXPECT_TRUE(state.setSelInfoFlag(vfSelInfo, true));
+    EXPECT_TRUE(state.setSelInfoFlag(vfLoop, false));
     EXPECT_EQ(state.viewFlags(), 23u);
     EXPECT_EQ(view.posts, (std::vector<TViewChangeKind>{vckViewFlag, vckViewFlag}));
     EXPECT_EQ(state.stateOrigin(), TViewStateOrigin::defaults);  // flags do not count as a change

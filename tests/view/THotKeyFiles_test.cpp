@@ -103,11 +103,13 @@ std::map<std::string, std::string> hkcLines(const std::string& bytes) {
     return lines;
 }
 
-// The colour bin's and the script manager's commands have left this set for their own
-// subsystems (their tests cover them); every other line must come back as it was.
+// The colour bin's, the part bin's, the script manager's and the animation manager's commands
+// have left this set for their own subsystems (their tests cover them); every other line must
+// come back as it was.
 bool ownedElsewhere(const std::string& groupKey) {
     const std::string key = groupKey.substr(groupKey.find('/') + 1);
-    return key.rfind("colBin", 0) == 0 || key.rfind("scriptMan_", 0) == 0;
+    return key.rfind("colBin", 0) == 0 || key.rfind("partBin", 0) == 0 || key.rfind("scriptMan_", 0) == 0 ||
+           key.rfind("aniMan_", 0) == 0;
 }
 
 void expectSameLines(const std::string& written, const std::string& fixtureBytes) {

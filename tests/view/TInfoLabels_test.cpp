@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gui/TGuiDrawHelpers.h"
@@ -30,6 +31,8 @@ public:
     void forgetHotItem(int id) override { forgotten.push_back(id); }
     void copyToClipboard(const TString& text) override { clipboard = text; }
     TPoint3 currentPosition() const override { return TPoint3(10, -24.5, 0.125); }
+    std::vector<TRect> panels;
+    void keepClear(std::vector<TRect>& out) const override { out = panels; }
 };
 
 class InfoLabels : public ::testing::Test {
@@ -78,6 +81,49 @@ TEST_F(InfoLabels, BoxesArePushedBackInsideTheViewAndALargerBoxSticksToTheLeftOr
         EXPECT_EQ(item.textX(), r.box.x + 5) << r.name;
         EXPECT_EQ(item.textY(), r.box.y + 5) << r.name;
     }
+}
+
+// The panels over the editing area (the document info box in the bottom-right corner, the
+// stepping panel top left): at every pointer place and view size the box clears them and stays
+// inside the view, moving the least it can.
+TEST_F(InfoLabels, BoxesKeepClearOfThePanelsOverTheView) {
+    struct Row {
+        const char* name;
+        int x, y;
+        TRect box;
+    } rows[] = {
+        {"away from the panels", 20, 40, TRect(30, 50, 40, 20)},
+        {"would sit on the info box: moves above it", 300, 240, TRect(310, 210, 40, 20)},
+        {"would sit on its left edge: moves left of it", 280, 270, TRect(260, 280, 40, 20)},
+        {"pushed into the corner, on the info box", 900, 900, TRect(400, 210, 40, 20)},
+        {"under the stepping panel: moves below it", 0, -5, TRect(10, 30, 40, 20)},
+    };
+    view.width = 440;
+    view.height = 300;
+    view.panels = {TRect(300, 230, 140, 70), TRect(0, 0, 80, 30)};
+    TButtonBarItem& item = bar.partInfoItem();
+    for (const Row& r : rows) {
+        item.placeNear(r.x, r.y, 30, 10);
+        EXPECT_EQ(item.rect(), r.box) << r.name;
+        EXPECT_EQ(item.textX(), item.rect().x + 5) << r.name;
+    }
+    // Every window size and pointer place over a grid: never on a panel, never outside.
+    for (int w : {120, 200, 440, 800})
+        for (int h : {90, 150, 300, 600}) {
+            view.width = w;
+            view.height = h;
+            // The info box in the bottom-right corner, as big as it is; the stepping panel.
+            view.panels = {TRect(w - 100, h - 60, 100, 60), TRect(0, 0, 60, 24)};
+            for (int x = -20; x <= w + 20; x += 13)
+                for (int y = -20; y <= h + 20; y += 11) {
+                    item.placeNear(x, y, 30, 10);
+                    const TRect& b = item.rect();
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
+                                 std::to_string(y));
+                    ASSERT_FALSE(b.intersects(view.panels[0]) || b.intersects(view.panels[1]));
+                    ASSERT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= w && b.y + b.h <= h);
+                }
+        }
 }
 
 TEST_F(InfoLabels, ItemsLayOutFromTheirAnchorsAndContent) {

@@ -136,7 +136,7 @@ TEST(TManipulatorDrag, ARectangleRotationDragCommitsOneEntry) {
     // The centre stays; every other placement turned by 90 degrees about the plane normal.
     TMatrix turn;
     turn.translate(-c.x, -c.y, -c.z);
-    turn.rotateGlobal(90, 0, 0, 1, true);
+    turn.preRotate(90, 0, 0, 1, true);
     turn.translate(c.x, c.y, c.z);
     for (size_t i = 0; i < f.lines.size(); ++i)
         EXPECT_TRUE(matrixNear(*f.lines[i]->getMatrix(), f.before[i] * turn, 1e-9)) << i;

@@ -99,8 +99,9 @@ struct SnapDrag {
         y = view->camera().viewportHeight() - py;
     }
     // Presses on the brick, moves 4 px to start the selection drag, then moves the pointer over
-    // the model point `over` and drops on the window.
-    void dragBrickOver(const TPoint3& over) {
+    // the model point `over` and drops on the window (released over `release` when given, with
+    // no move seen there).
+    void dragBrickOver(const TPoint3& over, const TPoint3* release = nullptr) {
         TLDLineBase* brick = lines[1];
         session->selection()->selectLine(brick, false, 0);
         redraw();
@@ -114,7 +115,17 @@ struct SnapDrag {
         pixelOf(over, x, y);
         send(mouseMove, x, y);
         TSelectionDragOp op(window.get(), session);
+        bool accepted = false;
+        TGuiMouseEvent up = releaseAt(release ? *release : over);
+        window->dropObject(op, up, accepted);
+        ASSERT_TRUE(accepted);
         op.onDrop(window.get());
+    }
+    // The button release over a model point, as the window receives it in a drop.
+    TGuiMouseEvent releaseAt(const TPoint3& p) {
+        TGuiMouseEvent e;
+        pixelOf(p, e.topX, e.topY);
+        return e;
     }
 
     TNotifyHub hub;
@@ -323,7 +334,7 @@ TEST(TSelectionDragOp, AWorkingPartDraggedInSnapsAndGoesInOnTheDropOrNotAtAllWhe
         EXPECT_TRUE(onPlateStuds(d.session->centreMatrix()));
         if (drop) {
             TDragOp op(dragWorkPart, nullptr);
-            TGuiMouseEvent release;
+            TGuiMouseEvent release = d.releaseAt(TPoint3(3, -24, -2));
             bool accepted = false;
             d.window->dropObject(op, release, accepted);
             EXPECT_TRUE(accepted);
@@ -339,6 +350,50 @@ TEST(TSelectionDragOp, AWorkingPartDraggedInSnapsAndGoesInOnTheDropOrNotAtAllWhe
         EXPECT_EQ(d.session->toolMode(), 0);
         env.cancelDragOp();
         setEnvironmentManager(nullptr);
+    }
+}
+
+// A fast drag: the release comes over another place than the last move. The part lands where it
+// is let go, as if the last move had been there, for the dragged selection and the working part.
+TEST(TSelectionDragOp, APartLandsWhereTheReleaseIsNotWhereTheLastMoveWas) {
+    const TPoint3 lastMove(3, -24, -2), release(-37, -24, 17);
+    for (bool workPart : {false, true}) {
+        SCOPED_TRACE(workPart ? "working part" : "selection");
+        // The placement of a drag whose last move is over `moved`, released over `let`.
+        auto landing = [&](const TPoint3& moved, const TPoint3& let) {
+            SnapDrag d;
+            EXPECT_NE(d.view, nullptr);
+            if (!d.view)
+                return TMatrix();
+            d.view->state().setPartSnapping(true);
+            if (!workPart) {
+                d.dragBrickOver(moved, &let);
+                return *d.lines[1]->getMatrix();
+            }
+            TEnvironmentManager env;
+            setEnvironmentManager(&env);
+            d.manager->setWorkPart(d.lines[1]->getRefSubFile(), true);
+            env.beginDragOp(std::make_unique<TDragOp>(dragWorkPart, nullptr));
+            TGuiMouseEvent enter;
+            d.window->mouseEnter(enter);
+            d.moveOver(moved);
+            TDragOp op(dragWorkPart, nullptr);
+            bool accepted = false;
+            TGuiMouseEvent up = d.releaseAt(let);
+            d.window->dropObject(op, up, accepted);
+            EXPECT_TRUE(accepted);
+            env.cancelDragOp();
+            setEnvironmentManager(nullptr);
+            const std::vector<TLDLineBase*> now = zarvo_test::EditFixture::placed(d.session);
+            return now.size() == 3 ? *now[2]->getMatrix() : TMatrix();
+        };
+        const TMatrix atMove = landing(lastMove, lastMove);
+        const TMatrix atRelease = landing(release, release);
+        const TMatrix fast = landing(lastMove, release);
+        ASSERT_TRUE(onPlateStuds(atRelease) && onPlateStuds(atMove));
+        ASSERT_GT((atMove.pos() - atRelease.pos()).length(), 19) << "the two places snap apart";
+        EXPECT_NEAR((fast.pos() - atRelease.pos()).length(), 0, 1e-6)
+            << fast.pos().x << " " << fast.pos().y << " " << fast.pos().z;
     }
 }
 

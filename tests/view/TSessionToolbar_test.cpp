@@ -183,6 +183,7 @@ TEST_F(Toolbar, ExpandedItemsPerInteractionMode) {
         int mode;
         bool generator;
         std::vector<std::string> items;
+        const char* info = "";
     } rows[] = {
         {"view", 0, false, with({"INFO", "BXCHG"})},
         {"view of a generated subfile", 0, true, with({"INFO", "BXCHG", "DYNHP"})},
@@ -192,9 +193,15 @@ TEST_F(Toolbar, ExpandedItemsPerInteractionMode) {
          with({"Insert into: \"sub.ldr\"", "Grouping layer: \"Layer 1\"", "PIN", "RECT", "GRID", "INFO", "BXCHG",
                "DYNHP"})},
         {"animation", 3, false, with({"Current: \"Drive\"", "12.0 s", "25fps", "CMPS", "CTRL", "CAMS"})},
+        {"a path part's length and its selected skin", 1, true,
+         with({"Grouping layer: \"Layer 1\"", "Length=40 mm NR=1GRP=0CNT=5", "PIN", "RECT", "GRID", "INFO", "BXCHG",
+               "DYNHP"}),
+         "Length=40 mm NR=1GRP=0CNT=5"},
+        {"no info line in the view mode", 0, true, with({"INFO", "BXCHG", "DYNHP"}), "Length=40 mm"},
     };
     for (const Row& r : rows) {
         source.st.hasGenerator = r.generator;
+        source.st.infoText = TString(r.info);
         expandIn(r.mode);
         EXPECT_EQ(texts(), r.items) << r.name;
         // Every item lies inside the box and no two overlap.

@@ -290,12 +290,15 @@ TEST(ViewCamera, CameraOverrideRestoresTheCameraExactly) {
         EXPECT_TRUE(matrixNear(f.cam.orthoBase(), base, 0));
     }
 
-    // Re-entering with keepCurrent keeps the animation's camera when the override ends.
+    // "Apply camera state" keeps the animation's camera when the override ends; without an
+    // override or an animation camera it does nothing.
     Fixture f;
+    EXPECT_FALSE(f.cam.applyAnimationCamera(true));
     f.cam.setCameraOverride(true, false);
     f.cam.applyOrientation(rot(30, 0, 1, 0));
     f.cam.setDistance(777);
-    f.cam.setCameraOverride(true, true);
+    EXPECT_FALSE(f.cam.applyAnimationCamera(false));
+    ASSERT_TRUE(f.cam.applyAnimationCamera(true));
     f.cam.endCameraOverride();
     EXPECT_EQ(f.cam.distance(), 777);
     EXPECT_EQ(f.cam.rotCtrlKind(), TRotCtrlKind::ball);
@@ -367,10 +370,10 @@ TEST(ViewCamera, OrthographicPlaneOrientations) {
     const std::pair<int, TEditPlane> presets[] = {{0, TEditPlane::yz}, {1, TEditPlane::yz}, {2, TEditPlane::xz},
                                                   {3, TEditPlane::xz}, {4, TEditPlane::xy}, {5, TEditPlane::xy}};
     for (const auto& [index, plane] : presets) {
-        ASSERT_TRUE(f.cam.setPresetView(index, false));
+        ASSERT_TRUE(f.cam.setViewAngle(index, false));
         EXPECT_EQ(f.cam.editPlane(), plane) << index;
     }
-    EXPECT_FALSE(f.cam.setPresetView(6, false));
+    EXPECT_FALSE(f.cam.setViewAngle(6, false));
     f.cam.setGridFrame(rot(90, 0, 1, 0));
     TMatrix back;
     presetViewRotation(5, back);
@@ -467,14 +470,13 @@ TEST(ViewCamera, SpeedTestTurnsOnceAndRestoresTheStart) {
     ASSERT_TRUE(f.cam.startSpeedTest());
     int frames = 0;
     for (;; ++frames) {
-        f.cam.beginSpeedTestFrame();
         if (!f.cam.endSpeedTestFrame())
             break;
-        if (frames == 49) {  // after 50 frames: half a turn about Y
+        if (frames == 50) {  // the first draw starts the clock; after 50 timed frames: half a turn about Y
             EXPECT_TRUE(matrixNear(f.cam.ownController()->rotation(), start * rot(180, 0, 1, 0), 1e-6));
         }
     }
-    EXPECT_EQ(frames + 1, TViewSpeedTest::kFrameCount);
+    EXPECT_EQ(frames, TViewSpeedTest::kFrameCount);
     TViewSpeedTest* test = f.cam.speedTest();
     ASSERT_NE(test, nullptr);
     EXPECT_FALSE(test->active());

@@ -172,8 +172,8 @@ TEST(SelInfoValues, LengthsAnglesAndTriangleAnglesAsTheFlagsAsk) {
 TEST_F(ViewLabels, SelectionLabelsFollowTheSelectionAndTheViewFlag) {
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(lines.size(), 3u);
-    view->state().setViewFlag(vfSelInfo, true);
-    view->state().setViewFlag(vfLoop, false);
+    view->state().setSelInfoFlag(vfSelInfo, true);
+    view->state().setSelInfoFlag(vfLoop, false);
     select({0, 1});
     draw();
     EXPECT_EQ(labelTexts(), std::vector<std::string>({"30.00"}));
@@ -195,7 +195,7 @@ TEST_F(ViewLabels, SelectionLabelsFollowTheSelectionAndTheViewFlag) {
     EXPECT_TRUE(labelTexts().empty());
 
     select({0, 1});
-    view->state().setViewFlag(vfSelInfo, false);
+    view->state().setSelInfoFlag(vfSelInfo, false);
     draw();
     EXPECT_TRUE(labelTexts().empty());
 }
@@ -237,7 +237,7 @@ TEST_F(ViewLabels, PartInfoShowsTheMainItemsPositionWhileEditing) {
 }
 
 TEST_F(ViewLabels, PointerOverALabelMakesItTheHotObjectWithItsHintAndLightsItUp) {
-    view->state().setViewFlag(vfSelInfo, true);
+    view->state().setSelInfoFlag(vfSelInfo, true);
     select({0, 1});
     draw();
     ASSERT_EQ(view->infoLabels().bar().labelCount(), 1);
@@ -356,7 +356,7 @@ TEST_F(ViewLabels, RightClickOnThePartInfoOpensTheEditMenuBesideThePointer) {
 
 // What each kind of hot object offers on a right click, and what the window opens with it.
 TEST_F(ViewLabels, HotObjectsOfferTheirOwnMenusAndTheWindowFallsBackToTheModesPopup) {
-    view->state().setViewFlag(vfSelInfo, true);
+    view->state().setSelInfoFlag(vfSelInfo, true);
     select({0, 1});
     draw();
     TButtonBar& bar = view->infoLabels().bar();

@@ -238,6 +238,39 @@ TEST(TEditorView, HoverPicksThePartUnderThePointerAndAClickSelectsIt) {
     EXPECT_EQ(e.session->activeHotObject(), nullptr);
 }
 
+// A press where no move was seen (the pointer came while a message box was up, or a script
+// moved and pressed at once) acts on what lies under it: on a fresh view, and after the last
+// move was over another part.
+TEST(TEditorView, APressWithoutAMoveThereSelectsThePartUnderIt) {
+    for (bool movedElsewhere : {false, true}) {
+        SCOPED_TRACE(movedElsewhere ? "the last move was over another part" : "no move yet");
+        Editing e;
+        ASSERT_NE(e.view, nullptr);
+        auto pixel = [&](const TPoint3& p, int& x, int& y) {
+            int px = 0, py = 0;
+            e.view->camera().projection().projectToPixel(p, px, py, false);
+            x = px;
+            y = e.view->camera().viewportHeight() - py;
+        };
+        int x = 0, y = 0;
+        if (movedElsewhere) {
+            pixel(kInsideMiddle + TPoint3(100, 0, 0), x, y);
+            e.send(mouseMove, x, y);
+            ASSERT_NE(e.session->activeHotObject(), nullptr);
+            ASSERT_EQ(e.session->activeHotObject()->targetLine(), e.lines[2]);
+        }
+        const TMatrix orientation = e.view->camera().viewOrientation();
+        pixel(kInsideMiddle, x, y);
+        e.send(mouseLeftDown, x, y);
+        e.send(mouseLeftUp, x, y);
+        EXPECT_TRUE(e.selected(e.lines[1]));
+        EXPECT_EQ(e.selectedCount(), 1);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(e.view->camera().viewOrientation().m[r][c], orientation.m[r][c]) << "no orbit";
+    }
+}
+
 // A busy frame may merge every move of a right drag into the release: the view still orbits.
 TEST(TEditorView, ARightDragWhoseMovesWereMergedIntoTheReleaseStillOrbits) {
     Editing e;

@@ -36,7 +36,7 @@ TEST(TViewStepRotation, StepRotationsTurnTheViewAtEachStepUntilSwitchedOff) {
     TEditorView view(nullptr, s);
     view.camera().setPerspective(false, false);
     s->setCurStep(1, true);
-    ASSERT_TRUE(view.toggleUseStepRot(false));
+    ASSERT_TRUE(view.flipStepRotation(false));
     EXPECT_TRUE(view.state().useStepRot());
     EXPECT_TRUE(view.camera().perspective());
     TMatrix expected;
@@ -49,7 +49,7 @@ TEST(TViewStepRotation, StepRotationsTurnTheViewAtEachStepUntilSwitchedOff) {
     EXPECT_TRUE(view.camera().viewOrientation().equalsRounded(expected, 6));
 
     // Switched off, step changes leave the view as it is.
-    ASSERT_TRUE(view.toggleUseStepRot(false));
+    ASSERT_TRUE(view.flipStepRotation(false));
     const TMatrix kept = view.camera().viewOrientation();
     ASSERT_TRUE(s->gotoStep(-1, true, true));
     EXPECT_TRUE(view.camera().viewOrientation().equalsRounded(kept, 6));
@@ -59,12 +59,27 @@ TEST(TViewStepRotation, CyclingTheRotationControlKeepsStepRotationWithoutAsking)
     ManagedSession fx("0 Rot\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     TEditManagerSession* s = fx.session;
     TEditorView view(nullptr, s);
-    view.toggleUseStepRot(false);
-    view.cycleRotCtrlKind(1, false);
+    view.flipStepRotation(false);
+    view.stepRotationControl(1, false);
     EXPECT_EQ(view.camera().rotCtrlKind(), TRotCtrlKind::spin);
     EXPECT_TRUE(view.state().useStepRot());
-    view.cycleRotCtrlKind(1, false);
+    view.stepRotationControl(1, false);
     EXPECT_EQ(view.camera().rotCtrlKind(), TRotCtrlKind::ball);
+}
+
+// A picture taken before the next draw sees the camera's last change.
+TEST(TViewStepRotation, UpdateViewBringsAChangedCameraUpToDateBeforeTheNextDraw) {
+    ManagedSession fx("0 Rot\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    TEditorView view(nullptr, fx.session);
+    view.camera().setViewport(800, 600);
+    view.updateView();
+    ASSERT_FALSE(view.camera().dirty());
+    const TMatrix before = view.camera().modelView();
+    view.camera().setPerspective(!view.camera().perspective(), false);
+    ASSERT_TRUE(view.camera().dirty());
+    view.updateView();
+    EXPECT_FALSE(view.camera().dirty());
+    EXPECT_FALSE(view.camera().modelView().equalsRounded(before, 6));
 }
 
 }  // namespace

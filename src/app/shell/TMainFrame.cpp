@@ -1,5 +1,6 @@
 #include "app/shell/TMainFrame.h"
 
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -220,12 +221,20 @@ TMainFrame::TMainFrame(wxWindow* parent, wxWindowID id, TGLRenderer& renderer, T
     if (!hintFont.IsOk())
         hintFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     if (hintFont.IsOk()) {
-        hintFont.SetPointSize(static_cast<int>(hintFont.GetPointSize() * 2.0));
         hintFont.SetStyle(wxFONTSTYLE_NORMAL);
         hintFont.SetWeight(wxFONTWEIGHT_NORMAL);
         hintFont.SetUnderlined(false);
+        hintFontSmall_ = hintFont;
+        hintFont.SetPointSize(static_cast<int>(hintFont.GetPointSize() * 2.0));
+        hintFontLarge_ = hintFont;
         hintLabel_->SetFont(hintFont);
+        // The row keeps the large font's height whichever font a hint takes.
+        hintLabel_->SetMinSize(wxSize(-1, hintLabel_->GetBestSize().GetHeight()));
     }
+    hintLabel_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        fitHintLabel();
+    });
     statusRowSizer_->Add(hintLabel_, 1, wxEXPAND, 0);
     rightSeparator_ = new wxStaticLine(statusPanel_, idRightSeparator, wxDefaultPosition, wxSize(-1, 20),
                                        wxLI_VERTICAL, wxS("ID_STATICLINE3"));
@@ -340,11 +349,39 @@ void TMainFrame::updateStatusTexts(const TGuiMouseEvent& state) {
         shownHintText_ = state.hint;
         hintLabel_->SetLabel(hintLabelText(shownHintText_));
         ++hintSets_;
+        fitHintLabel();
     }
     if (state.gridPosText != shownGridPosText_) {
         shownGridPosText_ = state.gridPosText;
         setValueText(gridPosValue_, gridPosWidth_, toWxString(shownGridPosText_));
     }
+}
+
+void TMainFrame::fitHintLabel() {
+    if (!hintLabel_ || !hintFontLarge_.IsOk() || !hintFontSmall_.IsOk())
+        return;
+    const int room = hintLabel_->GetClientSize().GetWidth();
+    const wxString text = toWxString(shownHintText_ == TString("?") ? TString() : shownHintText_);
+    if (room <= 0 || text.empty()) {
+        hintLabel_->UnsetToolTip();
+        return;
+    }
+    wxClientDC dc(hintLabel_);
+    dc.SetFont(hintFontLarge_);
+    const wxFont& font = dc.GetTextExtent(text).GetWidth() <= room ? hintFontLarge_ : hintFontSmall_;
+    if (hintLabel_->GetFont() != font)
+        hintLabel_->SetFont(font);
+    dc.SetFont(font);
+    if (dc.GetTextExtent(text).GetWidth() <= room) {
+        hintLabel_->SetLabel(hintLabelText(shownHintText_));
+        hintLabel_->UnsetToolTip();
+        return;
+    }
+    // Even the normal font is too wide: cut the end and keep the whole text in the tooltip.
+    wxString cut = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room);
+    cut.Replace(wxS("&"), wxS("&&"));
+    hintLabel_->SetLabel(cut);
+    hintLabel_->SetToolTip(text);
 }
 
 void TMainFrame::showRenderTime(double ms) { setValueText(renderTimeValue_, renderTimeWidth_, renderTimeText(ms)); }

@@ -9,6 +9,7 @@
 // the frame opens when it is built and closes first thing when it goes.
 #pragma once
 
+#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/colour.h>
 #include <wx/timer.h>
@@ -65,6 +66,9 @@ public:
     bool startOpenGL();
 
     void updateStatusTexts(const TGuiMouseEvent& event);
+    // The hint in its large font when it fits the label, else in the normal one, else cut with
+    // "..." and whole in the label's tooltip.
+    void fitHintLabel();
     void showRenderTime(double ms);
     void updateTitle();
     void applyTitleBarOption(bool hideTitleBar);
@@ -119,6 +123,8 @@ private:
     wxTimer envTimer_;
     TGLCanvas* canvas_ = nullptr;
     TString shownHintText_{"?"};
+    wxFont hintFontLarge_;
+    wxFont hintFontSmall_;
     TString shownGridPosText_{"?"};
     int hintSets_ = 0;
     int renderTimeWidth_ = 0;

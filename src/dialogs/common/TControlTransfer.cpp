@@ -49,6 +49,10 @@ char16_t userDecimalMark() {
 
 void setUserDecimalMarkForTesting(char16_t mark) { gPinnedMark = mark; }
 
+TString readCtrlText(const wxTextEntry* control) {
+    return control ? fromWxString(control->GetValue()).trimmed() : TString();
+}
+
 bool transferCheckBox(wxCheckBox* control, bool* value, bool toVariable) {
     if (toVariable)
         *value = control->GetValue();
@@ -187,7 +191,7 @@ bool transferStringList(wxTextCtrl* control, TStringList* value, bool toVariable
     return true;
 }
 
-bool transferChoiceString(wxChoice* control, TString* value, bool toVariable) {
+bool transferChoiceText(wxChoice* control, TString* value, bool toVariable) {
     if (toVariable) {
         const int sel = control->GetSelection();
         *value = sel == wxNOT_FOUND ? TString() : fromWxString(control->GetString(static_cast<unsigned>(sel)));

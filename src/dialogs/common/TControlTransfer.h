@@ -27,6 +27,9 @@ char16_t userDecimalMark();
 // Tests pin the mark; 0 gives the toolkit's own back.
 void setUserDecimalMarkForTesting(char16_t mark);
 
+// The control's text with blanks, tabs, CR and LF cut at both ends.
+TString readCtrlText(const wxTextEntry* control);
+
 bool transferCheckBox(wxCheckBox* control, bool* value, bool toVariable);
 bool transferSpinInt(wxSpinCtrl* control, int* value, bool toVariable);
 bool transferText(wxTextCtrl* control, TString* value, bool toVariable);
@@ -47,7 +50,7 @@ bool transferLength(wxTextCtrl* control, TUnitValue* value, bool toVariable);
 bool transferStringList(wxTextCtrl* control, TStringList* value, bool toVariable);
 // Writing selects the first item equal to the text ignoring case, or none; reading gives the
 // selected item's text, empty when none is selected.
-bool transferChoiceString(wxChoice* control, TString* value, bool toVariable);
+bool transferChoiceText(wxChoice* control, TString* value, bool toVariable);
 
 // The selected item's client data; def when nothing is selected.
 void* getChoiceClientData(wxChoice* control, void* def);

@@ -62,6 +62,17 @@ void setListItems(wxListBox* list, const std::vector<TString>& items) {
         list->Append(toWxString(items[size_t(i)]));
 }
 
+void fillListFromStrings(wxListBox* list, const TStringList& items) {
+    list->Clear();
+    for (int i = 0; i < items.count(); ++i)
+        list->Append(toWxString(items[i]));
+}
+
+void readListToStrings(wxListBox* list, TStringList& out) {
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+        out.add(fromWxString(list->GetString(i)));
+}
+
 void listItemsToStringList(wxListBox* list, TStringList& out) {
     out.clear();
     for (unsigned i = 0; i < list->GetCount(); ++i)

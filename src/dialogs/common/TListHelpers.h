@@ -25,6 +25,10 @@ void fillChoiceFromList(wxChoice* choice, int selected, const std::vector<TStrin
 // Replaces the items (no client data).
 void setListItems(wxListBox* list, const std::vector<TString>& items);
 
+// Empties the list box and appends every string.
+void fillListFromStrings(wxListBox* list, const TStringList& items);
+// Appends the text of every item of the list box, without emptying out first.
+void readListToStrings(wxListBox* list, TStringList& out);
 // Empties the list and adds every item's text.
 void listItemsToStringList(wxListBox* list, TStringList& out);
 // Adds every string, in order, without emptying the list first.

@@ -16,6 +16,7 @@
 #include "export/TImageExportOptions.h"
 #include "export/TPovExportOptions.h"
 #include "export/TViewImageExport.h"
+#include "dialogs/export/TPovExportDlg.h"
 #include "foundation/wx/WxString.h"
 #include "render/TRenderColors.h"
 
@@ -263,4 +264,5 @@ void installExportDialogs(std::function<wxWindow*()> parent) {
     TImageExportLinks links = imageExportLinks();
     links.runDialog = [parent](TImageExportOptions& options) { return runOpenGLExportDlg(parent(), options); };
     setImageExportLinks(links);
+    installPovExportDialogs(parent);
 }

@@ -19,6 +19,7 @@
 
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogIcon.h"
+#include "dialogs/common/TControlTransfer.h"
 #include "dialogs/common/TListHelpers.h"
 #include "dialogs/meta/TMetaLineDlgs.h"
 #include "edit/TEditManager.h"
@@ -37,7 +38,6 @@
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TTemplateUse.h"
 #include "script/TScriptManager.h"
-#include "script/TScriptTemplates.h"
 
 namespace {
 
@@ -84,27 +84,7 @@ Control* tipped(Control* control, const char* tip) {
 
 wxString listText(wxListCtrl* list, long row, int column) { return list->GetItemText(row, column); }
 
-TString userText(const THistoryRecord& r) {
-    return TString(r.userIsLDraw ? "[" : "{") + r.user + TString(r.userIsLDraw ? "]" : "}");
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- file types
-
-void excludedFileTypes(int kind, std::vector<int>& out) {
-    out.clear();
-    if (kind <= 0 || kind >= 15)
-        return;
-    auto kindGroup = [](int k) { return k == 6 || k == 9 ? 0 : k == 7 ? 2 : 1; };
-    auto typeGroup = [](int t) { return t == 3 || t == 10 ? 0 : t == 11 ? 2 : 1; };
-    const int group = kindGroup(kind);
-    for (int t = 1; t <= 11; ++t)
-        if (typeGroup(t) != group)
-            out.push_back(t);
-    if (kind <= 7)
-        out.push_back(12);
-}
 
 // ---------------------------------------------------------------- scripting page
 
@@ -137,7 +117,7 @@ void THeaderScriptPanel::buildTemplatesMenu(TEditManagerSession* session) {
     }
     TStringList names;
     if (TScriptManager* scripts = scriptManager())
-        listScriptTemplates(scripts->scriptsDir(), names);
+        scripts->listTemplates(names);
     for (int i = 0; i < names.count(); ++i) {
         const int id = wxWindow::NewControlId();
         // The label loses a "&" to the mnemonic: the id keeps the name.
@@ -151,7 +131,7 @@ void THeaderScriptPanel::buildTemplatesMenu(TEditManagerSession* session) {
 
 void THeaderScriptPanel::setScriptFile(const TString& path) { show(source_, path); }
 
-TString THeaderScriptPanel::getScriptFile() const { return valueOf(source_).trimmed(); }
+TString THeaderScriptPanel::getScriptFile() const { return readCtrlText(source_); }
 
 TString THeaderScriptPanel::templateOf(int itemId) const {
     auto it = templates_.find(itemId);
@@ -193,10 +173,8 @@ void THeaderScriptPanel::onTemplateItem(wxCommandEvent& event) {
     if (name.isEmpty() || target.isEmpty() || !scripts)
         return;
     target.changeExt(TString("lua"));
-    if (!createScriptFromTemplate(scripts->scriptsDir(), name, target, true))
+    if (!scripts->createFromTemplate(name, target, true))
         return;
-    // Made here, so the user agreed to run it.
-    scripts->agree(target);
     setScriptFile(target);
     scriptCreated = true;
 }
@@ -447,7 +425,7 @@ void TEditHeaderDlg::dataToDialog(TEditManagerSession* session) {
     session_ = session;
     TLDSubFile* subFile = session ? session->subFile() : nullptr;
     if (subFile && subFile->generator()) {
-        propsPage_ = subFile->generator()->getPropsPage();
+        propsPage_ = subFile->generator()->getPropsPanelFactory();
         if (propsPage_)
             if (auto* panel = static_cast<wxWindow*>(propsPage_->createPanel(notebook_)))
                 notebook_->AddPage(panel, toWxString(propsPage_->getCaption()), false);
@@ -466,8 +444,8 @@ void TEditHeaderDlg::loadValues() {
     if (subFile)
         v.readFrom(*subFile, false);
     const bool mpd = subFile && subFile->file() && subFile->file()->isMPD();
-    isNewFileName_ = v.fileName.isEmpty() && !mpd;
-    loadedName_ = isNewFileName_ ? TString(kNewFile) : v.fileName;
+    isNewFileName = v.fileName.isEmpty() && !mpd;
+    loadedName_ = isNewFileName ? TString(kNewFile) : v.fileName;
     show(name_, loadedName_);
     forceOfficial_->SetValue(false);
     show(nameTag_, v.nameText);
@@ -485,10 +463,10 @@ void TEditHeaderDlg::loadValues() {
     addNameTag_->SetValue(settings && settings->defAddNameTag);
     syncNameTag();
 
-    preservedKind_ = v.fileType.partType;
+    preservedKind = v.fileType.partType;
     official_->SetValue(v.fileType.isOfficial);
     std::vector<int> excluded;
-    excludedFileTypes(preservedKind_, excluded);
+    v.fileType.getExcludedTypes(excluded);
     TDynArray<int> skip;
     for (int t : excluded)
         skip.add(t);
@@ -501,12 +479,10 @@ void TEditHeaderDlg::loadValues() {
     show(date_, v.fileType.releaseText);
     update_->SetValue(v.fileType.releaseKind == 1);
 
-    categoriesFilled_ = false;
+    categoriesFilled = false;
     show(category_, v.category);
-    keywordsFilled_ = false;
-    keywords_->Clear();
-    for (int i = 0; i < v.keywords.count(); ++i)
-        keywords_->Append(toWxString(v.keywords[i]));
+    keywordsFilled = false;
+    fillListFromStrings(keywords_, v.keywords);
     for (unsigned i = 0; i < bfc_->GetCount(); ++i)
         if (reinterpret_cast<intptr_t>(bfc_->GetClientData(i)) == v.bfcCertify)
             bfc_->SetSelection(int(i));
@@ -560,14 +536,14 @@ void TEditHeaderDlg::updateStates(bool setFocus) {
 void TEditHeaderDlg::syncNameTag() {
     if (!sync_->GetValue())
         return;
-    const wxString source = isNewFileName_ ? wxString() : name_->GetValue();
+    const wxString source = isNewFileName ? wxString() : name_->GetValue();
     if (source != nameTag_->GetValue())
         nameTag_->ChangeValue(source);
 }
 
 void TEditHeaderDlg::checkName() {
     TLDSubFile* subFile = session_ ? session_->subFile() : nullptr;
-    if (!subFile || isNewFileName_)
+    if (!subFile || isNewFileName)
         return;
     TString name = valueOf(name_);
     // Tabbing through an untouched name leaves it as the file has it.
@@ -594,24 +570,24 @@ void TEditHeaderDlg::checkNameTag() {
 }
 
 void TEditHeaderDlg::fillSuggestions() {
-    if (categoriesFilled_ && keywordsFilled_)
+    if (categoriesFilled && keywordsFilled)
         return;
     TStringList categories, keywords;
     if (tagSource())
         tagSource()(categories, keywords);
-    if (!categoriesFilled_) {
+    if (!categoriesFilled) {
         sortUniqueTags(categories);
         const wxString keep = category_->GetValue();
         fillItemContainer(category_, categories, TString());
         category_->ChangeValue(keep);
-        categoriesFilled_ = true;
+        categoriesFilled = true;
     }
-    if (!keywordsFilled_) {
+    if (!keywordsFilled) {
         sortUniqueTags(keywords);
         const wxString keep = keyword_->GetValue();
         fillItemContainer(keyword_, keywords, TString());
         keyword_->ChangeValue(keep);
-        keywordsFilled_ = true;
+        keywordsFilled = true;
     }
 }
 
@@ -645,14 +621,14 @@ void TEditHeaderDlg::onSyncToggled(wxCommandEvent&) {
 
 void TEditHeaderDlg::onAuthorUseAsDef(wxCommandEvent&) {
     if (TEditSettings* s = editSettings()) {
-        s->defAuthor = valueOf(author_).trimmed();
+        s->defAuthor = readCtrlText(author_);
         metaDefaults().defAuthor = s->defAuthor;
     }
 }
 
 void TEditHeaderDlg::onUserUseAsDef(wxCommandEvent&) {
     if (TEditSettings* s = editSettings()) {
-        s->defUser = valueOf(user_).trimmed();
+        s->defUser = readCtrlText(user_);
         s->defUserIsLDraw = isLDraw_->GetValue();
         metaDefaults().defUser = s->defUser;
         metaDefaults().defUserIsLDraw = s->defUserIsLDraw;
@@ -661,7 +637,7 @@ void TEditHeaderDlg::onUserUseAsDef(wxCommandEvent&) {
 
 void TEditHeaderDlg::onLicenseUseAsDef(wxCommandEvent&) {
     if (TEditSettings* s = editSettings()) {
-        s->defLicense = valueOf(license_).trimmed();
+        s->defLicense = readCtrlText(license_);
         metaDefaults().defLicense = s->defLicense;
         addKnownLicense(s->licenses, s->defLicense);
     }
@@ -733,19 +709,19 @@ void TEditHeaderDlg::transferHistoryRow(int row, THistoryRecord& record, bool to
             return;
         }
         record.setDate(fromWxString(listText(historyList_, row, 0)));
-        record.setUser(fromWxString(listText(historyList_, row, 1)));
+        record.setUserText(fromWxString(listText(historyList_, row, 1)));
         record.setText(fromWxString(listText(historyList_, row, 2)));
         return;
     }
     if (!inside)
         return;
     historyList_->SetItem(row, 0, toWxString(record.date));
-    historyList_->SetItem(row, 1, toWxString(userText(record)));
+    historyList_->SetItem(row, 1, toWxString(record.getUserText()));
     historyList_->SetItem(row, 2, toWxString(record.text));
 }
 
 void TEditHeaderDlg::transferHistoryFields(THistoryRecord& record, bool toRecord) {
-    historyEditGuard_ = false;
+    historyEditGuard = false;
     if (toRecord) {
         record.date = valueOf(hDate_);
         record.user = valueOf(hUser_);
@@ -757,7 +733,7 @@ void TEditHeaderDlg::transferHistoryFields(THistoryRecord& record, bool toRecord
         hIsLDraw_->SetValue(record.userIsLDraw);
         show(hText_, record.text);
     }
-    historyEditGuard_ = true;
+    historyEditGuard = true;
 }
 
 void TEditHeaderDlg::selectHistoryRow(int row) {
@@ -773,10 +749,10 @@ void TEditHeaderDlg::selectHistoryRow(int row) {
         if (historyRow_ >= historyList_->GetItemCount())
             historyRow_ = historyList_->GetItemCount() - 1;
         if (historyRow_ >= 0) {
-            historyEditGuard_ = false;
+            historyEditGuard = false;
             historyList_->SetItemState(historyRow_, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-            historyEditGuard_ = true;
+            historyEditGuard = true;
         }
     }
     updateHistoryButtons();
@@ -800,7 +776,7 @@ void TEditHeaderDlg::moveHistoryRow(int from, int to) {
     wxString texts[3];
     for (int c = 0; c < 3; ++c)
         texts[c] = listText(historyList_, from, c);
-    historyEditGuard_ = false;
+    historyEditGuard = false;
     historyList_->DeleteItem(from);
     to = std::clamp(to, 0, historyList_->GetItemCount());
     historyList_->InsertItem(to, texts[0]);
@@ -811,11 +787,11 @@ void TEditHeaderDlg::moveHistoryRow(int from, int to) {
         historyList_->SetItemState(to, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     }
-    historyEditGuard_ = true;
+    historyEditGuard = true;
 }
 
 void TEditHeaderDlg::onHistoryFieldEdit(wxCommandEvent&) {
-    if (!historyEditGuard_)
+    if (!historyEditGuard)
         return;
     THistoryRecord record;
     transferHistoryFields(record, true);
@@ -824,7 +800,7 @@ void TEditHeaderDlg::onHistoryFieldEdit(wxCommandEvent&) {
         const bool dateChanged = valueOf(hDate_) != fromWxString(listText(historyList_, historyRow_, 0));
         // The row shows the fields as typed; the user text in its bracket form.
         historyList_->SetItem(historyRow_, 0, hDate_->GetValue());
-        historyList_->SetItem(historyRow_, 1, toWxString(userText(record)));
+        historyList_->SetItem(historyRow_, 1, toWxString(record.getUserText()));
         historyList_->SetItem(historyRow_, 2, hText_->GetValue());
         if (dateChanged)
             moveHistoryRow(historyRow_, findHistoryInsertPos(record.date, historyRow_));
@@ -833,13 +809,13 @@ void TEditHeaderDlg::onHistoryFieldEdit(wxCommandEvent&) {
 }
 
 void TEditHeaderDlg::onHistorySelected(wxListEvent& event) {
-    if (historyEditGuard_)
+    if (historyEditGuard)
         selectHistoryRow(int(event.GetIndex()));
 }
 
 void TEditHeaderDlg::onHistoryAdd(wxCommandEvent&) {
     THistoryRecord record;
-    record.setDefaults();
+    record.initNew();
     const int row = insertHistoryRow(record, true);
     selectHistoryRow(row);
 }
@@ -848,9 +824,9 @@ void TEditHeaderDlg::onHistoryRemove(wxCommandEvent&) {
     const int old = historyRow_;
     if (old < 0 || old >= historyList_->GetItemCount())
         return;
-    historyEditGuard_ = false;
+    historyEditGuard = false;
     historyList_->DeleteItem(old);
-    historyEditGuard_ = true;
+    historyEditGuard = true;
     const int n = historyList_->GetItemCount();
     historyRow_ = -2;
     selectHistoryRow(std::min(old, n - 1));
@@ -870,8 +846,7 @@ void TEditHeaderDlg::onHistoryMoveDown(wxCommandEvent&) {
 
 void TEditHeaderDlg::readValues(TTemplateUse& v) {
     v.keywords.clear();
-    for (unsigned i = 0; i < keywords_->GetCount(); ++i)
-        v.keywords.add(fromWxString(keywords_->GetString(i)));
+    readListToStrings(keywords_, v.keywords);
     v.help.clear();
     const wxString help = help_->GetValue();
     if (!help.empty())
@@ -888,17 +863,17 @@ void TEditHeaderDlg::readValues(TTemplateUse& v) {
     };
     v.fileType.set(clientOf(type_), official_->GetValue(), valueOf(date_), update_->GetValue() ? 1 : 0,
                    alias_->GetValue(), physColor_->GetValue(), flexSection_->GetValue(),
-                   valueOf(extraQualifiers_).trimmed(), preservedKind_);
+                   readCtrlText(extraQualifiers_), preservedKind);
     v.officialLineOrder = forceOfficial_->GetValue();
     v.scriptFile = scriptPage_ ? scriptPage_->getScriptFile() : TString();
     v.forceScript = scriptPage_ && scriptPage_->scriptCreated;
     v.bfcCertify = clientOf(bfc_);
-    v.cmdLine = valueOf(command_).trimmed();
-    v.category = valueOf(category_).trimmed();
-    v.license = valueOf(license_).trimmed();
-    v.authorUser = valueOf(user_).trimmed();
-    v.author = valueOf(author_).trimmed();
-    v.description = valueOf(description_).trimmed();
+    v.cmdLine = readCtrlText(command_);
+    v.category = readCtrlText(category_);
+    v.license = readCtrlText(license_);
+    v.authorUser = readCtrlText(user_);
+    v.author = readCtrlText(author_);
+    v.description = readCtrlText(description_);
     v.authorIsLDraw = isLDraw_->GetValue();
     v.nameSync = sync_->GetValue();
     v.nameText = valueOf(nameTag_);

@@ -129,12 +129,12 @@ private:
     TEditManagerSession* session_ = nullptr;
     TGenPropsPage* propsPage_ = nullptr;  // the generator's, not owned
     THeaderScriptPanel* scriptPage_ = nullptr;
-    bool isNewFileName_ = false;
-    bool categoriesFilled_ = false;
-    bool keywordsFilled_ = false;
-    int preservedKind_ = 0;
+    bool isNewFileName = false;
+    bool categoriesFilled = false;
+    bool keywordsFilled = false;
+    int preservedKind = 0;
     int historyRow_ = -2;
-    bool historyEditGuard_ = true;
+    bool historyEditGuard = true;
     TString loadedName_;
 
     wxBoxSizer* top_ = nullptr;
@@ -182,9 +182,6 @@ private:
     wxStaticText* uniqueWarning_ = nullptr;
     wxChoice* showKind_ = nullptr;
 };
-
-// The type indexes (of the "Type" captions) that do not fit a file of the part type kind.
-void excludedFileTypes(int kind, std::vector<int>& out);
 
 // Builds the dialog over the session's subfile, runs it; true when Accept applied the header.
 bool runEditHeaderDlg(wxWindow* parent, TEditManagerSession* session);

@@ -74,6 +74,11 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
     life.addInitStep([mainWindow, categories] {
         setMetaCategorySource(categories);
         setStepViewSource(activeViewLink);
+        // The file header: no line, the session's subfile.
+        if (TEnvironmentManager* env = environmentManager())
+            env->setHeaderDialogRunner([mainWindow](TEditManagerSession* session) {
+                return runEditHeaderDlg(mainWindow(), session);
+            });
         auto* docUi = dynamic_cast<TEnvDocUi*>(ldservices::ui());
         if (!docUi)
             return;
@@ -85,11 +90,6 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
         docUi->setLineDialog("runMainLineMetaDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
                                                                 const TString& title) {
             return line && session && runMainLineMetaDlg(mainWindow(), line, session, title);
-        });
-        // The file header: no line, the session's subfile.
-        docUi->setLineDialog("runEditHeaderDlg", [mainWindow](TLDLineBase*, TEditManagerSession* session,
-                                                              const TString&) {
-            return session && runEditHeaderDlg(mainWindow(), session);
         });
         // The marker shows the placement of the selection item that leads to it.
         docUi->setLineDialog("runMarkerPropsDlg", [mainWindow](TLDLineBase* line, TEditManagerSession* session,
@@ -105,6 +105,8 @@ void installMetaDialogs(TAppLifecycle& life, std::function<wxWindow*()> mainWind
         });
     });
     life.addReleaseStep([] {
+        if (TEnvironmentManager* env = environmentManager())
+            env->setHeaderDialogRunner(nullptr);
         setMetaCategorySource(nullptr);
         setStepViewSource(nullptr);
     });

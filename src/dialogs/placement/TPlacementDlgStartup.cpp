@@ -40,9 +40,8 @@ void installPlacementDialogs(TAppLifecycle& life, std::function<wxWindow*()> mai
             TEditManager::TDialogRunners runners;
             // The session's commands go through its view in the current editing window.
             runners.placement = [](TEditManagerSession& session, int kind) {
-                TEditWindow* window = TEditWindow::active();
-                TEditorView* view = window ? window->currentView() : nullptr;
-                if (!view || view->session() != &session)
+                TEditorView* view = session.getActiveView();
+                if (!view)
                     return false;
                 return TEditorView::runKbEditDialog(view, kind) == 1;
             };

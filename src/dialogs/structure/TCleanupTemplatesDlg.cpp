@@ -11,10 +11,8 @@
 #include "app/TEnvironmentManager.h"
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/placement/TPlacementFields.h"
-#include "edit/TFileCleanup.h"
-#include "foundation/TIniValueIO.h"
 #include "foundation/wx/WxString.h"
-#include "ldraw/library/TCleanUpTemplates.h"
+#include "ldraw/library/TLDrawManager.h"
 
 using placementui::tr;
 
@@ -48,10 +46,10 @@ bool askName(TString value, const std::function<bool(const TString&)>& accept) {
 
 }  // namespace
 
-TCleanupTemplatesDlg::TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store)
+TCleanupTemplatesDlg::TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TLDrawManager& library)
     : wxDialog(parent, wxID_ANY, tr("File cleanup option templates"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
-      options_(options), store_(store) {
+      options_(options), library_(library) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, tr("Name")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -92,7 +90,7 @@ int TCleanupTemplatesDlg::getSelectedTemplate() const {
     const int sel = choice_->GetSelection();
     if (sel <= 0 || sel > int(names_.size()))
         return -1;
-    return store_.indexOf(names_[size_t(sel - 1)]);
+    return library_.cleanupTemplates().indexOf(names_[size_t(sel - 1)]);
 }
 
 void TCleanupTemplatesDlg::updateButtons() {
@@ -104,10 +102,12 @@ void TCleanupTemplatesDlg::updateButtons() {
 void TCleanupTemplatesDlg::fillTemplateList(int storeIndex) {
     if (storeIndex < 0)
         storeIndex = getSelectedTemplate();
-    const TString wanted = storeIndex >= 0 && storeIndex < store_.count() ? store_.nameAt(storeIndex) : TString();
+    TStringList listed(false, false);
+    library_.listCleanupTemplates(listed, false);
+    const TString wanted = storeIndex >= 0 && storeIndex < listed.count() ? listed[storeIndex] : TString();
     names_.clear();
-    for (int i = 0; i < store_.count(); ++i)
-        names_.push_back(store_.nameAt(i));
+    for (int i = 0; i < listed.count(); ++i)
+        names_.push_back(listed[i]);
     // By UTF-16 code unit, case-sensitive: "B" before "a".
     std::sort(names_.begin(), names_.end(), [](const TString& a, const TString& b) { return a.compare(b) < 0; });
     choice_->Clear();
@@ -123,23 +123,21 @@ void TCleanupTemplatesDlg::fillTemplateList(int storeIndex) {
 }
 
 void TCleanupTemplatesDlg::onSave() {
-    TIniValueIO values;
-    cleanupConfigIO(options_, values, false);
     int index = getSelectedTemplate();
     TString name;
     if (index >= 0) {
-        name = store_.nameAt(index);
-        store_.set(name, values);
+        name = library_.cleanupTemplates().nameAt(index);
+        library_.setCleanUpTemplate(name, options_);
     } else {
         const bool added = askName(TString(), [&](const TString& typed) {
-            if (typed.isEmpty() || store_.indexOf(typed) >= 0)
+            if (typed.isEmpty() || library_.cleanupTemplates().indexOf(typed) >= 0)
                 return false;
             name = typed;
             return true;
         });
         if (!added)
             return;
-        index = store_.set(name, values);
+        index = library_.setCleanUpTemplate(name, options_);
     }
     fillTemplateList(index);
     message(quoted("Current settings have been saved into the \"", name, "\" template."));
@@ -149,8 +147,7 @@ void TCleanupTemplatesDlg::onLoad() {
     const int index = getSelectedTemplate();
     if (index < 0)
         return;
-    TIniValueIO values = store_.optionsAt(index);
-    cleanupConfigIO(options_, values, true);
+    TCleanUpTemplates::copyOptions(options_, library_.cleanupTemplates().optionsAt(index));
     EndModal(wxID_OK);
 }
 
@@ -158,7 +155,8 @@ void TCleanupTemplatesDlg::onRename() {
     const int index = getSelectedTemplate();
     if (index < 0)
         return;
-    if (askName(store_.nameAt(index), [&](const TString& typed) { return store_.rename(index, typed); }))
+    if (askName(library_.cleanupTemplates().nameAt(index),
+                [&](const TString& typed) { return library_.renameCleanUpTemplate(index, typed); }))
         fillTemplateList(index);
 }
 
@@ -167,23 +165,23 @@ void TCleanupTemplatesDlg::onDelete() {
     TEnvironmentManager* env = environmentManager();
     if (index < 0 || !env)
         return;
-    if (env->confirm(TString("Confirm"), quoted("Delete template \"", store_.nameAt(index), "\"?"), 0) != qaYes)
+    if (env->confirm(TString("Confirm"), quoted("Delete template \"", library_.cleanupTemplates().nameAt(index), "\"?"), 0) != qaYes)
         return;
-    store_.remove(index);
+    library_.deleteCleanUpTemplate(index);
     choice_->SetSelection(0);
     fillTemplateList(-1);
 }
 
 void TCleanupTemplatesDlg::onDefault() {
     const int index = getSelectedTemplate();
-    store_.setDefault(index);
+    library_.setDefaultCleanUpTemplate(index);
     if (index >= 0)
-        message(quoted("Template \"", store_.nameAt(index), "\" settings will be used as the default settings."));
+        message(quoted("Template \"", library_.cleanupTemplates().nameAt(index), "\" settings will be used as the default settings."));
     else
         message(TString("Clear settings will be used as the default settings."));
 }
 
-bool runCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store) {
-    TCleanupTemplatesDlg dialog(parent, options, store);
+bool runCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TLDrawManager& library) {
+    TCleanupTemplatesDlg dialog(parent, options, library);
     return dialog.ShowModal() == wxID_OK;
 }

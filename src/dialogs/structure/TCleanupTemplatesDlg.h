@@ -1,4 +1,4 @@
-// "File cleanup option templates": named sets of clean-up options kept by the library. Save,
+// "File cleanup option templates": named sets of clean-up options kept by the library manager. Save,
 // Rename, Delete and Default change the store at once; Load copies a template into the edited
 // options and is the only way the dialog ends with OK.
 #pragma once
@@ -10,13 +10,13 @@
 #include "foundation/TString.h"
 
 struct TEmbedOptions;
-class TCleanUpTemplates;
+class TLDrawManager;
 class wxButton;
 class wxChoice;
 
 class TCleanupTemplatesDlg : public wxDialog {
 public:
-    TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store);
+    TCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TLDrawManager& library);
 
     // The store index of the selected template; -1 for "[New template]" or none.
     int getSelectedTemplate() const;
@@ -36,10 +36,10 @@ private:
     void onDefault();
 
     TEmbedOptions& options_;
-    TCleanUpTemplates& store_;
+    TLDrawManager& library_;
     std::vector<TString> names_;  // the choice's entries 1..n
     wxChoice* choice_ = nullptr;
     wxButton* buttons_[bCount] = {};
 };
 
-bool runCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TCleanUpTemplates& store);
+bool runCleanupTemplatesDlg(wxWindow* parent, TEmbedOptions& options, TLDrawManager& library);

@@ -19,7 +19,6 @@
 #include "dialogs/structure/TOmrPrefixDlg.h"
 #include "edit/TEditManager.h"
 #include "edit/TEditSettings.h"
-#include "edit/TFileCleanup.h"
 #include "foundation/TStringList.h"
 #include "foundation/wx/WxString.h"
 #include "ldraw/model/TEmbedOptions.h"
@@ -198,7 +197,7 @@ void TFileCleanupDlg::onOmrPrefix() {
 void TFileCleanupDlg::onAccept() {
     TEmbedOptions options;
     transferData(options, true);
-    if (cleanupHasWork(options)) {
+    if (options.hasWork()) {
         EndModal(wxID_OK);
         return;
     }
@@ -208,13 +207,15 @@ void TFileCleanupDlg::onAccept() {
 
 void TFileCleanupDlg::onClearSettings() {
     TEmbedOptions options;
-    resetCleanupOptions(options);
+    options.clear();
     transferData(options, false);
 }
 
 void TFileCleanupDlg::onOmrSettings() {
     TEmbedOptions options;
-    setCleanupDefaultsFor(options, file_, editSettings());
+    const TEditSettings* settings = editSettings();
+    options.setDefaultsFor(file_, settings ? settings->defAuthor : TString(), settings ? settings->defUser : TString(),
+                           settings && settings->defUserIsLDraw);
     if (runOmrPrefixDlg(this, options.prefixAdd))
         transferData(options, false);
 }
@@ -230,12 +231,12 @@ void TFileCleanupDlg::onUseDefaultAuthor() {
 
 void TFileCleanupDlg::onTemplates() {
     TEditManager* manager = editManager();
-    TCleanUpTemplates* store = manager ? manager->cleanUpTemplates() : nullptr;
-    if (!store)
+    TLDrawManager* library = manager ? manager->templateLibrary() : nullptr;
+    if (!library)
         return;
     TEmbedOptions options;
     transferData(options, true);
-    if (runCleanupTemplatesDlg(this, options, *store))
+    if (runCleanupTemplatesDlg(this, options, *library))
         transferData(options, false);
 }
 

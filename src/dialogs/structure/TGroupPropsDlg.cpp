@@ -72,7 +72,7 @@ void TGroupPropsDlg::dataToDialog(const TSelItem& item, TEditManagerSession* ses
     session_ = session;
     const bool anchor = !group_ || group_->kind() == skCapGroup;
     name_->ChangeValue(group_ ? toWxString(group_->name()) : wxString());
-    layers_->ChangeValue(anchor ? tr("All of them") : toWxString(TLayerMask(group_->layers()).toText()));
+    layers_->ChangeValue(anchor ? tr("All of them") : toWxString(layersToText(TLayerMask(group_->layers()))));
     for (wxWindow* w : {static_cast<wxWindow*>(nameLabel_), static_cast<wxWindow*>(name_),
                         static_cast<wxWindow*>(layersLabel_), static_cast<wxWindow*>(layers_)})
         w->Enable(!anchor);
@@ -113,7 +113,7 @@ void TGroupPropsDlg::onAccept(wxCommandEvent&) {
             layers = 1;  // the file cannot hold a group on no layer
     }
     TGroupManager* groups = groupManager();
-    if (groups && !groups->isNameUnique(name, session_, group_)) {
+    if (groups && !groups->isGroupNameUnique(name, session_, group_)) {
         message("The group name must be unique within the subfile.");
         return;
     }

@@ -16,10 +16,6 @@
 
 using placementui::tr;
 
-namespace {
-const char* const kAxisCaptions[4] = {"none", "X axis", "Y axis", "Z axis"};
-}  // namespace
-
 TMirrorOptionsDlg::TMirrorOptionsDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, tr("Mirror options"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -36,8 +32,8 @@ TMirrorOptionsDlg::TMirrorOptionsDlg(wxWindow* parent)
     };
     direction_ = new wxChoice(this, wxID_ANY);
     TDynArray<int> none;
-    none.add(0);
-    fillChoiceFromTable(direction_, 1, kAxisCaptions, 4, &none);
+    none.add(maNone);
+    fillChoiceFromTable(direction_, maX, mirrorAxisCaptions, 4, &none);
     row("Direction", direction_);
     rotate_ = box("Mirror part(s) orientations.");
     row("Rotate", rotate_);
@@ -70,15 +66,15 @@ TMirrorOptionsDlg::TMirrorOptionsDlg(wxWindow* parent)
 
 void TMirrorOptionsDlg::transferData(TMirrorOptions& o, bool toRecord) {
     if (toRecord) {
-        void* def = reinterpret_cast<void*>(static_cast<intptr_t>(o.axis));
-        o.axis = int(reinterpret_cast<intptr_t>(getChoiceClientData(direction_, def)));
+        void* def = reinterpret_cast<void*>(static_cast<intptr_t>(o.direction));
+        o.direction = int(reinterpret_cast<intptr_t>(getChoiceClientData(direction_, def)));
     } else {
-        selectChoiceByClientData(direction_, reinterpret_cast<void*>(static_cast<intptr_t>(o.axis)));
+        selectChoiceByClientData(direction_, reinterpret_cast<void*>(static_cast<intptr_t>(o.direction)));
     }
-    transferCheckBox(rotate_, &o.mirrorOrientation, toRecord);
-    transferCheckBox(position_, &o.mirrorPosition, toRecord);
-    transferCheckBox(substitute_, &o.useCounterparts, toRecord);
-    transferCheckBox(models_, &o.includeModels, toRecord);
+    transferCheckBox(rotate_, &o.rotate, toRecord);
+    transferCheckBox(position_, &o.position, toRecord);
+    transferCheckBox(substitute_, &o.substitute, toRecord);
+    transferCheckBox(models_, &o.inclModels, toRecord);
 }
 
 void TMirrorOptionsDlg::onAccept(wxCommandEvent&) { EndModal(wxID_OK); }

@@ -88,6 +88,11 @@ TPasteOptionsDlg::TPasteOptionsDlg(wxWindow* parent, wxWindowID id, const wxPoin
         }
         panel->SetSizer(answers);
         answers->Fit(panel);
+        // A pick by the user ends an unset row's kept answer.
+        panel->Bind(wxEVT_RADIOBUTTON, [panel](wxCommandEvent& e) {
+            panel->SetClientData(nullptr);
+            e.Skip();
+        });
         panels_[size_t(r)] = panel;
         topSizer_->Add(panel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     }
@@ -129,15 +134,22 @@ void TPasteOptionsDlg::transferData(TClipboardOptions& options, bool toDialog) {
         transferQuestion(labels_[size_t(r)], panels_[size_t(r)], options.entries[r], toDialog);
 }
 
-void TPasteOptionsDlg::transferQuestion(wxStaticText* label, wxPanel* panel, TClipOption& question, bool toDialog) {
+void TPasteOptionsDlg::transferQuestion(wxStaticText* label, wxPanel* panel, TClipboardQuestion& question, bool toDialog) {
+    // GTK always shows one answer of a group selected: a row set from an answer outside 0-3
+    // is marked unset and keeps that answer until the user picks one.
+    static char unsetMark;
     if (toDialog) {
         for (int i = 0; i < 4; ++i)
             if (wxRadioButton* b = radioOf(panel, i))
                 b->SetValue(question.choice == i);
+        const bool unset = question.choice < 0 || question.choice > 3;
+        panel->SetClientData(unset ? &unsetMark : nullptr);
         label->Show(question.applies);
         panel->Show(question.applies);
         return;
     }
+    if (panel->GetClientData() == &unsetMark)
+        return;
     for (int i = 0; i < 4; ++i) {
         wxRadioButton* b = radioOf(panel, i);
         if (b && b->GetValue()) {

@@ -26,7 +26,7 @@ public:
     void dataToDialog(TClipboardOptions& options, int mode);
     // toDialog false: every row's selected answer back into the record (applies never changes).
     void transferData(TClipboardOptions& options, bool toDialog);
-    static void transferQuestion(wxStaticText* label, wxPanel* panel, TClipOption& question, bool toDialog);
+    static void transferQuestion(wxStaticText* label, wxPanel* panel, TClipboardQuestion& question, bool toDialog);
 
     wxButton* confirmButton() const { return confirm_; }
     wxButton* discardButton() const { return discard_; }

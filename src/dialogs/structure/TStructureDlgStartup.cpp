@@ -110,7 +110,7 @@ void addCopyPasteDefaultsRunner(TLibraryDialogRunners& runners, std::function<wx
         if (!manager)
             return false;
         TClipboardOptions& options = manager->clipboardOptions();
-        for (TClipOption& entry : options.entries)
+        for (TClipboardQuestion& entry : options.entries)
             entry.applies = true;
         return runPasteOptionsDlg(mainWindow(), options, pomDefaults);
     };

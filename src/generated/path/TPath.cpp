@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "foundation/TLogManager.h"
+#include "generated/TContentGenerator.h"
+#include "generated/TGenPolySet.h"
 #include "generated/path/TPathSkin.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "render/TRenderMesh.h"
@@ -450,5 +453,63 @@ void TPath::placeSegments(int& countBefore, int& countAfter) {
             seg.endFrame = end;
         }
         previousEnd = seg.endFrame;
+    }
+}
+
+void TPath::listSegmentGroups(std::vector<TPathSegmentFitter*>& list) const {
+    list.clear();
+    for (const auto& group : segmentGroups)
+        list.push_back(group.get());
+}
+
+void TPath::prepSkinMeshes(TRenderMesh& mesh, TLDSubFile* owner, const TRenderMeshSettings& settings,
+                           const std::function<const TLDrawColor*(int)>& colourOf, bool& certified, TLogSink* log) {
+    std::vector<TPathSkin*> own;  // skins that fill a mesh of their own
+    for (const auto& group : segmentGroups)
+        for (TPathSkin* skin : group->skins) {
+            skin->releaseSkinMesh();
+            if (skin->state != TPathSkin::dsReady || skin->segmentCount == 0)
+                continue;
+            ++skin->meta->meshRevision;  // a new shape: exporters name it anew
+            certified = certified && skin->donorCertified;
+            if (skin->meta->donPlace == sdpDeform) {
+                skin->beginMesh(skin->segmentCount, owner, settings, log);
+                own.push_back(skin);
+            }
+        }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        TPathSegment& seg = *segments[i];
+        if (seg.skin->state == TPathSkin::dsReady)
+            seg.skin->addSegment(*this, i, &mesh, nullptr, log);
+        else
+            mesh.addLine(TVec3(seg.startPoint), TVec3(seg.endPoint), TLDrawColorRef(i % 2 ? 15 : 1), false);
+    }
+    for (TPathSkin* skin : own)
+        if (skin->skinMesh && skin->finishBent())
+            mesh.addInstance(skin->skinMesh.get(), TMatrix(), colourOf(skin->meta->donCol), false);
+}
+
+void TPath::writeSegmentBlocks(TContentGenerator& out, int colourCode, bool onlyThisColour, TLogSink* log) {
+    if (segments.empty())
+        return;
+    out.addComment(TString("Segments"));
+    TGenPolySet poly;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        TPathSegment& seg = *segments[i];
+        if (seg.skin->state != TPathSkin::dsReady || (onlyThisColour && seg.skin->meta->donCol != colourCode))
+            continue;
+        poly.clear();
+        seg.skin->addSegment(*this, i, nullptr, &poly, log);
+        if (!poly.subfiles.empty()) {
+            for (size_t r = 0; r < poly.subfiles.size(); ++r)
+                out.addRefLine(poly.colours[r], poly.matrices[r], poly.names[r], poly.inverts[r]);
+        } else if (!poly.polygons.empty()) {
+            out.addComment(TString((" Segment " + std::to_string(i + 1) +
+                                    ", this block is (recursively) generated from \"" +
+                                    seg.skin->meta->partRef.writtenName().toUtf8() + "\"")
+                                       .c_str()));
+            out.addPolySetLines(poly);
+            out.addEmptyLine();
+        }
     }
 }

@@ -2,6 +2,7 @@
 // points, and the segments the skins are laid on.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,10 +10,14 @@
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDrawColorRef.h"
 
+class TContentGenerator;
+class TLDSubFile;
+class TLDrawColor;
 class TLogSink;
 class TPathSkin;
 class TPath;
 class TRenderMesh;
+struct TRenderMeshSettings;
 
 // A piece of the curve, sampled into a dense polyline.
 class TPathSection {
@@ -99,6 +104,16 @@ public:
     void scaleSegments(bool& scaled, bool& truncated);
     void placeSegments(int& countBefore, int& countAfter);
     void calcSegmentFrame(const TPathSegment& segment, double& runningDistance, TMatrix& frame) const;
+    // Fills the part's mesh from the segments: a ready skin's segments as placed donor copies or
+    // bent into the skin's own mesh (placed once, in colourOf its colour); a segment of a skin
+    // without donor as a plain line. certified is cleared by a donor that is not.
+    void prepSkinMeshes(TRenderMesh& mesh, TLDSubFile* owner, const TRenderMeshSettings& settings,
+                        const std::function<const TLDrawColor*(int)>& colourOf, bool& certified, TLogSink* log);
+    // The segments as LDraw lines into the generated block (references, or the bent polygons of
+    // a deformed donor); with onlyThisColour only those of skins of colourCode.
+    void writeSegmentBlocks(TContentGenerator& out, int colourCode, bool onlyThisColour, TLogSink* log);
+    // Every segment group in order (list emptied first).
+    void listSegmentGroups(std::vector<TPathSegmentFitter*>& list) const;
 
     double step = 0.5;
     double length = 0;

@@ -12,6 +12,7 @@
 #include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TPovExportVisitor.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 
@@ -43,16 +44,23 @@ std::unique_ptr<TContentMetaLine> TPathGenerator::createSettingsMeta() {
     return line;
 }
 
+bool TPathGenerator::ownsSettings(const TContentMetaLine& line) const {
+    return dynamic_cast<const TPathGenMetaLine*>(&line) != nullptr;
+}
+
 TPathGenMetaLine* TPathGenerator::pathSettings() const { return dynamic_cast<TPathGenMetaLine*>(findSettingsMeta()); }
 
 // ---------------------------------------------------------------- metas
 
-void TPathGenerator::collectMetas() {
+void TPathGenerator::resetCounts() {
     points.clear();
     caps.clear();
     anchors.clear();
     skinMetas.clear();
     lengthOptions.clear();
+}
+
+void TPathGenerator::collectMetas() {
     int index = -1;
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
@@ -86,6 +94,9 @@ void TPathGenerator::collectMetas() {
         default: break;
         }
     }
+}
+
+void TPathGenerator::indexPoints() {
     auto number = [](auto& list) {
         for (size_t i = 0; i < list.size(); ++i)
             list[i]->setIndex(int(i), i + 1 == list.size());
@@ -95,11 +106,10 @@ void TPathGenerator::collectMetas() {
     number(anchors);
     number(skinMetas);
     number(lengthOptions);
-    metasDirty = false;
 }
 
 void TPathGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
-    collectMetas();
+    recollect();
     auto lineNo = [&](const TLDLineBase* l) {
         return (fileLineNumbers && owner ? owner->firstIndex() : 0) + l->getIndex() + 1;
     };
@@ -203,6 +213,59 @@ bool TPathGenerator::insertSubFileUse(TLDSubFile* used, const TMatrix* matrix, T
     return createCapMeta(used, matrix, color, pos, append, added);
 }
 
+bool TPathGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source,
+                                    TLDInsertPos& pos, bool append, std::vector<TLDLineBase*>* added, bool& handled) {
+    handled = true;
+    if (!line)
+        return false;
+    if (!append)
+        return placeContentLine(line, 0, pos, false, added);
+    // Read from the lines: a worker may be preparing the part from the collected lists.
+    int mode = 1;
+    switch (line->getMetaID()) {
+    case metaPathPoint: {
+        mode = 2;
+        if (!source)
+            break;
+        const std::vector<TLDLineBase*> pts = contentLines(metaPathPoint);
+        auto it = std::find(pts.begin(), pts.end(), source);
+        if (it != pts.end() && it + 1 != pts.end()) {
+            TLDLineBase* raw = line.get();
+            int at = (*it)->getIndex() + 1;
+            if (insertMetaLine(at, std::move(line), 0) < 0)
+                return false;
+            if (added)
+                added->push_back(raw);
+            owner->changed(true, true);
+            return true;
+        }
+        const TPathGenMetaLine* settings = pathSettings();
+        bool endCap = false;
+        for (TLDLineBase* l : contentLines(metaPathCap))
+            endCap = endCap || static_cast<TPathCapMetaLine*>(l)->group == gegEnd;
+        if (endCap && !(settings && settings->looped))
+            mode = 3;
+        break;
+    }
+    case metaPathAnchor: {
+        auto* anchor = static_cast<TPathAnchorMetaLine*>(line.get());
+        for (TLDLineBase* l : contentLines(metaPathAnchor))
+            if (l != anchor && static_cast<TPathAnchorMetaLine*>(l)->group == anchor->group) {
+                anchor->group = anchor->group == gegStart ? gegEnd : gegStart;
+                anchor->clearText();
+                break;
+            }
+        mode = 2;
+        break;
+    }
+    case metaPathSkin:
+    case metaPathCap:
+    case metaPathLength: mode = 2; break;
+    default: break;
+    }
+    return placeContentLine(line, mode, pos, true, added);
+}
+
 void TPathGenerator::postAnalyse(TLogContext* log, bool fileLineNumbers) {
     fixUpMetas(log, fileLineNumbers);
     metasDirty = true;
@@ -221,7 +284,11 @@ bool TPathGenerator::onDepsChanged(const std::vector<TLDFile*>& files, const std
     return true;
 }
 
-void TPathGenerator::resetRenderData() { metasDirty = true; }
+void TPathGenerator::releaseMeshes() {
+    metasDirty = true;
+    for (const auto& skin : skins)
+        skin->releaseSkinMesh();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -263,7 +330,7 @@ void TPathGenerator::getCapExtras(double& start, double& end, double& correction
 }
 
 bool TPathGenerator::build(TLogSink* log) {
-    collectMetas();
+    recollect();
     built = false;
     path.reset();
     skins.clear();
@@ -316,18 +383,11 @@ bool TPathGenerator::build(TLogSink* log) {
                    (numberText(path.length * 0.4, 2) + " mm").toUtf8().c_str());
 
     // Donors.
+    const TPathSkin::TMeshOf meshOf = [this, log](TLDSubFile* part) { return partMesh(part, log); };
     for (TZRVPathSkinMetaLine* meta : skinMetas) {
         auto skin = std::make_unique<TPathSkin>(meta);
-        logIf(log, logLevelProgress, "Prepping donor for skin #%i.", std::abs(meta->genIndex));
-        TLDSubFile* donor = meta->getRefSubFile();
-        if (!donor || !donor->file() || donor->file()->placeholder() || donor->loadState() == lsMissing) {
-            logIf(log, logLevelWarning, "Donor part is not available or could not be found, will render fallback.");
-            skin->state = TPathSkin::dsMissing;
-        } else {
-            logIf(log, logLevelInfo, "Using \"%s\".", donor->subFileName().toUtf8().c_str());
-            skin->setDonor(donor, partMesh(donor, log));
-            logIf(log, logLevelProgress, "Done prepping donor.");
-        }
+        skin->prepDonor(log, meshOf);
+        meta->shownSegments.store(0);
         skins.push_back(std::move(skin));
     }
 
@@ -413,6 +473,8 @@ bool TPathGenerator::build(TLogSink* log) {
               countBefore);
     for (const auto& seg : path.segments)
         ++seg->skin->segmentCount;
+    for (const auto& skin : skins)
+        skin->meta->shownSegments.store(skin->segmentCount);
     built = true;
     return true;
 }
@@ -446,36 +508,42 @@ bool TPathGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSetti
         mesh->addInstance(capMesh.get(), *cap->getMatrix(), colourObject(cap->colorCode()), false);
         capMeshes.push_back(std::move(capMesh));
     }
-    if (ok) {
-        for (const auto& skin : skins) {
-            if (skin->state != TPathSkin::dsReady || skin->segmentCount == 0)
-                continue;
-            certified = certified && skin->donorCertified;
-            if (skin->meta->donPlace == sdpDeform) {
-                skin->skinMesh = std::make_unique<TRenderMesh>(owner, skin->donorCertified, true, settings);
-                skin->beginBent(log);
-            }
-        }
-        for (size_t i = 0; i < path.segments.size(); ++i) {
-            TPathSegment& seg = *path.segments[i];
-            if (seg.skin->state == TPathSkin::dsReady)
-                seg.skin->addSegment(path, i, mesh.get(), nullptr, log);
-            else
-                mesh->addLine(TVec3(seg.startPoint), TVec3(seg.endPoint), TLDrawColorRef(i % 2 ? 15 : 1), false);
-        }
-        for (const auto& skin : skins) {
-            if (!skin->skinMesh)
-                continue;
-            if (skin->finishBent())
-                mesh->addInstance(skin->skinMesh.get(), TMatrix(), colourObject(skin->meta->donCol), false);
-        }
-    }
+    if (ok)
+        path.prepSkinMeshes(*mesh, owner, settings, colourObject, certified, log);
     if (uncovered)
         path.generateFallBackLine(*mesh, path.coveredLength, path.length, TLDrawColorRef(15), TLDrawColorRef(4), log);
     mesh->setCullingAllowed(certified);
     const bool finished = mesh->finishPrep();
     data.mesh = std::move(mesh);
     return finished;
+}
+
+bool TPathGenerator::visitForPovExport(TPovExportVisitor& exporter) {
+    prepareForExport();
+    for (TPathCapMetaLine* cap : caps)
+        visitPlacedPart(exporter, cap);
+    if (!built)
+        return true;
+    for (const auto& skin : skins) {
+        if (skin->state != TPathSkin::dsReady || skin->segmentCount == 0)
+            continue;
+        TZRVPathSkinMetaLine* meta = skin->meta;
+        TString name;
+        meta->getIndexText(name);
+        const bool shown = shownInExport(exporter, *meta);
+        const bool inherit = meta->donCol == 16;
+        if (meta->donPlace == sdpDeform) {
+            if (!skin->skinMesh)
+                continue;
+            exporter.addMesh(skin->skinMesh.get(), owner, true);
+            exporter.addGeneratedPart(meta, skin->skinMesh.get(), name, shown, inherit);
+        } else if (skin->donor) {
+            if (exporter.addSubFile(skin->donor, owner))
+                skin->donor->visitForPovExport(exporter);
+            exporter.addGeneratedPlacements(meta, skin->donor, &skin->placements, name, shown, inherit);
+        }
+    }
+    return true;
 }
 
 void TPathGenerator::regenerate(TLogSink* log) {
@@ -486,15 +554,29 @@ void TPathGenerator::regenerate(TLogSink* log) {
 
 // ---------------------------------------------------------------- length text
 
+void TPathGenerator::addInfoText(TString& out) {
+    if (!owner || owner->loadState() != lsReady || !built)
+        return;
+    TString text;
+    getLengthText(text, true);
+    out += text;
+}
+
+TUnitValue TPathGenerator::getShownLength() const {
+    if (chosenLength && chosenLength->lenTarget.value != 0)
+        return chosenLength->lenTarget;
+    double start = 0, end = 0, correction = 0;
+    getCapExtras(start, end, correction);
+    return TUnitValue(path.achievedLength + start + end + correction, unitLdu);
+}
+
 void TPathGenerator::getLengthText(TString& out, bool withPrefix) {
     out.clear();
     const TPathGenMetaLine* settings = pathSettings();
     const int kind = settings ? settings->displayKind : pldMm;
     double start = 0, end = 0, correction = 0;
     getCapExtras(start, end, correction);
-    TUnitValue v(path.achievedLength + start + end + correction, unitLdu);
-    if (chosenLength && chosenLength->lenTarget.value != 0)
-        v = chosenLength->lenTarget;
+    const TUnitValue v = getShownLength();
     const double ldu = v.toLdu(TUnitValue());
     switch (kind) {
     case pldMm: out = v.toText(unitMm, 0, true, true, false) + TString(" mm"); break;
@@ -526,10 +608,12 @@ struct TSkinColours {
 void TPathGenerator::generateLines(TLogSink* log) {
     logIf(log, logLevelProgress, "Generating LDraw lines for path.");
     std::vector<TPathSkin*> all;
+    std::vector<TPathSegmentFitter*> groups;
     if (built)
-        for (const auto& group : path.segmentGroups)
-            for (TPathSkin* skin : group->skins)
-                all.push_back(skin);
+        path.listSegmentGroups(groups);
+    for (TPathSegmentFitter* group : groups)
+        for (TPathSkin* skin : group->skins)
+            all.push_back(skin);
     if (all.empty())
         return;
     std::vector<int> colours;
@@ -601,12 +685,8 @@ void TPathGenerator::generateLines(TLogSink* log) {
             for (TPathCapMetaLine* cap : caps)
                 credit(cap->getRefSubFile(), cap->partRef.writtenName());
         if (p > 0 || usesMain)
-            for (TPathSkin* skin : all) {
-                if (skin->state != TPathSkin::dsReady || (subParts && skin->meta->donCol != c))
-                    continue;
-                if (skin->meta->donPlace == sdpDeform || (skin->meta->donInline && skin->donor->hasOnlyRefs()))
-                    credit(skin->donor, skin->meta->partRef.writtenName());
-            }
+            for (TPathSkin* skin : all)
+                skin->collectDeps(credits, c, subParts);
         addCredits(credits);
 
         if (p == 0) {
@@ -630,27 +710,8 @@ void TPathGenerator::generateLines(TLogSink* log) {
             }
         }
 
-        if (!(p == 0 && !usesMain && subParts) && !path.segments.empty()) {
-            addComment(TString("Segments"));
-            for (size_t i = 0; i < path.segments.size(); ++i) {
-                TPathSegment& seg = *path.segments[i];
-                if (seg.skin->state != TPathSkin::dsReady || (subParts && seg.skin->meta->donCol != c))
-                    continue;
-                poly.clear();
-                seg.skin->addSegment(path, i, nullptr, &poly, log);
-                if (!poly.subfiles.empty()) {
-                    for (size_t r = 0; r < poly.subfiles.size(); ++r)
-                        addRefLine(poly.colours[r], poly.matrices[r], poly.names[r], poly.inverts[r]);
-                } else if (!poly.polygons.empty()) {
-                    addComment(TString((" Segment " + std::to_string(i + 1) +
-                                        ", this block is (recursively) generated from \"" +
-                                        seg.skin->meta->partRef.writtenName().toUtf8() + "\"")
-                                           .c_str()));
-                    addPolySetLines(poly);
-                    addEmptyLine();
-                }
-            }
-        }
+        if (!(p == 0 && !usesMain && subParts))
+            path.writeSegmentBlocks(*this, c, subParts, log);
 
         if (p == 0 && subParts) {
             std::string list;

@@ -9,6 +9,7 @@
 
 #include "generated/TContentGenerator.h"
 #include "generated/path/TPath.h"
+#include "generated/path/TPathLengthProps.h"
 #include "generated/path/TPathSkin.h"
 #include "ldraw/meta/TLDKeywordTable.h"
 
@@ -31,12 +32,23 @@ public:
     int getContentType() const override { return 1; }
     bool handlesKind(int metaID) const override { return metaID >= metaPathPoint && metaID <= metaPathLength; }
     std::unique_ptr<TContentMetaLine> createSettingsMeta() override;
+    bool ownsSettings(const TContentMetaLine& line) const override;
+    // Appended lines go by their kind: a copied point right behind its source (unless that is the
+    // last point), other points behind the points (in front of the last one when the open path
+    // has an end cap), an anchor of a used group switched to the other one, skins, caps and
+    // lengths behind their kind, anything else in front of the generated block.
+    bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
+                        bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
     void generateLines(TLogSink* log) override;
     void getCaption(TString& out) const override { (void)out; }
     void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
     bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                        bool byFile) override;
-    void resetRenderData() override;
+    // Lets go of the skins' own meshes; the lists are collected anew.
+    void releaseMeshes() override;
+    // Caps as references, then each skin: a bent one as its own mesh, a placed one as copies of
+    // its donor; both named by the skin's mesh revision.
+    bool visitForPovExport(TPovExportVisitor& exporter) override;
     void regenerate(TLogSink* log) override;
 
     // Start: the start anchor, the start caps, the first point; end: the same of the end. Both
@@ -56,8 +68,11 @@ public:
     bool createCapMeta(TLDSubFile* part, const TMatrix* placement, TLDrawColor* colour, TLDInsertPos& pos,
                        bool afterCaps, std::vector<TLDLineBase*>& out);
 
-    // Collects the metas again when they changed.
-    void collectMetas();
+    void resetCounts() override;
+    // Each parsed describing meta into the list of its kind (a point whose position is not
+    // finite is left out with a warning).
+    void collectMetas() override;
+    void indexPoints() override;
     // Removes anchors beyond two and repairs two anchors of one group.
     void fixUpMetas(TLogSink* log, bool fileLineNumbers);
     // The curve, the length choice and the segments; false when the points do not allow a path.
@@ -66,8 +81,25 @@ public:
     bool renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log);
     // The length as the settings show it ("Length=" in front with prefix).
     void getLengthText(TString& out, bool withPrefix);
+    // Appends the length text with "Length=" (nothing while the part is being prepared).
+    void addInfoText(TString& out) override;
     void getCapExtras(double& start, double& end, double& correction) const;
+    // The length the part shows: the chosen length option's target when it has one, else the
+    // achieved length with the cap extras and the display correction (LDU).
+    TUnitValue getShownLength() const;
     TPathGenMetaLine* pathSettings() const;
+    // The "Path" page (TPathSettingsApply.cpp): one row per present PATH_LENGTH line, in line
+    // order, appended to rows.
+    void getLengthRows(std::vector<TPathLengthProps>& rows) const;
+    // Writes the page's values straight into the part's lines: the settings (addFallBack always,
+    // the rest when different), row i into the i-th PATH_LENGTH line when it differs, new lines
+    // for further rows, lines beyond the rows dropped. Posts kind 86 when anything but
+    // addFallBack changed. Always true.
+    bool applySettings(int addFallBack, bool looped, int displayKind, double curveStep, int displayLenCor,
+                       const std::vector<TPathLengthProps>& rows);
+    // Pieces: each cap with a part once, each skin once per segment that shows it; parts: the
+    // different parts among them. From the last preparation (see getInfoFacts).
+    void countPieces(int& pieces, int& parts) const;
     // The info panel's lengths and pieces from the last preparation (TPathInfoFacts.cpp); false
     // while the part is being prepared or could not be built.
     bool getInfoFacts(TGenInfoFacts& out) const override;

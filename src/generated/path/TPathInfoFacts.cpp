@@ -39,12 +39,7 @@ bool TPathGenerator::getInfoFacts(TGenInfoFacts& out) const {
         return false;
     out.pathLength = path.length;
     out.drawnLength = path.coveredLength;
-    double start = 0, end = 0, correction = 0;
-    getCapExtras(start, end, correction);
-    TUnitValue shown(path.achievedLength + start + end + correction, unitLdu);
-    if (chosenLength && chosenLength->lenTarget.value != 0)
-        shown = chosenLength->lenTarget;
-    out.shownLength = shown.toLdu(TUnitValue());
+    out.shownLength = getShownLength().toLdu(TUnitValue());
     const TPathGenMetaLine* settings = pathSettings();
     if (settings && settings->displayKind != pldMm) {
         // Reads only: the text is made from the same results.
@@ -52,24 +47,29 @@ bool TPathGenerator::getInfoFacts(TGenInfoFacts& out) const {
         out.hasLengthText = true;
     }
     out.segments = int(path.segments.size());
-    // Each cap once, each skin once per segment that shows it; the parts they place.
+    countPieces(out.pieces, out.pieceParts);
+    return true;
+}
+
+void TPathGenerator::countPieces(int& pieces, int& partCount) const {
     std::vector<const TLDSubFile*> parts;
     auto note = [&](const TLDSubFile* part) {
         if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
             parts.push_back(part);
     };
-    for (const TPathCapMetaLine* cap : caps)
-        if (const TLDSubFile* part = cap->getRefSubFile()) {
-            ++out.pieces;
+    for (const TPathCapMetaLine* cap : caps) {
+        const TLDSubFile* part = cap->getRefSubFile();
+        if (part && part->loadState() != lsMissing) {
+            ++pieces;
             note(part);
         }
+    }
     for (const auto& segment : path.segments)
         if (segment->skin && segment->skin->state == TPathSkin::dsReady) {
-            ++out.pieces;
+            ++pieces;
             note(segment->skin->donor);
         }
-    out.pieceParts = int(parts.size());
-    return true;
+    partCount = int(parts.size());
 }
 
 TLDLineBase* TPathGenerator::contentMetaAt(const TPoint3& point) const {

@@ -12,6 +12,8 @@
 #include "generated/TGenPolySet.h"
 #include "generated/path/TPath.h"
 #include "ldraw/meta/TPathMetas.h"
+#include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TLDServices.h"
 #include "render/TRenderGroupKind.h"
 #include "render/TRenderMesh.h"
@@ -68,6 +70,53 @@ void TPathSkin::setDonor(TLDSubFile* subFile, std::shared_ptr<const TRenderMesh>
     take(donorMesh->linePositions());
     if (first)
         boxMin = boxMax = TVec3(0, 0, 0);
+}
+
+bool TPathSkin::prepDonor(TLogSink* log, const TMeshOf& meshOf) {
+    releaseDonorMesh();
+    logIf(log, logLevelProgress, "Prepping donor for skin #%i.", std::abs(meta->genIndex));
+    TLDSubFile* part = meta->getRefSubFile();
+    if (!part || !part->file() || part->file()->placeholder() || part->loadState() == lsMissing) {
+        logIf(log, logLevelWarning, "Donor part is not available or could not be found, will render fallback.");
+        state = dsMissing;
+        return false;
+    }
+    logIf(log, logLevelInfo, "Using \"%s\".", part->subFileName().toUtf8().c_str());
+    setDonor(part, meshOf(part));
+    logIf(log, logLevelProgress, "Done prepping donor.");
+    return state == dsReady;
+}
+
+void TPathSkin::releaseDonorMesh() {
+    donorMesh.reset();
+    donor = nullptr;
+    donorCertified = false;
+    boxMin = boxMax = TVec3(0, 0, 0);
+    state = dsNotPrepared;
+}
+
+void TPathSkin::releaseSkinMesh() {
+    skinMesh.reset();
+    bent.reset();
+}
+
+bool TPathSkin::beginMesh(int count, TLDSubFile* owner, const TRenderMeshSettings& settings, TLogSink* log) {
+    releaseSkinMesh();
+    if (state != dsReady || count <= 0 || meta->donPlace != sdpDeform)
+        return false;
+    skinMesh = std::make_unique<TRenderMesh>(owner, donorCertified, true, settings);
+    return beginBent(log);
+}
+
+void TPathSkin::collectDeps(std::vector<TContentGenerator::TCredit>& list, int colour, bool filterByColour) const {
+    if (state != dsReady || !donor || (filterByColour && meta->donCol != colour))
+        return;
+    if (meta->donPlace != sdpDeform && !(meta->donInline && donor->hasOnlyRefs()))
+        return;
+    for (const TContentGenerator::TCredit& known : list)
+        if (known.subFile == donor)
+            return;
+    list.push_back({donor, meta->partRef.writtenName()});
 }
 
 namespace {
@@ -211,6 +260,7 @@ void TPathSkin::addSegment(const TPath& path, size_t index, TRenderMesh* mesh, T
             TLDLibraryLink* lib = ldservices::library();
             TLDrawColor* colour = meta->donCol == 16 || !lib ? nullptr : lib->getColor(meta->donCol);
             mesh->addInstance(donorMesh.get(), placed, colour, invert);
+            placements.add(placed);
         }
         return;
     }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "foundation/TMatrix.h"
+#include "foundation/TPtrArray.h"
 #include "foundation/TVector.h"
+#include "generated/TContentGenerator.h"
 #include "ldraw/model/TLDrawColorRef.h"
 
 class TGenPolySet;
@@ -16,6 +19,7 @@ class TLogSink;
 class TPath;
 class TPathSegment;
 class TRenderMesh;
+struct TRenderMeshSettings;
 class TZRVPathSkinMetaLine;
 
 class TPathSkin {
@@ -33,6 +37,21 @@ public:
     bool getSegmentSizeRange(double& minimum, double& maximum) const;
     // Takes the donor's mesh (prepared elsewhere, not owned) and its box under donOri.
     void setDonor(TLDSubFile* subFile, std::shared_ptr<const TRenderMesh> mesh);
+    // The mesh of a donor part, prepared once by the generator; null when it could not be.
+    using TMeshOf = std::function<std::shared_ptr<const TRenderMesh>(TLDSubFile*)>;
+    // Lets go of the previous donor, then resolves the meta's donor part and takes its mesh;
+    // true when the donor is ready. A missing donor is logged and drawn as plain lines.
+    bool prepDonor(TLogSink* log, const TMeshOf& meshOf);
+    // The donor's mesh let go: the skin is not prepared.
+    void releaseDonorMesh();
+    // The skin's own mesh (bent segments) let go.
+    void releaseSkinMesh();
+    // Starts the skin's own mesh for count bent segments (a ready donor placed by deforming);
+    // false when the skin fills no mesh of its own or it could not be sized.
+    bool beginMesh(int count, TLDSubFile* owner, const TRenderMeshSettings& settings, TLogSink* log);
+    // The donor the generated block depends on, added once to list (a deformed donor, or an
+    // inline one made of references only); with filterByColour only for a skin of colour.
+    void collectDeps(std::vector<TContentGenerator::TCredit>& list, int colour, bool filterByColour) const;
 
     // The geometry of one segment: into the mesh (instances of the donor, or bent primitives into
     // the skin mesh) or, with a collector, as references or polygon records for the content.
@@ -69,4 +88,6 @@ public:
     std::unique_ptr<TRenderMesh> skinMesh;
     std::unique_ptr<TBent> bent;
     int segmentCount = 0;  // segments showing this skin
+    // The placements of the donor copies of the last mesh build (placed skins).
+    TMatrixList placements;
 };

@@ -116,7 +116,7 @@ void TSpring::prepare(TLogSink* log, const TSpringSettings& raw, const std::vect
         logIf(log, logLevelError, "Zero length spring, will render fallback.");
         return;
     }
-    matrix.setYAxis(direction);
+    matrix.setFromDirection(direction);
     matrix.setPos(start.posOri.pos());
     if (settings.cRoll != 0)
         matrix.rotate(settings.cRoll, 0, 1, 0, true);
@@ -282,7 +282,7 @@ void TSpring::addCoilMesh(TRun& run, size_t index, int64_t steps, int w, int coi
         TMatrix frame;
         frame.setPos(TPoint3(-R, 0, 0));
         const double theta = double((run.stepOffset + j) % coilRes) * 2 * kPi / coilRes;
-        frame.rotateGlobal(theta, 0, 1, 0, false);
+        frame.preRotate(theta, 0, 1, 0, false);
         frame.translate(0, h, 0);
         const TPoint3 centre = frame.pos();
         if (j > 0 && h - run.prevH > 0.01) {
@@ -358,6 +358,43 @@ bool TSpring::buildRenderMesh(TRenderMesh& mesh, TLogSink* log) {
         run.startHeight += sectionLengths[i];
     }
     return mesh.finishDirect();
+}
+
+bool TSpring::buildSectionMeshes(const std::function<std::unique_ptr<TRenderMesh>()>& make,
+                                 std::vector<std::unique_ptr<TRenderMesh>>& out, TLogSink* log) {
+    out.clear();
+    if (!valid)
+        return false;
+    const int coilRes = drawingResolution(settings.cRes, log);
+    if (coilRes == 0)
+        return false;
+    std::vector<int64_t> steps;
+    distributeCoilSteps(coilRes, steps);
+    TRun run;
+    makeWireCircle(wireRadius, settings.wRes, run.circle);
+    run.startHeight = wireRadius;
+    run.placement = matrix;
+    const int64_t limit = INT32_MAX / 4;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const TCoilCounts c = sectionCounts(steps[i], settings.wRes, i == 0, i + 1 == steps.size());
+        std::unique_ptr<TRenderMesh> mesh = make();
+        if (c.vertices > limit || c.lineVertices > limit || c.quads > limit || c.conLines > limit ||
+            !mesh->beginDirect(int32_t(c.vertices), int32_t(c.lineVertices), int32_t(c.triangles), int32_t(c.quads),
+                               int32_t(c.lines), int32_t(c.conLines), false, nullptr)) {
+            out.clear();
+            return false;
+        }
+        TMeshSink sink(*mesh);
+        addCoilMesh(run, i, steps[i], settings.wRes, coilRes, sink);
+        run.stepOffset += steps[i];
+        run.startHeight += sectionLengths[i];
+        if (!mesh->finishDirect()) {
+            out.clear();
+            return false;
+        }
+        out.push_back(std::move(mesh));
+    }
+    return true;
 }
 
 bool TSpring::buildPlaceHolderMesh(TRenderMesh& mesh, const TPoint3& a, const TPoint3& b) {

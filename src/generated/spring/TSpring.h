@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     // The coil for drawing in colour 16 in the spring's own frame placed by matrix; false when
     // it could not be built.
     bool buildRenderMesh(TRenderMesh& mesh, TLogSink* log);
+    // The same coil as one mesh per section (each from make), for exporters that name the
+    // sections; false (out empty) when it could not be built.
+    bool buildSectionMeshes(const std::function<std::unique_ptr<TRenderMesh>()>& make,
+                            std::vector<std::unique_ptr<TRenderMesh>>& out, TLogSink* log);
     // One line in colour 14 between the points.
     static bool buildPlaceHolderMesh(TRenderMesh& mesh, const TPoint3& a, const TPoint3& b);
     // The coil as LDraw lines through the generator; false (nothing written) when not valid.

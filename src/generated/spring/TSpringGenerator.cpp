@@ -9,6 +9,7 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TPovExportVisitor.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 
@@ -40,6 +41,39 @@ std::unique_ptr<TContentMetaLine> TSpringGenerator::createSettingsMeta() {
     return line;
 }
 
+bool TSpringGenerator::ownsSettings(const TContentMetaLine& line) const {
+    return dynamic_cast<const TSpringGenMetaLine*>(&line) != nullptr;
+}
+
+bool TSpringGenerator::addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source,
+                                      TLDInsertPos& pos, bool append, std::vector<TLDLineBase*>* added,
+                                      bool& handled) {
+    (void)source;
+    handled = true;
+    if (!line)
+        return false;
+    if (!append)
+        return placeContentLine(line, 0, pos, false, added);
+    // Read from the lines: a worker may be preparing the part from the collected lists.
+    const int id = line->getMetaID();
+    auto otherGroupWhenUsed = [&](int& group) {
+        for (TLDLineBase* l : contentLines(id)) {
+            const int used = id == metaSpringPoint ? static_cast<TSpringPointMetaLine*>(l)->group
+                                                   : static_cast<TSpringAnchorMetaLine*>(l)->group;
+            if (l != line.get() && used == group) {
+                group = group == gegStart ? gegEnd : gegStart;
+                line->clearText();
+                return;
+            }
+        }
+    };
+    if (id == metaSpringPoint)
+        otherGroupWhenUsed(static_cast<TSpringPointMetaLine*>(line.get())->group);
+    else if (id == metaSpringAnchor)
+        otherGroupWhenUsed(static_cast<TSpringAnchorMetaLine*>(line.get())->group);
+    return placeContentLine(line, handlesKind(id) ? 2 : 1, pos, true, added);
+}
+
 TSpringGenMetaLine* TSpringGenerator::springSettings() const {
     return dynamic_cast<TSpringGenMetaLine*>(findSettingsMeta());
 }
@@ -51,11 +85,14 @@ TSpringSettings TSpringGenerator::currentSettings() const {
 
 // ---------------------------------------------------------------- metas
 
-void TSpringGenerator::collectMetas() {
+void TSpringGenerator::resetCounts() {
     points.clear();
     sections.clear();
     caps.clear();
     anchors.clear();
+}
+
+void TSpringGenerator::collectMetas() {
     int index = -1;
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
@@ -85,6 +122,9 @@ void TSpringGenerator::collectMetas() {
         default: break;
         }
     }
+}
+
+void TSpringGenerator::indexPoints() {
     auto number = [](auto& list) {
         for (size_t i = 0; i < list.size(); ++i)
             list[i]->setIndex(int(i), i + 1 == list.size());
@@ -93,11 +133,10 @@ void TSpringGenerator::collectMetas() {
     number(sections);
     number(caps);
     number(anchors);
-    metasDirty = false;
 }
 
 void TSpringGenerator::fixUpMetas(TLogSink* log, bool fileLineNumbers) {
-    collectMetas();
+    recollect();
     auto lineNo = [&](const TLDLineBase* l) {
         return (fileLineNumbers && owner ? owner->firstIndex() : 0) + l->getIndex() + 1;
     };
@@ -220,9 +259,11 @@ bool TSpringGenerator::usesSubPart() const {
     return s.wCol != 16 || (!caps.empty() && s.sepMesh);
 }
 
-void TSpringGenerator::getInfoText(TString& out) const {
+void TSpringGenerator::addInfoText(TString& out) {
+    if (!owner || owner->loadState() != lsReady)
+        return;
     const double l = 2 * spring.wireRadius + spring.length;
-    out = TString("Spring length=") + TUnitValue(l, unitLdu).toText(unitLdu, 2, true, true, true);
+    out += TString("Spring length=") + TUnitValue(l, unitLdu).toText(unitLdu, 2, true, true, true);
 }
 
 bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
@@ -363,7 +404,7 @@ std::shared_ptr<const TRenderMesh> TSpringGenerator::partMesh(TLDSubFile* part, 
 }
 
 bool TSpringGenerator::prepSpring(TLogSink* log) {
-    collectMetas();
+    recollect();
     if (points.size() < 2) {
         spring.valid = false;
         spring.sections.clear();
@@ -377,6 +418,7 @@ bool TSpringGenerator::prepSpring(TLogSink* log) {
 
 bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSettings& settings, TLogSink* log) {
     preppedEdits_.store(edits_.load());
+    meshSettings_ = std::make_unique<TRenderMeshSettings>(settings);
     const bool ok = prepSpring(log);
     TRenderMeshSettings gather = settings;
     gather.vertexProcessingMode = vpmNone;
@@ -415,6 +457,26 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
     const bool finished = mesh->finishPrep();
     data.mesh = std::move(mesh);
     return finished;
+}
+
+bool TSpringGenerator::visitForPovExport(TPovExportVisitor& exporter) {
+    prepareForExport();
+    for (TSpringCapMetaLine* cap : caps)
+        visitPlacedPart(exporter, cap);
+    const TRenderMeshSettings settings = meshSettings_ ? *meshSettings_ : TRenderMeshSettings();
+    std::vector<std::unique_ptr<TRenderMesh>> meshes;
+    if (!spring.buildSectionMeshes([&] { return std::make_unique<TRenderMesh>(owner, true, true, settings); }, meshes,
+                                   nullptr))
+        return true;
+    const bool inherit = spring.settings.wCol == 16;
+    for (size_t i = 0; i < meshes.size() && i < spring.sections.size(); ++i) {
+        TSpringSectionMetaLine* section = spring.sections[i];
+        TString key;
+        section->buildMeshKey(key);
+        exporter.addMesh(meshes[i].get(), owner, true);
+        exporter.addGeneratedPart(section, meshes[i].get(), key, shownInExport(exporter, *section), inherit);
+    }
+    return true;
 }
 
 void TSpringGenerator::regenerate(TLogSink* log) {

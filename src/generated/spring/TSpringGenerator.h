@@ -27,16 +27,26 @@ public:
         return metaID >= metaSpringPoint && metaID <= metaSpringAnchor;
     }
     std::unique_ptr<TContentMetaLine> createSettingsMeta() override;
+    bool ownsSettings(const TContentMetaLine& line) const override;
+    // Appended points and anchors of a used group get the other group; points, sections, caps
+    // and anchors go behind their kind, anything else in front of the generated block.
+    bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
+                        bool append, std::vector<TLDLineBase*>* added, bool& handled) override;
     void generateLines(TLogSink* log) override;
     void getCaption(TString& out) const override { out = TString("Edit this spring part"); }
     void postAnalyse(TLogContext* log, bool fileLineNumbers) override;
     bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                        bool byFile) override;
-    void resetRenderData() override { metasDirty = true; }
+    void releaseMeshes() override { metasDirty = true; }
+    // Caps as references, then each section as its own mesh named by its mesh key.
+    bool visitForPovExport(TPovExportVisitor& exporter) override;
     void regenerate(TLogSink* log) override;
 
-    // Collects the metas again and numbers them.
-    void collectMetas();
+    void resetCounts() override;
+    // Each parsed describing meta into the list of its kind (a point whose position is not
+    // finite is left out with a warning).
+    void collectMetas() override;
+    void indexPoints() override;
     // Removes points and anchors beyond two and repairs two of one group.
     void fixUpMetas(TLogSink* log, bool fileLineNumbers);
     // The coil's geometry from the metas; false with fewer than two points.
@@ -54,12 +64,16 @@ public:
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;
     // Each end: its first anchor, its caps, its first point; none while fewer than two points.
     bool getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> lines[2]) override;
-    // "Spring length=" and the length from end to end of the wire.
-    void getInfoText(TString& out) const;
+    // Appends "Spring length=" and the length from end to end of the wire (nothing while the
+    // spring is being prepared).
+    void addInfoText(TString& out) override;
     int findPointByGroup(int group) const;
     int findAnchorByGroup(int group) const;
     TSpringGenMetaLine* springSettings() const;
     TSpringSettings currentSettings() const;
+    // The "Spring" page: the mode always (the line flagged changed), the settings only when a
+    // field differs; then kind 86 is posted and the coil made again. Always true.
+    bool applySettings(int fallBackMode, const TSpringSettings& settings);
 
     std::vector<TSpringPointMetaLine*> points;
     std::vector<TSpringSectionMetaLine*> sections;
@@ -73,4 +87,6 @@ private:
     std::shared_ptr<const TRenderMesh> partMesh(TLDSubFile* part, TLogSink* log);
     std::mutex meshMutex_;
     std::map<TLDSubFile*, std::shared_ptr<const TRenderMesh>> partMeshes_;
+    // Settings of the last preparation, for the section meshes of an export.
+    std::unique_ptr<TRenderMeshSettings> meshSettings_;
 };

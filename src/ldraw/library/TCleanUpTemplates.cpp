@@ -1,6 +1,7 @@
 #include "ldraw/library/TCleanUpTemplates.h"
 
 #include "foundation/TIniFile.h"
+#include "foundation/TIniValueIO.h"
 
 namespace {
 
@@ -21,15 +22,16 @@ int TCleanUpTemplates::indexOf(const TString& name) const {
     return -1;
 }
 
-int TCleanUpTemplates::set(const TString& name, const TIniValueIO& options) {
+int TCleanUpTemplates::set(const TString& name, const TEmbedOptions& options) {
     if (name.isEmpty())
         return -1;
     const int at = indexOf(name);
     if (at >= 0) {
-        items_[static_cast<size_t>(at)].options->assignFrom(options);
+        copyOptions(*items_[static_cast<size_t>(at)].options, options);
         return at;
     }
-    items_.push_back({name, std::make_unique<TIniValueIO>(options)});
+    items_.push_back({name, std::make_unique<TEmbedOptions>()});
+    copyOptions(*items_.back().options, options);
     return count() - 1;
 }
 
@@ -60,6 +62,12 @@ void TCleanUpTemplates::clear() {
     default_ = -1;
 }
 
+void TCleanUpTemplates::copyOptions(TEmbedOptions& to, const TEmbedOptions& from) {
+    const int kind = to.kind;
+    to = from;
+    to.kind = kind;
+}
+
 void TCleanUpTemplates::configIO(TIniFile& file, bool read) {
     const int prefixLength = TString(kGroupPrefix).length();
     TIniValueIO& ldraw = file.getKeyGroup(kLDrawGroup)->store;
@@ -67,8 +75,12 @@ void TCleanUpTemplates::configIO(TIniFile& file, bool read) {
         clear();
         for (int i = 0; i < file.groupCount(); ++i) {
             const TIniGroup* group = file.groupAt(i);
-            if (isTemplateGroup(group))
-                set(group->name.mid(prefixLength), static_cast<const TIniKeyGroup*>(group)->store);
+            if (!isTemplateGroup(group))
+                continue;
+            TIniValueIO values = static_cast<const TIniKeyGroup*>(group)->store;
+            TEmbedOptions options;
+            options.configIO(values, true);
+            set(group->name.mid(prefixLength), options);
         }
         TString name;
         ldraw.ioExactString(true, kDefaultKey, name, TString());
@@ -82,5 +94,5 @@ void TCleanUpTemplates::configIO(TIniFile& file, bool read) {
     ldraw.ioExactString(false, kDefaultKey, name, TString());
     for (const Item& item : items_)
         if (auto* group = static_cast<TIniKeyGroup*>(file.newGroup(TString(kGroupPrefix) + item.name, iniKeyGroup)))
-            group->store.assignFrom(*item.options);
+            item.options->configIO(group->store, false);
 }

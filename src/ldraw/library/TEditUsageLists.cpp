@@ -7,6 +7,7 @@
 void TEditUsageLists::markAllDirty() {
     for (bool& d : dirty_)
         d = true;
+    ++version_;
 }
 
 std::vector<TLDSubFile*>& TEditUsageLists::subFiles(TList list, bool& fill) {

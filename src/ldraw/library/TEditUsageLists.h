@@ -32,8 +32,13 @@ public:
 
     explicit TEditUsageLists(const TEditUsageSource* source) : source_(source) {}
 
-    void markDirty(TList list) { dirty_[list] = true; }
+    void markDirty(TList list) {
+        dirty_[list] = true;
+        ++version_;
+    }
     void markAllDirty();
+    // Moves whenever a list may have changed (a list is marked dirty).
+    int version() const { return version_; }
     bool isDirty(TList list) const { return dirty_[list]; }
 
     // Every open session's subfile (once) followed by every subfile it reaches.
@@ -59,4 +64,5 @@ private:
     std::unique_ptr<std::vector<TLDSubFile*>> lists_[ulCount];
     std::unique_ptr<TPartUsageList> usages_[ulCount];
     bool dirty_[ulCount] = {true, true, true, true, true, true};
+    int version_ = 0;
 };

@@ -57,6 +57,14 @@ class TLDPrepLink {
 public:
     virtual ~TLDPrepLink() = default;
     virtual bool prepData(TLDSubFile* subFile, const TLDrawSettings& settings) = 0;
+    // GUI thread: the subfile's prepared mesh (one made of its whole tree when it has none)
+    // written as a JSON mesh dump; false when nothing could be written.
+    virtual bool writeMeshJson(TLDSubFile* subFile, const TLDrawSettings& settings, const TString& fileName) {
+        (void)subFile;
+        (void)settings;
+        (void)fileName;
+        return false;
+    }
 };
 
 // The colour bin and the part bin.

@@ -176,6 +176,12 @@ const TLDShadowLibrary* TLDrawManager::shadowLibraryAt(int index) const {
     return index >= 0 && index < int(shadowLibraries_.size()) ? shadowLibraries_[size_t(index)].get() : nullptr;
 }
 
+bool TLDrawManager::writeMeshJson(TLDSubFile* subFile, const TString& fileName) {
+    if (!subFile || !links_.preparer)
+        return false;
+    return links_.preparer->writeMeshJson(subFile, *settingsSnapshot(), fileName);
+}
+
 // ---------------------------------------------------------------- the pool's jobs
 
 bool TLDrawManager::prepData(TLDSubFile* subFile) {

@@ -192,14 +192,26 @@ public:
     bool editConfigFiles();
     bool editTemplateLocations();
     bool editCopyPasteDefaults();
-    // The file clean-up templates, stored with the settings.
-    const TCleanUpTemplates& cleanUpTemplates() const { return cleanUpTemplates_; }
-    TCleanUpTemplates& cleanUpTemplates() { return cleanUpTemplates_; }
+    // The file clean-up templates, stored with the settings; names are unique ignoring ASCII
+    // case, in the order made or read.
+    const TCleanUpTemplates& cleanupTemplates() const { return cleanupTemplates_; }
+    // The default template's index, -1 for none: every clean-up starts from its options.
+    int defCleanupTemplate() const { return cleanupTemplates_.defaultIndex(); }
+    // A copy of the options under the name (taken exactly): an existing template of that name
+    // (ASCII case ignored) takes them over. Answers its index; -1 for an empty name.
+    int setCleanUpTemplate(const TString& name, const TEmbedOptions& options);
+    // Nothing for an index outside the list; the default stays on its template.
+    void deleteCleanUpTemplate(int index);
+    // False for an empty name, an index outside the list or another template's name.
+    bool renameCleanUpTemplate(int index, const TString& name);
+    // An index outside the list clears the default.
+    void setDefaultCleanUpTemplate(int index);
+    void clearCleanUpTemplates();
     // The remembered copy and paste answers (group "CopyPaste").
     TClipboardOptions& clipboardOptions() { return clipboardOptions_; }
     // The name of the clean-up template whose options these are; empty for none or options no
     // template holds.
-    TString getCleanupTemplateName(const TIniValueIO* options) const;
+    TString getCleanupTemplateName(const TEmbedOptions* options) const;
     // Appends every template name in order, with its options (not owned by the list) when
     // asked and the list keeps objects.
     void listCleanupTemplates(TStringList& list, bool withOptions) const;
@@ -283,6 +295,8 @@ public:
     void waitIdle() override;
     void pausePrep(TLDSubFile* subFile) override;
     void resumePrep() override;
+    void holdPreparations(bool hold) override;
+    bool prepareNow(TLDSubFile* subFile) override;
     // Waits until no file load is queued or running, then takes the results in.
     void waitLoadsIdle();
     TLDThreadPool& pool() { return pool_; }
@@ -351,6 +365,10 @@ public:
     // GUI thread: the GL textures and the entries; the list is empty afterwards.
     void deleteTextures();
 
+    // GUI thread: the subfile's render mesh as a JSON mesh dump (a ".jld" file); false, with
+    // the reason logged, when it could not be written.
+    bool writeMeshJson(TLDSubFile* subFile, const TString& fileName);
+
     // ---- the pool's jobs ----
     void loadFile(TLDFile* file) override;
     bool prepData(TLDSubFile* subFile) override;
@@ -358,7 +376,7 @@ public:
 private:
     static constexpr int kMaxRecentFiles = 25;
     TLDrawSettings settings_;
-    TCleanUpTemplates cleanUpTemplates_;
+    TCleanUpTemplates cleanupTemplates_;
     TClipboardOptions clipboardOptions_;
     // Appends a file to the registry (lock held) and indexes its path.
     TLDSubFile* addToRegistry(std::unique_ptr<TLDFile> file);
@@ -404,6 +422,7 @@ private:
     std::vector<TLDFile*> reloadSet_;
 
     std::mutex resultMutex_;
+    bool preparationsHeld_ = false;  // an export holds background preparation (GUI thread)
     std::vector<TLDResult> results_;
 
     TStringList colorDefSpecs_;

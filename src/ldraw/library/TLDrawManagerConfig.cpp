@@ -91,7 +91,7 @@ void TLDrawManager::setDefaults() {
     static const int kClipChoices[ceCount] = {ccYesThisTime, ccNever,  ccNever, ccNever,      ccNever,
                                               ccAlways,      ccAlways, ccNever, ccNoThisTime, ccYesThisTime};
     for (int e = 0; e < ceCount; ++e)
-        clipboardOptions_.entries[e] = TClipOption{true, kClipChoices[e]};
+        clipboardOptions_.entries[e] = TClipboardQuestion{true, kClipChoices[e]};
     applySettings();
 }
 
@@ -160,7 +160,7 @@ void TLDrawManager::readSettings(TIniFile& file, bool rendererKnown) {
         if (pathExists(lines[i]) && recentFiles_.indexOf(lines[i]) < 0)
             recentFiles_.add(lines[i]);
     clipboardOptions_.configIO(file.getKeyGroup(kGroupCopyPaste)->store, true);
-    cleanUpTemplates_.configIO(file, true);
+    cleanupTemplates_.configIO(file, true);
 }
 
 void TLDrawManager::writeSettings(TIniFile& file) {
@@ -174,7 +174,7 @@ void TLDrawManager::writeSettings(TIniFile& file) {
     exchangeList(file, kGroupUserTemplates, false, userTemplateLocations_);
     exchangeList(file, kGroupRecent, false, recentFiles_);
     clipboardOptions_.configIO(file.getKeyGroup(kGroupCopyPaste)->store, false);
-    cleanUpTemplates_.configIO(file, false);
+    cleanupTemplates_.configIO(file, false);
 }
 
 void TLDrawManager::addRecentFile(const TString& fullPath) {

@@ -110,21 +110,35 @@ int TLDrawManager::getEdgeMaxVisDist(int width, bool partBin) const {
 
 // ---------------------------------------------------------------- clean-up templates
 
-TString TLDrawManager::getCleanupTemplateName(const TIniValueIO* options) const {
+int TLDrawManager::setCleanUpTemplate(const TString& name, const TEmbedOptions& options) {
+    return cleanupTemplates_.set(name, options);
+}
+
+void TLDrawManager::deleteCleanUpTemplate(int index) { cleanupTemplates_.remove(index); }
+
+bool TLDrawManager::renameCleanUpTemplate(int index, const TString& name) {
+    return cleanupTemplates_.rename(index, name);
+}
+
+void TLDrawManager::setDefaultCleanUpTemplate(int index) { cleanupTemplates_.setDefault(index); }
+
+void TLDrawManager::clearCleanUpTemplates() { cleanupTemplates_.clear(); }
+
+TString TLDrawManager::getCleanupTemplateName(const TEmbedOptions* options) const {
     if (!options)
         return TString();
-    for (int i = 0; i < cleanUpTemplates_.count(); ++i)
-        if (&cleanUpTemplates_.optionsAt(i) == options)
-            return cleanUpTemplates_.nameAt(i);
+    for (int i = 0; i < cleanupTemplates_.count(); ++i)
+        if (&cleanupTemplates_.optionsAt(i) == options)
+            return cleanupTemplates_.nameAt(i);
     return TString();
 }
 
 void TLDrawManager::listCleanupTemplates(TStringList& list, bool withOptions) const {
-    for (int i = 0; i < cleanUpTemplates_.count(); ++i) {
+    for (int i = 0; i < cleanupTemplates_.count(); ++i) {
         // The list only points at the options; they stay the manager's.
         void* object = withOptions && list.hasObjects
-                           ? const_cast<TIniValueIO*>(&cleanUpTemplates_.optionsAt(i))
+                           ? const_cast<TEmbedOptions*>(&cleanupTemplates_.optionsAt(i))
                            : nullptr;
-        list.add(cleanUpTemplates_.nameAt(i), 0, object);
+        list.add(cleanupTemplates_.nameAt(i), 0, object);
     }
 }

@@ -148,8 +148,14 @@ bool TLDrawManager::mayWaitForPool(const char* operation) {
 }
 
 void TLDrawManager::waitIdle() {
-    if (mayWaitForPool("TLDrawManager::waitIdle"))
-        pool_.waitIdle();
+    if (!mayWaitForPool("TLDrawManager::waitIdle"))
+        return;
+    // Held preparations would never end the wait: who waits for everything lets them run.
+    if (preparationsHeld_)
+        pool_.resumePrep();
+    pool_.waitIdle();
+    if (preparationsHeld_)
+        pool_.pausePrep(nullptr);
 }
 
 void TLDrawManager::pausePrep(TLDSubFile* subFile) {
@@ -157,7 +163,40 @@ void TLDrawManager::pausePrep(TLDSubFile* subFile) {
         pool_.pausePrep(subFile);
 }
 
-void TLDrawManager::resumePrep() { pool_.resumePrep(); }
+void TLDrawManager::resumePrep() {
+    if (!preparationsHeld_)
+        pool_.resumePrep();
+}
+
+void TLDrawManager::holdPreparations(bool hold) {
+    if (hold == preparationsHeld_)
+        return;
+    if (hold) {
+        pausePrep(nullptr);
+        preparationsHeld_ = true;
+    } else {
+        preparationsHeld_ = false;
+        pool_.resumePrep();
+    }
+}
+
+bool TLDrawManager::prepareNow(TLDSubFile* subFile) {
+    if (!subFile)
+        return false;
+    if (subFile->loadState() == lsInPrep && mayWaitForPool("TLDrawManager::prepareNow")) {
+        pool_.pausePrep(subFile);  // a queued job runs first; a running one is waited for
+        if (!preparationsHeld_)
+            pool_.resumePrep();
+    } else if (subFile->loadState() == lsNeedsPrep && subFile->startPrep()) {
+        subFile->setPrepResult(prepData(subFile));
+        TLDChange change;
+        change.kind = ckResultTaken;
+        change.file = subFile->file();
+        change.subFile = subFile;
+        ldservices::tellRender(change);
+    }
+    return subFile->renderData() != nullptr;
+}
 
 void TLDrawManager::waitLoadsIdle() {
     if (!mayWaitForPool("TLDrawManager::waitLoadsIdle"))

@@ -13,7 +13,7 @@ const TString fallBackKey("addFallBack");
 
 TString TContentMetaLine::getMetaKeyword() const { return keywordText(kwContent); }
 
-void TContentMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TContentMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     (void)forFile;
     ioEnumKept(store, reading, typeKey, contentType, contentTypeKeys, int(std::size(contentTypeKeys)), 0);

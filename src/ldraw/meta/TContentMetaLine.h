@@ -13,7 +13,7 @@ public:
     TString getMetaKeyword() const override;
     // "type" and "addFallBack", matched with case. Without a type the line is of an unsupported
     // version (kept as read); a word outside a table is kept and written back as read.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override { out = TString("Zarvo content meta."); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;

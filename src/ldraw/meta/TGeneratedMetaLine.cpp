@@ -8,7 +8,7 @@
 
 TString TGeneratedMetaLine::getMetaKeyword() const { return keywordText(kwGenerated); }
 
-void TGeneratedMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TGeneratedMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     (void)forFile;
     if (!reading)

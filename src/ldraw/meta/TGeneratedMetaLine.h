@@ -5,6 +5,7 @@
 
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
+#include "ldraw/meta/TGenContentMetaLine.h"
 #include "ldraw/meta/TZarvoMetaLine.h"
 
 // "0 !ZARVO GENERATED [generator=...] [master=...]".
@@ -15,7 +16,7 @@ public:
 
     TString getMetaKeyword() const override;
     // "generator" (always this program's version, ignored when read), then "master".
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkNone; }
     void getDescription(TString& out) const override { out = TString("Zarvo generated meta."); }
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -28,19 +29,11 @@ public:
     TString master;
 };
 
-// The ordinal of a describing meta among those of its kind: 1, 2, ...; the last one negated.
-class TGenIndexed {
-public:
-    virtual ~TGenIndexed() = default;
-    virtual void setIndex(int position, bool isLast) { genIndex = isLast ? -(position + 1) : position + 1; }
-    int genIndex = 0;
-};
-
 // The point-like describing metas: a placement shown as a small cross.
-class TGenPointMetaLineBase : public TZarvoMetaLine, public TGenIndexed {
+class TGenPointMetaLineBase : public TGenContentMetaLine {
 public:
     TGenPointMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
-        : TZarvoMetaLine(file, text, subFile, metaID, false) {}
+        : TGenContentMetaLine(file, text, subFile, metaID) {}
 
     bool isObject() const override { return true; }
     bool hasMatrix() const override { return true; }

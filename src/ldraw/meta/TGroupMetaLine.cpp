@@ -52,7 +52,7 @@ std::unique_ptr<TLDLineBase> TGroupDefMetaLine::newDefault(bool plain, TLDFile* 
 
 TString TGroupDefMetaLine::getMetaKeyword() const { return keywordText(kwGroupDef); }
 
-void TGroupDefMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TGroupDefMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     store.ioBool(reading, topLevelKey, topLevel, false);
     store.ioInt(reading, lidKey, localId, 0);
@@ -117,7 +117,7 @@ std::unique_ptr<TLDLineBase> TGroupRefMetaLineBase::newDefault(bool plain, TLDFi
     return nullptr;
 }
 
-void TGroupRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TGroupRefMetaLineBase::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)forFile;
     store.ioIntList(reading, idsKey, ids, ",");
     store.ioIntList(reading, nrsKey, nrs, ",");
@@ -216,8 +216,8 @@ TString TGroupNxtMetaLine::getMetaKeyword() const { return keywordText(kwGroupNx
 
 TString TGroupObjMetaLine::getMetaKeyword() const { return keywordText(kwGroupObj); }
 
-void TGroupObjMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    TGroupRefMetaLineBase::propsIO(store, reading, log, forFile);
+void TGroupObjMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    TGroupRefMetaLineBase::parseProperty(store, reading, log, forFile);
     if (!reading)
         refreshRefName();
     store.ioString(reading, refNameKey, refName, TString());

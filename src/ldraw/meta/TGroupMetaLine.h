@@ -33,7 +33,7 @@ public:
     void getDescription(TString& out) const override { out.clear(); }
     TString getMetaKeyword() const override;
     // "topLevel", "LID", "GID"; name, centre and layers only for a top-level group.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Answers whether the id changed; with notify a change marks the line changed.
     bool setLocalId(int id, bool notify);
@@ -67,7 +67,7 @@ public:
     bool isNumbered() const override { return false; }
     void getDescription(TString& out) const override { out.clear(); }
     // "ids" and "nrs"; lists of different lengths make the line malformed.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Nothing when the id is listed already.
     void addGroup(int id, int nr);
@@ -103,7 +103,7 @@ public:
     TLDLineKind getLineKind() const override { return lkNone; }
     TString getMetaKeyword() const override;
     // The membership lists, then "refName" (refreshed from the bound group before writing).
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // The special group this line stands for: the bound one, else the one of refName that the
     // group book finds for the session of this line's subfile (kept bound). Not found: a warning

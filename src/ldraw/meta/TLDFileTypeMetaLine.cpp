@@ -49,6 +49,20 @@ void TLDFileTypeInfo::updateFileTypeCode() {
         fileTypeCode = 0;
 }
 
+void TLDFileTypeInfo::getExcludedTypes(std::vector<int>& out) const {
+    out.clear();
+    if (partType <= 0 || partType >= 15)
+        return;
+    auto kindGroup = [](int k) { return k == 6 || k == 9 ? 0 : k == 7 ? 2 : 1; };
+    auto typeGroup = [](int t) { return t == 3 || t == 10 ? 0 : t == 11 ? 2 : 1; };
+    const int group = kindGroup(partType);
+    for (int t = 1; t <= 11; ++t)
+        if (typeGroup(t) != group)
+            out.push_back(t);
+    if (partType <= 7)
+        out.push_back(12);
+}
+
 void TLDFileTypeInfo::setOlderForm(TLDKeywordId officialKeyword, TLDKeywordId typeKeyword) {
     isLDrawOrg = false;
     isOfficial = officialKeyword == kwOfficial;

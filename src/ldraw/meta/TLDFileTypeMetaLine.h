@@ -4,6 +4,8 @@
 // use on their own.
 #pragma once
 
+#include <vector>
+
 #include "ldraw/model/TLDLineBase.h"
 
 class TLDFileTypeInfo {
@@ -28,6 +30,9 @@ public:
     void assign(const TLDFileTypeInfo& other) { *this = other; }
     // fileTypeCode from partType and isLDrawOrg.
     void updateFileTypeCode();
+    // The file type codes that do not fit partType: a model, a part-level file and a
+    // configuration each keep only their own group; "none" keeps all.
+    void getExcludedTypes(std::vector<int>& out) const;
 
     enum TQualifier { qPhysicalColour = 0, qAlias = 1, qFlexibleSection = 2 };
 

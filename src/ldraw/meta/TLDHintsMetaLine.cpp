@@ -40,7 +40,7 @@ bool TLDHintsMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 TString TLDHintsMetaLine::getMetaKeyword() const { return keywordText(kwHints); }
 
-void TLDHintsMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TLDHintsMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     hints.propsIO(store, reading, getDecimals(forFile));
 }

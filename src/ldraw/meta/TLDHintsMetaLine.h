@@ -28,7 +28,7 @@ public:
     void getDescription(TString& out) const override { out = TString("Zarvo hints meta."); }
     bool showPropsDialog(TEditManagerSession* session) override;
     TString getMetaKeyword() const override;
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Takes the record when it differs; the line and its subfile are marked changed.
     void setHints(const TPartHints& record);

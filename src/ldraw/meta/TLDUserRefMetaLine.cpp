@@ -144,7 +144,11 @@ bool TLDAuthorMetaLine::useOfficialKeyword() {
 THistoryRecord::THistoryRecord(const TLDHistoryMetaLine& line)
     : date(line.date), user(line.userName), text(line.text), userIsLDraw(line.userIsLDraw) {}
 
-void THistoryRecord::setUser(const TString& value) {
+TString THistoryRecord::getUserText() const {
+    return TString(userIsLDraw ? "[" : "{") + user + TString(userIsLDraw ? "]" : "}");
+}
+
+void THistoryRecord::setUserText(const TString& value) {
     user = value.trimmed();
     userIsLDraw = false;
     if (user.at(0) == u'[') {
@@ -164,7 +168,7 @@ void THistoryRecord::clear() {
     userIsLDraw = false;
 }
 
-void THistoryRecord::setDefaults() {
+void THistoryRecord::initNew() {
     date = today();
     const TLDMetaDefaults& defaults = metaDefaults();
     if (!defaults.defUser.isEmpty()) {

@@ -68,12 +68,14 @@ struct THistoryRecord {
 
     void setDate(const TString& value) { date = value.trimmed(); }
     // Trimmed; a leading "[" makes a registered account, a leading "{" does not; the brackets go.
-    void setUser(const TString& value);
+    void setUserText(const TString& value);
+    // "[user]" for a registered account, else "{user}".
+    TString getUserText() const;
     void setText(const TString& value) { text = value.trimmed(); }
     void clear();
     // Today's date and the editing manager's default user (or, without one, the default author
     // as a non-registered user); no text.
-    void setDefaults();
+    void initNew();
 };
 
 class TLDHistoryMetaLine : public TLDUserRefMetaLine {

@@ -206,7 +206,7 @@ bool TMarkerMetaLine::showPropsDialog(TEditManagerSession* session) {
 
 TString TMarkerMetaLine::getMetaKeyword() const { return keywordText(kwMarker); }
 
-void TMarkerMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TMarkerMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     if (reading) {
         isTemp = false;

@@ -124,7 +124,7 @@ public:
     void resetRenderData() override { listDirty = true; }
     TString getMetaKeyword() const override;
     // "posOri", "lengths", "isTemp" (only in file texts), "name".
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // A length below 18 becomes 18; answers whether the length changed.
     bool setLength(int direction, int value);

@@ -29,7 +29,7 @@ TMirrorInfo::TMirrorInfo(const TMirrorInfoMetaLine& meta, TLDSubFile* owner) : T
     this->owner = owner ? owner : meta.getSubFile();
 }
 
-void TMirrorInfo::propsIO(TIniValueIO& store, bool reading, TLogSink* log, int decimals) {
+void TMirrorInfo::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, int decimals) {
     const int axisCount = int(std::size(axisKeys));
     if (reading) {
         if (!store.ioEnumName(true, baseFlipKey, baseFlip, axisKeys, axisCount, 1)) {
@@ -80,8 +80,8 @@ std::unique_ptr<TLDLineBase> TMirrorInfoMetaLine::newDefault(bool plain, TLDFile
 
 TString TMirrorInfoMetaLine::getMetaKeyword() const { return keywordText(kwMirrorInfo); }
 
-void TMirrorInfoMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    mirrorInfo.propsIO(store, reading, log, getDecimals(forFile));
+void TMirrorInfoMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    mirrorInfo.parseProperty(store, reading, log, getDecimals(forFile));
 }
 
 bool TMirrorInfoMetaLine::showPropsDialog(TEditManagerSession* session) {

@@ -28,7 +28,7 @@ struct TMirrorInfo {
     TLDSubFile* findCounterpart(TLDSubFile* from) const;
 
     // "baseFlip", "counterPart", "posCor", "oriCor", "inheritable"; never fails.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, int decimals);
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, int decimals);
 
     TLDSubFile* owner = nullptr;  // not owned
     int baseFlip = 1;             // index into axisKeys
@@ -48,7 +48,7 @@ public:
     TLDLineKind getLineKind() const override { return lkMirrorInfo; }
     void getDescription(TString& out) const override { out = TString("Zarvo part mirror info meta."); }
     TString getMetaKeyword() const override;
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     bool showPropsDialog(TEditManagerSession* session) override;
     bool canAssignPart(TLDSubFile* part) const override { (void)part; return true; }
     // The part becomes the static counterpart; none for a part of another file that is not

@@ -5,7 +5,7 @@
 #include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDServices.h"
 
-void TPartRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TPartRefMetaLineBase::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     (void)forFile;
     if (reading) {
@@ -84,7 +84,7 @@ void TPlacedPartRefMetaLineBase::setColor(TLDrawColor* newColor, bool quiet) {
         markChanged();
 }
 
-void TPlacedPartRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TPlacedPartRefMetaLineBase::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     if (reading) {
         if (store.hasKey(TString("color"))) {
             store.ioColor(true, TString("color"), colorCode_, colorCode_);
@@ -97,5 +97,5 @@ void TPlacedPartRefMetaLineBase::propsIO(TIniValueIO& store, bool reading, TLogS
     store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, 3);
     if (reading)
         boundsStale = true;
-    TPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    TPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
 }

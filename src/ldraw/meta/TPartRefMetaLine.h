@@ -5,7 +5,7 @@
 #include "foundation/TBoundVolume.h"
 #include "foundation/TLogManager.h"
 #include "foundation/TMatrix.h"
-#include "ldraw/meta/TZarvoMetaLine.h"
+#include "ldraw/meta/TGenContentMetaLine.h"
 #include "ldraw/model/TSubFileRef.h"
 
 // The reference of such a meta; the meta writes the name the bound part is reached by.
@@ -15,10 +15,10 @@ public:
     using TSubFileRef::nameToWrite;
 };
 
-class TPartRefMetaLineBase : public TZarvoMetaLine {
+class TPartRefMetaLineBase : public TGenContentMetaLine {
 public:
     TPartRefMetaLineBase(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID)
-        : TZarvoMetaLine(file, text, subFile, metaID, false), partRef(this) {}
+        : TGenContentMetaLine(file, text, subFile, metaID), partRef(this) {}
 
     void onNotify(const TLDDocNotice& notice) override { partRef.onNotify(notice); }
     bool refersToSubFile() const override { return true; }
@@ -33,7 +33,7 @@ public:
     bool getTransformedBounds(TBoundBox& out, const TMatrix* matrix) override;
     // The part name under partKey; written as the bound part is reached, so that it takes
     // the letter case of the file found. Reading only stores the name.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     TPartRef partRef;
     TString partKey;  // set by the derived class
@@ -61,7 +61,7 @@ public:
     // No colour gives code 16; unless quiet the line is marked changed.
     void setColor(TLDrawColor* color, bool quiet) override;
     // "color", "posOri" (full matrix, 3 decimals), then the part name.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // bounds = the part's box with its corners under posOri; stays stale while the part's are.
     void updateBounds();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/TLogManager.h"
 #include "ldraw/meta/TLDKeywordTable.h"
@@ -54,7 +55,7 @@ int anchorGroupKindOf(const char* name) {
 
 TString TPathPointMetaLine::getMetaKeyword() const { return keywordText(kwPathPoint); }
 
-void TPathPointMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TPathPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = precisionOf(*this, forFile);
     ioEnum(store, reading, "type", type, pathPointTypeKeys, pptUnknown);
     store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, p);
@@ -133,9 +134,9 @@ bool TPathPointMetaLine::applyProps(const Props& props, bool force) {
 
 TString TPathCapMetaLine::getMetaKeyword() const { return keywordText(kwPathCap); }
 
-void TPathCapMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TPathCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
-    TPlacedPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioUnitValue(reading, TString("extraLen"), extraLen, extraLen, precisionOf(*this, forFile));
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
     if (reading && textState == tsParsed && group == gegUnknown) {
@@ -155,7 +156,7 @@ std::unique_ptr<TLDLineBase> TPathCapMetaLine::newDefault(bool plain, TLDFile* f
 
 TString TPathAnchorMetaLine::getMetaKeyword() const { return keywordText(kwPathAnchor); }
 
-void TPathAnchorMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TPathAnchorMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, precisionOf(*this, forFile));
     if (!reading)
@@ -178,7 +179,7 @@ std::unique_ptr<TLDLineBase> TPathAnchorMetaLine::newDefault(bool plain, TLDFile
 
 TString TPathLengthMetaLine::getMetaKeyword() const { return keywordText(kwPathLength); }
 
-void TPathLengthMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TPathLengthMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = precisionOf(*this, forFile);
     store.ioUnitValue(reading, TString("lenTarget"), lenTarget, lenTarget, p);
     store.ioUnitValue(reading, TString("lenMargin"), lenMargin, lenMargin, p);
@@ -226,8 +227,8 @@ std::unique_ptr<TLDLineBase> TPathLengthMetaLine::newDefault(bool plain, TLDFile
 
 // ---------------------------------------------------------------- path settings
 
-void TPathGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    TContentMetaLine::propsIO(store, reading, log, forFile);
+void TPathGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    TContentMetaLine::parseProperty(store, reading, log, forFile);
     if ((reading && textState != tsParsed) || contentType != 1)
         return;  // the keys of path parts only
     store.ioBool(reading, TString("looped"), looped, looped);
@@ -242,11 +243,11 @@ void TPathGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, 
 
 TString TZRVPathSkinMetaLine::getMetaKeyword() const { return keywordText(kwPathSkin); }
 
-void TZRVPathSkinMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TZRVPathSkinMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = precisionOf(*this, forFile);
     store.ioColor(reading, TString("donCol"), donCol, donCol);
     store.ioMatrix(reading, TString("donOri"), donOri, donOri, false, p);
-    TPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    TPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioUnitValue(reading, TString("donYSize"), donYSize, donYSize, p);
     ioEnum(store, reading, "donCen", donCen, skinDonorCenKeys, donCen);
     store.ioUnitValue(reading, TString("donCenYOfs"), donCenYOfs, donCenYOfs, p);
@@ -393,4 +394,36 @@ bool TPathAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString*
     if (error)
         *error = TString("Maximum number of path anchors present.");
     return false;
+}
+
+bool runGenMetaDialog(const char* runner, TLDLineBase* line, TEditManagerSession* session) {
+    TLDDocUi* ui = ldservices::ui();
+    return ui && ui->runLineDialog(runner, line, session, TString());
+}
+
+bool TPathPointMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runPathPointPropsDlg", this, session);
+}
+
+bool TPathCapMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runPathCapPropsDlg", this, session);
+}
+
+bool TPathAnchorMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runAnchorPropsDlg", this, session);
+}
+
+bool TZRVPathSkinMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runPathSkinPropsDlg", this, session);
+}
+
+void TZRVPathSkinMetaLine::addInfoTexts(TString& out) const {
+    out += TString(" NR=") + TString(long(std::abs(genIndex)));
+    out += TString("GRP=") + TString(long(segsGrp));
+    out += TString("CNT=") + TString(long(shownSegments.load()));
+}
+
+void TZRVPathSkinMetaLine::invalidateDonor() {
+    if (TGeneratorBase* generator = getGenerator())
+        generator->refresh(false);
 }

@@ -3,6 +3,8 @@
 // and the meshes are built from them by the path generator (generated/path).
 #pragma once
 
+#include <atomic>
+
 #include "foundation/TUnitValue.h"
 #include "ldraw/meta/TContentMetaLine.h"
 #include "ldraw/meta/TGenKeywords.h"
@@ -25,15 +27,16 @@ public:
 
     TString getMetaKeyword() const override;
     // A missing or unknown type: "Point type unknown or not supported, meta will be ignored."
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override;
     void getDescription(TString& out) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     void setMatrix(const TMatrix& matrix) override;
+    bool showPropsDialog(TEditManagerSession* session) override;
     void setIndex(int position, bool isLast) override {
-        TGenIndexed::setIndex(position, isLast);
+        TGenContentMetaLine::setIndex(position, isLast);
         dirty = true;
     }
     // Values from a dialog, clamped: the control distances to at least 1, the radius to at
@@ -64,7 +67,7 @@ public:
 };
 
 // "0 !ZARVO PATH_CAP [group=start|end] [color=16] [posOri=...] [part=...] [extraLen=0mm] [inlineRef=false]".
-class TPathCapMetaLine : public TPlacedPartRefMetaLineBase, public TGenIndexed {
+class TPathCapMetaLine : public TPlacedPartRefMetaLineBase {
 public:
     TPathCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaPathCap) {}
@@ -76,9 +79,10 @@ public:
         return bool(generatorMetas);
     }
     TString getMetaKeyword() const override;
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
     void getDescription(TString& out) const override { out = TString("Path cap meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -96,9 +100,10 @@ public:
         : TGenPointMetaLineBase(file, text, subFile, metaPathAnchor) {}
 
     TString getMetaKeyword() const override;
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathAnchor; }
     void getDescription(TString& out) const override { out = TString("Path anchor meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content, and at most two per part: "Maximum number of path anchors present."
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -107,10 +112,10 @@ public:
 };
 
 // "0 !ZARVO PATH_LENGTH [lenTarget=200] [lenMargin=5%] [partName=...] [partDescr=...]".
-class TPathLengthMetaLine : public TZarvoMetaLine, public TGenIndexed {
+class TPathLengthMetaLine : public TGenContentMetaLine {
 public:
     TPathLengthMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TZarvoMetaLine(file, text, subFile, metaPathLength, false) {}
+        : TGenContentMetaLine(file, text, subFile, metaPathLength) {}
 
     // Header lines when the caller asks so (the describing metas of generated content).
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
@@ -121,7 +126,7 @@ public:
     TString getMetaKeyword() const override;
     // Corrects a target in %, a negative target and a margin above the target, with
     // "One or more length parameters have been auto corrected.".
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathLength; }
     void getDescription(TString& out) const override { out = TString("Path length meta."); }
     // Only in path content.
@@ -150,7 +155,7 @@ class TPathGenMetaLine : public TContentMetaLine {
 public:
     TPathGenMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TContentMetaLine(file, text, subFile) {}
 
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     bool looped = false;
     int displayKind = pldMm;
@@ -159,7 +164,7 @@ public:
 };
 
 // "0 !ZARVO PATH_SKIN [donCol=16] [donOri=...] [donPart=...] ... [segsEdgeDelKind=keepFirstLeft]".
-class TZRVPathSkinMetaLine : public TPartRefMetaLineBase, public TGenIndexed {
+class TZRVPathSkinMetaLine : public TPartRefMetaLineBase {
 public:
     TZRVPathSkinMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPartRefMetaLineBase(file, text, subFile, metaPathSkin) {
@@ -173,9 +178,10 @@ public:
         return bool(generatorMetas);
     }
     TString getMetaKeyword() const override;
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkPathSkin; }
     void getDescription(TString& out) const override { out = TString("Path skin meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
     // Only in path content.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
@@ -186,6 +192,15 @@ public:
 
     // Negative sizes and counts back to their defaults; false when something was corrected.
     bool correctValues();
+    // A change of the line (its donor, its values): the path is generated again as the session's
+    // generator update mode says.
+    void invalidateBounds() override { invalidateDonor(); }
+    void invalidateDonor();
+    // " NR=", "GRP=" and "CNT=": the skin's number, its segment group, the segments showing it.
+    void addInfoTexts(TString& out) const override;
+
+    // Segments of the path showing this skin, set by the path generator's last preparation.
+    std::atomic<int> shownSegments{0};
 
     int donCol = 16;
     TMatrix donOri;
@@ -204,7 +219,15 @@ public:
     double segsMrgAng = 0;
     double segsMrgRollAng = 0;
     int segsEdgeDelKind = sedKeepFirstLeft;
+
+    // Counts the builds of the skin's meshes (-1 before the first); its text names the skin's
+    // shape for exporters, so a new build gives a new name.
+    std::atomic<int> meshRevision{-1};
+    void getIndexText(TString& out) const { out = TString(long(meshRevision.load())); }
 };
+
+// The property dialog a path or spring meta asks the UI for by its runner name.
+bool runGenMetaDialog(const char* runner, TLDLineBase* line, TEditManagerSession* session);
 
 // Equal only when every value is exactly equal (a NaN never is).
 bool samePathPointProps(const TPathPointProps& a, const TPathPointProps& b);

@@ -35,7 +35,7 @@ TString TScriptMetaLine::modelFilePath() const {
     return owner->path() + owner->name();
 }
 
-void TScriptMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TScriptMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
     (void)forFile;
     const TString model = modelFilePath();

@@ -27,7 +27,7 @@ public:
     // "source": written relative to the model file's folder when the file has one, read
     // back absolute against it. Blanks inside the path, also at the ends of folder names,
     // are kept; a relative path that begins with a blank is written behind ".\".
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     // Unless force is set, a path equal to the current one ignoring ASCII case changes
     // nothing. Otherwise the source changes, the line is marked changed and the notifier

@@ -16,7 +16,7 @@ std::unique_ptr<TLDLineBase> TSnapClearMetaLine::newDefault(bool plain, TLDFile*
     return std::make_unique<TSnapClearMetaLine>(file, TString(), subFile);
 }
 
-void TSnapClearMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSnapClearMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log; (void)forFile;
     ioCoreKeys(store, reading);
     if (reading)
@@ -33,7 +33,7 @@ std::unique_ptr<TLDLineBase> TSnapInclMetaLine::newDefault(bool plain, TLDFile* 
     return std::make_unique<TSnapInclMetaLine>(file, TString(), subFile);
 }
 
-void TSnapInclMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSnapInclMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const TString refKey("ref");
     if (reading) {
         refText = store.getValue(refKey, TString());

@@ -15,7 +15,7 @@ public:
     void getDescription(TString& out) const override { out = TString("Zarvo clear snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_CLEAR"); }
     bool hasGroupKey() const override { return false; }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
@@ -33,7 +33,7 @@ public:
     TString getMetaKeyword() const override { return TString("SNAP_INCL"); }
     bool hasGroupKey() const override { return false; }
     bool isClearable() const override { return false; }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;

@@ -104,7 +104,7 @@ TString TSnapCylMetaLine::buildSecsText() const {
     return TString(out);
 }
 
-void TSnapCylMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSnapCylMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     if (reading)
         invalidatePreview();
     ioCoreKeys(store, reading);
@@ -174,7 +174,7 @@ std::unique_ptr<TLDLineBase> TSnapClipMetaLine::newDefault(bool plain, TLDFile* 
     return std::make_unique<TSnapClipMetaLine>(file, TString(), subFile);
 }
 
-void TSnapClipMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSnapClipMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     if (reading)
         invalidatePreview();
     ioCoreKeys(store, reading);
@@ -208,7 +208,7 @@ std::unique_ptr<TLDLineBase> TSnapFgrMetaLine::newDefault(bool plain, TLDFile* f
     return std::make_unique<TSnapFgrMetaLine>(file, TString(), subFile);
 }
 
-void TSnapFgrMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSnapFgrMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     if (reading)
         invalidatePreview();
     ioCoreKeys(store, reading);
@@ -313,7 +313,7 @@ bool parseBounding(const TString& text, TSnapBounding& b, TLogSink* log, bool& u
 
 }  // namespace
 
-void TSnapGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSnapGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     if (reading)
         invalidatePreview();
     ioCoreKeys(store, reading);

@@ -20,7 +20,7 @@ public:
     TLDLineKind getLineKind() const override { return lkSnapCyl; }
     void getDescription(TString& out) const override { out = TString("Zarvo cylindrical snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_CYL"); }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
@@ -53,7 +53,7 @@ public:
     TLDLineKind getLineKind() const override { return lkSnapClp; }
     void getDescription(TString& out) const override { out = TString("Zarvo clip snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_CLP"); }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
@@ -81,7 +81,7 @@ public:
     TLDLineKind getLineKind() const override { return lkSnapFgr; }
     void getDescription(TString& out) const override { out = TString("Zarvo fingers snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_FGR"); }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;
@@ -116,7 +116,7 @@ public:
     TLDLineKind getLineKind() const override { return lkSnapGen; }
     void getDescription(TString& out) const override { out = TString("Zarvo generic shape snap info meta."); }
     TString getMetaKeyword() const override { return TString("SNAP_GEN"); }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     void createSnapInfos(TSnapInfoList& list, const TMatrix& matrix) override;
     std::unique_ptr<TSnapPropsObj> createPropsObj(bool filled) const override;
     void assignProps(const TSnapPropsObj& props) override;

@@ -59,7 +59,7 @@ TString autoText(double v) {
 
 TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
 
-void TSpringPointMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSpringPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, precisionOf(*this, forFile));
     if (!reading)
@@ -110,9 +110,9 @@ bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TStrin
 
 TString TSpringCapMetaLine::getMetaKeyword() const { return keywordText(kwSpringCap); }
 
-void TSpringCapMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSpringCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
-    TPlacedPartRefMetaLineBase::propsIO(store, reading, log, forFile);
+    TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
     if (reading && textState == tsParsed && group == gegUnknown) {
         logIf(log, logLevelWarning, "%s", kGroupUnknown);
@@ -135,7 +135,7 @@ bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* 
 
 TString TSpringSectionMetaLine::getMetaKeyword() const { return keywordText(kwSpringSection); }
 
-void TSpringSectionMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     const int p = precisionOf(*this, forFile);
     store.ioDouble(reading, TString("windingCnt"), windingCnt, windingCnt, p);
     store.ioDouble(reading, TString("proportion"), proportion, proportion, p);
@@ -195,7 +195,7 @@ void TSpringSectionMetaLine::setColor(TLDrawColor* color, bool quiet) {
         settings->markChanged();
 }
 
-void TSpringSectionMetaLine::appendInfoText(TString& out) const {
+void TSpringSectionMetaLine::addInfoTexts(TString& out) const {
     out += TString("  NR=") + TString(long(std::abs(genIndex)));
     out += TString("PROP=") + autoText(proportion);
     out += TString(" WND=") + autoText(windingCnt);
@@ -262,8 +262,8 @@ bool TSpringSettings::assignIfChanged(const TSpringSettings& other) {
     return true;
 }
 
-void TSpringGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    TPathGenMetaLine::propsIO(store, reading, log, forFile);
+void TSpringGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    TPathGenMetaLine::parseProperty(store, reading, log, forFile);
     if ((reading && textState != tsParsed) || contentType != 2)
         return;  // the keys of spring parts only
     const int p = precisionOf(*this, forFile);
@@ -280,4 +280,16 @@ void TSpringGenMetaLine::propsIO(TIniValueIO& store, bool reading, TLogSink* log
     if (reading && s.clampValues())
         logIf(log, logLevelWarning, "A resolution above %i is drawn and written with %i.", kSpringMaxResolution,
               kSpringMaxResolution);
+}
+
+bool TSpringPointMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runAnchorPropsDlg", this, session);
+}
+
+bool TSpringCapMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runPathCapPropsDlg", this, session);
+}
+
+bool TSpringSectionMetaLine::showPropsDialog(TEditManagerSession* session) {
+    return runGenMetaDialog("runSpringSectionDlg", this, session);
 }

@@ -24,9 +24,10 @@ public:
 
     TString getMetaKeyword() const override;
     // A missing or unknown group: "Group unknown or not supported, meta will be ignored."
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSpringPoint; }
     void getDescription(TString& out) const override { out = TString("Spring point meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     // Only in a spring part, and at most two.
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -57,7 +58,7 @@ public:
 };
 
 // "0 !ZARVO SPRING_CAP [group=start|end] [color=16] [posOri=...] [part=...] [inlineRef=false]".
-class TSpringCapMetaLine : public TPlacedPartRefMetaLineBase, public TGenIndexed {
+class TSpringCapMetaLine : public TPlacedPartRefMetaLineBase {
 public:
     TSpringCapMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TPlacedPartRefMetaLineBase(file, text, subFile, metaSpringCap) {}
@@ -68,9 +69,10 @@ public:
         return bool(generatorMetas);
     }
     TString getMetaKeyword() const override;
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSubFile; }
     void getDescription(TString& out) const override { out = TString("Spring cap meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -90,10 +92,10 @@ struct TSpringCapProps {
 };
 
 // "0 !ZARVO SPRING_SECTION [windingCnt=5] [proportion=1]".
-class TSpringSectionMetaLine : public TZarvoMetaLine, public TGenIndexed {
+class TSpringSectionMetaLine : public TGenContentMetaLine {
 public:
     TSpringSectionMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile)
-        : TZarvoMetaLine(file, text, subFile, metaSpringSection, false) {}
+        : TGenContentMetaLine(file, text, subFile, metaSpringSection) {}
 
     bool continuesHeader(int index, int limit, TLDGeneratorMetas generatorMetas) const override {
         (void)index;
@@ -103,9 +105,10 @@ public:
     TString getMetaKeyword() const override;
     // Windings of 0 or less read as 5, a negative proportion as 1 (0 stays: tightly wound);
     // more than the winding limit is cut to it with a warning.
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
     TLDLineKind getLineKind() const override { return lkSpringSection; }
     void getDescription(TString& out) const override { out = TString("Spring section meta."); }
+    bool showPropsDialog(TEditManagerSession* session) override;
     std::unique_ptr<TLDLineBase> newDefault(bool plain, TLDFile* file, TLDSubFile* subFile) const override;
     bool allowedInShadowContent() const override { return false; }
     bool isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const override;
@@ -113,7 +116,7 @@ public:
     bool hasColor() const override { return true; }
     TLDrawColor* getColor() const override;
     void setColor(TLDrawColor* color, bool quiet) override;
-    void appendInfoText(TString& out) const override;
+    void addInfoTexts(TString& out) const override;
 
     // The tightly wound length: windings times the wire diameter.
     double getMinLength(double wireDiameter) const { return windingCnt * wireDiameter; }
@@ -183,7 +186,7 @@ class TSpringGenMetaLine : public TPathGenMetaLine {
 public:
     TSpringGenMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile) : TPathGenMetaLine(file, text, subFile) {}
 
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
 
     TSpringSettings settings;
 };

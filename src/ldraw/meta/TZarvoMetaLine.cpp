@@ -84,7 +84,7 @@ void TZarvoMetaLine::parseLine(const TString& text, TLogSink* log) {
     textState = tsParsed;
     props.fromBracketText(text);
     warnRepeatedKeys(props, getMetaKeyword(), log);
-    propsIO(props, true, log, false);
+    parseProperty(props, true, log, false);
     switch (textState) {
     case tsParsed:
         break;
@@ -111,7 +111,7 @@ TIniValueIO TZarvoMetaLine::currentProps(bool forFile) const {
     if (metaID != metaUnknownZarvo && textState != tsMalformed && textState != tsUnsupported) {
         store.insertPos = 0;
         // Writing only reads the fields.
-        const_cast<TZarvoMetaLine*>(this)->propsIO(store, false, nullLogSink(), forFile);
+        const_cast<TZarvoMetaLine*>(this)->parseProperty(store, false, nullLogSink(), forFile);
         store.insertPos = -1;
         makeValuesStorable(store, getMetaKeyword(), forFile);
     }
@@ -137,7 +137,7 @@ void TZarvoMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
         params = currentProps(true).toBracketText();
     } else {
         TIniValueIO fresh(props.omitDefaults);
-        const_cast<TZarvoMetaLine*>(this)->propsIO(fresh, false, nullLogSink(), true);
+        const_cast<TZarvoMetaLine*>(this)->parseProperty(fresh, false, nullLogSink(), true);
         makeValuesStorable(fresh, getMetaKeyword(), false);
         if (fresh.count() > 0)
             params = fresh.toBracketText();
@@ -150,7 +150,7 @@ void TZarvoMetaLine::assignFrom(const TZarvoMetaLine& other) {
     rawText = other.rawText;
     // The other meta's fields may have changed since its properties were read.
     props.assignFrom(other.currentProps(false));
-    propsIO(props, true, nullLogSink(), false);
+    parseProperty(props, true, nullLogSink(), false);
     copyExtra(other);
 }
 

@@ -9,8 +9,8 @@ public:
     TZarvoMetaLine(TLDFile* file, const TString& text, TLDSubFile* subFile, TLDMetaID metaID, bool omitDefaults)
         : TLDMetaLineBase(file, text, subFile, metaID), props(omitDefaults) {}
 
-    // Reads the properties behind the keyword and hands them to propsIO; warns about
-    // metas that propsIO finds malformed (tsMalformed) or not fully supported (tsUnsupported),
+    // Reads the properties behind the keyword and hands them to parseProperty; warns about
+    // metas that parseProperty finds malformed (tsMalformed) or not fully supported (tsUnsupported),
     // and about a key given more than once.
     void parseLine(const TString& text, TLogSink* log) override;
     // "0 !ZARVO", the keyword and the properties: those the class writes first, then the
@@ -25,7 +25,7 @@ public:
     virtual TString getMetaKeyword() const { return keyword; }
     // Reading moves the store's values into the fields (and may set tsMalformed or tsUnsupported),
     // writing puts the fields into the store.
-    virtual void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
+    virtual void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
         (void)store; (void)reading; (void)log; (void)forFile; }
     virtual void copyExtra(const TZarvoMetaLine& other) { (void)other; }
     virtual const char* keywordStyle() const { return "LDrawHL_Zarvo"; }

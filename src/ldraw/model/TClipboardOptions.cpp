@@ -6,7 +6,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
 
-bool TClipboardOptions::needsAnswer() const {
+bool TClipboardOptions::needsQuestion() const {
     for (int e = 0; e < ceCount; ++e)
         if (asks(TClipEntry(e)))
             return true;
@@ -16,18 +16,18 @@ bool TClipboardOptions::needsAnswer() const {
 void TClipboardOptions::setFresh() {
     for (int e = 0; e < ceCount; ++e) {
         entries[e].applies = true;
-        entries[e].choice = e < cePasteIgnoreWrkOri ? ccNoThisTime : e == cePasteIgnoreWrkOri ? ccAlways : ccNever;
+        entries[e].choice = e < pasteIgnoreWrkOri ? ccNoThisTime : e == pasteIgnoreWrkOri ? ccAlways : ccNever;
     }
 }
 
 void TClipboardOptions::resetCopy() {
-    for (int e = ceCopyMoveMainLine; e < cePasteIgnoreWrkOri; ++e)
-        entries[e] = TClipOption{true, ccNever};
+    for (int e = copyMoveMainLine; e < pasteIgnoreWrkOri; ++e)
+        entries[e] = TClipboardQuestion{true, ccNever};
 }
 
 void TClipboardOptions::resetPaste() {
-    for (int e = cePasteIgnoreWrkOri; e < ceCount; ++e)
-        entries[e] = TClipOption{true, e == cePasteIgnoreWrkOri ? ccAlways : ccNever};
+    for (int e = pasteIgnoreWrkOri; e < ceCount; ++e)
+        entries[e] = TClipboardQuestion{true, e == pasteIgnoreWrkOri ? ccAlways : ccNever};
 }
 
 namespace {
@@ -38,11 +38,11 @@ struct StoredKey {
     TClipEntry entry;
 };
 const StoredKey storedKeys[] = {
-    {"copyMoveMainLine", ceCopyMoveMainLine}, {"copyCorPos", ceCopyCorPos},
-    {"copyCorOri", ceCopyCorOri},             {"copyStripSteps", ceCopyStripSteps},
-    {"pasteStripNonVis", cePasteStripNonVis}, {"pasteIgnoreWrkOri", cePasteIgnoreWrkOri},
-    {"pasteCorPos", cePasteCorPos},           {"pasteCorOri", cePasteCorOri},
-    {"pasteStripSteps", cePasteStripSteps},
+    {"copyMoveMainLine", copyMoveMainLine}, {"copyCorPos", copyCorPos},
+    {"copyCorOri", copyCorOri},             {"copyStripSteps", copyStripSteps},
+    {"pasteStripNonVis", pasteStripNonVis}, {"pasteIgnoreWrkOri", pasteIgnoreWrkOri},
+    {"pasteCorPos", pasteCorPos},           {"pasteCorOri", pasteCorOri},
+    {"pasteStripSteps", pasteStripSteps},
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ void TClipboardOptions::configIO(TIniValueIO& store, bool load) {
 
 void TClipboardOptions::evalPaste(const TLDLineBase* anchor, const TMatrix& workMatrix,
                                   const std::vector<TLDLineBase*>& added) {
-    for (int e = 0; e < cePasteIgnoreWrkOri; ++e)
+    for (int e = 0; e < pasteIgnoreWrkOri; ++e)
         entries[e].applies = false;
     bool hasPos = false;
     bool hasRot = false;
@@ -78,9 +78,9 @@ void TClipboardOptions::evalPaste(const TLDLineBase* anchor, const TMatrix& work
         if (const TMatrix* m = anchor->getMatrix())
             m->getDeviation(hasPos, hasRot, true, 0.0001);
     }
-    entries[cePasteIgnoreWrkOri].applies = (hasPos || hasRot) && !workMatrix.nearIdentity(true, 0.0001);
-    entries[cePasteCorPos].applies = hasPos;
-    entries[cePasteCorOri].applies = hasRot;
+    entries[pasteIgnoreWrkOri].applies = (hasPos || hasRot) && !workMatrix.nearIdentity(true, 0.0001);
+    entries[pasteCorPos].applies = hasPos;
+    entries[pasteCorOri].applies = hasRot;
     bool steps = false;
     bool invisible = false;
     for (const TLDLineBase* line : added) {
@@ -89,12 +89,12 @@ void TClipboardOptions::evalPaste(const TLDLineBase* anchor, const TMatrix& work
         else if (isInvisibleItem(*line))
             invisible = true;
     }
-    entries[cePasteStripSteps].applies = steps;
-    entries[cePasteStripNonVis].applies = invisible;
+    entries[pasteStripSteps].applies = steps;
+    entries[pasteStripNonVis].applies = invisible;
 }
 
 void TClipboardOptions::evalCopy(const std::vector<TLDLineBase*>& lines, const TLDLineBase* main) {
-    for (int e = cePasteIgnoreWrkOri; e < ceCount; ++e)
+    for (int e = pasteIgnoreWrkOri; e < ceCount; ++e)
         entries[e].applies = false;
     // Generated content keeps its own line order.
     const TLDSubFile* owner = main ? main->getSubFile() : nullptr;
@@ -105,13 +105,13 @@ void TClipboardOptions::evalCopy(const std::vector<TLDLineBase*>& lines, const T
             first = line;
             break;
         }
-    entries[ceCopyMoveMainLine].applies = (!first || first != main) && movable;
+    entries[copyMoveMainLine].applies = (!first || first != main) && movable;
     bool hasPos = false;
     bool hasRot = false;
     if (const TMatrix* m = main ? main->getMatrix() : nullptr)
         m->getDeviation(hasPos, hasRot, true, 0.0001);
-    entries[ceCopyCorPos].applies = hasPos;
-    entries[ceCopyCorOri].applies = hasRot;
+    entries[copyCorPos].applies = hasPos;
+    entries[copyCorOri].applies = hasRot;
     bool steps = false;
     bool invisible = false;
     for (const TLDLineBase* line : lines) {
@@ -120,21 +120,21 @@ void TClipboardOptions::evalCopy(const std::vector<TLDLineBase*>& lines, const T
         else if (isInvisibleItem(*line))
             invisible = true;
     }
-    entries[ceCopyStripSteps].applies = steps;
-    entries[ceCopyStripNonVis].applies = invisible;
+    entries[copyStripSteps].applies = steps;
+    entries[copyStripNonVis].applies = invisible;
 }
 
 const char* TClipboardOptions::question(TClipEntry e) {
     switch (e) {
-    case cePasteIgnoreWrkOri:
+    case pasteIgnoreWrkOri:
         return "There is a non zero work orientation active, ignore this for paste?";
-    case cePasteCorPos:
+    case pasteCorPos:
         return "The main part on the clipboard has position information, remove this?";
-    case cePasteCorOri:
+    case pasteCorOri:
         return "The main part on the clipboard has rotation information, remove this?";
-    case cePasteStripSteps:
+    case pasteStripSteps:
         return "There are step instructions on the clipboard, remove these?";
-    case cePasteStripNonVis:
+    case pasteStripNonVis:
         return "There are invisible (non step) items on the clipboard, remove these?";
     default:
         return "";
@@ -148,9 +148,9 @@ bool isInvisibleItem(const TLDLineBase& line) {
 
 bool keepOnCopy(const TLDLineBase& line, const TClipboardOptions& options) {
     if (line.getMetaID() == metaStep)
-        return !options.isOn(ceCopyStripSteps);
+        return !options.isOn(copyStripSteps);
     if (isInvisibleItem(line))
-        return !options.isOn(ceCopyStripNonVis);
+        return !options.isOn(copyStripNonVis);
     return true;
 }
 
@@ -199,8 +199,8 @@ void resetMainMatrix(TMatrix& m, bool pos, bool ori, const TMatrix* extra1, cons
 
 bool keepOnPaste(const TLDLineBase& line, const TClipboardOptions& options) {
     if (line.getMetaID() == metaStep)
-        return !options.isOn(cePasteStripSteps);
+        return !options.isOn(pasteStripSteps);
     if (isInvisibleItem(line))
-        return !options.isOn(cePasteStripNonVis);
+        return !options.isOn(pasteStripNonVis);
     return true;
 }

@@ -9,30 +9,31 @@ class TIniValueIO;
 class TLDLineBase;
 class TMatrix;
 
-enum TClipChoice : int { ccYesThisTime = 0, ccNoThisTime = 1, ccAlways = 2, ccNever = 3 };
+enum TClipboardAnswer : int { ccYesThisTime = 0, ccNoThisTime = 1, ccAlways = 2, ccNever = 3 };
 
+// The ten questions of the record, in stored order (index into entries).
 enum TClipEntry : int {
-    ceCopyMoveMainLine = 0,
-    ceCopyCorPos = 1,
-    ceCopyCorOri = 2,
-    ceCopyStripSteps = 3,
-    ceCopyStripNonVis = 4,
-    cePasteIgnoreWrkOri = 5,
-    cePasteCorPos = 6,
-    cePasteCorOri = 7,
-    cePasteStripSteps = 8,
-    cePasteStripNonVis = 9,
+    copyMoveMainLine = 0,
+    copyCorPos = 1,
+    copyCorOri = 2,
+    copyStripSteps = 3,
+    copyStripNonVis = 4,
+    pasteIgnoreWrkOri = 5,
+    pasteCorPos = 6,
+    pasteCorOri = 7,
+    pasteStripSteps = 8,
+    pasteStripNonVis = 9,
     ceCount = 10
 };
 
-struct TClipOption {
+struct TClipboardQuestion {
     bool applies = true;
     int choice = ccNoThisTime;
 };
 
 class TClipboardOptions {
 public:
-    TClipOption entries[ceCount];
+    TClipboardQuestion entries[ceCount];
 
     // On: it applies and the choice is yes (this time or always).
     bool isOn(TClipEntry e) const {
@@ -42,7 +43,7 @@ public:
     bool asks(TClipEntry e) const {
         return entries[e].applies && (entries[e].choice == ccYesThisTime || entries[e].choice == ccNoThisTime);
     }
-    bool needsAnswer() const;
+    bool needsQuestion() const;
     // The record a paste uses without the remembered one: nothing asked, only the work
     // orientation ignored.
     void setFresh();

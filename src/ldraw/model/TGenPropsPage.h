@@ -4,6 +4,9 @@
 // the page keeps its generator and the panel it made last (neither owned).
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "foundation/TString.h"
 
 class TGeneratorBase;
@@ -29,3 +32,10 @@ public:
     TGeneratorBase* generator;  // not owned
     void* panel = nullptr;      // the panel made last, owned by the host's notebook
 };
+
+// The dialog layer makes the pages: one maker per content type (1 path, 2 spring), installed at
+// start-up on the GUI thread. A generator asks for its page once and keeps it.
+using TGenPropsPageMaker = std::function<std::unique_ptr<TGenPropsPage>(TGeneratorBase* generator)>;
+void setGenPropsPageMaker(int contentType, TGenPropsPageMaker maker);
+// Null when no maker is installed for the type.
+std::unique_ptr<TGenPropsPage> makeGenPropsPage(int contentType, TGeneratorBase* generator);

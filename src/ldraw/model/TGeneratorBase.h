@@ -2,12 +2,14 @@
 // it. The path and spring generators derive from it; a subfile owns its generator.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "foundation/TString.h"
 #include "foundation/TVector.h"
 #include "ldraw/model/TLDDocKind.h"
 
+class TBoundBox;
 class TGenPropsPage;
 class TLDFile;
 class TLDLineBase;
@@ -16,6 +18,7 @@ class TLDrawColor;
 class TLogContext;
 class TLogSink;
 class TMatrix;
+class TPovExportVisitor;
 class TString;
 struct TLDInsertPos;
 struct TSubFileStats;
@@ -31,6 +34,16 @@ struct TGenInfoFacts {
     TString lengthText;
     bool hasLengthText = false;
     int segments = 0, pieces = 0, pieceParts = 0;
+};
+
+class TGeneratorBase;
+
+// Where the generators a script run flagged wait until the run has ended, to be regenerated
+// then (TGeneratorBase::regenerateIfFlagged): the animation whose event runs, or the session.
+class TPendingGenerators {
+public:
+    virtual ~TPendingGenerators() = default;
+    virtual void addPendingGenerator(TGeneratorBase* generator) = 0;
 };
 
 class TGeneratorBase {
@@ -78,21 +91,29 @@ public:
     virtual void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor* color) const {
         (void)stats; (void)inStep; (void)matrix; (void)color; }
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
-    virtual void resetRenderData() {}
+    virtual void releaseMeshes() {}
+    // The POV-Ray export walk of the owner, element by element (content prepared again first
+    // when it is stale); false leaves the owner to the plain walk.
+    virtual bool visitForPovExport(TPovExportVisitor& exporter) {
+        (void)exporter;
+        return false;
+    }
 
-    // The property page the edit header dialog hosts for this content; none until the path and
-    // spring pages exist.
-    virtual TGenPropsPage* getPropsPage() { return nullptr; }
+    // The property page the edit header dialog hosts for this content (kept by the generator);
+    // none when the content offers none.
+    virtual TGenPropsPage* getPropsPanelFactory() { return nullptr; }
     // The generated block is to be written anew at the next save.
     virtual void setContentDirty() {}
     // Regenerates as the edit session's generator update mode says (see
     // TLDSubFile::generatorUpdateMode); nothing without a session.
     virtual void refresh(bool force) { (void)force; }
-    // Scripts changed a describing meta: once, the generator joins the list that waits for
-    // regeneration after the script run (flushQueued).
-    virtual void markDirty(std::vector<TGeneratorBase*>& waiting) { (void)waiting; }
-    // The script run ended: a queued generator has its part prepared again on the workers, quietly.
-    virtual void flushQueued() {}
+    // Scripts changed a describing meta: the generator is flagged and, once, joins the list that
+    // waits for regeneration after the script run.
+    virtual void markDirty(TPendingGenerators& pending) { (void)pending; }
+    // The script run ended: a flagged generator clears its flag and has its part generated and
+    // prepared again on the workers, quietly.
+    virtual void regenerateIfFlagged() {}
+    virtual bool flagged() const { return false; }
     // Preparation runs without a log section and messages (a script's regeneration).
     virtual bool isQuiet() const { return false; }
     virtual void setQuiet(bool quiet) { (void)quiet; }
@@ -113,6 +134,28 @@ public:
     virtual void registerGenerator() {}
     // The lines changed since the last render preparation began: its result is already old.
     virtual bool prepOutdated() const { return false; }
+    // The settings (CONTENT) meta of the owner, made when it has none; a CONTENT line of
+    // another class is replaced in place by one of the generator's class with its values.
+    // Null for a generator without settings.
+    virtual TLDLineBase* getGenMetaLine() { return nullptr; }
+    // Adds the box of the describing metas (point and anchor handles, caps) to box, read from
+    // the lines as they are now (GUI thread); false when a part they place is not measured yet.
+    virtual bool getBounds(TBoundBox& box) const {
+        (void)box;
+        return true;
+    }
+    // Offers the insertion of a line into the owner (source: the line it was copied from, or
+    // null): append places it the generator's way by its kind, otherwise at pos (never behind
+    // the generated block). handled stays false when the owner is to insert it as usual; the
+    // answer tells whether it went in. added gets it.
+    virtual bool addContentLine(std::unique_ptr<TLDLineBase>& line, const TLDLineBase* source, TLDInsertPos& pos,
+                                bool append, std::vector<TLDLineBase*>* added, bool& handled) {
+        (void)line; (void)source; (void)pos; (void)append; (void)added;
+        handled = false;
+        return false;
+    }
+    // Appends the generator's text for the session toolbar (its length); nothing in the base.
+    virtual void addInfoText(TString& out) { (void)out; }
     // The facts of the info panel, computed from the lines as they are now (GUI thread; the
     // generator's own lists stay untouched); false when the generator has none.
     virtual bool getInfoFacts(TGenInfoFacts& out) const {

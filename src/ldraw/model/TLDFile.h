@@ -131,6 +131,9 @@ public:
     void updateMainHeader(bool info, bool author, bool licence, bool force);
     // Has the content generators of the subfiles rewrite their generated blocks (done by save).
     void regenerateContent(TLogSink* log);
+    // Every generated subfile is prepared again and its block written anew at the next save;
+    // recursive: also those of every file the file uses, at any depth. Answers how many.
+    int regenerateDynamic(bool recursive);
     // No loading worker prepares the subfile until the matching release (they nest).
     void holdGeneratedPrep(TLDSubFile* subFile);
     void releaseGeneratedPrep();

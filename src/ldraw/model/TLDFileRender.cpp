@@ -20,7 +20,7 @@ void TLDFile::dropMeshes() {
             if (TLDLineBase* line = s->lineAt(i); line->getCategory() == lcMeta)
                 static_cast<TLDMetaLineBase*>(line)->resetRenderData();
         if (s->generator())
-            s->generator()->resetRenderData();
+            s->generator()->releaseMeshes();
         if (s->renderData())
             s->renderData()->releaseGL();
         if (s->renderData())

@@ -1,10 +1,13 @@
 // Writing an LDraw file: the main content to the file, the shadow content to its shadow
 // file, each only when it changed and never into a zip library.
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/TLogManager.h"
 #include "foundation/TStringList.h"
 #include "foundation/platform/FileSys.h"
+#include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -132,9 +135,46 @@ void TLDFile::regenerateContent(TLogSink* log) {
         if (!generator || generator->getContentType() == 0)
             continue;
         holdGeneratedPrep(s);
+        s->getGenMetaLine();
         generator->regenerate(log);
         releaseGeneratedPrep();
     }
+}
+
+int TLDFile::regenerateDynamic(bool recursive) {
+    std::vector<TLDFile*> files{this};
+    std::unordered_set<const TLDFile*> seen{this};
+    int count = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+        TLDFile* file = files[f];
+        // Regeneration writes no line: it only flags the file, which its sessions expect.
+        TLDChangeGroupScope expected(*file);
+        for (TLDSubFile* s : file->subFiles()) {
+            TGeneratorBase* generator = s->generator();
+            if (generator && generator->getContentType() != 0) {
+                if (s->session()) {
+                    s->queryGenerated(true, false);
+                } else {
+                    // Not edited: prepared again when next drawn, written anew when its file is saved.
+                    generator->setContentDirty();
+                    s->changed(true, false);
+                    s->resetRenderState();
+                    file->lineChanged(nullptr);
+                }
+                ++count;
+            }
+            if (!recursive)
+                continue;
+            for (int i = 0; i < s->lineCount(); ++i) {
+                const TLDLineBase* line = s->lineAt(i);
+                const TLDSubFile* used = line && line->getTextState() == tsParsed ? line->getRefSubFile() : nullptr;
+                TLDFile* usedFile = used ? used->file() : nullptr;
+                if (usedFile && seen.insert(usedFile).second)
+                    files.push_back(usedFile);
+            }
+        }
+    }
+    return count;
 }
 
 bool TLDFile::save(bool addToRecent, TString* errorText, int* outcome) {

@@ -290,7 +290,7 @@ void TLDLineBase::storeSavedText() {
     changeState = csUnchanged;
 }
 
-bool TLDLineBase::trackMatrix(const TMatrix& matrix, std::vector<TGeneratorBase*>* waiting) {
+bool TLDLineBase::trackMatrix(const TMatrix& matrix, TPendingGenerators* pending) {
     if (!getTracker())
         links().tracker = newPlacementTracker();
     TLinePlacementTracker* tracker = getTracker();
@@ -316,14 +316,14 @@ bool TLDLineBase::trackMatrix(const TMatrix& matrix, std::vector<TGeneratorBase*
     tracker->currentMatrix = matrix;
     ++tracker->changeCount;
     tracker->changed();
-    if (waiting)
-        generator->markDirty(*waiting);
+    if (pending)
+        generator->markDirty(*pending);
     else
         generator->markForRegeneration();
     return true;
 }
 
-bool TLDLineBase::trackColor(TLDrawColor* color, std::vector<TGeneratorBase*>* waiting) {
+bool TLDLineBase::trackColor(TLDrawColor* color, TPendingGenerators* pending) {
     if (!getTracker())
         links().tracker = newPlacementTracker();
     TLinePlacementTracker* tracker = getTracker();
@@ -338,8 +338,8 @@ bool TLDLineBase::trackColor(TLDrawColor* color, std::vector<TGeneratorBase*>* w
     if (TGeneratorBase* generator = getGenerator()) {
         ++tracker->changeCount;
         tracker->changed();
-        if (waiting)
-            generator->markDirty(*waiting);
+        if (pending)
+            generator->markDirty(*pending);
         else
             generator->markForRegeneration();
     }

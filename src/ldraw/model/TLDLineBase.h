@@ -39,6 +39,7 @@ class TLDFile;
 class TLDSubFile;
 class TLDLineBase;
 class TGeneratorBase;     // content generator of a path or spring part, see TGeneratorBase.h
+class TPendingGenerators;  // where flagged generators wait for a script run's end, see TGeneratorBase.h
 class TGroupDefMetaLine;  // group definition meta
 class TLDAssignPartChange;  // see TLDAssignPartChange.h
 class TLDrawColor;        // a colour table entry (library)
@@ -199,7 +200,8 @@ public:
     // ---- display, description and calls out ----
     virtual void getDescription(TString& out) const = 0;
     virtual void getHintText(TString& out) const { getDescription(out); }
-    virtual void appendInfoText(TString& out) const { (void)out; }
+    // Appends the texts the session toolbar shows while the line is the selection's main line.
+    virtual void addInfoTexts(TString& out) const { (void)out; }
     virtual void getDisplayText(TString& out) const { getClipboardText(out); }
     // Runs the line's property dialog through TLDDocUi; the session is handed through unread.
     virtual bool showPropsDialog(TEditManagerSession* session);
@@ -248,10 +250,10 @@ public:
     void storeSavedText();
 
     // Animation overrides of the placement and colour. A real change of a line with a content
-    // generator has the content generated again: at once, or with waiting once the script run
+    // generator has the content generated again: at once, or with pending once the script run
     // ends (the generator joins that list, see TGeneratorBase::markDirty).
-    bool trackMatrix(const TMatrix& matrix, std::vector<TGeneratorBase*>* waiting = nullptr);
-    bool trackColor(TLDrawColor* color, std::vector<TGeneratorBase*>* waiting = nullptr);
+    bool trackMatrix(const TMatrix& matrix, TPendingGenerators* pending = nullptr);
+    bool trackColor(TLDrawColor* color, TPendingGenerators* pending = nullptr);
     void endTracking(bool keepColor, bool drop);
     bool getTrackedMatrix(TMatrix& out) const;
 

@@ -77,7 +77,7 @@ TString generatedMasterOf(const TLDLineBase* generatedMeta) {
 void clearGeneratedMaster(TLDLineBase* generatedMeta) {
     if (auto* own = dynamic_cast<TZarvoMetaLine*>(generatedMeta)) {
         own->props.remove(masterKey);
-        own->propsIO(own->props, true, nullLogSink(), false);  // the fields follow
+        own->parseProperty(own->props, true, nullLogSink(), false);  // the fields follow
     } else if (auto* kept = dynamic_cast<TLDGenericMetaLine*>(generatedMeta)) {
         TIniValueIO store;
         store.fromBracketText(kept->restText);

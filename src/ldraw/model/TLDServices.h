@@ -132,6 +132,15 @@ public:
     // resumePrep: a save rewrites a generated block meanwhile.
     virtual void pausePrep(TLDSubFile* subFile) { (void)subFile; }
     virtual void resumePrep() {}
+    // While an export holds them, no preparation replaces render data in the background (the
+    // exporter reads meshes between event loops); a request waits until the hold ends.
+    virtual void holdPreparations(bool hold) { (void)hold; }
+    // Render data of a subfile at mesh level now, on this thread: prepared here when it waits
+    // for preparation, waited for when a worker has it. False when it has none afterwards.
+    virtual bool prepareNow(TLDSubFile* subFile) {
+        (void)subFile;
+        return false;
+    }
     // A document notification (TLDDocNoticeKind) for the rest of the program, delivered at
     // once; by default only the lines of the file concerned hear of it.
     virtual void postDocNotice(const TLDDocNotice& notice);

@@ -180,7 +180,7 @@ void TLDSubFile::resetRenderState() {
     ldservices::tellRender(change);
     renderData_.reset();
     if (generator_)
-        generator_->resetRenderData();
+        generator_->releaseMeshes();
     if (TLDNotifier* notifier = ldservices::notifier()) {
         TLDFileNotification msg(nkRenderDataReset, {file_, nullptr, this});
         notifier->post(msg);
@@ -209,6 +209,8 @@ void TLDSubFile::queryGenerated(bool regenerate, bool queue) {
         generator_->setContentDirty();
     file_->lineChanged(nullptr);
 }
+
+TLDLineBase* TLDSubFile::getGenMetaLine() { return generator_ ? generator_->getGenMetaLine() : nullptr; }
 
 void TLDSubFile::settleLoadState() {
     if (!file_->loadOk())
@@ -348,11 +350,21 @@ TLDLineBase* TLDSubFile::addNewLine(const TString& text, TLDInsertPos& pos, bool
 }
 
 bool TLDSubFile::insertClone(std::unique_ptr<TLDLineBase> owned, TLDrawColor* color, TLDInsertPos& pos, bool append,
-                             int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied) {
+                             int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied,
+                             const TLDLineBase* source) {
     resolveInsertStep(pos, append, stepOut);
     TLDLineBase* line = owned.get();
     if (!line)
         return false;
+    if (generator_) {
+        bool handled = false;
+        const bool placed = generator_->addContentLine(owned, source, pos, append, added, handled);
+        if (handled) {
+            if (placed)
+                colorApplied = line->getColor() == color;
+            return placed;
+        }
+    }
     if (addOrInsLine(pos, std::move(owned), append, true) < 0)
         return false;
     if (added)
@@ -366,6 +378,16 @@ int TLDSubFile::insertClones(std::vector<std::unique_ptr<TLDLineBase>> lines, TL
                              int& stepOut, std::vector<TLDLineBase*>* added) {
     if (refuseEdit(this, "TLDSubFile::insertClones"))
         return 0;
+    if (generator_ && generator_->getContentType() != 0) {
+        // The generator places each line by its kind.
+        int count = 0;
+        for (auto& line : lines) {
+            bool colorApplied = false;
+            TLDrawColor* color = line ? line->getColor() : nullptr;
+            count += insertClone(std::move(line), color, pos, append, stepOut, added, colorApplied) ? 1 : 0;
+        }
+        return count;
+    }
     resolveInsertStep(pos, append, stepOut);
     int index;
     if (append) {
@@ -398,7 +420,7 @@ bool TLDSubFile::insertCopy(const TLDLineBase* source, const TMatrix* matrix, TL
     if (!source)
         return false;
     return insertClone(source->duplicate(matrix, this, color, dmClone), color, pos, append, stepOut, added,
-                       colorApplied);
+                       colorApplied, source);
 }
 
 int TLDSubFile::insertLineSet(TLDLineSet& set, TLDInsertPos& pos, bool append, int& stepOut,

@@ -31,6 +31,7 @@ class TLDLineBase;
 class TLDLineSet;
 class TLDRefLine;
 class TLDrawColor;
+class TPovExportVisitor;
 class TLogContext;
 class TLogSink;
 class TMatrix;
@@ -137,6 +138,10 @@ public:
     // more; else the views hear nkSubFileRegenerated); regenerate without queue and every case
     // but queue alone then flag the generated block to be written anew at the next save.
     void queryGenerated(bool regenerate, bool queue);
+    // The generation settings (CONTENT) meta of a path or spring part, made when there is none
+    // (the generator's class replacing a CONTENT line of another class in place); null without
+    // a generator that has settings.
+    TLDLineBase* getGenMetaLine();
     // The edit session's generator update mode, read by the generator's refresh: 0 prepare at
     // once, 1 only write at the next save, 2 as 1 unless forced (then nothing). Nothing sets
     // another mode yet.
@@ -188,7 +193,7 @@ public:
     const TLDLineBase* findMirrorInfoLine() const;
     const TLDHintsRecord& getHintsSource();
     void getBinMatrix(TMatrix& out);
-    bool useFakeSeam();
+    bool getFakeSeam();
     const TLDMirrorRecord& getMirrorSource();
     void getMirrorPosCor(TPoint3& out);
     TMirrorInfo getMirrorInfo(const TLDSubFile* referencing);
@@ -223,8 +228,10 @@ public:
                        bool append);
     TLDLineBase* addNewLine(const TString& text, TLDInsertPos& pos, bool append);
     // Inserts the line; added gets it, colorApplied whether its colour is the one given.
+    // A subfile with a generator offers it the line first (source: the line copied, if any).
     bool insertClone(std::unique_ptr<TLDLineBase> line, TLDrawColor* color, TLDInsertPos& pos, bool append,
-                     int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied);
+                     int& stepOut, std::vector<TLDLineBase*>* added, bool& colorApplied,
+                     const TLDLineBase* source = nullptr);
     // insertClone for many lines placed one after the other, moving the file's line array once;
     // added gets them in order. Answers how many went in.
     int insertClones(std::vector<std::unique_ptr<TLDLineBase>> lines, TLDInsertPos& pos, bool append, int& stepOut,
@@ -433,7 +440,7 @@ public:
     // The first "!KEYWORDS" line takes the list, further ones are dropped; an empty list drops all.
     void setKeywords(const TStringList& keywords);
     void setHistory(const std::vector<THistoryRecord>& records);
-    bool setScript(const TString& source, bool force);
+    bool setMainScript(const TString& source, bool force);
     // The first keywords line (all of them into lines when given), made when there is none.
     TLDLineBase* getKeywordsLine(std::vector<TLDLineBase*>* lines);
     TLDLineBase* getScriptLine();
@@ -501,6 +508,9 @@ public:
     void restoreTrackedLines();
     // Asks for render data of every subfile at mesh level below; with wait, until all is done.
     void requestPrepDeep(bool wait);
+    // The POV-Ray export walk: a generator's own walk, else the prepared mesh of a part, else
+    // the lines up to the exporter's step limit (in its root), referenced subfiles first.
+    void visitForPovExport(TPovExportVisitor& exporter);
     bool isPathSubFile() const;
     bool isSpringSubFile() const;
 

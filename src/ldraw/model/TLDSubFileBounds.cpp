@@ -1,5 +1,6 @@
 // The cached bounds of a subfile: measured once and kept until a write makes them stale.
 #include "foundation/TBoundVolume.h"
+#include "ldraw/model/TGeneratorBase.h"
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
@@ -45,8 +46,11 @@ bool TLDSubFile::updateBounds() {
     if (standIn_ == siPlaceholder)
         return isFinalState(loadState_) && refsChecked_;
     const bool partInSession = session_ && sessionDocKind_ == dkPart;
+    // A generated part adds its describing metas (handles, caps) to its mesh.
+    const bool generatedComplete =
+        standIn_ == siMesh && generator_ && generator_->getContentType() != 0 ? generator_->getBounds(bounds_) : true;
     if (standIn_ == siMesh && !partInSession)
-        return true;
+        return generatedComplete;
     // Model level: the boxes of the lines; a part edited in a session adds its markers and
     // references to its mesh.
     measuring_ = true;
@@ -65,7 +69,7 @@ bool TLDSubFile::updateBounds() {
             complete = false;
     }
     measuring_ = false;
-    return complete;
+    return complete && generatedComplete;
 }
 
 bool TLDSubFile::refreshBounds() {

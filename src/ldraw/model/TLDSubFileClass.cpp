@@ -222,7 +222,7 @@ void TLDSubFile::getBinMatrix(TMatrix& out) {
     out = line ? line->hints.binOri : TMatrix();
 }
 
-bool TLDSubFile::useFakeSeam() {
+bool TLDSubFile::getFakeSeam() {
     if (auto* line = dynamic_cast<const TLDHintsMetaLine*>(getHintsSource().line); line && line->hints.fakeSeam != 0)
         return line->hints.fakeSeam == 1;
     if (isPrimitive() || isSubpart())

@@ -181,7 +181,7 @@ bool TLDSubFile::applyHeaderProps(const TTemplateUse* props, bool quiet) {
     if (!script.isEmpty())
         script.makeAbsolute(file_->path());
     if (!script.isEmpty() || h.getLine(hsScript))
-        setScript(script, props->forceScript);
+        setMainScript(script, props->forceScript);
 
     changed(true, true);
     if (quiet)
@@ -306,7 +306,7 @@ TLDLineBase* TLDSubFile::getScriptLine() {
     return insertAfter(this, std::move(made), headerInfo_.getAnchor(hsHistoryLast));
 }
 
-bool TLDSubFile::setScript(const TString& source, bool force) {
+bool TLDSubFile::setMainScript(const TString& source, bool force) {
     if (!source.isEmpty()) {
         auto* line = static_cast<TScriptMetaLine*>(getScriptLine());
         line->setSource(source, force);

@@ -63,7 +63,7 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
         bool cancelled = false;
         if (remembered) {
             options.evalPaste(anchor, workMatrix, added);
-            if (options.needsAnswer() && !ldservices::runPasteOptionsDlg(options))
+            if (options.needsQuestion() && !ldservices::runPasteOptionsDlg(options))
                 cancelled = true;
         }
         if (cancelled) {
@@ -71,10 +71,10 @@ int TLDSubFile::addNewLinesOf(const TStringList& texts, TLDInsertPos& pos, bool 
             added.clear();
             count = 0;
         } else {
-            bool corPos = options.isOn(cePasteCorPos);
-            bool corOri = options.isOn(cePasteCorOri);
+            bool corPos = options.isOn(pasteCorPos);
+            bool corOri = options.isOn(pasteCorOri);
             if (ignoreWorkOri)
-                *ignoreWorkOri = options.isOn(cePasteIgnoreWrkOri);
+                *ignoreWorkOri = options.isOn(pasteIgnoreWrkOri);
             const TMatrix* anchorMatrix = anchor->getMatrix();
             if (!anchorMatrix)
                 corPos = corOri = false;

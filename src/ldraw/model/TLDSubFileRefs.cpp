@@ -17,6 +17,7 @@
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TPovExportVisitor.h"
 
 namespace {
 
@@ -552,6 +553,37 @@ void TLDSubFile::requestPrepDeep(bool wait) {
         [](TLDSubFile*) {});
     if (wait && lib)
         lib->waitIdle();
+}
+
+void TLDSubFile::visitForPovExport(TPovExportVisitor& exporter) {
+    if (generator_ && generator_->visitForPovExport(exporter))
+        return;
+    if (const TRenderMesh* mesh = exporter.preparedMesh(this)) {
+        exporter.addMesh(mesh, this, false);
+        return;
+    }
+    const bool isRoot = this == exporter.exportRoot();
+    const int limit = exporter.exportStepLimit();
+    int step = 1;
+    for (int i = 0; i < lineCount(); ++i) {
+        TLDLineBase* line = lineAt(i);
+        if (!line)
+            continue;
+        if (line->getMetaID() == metaStep) {
+            if (isRoot && step >= limit)
+                break;
+            ++step;
+            continue;
+        }
+        if (line->getCategory() != lcRef || exporter.isHiddenLine(*line))
+            continue;
+        TLDSubFile* referenced = line->getRefSubFile();
+        if (!referenced)
+            continue;
+        if (exporter.addSubFile(referenced, this))
+            referenced->visitForPovExport(exporter);
+        exporter.addRefLine(line, exporter.lineVisible(*line));
+    }
 }
 
 // ---------------------------------------------------------------- reference upkeep

@@ -3,6 +3,7 @@
 
 #include "render/canvas/TGLCanvas.h"
 
+
 #include <wx/dcclient.h>
 
 #include <cstdlib>
@@ -66,6 +67,7 @@ wxBEGIN_EVENT_TABLE(TGLCanvas, wxGLCanvas)
     EVT_MOTION(TGLCanvas::onMouse)
     EVT_LEFT_DCLICK(TGLCanvas::onMouse)
     EVT_MOUSEWHEEL(TGLCanvas::onMouse)
+    EVT_LEAVE_WINDOW(TGLCanvas::onLeave)
     EVT_KEY_DOWN(TGLCanvas::onKeyDown)
     EVT_CHAR(TGLCanvas::onChar)
     EVT_KEY_UP(TGLCanvas::onKeyUp)
@@ -129,14 +131,24 @@ bool TGLCanvas::createContext() {
         context_.reset();
         return false;
     }
-    if (!SetCurrent(*context_)) {
+    // A frame whose showing the toolkit still defers gives the canvas no X window yet, and no
+    // context can be made current without one: raising the frame shows it now.
+    auto windowReady = [this] {
+        if (!GetXWindow())
+            if (wxWindow* parent = GetParent()) {
+                parent->Show(true);
+                parent->Raise();
+            }
+        return GetXWindow() != 0;
+    };
+    if (!windowReady() || !SetCurrent(*context_)) {
         logIf(log, logLevelWarning,
               "Could not make the newly created OpenGL context current, will try alternative method.");
         if (wxWindow* parent = GetParent()) {
             parent->Show(true);
             parent->Raise();
         }
-        if (!SetCurrent(*context_)) {
+        if (!windowReady() || !SetCurrent(*context_)) {
             logIf(log, logLevelError, "Fatal: Could not make the newly created OpenGL context current.");
             return false;
         }
@@ -228,10 +240,21 @@ void TGLCanvas::onMouse(wxMouseEvent& event) {
         event.Skip();
         return;
     }
-    if (host_->modalOpen() || wxWindow::FindFocus() != this) {
+    if (host_->modalOpen()) {
         mouse_.dropInput();
         event.Skip();
         return;
+    }
+    if (wxWindow::FindFocus() != this) {
+        // A press takes the focus back (after a message box it may still be elsewhere) and
+        // counts; moves wait for the focus.
+        const bool press = event.ButtonDown() || event.ButtonDClick();
+        if (!press) {
+            mouse_.dropInput();
+            event.Skip();
+            return;
+        }
+        SetFocus();
     }
     TCanvasMouseEvent e;
     e.x = event.GetX();
@@ -251,6 +274,20 @@ void TGLCanvas::onMouse(wxMouseEvent& event) {
     e.leftReleased = event.LeftUp();
     e.rightReleased = event.RightUp();
     e.middleReleased = event.MiddleUp();
+    mouse_.handle(e, GetClientSize().GetHeight(), *host_);
+}
+
+void TGLCanvas::onLeave(wxMouseEvent& event) {
+    event.Skip();
+    // A held button keeps its capture or drag going outside the canvas.
+    if (inactive_ || !glReady_ || !host_ || host_->modalOpen() || event.ButtonIsDown(wxMOUSE_BTN_ANY))
+        return;
+    TCanvasMouseEvent e;
+    e.x = -1;
+    e.y = -1;
+    e.shift = event.ShiftDown();
+    e.control = event.ControlDown();
+    e.alt = event.AltDown();
     mouse_.handle(e, GetClientSize().GetHeight(), *host_);
 }
 

@@ -62,6 +62,9 @@ public:
     void onEraseBackground(wxEraseEvent& event);
     void onSize(wxSizeEvent& event);
     void onMouse(wxMouseEvent& event);
+    // The pointer left the canvas: the windows under it see a move to nowhere, so hover
+    // states and hints go.
+    void onLeave(wxMouseEvent& event);
     void onKeyDown(wxKeyEvent& event);
     void onChar(wxKeyEvent& event);
     void onKeyUp(wxKeyEvent& event);

@@ -6,6 +6,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "render/gl/TGLRenderer.h"
 #include "render/gl/TModelPainter.h"
+#include "render/gl/TTiledPicture.h"
 
 TFrustum fitExportFrustum(const TFrustum& view, int viewWidth, int viewHeight, int width, int height) {
     TFrustum f = view;
@@ -24,6 +25,11 @@ TFrustum fitExportFrustum(const TFrustum& view, int viewWidth, int viewHeight, i
 TFboFrameExporter::TFboFrameExporter(const TFboExportStyle& style) : style_(style) {}
 
 TFboFrameExporter::~TFboFrameExporter() = default;
+
+void TFboFrameExporter::setTiling(TGLOffscreenContext* context, int tiles) {
+    tileContext_ = context;
+    tilesWanted_ = tiles;
+}
 
 bool TFboFrameExporter::begin(TLDSubFile* subFile, std::shared_ptr<const TLDrawSettings> settings,
                               const TLDrawColor* mainColor, const TRenderSessionState& state) {
@@ -60,18 +66,22 @@ bool TFboFrameExporter::begin(TLDSubFile* subFile, std::shared_ptr<const TLDrawS
     return true;
 }
 
+void TFboFrameExporter::syncView(const TFboExportCamera& camera) {
+    frustum_ = fitExportFrustum(camera.frustum, camera.viewWidth, camera.viewHeight, style_.width, style_.height);
+    if (camera.perspective)
+        frustum_.getPerspectiveMatrix(view_.projection);
+    else
+        frustum_.getOrthoMatrix(view_.projection);
+    view_.modelView = camera.modelView;
+    for (int i = 0; i < 4; ++i)
+        view_.light[i] = camera.light[i];
+}
+
 void TFboFrameExporter::renderFrame(TModelPainter& painter, const TFboExportCamera& camera) {
     if (!lists_)
         return;
-    frustum_ = fitExportFrustum(camera.frustum, camera.viewWidth, camera.viewHeight, style_.width, style_.height);
-    TViewMatrices view;
-    if (camera.perspective)
-        frustum_.getPerspectiveMatrix(view.projection);
-    else
-        frustum_.getOrthoMatrix(view.projection);
-    view.modelView = camera.modelView;
-    for (int i = 0; i < 4; ++i)
-        view.light[i] = camera.light[i];
+    syncView(camera);
+    const TViewMatrices& view = view_;
 
     TGLRenderer& renderer = painter.renderer();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer_.framebuffer());
@@ -87,6 +97,49 @@ void TFboFrameExporter::renderFrame(TModelPainter& painter, const TFboExportCame
     options.smoothEdges = style_.aaKind == 2 && options.drawEdges;
     options.msaa = style_.aaKind == 1;
     options.showSnapInfo = false;
+
+    lastTiles_ = 1;
+    tiled_.clear();
+    if (tileContext_) {
+        lists_->setRendererHasVbo(renderer.vboInUse());
+        lists_->setBaseMatrix(view.modelView);
+        lists_->setView(view.projection, 0);
+        lists_->refresh();
+        const int tiles = tilesWanted_ > 0 ? tilesWanted_ : pictureTilesFor(*lists_);
+        if (tiles > 1) {
+            TPictureView picture;
+            picture.width = style_.width;
+            picture.height = style_.height;
+            picture.projection = view.projection;
+            for (int i = 0; i < 3; ++i)
+                picture.clearColor[i] = float((style_.bgColor >> (16 - 8 * i)) & 255) / 255.0f;
+            picture.clearColor[3] = 1;
+            for (int i = 0; i < 4; ++i)
+                picture.lightPosition[i] = view.light[i];
+            picture.samples = style_.aaKind == 1 ? style_.msaaSamples : 0;
+            if (!pool_)
+                pool_ = std::make_unique<TTilePool>();
+            std::string error;
+            try {
+                tiled_.resize(size_t(style_.width) * size_t(style_.height) * 3);
+            } catch (const std::bad_alloc&) {
+                tiled_.clear();
+            }
+            renderer.setCap(TGLCap::depthTest, true);
+            if (!tiled_.empty() && pool_->draw(*tileContext_, renderer, frameBuffer_, *lists_, options, picture, tiles,
+                                               tiled_.data(), error)) {
+                lastTiles_ = tiles;
+                glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_.framebuffer());
+                return;
+            }
+            logIf(defaultLog(), logLevelWarning, "The picture is drawn in one piece: %s", error.c_str());
+            tiled_.clear();
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer_.framebuffer());
+            glViewport(0, 0, style_.width, style_.height);
+            glScissor(0, 0, style_.width, style_.height);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
     painter.paint(*lists_, view, options);
     glFlush();
 
@@ -101,11 +154,18 @@ void TFboFrameExporter::renderFrame(TModelPainter& painter, const TFboExportCame
 }
 
 bool TFboFrameExporter::savePng(const TString& fileName) const {
+    if (!tiled_.empty())
+        return TFrameBuffer::savePixelsPng(tiled_, style_.width, style_.height, fileName, style_.transparent,
+                                           style_.bgColor);
     const TFrameBuffer& finished = style_.aaKind == 1 ? resolveBuffer_ : frameBuffer_;
     return finished.savePng(fileName, style_.transparent, style_.bgColor);
 }
 
 void TFboFrameExporter::end() {
+    if (pool_)
+        pool_->stop();
+    pool_.reset();
+    tiled_ = std::vector<uint8_t>();
     lists_.reset();
     const bool had = frameBuffer_.exists() || resolveBuffer_.exists();
     frameBuffer_.release();

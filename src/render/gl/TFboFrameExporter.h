@@ -15,14 +15,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "render/TRenderLists.h"
 #include "render/gl/TFrameBuffer.h"
+#include "render/gl/TModelPainter.h"
 
+class TGLOffscreenContext;
 class TGLRenderer;
 class TModelPainter;
+class TTilePool;
 
 struct TFboExportStyle {
     int width = 1920;
@@ -63,8 +67,16 @@ public:
                const TRenderSessionState& state);
     // The lists (after a successful begin): the caller may change their session state.
     TLDSubFileRenderHelper* lists() const { return lists_.get(); }
+    // The camera's frustum cut to the picture, its matrices and light (the first step of
+    // renderFrame).
+    void syncView(const TFboExportCamera& camera);
     // Draws one picture with the camera into the frame buffer (and resolves it).
     void renderFrame(TModelPainter& painter, const TFboExportCamera& camera);
+    // Big pictures drawn in tiles on parallel contexts sharing context's (current on the thread
+    // that renders), the same bytes as in one piece; tiles 0: as many as the frame's size pays.
+    void setTiling(TGLOffscreenContext* context, int tiles = 0);
+    // The tiles the last frame was drawn in (1: one piece).
+    int lastTiles() const { return lastTiles_; }
     // The finished picture as a PNG file; false when it could not be written.
     bool savePng(const TString& fileName) const;
     // The lists go, the frame buffers are released and the window's frame buffer is bound again.
@@ -76,8 +88,14 @@ public:
 private:
     TFboExportStyle style_;
     TFrustum frustum_{-1, 1, -1, 1, 1, 2};
+    TViewMatrices view_;
     std::shared_ptr<const TLDrawSettings> settings_;
     std::unique_ptr<TLDSubFileRenderHelper> lists_;
+    TGLOffscreenContext* tileContext_ = nullptr;
+    int tilesWanted_ = 0;
+    int lastTiles_ = 1;
+    std::unique_ptr<TTilePool> pool_;
+    std::vector<uint8_t> tiled_;  // the last frame's pixels when it was drawn in tiles
     TRenderOptionsOverride override_;
     TFrameBuffer frameBuffer_;
     TFrameBuffer resolveBuffer_;

@@ -140,14 +140,13 @@ void alphaFromBackground(const uint8_t* rgb, size_t pixelCount, uint32_t bgColor
 bool TFrameBuffer::savePng(const TString& fileName, bool transparent, uint32_t bgColor) const {
     if (framebuffer_ == 0)
         return false;
-    TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "FBO PNG Export");
     // Sizes in 64 bits: a big picture's byte count does not fit an int.
     const size_t pixelCount = size_t(width_) * size_t(height_);
-    const size_t rowBytes = size_t(width_) * 3;
     std::vector<uint8_t> rgb;
     try {
         rgb.resize(pixelCount * 3);
     } catch (const std::bad_alloc&) {
+        TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "FBO PNG Export");
         logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
         return false;
     }
@@ -159,7 +158,19 @@ bool TFrameBuffer::savePng(const TString& fileName, bool transparent, uint32_t b
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     if (alignment != 1)
         glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    flipPictureRows(rgb.data(), rowBytes, height_);
+    return savePixelsPng(std::move(rgb), width_, height_, fileName, transparent, bgColor);
+}
+
+bool TFrameBuffer::savePixelsPng(std::vector<uint8_t> rgb, int width, int height, const TString& fileName,
+                                 bool transparent, uint32_t bgColor) {
+    TLogWriter log(logLevelProgress, TLogWriter::closeWithResult, "FBO PNG Export");
+    const size_t pixelCount = size_t(width) * size_t(height);
+    const size_t rowBytes = size_t(width) * 3;
+    if (width <= 0 || height <= 0 || rgb.size() != pixelCount * 3) {
+        logIf(&log, logLevelError, "Could not create or write png file \"%s\"", fileName.toUtf8().c_str());
+        return false;
+    }
+    flipPictureRows(rgb.data(), rowBytes, height);
 
     TImageData image;
     bool ok = false;
@@ -173,10 +184,10 @@ bool TFrameBuffer::savePng(const TString& fileName, bool transparent, uint32_t b
         if (!rgba.empty()) {
             alphaFromBackground(rgb.data(), pixelCount, bgColor & 0xFFFFFFu, rgba.data());
             rgb = std::vector<uint8_t>();
-            ok = image.adopt(width_, height_, true, std::move(rgba));
+            ok = image.adopt(width, height, true, std::move(rgba));
         }
     } else {
-        ok = image.adopt(width_, height_, false, std::move(rgb));
+        ok = image.adopt(width, height, false, std::move(rgb));
     }
     std::string reason;
     if (ok)

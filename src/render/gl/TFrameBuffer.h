@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
@@ -38,6 +39,11 @@ public:
     // bgColor transparent). False without a frame buffer object (nothing logged) or when the file
     // could not be written.
     bool savePng(const TString& fileName, bool transparent, uint32_t bgColor) const;
+
+    // A picture read before (rows from the bottom, 3 bytes a pixel, no padding) written as
+    // savePng writes this buffer's.
+    static bool savePixelsPng(std::vector<uint8_t> rgb, int width, int height, const TString& fileName,
+                              bool transparent, uint32_t bgColor);
 
     // OpenGL 3.0 or the framebuffer extension; logged through the sink.
     static bool isSupported(const TVersionNr& glVersion, bool hasFramebufferExtension, TLogSink* log);

@@ -30,6 +30,10 @@ struct TGLOffscreenContext::TNative {
     Display* display = nullptr;
     GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
+    // Adopted: the owner's drawables, nothing destroyed here.
+    bool adopted = false;
+    GLXDrawable draw = 0;
+    GLXDrawable read = 0;
 };
 
 TGLOffscreenContext::TGLOffscreenContext() = default;
@@ -99,7 +103,27 @@ bool TGLOffscreenContext::createShared(const TGLOffscreenContext& share, std::st
     return true;
 }
 
+bool TGLOffscreenContext::adoptCurrent(std::string& error) {
+    release();
+    Display* display = glXGetCurrentDisplay();
+    const GLXContext context = glXGetCurrentContext();
+    if (!display || !context) {
+        error = "no GLX context is current";
+        return false;
+    }
+    native_ = std::make_unique<TNative>();
+    native_->display = display;
+    native_->context = context;
+    native_->adopted = true;
+    native_->draw = glXGetCurrentDrawable();
+    native_->read = glXGetCurrentReadDrawable();
+    ready_ = true;
+    return true;
+}
+
 bool TGLOffscreenContext::makeCurrent() {
+    if (native_ && native_->adopted)
+        return glXMakeContextCurrent(native_->display, native_->draw, native_->read, native_->context);
     return native_ && glXMakeContextCurrent(native_->display, native_->pbuffer, native_->pbuffer, native_->context);
 }
 
@@ -112,6 +136,10 @@ void TGLOffscreenContext::release() {
     ready_ = false;
     if (!native_)
         return;
+    if (native_->adopted) {
+        native_.reset();
+        return;
+    }
     Display* display = native_->display;
     if (native_->context && glXGetCurrentContext() == native_->context)
         glXMakeContextCurrent(display, None, None, nullptr);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/TSceneLight.h"
 #include "foundation/TRect.h"
 #include "foundation/TString.h"
 #include "ldraw/library/TLDrawColor.h"
@@ -100,6 +101,13 @@ public:
     void setConfigFolder(const TString& folder) { configFolder_ = folder; }
 
     const TGLCapabilities& caps() const { return *this; }
+    // An animation's lights (model coordinates) that the next view passes light the model with
+    // in place of the head light; empty: the head light.
+    void setSceneLights(std::vector<TSceneLight> lights) { sceneLights_ = std::move(lights); }
+    const std::vector<TSceneLight>& sceneLights() const { return sceneLights_; }
+    // OpenGL lights the scene lights took in the last view pass (loadProjection).
+    int sceneLightsUsed() const { return sceneLightsUsed_; }
+    void setSceneLightsUsed(int count) { sceneLightsUsed_ = count; }
     // Plain access to what the probe found: drivers faked by tests.
     TGLCapabilities& editCaps() { return *this; }
     const TGLRenderSettings& settings() const { return *this; }
@@ -232,6 +240,8 @@ private:
     bool capOn_[glCapCount] = {};
     bool arrayOn_[glClientArrayCount] = {};
     bool twoSideLightingOn_ = false;
+    int sceneLightsUsed_ = 0;
+    std::vector<TSceneLight> sceneLights_;
     bool wireframeOn_ = false;
     int texEnvMode_ = 0;
     int currentMaterial_ = 0;

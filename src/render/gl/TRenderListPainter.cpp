@@ -195,7 +195,7 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         glLineWidth(1);
     }
     if constexpr (std::is_same_v<L, TLDSubFileRenderHelper>) {
-        if (nested_ && !drawingNested_) {
+        if (nested_ && !drawingNested_ && layer_ != TFrameLayer::still) {
             drawNested(*nested_, list);
             options_ = options;
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -208,15 +208,17 @@ void TRenderListPainter::renderLists(L& list, const TRenderPassOptions& options)
         glPopMatrix();
         return;
     }
-    if (options_.showSnapInfo && !list.options().collectMode && !list.metaItems().empty())
+    // Snap lines only in whole frames (no picture is kept while they show).
+    const bool snapLines = options_.showSnapInfo && !list.options().collectMode && layer_ == TFrameLayer::whole;
+    if (snapLines && !list.metaItems().empty())
         drawSnapMetas(list);
-    if (options_.showSnapInfo && !list.options().collectMode && drawlists::groupCount(list, rlEdges) > 0)
+    if (snapLines && drawlists::groupCount(list, rlEdges) > 0)
         drawSnapInfos(list);
     if constexpr (std::is_same_v<L, TLDSubFileRenderHelper>) {
         if (options_.alphaTransparency && list.needSort())
             list.sortTransparent(nested_);
     }
-    if (options_.alphaTransparency && drawlists::transparentCount(list) > 0)
+    if (options_.alphaTransparency && drawlists::transparentCount(list) > 0 && layer_ != TFrameLayer::still)
         drawTransparent(list);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (options_.msaa)
@@ -303,7 +305,8 @@ void TRenderListPainter::drawPlaceholders(L& list) {
     setColorArray(false);
     setTwoSided(false);
     for (auto* item : list.placeholderItems()) {
-        if (!item->visible || drawlists::placeholderKind(*item) < 0 || drawlists::placeholderKind(*item) >= 5)
+        if (!item->visible || drawlists::placeholderKind(*item) < 0 || drawlists::placeholderKind(*item) >= 5 ||
+            !inLayer(*item))
             continue;
         auto& object = placeholders_[drawlists::placeholderKind(*item)];
         if (!object)
@@ -321,7 +324,7 @@ void TRenderListPainter::drawMetaItems(L& list) {
     setColorArray(false);
     const TRenderListOptions& o = list.options();
     for (auto* item : list.metaItems()) {
-        if (!item->visible || !item->metaLine)
+        if (!item->visible || !item->metaLine || !inLayer(*item))
             continue;
         auto* marker = dynamic_cast<TMarkerMetaLine*>(item->metaLine);
         if (!marker) {
@@ -434,7 +437,7 @@ void TRenderListPainter::drawTransparent(L& list) {
         setTexEnv(GL_DECAL);
     for (int t = 0; t < transparent; ++t) {
         const auto* item = drawlists::transparentAt(list, t);
-        if (!item->visible || item->ghosted || !accepts(*item))
+        if (!item->visible || item->ghosted || (filter_ && !filter_->accepts(*item)))
             continue;
         TRenderMesh& mesh = const_cast<TRenderMesh&>(*item->mesh);
         loadMatrix(item->finalMatrix);
@@ -487,6 +490,10 @@ int TRenderListPainter::lineHighlight(L& list, const I& item) const {
     return o.selByEdges && o.showSelection ? 1 : 0;
 }
 
+bool TRenderListPainter::inLayer(const TRenderListItem& item) const {
+    return layer_ == TFrameLayer::whole || drawingNested_ || item.moved == (layer_ == TFrameLayer::moving);
+}
+
 bool TRenderListPainter::prepareFrame(TLDSubFileRenderHelper& helper, const TRenderPassOptions& options) {
     const bool complete = helper.refresh();
     if (helper.needTransform())
@@ -524,7 +531,7 @@ void TRenderListPainter::renderPrepared(TLDSubFileRenderHelper& helper, const TR
     renderLists(helper, options);
     dropFence();
     const TRenderListOptions& o = helper.options();
-    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
+    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty() && layer_ != TFrameLayer::still)
         drawSelectionBoxes(helper, nullptr);
 }
 
@@ -548,10 +555,10 @@ bool TRenderListPainter::render(TLDSubFileRenderHelper& helper, const TRenderPas
         helper.sortTransparent(nested);
     renderLists(helper, options);
     nested_ = nullptr;
-    if (object)
+    if (object && layer_ != TFrameLayer::still)
         drawObject(*object);
     const TRenderListOptions& o = helper.options();
-    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty())
+    if (o.showSelection && !o.selByEdges && !helper.highlightRefs().empty() && layer_ != TFrameLayer::still)
         drawSelectionBoxes(helper, nullptr);
     return complete;
 }

@@ -31,6 +31,12 @@ public:
     virtual bool accepts(const TRenderListItem& item) const = 0;
 };
 
+// The layers of a frame kept for drags (TKeptPicture): still draws the items that do not move,
+// without the transparent faces, the preview, the selection boxes and the snap lines; moving
+// draws over a copy of it the moved items, the preview, every transparent face and the
+// selection boxes. Together they give the whole frame's pixels.
+enum class TFrameLayer { whole, still, moving };
+
 // The display options a frame is drawn with.
 struct TRenderPassOptions {
     bool useVbo = true;
@@ -99,6 +105,8 @@ public:
     // Throttled, each flush waits for the batch before it: several contexts drawing at once
     // on a software rasterizer would otherwise queue far more than they draw.
     void setThrottled(bool on) { throttled_ = on; }
+    void setFrameLayer(TFrameLayer layer) { layer_ = layer; }
+    TFrameLayer frameLayer() const { return layer_; }
 
     // ---- state cache (renderer flags; OpenGL only on a change)
     void setLighting(bool on);
@@ -169,5 +177,8 @@ private:
     bool throttled_ = false;
     __GLsync* fence_ = nullptr;  // of the last flush, while throttled
     void dropFence();
-    bool accepts(const TRenderListItem& item) const { return !filter_ || filter_->accepts(item); }
+    TFrameLayer layer_ = TFrameLayer::whole;
+    // In the layer being drawn (a preview is drawn whole).
+    bool inLayer(const TRenderListItem& item) const;
+    bool accepts(const TRenderListItem& item) const { return (!filter_ || filter_->accepts(item)) && inLayer(item); }
 };

@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -125,53 +127,36 @@ void readTile(const TPictureView& view, const TTileRect& tile, unsigned char* rg
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
-struct TTileJob {
-    TTileRect rect;
-    std::unique_ptr<TTileFilter> filter;
-    std::unique_ptr<TGLOffscreenContext> context;
-    std::string error;
-    bool ok = false;
-};
+// The tile of a multisampled frame buffer resolved into a single-sampled one, which is left
+// bound for reading.
+void resolveTile(const TFrameBuffer& from, const TFrameBuffer& to, const TTileRect& tile) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+    const int x1 = tile.x + tile.width, y1 = tile.y + tile.height;
+    glBlitFramebuffer(tile.x, tile.y, x1, y1, tile.x, tile.y, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, to.framebuffer());
+    glEnable(GL_SCISSOR_TEST);
+}
 
-// One tile on its own thread and context.
-void drawTileThread(TTileJob& job, const TGLRenderSettings& settings, TLDSubFileRenderHelper& lists,
-                    const TRenderPassOptions& options, const TPictureView& view, std::mutex& textureLock,
-                    unsigned char* rgb) {
-    if (!job.context->makeCurrent()) {
-        job.error = "a tile's context could not be made current";
-        return;
-    }
-    {
-        TGLRenderer renderer;
-        renderer.editSettings() = settings;  // materials and polygon offset as the caller's
-        setGlRenderer(&renderer);
-        TFrameBuffer fbo;
-        if (!renderer.initPlatform()) {
-            job.error = "a tile's renderer could not be set up";
-        } else if (!renderer.conLineMethodAvailable(options.conLineMethod)) {
-            // Drawing without it would lay out the shared meshes' lines again.
-            job.error = "a tile's context lacks the conditional line method";
-        } else if (!fbo.init(view.width, view.height, 0)) {
-            job.error = "a tile's frame buffer could not be made";
-        } else {
-            beginPictureFrame(fbo.framebuffer(), view, job.rect.x, job.rect.y, job.rect.width, job.rect.height);
-            TRenderListPainter painter(renderer);
-            painter.setItemFilter(job.filter.get());
-            painter.setTextureLock(&textureLock);
-            painter.setThrottled(true);
-            painter.renderPrepared(lists, options);
-            glFinish();
-            readTile(view, job.rect, rgb);
-            painter.releaseGL();
-            job.ok = glGetError() == GL_NO_ERROR;
-            if (!job.ok)
-                job.error = "a tile's drawing failed";
-        }
-        fbo.release();
-        renderer.deinitPlatform();
-        setGlRenderer(nullptr);
-    }
-    job.context->doneCurrent();
+// The rectangle a tile draws: a multisampled one a pixel wider on each side (the rasterizer's
+// samples at a scissor edge are not always those of the whole frame); only the tile is read.
+TTileRect drawnRect(const TPictureView& view, const TTileRect& tile) {
+    if (view.samples <= 0)
+        return tile;
+    TTileRect r;
+    r.x = std::max(0, tile.x - 1);
+    r.y = std::max(0, tile.y - 1);
+    r.width = std::min(view.width, tile.x + tile.width + 1) - r.x;
+    r.height = std::min(view.height, tile.y + tile.height + 1) - r.y;
+    return r;
+}
+
+// The renderer settings a tile's renderer was set up with differ from the caller's.
+bool settingsDiffer(const TGLRenderSettings& a, const TGLRenderSettings& b) {
+    return a.shadingEnabled != b.shadingEnabled || a.useVBO != b.useVBO ||
+           a.polygonOffsetFactor != b.polygonOffsetFactor || a.polygonOffsetUnits != b.polygonOffsetUnits ||
+           std::memcmp(a.materials, b.materials, sizeof a.materials) != 0;
 }
 
 }  // namespace
@@ -206,57 +191,233 @@ int pictureTilesFor(const TLDSubFileRenderHelper& lists) {
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
                         TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
                         int tiles, unsigned char* rgb, std::string& error) {
+    TTilePool pool;
+    return pool.draw(context, renderer, fbo, lists, options, view, tiles, rgb, error);
+}
+
+// One tile thread: its context, renderer, frame buffer and painter live as long as it does.
+struct TTilePool::TWorker {
+    TGLOffscreenContext context;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake, done;
+    bool stopping = false;
+    bool busy = false;
+    // The job, set by the caller while the worker waits.
+    TTileRect rect;
+    const TRenderItemFilter* filter = nullptr;
+    const TGLRenderSettings* settings = nullptr;
+    TLDSubFileRenderHelper* lists = nullptr;
+    const TRenderPassOptions* options = nullptr;
+    const TPictureView* view = nullptr;
+    std::mutex* textureLock = nullptr;
+    unsigned char* rgb = nullptr;
+    bool ok = false;
+    std::string error;
+
+    void run();
+    bool drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRenderSettings& setUpWith, TFrameBuffer& fbo,
+                 std::unique_ptr<TRenderListPainter>& painter);
+    TFrameBuffer resolve;  // of a multisampled tile
+    int fboSamples = -1;
+};
+
+bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRenderSettings& setUpWith,
+                                 TFrameBuffer& fbo, std::unique_ptr<TRenderListPainter>& painter) {
+    if (renderer && settingsDiffer(setUpWith, *settings)) {
+        if (painter)
+            painter->releaseGL();
+        painter.reset();
+        fbo.release();
+        renderer->deinitPlatform();
+        renderer.reset();
+        setGlRenderer(nullptr);
+    }
+    if (!renderer) {
+        renderer = std::make_unique<TGLRenderer>();
+        renderer->editSettings() = *settings;  // materials and polygon offset as the caller's
+        setUpWith = *settings;
+        setGlRenderer(renderer.get());
+        if (!renderer->initPlatform()) {
+            renderer.reset();
+            setGlRenderer(nullptr);
+            error = "a tile's renderer could not be set up";
+            return false;
+        }
+        painter = std::make_unique<TRenderListPainter>(*renderer);
+    }
+    if (!renderer->conLineMethodAvailable(options->conLineMethod)) {
+        // Drawing without it would lay out the shared meshes' lines again.
+        error = "a tile's context lacks the conditional line method";
+        return false;
+    }
+    if (!fbo.exists() || fbo.width() != view->width || fbo.height() != view->height || fboSamples != view->samples) {
+        fboSamples = view->samples;
+        resolve.release();
+        if (!fbo.init(view->width, view->height, view->samples) ||
+            (view->samples > 0 && !resolve.init(view->width, view->height, 0))) {
+            fbo.release();
+            error = "a tile's frame buffer could not be made";
+            return false;
+        }
+    }
+    const TTileRect drawn = drawnRect(*view, rect);
+    beginPictureFrame(fbo.framebuffer(), *view, drawn.x, drawn.y, drawn.width, drawn.height);
+    painter->setItemFilter(filter);
+    painter->setTextureLock(textureLock);
+    painter->setThrottled(true);
+    painter->renderPrepared(*lists, *options);
+    painter->setItemFilter(nullptr);
+    if (view->samples > 0)
+        resolveTile(fbo, resolve, rect);
+    glFinish();
+    readTile(*view, rect, rgb);
+    if (glGetError() != GL_NO_ERROR) {
+        error = "a tile's drawing failed";
+        return false;
+    }
+    return true;
+}
+
+void TTilePool::TWorker::run() {
+    if (!context.makeCurrent()) {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!stopping) {
+            wake.wait(guard, [this] { return busy || stopping; });
+            if (busy) {
+                ok = false;
+                error = "a tile's context could not be made current";
+                busy = false;
+                done.notify_all();
+            }
+        }
+        return;
+    }
+    std::unique_ptr<TGLRenderer> renderer;
+    TGLRenderSettings setUpWith;
+    TFrameBuffer fbo;
+    std::unique_ptr<TRenderListPainter> painter;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [this] { return busy || stopping; });
+            if (stopping)
+                break;
+        }
+        error.clear();
+        const bool drawn = drawJob(renderer, setUpWith, fbo, painter);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ok = drawn;
+            busy = false;
+        }
+        done.notify_all();
+    }
+    if (painter)
+        painter->releaseGL();
+    painter.reset();
+    fbo.release();
+    resolve.release();
+    if (renderer)
+        renderer->deinitPlatform();
+    renderer.reset();
+    setGlRenderer(nullptr);
+    context.doneCurrent();
+}
+
+TTilePool::TTilePool() = default;
+
+TTilePool::~TTilePool() { stop(); }
+
+void TTilePool::stop() {
+    if (resolve_)
+        resolve_->release();
+    resolve_.reset();
+    for (auto& worker : workers_) {
+        {
+            std::lock_guard<std::mutex> guard(worker->lock);
+            worker->stopping = true;
+        }
+        worker->wake.notify_all();
+    }
+    for (auto& worker : workers_)
+        if (worker->thread.joinable())
+            worker->thread.join();
+    workers_.clear();
+}
+
+bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
+                     TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
+                     int tiles, unsigned char* rgb, std::string& error) {
     if (tiles < 2 || tiles > 8 || view.width <= 0 || view.height <= 0 || !rgb) {
         error = "2 to 8 tiles of a picture of some size";
         return false;
     }
-    const std::vector<TTileRect> rects = tileRects(view.width, view.height, tiles);
-    TTileMasks masks;
-    std::vector<TTileJob> jobs(rects.size());
-    for (size_t t = 1; t < jobs.size(); ++t) {
-        jobs[t].context = std::make_unique<TGLOffscreenContext>();
-        if (!jobs[t].context->createShared(context, error))
+    while (int(workers_.size()) < tiles - 1) {
+        auto worker = std::make_unique<TWorker>();
+        if (!worker->context.createShared(context, error))
             return false;
+        TWorker* w = worker.get();
+        w->thread = std::thread([w] { w->run(); });
+        workers_.push_back(std::move(worker));
     }
+    if (view.samples > 0 && (!resolve_ || resolve_->width() != view.width || resolve_->height() != view.height)) {
+        resolve_ = std::make_unique<TFrameBuffer>();
+        if (!resolve_->init(view.width, view.height, 0)) {
+            resolve_.reset();
+            error = "the picture's resolve buffer could not be made";
+            return false;
+        }
+    }
+    const std::vector<TTileRect> rects = tileRects(view.width, view.height, tiles);
     TRenderListPainter painter(renderer);
     painter.prepareFrame(lists, options);
     glFinish();  // the uploads are complete before other contexts read them
+    TTileMasks masks;
     fillMasks(lists, view, rects, masks);
-    for (size_t t = 0; t < jobs.size(); ++t) {
-        jobs[t].rect = rects[t];
-        jobs[t].filter = std::make_unique<TTileFilter>(masks, 1u << t);
-    }
+    std::vector<std::unique_ptr<TTileFilter>> filters;
+    for (size_t t = 0; t < rects.size(); ++t)
+        filters.push_back(std::make_unique<TTileFilter>(masks, 1u << t));
     std::mutex textureLock;
-    // Joined on every way out: the threads use this frame's locals.
-    struct TJoiner {
-        std::vector<std::thread> threads;
-        ~TJoiner() {
-            for (std::thread& thread : threads)
-                if (thread.joinable())
-                    thread.join();
+    for (size_t t = 1; t < rects.size(); ++t) {
+        TWorker& w = *workers_[t - 1];
+        {
+            std::lock_guard<std::mutex> guard(w.lock);
+            w.rect = rects[t];
+            w.filter = filters[t].get();
+            w.settings = &renderer.settings();
+            w.lists = &lists;
+            w.options = &options;
+            w.view = &view;
+            w.textureLock = &textureLock;
+            w.rgb = rgb;
+            w.ok = false;
+            w.busy = true;
         }
-    } joiner;
-    std::vector<std::thread>& threads = joiner.threads;
-    for (size_t t = 1; t < jobs.size(); ++t)
-        threads.emplace_back(drawTileThread, std::ref(jobs[t]), std::cref(renderer.settings()), std::ref(lists),
-                             std::cref(options), std::cref(view), std::ref(textureLock), rgb);
+        w.wake.notify_all();
+    }
     // The first tile here, on the caller's context.
-    beginPictureFrame(fbo.framebuffer(), view, rects[0].x, rects[0].y, rects[0].width, rects[0].height);
-    painter.setItemFilter(jobs[0].filter.get());
+    const TTileRect drawn = drawnRect(view, rects[0]);
+    beginPictureFrame(fbo.framebuffer(), view, drawn.x, drawn.y, drawn.width, drawn.height);
+    painter.setItemFilter(filters[0].get());
     painter.setTextureLock(&textureLock);
     painter.setThrottled(true);
     painter.renderPrepared(lists, options);
+    if (view.samples > 0)
+        resolveTile(fbo, *resolve_, rects[0]);
     glFinish();
     readTile(view, rects[0], rgb);
     painter.releaseGL();
-    for (std::thread& thread : threads)
-        thread.join();
-    glScissor(0, 0, view.width, view.height);
-    for (size_t t = 1; t < jobs.size(); ++t) {
-        if (!jobs[t].ok) {
-            error = jobs[t].error;
-            return false;
+    bool ok = true;
+    for (size_t t = 1; t < rects.size(); ++t) {
+        TWorker& w = *workers_[t - 1];
+        std::unique_lock<std::mutex> guard(w.lock);
+        w.done.wait(guard, [&w] { return !w.busy; });
+        if (!w.ok && ok) {
+            error = w.error;
+            ok = false;
         }
     }
-    return true;
+    glScissor(0, 0, view.width, view.height);
+    return ok;
 }

@@ -7,7 +7,9 @@
 // byte for byte.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/TMatrix.h"
 
@@ -23,6 +25,7 @@ struct TPictureView {
     TMatrix projection;                          // eye to clip space; the lists hold the view
     float clearColor[4] = {1, 1, 1, 1};
     float lightPosition[4] = {0.3f, 0.5f, 1, 0};  // in eye space: a light at the eye
+    int samples = 0;  // > 0: each tile multisampled, resolved before it is read (the caller's fbo as well)
 };
 
 // Binds framebuffer (0: the context's own), sets the viewport to the whole picture, the scissor
@@ -42,3 +45,28 @@ int pictureTilesFor(const TLDSubFileRenderHelper& lists);
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
                         TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
                         int tiles, unsigned char* rgb, std::string& error);
+
+// Threads with off-screen contexts sharing the caller's, kept from frame to frame (a view's
+// frames): each draws its tile as drawPictureInTiles does, the calling thread the first. The
+// threads and their contexts are made on first use (more when more tiles are asked) and end
+// with the pool. One caller context per pool.
+class TTilePool {
+public:
+    TTilePool();
+    ~TTilePool();
+    TTilePool(const TTilePool&) = delete;
+    TTilePool& operator=(const TTilePool&) = delete;
+
+    // drawPictureInTiles with the pool's threads.
+    bool draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo, TLDSubFileRenderHelper& lists,
+              const TRenderPassOptions& options, const TPictureView& view, int tiles, unsigned char* rgb,
+              std::string& error);
+    int threadCount() const { return int(workers_.size()); }
+    // Ends the threads (each releases what it made on its context).
+    void stop();
+
+private:
+    struct TWorker;
+    std::vector<std::unique_ptr<TWorker>> workers_;
+    std::unique_ptr<TFrameBuffer> resolve_;  // the caller's tile resolved, for multisampled pictures
+};

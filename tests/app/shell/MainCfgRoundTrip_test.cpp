@@ -72,8 +72,8 @@ TEST_F(MainCfg, FilesWrittenBeforeReadAndWriteBackByteIdentical) {
     EXPECT_EQ(manager->settings().defThreadCount, 4);
     EXPECT_EQ(manager->settings().vpmPotVCntLimit, 3000);
     EXPECT_EQ(manager->settings().partInvExt.size(), 2u);
-    EXPECT_EQ(manager->clipboardOptions().entries[cePasteCorPos].choice, ccAlways);
-    EXPECT_EQ(manager->clipboardOptions().entries[cePasteIgnoreWrkOri].choice, ccYesThisTime);
+    EXPECT_EQ(manager->clipboardOptions().entries[pasteCorPos].choice, ccAlways);
+    EXPECT_EQ(manager->clipboardOptions().entries[pasteIgnoreWrkOri].choice, ccYesThisTime);
     EXPECT_FALSE(renderer->settings().shadingEnabled);
     EXPECT_EQ(renderer->settings().frameRenderMethod, frameReUseFront);
     EXPECT_EQ(renderer->settings().reqVersion, TVersionNr(3, 3));

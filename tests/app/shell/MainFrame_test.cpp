@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -10,6 +11,7 @@
 #include "app/TEnvironmentManager.h"
 #include "app/TGuiWidget.h"
 #include "app/TNotifyHub.h"
+#include "foundation/wx/WxString.h"
 #include "app/shell/TMainFrame.h"
 #include "dialogs/common/DialogDisplay.h"
 #include "foundation/TStringList.h"
@@ -161,6 +163,24 @@ TEST_F(MainFrameWorld, TitleStatusTextsAndTimersOfTheShownWindow) {
     dialogtest::pump(300);
     EXPECT_GT(host.polls, 0);  // the 100 ms environment timer runs
     EXPECT_TRUE(dialogtest::screenshot(frame, "zarvo_main_window.png"));
+
+    // In an 800 pixel window a long hint is never cut off unseen: a smaller font, else "..."
+    // and the whole text in the tooltip.
+    frame->SetSize(800, 600);
+    dialogtest::pump(100);
+    const wxString longHint = wxS("Add or remove items to / from the current selection, then place them where the "
+                                  "pointer is when the button is released. [alt+s]");
+    s.hint = fromWxString(longHint);
+    frame->updateStatusTexts(s);
+    wxStaticText* hint = frame->hintLabel();
+    {
+        wxClientDC dc(hint);
+        dc.SetFont(hint->GetFont());
+        EXPECT_LE(dc.GetTextExtent(hint->GetLabel()).GetWidth(), hint->GetClientSize().GetWidth());
+    }
+    if (hint->GetLabel() != longHint) {
+        EXPECT_EQ(hint->GetToolTipText(), longHint);
+    }
     frame->setCursor(12);  // changes nothing, and does not fail
 
     // Files dropped on the canvas reach the window manager in order, as the program's paths.

@@ -171,12 +171,12 @@ TEST_F(ControlTransfer, ChoiceByTextAndByClientData) {
     choice->Append(wxS("beta"), &c);
 
     TString s("BETA");
-    transferChoiceString(choice, &s, false);
+    transferChoiceText(choice, &s, false);
     EXPECT_EQ(choice->GetSelection(), 1);
     s = TString("gamma");
-    transferChoiceString(choice, &s, false);
+    transferChoiceText(choice, &s, false);
     EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
-    transferChoiceString(choice, &s, true);
+    transferChoiceText(choice, &s, true);
     EXPECT_TRUE(s.isEmpty());
 
     int other = 9;

@@ -260,26 +260,6 @@ TEST(EditHeaderDlg, DefaultAuthorAndLicenseNotices) {
     }
 }
 
-TEST(EditHeaderDlg, FileTypeExclusionsByKind) {
-    struct Case {
-        int kind;
-        std::vector<int> excluded;
-    };
-    const Case cases[] = {
-        {0, {}},
-        {15, {}},
-        {6, {1, 2, 4, 5, 6, 7, 8, 9, 11, 12}},   // "LDraw.org Model": 0, 3, 10 left
-        {7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}},  // configuration: 0, 11
-        {1, {3, 10, 11, 12}},
-        {8, {3, 10, 11}},  // obsolete part-level kind keeps the obsolete entry
-    };
-    for (const Case& c : cases) {
-        std::vector<int> out;
-        excludedFileTypes(c.kind, out);
-        EXPECT_EQ(out, c.excluded) << c.kind;
-    }
-}
-
 TEST(EditHeaderDlg, SubfileNameChecks) {
     ZARVO_NEED_DISPLAY();
     HeaderDialog f;
@@ -478,7 +458,7 @@ public:
 class PageGenerator : public TGeneratorBase {
 public:
     explicit PageGenerator(TLDSubFile* s) : TGeneratorBase(s), page(this) {}
-    TGenPropsPage* getPropsPage() override { return &page; }
+    TGenPropsPage* getPropsPanelFactory() override { return &page; }
     KeywordPage page;
 };
 

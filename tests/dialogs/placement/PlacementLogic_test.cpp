@@ -138,7 +138,7 @@ TEST(PlacementPanelValues, GridConversionsCentreAndDeterminants) {
     // Relative and absolute values round trip.
     TPlacementValues w;
     TMatrix odd = turnY90(TPoint3(3, 4, -5));
-    odd.rotateGlobal(30, 1, 0, 0, true);
+    odd.preRotate(30, 1, 0, 0, true);
     w.placement = odd;
     w.centre = TPoint3(7, 8, 9);
     for (bool relative : {false, true})

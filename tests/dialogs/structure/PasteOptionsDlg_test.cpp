@@ -28,10 +28,10 @@ std::string utf8(const wxString& s) { return std::string(s.utf8_str()); }
 TClipboardOptions copyRecord() {
     TClipboardOptions o;
     for (int e = 0; e < ceCount; ++e)
-        o.entries[e] = TClipOption{false, ccNoThisTime};
-    o.entries[ceCopyCorPos] = TClipOption{true, ccYesThisTime};
-    o.entries[ceCopyStripSteps] = TClipOption{true, ccNever};
-    o.entries[cePasteCorPos] = TClipOption{false, ccAlways};
+        o.entries[e] = TClipboardQuestion{false, ccNoThisTime};
+    o.entries[copyCorPos] = TClipboardQuestion{true, ccYesThisTime};
+    o.entries[copyStripSteps] = TClipboardQuestion{true, ccNever};
+    o.entries[pasteCorPos] = TClipboardQuestion{false, ccAlways};
     return o;
 }
 
@@ -53,22 +53,22 @@ TEST(PasteOptionsDlg, ShowsTheApplyingQuestionsAndStoresOnlyOnConfirm) {
             EXPECT_EQ(d->GetDefaultItem(), d->confirmButton());
             EXPECT_EQ(d->discardButton()->GetId(), wxID_CANCEL);
             for (int r = 0; r < ceCount; ++r) {
-                const bool shown = r == ceCopyCorPos || r == ceCopyStripSteps;
+                const bool shown = r == copyCorPos || r == copyStripSteps;
                 EXPECT_EQ(d->label(r)->IsShown(), shown) << r;
                 EXPECT_EQ(d->panel(r)->IsShown(), shown) << r;
             }
-            EXPECT_TRUE(d->answer(ceCopyCorPos, ccYesThisTime)->GetValue());
-            EXPECT_TRUE(d->answer(ceCopyStripSteps, ccNever)->GetValue());
-            EXPECT_EQ(utf8(d->answer(ceCopyCorPos, ccAlways)->GetToolTip()->GetTip()),
+            EXPECT_TRUE(d->answer(copyCorPos, ccYesThisTime)->GetValue());
+            EXPECT_TRUE(d->answer(copyStripSteps, ccNever)->GetValue());
+            EXPECT_EQ(utf8(d->answer(copyCorPos, ccAlways)->GetToolTip()->GetTip()),
                       "Always remove position information, don't ask again");
             dialogtest::expectNothingCut(d);
             if (c.action == 0) {
                 EXPECT_TRUE(dialogtest::screenshot(d, "paste_options_dialog.png"));
             }
             // One group per row: choosing in one row leaves the other alone.
-            d->answer(ceCopyCorPos, ccAlways)->SetValue(true);
-            EXPECT_FALSE(d->answer(ceCopyCorPos, ccYesThisTime)->GetValue());
-            EXPECT_TRUE(d->answer(ceCopyStripSteps, ccNever)->GetValue());
+            d->answer(copyCorPos, ccAlways)->SetValue(true);
+            EXPECT_FALSE(d->answer(copyCorPos, ccYesThisTime)->GetValue());
+            EXPECT_TRUE(d->answer(copyStripSteps, ccNever)->GetValue());
             if (c.action == 0)
                 press(d->confirmButton());
             else if (c.action == 1)
@@ -80,7 +80,7 @@ TEST(PasteOptionsDlg, ShowsTheApplyingQuestionsAndStoresOnlyOnConfirm) {
         const TClipboardOptions before = copyRecord();
         for (int e = 0; e < ceCount; ++e) {
             EXPECT_EQ(options.entries[e].applies, before.entries[e].applies) << e;
-            const int expected = c.stored && e == ceCopyCorPos ? ccAlways : before.entries[e].choice;
+            const int expected = c.stored && e == copyCorPos ? ccAlways : before.entries[e].choice;
             EXPECT_EQ(options.entries[e].choice, expected) << e;
         }
     }
@@ -110,8 +110,8 @@ TEST(PasteOptionsDlg, TheModeNamesTheDialogAndItsConfirmButton) {
 TEST(PasteOptionsDlg, TheDefaultsModeShowsEveryQuestion) {
     ZARVO_NEED_DISPLAY();
     TClipboardOptions options;
-    for (TClipOption& e : options.entries)
-        e = TClipOption{true, ccNever};
+    for (TClipboardQuestion& e : options.entries)
+        e = TClipboardQuestion{true, ccNever};
     whenModal([&](wxDialog* dialog) {
         auto* d = dynamic_cast<TPasteOptionsDlg*>(dialog);
         ASSERT_NE(d, nullptr);
@@ -132,16 +132,44 @@ TEST(PasteOptionsDlg, TransferQuestionKeepsEveryAnswer) {
     TPasteOptionsDlg d(nullptr, wxID_ANY);
     for (bool applies : {true, false})
         for (int answer = 0; answer < 4; ++answer) {
-            TClipOption q{applies, answer};
+            TClipboardQuestion q{applies, answer};
             TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), q, true);
             EXPECT_EQ(d.label(0)->IsShown(), applies);
             EXPECT_EQ(d.panel(0)->IsShown(), applies);
             EXPECT_TRUE(d.answer(0, answer)->GetValue());
-            TClipOption back{!applies, ccNever};
+            TClipboardQuestion back{!applies, ccNever};
             TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), back, false);
             EXPECT_EQ(int(back.choice), answer) << applies;
             EXPECT_EQ(back.applies, !applies) << "never written";
         }
+}
+
+// GTK shows one answer of a group selected even when the stored answer is none of the four:
+// such an answer comes back unchanged unless the user picks one.
+TEST(PasteOptionsDlg, AnAnswerOutsideTheFourIsKeptUntilTheUserPicks) {
+    ZARVO_NEED_DISPLAY();
+    TPasteOptionsDlg d(nullptr, wxID_ANY);
+    for (int stored : {-1, 4, 9}) {
+        TClipboardQuestion q{true, stored};
+        TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), q, true);
+        TClipboardQuestion back = q;
+        TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), back, false);
+        EXPECT_EQ(int(back.choice), stored);
+        // The user picks "Always".
+        wxRadioButton* always = d.answer(0, 2);
+        always->SetValue(true);
+        wxCommandEvent picked(wxEVT_RADIOBUTTON, always->GetId());
+        picked.SetEventObject(always);
+        always->GetEventHandler()->ProcessEvent(picked);
+        TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), back, false);
+        EXPECT_EQ(int(back.choice), 2) << stored;
+    }
+    // A row set from a real answer reads the selected button again.
+    TClipboardQuestion q{true, 1};
+    TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), q, true);
+    d.answer(0, 3)->SetValue(true);
+    TPasteOptionsDlg::transferQuestion(d.label(0), d.panel(0), q, false);
+    EXPECT_EQ(int(q.choice), 3);
 }
 
 // The window manager's common dialogs of the program reach the dialog.

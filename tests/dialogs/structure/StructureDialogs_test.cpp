@@ -35,12 +35,11 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditMirror.h"
 #include "edit/TEditSubmodels.h"
-#include "edit/TFileCleanup.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TSelGroupSet.h"
 #include "foundation/TIniValueIO.h"
 #include "foundation/wx/WxString.h"
-#include "ldraw/library/TCleanUpTemplates.h"
+#include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TEmbedOptions.h"
 
 namespace {
@@ -191,20 +190,20 @@ TEST(MirrorOptionsDlg, OffersThreeAxesAndTransfersEveryOption) {
     EXPECT_EQ(utf8(d.directionChoice()->GetString(0)), "X axis");
     EXPECT_EQ(utf8(d.directionChoice()->GetString(2)), "Z axis");
     TMirrorOptions in;
-    in.axis = 2;
-    in.mirrorOrientation = true;
-    in.mirrorPosition = false;
-    in.useCounterparts = false;
-    in.includeModels = true;
+    in.direction = 2;
+    in.rotate = true;
+    in.position = false;
+    in.substitute = false;
+    in.inclModels = true;
     d.transferData(in, false);
     EXPECT_EQ(utf8(d.directionChoice()->GetStringSelection()), "Y axis");
     TMirrorOptions out;
     d.transferData(out, true);
-    EXPECT_EQ(out.axis, 2);
-    EXPECT_TRUE(out.mirrorOrientation);
-    EXPECT_FALSE(out.mirrorPosition);
-    EXPECT_FALSE(out.useCounterparts);
-    EXPECT_TRUE(out.includeModels);
+    EXPECT_EQ(out.direction, 2);
+    EXPECT_TRUE(out.rotate);
+    EXPECT_FALSE(out.position);
+    EXPECT_FALSE(out.substitute);
+    EXPECT_TRUE(out.inclModels);
     dialogtest::expectNothingCut(&d);
 }
 
@@ -227,8 +226,8 @@ TEST(MirrorOptionsDlg, OnlyAcceptChangesTheRecord) {
             }
         });
         EXPECT_EQ(runMirrorOptionsDlg(nullptr, options), accept);
-        EXPECT_EQ(options.axis, accept ? 3 : 1);
-        EXPECT_EQ(options.mirrorPosition, !accept);
+        EXPECT_EQ(options.direction, accept ? 3 : 1);
+        EXPECT_EQ(options.position, !accept);
     }
 }
 
@@ -356,7 +355,7 @@ TEST(GroupPropsDlg, ANameOfAnotherGroupIsRefusedAndOneUndoRestoresTheRest) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(textOf(d->nameField()), "Pair");
         EXPECT_EQ(d->panel()->matrix().pos().x, 10) << "the group's main line";
-        EXPECT_EQ(textOf(d->layersField()), TLayerMask(layers).toText().toUtf8());
+        EXPECT_EQ(textOf(d->layersField()), layersToText(TLayerMask(layers)).toUtf8());
         dialogtest::expectNothingCut(d);
         EXPECT_TRUE(dialogtest::screenshot(d, "group_props_dialog.png"));
         setText(d->nameField(), "Other");
@@ -505,21 +504,20 @@ TEST(OmrPrefix, TheDialogSplitsAndComposesOnlyOnAccept) {
 
 // ---------------------------------------------------------------- templates
 
-TIniValueIO optionsWith(const char* author) {
+TEmbedOptions optionsWith(const char* author) {
     TEmbedOptions o;
     o.author = TString(author);
-    TIniValueIO values;
-    cleanupConfigIO(o, values, false);
-    return values;
+    return o;
 }
 
 TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
     ZARVO_NEED_DISPLAY();
     Env e;
-    TCleanUpTemplates store;
-    store.set(TString("b"), optionsWith("B"));
-    store.set(TString("C"), optionsWith("C"));
-    store.set(TString("a"), optionsWith("A"));
+    TLDrawManager library;
+    library.setCleanUpTemplate(TString("b"), optionsWith("B"));
+    library.setCleanUpTemplate(TString("C"), optionsWith("C"));
+    library.setCleanUpTemplate(TString("a"), optionsWith("A"));
+    const TCleanUpTemplates& store = library.cleanupTemplates();
     TEmbedOptions edited;
     edited.prefixAdd = TString("1234-1 - ");
     edited.author = TString("New");
@@ -549,7 +547,7 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
         EXPECT_EQ(utf8(choice->GetStringSelection()), " fresh ");
         dialogtest::escape(d);
     });
-    EXPECT_FALSE(runCleanupTemplatesDlg(nullptr, edited, store));
+    EXPECT_FALSE(runCleanupTemplatesDlg(nullptr, edited, library));
     EXPECT_EQ(store.defaultIndex(), 2);
     const std::vector<std::string> messages = {
                                  "Template \"a\" settings will be used as the default settings.",
@@ -558,9 +556,7 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
     EXPECT_EQ(e.boxes.shown, messages);
     ASSERT_EQ(store.count(), 4);
     EXPECT_EQ(store.nameAt(3).toUtf8(), " fresh ");
-    TEmbedOptions saved;
-    TIniValueIO values = store.optionsAt(3);
-    cleanupConfigIO(saved, values, true);
+    const TEmbedOptions& saved = store.optionsAt(3);
     EXPECT_EQ(saved.prefixAdd.toUtf8(), "1234-1 - ");
     EXPECT_EQ(saved.author.toUtf8(), "New");
     EXPECT_EQ(edited.author.toUtf8(), "New") << "Close keeps the edited options";
@@ -569,10 +565,11 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
 TEST(CleanupTemplatesDlg, LoadFillsTheOptionsAndDeleteAsksFirst) {
     ZARVO_NEED_DISPLAY();
     Env e;
-    TCleanUpTemplates store;
-    store.set(TString("one"), optionsWith("First"));
-    store.set(TString("two"), optionsWith("Second"));
-    store.setDefault(1);
+    TLDrawManager library;
+    library.setCleanUpTemplate(TString("one"), optionsWith("First"));
+    library.setCleanUpTemplate(TString("two"), optionsWith("Second"));
+    library.setDefaultCleanUpTemplate(1);
+    const TCleanUpTemplates& store = library.cleanupTemplates();
     TEmbedOptions edited;
     edited.kind = 7;
     whenModal([&](wxDialog* dialog) {
@@ -587,7 +584,7 @@ TEST(CleanupTemplatesDlg, LoadFillsTheOptionsAndDeleteAsksFirst) {
         d->updateButtons();
         press(d->button(TCleanupTemplatesDlg::bLoad));
     });
-    EXPECT_TRUE(runCleanupTemplatesDlg(nullptr, edited, store));
+    EXPECT_TRUE(runCleanupTemplatesDlg(nullptr, edited, library));
     EXPECT_EQ(e.boxes.questions, std::vector<std::string>{"Delete template \"one\"?"});
     ASSERT_EQ(store.count(), 1);
     EXPECT_EQ(store.defaultIndex(), 0) << "the default stays on its template";
@@ -613,8 +610,8 @@ TEST(FileCleanupDlg, TransferMovesEveryField) {
     TEmbedOptions out;
     d.transferData(out, true);
     TIniValueIO a, b;
-    cleanupConfigIO(in, a, false);
-    cleanupConfigIO(out, b, false);
+    in.configIO(a, false);
+    out.configIO(b, false);
     for (int i = 0; i < a.keys.count(); ++i)
         EXPECT_EQ(b.getValue(a.keys[i], TString()).toUtf8(), a.values[i].toUtf8()) << a.keys[i].toUtf8();
     dialogtest::expectNothingCut(&d);

@@ -38,7 +38,7 @@ protected:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         TMatrix view;
-        view.rotateGlobal(-25, 1, 0, 0, true);
+        view.preRotate(-25, 1, 0, 0, true);
         view.scale(1.0 / 90, -1.0 / 90, -1.0 / 90);
         view.translate(0, -0.4, 0);
         glMatrixMode(GL_PROJECTION);

@@ -7,12 +7,12 @@
 
 namespace {
 
-TIniValueIO options(const char* prefix) {
-    TIniValueIO io;
-    TString p(prefix);
-    io.ioExactString(false, TString("prefix"), p, TString());
-    io.setValue(TString("level"), TString("3"));
-    return io;
+TEmbedOptions options(const char* prefix) {
+    TEmbedOptions o;
+    o.prefixAdd = TString(prefix);
+    o.sfDel = sfrNonDepEmbParts;
+    o.kind = 5;  // context: never part of a template
+    return o;
 }
 
 std::vector<std::string> names(const TCleanUpTemplates& t) {
@@ -22,12 +22,7 @@ std::vector<std::string> names(const TCleanUpTemplates& t) {
     return out;
 }
 
-TString prefixOf(const TCleanUpTemplates& t, int index) {
-    TIniValueIO copy(t.optionsAt(index));
-    TString p;
-    copy.ioExactString(true, TString("prefix"), p, TString());
-    return p;
-}
+TString prefixOf(const TCleanUpTemplates& t, int index) { return t.optionsAt(index).prefixAdd; }
 
 }  // namespace
 
@@ -41,6 +36,7 @@ TEST(TCleanUpTemplates, StoreRenameDeleteAndTheDefault) {
     EXPECT_EQ(t.set(TString("OMR"), options("d")), 0);
     EXPECT_EQ(names(t), (std::vector<std::string>{"Omr", "Plain", "Third"}));
     EXPECT_EQ(prefixOf(t, 0).toUtf8(), "d");
+    EXPECT_EQ(t.optionsAt(0).kind, 0);
 
     EXPECT_FALSE(t.rename(1, TString("third")));  // another template's name
     EXPECT_FALSE(t.rename(1, TString()));
@@ -79,6 +75,6 @@ TEST(TCleanUpTemplates, SettingsFileKeepsValuesExactly) {
     back.configIO(loaded, true);
     EXPECT_EQ(names(back), std::vector<std::string>{"Omr"});
     EXPECT_EQ(prefixOf(back, 0).toUtf8(), "1234-1 - ");
-    EXPECT_EQ(back.optionsAt(0).getValue(TString("level"), TString()).toUtf8(), "3");
+    EXPECT_EQ(back.optionsAt(0).sfDel, sfrNonDepEmbParts);
     EXPECT_EQ(back.defaultIndex(), 0);
 }

@@ -61,10 +61,10 @@ TEST(TLDrawManagerRecent, ReadBackKeepsExistingFilesOnly) {
 
 TEST(TLDrawManager, CleanUpTemplatesAreNamedAndListedByTheirOptions) {
     TLDrawManager manager;
-    TIniValueIO first, second, stranger;
-    manager.cleanUpTemplates().set(TString("OMR"), first);
-    manager.cleanUpTemplates().set(TString("Plain"), second);
-    const TCleanUpTemplates& templates = manager.cleanUpTemplates();
+    TEmbedOptions first, second, stranger;
+    manager.setCleanUpTemplate(TString("OMR"), first);
+    manager.setCleanUpTemplate(TString("Plain"), second);
+    const TCleanUpTemplates& templates = manager.cleanupTemplates();
     EXPECT_EQ(manager.getCleanupTemplateName(&templates.optionsAt(1)), TString("Plain"));
     EXPECT_TRUE(manager.getCleanupTemplateName(&stranger).isEmpty()) << "a copy is no template";
     EXPECT_TRUE(manager.getCleanupTemplateName(nullptr).isEmpty());

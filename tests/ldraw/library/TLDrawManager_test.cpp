@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ManagerFixture.h"
@@ -383,6 +385,39 @@ TEST(TLDrawManager, ResultsAreTakenInOnceEach) {
     m.flushChangedSubFiles();
     m.flushChangedSubFiles();
     EXPECT_EQ(lib.editor.refreshed, std::vector<TLDSubFile*>{s});
+}
+
+// An export holds background preparation: requests wait, prepareNow runs one at once, a
+// wait for everything does not hang, and the end of the hold lets the rest run.
+TEST(TLDrawManager, ThreadsHoldPreparationsWhileAnExportRuns) {
+    ManagedLibrary lib;
+    lib.start({}, 2);
+    TLDrawManager& m = *lib.manager;
+    TLDFile a(TString("\\lib\\a.dat"), TString(), lkPlain, dkUnknown, false, false);
+    TLDFile b(TString("\\lib\\b.dat"), TString(), lkPlain, dkUnknown, false, false);
+    TLDFile c(TString("\\lib\\c.dat"), TString(), lkPlain, dkUnknown, false, false);
+    m.holdPreparations(true);
+    m.postResult(a.mainSubFile(), rkPrepRequest, 0);
+    m.postResult(b.mainSubFile(), rkPrepRequest, 0);
+    m.processResults();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m.processResults();
+    EXPECT_EQ(a.mainSubFile()->loadState(), lsInPrep);
+    EXPECT_TRUE(m.pool().isBusy());  // queued, not run
+    m.prepareNow(a.mainSubFile());
+    m.processResults();
+    EXPECT_EQ(a.mainSubFile()->loadState(), lsReady);
+    EXPECT_EQ(b.mainSubFile()->loadState(), lsInPrep);
+    m.waitIdle();  // returns: the held job runs for it
+    EXPECT_EQ(b.mainSubFile()->loadState(), lsReady);
+    m.postResult(c.mainSubFile(), rkPrepRequest, 0);  // still held after the wait
+    m.processResults();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m.processResults();
+    EXPECT_EQ(c.mainSubFile()->loadState(), lsInPrep);
+    m.holdPreparations(false);
+    m.waitIdle();
+    EXPECT_EQ(c.mainSubFile()->loadState(), lsReady);
 }
 
 TEST(TLDrawManager, WaitingForThePoolUnderTheRegistryLockIsRefused) {

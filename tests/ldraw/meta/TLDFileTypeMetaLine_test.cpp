@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "MetaTestSupport.h"
 #include "ldraw/meta/TLDFileTypeMetaLine.h"
 #include "ldraw/meta/TLDKeywordsMetaLine.h"
@@ -190,6 +192,29 @@ TEST(TLDKeywordsMetaLine, SplitsTrimsAndJoins) {
         std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(kind, nullptr, nullptr));
         ASSERT_NE(made, nullptr) << kind;
         EXPECT_EQ(made->getLineKind(), kind);
+    }
+}
+
+// Each part type keeps only the type codes of its own group.
+TEST(TLDFileTypeInfo, ExcludedTypesByKind) {
+    struct Case {
+        int kind;
+        std::vector<int> excluded;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {15, {}},
+        {6, {1, 2, 4, 5, 6, 7, 8, 9, 11, 12}},   // "LDraw.org Model": 0, 3, 10 left
+        {7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}},  // configuration: 0, 11
+        {1, {3, 10, 11, 12}},
+        {8, {3, 10, 11}},  // obsolete part-level kind keeps the obsolete entry
+    };
+    for (const Case& c : cases) {
+        TLDFileTypeInfo info;
+        info.partType = c.kind;
+        std::vector<int> out;
+        info.getExcludedTypes(out);
+        EXPECT_EQ(out, c.excluded) << c.kind;
     }
 }
 

@@ -206,7 +206,7 @@ TEST(TTexmapProjection, CylindricalMeasuresEveryVertexFromTheFirst) {
 TEST(TTexmapProjection, CylindricalCloneMapsMovedVerticesAsTheOriginalMapsTheOriginals) {
     TTexmapCylindricalProjection p({0, 0, 0}, {0, -10, 0}, {5, 0, 0}, 120);
     TMatrix m;
-    m.rotateGlobal(90, 0, 0, 1, true);
+    m.preRotate(90, 0, 0, 1, true);
     m.translate(3, -7, 11);
     const auto moved = p.clone(m);
     // A polygon across the seam behind the axis, a vertex at the reference and one at the top.

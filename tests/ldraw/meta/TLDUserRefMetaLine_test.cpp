@@ -183,12 +183,15 @@ TEST(TLDHistoryMetaLine, RecordsAndSetFrom) {
         const char* in;
         const char* user;
         bool isLDraw;
-    } users[] = {{" [user1] ", "user1", true}, {"{A B}", "A B", false}, {"plain", "plain", false},
-                 {"[open", "open", true},     {"", "", false}};
+        const char* shown;
+    } users[] = {{" [user1] ", "user1", true, "[user1]"}, {"{A B}", "A B", false, "{A B}"},
+                 {"plain", "plain", false, "{plain}"},    {"[open", "open", true, "[open]"},
+                 {"", "", false, "{}"}};
     for (const auto& c : users) {
-        r.setUser(TString(c.in));
+        r.setUserText(TString(c.in));
         EXPECT_EQ(u8(r.user), c.user) << c.in;
         EXPECT_EQ(r.userIsLDraw, c.isLDraw) << c.in;
+        EXPECT_EQ(u8(r.getUserText()), c.shown) << c.in;
     }
     r.setDate(TString(" 2020-01-02 "));
     r.setText(TString("\tsome text \r\n"));
@@ -202,14 +205,14 @@ TEST(TLDHistoryMetaLine, RecordsAndSetFrom) {
     TLDMetaDefaults saved = metaDefaults();
     metaDefaults().defUser = TString();
     metaDefaults().defAuthor = TString("First Last");
-    r.setDefaults();
+    r.initNew();
     TLDHistoryMetaLine line(nullptr, TString(), nullptr);
     line.setFrom(r);
     EXPECT_EQ(u8(line.formatUserRef()), "{First Last}");
     EXPECT_EQ(u8(line.date), today);
     metaDefaults().defUser = TString("fl");
     metaDefaults().defUserIsLDraw = true;
-    r.setDefaults();
+    r.initNew();
     EXPECT_EQ(u8(r.user), "fl");
     EXPECT_TRUE(r.userIsLDraw);
 

@@ -160,7 +160,7 @@ TEST(PathMetas, CapAnchorAndIndexes) {
     EXPECT_EQ(rebuilt(*c),
               "0 !ZARVO PATH_CAP [group=end] [color=4] [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [part=71944k01.dat] "
               "[extraLen=2mm] [inlineRef=true]");
-    TGenIndexed a, b, last;
+    TPathLengthMetaLine a(nullptr, TString(), nullptr), b(nullptr, TString(), nullptr), last(nullptr, TString(), nullptr);
     a.setIndex(0, false);
     b.setIndex(1, false);
     last.setIndex(2, true);

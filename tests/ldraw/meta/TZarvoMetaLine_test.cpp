@@ -24,7 +24,7 @@ public:
     TestMeta(TLDFile* file, const TString& text, TLDSubFile* subFile)
         : TZarvoMetaLine(file, text, subFile, metaContent, true) {}
     TString getMetaKeyword() const override { return keywordText(kwContent); }
-    void propsIO(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override {
+    void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override {
         (void)log; (void)forFile;
         store.ioString(reading, TString("type"), type, TString());
         store.ioInt(reading, TString("len"), len, 0);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/TLogManager.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -154,17 +155,30 @@ TLDSubFile* DocFixture::loadFromLibrary(const TString& name) {
     return nullptr;
 }
 
+namespace {
+// Real colour records, one per code below 512, so that code() can be asked of them.
+TLDrawColor* fixtureColors() {
+    static TLDrawColor* colors = [] {
+        auto* c = new TLDrawColor[512];
+        for (uint32_t i = 0; i < 512; ++i)
+            c[i].setCode(i);
+        return c;
+    }();
+    return colors;
+}
+}  // namespace
+
 TLDrawColor* DocFixture::getColor(int code) {
     if (code == 16 || code < 0 || code >= 512)
         return nullptr;
-    return reinterpret_cast<TLDrawColor*>(&colors_[code]);
+    return &fixtureColors()[code];
 }
 
-TLDrawColor* DocFixture::getCurMainColor() { return reinterpret_cast<TLDrawColor*>(&colors_[16]); }
+TLDrawColor* DocFixture::getCurMainColor() { return &fixtureColors()[16]; }
 
 int DocFixture::colorCode(const TLDrawColor* color) {
-    const char* c = reinterpret_cast<const char*>(color);
-    return c && c >= colors_ && c < colors_ + 512 ? int(c - colors_) : 16;
+    const TLDrawColor* c = fixtureColors();
+    return color && color >= c && color < c + 512 ? int(color - c) : 16;
 }
 
 std::vector<std::string> lineTexts(const TLDSubFile* s) {

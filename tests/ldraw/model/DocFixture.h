@@ -66,7 +66,6 @@ private:
     TLDSubFile* loadFromLibrary(const TString& name);
 
     std::map<std::string, std::unique_ptr<TLDFile>> missing_;
-    char colors_[512] = {};
     TLDLibraryLink* previous_;
 };
 

@@ -148,13 +148,13 @@ TEST(TLDSubFileClass, MirrorInformationAndHintsThroughReferences) {
 
     // Hints: the own line, else the first found through the references.
     EXPECT_EQ(turned->findHintsLine(), left->lineAt(3));
-    EXPECT_FALSE(turned->useFakeSeam());  // the hints say no
-    EXPECT_FALSE(step->useFakeSeam());
+    EXPECT_FALSE(turned->getFakeSeam());  // the hints say no
+    EXPECT_FALSE(step->getFakeSeam());
     TLDSubFile* plain = docs.load("\\lib\\parts\\plain.dat", "0 !LDRAW_ORG Part\n" + tri, {2})->mainSubFile();
-    EXPECT_TRUE(plain->useFakeSeam());
+    EXPECT_TRUE(plain->getFakeSeam());
     TLDSubFile* flexible =
         docs.load("\\lib\\parts\\flex.dat", "0 !LDRAW_ORG Part Flexible_Section\n" + tri, {2})->mainSubFile();
-    EXPECT_FALSE(flexible->useFakeSeam());
+    EXPECT_FALSE(flexible->getFakeSeam());
 }
 
 namespace {

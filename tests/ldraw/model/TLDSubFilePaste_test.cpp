@@ -55,10 +55,10 @@ private:
 TClipboardOptions remembered(int choice6, int choice7, int choice8, int choice9) {
     TClipboardOptions o;
     o.setFresh();
-    o.entries[cePasteCorPos].choice = choice6;
-    o.entries[cePasteCorOri].choice = choice7;
-    o.entries[cePasteStripSteps].choice = choice8;
-    o.entries[cePasteStripNonVis].choice = choice9;
+    o.entries[pasteCorPos].choice = choice6;
+    o.entries[pasteCorOri].choice = choice7;
+    o.entries[pasteStripSteps].choice = choice8;
+    o.entries[pasteStripNonVis].choice = choice9;
     return o;
 }
 
@@ -184,7 +184,7 @@ TEST(TLDSubFilePaste, StripOptionsQuestionsAndCancel) {
         EXPECT_EQ(s->addNewLinesOf(*texts({"1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "0 note"}), pos, true, step,
                                    TMatrix(), added, nullptr, nullptr, &ask),
                   0);
-        EXPECT_EQ(ui.askedFor, (std::vector<int>{cePasteCorPos}));
+        EXPECT_EQ(ui.askedFor, (std::vector<int>{pasteCorPos}));
         EXPECT_EQ(s->lineCount(), before);
         EXPECT_TRUE(added.empty());
     }

@@ -180,7 +180,7 @@ public:
         ++reactions;
         return reports;
     }
-    void resetRenderData() override { ++resets; }
+    void releaseMeshes() override { ++resets; }
     int reactions = 0, resets = 0;
     bool reports = true;
 };

@@ -3,6 +3,7 @@
 #include "render/gl/TFboFrameExporter.h"
 
 #include "GLDrawFixture.h"
+#include "PictureFixture.h"
 
 #include <GL/glew.h>
 
@@ -15,6 +16,7 @@
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/TSubFileRenderPrep.h"
+#include "render/gl/TGLOffscreenContext.h"
 #include "render/gl/TModelPainter.h"
 #include "support/TestSupport.h"
 
@@ -24,10 +26,6 @@ namespace {
 
 TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
-void writeFile(const std::string& path, const char* text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 // One red triangle over the middle of the front view.
 struct TriangleModel {
@@ -182,4 +180,67 @@ TEST_F(FboFrameExporterTest, NoPictureWithoutABufferOrAboveTheDriversLimit) {
     TFboFrameExporter fbo(style);
     EXPECT_FALSE(fbo.begin(m.top, nullptr, nullptr, TRenderSessionState()));
     fbo.end();
+}
+
+// A big picture drawn in tiles on parallel contexts is saved with the same bytes as in one
+// piece, multisampled or not, on a transparent background as well; also when the threads
+// share a context adopted as it is current (a window's), which stays usable afterwards.
+TEST_F(FboFrameExporterTest, PicturesTiledOnThreadsEqualTheOnePiecePicture) {
+    zarvo_test::TempDir dir;
+    std::string reason;
+    ASSERT_TRUE(writeFixtureLibrary(dir.file("lib"), reason)) << reason;
+    writeFile(dir.file("model.ldr"), kModel);
+    TRenderPrepLink preparer;
+    TLDrawManager manager;
+    TLibraryInstall installed{manager};
+    TLDManagerLinks links;
+    links.preparer = &preparer;
+    manager.setLinks(links);
+    manager.configuredLocations().add(
+        TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(dir.file("lib") + "/"), TString()));
+    manager.init();
+    TLDSubFile* top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
+    ASSERT_NE(top, nullptr);
+    manager.waitLoadsIdle();
+    prepareModelMeshes(manager, top);
+    TFboExportCamera camera;
+    camera.modelView.setScale(0.012, -0.012, -0.012);
+    camera.modelView.rotate(35, 0, 1, 0, true);
+    camera.modelView.rotate(25, 1, 0, 0, true);
+    camera.frustum = TFrustum(-1, 1, -1, 1, -2, 2);
+    camera.perspective = false;
+    camera.viewWidth = camera.viewHeight = 100;
+    TGLOffscreenContext adopted;
+    ASSERT_TRUE(adopted.adoptCurrent(reason)) << reason;
+    auto picture = [&](int aaKind, bool transparent, int tiles, TGLOffscreenContext* shared) {
+        TFboExportStyle style;
+        style.width = 150;
+        style.height = 97;
+        style.aaKind = aaKind;
+        style.msaaSamples = 4;
+        style.transparent = transparent;
+        style.bgColor = 0xFFFFFF;
+        TFboFrameExporter fbo(style);
+        if (tiles > 1)
+            fbo.setTiling(shared, tiles);
+        EXPECT_TRUE(fbo.begin(top, std::make_shared<TLDrawSettings>(manager.settings()), nullptr,
+                              TRenderSessionState()));
+        fbo.renderFrame(painter(), camera);
+        EXPECT_EQ(fbo.lastTiles(), tiles);
+        const std::string file = dir.file("pic.png");
+        EXPECT_TRUE(fbo.savePng(internal(file)));
+        fbo.end();
+        return zarvo_test::readBytes(file);
+    };
+    for (const int aaKind : {0, 1}) {
+        const std::string onePiece = picture(aaKind, aaKind == 1, 1, nullptr);
+        for (const int tiles : {2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(aaKind) + " aa, tiles " + std::to_string(tiles));
+            EXPECT_TRUE(picture(aaKind, aaKind == 1, tiles, &gldraw::glEnv().context) == onePiece);
+        }
+        SCOPED_TRACE(std::to_string(aaKind) + " aa, adopted context");
+        EXPECT_TRUE(picture(aaKind, aaKind == 1, 3, &adopted) == onePiece);
+    }
+    adopted.release();
+    EXPECT_TRUE(picture(0, false, 1, nullptr) == picture(0, false, 2, &gldraw::glEnv().context));
 }

@@ -2,17 +2,17 @@
 
 #include <functional>
 
-#include "edit/EditFixture.h"
-#include "edit/TEditSettings.h"
-#include "edit/TFileCleanup.h"
 #include "foundation/TIniValueIO.h"
+#include "ldraw/model/DocFixture.h"
+#include "ldraw/model/TEmbedOptions.h"
+#include "ldraw/model/TLDFile.h"
 
 namespace {
 
 using zarvo_test::DocFixture;
 
 // Which fields count as work: each case sets fields on a reset record.
-TEST(TFileCleanup, HasWorkLooksAtEveryFieldButTheForceSwitchesAndUserKind) {
+TEST(TEmbedOptions, HasWorkLooksAtEveryFieldButTheForceSwitchesAndUserKind) {
     struct Case {
         const char* name;
         std::function<void(TEmbedOptions&)> set;
@@ -30,20 +30,20 @@ TEST(TFileCleanup, HasWorkLooksAtEveryFieldButTheForceSwitchesAndUserKind) {
         {"subtCol", [](TEmbedOptions& o) { o.subtCol = true; }, true},
         {"syncDescr", [](TEmbedOptions& o) { o.syncDescr = true; }, true},
         {"sfDel embParts", [](TEmbedOptions& o) { o.sfDel = sfrEmbParts; }, true},
-        {"defaults", [](TEmbedOptions& o) { setCleanupDefaultsFor(o, nullptr, nullptr); }, true},
+        {"defaults", [](TEmbedOptions& o) { o.setDefaultsFor(nullptr, TString(), TString(), false); }, true},
     };
     for (const Case& c : cases) {
         TEmbedOptions o;
         o.license = TString("left over");
-        resetCleanupOptions(o);
+        o.clear();
         c.set(o);
-        EXPECT_EQ(cleanupHasWork(o), c.work) << c.name;
+        EXPECT_EQ(o.hasWork(), c.work) << c.name;
     }
 }
 
 // A written record reads back the same, key spellings included; missing keys read as reset
 // and unknown removal names as "none".
-TEST(TFileCleanup, ConfigRoundTripAndMissingOrUnknownKeys) {
+TEST(TEmbedOptions, ConfigRoundTripAndMissingOrUnknownKeys) {
     TEmbedOptions o;
     o.prefixDel = TString("Old - ");
     o.prefixAdd = TString("New - ");
@@ -53,12 +53,12 @@ TEST(TFileCleanup, ConfigRoundTripAndMissingOrUnknownKeys) {
     o.user = TString("ab");
     o.license = TString("Redistributable under CCAL version 2.0 : see CAreadme.txt");
     TIniValueIO group;
-    cleanupConfigIO(o, group, false);
+    o.configIO(group, false);
     EXPECT_EQ(group.getValue(TString("froceLicense"), TString()).toUtf8(), "true");
     EXPECT_EQ(group.getValue(TString("sfDel"), TString()).toUtf8(), "nonDepEmbParts");
     TEmbedOptions back;
     back.subtCol = true;
-    cleanupConfigIO(back, group, true);
+    back.configIO(group, true);
     EXPECT_EQ(back.prefixDel, o.prefixDel);
     EXPECT_EQ(back.prefixAdd, o.prefixAdd);
     EXPECT_EQ(back.author, o.author);
@@ -74,22 +74,18 @@ TEST(TFileCleanup, ConfigRoundTripAndMissingOrUnknownKeys) {
     TEmbedOptions read;
     read.author = TString("kept?");
     read.sfDel = sfrEmbParts;
-    cleanupConfigIO(read, only, true);
+    read.configIO(only, true);
     EXPECT_TRUE(read.subtMov);
     EXPECT_EQ(read.sfDel, sfrNone);
     EXPECT_TRUE(read.author.isEmpty());
     read.subtMov = false;
-    EXPECT_FALSE(cleanupHasWork(read));
+    EXPECT_FALSE(read.hasWork());
 }
 
-// The detected name prefix is proposed only when it holds " - "; the author comes from the
-// editing settings.
-TEST(TFileCleanup, DefaultsTakeADashedPrefixAndTheDefaultAuthor) {
+// The detected name prefix is proposed only when it holds " - "; the author fields are the
+// defaults passed in.
+TEST(TEmbedOptions, DefaultsTakeADashedPrefixAndTheDefaultAuthor) {
     DocFixture docs;
-    TEditSettings settings;
-    settings.defAuthor = TString("Default Author");
-    settings.defUser = TString("dauthor");
-    settings.defUserIsLDraw = false;
     struct Case {
         const char* name;
         const char* text;
@@ -103,7 +99,7 @@ TEST(TFileCleanup, DefaultsTakeADashedPrefixAndTheDefaultAuthor) {
         SCOPED_TRACE(c.name);
         TLDFile* file = docs.load(std::string("\\m\\") + c.name + ".mpd", c.text);
         TEmbedOptions o;
-        setCleanupDefaultsFor(o, file, &settings);
+        o.setDefaultsFor(file, TString("Default Author"), TString("dauthor"), false);
         EXPECT_EQ(o.prefixDel.toUtf8(), c.prefix);
         EXPECT_EQ(o.prefixAdd.toUtf8(), c.prefix);
         EXPECT_TRUE(o.embedUnOffParts && o.subtMov && o.forceLineOrder && o.syncName && o.syncDescr);

@@ -1,0 +1,34 @@
+// Pieces the path and spring dialogs share: captions through the translation lookup, the
+// Accept and Discard row, and reading numbers so that a text that is no number gives 0.
+#pragma once
+
+#include <wx/intl.h>
+#include <wx/string.h>
+
+#include "foundation/TString.h"
+#include "foundation/TUnitValue.h"
+
+class wxButton;
+class wxSizer;
+class wxTextCtrl;
+class wxWindow;
+
+namespace gendlg {
+
+inline wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+// "Accept" (default, "Apply changes and close") and "Discard" (cancel id, "Close without saving
+// changes") in a row added to sizer; answers Accept.
+wxButton* addButtonRow(wxWindow* dialog, wxSizer* sizer);
+// A caption label in a grid cell.
+wxWindow* addCaption(wxWindow* parent, wxSizer* grid, const char* caption);
+
+// The number with three decimals in the user's way; back, a text that is no number is 0.
+void writeDouble(wxTextCtrl* field, double value);
+double readDouble(wxTextCtrl* field);
+int readInt(wxTextCtrl* field);
+// The stored form ("12", "5mm", "50%"); back, an empty text is 0 in start's unit.
+void writeLength(wxTextCtrl* field, const TUnitValue& value);
+TUnitValue readLength(wxTextCtrl* field, const TUnitValue& start);
+
+}  // namespace gendlg

@@ -1,0 +1,255 @@
+#include "dialogs/generated/TPathLenConstrPanel.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/gbsizer.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdint>
+
+#include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TListHelpers.h"
+#include "dialogs/generated/TGenDlgParts.h"
+#include "foundation/wx/WxString.h"
+#include "generated/path/TPathGenerator.h"
+#include "render/TRenderMesh.h"
+#include "ldraw/meta/TPathMetas.h"
+
+using gendlg::tr;
+
+namespace {
+
+const char* const kCodeGen[] = {"default", "never", "always", "remove"};
+const char* const kDisplay[] = {"mm", "Segments", "Links", "LDraw", "L"};
+
+int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+
+}  // namespace
+
+TPathLenConstrPanel::TPathLenConstrPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL) {
+    auto* sizer = new wxGridBagSizer(0, 0);
+
+    auto* listBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Length constrains"));
+    wxWindow* p = listBox->GetStaticBox();
+    list_ = new wxListCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(260, 160), wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_->SetToolTip(tr("Length constrain items"));
+    listBox->Add(list_, 1, wxEXPAND | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    new_ = new wxButton(p, wxID_ANY, tr("New"));
+    new_->SetToolTip(tr("Add a new length constrain item"));
+    delete_ = new wxButton(p, wxID_ANY, tr("Delete"));
+    delete_->SetToolTip(tr("Delete the current length constrain item"));
+    buttons->Add(new_, 1, wxALIGN_CENTER | wxALL, 2);
+    buttons->Add(delete_, 1, wxALIGN_CENTER | wxALL, 2);
+    listBox->Add(buttons, 0, wxEXPAND, 0);
+    sizer->Add(listBox, wxGBPosition(0, 0), wxGBSpan(2, 1), wxEXPAND | wxALL, 5);
+
+    auto* itemBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Length constrain item properties"));
+    p = itemBox->GetStaticBox();
+    auto* itemGrid = new wxFlexGridSizer(4, 2, 0, 0);
+    itemGrid->AddGrowableCol(1);
+    auto itemRow = [&](int i, const char* caption, const char* tip) {
+        itemCaptions_[i] = new wxStaticText(p, wxID_ANY, tr(caption));
+        itemGrid->Add(itemCaptions_[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        auto* f = new wxTextCtrl(p, wxID_ANY);
+        f->SetToolTip(tr(tip));
+        itemGrid->Add(f, 1, wxEXPAND | wxALL, 5);
+        return f;
+    };
+    target_ = itemRow(0, "Target length", "Length the path has to be in order to mathc this item (mm is allowed)");
+    margin_ = itemRow(1, "Rounding margin", "Margin on path length (mm and % is allowed)");
+    partName_ = itemRow(2, "Part name", "Part name/number to use when path length matches this item");
+    partDescr_ = itemRow(3, "Part description", "Part description to use when path length matches this item.");
+    itemBox->Add(itemGrid, 1, wxEXPAND, 0);
+    sizer->Add(itemBox, wxGBPosition(0, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
+
+    auto* optBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Main options"));
+    p = optBox->GetStaticBox();
+    auto* optGrid = new wxFlexGridSizer(5, 2, 0, 0);
+    optGrid->AddGrowableCol(1);
+    auto caption = [&](const char* text) {
+        optGrid->Add(new wxStaticText(p, wxID_ANY, tr(text)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    };
+    caption("Closed loop");
+    looped_ = new wxCheckBox(p, wxID_ANY, wxString());
+    looped_->SetToolTip(tr("Enable/disable closed loop behaviour"));
+    optGrid->Add(looped_, 1, wxEXPAND | wxALL, 5);
+    caption("Gridstepping");
+    curveStep_ = new wxTextCtrl(p, wxID_ANY);
+    curveStep_->SetToolTip(tr("Interal stepping for curve approximation, use 0 for default. USE WITH CAUTION, it will "
+                              "cause weird results when used incorrectly. It's best to limit its use to work with "
+                              "static references only."));
+    optGrid->Add(curveStep_, 1, wxEXPAND | wxALL, 5);
+    caption("Length display");
+    display_ = new wxChoice(p, wxID_ANY);
+    display_->SetToolTip(tr("Length format to use in hints etc"));
+    optGrid->Add(display_, 1, wxEXPAND | wxALL, 5);
+    caption("Length correction");
+    lenCor_ = new wxTextCtrl(p, wxID_ANY);
+    lenCor_->SetToolTip(tr("Display length correction (useing the 'length display' unit)"));
+    optGrid->Add(lenCor_, 1, wxEXPAND | wxALL, 5);
+    caption("Code gen");
+    codeGen_ = new wxChoice(p, wxID_ANY);
+    codeGen_->SetToolTip(tr("Fallback code generation behaviour"));
+    optGrid->Add(codeGen_, 1, wxEXPAND | wxALL, 5);
+    optBox->Add(optGrid, 1, wxEXPAND, 0);
+    sizer->Add(optBox, wxGBPosition(1, 1), wxGBSpan(1, 1), wxEXPAND | wxALL, 5);
+    sizer->AddGrowableCol(0);
+    sizer->AddGrowableRow(1);
+    SetSizer(sizer);
+
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, &TPathLenConstrPanel::onItemSelected, this);
+    new_->Bind(wxEVT_BUTTON, &TPathLenConstrPanel::onNewClick, this);
+    delete_->Bind(wxEVT_BUTTON, &TPathLenConstrPanel::onDeleteClick, this);
+    for (wxTextCtrl* f : {target_, margin_, partName_, partDescr_})
+        f->Bind(wxEVT_KILL_FOCUS, &TPathLenConstrPanel::onItemFieldKillFocus, this);
+    updateEnabling();
+}
+
+void TPathLenConstrPanel::setGenerator(TPathGenerator* generator) {
+    generator_ = generator;
+    rows_.load({});
+    list_->ClearAll();
+    list_->InsertColumn(0, tr("Length"), wxLIST_FORMAT_LEFT, 100);
+    list_->InsertColumn(1, tr("Part"), wxLIST_FORMAT_LEFT, std::max(80, list_->GetSize().GetWidth() - 120));
+    auto* settings = generator ? dynamic_cast<TPathGenMetaLine*>(generator->getSettingsMeta()) : nullptr;
+    codeGen_->Clear();
+    fillChoiceFromTable(codeGen_, settings ? settings->fallBackMode : 0, kCodeGen, 4);
+    display_->Clear();
+    fillChoiceFromTable(display_, settings ? settings->displayKind : 0, kDisplay, 5);
+}
+
+bool TPathLenConstrPanel::transferData(bool toWindow) {
+    if (!generator_)
+        return true;
+    if (toWindow) {
+        if (auto* settings = dynamic_cast<TPathGenMetaLine*>(generator_->getSettingsMeta())) {
+            looped_->SetValue(settings->looped);
+            gendlg::writeDouble(curveStep_, settings->curveStep);
+            int cor = settings->displayLenCor;
+            transferInt(lenCor_, &cor, false);
+        }
+        std::vector<TPathLengthProps> records;
+        generator_->getLengthRows(records);
+        rows_.load(std::move(records));
+        list_->DeleteAllItems();
+        for (int i = 0; i < rows_.count(); ++i) {
+            addListRow();
+            updateListRow(i);
+        }
+        if (rows_.count() > 0)
+            selectItem(0);
+        else
+            updateEnabling();
+        return true;
+    }
+    selectItem(rows_.current());
+    const int addFallBack = clientOf(codeGen_);
+    const int displayKind = clientOf(display_);
+    const double curveStep = gendlg::readDouble(curveStep_);
+    const int lenCor = gendlg::readInt(lenCor_);
+    return generator_->applySettings(addFallBack, looped_->GetValue(), displayKind, curveStep, lenCor,
+                                     rows_.records());
+}
+
+void TPathLenConstrPanel::selectItem(int index) {
+    transferItem(false);
+    if (rows_.current() >= 0)
+        updateListRow(rows_.current());
+    if (index == rows_.current())
+        return;
+    rows_.setCurrent(index);
+    transferItem(true);
+    if (rows_.current() >= 0)
+        list_->SetItemState(rows_.current(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    updateEnabling();
+}
+
+void TPathLenConstrPanel::transferItem(bool toWindow) {
+    TPathLengthProps* record = rows_.currentRecord();
+    if (!record) {
+        if (toWindow)
+            for (wxTextCtrl* f : {target_, margin_, partName_, partDescr_})
+                f->ChangeValue(wxString());
+        return;
+    }
+    if (toWindow) {
+        gendlg::writeLength(target_, record->lenTarget);
+        gendlg::writeLength(margin_, record->lenMargin);
+        partName_->ChangeValue(toWxString(record->partName));
+        partDescr_->ChangeValue(toWxString(record->partDescr));
+    } else {
+        record->lenTarget = gendlg::readLength(target_, record->lenTarget);
+        record->lenMargin = gendlg::readLength(margin_, record->lenMargin);
+        record->partName = fromWxString(partName_->GetValue());
+        record->partDescr = fromWxString(partDescr_->GetValue());
+    }
+}
+
+void TPathLenConstrPanel::updateListRow(int index) {
+    if (index < 0 || index >= rows_.count() || index >= list_->GetItemCount())
+        return;
+    const TPathLengthProps& r = rows_.at(index);
+    list_->SetItem(index, 0, toWxString(r.getLengthText()));
+    list_->SetItem(index, 1, toWxString(r.getPartText()));
+}
+
+int TPathLenConstrPanel::addListRow() { return int(list_->InsertItem(list_->GetItemCount(), wxString())); }
+
+void TPathLenConstrPanel::updateEnabling() {
+    const bool current = rows_.current() >= 0;
+    delete_->Enable(current);
+    for (wxTextCtrl* f : {target_, margin_, partName_, partDescr_})
+        f->Enable(current);
+    for (wxStaticText* c : itemCaptions_)
+        c->Enable(current);
+}
+
+void TPathLenConstrPanel::onItemSelected(wxListEvent& event) { selectItem(int(event.GetIndex())); }
+
+void TPathLenConstrPanel::onNewClick(wxCommandEvent&) {
+    const int row = addListRow();
+    rows_.addNew();
+    selectItem(row);
+}
+
+void TPathLenConstrPanel::onDeleteClick(wxCommandEvent&) {
+    const int at = rows_.current();
+    if (at < 0)
+        return;
+    rows_.deleteCurrent();
+    list_->DeleteItem(at);
+    transferItem(true);
+    updateEnabling();
+}
+
+void TPathLenConstrPanel::onItemFieldKillFocus(wxFocusEvent& event) {
+    transferItem(false);
+    updateListRow(rows_.current());
+    event.Skip();
+}
+
+void* TPathPropsPage::createPanel(void* hostNotebook) {
+    auto* p = new TPathLenConstrPanel(static_cast<wxWindow*>(hostNotebook));
+    wxWindow* window = p;
+    panel = window;
+    // The notebook destroys the panel with its dialog: forget it then.
+    p->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == window && panel == window)
+            panel = nullptr;
+        e.Skip();
+    });
+    p->setGenerator(dynamic_cast<TPathGenerator*>(generator));
+    return window;
+}
+
+bool TPathPropsPage::transferData(bool toPanel) {
+    auto* p = static_cast<TPathLenConstrPanel*>(static_cast<wxWindow*>(panel));
+    return p ? p->transferData(toPanel) : true;
+}

@@ -1,0 +1,108 @@
+// "Path skin properties": the donor part, colour and rotation of a path skin, the sizes that
+// cut the path into segments, segment merging, the donor centre and the placement method. A
+// mirrored or scaled rotation is flagged in red; the rotation can be copied, pasted and reset
+// through the dialog's popup menu.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <memory>
+
+#include "dialogs/placement/TPosOriClipCtrl.h"
+#include "foundation/TMatrix.h"
+
+class TEditManagerSession;
+class TPathSkinPropsDlg;
+class TZRVPathSkinMetaLine;
+class wxBoxSizer;
+class wxCheckBox;
+class wxChoice;
+class wxFocusEvent;
+class wxShowEvent;
+class wxSpinCtrl;
+class wxStaticText;
+class wxTextCtrl;
+
+// Hands the chosen orientation entries to its dialog.
+class TPathSkinClipCtrl : public TPosOriClipCtrl {
+public:
+    explicit TPathSkinClipCtrl(TPathSkinPropsDlg* owner);
+    void onAction(const TPosOriClipAction& action) override;
+
+private:
+    TPathSkinPropsDlg* owner_;
+};
+
+class TPathSkinPropsDlg : public wxDialog {
+public:
+    TPathSkinPropsDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize);
+    ~TPathSkinPropsDlg() override;
+
+    void init(TZRVPathSkinMetaLine* meta, TEditManagerSession* session);
+    void transferColor(unsigned& code, bool toVariable);
+    // Writes or reads the upper-left 3x3; reading starts from the identity.
+    void transferRotation(TMatrix& m, bool toVariable);
+    void updateRotationWarning();
+    void onClipAction(const TPosOriClipAction& action);
+
+    wxTextCtrl* partField() const { return part_; }
+    wxTextCtrl* colorField() const { return color_; }
+    wxCheckBox* hexBox() const { return hex_; }
+    // Row "x-Axis", "Y-Axis", "Z-Axis"; column X, Y, Z.
+    wxTextCtrl* rotationField(int row, int column) const { return rot_[row][column]; }
+    wxTextCtrl* baseSizeField() const { return baseSize_; }
+    wxTextCtrl* segmentSizeField() const { return segSize_; }
+    wxTextCtrl* toleranceField() const { return tolerance_; }
+    wxSpinCtrl* groupSpin() const { return group_; }
+    wxSpinCtrl* countSpin() const { return count_; }
+    wxSpinCtrl* maxMergeSpin() const { return maxMerge_; }
+    wxTextCtrl* angleField() const { return angle_; }
+    wxTextCtrl* rollField() const { return roll_; }
+    wxChoice* edgesChoice() const { return edges_; }
+    wxChoice* centerChoice() const { return center_; }
+    wxTextCtrl* offsetField() const { return offset_; }
+    wxChoice* typeChoice() const { return type_; }
+    wxCheckBox* inlineBox() const { return inline_; }
+    wxChoice* finalScaleChoice() const { return finalScale_; }
+    wxTextCtrl* alignmentField() const { return alignment_; }
+    wxStaticText* warningLabel() const { return warning_; }
+    TPathSkinClipCtrl* clipCtrl() const { return clip_.get(); }
+
+private:
+    void onAccept(wxCommandEvent& event);
+    void onDiscard(wxCommandEvent& event);
+    void onHexadecimal(wxCommandEvent& event);
+    void onRotationKillFocus(wxFocusEvent& event);
+    void onShow(wxShowEvent& event);
+
+    TZRVPathSkinMetaLine* meta_ = nullptr;
+    TEditManagerSession* session_ = nullptr;
+    bool hexShown_ = false;
+    wxBoxSizer* top_ = nullptr;
+    wxBoxSizer* buttonRow_ = nullptr;
+    wxTextCtrl* part_ = nullptr;
+    wxTextCtrl* color_ = nullptr;
+    wxCheckBox* hex_ = nullptr;
+    wxTextCtrl* rot_[3][3] = {};
+    wxTextCtrl* baseSize_ = nullptr;
+    wxTextCtrl* segSize_ = nullptr;
+    wxTextCtrl* tolerance_ = nullptr;
+    wxSpinCtrl* group_ = nullptr;
+    wxSpinCtrl* count_ = nullptr;
+    wxSpinCtrl* maxMerge_ = nullptr;
+    wxTextCtrl* angle_ = nullptr;
+    wxTextCtrl* roll_ = nullptr;
+    wxChoice* edges_ = nullptr;
+    wxChoice* center_ = nullptr;
+    wxTextCtrl* offset_ = nullptr;
+    wxChoice* type_ = nullptr;
+    wxCheckBox* inline_ = nullptr;
+    wxChoice* finalScale_ = nullptr;
+    wxTextCtrl* alignment_ = nullptr;
+    wxStaticText* warning_ = nullptr;
+    std::unique_ptr<TPathSkinClipCtrl> clip_;
+};
+
+// True when the dialog ended with Accept.
+bool runPathSkinPropsDlg(wxWindow* parent, TZRVPathSkinMetaLine* meta, TEditManagerSession* session);

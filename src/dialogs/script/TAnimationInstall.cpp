@@ -1,0 +1,184 @@
+#include "dialogs/script/TAnimationInstall.h"
+
+#include <memory>
+
+#include "app/TAnimationTicker.h"
+#include "app/TAppEnv.h"
+#include "app/TAppLifecycle.h"
+#include "app/TEnvironmentManager.h"
+#include "app/TScriptActivity.h"
+#include "edit/TEditActions.h"
+#include "edit/TEditManager.h"
+#include "edit/TEditManagerSession.h"
+#include "view/TAnimTimelineCtrl.h"
+#include "view/TEditWindowActions.h"
+#include "view/TEditorView.h"
+#include "script/TAnimationManager.h"
+#include "script/TScriptManager.h"
+
+namespace {
+
+class Party : public TSettingsParty {
+public:
+    void exchangeSettings(TIniFile& cfg, bool load, bool) override {
+        if (TAnimationManager* manager = animationManager())
+            manager->configIO(cfg, load);
+    }
+};
+
+struct Parts {
+    std::unique_ptr<TAnimationManager> manager;
+    Party party;
+};
+
+Parts& parts() {
+    static Parts p;
+    return p;
+}
+
+bool scriptsRunning() { return scriptManager() && scriptManager()->anyRunning(); }
+
+TAnimation* entryAnimation(const TAnimationMenuEntry& entry) {
+    TAnimationManager* m = animationManager();
+    auto* a = static_cast<const TAnimation*>(entry.handle);
+    return m && m->alive(a, entry.serial) ? const_cast<TAnimation*>(a) : nullptr;
+}
+
+class TimelineSource : public TAnimTimelineSource {
+public:
+    TTimelineState state() override {
+        TTimelineState s;
+        TEditManager* edit = editManager();
+        TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+        s.animationMode = session && session->intMode() == imAnimation;
+        s.autoHide = session && session->viewOption(svoAniCtrlAutoHide) != 0;
+        TAnimationManager* m = animationManager();
+        if (!m)
+            return s;
+        s.mode = m->mode();
+        s.speed = m->speed();
+        TAnimation* a = m->getCurrentAnimation();
+        if (!a)
+            return s;
+        s.hasAnimation = true;
+        s.fps = a->fps();
+        s.length = a->length();
+        s.subFrameCount = a->subFrameCount();
+        s.frame = a->frame();
+        s.subFrame = a->subFrame();
+        s.intervalFirst = a->intervalFirst();
+        s.intervalLast = a->intervalLast();
+        s.looped = a->looped();
+        s.position = a->getPositionStr();
+        return s;
+    }
+    bool seekIfActive(int frame, int subFrame) override {
+        TAnimation* a = current();
+        return a && a->seekIfActive(frame, subFrame);
+    }
+    bool setInterval(int first, int last) override {
+        TAnimation* a = current();
+        return a && a->setInterval(first, last);
+    }
+    bool moveInterval(int start) override {
+        TAnimation* a = current();
+        return a && a->moveInterval(start);
+    }
+
+private:
+    static TAnimation* current() {
+        TAnimationManager* m = animationManager();
+        return m ? m->getCurrentAnimation() : nullptr;
+    }
+};
+
+TimelineSource timelineSource;
+
+TAnimationMenuLinks menuLinks() {
+    TAnimationMenuLinks links;
+    links.list = [] {
+        std::vector<TAnimationMenuEntry> out;
+        TAnimationManager* m = animationManager();
+        TEditManager* edit = editManager();
+        TEditManagerSession* session = edit ? edit->currentSession() : nullptr;
+        if (!m || !session)
+            return out;
+        for (int i = 0; i < m->count(); ++i) {
+            TAnimation* a = m->at(i);
+            const TEditManagerSession* owner = TAnimationManager::sessionOf(a);
+            if (owner == session || !owner)
+                out.push_back({a->name(), a, a->serial()});
+        }
+        return out;
+    };
+    links.isCurrent = [](const TAnimationMenuEntry& entry) {
+        TAnimation* a = entryAnimation(entry);
+        return a && animationManager()->getCurrentAnimation() == a;
+    };
+    links.makeCurrent = [](const TAnimationMenuEntry& entry) {
+        TAnimation* a = entryAnimation(entry);
+        return a && animationManager()->setCurrentAnimation(a, false);
+    };
+    return links;
+}
+
+}  // namespace
+
+void installAnimation(TAppLifecycle& life, TAnimationTicker& ticker) {
+    life.setManager(
+        amAnimationManager,
+        [&ticker] {
+            TEnvironmentManager* env = environmentManager();
+            parts().manager = std::make_unique<TAnimationManager>(env ? &env->actionRegistry() : nullptr,
+                                                                  makeTickerClock(ticker));
+            setAnimationManager(parts().manager.get());
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssAnimationManager, &parts().party);
+            setAnimationMenuLinks(menuLinks());
+            setAnimTimelineSource(&timelineSource);
+            setAnimationCommands(animationSessionCommands());
+            // The animation exports of the editing window.
+            setViewExportCommand(11, [](TEditorView& view) {
+                TAnimationManager* m = animationManager();
+                return m && m->exportOpenGL(&view);
+            });
+            setViewExportCommand(12, [](TEditorView& view) {
+                TAnimationManager* m = animationManager();
+                return m && m->exportPovRay(&view);
+            });
+            // "Apply camera state": the view keeps the animation's camera after playback.
+            setViewExportCommand(13, [](TEditorView& view) {
+                TAnimationManager* m = animationManager();
+                TAnimation* a = m ? m->getCurrentAnimation() : nullptr;
+                return view.camera().applyAnimationCamera(a && a->cameraCount() > 0);
+            });
+            // The file monitor waits while a script runs or an animation plays.
+            setScriptActivityProbe([] {
+                TAnimationManager* m = animationManager();
+                return scriptsRunning() || (m && m->playing());
+            });
+        },
+        [] {
+            setScriptActivityProbe(scriptsRunning);
+            setAnimationMenuLinks(TAnimationMenuLinks());
+            setAnimTimelineSource(nullptr);
+            setAnimationCommands(TAnimationCommands());
+            setViewExportCommand(11, nullptr);
+            setViewExportCommand(12, nullptr);
+            setViewExportCommand(13, nullptr);
+            if (TAppEnv* app = appEnv())
+                app->setSettingsParty(ssAnimationManager, nullptr);
+            setAnimationManager(nullptr);
+            parts().manager.reset();
+        });
+    life.addInitStep([] {
+        if (TAnimationManager* manager = animationManager())
+            manager->subscribeEvents();
+    });
+    life.addSaveStep([] {
+        if (TAnimationManager* manager = animationManager()) {
+            manager->setPlayMode(pmStop, false);
+            manager->setPlaybackTimer(false);
+        }
+    });
+}
