@@ -53,16 +53,25 @@ TEST(PartBinDisplayFilterDlg, OpensSelectedAndDiscardChangesNothing) {
     filter.setText(TString("brick 2x4"));
     filter.settings.kind = dfOr;
     filter.settings.testName = true;
+    // The text opens with all of it selected. A busy display may hand the focus over late, so the
+    // selection is read once it has. Another client of the shared test display can take the
+    // PRIMARY selection, and GTK then clears the entry's: a fresh open tries again.
+    long from = -1, to = -1;
+    for (int attempt = 0; attempt < 3 && !(from == 0 && to == 9); ++attempt) {
+        dialogtest::whenModal([&](wxDialog* d) {
+            auto* text = control<wxTextCtrl>(d, "ID_TEXTCTRL1");
+            dialogtest::focusAfterEvents(text);
+            text->GetSelection(&from, &to);
+            dialogtest::press(d->FindWindow(wxID_CANCEL));
+        });
+        EXPECT_FALSE(runPartBinDisplayFilterDlg(nullptr, filter, nullptr));
+    }
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 9);
     dialogtest::whenModal([&](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), wxString("Part bin display filter"));
         auto* text = control<wxTextCtrl>(d, "ID_TEXTCTRL1");
         EXPECT_EQ(text->GetValue(), wxString("brick 2x4"));
-        // A busy display may hand the focus over late; the selection is read once it has.
-        dialogtest::focusAfterEvents(text);
-        long from = -1, to = -1;
-        text->GetSelection(&from, &to);
-        EXPECT_EQ(from, 0);
-        EXPECT_EQ(to, 9);
         EXPECT_TRUE(control<wxRadioButton>(d, "ID_RADIOBUTTON1")->GetValue());
         EXPECT_TRUE(control<wxCheckBox>(d, "ID_CHECKBOX1")->GetValue());
         dialogtest::expectNothingCut(d);
