@@ -53,14 +53,13 @@ TEST(PartBinDisplayFilterDlg, OpensSelectedAndDiscardChangesNothing) {
     filter.setText(TString("brick 2x4"));
     filter.settings.kind = dfOr;
     filter.settings.testName = true;
-    // The text opens with all of it selected. A busy display may hand the focus over late, so the
-    // selection is read once it has. Another client of the shared test display can take the
-    // PRIMARY selection, and GTK then clears the entry's: a fresh open tries again.
+    // The text opens with all of it selected. Any other client of the shared test display that
+    // selects text takes the PRIMARY selection, and GTK then empties the entry's: so the selection
+    // is read as soon as the dialog is up, and a fresh open tries again.
     long from = -1, to = -1;
-    for (int attempt = 0; attempt < 3 && !(from == 0 && to == 9); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !(from == 0 && to == 9); ++attempt) {
         dialogtest::whenModal([&](wxDialog* d) {
             auto* text = control<wxTextCtrl>(d, "ID_TEXTCTRL1");
-            dialogtest::focusAfterEvents(text);
             text->GetSelection(&from, &to);
             dialogtest::press(d->FindWindow(wxID_CANCEL));
         });
