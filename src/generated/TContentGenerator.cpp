@@ -146,6 +146,13 @@ std::vector<TLDLineBase*> TContentGenerator::contentLines(int metaID) const {
     return out;
 }
 
+TLDrawColor* TContentGenerator::statsColour(int code, TLDrawColor* given) {
+    if (code == 16 || code == 24)
+        return given;
+    TLDLibraryLink* lib = ldservices::library();
+    return lib ? lib->getColor(code) : nullptr;
+}
+
 bool TContentGenerator::getBounds(TBoundBox& box) const {
     bool complete = true;
     for (int i = -1;;) {

@@ -114,6 +114,10 @@ public:
 
     bool prepOutdated() const override { return edits_.load() != preppedEdits_.load(); }
 
+    // The colour a content line of the code brings to the statistics: 16 and 24 stand for the
+    // given colour (null when none is given).
+    static TLDrawColor* statsColour(int code, TLDrawColor* given);
+
     // ---- the POV-Ray export walk ----
     // The part is prepared again now when its render data is stale (an animation moved it).
     void prepareForExport();

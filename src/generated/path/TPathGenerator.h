@@ -103,6 +103,10 @@ public:
     // The info panel's lengths and pieces from the last preparation (TPathInfoFacts.cpp); false
     // while the part is being prepared or could not be built.
     bool getInfoFacts(TGenInfoFacts& out) const override;
+    // The colour of each cap and skin; the box of each cap's part and, from the last
+    // preparation, each skin's mesh, placed by placement (TPathInfoFacts.cpp).
+    void collectExportDeps(TSubFileStats& counters, TSubFileStatsWalk& walk, bool bothLists,
+                           const TMatrix& placement, TLDrawColor* colour) const override;
     // The skin whose segment passes the point; null elsewhere (the caps, beyond the ends).
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;
 

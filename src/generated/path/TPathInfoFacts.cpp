@@ -11,6 +11,7 @@
 #include "generated/path/TPathSkin.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TSubFileStats.h"
 #include "render/TRenderMesh.h"
 
 namespace {
@@ -103,4 +104,36 @@ TLDLineBase* TPathGenerator::contentMetaAt(const TPoint3& point) const {
         }
     }
     return best ? best->skin->meta : nullptr;
+}
+
+void TPathGenerator::collectExportDeps(TSubFileStats& counters, TSubFileStatsWalk& walk, bool bothLists,
+                                       const TMatrix& placement, TLDrawColor* colour) const {
+    // The caps and skins from the lines: a loading worker may be preparing from the lists.
+    for (int i = -1;;) {
+        TLDLineBase* line = nullptr;
+        if (!nextContentMeta(i, line))
+            break;
+        if (auto* cap = dynamic_cast<TPathCapMetaLine*>(line)) {
+            walk.addColour(counters, statsColour(cap->colorCode(), colour), bothLists);
+            if (const TLDSubFile* part = cap->getRefSubFile()) {
+                const TBoundBox& box = contentBounds(part, walk.partBounds);
+                if (box.valid)
+                    walk.box.addTransformedBox(&box, *cap->getMatrix() * placement);
+            }
+        } else if (auto* skin = dynamic_cast<TZRVPathSkinMetaLine*>(line)) {
+            walk.addColour(counters, statsColour(skin->donCol, colour), bothLists);
+        }
+    }
+    if (!prepared(owner) || !built)
+        return;
+    for (const auto& skin : skins) {
+        if (skin->state != TPathSkin::dsReady || skin->segmentCount == 0)
+            continue;
+        if (skin->skinMesh) {
+            walk.box.addTransformedBox(&skin->skinMesh->bounds(), placement);
+        } else if (skin->donorMesh) {
+            for (int k = 0; k < skin->placements.count(); ++k)
+                walk.box.addTransformedBox(&skin->donorMesh->bounds(), *skin->placements[k] * placement);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "ldraw/model/TPovExportVisitor.h"
+#include "ldraw/model/TSubFileStats.h"
 #include "render/TRenderMesh.h"
 #include "render/TSubFileRenderPrep.h"
 
@@ -264,6 +265,13 @@ void TSpringGenerator::addInfoText(TString& out) {
         return;
     const double l = 2 * spring.wireRadius + spring.length;
     out += TString("Spring length=") + TUnitValue(l, unitLdu).toText(unitLdu, 2, true, true, true);
+}
+
+void TSpringGenerator::collectExportDeps(TSubFileStats& counters, TSubFileStatsWalk& walk, bool bothLists,
+                                         const TMatrix& placement, TLDrawColor* colour) const {
+    walk.addPart(counters, owner, bothLists);
+    walk.addColour(counters, statsColour(currentSettings().wCol, colour), bothLists);
+    owner->addPlacedBounds(walk.box, placement);
 }
 
 bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {

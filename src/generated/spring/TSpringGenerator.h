@@ -59,6 +59,9 @@ public:
     // The number of caps and of the different parts they place.
     void getCapCounts(int& capCount, int& partCount) const;
     bool getInfoFacts(TGenInfoFacts& out) const override;
+    // The spring part itself, its wire colour, and its box placed by placement.
+    void collectExportDeps(TSubFileStats& counters, TSubFileStatsWalk& walk, bool bothLists,
+                           const TMatrix& placement, TLDrawColor* colour) const override;
     // The section whose coil passes the point (within half an LDU of the wire), else the cap
     // whose part's box holds it; null elsewhere.
     TLDLineBase* contentMetaAt(const TPoint3& point) const override;

@@ -22,6 +22,7 @@ class TPovExportVisitor;
 class TString;
 struct TLDInsertPos;
 struct TSubFileStats;
+struct TSubFileStatsWalk;
 
 // What the document info panel shows of a generated part, in LDU.
 struct TGenInfoFacts {
@@ -86,10 +87,14 @@ public:
     virtual bool onDepsChanged(const std::vector<TLDFile*>& files, const std::vector<TLDSubFile*>& subFiles,
                                bool byFile) {
         (void)files; (void)subFiles; (void)byFile; return false; }
-    // An active generator adds what one reference to its owner stands for (in the requested step
-    // or not, placed by matrix, in colour) to the statistics of the referencing model.
-    virtual void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor* color) const {
-        (void)stats; (void)inStep; (void)matrix; (void)color; }
+    // What one reference to the owner brings to the statistics walk of the referencing model:
+    // the subfiles and colours the content uses join the walk's visible lists and, with
+    // bothLists (the reference lies in the requested step), its in-step lists too, counted in
+    // counters when new; the walk's box grows by the content placed by placement. colour
+    // stands for 16 and 24 (those are skipped without one). Nothing in the base.
+    virtual void collectExportDeps(TSubFileStats& counters, TSubFileStatsWalk& walk, bool bothLists,
+                                   const TMatrix& placement, TLDrawColor* colour) const {
+        (void)counters; (void)walk; (void)bothLists; (void)placement; (void)colour; }
     // Lets go of what the generator keeps for drawing; the content is prepared anew.
     virtual void releaseMeshes() {}
     // The POV-Ray export walk of the owner, element by element (content prepared again first

@@ -65,9 +65,12 @@ const TBoundBox& contentBounds(const TLDSubFile* subFile, std::unordered_map<con
     TBoundBox result;
     if (subFile->loadState() > lsLoading) {
         const int limit = subFile->getEditableCount();
+        // The describing metas of generated content are measured by its generator
+        // (collectExportDeps): a skin's donor does not lie where the meta would place it.
+        const bool generated = subFile->generator() && subFile->generator()->getContentType() != 0;
         for (int i = 0; i < subFile->lineCount(); ++i) {
             TLDLineBase* line = subFile->lineAt(i);
-            if (line->getTextState() != tsParsed || (i >= limit && line->getCategory() == lcMeta))
+            if (line->getTextState() != tsParsed || ((i >= limit || generated) && line->getCategory() == lcMeta))
                 continue;
             if (TLDSubFile* ref = line->getRefSubFile()) {
                 const TBoundBox& inner = contentBounds(ref, cache);
@@ -89,6 +92,24 @@ const TBoundBox& contentBounds(const TLDSubFile* subFile, std::unordered_map<con
 }
 
 // ---------------------------------------------------------------- statistics
+
+void TSubFileStatsWalk::addPart(TSubFileStats& counters, const TLDSubFile* part, bool bothLists) {
+    if (!part)
+        return;
+    if (joinDistinct(visibleSubFiles, part))
+        ++counters.visibleParts;
+    if (bothLists && joinDistinct(stepSubFiles, part))
+        ++counters.stepParts;
+}
+
+void TSubFileStatsWalk::addColour(TSubFileStats& counters, const TLDrawColor* colour, bool bothLists) {
+    if (!colour)
+        return;
+    if (joinDistinct(visibleColours, colour))
+        ++counters.visibleColours;
+    if (bothLists && joinDistinct(stepColours, colour))
+        ++counters.stepColours;
+}
 
 void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, bool recurse, int step,
                               int selectionStamp, const TMatrix& matrix, TLDrawColor* color) const {
@@ -162,7 +183,7 @@ void TLDSubFile::collectStats(TSubFileStats& stats, TSubFileStatsWalk& walk, boo
                     ++stats.stepColours;
             }
             if (p->generator())
-                p->generator()->addStats(stats, inStep, v, u);
+                p->generator()->collectExportDeps(stats, walk, inStep, v, u);
             continue;
         }
         if (p->loadState() == lsMissing)

@@ -39,6 +39,12 @@ struct TSubFileStatsWalk {
     std::vector<const TLDSubFile*> chain;
     // Bounds of part content in its own coordinates; an invalid box for none.
     std::unordered_map<const TLDSubFile*, TBoundBox> partBounds;
+
+    // What a generator adds for one reference (TGeneratorBase::collectExportDeps): the subfile
+    // or colour joins the visible list and, with bothLists, the in-step list; each addition
+    // counted in counters. Null adds nothing.
+    void addPart(TSubFileStats& counters, const TLDSubFile* part, bool bothLists);
+    void addColour(TSubFileStats& counters, const TLDrawColor* colour, bool bothLists);
 };
 
 // The bounds of a subfile's content in its own coordinates: its geometry lines and the parts

@@ -280,7 +280,8 @@ class SegmentGenerator : public TGeneratorBase {
 public:
     SegmentGenerator(TLDSubFile* owner, int segments) : TGeneratorBase(owner), segments(segments) {}
     TLDDocKind getDocKind() const override { return dkPath; }
-    void addStats(TSubFileStats& stats, bool inStep, const TMatrix& matrix, TLDrawColor*) const override {
+    void collectExportDeps(TSubFileStats& stats, TSubFileStatsWalk&, bool inStep, const TMatrix& matrix,
+                           TLDrawColor*) const override {
         stats.visiblePartRefs += segments;
         if (inStep)
             stats.stepPartRefs += segments;
