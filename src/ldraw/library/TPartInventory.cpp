@@ -197,7 +197,8 @@ void TPartInventory::collectCategories(TStringList* list, TStringList* lowered, 
         clearBoth(list, lowered);
     std::unordered_set<TString> seen = alreadySeen(list, lowered);
     for (const auto& entry : items_)
-        collectDistinct(list, lowered, seen, entry.second->category(), entry.second->categoryLower());
+        if (entry.second->state != TPartInventoryItem::stNeedsLoad)
+            collectDistinct(list, lowered, seen, entry.second->category(), entry.second->categoryLower());
 }
 
 void TPartInventory::collectNames(TStringList& list, bool clearFirst) const {
@@ -213,6 +214,8 @@ void TPartInventory::collectKeywords(TStringList* list, TStringList* lowered, bo
     std::unordered_set<TString> seen = alreadySeen(list, lowered);
     for (const auto& entry : items_) {
         const TPartInventoryItem& item = *entry.second;
+        if (item.state == TPartInventoryItem::stNeedsLoad)
+            continue;
         for (size_t i = 0; i < item.keywords().size(); ++i)
             collectDistinct(list, lowered, seen, item.keywords()[i], item.keywordsLower()[i]);
     }

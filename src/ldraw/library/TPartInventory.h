@@ -139,7 +139,8 @@ public:
     void clear();
 
     // Distinct non-empty categories, respectively keywords, in item order (exact comparison);
-    // lowered gets the lower-cased copy of each one added.
+    // lowered gets the lower-cased copy of each one added. Items waiting for their header are
+    // left out: a loading worker writes their facts.
     void collectCategories(TStringList* list, TStringList* lowered, bool clearFirst) const;
     void collectKeywords(TStringList* list, TStringList* lowered, bool clearFirst) const;
     // Every item's relative name, in item order (no duplicate test).

@@ -207,6 +207,14 @@ TEST(TPartInventory, ThreadsBuildsSavesAndReadsBackItsCache) {
     TStringList keywords;
     lib.inventories->collectKeywords(keywords);
     EXPECT_EQ(keywords.count(), 4);  // Brick, Basic, Classic, template
+    // A header being read again on a worker is not read meanwhile.
+    brick->state = TPartInventoryItem::stNeedsLoad;
+    lib.inventories->collectKeywords(keywords);
+    EXPECT_EQ(keywords.count(), 1);
+    TStringList categories;
+    lib.inventories->collectCategories(categories);
+    EXPECT_EQ(categories.indexOf(TString("Brick")), -1);
+    brick->state = TPartInventoryItem::stUpToDate;
     TStringList names;
     names.add(TString("kept"));
     lib.parts().collectNames(names, false);
