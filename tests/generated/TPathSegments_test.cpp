@@ -86,7 +86,11 @@ struct Laid {
 };
 
 TEST(PathSegments, StraightRunsOfOneSkinMergeUpToTheirLimit) {
-    const double kink = 2 * kPi / 180;
+    // Two runs of 20 LDU, the second turned by the given angle.
+    auto kinked = [](double degrees) {
+        const double a = degrees * kPi / 180;
+        return std::vector<TPoint3>{{0, 0, 0}, {0, 20, 0}, {20 * std::sin(a), 20 + 20 * std::cos(a), 0}};
+    };
     const std::vector<TPoint3> straight{{0, 0, 0}, {0, 200, 0}};
     // A right angle after 40 LDU.
     const std::vector<TPoint3> bent{{0, 0, 0}, {0, 40, 0}, {200, 40, 0}};
@@ -105,24 +109,9 @@ TEST(PathSegments, StraightRunsOfOneSkinMergeUpToTheirLimit) {
         {"bent, 3", bent, 8, 3, 0, {0, 40, 80, 140}},
         {"bent, 2", bent, 8, 2, 0, {0, 40, 80, 120}},
         // Below 1 degree neighbours merge whatever the skin asks; above it only when it allows.
-        {"kink of 0.5 degrees",
-         {{0, 0, 0}, {0, 20, 0}, {20 * std::sin(kink / 4), 20 + 20 * std::cos(kink / 4), 0}},
-         2,
-         0,
-         0,
-         {0}},
-        {"kink of 2 degrees",
-         {{0, 0, 0}, {0, 20, 0}, {20 * std::sin(kink), 20 + 20 * std::cos(kink), 0}},
-         2,
-         0,
-         0,
-         {0, 20}},
-        {"kink of 2 degrees, 3 allowed",
-         {{0, 0, 0}, {0, 20, 0}, {20 * std::sin(kink), 20 + 20 * std::cos(kink), 0}},
-         2,
-         0,
-         3,
-         {0}},
+        {"kink of 0.5 degrees", kinked(0.5), 2, 0, 0, {0}},
+        {"kink of 2 degrees", kinked(2), 2, 0, 0, {0, 20}},
+        {"kink of 2 degrees, 3 allowed", kinked(2), 2, 0, 3, {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
