@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "PathFixture.h"
+#include "SpringFixture.h"
+#include "foundation/TStringList.h"
 #include "ldraw/meta/TPathMetas.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "render/TGLProjection.h"
 #include "render/THitTester.h"
 #include "render/TRenderLists.h"
 #include "render/TRenderMesh.h"
+#include "support/LogCapture.h"
 
 using pathtest::Fixture;
 using pathtest::straightHose;
@@ -53,6 +56,42 @@ TEST(PathEditing, PathMetasGoOnlyIntoPathContentAndAnchorsAtMostTwice) {
             break;
         }
     EXPECT_TRUE(third.isAllowedInSubFile(hose, nullptr));
+}
+
+// Pasted part metas: a path's into path parts only, a spring's into spring parts only.
+TEST(PathEditing, PartMetasArePastedOnlyIntoTheirKindOfPart) {
+    const char* kPathCap = "0 !ZARVO PATH_CAP [group=start] [part=end.dat]";
+    const char* kPathSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]";
+    const char* kSpringCap = "0 !ZARVO SPRING_CAP [group=start] [part=end.dat]";
+    enum Target { model, hose, spring };
+    const struct {
+        const char* line;
+        Target target;
+        bool taken;
+    } cases[] = {
+        {kPathCap, model, false},   {kPathCap, hose, true},    {kPathCap, spring, false},
+        {kPathSkin, model, false},  {kPathSkin, hose, true},   {kPathSkin, spring, false},
+        {kSpringCap, model, false}, {kSpringCap, hose, false}, {kSpringCap, spring, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " into " + std::to_string(int(c.target)));
+        Fixture f;
+        TLDSubFile* s = c.target == model  ? f.load("0 Model\n", "\\tmp\\model.ldr")
+                        : c.target == hose ? f.load(straightHose(100, kSkin))
+                                           : f.load(springtest::spring(50, "", ""), "\\tmp\\spring.ldr");
+        const int lines = s->lineCount();
+        zarvo_test::LogCapture log;
+        TStringList texts;
+        texts.add(TString(c.line));
+        TLDInsertPos pos;
+        pos.first = lines;
+        int step = 0;
+        std::vector<TLDLineBase*> added;
+        EXPECT_EQ(s->addNewLinesOf(texts, pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr),
+                  c.taken ? 1 : 0);
+        EXPECT_EQ(int(added.size()), c.taken ? 1 : 0);
+        EXPECT_EQ(log.hasWarning("Part usage not allowed in this kind of subfile."), !c.taken) << log.dump();
+    }
 }
 
 TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {

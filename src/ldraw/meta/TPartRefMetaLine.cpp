@@ -4,6 +4,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDPartMeasure.h"
 #include "ldraw/model/TLDServices.h"
+#include "ldraw/model/TLDSubFile.h"
 
 void TPartRefMetaLineBase::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
     (void)log;
@@ -17,6 +18,10 @@ void TPartRefMetaLineBase::parseProperty(TIniValueIO& store, bool reading, TLogS
     }
     TString name = partRef.nameToWrite();
     store.ioString(false, partKey, name, TString());
+}
+
+bool TPartRefMetaLineBase::checkPartUsage(const TLDSubFile* subFile, TString* reason) const {
+    return getMetaID() == metaSpringCap ? checkSpringSubFile(subFile, reason) : checkPathSubFile(subFile, reason);
 }
 
 bool TPartRefMetaLineBase::getTransformedBounds(TBoundBox& out, const TMatrix* matrix) {

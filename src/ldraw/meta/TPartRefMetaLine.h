@@ -34,6 +34,10 @@ public:
     // The part name under partKey; written as the bound part is reached, so that it takes
     // the letter case of the file found. Reading only stores the name.
     void parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) override;
+    // Whether subFile allows this meta's part: a path part for the path metas, a spring part for
+    // the spring ones; otherwise false with "Part usage not allowed in this kind of subfile." in
+    // reason when given.
+    bool checkPartUsage(const TLDSubFile* subFile, TString* reason) const;
 
     TPartRef partRef;
     TString partKey;  // set by the derived class

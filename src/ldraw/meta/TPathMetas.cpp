@@ -364,7 +364,7 @@ bool TPathPointMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* 
 }
 
 bool TPathCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
-    return checkPathSubFile(subFile, error);
+    return checkPartUsage(subFile, error);
 }
 
 bool TPathLengthMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
@@ -372,7 +372,7 @@ bool TPathLengthMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString*
 }
 
 bool TZRVPathSkinMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
-    return checkPathSubFile(subFile, error);
+    return checkPartUsage(subFile, error);
 }
 
 bool TPathAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {

@@ -128,7 +128,7 @@ std::unique_ptr<TLDLineBase> TSpringCapMetaLine::newDefault(bool plain, TLDFile*
 }
 
 bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* error) const {
-    return checkSpringSubFile(subFile, error);
+    return checkPartUsage(subFile, error);
 }
 
 // ---------------------------------------------------------------- SPRING_SECTION
