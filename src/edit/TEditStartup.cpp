@@ -123,10 +123,11 @@ void writeTestEndState() {
         return;
     auto write = [&](const std::string& path) {
         TStringList lines;
-        session->subFile()->file()->getLines(lines, false);
+        TLDFile* file = session->subFile()->file();
+        file->getLines(lines, false);
         std::string bytes;
         for (int i = 0; i < lines.count(); ++i)
-            bytes += lines[i].toUtf8() + "\r\n";
+            bytes += lines[i].toUtf8() + file->lineEnd();
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);

@@ -1508,7 +1508,9 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
     const std::string model = root + "/buggy.mpd";
-    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    // With LF line ends: a save keeps them.
+    std::string original = withCrLf(readAll(data + kMoonBuggy));
+    original.erase(std::remove(original.begin(), original.end(), '\r'), original.end());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
@@ -1576,7 +1578,31 @@ TEST(ZarvoProgram, AClickSelectsAPartAnArrowKeyMovesItAndUndoGivesTheOriginalByt
     std::this_thread::sleep_for(300ms);
     xdotool(display, "key Right");
     std::this_thread::sleep_for(2s);
-    photograph(dpy, win, "zarvo_program_edit_moved.png", w, h);
+    const std::vector<unsigned char> moved = photograph(dpy, win, "zarvo_program_edit_moved.png", w, h);
+    auto differentPixels = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+            n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(differentPixels(moved, rgb), 50) << "the arrow's move is drawn at once";
+
+    // Ctrl+S writes the one moved line and keeps the file's LF line ends.
+    xdotool(display, "key ctrl+s");
+    std::string saved;
+    waitFor(child, [&] { saved = readAll(model); return saved != original; }, 60s);
+    EXPECT_EQ(differingLines(saved, original), 1);
+    EXPECT_EQ(saved.find('\r'), std::string::npos) << "the save changed the line ends";
+
+    // Undo and redo are drawn at once, each picture differing from the one before.
+    xdotool(display, "key ctrl+z");
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> undonePicture = photograph(dpy, win, "zarvo_program_edit_undone.png", w, h);
+    EXPECT_GT(differentPixels(undonePicture, moved), 50) << "Ctrl+Z is drawn at once";
+    xdotool(display, "key ctrl+shift+z");
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> redone = photograph(dpy, win, "zarvo_program_edit_redone.png", w, h);
+    EXPECT_GT(differentPixels(redone, undonePicture), 50) << "Ctrl+Shift+Z is drawn at once";
 
     // Ending by signal writes the edited document and the one after undoing every entry.
     kill(child.pid, SIGTERM);
@@ -2975,7 +3001,9 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     zarvo_test::TempDir tmp;
     const std::string root = freshRoot(tmp);
     const std::string model = root + "/buggy.mpd";
-    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    // With LF line ends: a save keeps them.
+    std::string original = withCrLf(readAll(data + kMoonBuggy));
+    original.erase(std::remove(original.begin(), original.end(), '\r'), original.end());
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
