@@ -4944,7 +4944,7 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     auto press = [&](const char* keys, const char* picture) {
         EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
         std::this_thread::sleep_for(1500ms);
-        photograph(dpy, win, picture, w, h);
+        return photograph(dpy, win, picture, w, h);
     };
     ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
     std::this_thread::sleep_for(500ms);
@@ -4952,12 +4952,17 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     std::this_thread::sleep_for(500ms);
     xdotool(display, "click 1");
     std::this_thread::sleep_for(1500ms);
-    press("ctrl+c", "zarvo_program_falcon_paste_copied.png");
+    const std::vector<unsigned char> copied = press("ctrl+c", "zarvo_program_falcon_paste_copied.png");
     press("ctrl+v", "zarvo_program_falcon_paste_placing.png");
-    // The pasted copy follows the pointer while it is placed.
+    // The pasted copy follows the pointer while it is placed; Delete leaves it there.
     xdotool(display, "mousemove_relative -- 40 20");
     std::this_thread::sleep_for(1s);
-    press("Delete", "zarvo_program_falcon_paste_delete.png");
+    const std::vector<unsigned char> deleting = press("Delete", "zarvo_program_falcon_paste_delete.png");
+    ASSERT_EQ(deleting.size(), copied.size());
+    long changed = 0;
+    for (size_t i = 0; i < copied.size(); i += 3)
+        changed += copied[i] != deleting[i] || copied[i + 1] != deleting[i + 1] || copied[i + 2] != deleting[i + 2];
+    EXPECT_GT(changed, 200) << "no pasted copy at the pointer";
     press("Escape", "zarvo_program_falcon_paste_escape.png");
     for (int i = 0; i < 4; ++i)
         press("ctrl+z", "zarvo_program_falcon_paste_undone.png");
@@ -5031,6 +5036,74 @@ TEST(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
         ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
         child.pid = -1;
     }
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// "Step rotations" (B) turns the view to the rotation the model's ROTSTEP lines give each step
+// as the steps go by; a step that adds none keeps the view.
+TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the views are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/steps.ldr";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, withCrLf("0 Steps\n0 Name: steps.ldr\n"
+                                                       "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                       "0 ROTSTEP 0 90 0 ABS\n"
+                                                       "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+                                                       "0 ROTSTEP 60 0 0 ABS\n"
+                                                       "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                       "0 ROTSTEP 30 45 0 ABS\n")));
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // The pointer rests in a corner of the view, off the model.
+    ASSERT_TRUE(xdotool(display, moveTo(win, area.x1 - 60, area.y0 + 60)));
+    std::this_thread::sleep_for(500ms);
+    auto after = [&](const char* keys, const std::string& picture) {
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        waitForSteadyModel(dpy, win, "zarvo_program_steprot_" + picture + ".png", rgb, w, h, 60s);
+        return rgb;
+    };
+    // Pixels that differ between two pictures of the view, below the step label.
+    auto changed = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        if (a.size() != b.size())
+            return -1L;
+        for (int y = area.y0 + 50; y <= area.y1; ++y)
+            for (int x = area.x0; x <= area.x1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+            }
+        return n;
+    };
+    const auto plain = after("ctrl+Prior", "step1_plain");
+    const auto step1 = after("b", "step1");
+    EXPECT_GT(changed(plain, step1), 1000) << "B did not turn the view";
+    const auto step2 = after("Next", "step2");
+    EXPECT_GT(changed(step1, step2), 1000) << "the view stayed at step 2";
+    const auto step3 = after("Next", "step3");
+    EXPECT_GT(changed(step2, step3), 1000) << "the view stayed at step 3";
+    const auto step4 = after("Next", "step4");
+    EXPECT_EQ(changed(step3, step4), 0) << "the last step has no rotation of its own";
+    closeAndExpectCleanEnd(dpy, child, win, root);
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
