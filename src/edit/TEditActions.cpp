@@ -20,6 +20,7 @@
 #include "ldraw/model/TLDChangeHook.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDLineBase.h"
+#include "ldraw/model/TLDServices.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
 #include "render/THotKeyCode.h"
@@ -286,6 +287,9 @@ bool reloadCurrentFile(TEditManager& manager, bool ask) {
         return false;
     const TLDFile* file = manager.currentSession()->subFile()->file();
     const TString path = file->path() + file->name();
+    // A library file comes back through its reference name, any other file by its path.
+    const bool library = TEditFileCommands::isLibraryFile(file, false);
+    const TString refName = library ? TLDSubFile::getRefNameFrom(file->mainSubFile(), nullptr) : TString();
     // Unsaved changes are lost on a reload: only when the user agrees.
     if (ask && TEditFileCommands::hasChanges(file)) {
         TEnvironmentManager* env = environmentManager();
@@ -296,6 +300,12 @@ bool reloadCurrentFile(TEditManager& manager, bool ask) {
     if (!manager.fileCommands().closeCurrentFile(false))
         return false;
     logMessage(defaultLog(), logLevelProgress, "Reloading \"%s\".", path.toUtf8().c_str());
+    if (library && !refName.isEmpty()) {
+        TLDLibraryLink* lib = ldservices::library();
+        TString found;
+        TLDSubFile* subFile = lib ? lib->getSubFile(refName, TString(), nullptr, found, false, false) : nullptr;
+        return subFile && manager.addSession(subFile, false) != nullptr;
+    }
     return manager.openFile(path, ndAsk) != nullptr;
 }
 

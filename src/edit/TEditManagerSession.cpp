@@ -12,6 +12,7 @@
 #include "edit/TEditSelection.h"
 #include "edit/TGroupLayers.h"
 #include "edit/TInsertTarget.h"
+#include "edit/TMetaPropsMutations.h"
 #include "edit/TUndoCheck.h"
 #include "edit/TSessionInfoSource.h"
 #include "edit/THiddenLines.h"
@@ -711,6 +712,20 @@ void TEditManagerSession::replaceSelectedParts(TLDSubFile* target, TLDrawColor* 
         return;
     if (target->file() && isTemplateLocation(target->file()->locationKind())) {
         showMessage("Templates can not be used to replace existing parts.");
+        setToolMode(tmNone);
+        return;
+    }
+    // One plain line that takes a part (a part dropped on it) gets the line's own change.
+    TSelItem* only = selection_->count() == 1 && selection_->totalLines() == 1 ? selection_->itemAt(0) : nullptr;
+    TLDLineBase* single = only && !only->nested ? only->line() : nullptr;
+    if (single && single->canAssignPart(target)) {
+        if (std::unique_ptr<TLDAssignPartChange> change = single->makeAssignPartChange(target, this)) {
+            auto group = std::make_unique<TChangeList>(this, change->changeKind());
+            group->addItem(std::make_unique<TAssignPartMutation>(std::move(change)));
+            commitChange(std::move(group));
+        } else {
+            showMessage("Can not assign this kind of part to the current selection.");
+        }
         setToolMode(tmNone);
         return;
     }

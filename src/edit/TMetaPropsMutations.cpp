@@ -108,3 +108,20 @@ void TMirrorInfoMutation::set(const TMirrorInfo& value, bool) {
     QuietWrite quiet(line_);
     typed()->assign(value);
 }
+
+TAssignPartMutation::TAssignPartMutation(std::unique_ptr<TLDAssignPartChange> change)
+    : TLineItem(change->target()), change_(std::move(change)) {}
+
+void TAssignPartMutation::apply() {
+    QuietWrite quiet(line_);
+    change_->apply();
+}
+
+bool TAssignPartMutation::revert() {
+    {
+        QuietWrite quiet(line_);
+        change_->revert();
+    }
+    restoreState();
+    return true;
+}

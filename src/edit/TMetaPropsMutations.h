@@ -2,12 +2,15 @@
 // before (taken when the item is made) and after, put back through the line's own setters.
 #pragma once
 
+#include <memory>
+
 #include "edit/TChangeItems.h"
 #include "foundation/TString.h"
 #include "ldraw/meta/TLDHintsMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/meta/TMirrorInfoMetaLine.h"
 #include "ldraw/meta/TRotStepInfo.h"
+#include "ldraw/model/TLDAssignPartChange.h"
 
 class TBufExchgMetaLine;
 class TCommentMetaLine;
@@ -114,4 +117,17 @@ public:
 
 protected:
     void set(const TMirrorInfo& value, bool undo) override;
+};
+
+// A part assigned to a line: the change the line made, put through undo and redo.
+class TAssignPartMutation : public TLineItem {
+public:
+    explicit TAssignPartMutation(std::unique_ptr<TLDAssignPartChange> change);
+    void apply() override;
+    bool revert() override;
+    TLDLineBase* getTarget() const override { return line_; }
+    size_t memoryBytes() const override { return sizeof(*this); }
+
+private:
+    std::unique_ptr<TLDAssignPartChange> change_;
 };

@@ -359,6 +359,61 @@ TEST(TEditActions, CloseAndReloadWaitWhileTheLibraryLoads) {
     setEnvironmentManager(nullptr);
 }
 
+// A library file comes back through its reference name (the library finds it), any other
+// file through its path.
+TEST(TEditActions, ReloadFindsALibraryFileByItsReferenceNameAndAModelByItsPath) {
+    struct Source : TEditDocSource {
+        TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
+        TLDSubFile* openDocument(const TString& path) override {
+            opened.push_back(path.toUtf8());
+            return byPath;
+        }
+        void waitPrepIdle() override {}
+        bool closeFiles(const std::vector<TLDFile*>& files) override {
+            manager->onFilesClosed(files);
+            return true;
+        }
+        TEditManager* manager = nullptr;
+        TLDSubFile* byPath = nullptr;
+        std::vector<std::string> opened;
+    };
+    struct Case {
+        const char* path;
+        zarvo_test::DocOptions options;
+        std::vector<std::string> opened;
+    };
+    zarvo_test::DocOptions libraryPart;
+    libraryPart.locationKind = 2;
+    libraryPart.part = true;
+    libraryPart.sourceName = "s\\3001s01.dat";
+    const Case cases[] = {
+        {"\\lib\\parts\\s\\3001s01.dat", libraryPart, {}},
+        {"\\m\\model.ldr", {}, {"\\m\\model.ldr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EditFixture docs;
+        TEnvironmentManager env;
+        setEnvironmentManager(&env);
+        Source source;
+        {
+            TEditManager manager(&source);
+            source.manager = &manager;
+            setEditManager(&manager);
+            setOpenSessions(&manager);
+            TLDSubFile* subFile = docs.docs.load(c.path, kModel, c.options)->mainSubFile();
+            source.byPath = subFile;
+            manager.addSession(subFile, false);
+            EXPECT_TRUE(reloadCurrentFile(manager, true));
+            EXPECT_EQ(source.opened, c.opened);
+            ASSERT_NE(manager.currentSession(), nullptr);
+            EXPECT_EQ(manager.currentSession()->subFile(), subFile);
+            EXPECT_EQ(manager.sessionOf(subFile), manager.currentSession());
+        }
+        setEnvironmentManager(nullptr);
+    }
+}
+
 TEST(TEditActions, DuplicateAndMoveToCurrentLevelAreOneUndoableChangeEach) {
     struct Case {
         const char* id;

@@ -6,6 +6,7 @@
 #include "edit/EditFixture.h"
 #include "edit/TChangeItems.h"
 #include "edit/TUndoCheck.h"
+#include "ldraw/meta/TCommentMetaLine.h"
 #include "ldraw/meta/TLDUserRefMetaLine.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDChangeHook.h"
@@ -97,6 +98,75 @@ TEST(TEditManagerSession, CompoundPostsInnerKindsInOrderAndReversedOnUndo) {
     EXPECT_EQ(savedText(s->subFile()->file()), original);
     const std::vector<std::pair<int, int>> expected = {{90, 1}, {91, 1}, {91, 0}, {90, 0}};
     EXPECT_EQ(rec.changes, expected);
+}
+
+// A line that says it takes parts but makes no change for any.
+struct RefusingLine : TCommentMetaLine {
+    using TCommentMetaLine::TCommentMetaLine;
+    bool canAssignPart(TLDSubFile*) const override { return true; }
+};
+
+// A part given to one selected line that takes parts becomes the line's own change; any other
+// selection has its references replaced.
+TEST(TEditManagerSession, ReplacingGivesThePartToASingleLineThatTakesOne) {
+    const char* const model =
+        "0 Mirrored\r\n"
+        "0 !ZARVO MIRROR_INFO [baseFlip=Z]\r\n"
+        "0 a comment\r\n"
+        "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
+    struct Case {
+        const char* name;
+        std::vector<int> lines;  // selected line indexes (4: a RefusingLine)
+        int kind;                // the committed group; -1: nothing
+        const char* message;
+        const char* mirrorLine;  // the MIRROR_INFO line afterwards
+    };
+    const char* const untouched = "0 !ZARVO MIRROR_INFO [baseFlip=Z]";
+    const Case cases[] = {
+        {"mirror info takes the part", {1}, 105, "",
+         "0 !ZARVO MIRROR_INFO [baseFlip=Z] [counterPart=3004.dat] [posCor=0 0 0] [oriCor=1 0 0 0 1 0 0 0 1] "
+         "[inheritable=false]"},
+        {"a line that makes no change", {4}, -1, "Can not assign this kind of part to the current selection.",
+         untouched},
+        {"with a reference the references change", {1, 3}, 90, "", untouched},
+        {"a comment takes no part", {2}, -1, "", untouched},
+    };
+    zarvo_test::DocOptions library;
+    library.locationKind = 2;
+    library.part = true;
+    library.sourceName = "3004.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        TLDSubFile* brick = f.docs.load("\\lib\\parts\\3004.dat", "0 brick\r\n", library)->mainSubFile();
+        TEditManagerSession* s = f.open("\\m\\mirror.ldr", model);
+        TLDFile* file = s->subFile()->file();
+        file->insertLineAt(s->subFile(), 4, std::make_unique<RefusingLine>(file, TString("0 refusing"), s->subFile()));
+        const std::string original = savedText(file);
+        std::vector<TLDLineBase*> lines;
+        for (int i : c.lines)
+            lines.push_back(s->subFile()->lineAt(i));
+        ASSERT_TRUE(s->selection()->selectLines(lines, false, 0));
+        s->replaceSelectedParts(brick, nullptr);
+        EXPECT_EQ(s->lastMessage().toUtf8(), c.message);
+        EXPECT_EQ(s->toolMode(), tmNone);
+        TString mirror;
+        s->subFile()->lineAt(1)->getClipboardText(mirror);
+        EXPECT_EQ(mirror.toUtf8(), c.mirrorLine);
+        if (c.kind < 0) {
+            EXPECT_EQ(s->historyCount(), 0);
+            EXPECT_EQ(savedText(file), original);
+            continue;
+        }
+        ASSERT_EQ(s->historyCount(), 1);
+        EXPECT_EQ(s->historyAt(0)->kind(), c.kind);
+        const std::string edited = savedText(file);
+        EXPECT_NE(edited, original);
+        EXPECT_TRUE(s->undo());
+        EXPECT_EQ(savedText(file), original);
+        EXPECT_TRUE(s->redo());
+        EXPECT_EQ(savedText(file), edited);
+    }
 }
 
 TEST(TEditManagerSession, HistoryStepsOverGroupsThatChangeNothingAndRedoesOneGroup) {

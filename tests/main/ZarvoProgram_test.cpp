@@ -4932,3 +4932,206 @@ TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry
         << "the first point's next distance stayed: " << edited;
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// On a copy of the Falcon: a pasted part is being placed when Delete comes (the running tool
+// keeps it), Escape ends the placement, undo goes back to the start and Ctrl+S writes the
+// original bytes.
+TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the Falcon is edited in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/falcon.mpd";
+    const std::string original = withCrLf(readAll(data + kFalcon));
+    ASSERT_FALSE(original.empty());
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.mpd";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_falcon_paste_before.png", rgb, w, h, 300s);
+    ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
+    int cx = (shown.mx0 + shown.mx1) / 2, cy = (shown.my0 + shown.my1) / 2;
+    ASSERT_TRUE(modelPixelNear(shown, rgb, w, cx, cy));
+    auto press = [&](const char* keys, const char* picture) {
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        std::this_thread::sleep_for(1500ms);
+        return photograph(dpy, win, picture, w, h);
+    };
+    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> copied = press("ctrl+c", "zarvo_program_falcon_paste_copied.png");
+    press("ctrl+v", "zarvo_program_falcon_paste_placing.png");
+    // The pasted copy follows the pointer while it is placed; Delete leaves it there.
+    xdotool(display, "mousemove_relative -- 40 20");
+    std::this_thread::sleep_for(1s);
+    const std::vector<unsigned char> deleting = press("Delete", "zarvo_program_falcon_paste_delete.png");
+    ASSERT_EQ(deleting.size(), copied.size());
+    long changed = 0;
+    for (size_t i = 0; i < copied.size(); i += 3)
+        changed += copied[i] != deleting[i] || copied[i + 1] != deleting[i + 1] || copied[i + 2] != deleting[i + 2];
+    EXPECT_GT(changed, 200) << "no pasted copy at the pointer";
+    press("Escape", "zarvo_program_falcon_paste_escape.png");
+    for (int i = 0; i < 4; ++i)
+        press("ctrl+z", "zarvo_program_falcon_paste_undone.png");
+    const long long before = modifiedNs(model);
+    std::this_thread::sleep_for(1100ms);
+    press("ctrl+s", "zarvo_program_falcon_paste_saved.png");
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (modifiedNs(model) == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_NE(modifiedNs(model), before) << "Ctrl+S did not write the file";
+    EXPECT_TRUE(readAll(model) == original) << "the saved Falcon differs from the original";
+    EXPECT_EQ(findMessageBox(dpy, child.pid), 0u);
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    // Nothing was left to undo: the end state writes the document as it was at the end.
+    EXPECT_EQ(readAll(endState + ".undos"), "0\n");
+    EXPECT_TRUE(readAll(endState + ".edited") == original);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// The first activation of a model that names a missing part shows the missing files overview
+// by itself only when the library's "reportMissing" is on: off on a first start (the default),
+// on in the second start once the setting says so.
+TEST(ZarvoProgram, TheMissingFilesReportOpensByItselfOnlyWithReportMissingOn) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the report is checked in the plain build";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    const char* title = "Missing LDraw file dependcies";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string library = makeTinyLibrary(root);
+    const std::string model = root + "/model.ldr";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, "0 Model\r\n0 Name: model.ldr\r\n"
+                                              "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+                                              "1 1 40 0 0 1 0 0 0 1 0 0 0 1 gone1.dat\r\n"));
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "reportMissing on" : "reportMissing off");
+        if (on) {
+            std::string cfg = readAll(cfgPath);
+            const size_t at = cfg.find("reportMissing=false");
+            ASSERT_NE(at, std::string::npos) << cfg;
+            cfg.replace(at, std::strlen("reportMissing=false"), "reportMissing=true");
+            ASSERT_TRUE(zarvo_test::writeBytes(cfgPath, cfg));
+        }
+        Child child;
+        start(child, root, {model}, library, true, display);
+        ASSERT_GT(child.pid, 0);
+        Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 120s);
+        ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+        Window report = waitFor(child, [&] { return findAnyWindow(dpy, title, child.pid); }, on ? 60s : 10s);
+        EXPECT_EQ(report != 0, on);
+        int w = 0, h = 0;
+        photograph(dpy, report ? report : win,
+                   on ? "zarvo_program_missing_report_on.png" : "zarvo_program_missing_report_off.png", w, h);
+        if (report) {
+            requestClose(dpy, report);
+            const auto end = std::chrono::steady_clock::now() + 30s;
+            while (findAnyWindow(dpy, title, child.pid) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(100ms);
+            EXPECT_EQ(findAnyWindow(dpy, title, child.pid), 0u);
+        }
+        kill(child.pid, SIGTERM);
+        ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+        child.pid = -1;
+    }
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// "Step rotations" (B) turns the view to the rotation the model's ROTSTEP lines give each step
+// as the steps go by; a step that adds none keeps the view.
+TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the views are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/steps.ldr";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, withCrLf("0 Steps\n0 Name: steps.ldr\n"
+                                                       "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                       "0 ROTSTEP 0 90 0 ABS\n"
+                                                       "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+                                                       "0 ROTSTEP 60 0 0 ABS\n"
+                                                       "1 14 40 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                                                       "0 ROTSTEP 30 45 0 ABS\n")));
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_steprot_start.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // The pointer rests in a corner of the view, off the model.
+    ASSERT_TRUE(xdotool(display, moveTo(win, area.x1 - 60, area.y0 + 60)));
+    std::this_thread::sleep_for(500ms);
+    auto after = [&](const char* keys, const std::string& picture) {
+        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
+        waitForSteadyModel(dpy, win, "zarvo_program_steprot_" + picture + ".png", rgb, w, h, 60s);
+        return rgb;
+    };
+    // Pixels that differ between two pictures of the view, below the step label.
+    auto changed = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        if (a.size() != b.size())
+            return -1L;
+        for (int y = area.y0 + 50; y <= area.y1; ++y)
+            for (int x = area.x0; x <= area.x1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+            }
+        return n;
+    };
+    const auto plain = after("ctrl+Prior", "step1_plain");
+    const auto step1 = after("b", "step1");
+    EXPECT_GT(changed(plain, step1), 1000) << "B did not turn the view";
+    const auto step2 = after("Next", "step2");
+    EXPECT_GT(changed(step1, step2), 1000) << "the view stayed at step 2";
+    const auto step3 = after("Next", "step3");
+    EXPECT_GT(changed(step2, step3), 1000) << "the view stayed at step 3";
+    const auto step4 = after("Next", "step4");
+    EXPECT_EQ(changed(step3, step4), 0) << "the last step has no rotation of its own";
+    closeAndExpectCleanEnd(dpy, child, win, root);
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
