@@ -210,6 +210,9 @@ TAnimation* TAnimationManager::findOrAddAnimation(const TString& name, TLuaEnv* 
         return nullptr;
     animations_.push_back(std::make_unique<TAnimation>(name, env, this));
     TAnimation* a = animations_.back().get();
+    // Without a current one, the next question chooses again (the new one may be it).
+    if (!current_)
+        stale_ = true;
     postKind(nkAnimationAdded, a, nullptr, 0);
     return a;
 }

@@ -386,6 +386,19 @@ TEST_F(AniTest, AReloadKeepsIntervalLoopAndTheCurrentAnimation) {
     EXPECT_TRUE(b->looped());
 }
 
+// The current animation asked for before a script declared one (the program's menus and
+// timeline ask at start-up): the first declared becomes current, a later one does not take over.
+TEST_F(AniTest, TheFirstAnimationDeclaredAfterAnEmptyAnswerBecomesCurrent) {
+    EXPECT_EQ(animations->getCurrentAnimation(), nullptr);
+    env = load("a.lua", demoScript);
+    TAnimation* a = animations->findOrAddAnimation(TString("demo"), env, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(animations->getCurrentAnimation(), a);
+    TLuaEnv* other = load("b.lua", "zrv.animation('other')\n");
+    ASSERT_NE(animations->findOrAddAnimation(TString("other"), other, false), nullptr);
+    EXPECT_EQ(animations->getCurrentAnimation(), a);
+}
+
 TEST_F(AniTest, AReloadWithoutTheAnimationLeavesAnimationMode) {
     demo();
     session->toggleAnimationMode(false);
