@@ -5,7 +5,6 @@
 
 #include "edit/TEditManager.h"
 #include "edit/TEditManagerSession.h"
-#include "export/TLightDef.h"
 #include "script/TAnimationManager.h"
 #include "export/TImageExportOptions.h"
 #include "export/TViewImageExport.h"
@@ -28,33 +27,11 @@
 
 namespace {
 
-// In animation mode the lights of the current animation while it plays or pauses.
+// The current animation's lights in the view's session (none outside animation mode).
 void animationLights(TEditorView& view, std::vector<TSceneLight>& out) {
     out.clear();
-    TEditManagerSession* session = view.session();
-    TAnimationManager* manager = animationManager();
-    if (!session || session->intMode() != imAnimation || !manager)
-        return;
-    const TAnimation* a = manager->getCurrentAnimation();
-    if (!a || !a->active())
-        return;
-    for (int i = 0; i < a->lightCount(); ++i) {
-        const TLightDef& def = *a->light(i);
-        TSceneLight light;
-        light.kind = def.kind == TLightDef::parallel ? TSceneLight::directional
-                     : def.kind == TLightDef::spot   ? TSceneLight::spot
-                                                     : TSceneLight::point;
-        light.position = def.position;
-        light.target = def.target;
-        light.color[0] = float(def.colour.x);
-        light.color[1] = float(def.colour.y);
-        light.color[2] = float(def.colour.z);
-        light.color[3] = float(def.colour.w);
-        // The cone ends where the light has fallen off.
-        light.cutoff = def.falloff;
-        light.enabled = def.enabled;
-        out.push_back(light);
-    }
+    if (TAnimationManager* manager = animationManager())
+        manager->sceneLights(view.session(), out);
 }
 
 }  // namespace
@@ -216,6 +193,8 @@ public:
         c.perspective = camera.perspective();
         c.viewWidth = camera.viewportWidth();
         c.viewHeight = camera.viewportHeight();
+        // A script's lights reach the pictures as they reach the view.
+        animationLights(*view_, c.lights);
         const auto start = std::chrono::steady_clock::now();
         fbo_->renderFrame(*painter_, c);
         const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

@@ -210,6 +210,9 @@ TAnimation* TAnimationManager::findOrAddAnimation(const TString& name, TLuaEnv* 
         return nullptr;
     animations_.push_back(std::make_unique<TAnimation>(name, env, this));
     TAnimation* a = animations_.back().get();
+    // Without a current one, the next question chooses again (the new one may be it).
+    if (!current_)
+        stale_ = true;
     postKind(nkAnimationAdded, a, nullptr, 0);
     return a;
 }
@@ -250,6 +253,32 @@ void TAnimationManager::record(const TEditManagerSession* session, TAnimation* a
 }
 
 // ---------------------------------------------------------------- the current animation
+
+void TAnimationManager::sceneLights(const TEditManagerSession* session, std::vector<TSceneLight>& out) {
+    out.clear();
+    if (!session || session->intMode() != imAnimation)
+        return;
+    const TAnimation* a = getCurrentAnimation();
+    if (!a || !a->active())
+        return;
+    for (int i = 0; i < a->lightCount(); ++i) {
+        const TLightDef& def = *a->light(i);
+        TSceneLight light;
+        light.kind = def.kind == TLightDef::parallel ? TSceneLight::directional
+                     : def.kind == TLightDef::spot   ? TSceneLight::spot
+                                                     : TSceneLight::point;
+        light.position = def.position;
+        light.target = def.target;
+        light.color[0] = float(def.colour.x);
+        light.color[1] = float(def.colour.y);
+        light.color[2] = float(def.colour.z);
+        light.color[3] = float(def.colour.w);
+        // The cone ends where the light has fallen off.
+        light.cutoff = def.falloff;
+        light.enabled = def.enabled;
+        out.push_back(light);
+    }
+}
 
 TAnimation* TAnimationManager::getCurrentAnimation() {
     if (!stale_)

@@ -15,6 +15,7 @@
 #include "app/TNotifyHub.h"
 #include "foundation/TStringList.h"
 #include "foundation/TTimeUtils.h"
+#include "render/TSceneLight.h"
 #include "script/TAnimation.h"
 
 class TActionRegistry;
@@ -70,6 +71,9 @@ public:
     TAnimation* at(int i) const { return animations_[size_t(i)].get(); }
 
     TAnimation* getCurrentAnimation();
+    // The current animation's lights as the views and the picture export draw them: in
+    // animation mode of session while it plays or pauses, else none (the head light).
+    void sceneLights(const TEditManagerSession* session, std::vector<TSceneLight>& out);
     bool setCurrentAnimation(TAnimation* animation, bool start);
     bool setPlayMode(int kind, bool reverse);
     bool togglePlayback(bool reverse, bool fast);

@@ -206,8 +206,16 @@ TLuaEnv* TScriptManager::getSessionEnv(TScriptMetaLine* line, TEditManagerSessio
         return nullptr;
     if (TLuaEnv* env = sessionEnv(session))
         return env;
-    if (!mayRun(line->getSource(), session))
+    if (asking_.count(session))
         return nullptr;
+    asking_.insert(session);
+    const bool allowed = mayRun(line->getSource(), session);
+    asking_.erase(session);
+    // The session may have closed, or got its script, while the question was open.
+    if (!allowed || !luaSessionOpen(session))
+        return nullptr;
+    if (TLuaEnv* env = sessionEnv(session))
+        return env;
     return addEnv(line->getSource(), session);
 }
 

@@ -109,6 +109,8 @@ private:
     std::vector<std::pair<TString, uint64_t>> agreed_;
     // Refused until the program ends.
     std::set<TString> refused_;
+    // Sessions whose script question is open (the question's event loop may ask again).
+    std::set<const TEditManagerSession*> asking_;
 };
 
 TScriptManager* scriptManager();

@@ -5135,3 +5135,119 @@ TEST(ZarvoProgram, StepRotationsTurnTheViewAtEachStepOfAModelWithRotSteps) {
     XCloseDisplay(dpy);
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
+
+// A model whose SCRIPT meta names a script beside it: the question is asked once and answered
+// Yes; animation mode shows the timeline and P plays the script's animation right away (its
+// frame event moves a part and recolours its light), S stops it, and the document and its
+// undo history are as they were.
+TEST(ZarvoProgram, AModelsAnimationPlaysFromTheKeysAndLeavesTheModelAsItWas) {
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the playback is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string lib = makeTinyLibrary(root);
+    mkdir((root + "/models").c_str(), 0777);
+    // A low rate: a loaded machine's software rasterizer keeps up with it.
+    zarvo_test::writeBytes(root + "/models/spin.lua",
+                           "ani = zrv.animation('demo')\n"
+                           "ani:setFPS(5)\n"
+                           "ani:setEvent('start', 'onStart')\n"
+                           "ani:setEvent('frame', 'onFrame')\n"
+                           "function onStart()\n"
+                           "  local l = zrv.light()\n"
+                           "  l:setParallel(zrv.vector(0, -100, -100), zrv.vector(), zrv.vector(1, 0.2, 0.2))\n"
+                           "  ani:addLight(l)\n"
+                           "end\n"
+                           "function onFrame()\n"
+                           "  local n = ani:getFrameNr()\n"
+                           "  local r = zrv.subfile():getRef(1)\n"
+                           "  local m = r:getPosOri()\n"
+                           "  m:setPos(zrv.vector(n * 3, 0, 0))\n"
+                           "  r:setPosOri(m)\n"
+                           "  ani:getLight(1):setColor(zrv.vector(1 - n % 2, 0.2, n % 2))\n"
+                           "end\n");
+    const std::string model = root + "/models/spin.ldr";
+    const std::string original = "0 Spin\r\n0 Name: spin.ldr\r\n0 !ZARVO SCRIPT [source=spin.lua]\r\n"
+                                 "1 4 0 0 0 10 0 0 0 1 0 0 0 10 3001.dat\r\n"
+                                 "1 4 40 0 40 10 0 0 0 1 0 0 0 10 3001.dat\r\n";
+    ASSERT_TRUE(zarvo_test::writeBytes(model, original));
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {model}, lib, true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+
+    const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 180s);
+    ASSERT_NE(question, 0u) << "the script was not asked about";
+    std::this_thread::sleep_for(1s);
+    int qw = 0, qh = 0;
+    photograph(dpy, question, "zarvo_program_animation_question.png", qw, qh);
+    // Yes: the right one of the two buttons at the bottom.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(question) + " " + std::to_string(qw * 3 / 4) +
+                                     " " + std::to_string(qh - 18)));
+    std::this_thread::sleep_for(300ms);
+    xdotool(display, "click 1");
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(findAnyWindow(dpy, "Confirm", child.pid), 0u) << "the script was asked about again";
+
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_animation_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // The pointer on empty space in the area's top corner: nothing hot under it.
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(area.x1 - 40) +
+                                     " " + std::to_string(area.y0 + 60)));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key a");
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> mode = photograph(dpy, win, "zarvo_program_animation_timeline.png", w, h);
+    ASSERT_EQ(mode.size(), rgb.size());
+    // The timeline over the area's bottom.
+    const int bottom = area.y1 - 40;
+    EXPECT_GT(area.modelPixelsIn(mode, w, area.x0, bottom, area.x1, area.y1) -
+                  area.modelPixelsIn(rgb, w, area.x0, bottom, area.x1, area.y1),
+              2000)
+        << "no timeline in animation mode";
+
+    // Differing pixels of two pictures above the timeline.
+    auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (int y = area.y0; y < area.y1 - 120; ++y)
+            for (int x = area.x0; x <= area.x1; ++x) {
+                const size_t i = (size_t(y) * w + x) * 3;
+                n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 30;
+            }
+        return n;
+    };
+    xdotool(display, "key p");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> first = photograph(dpy, win, "zarvo_program_animation_playing1.png", w, h);
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> second = photograph(dpy, win, "zarvo_program_animation_playing2.png", w, h);
+    EXPECT_GT(differing(mode, first), 200) << "playback did not start";
+    EXPECT_GT(differing(first, second), 200) << "playback did not go on";
+    EXPECT_EQ(allLogs(root + "/state").find("Playback is too slow"), std::string::npos);
+
+    xdotool(display, "key s");
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> stopped = photograph(dpy, win, "zarvo_program_animation_stopped.png", w, h);
+    EXPECT_LT(differing(mode, stopped), 50) << "stopping did not bring the model and its light back";
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(readAll(model), original);
+    EXPECT_EQ(readAll(endState + ".undos"), "0\n") << "playback left undo entries";
+    EXPECT_EQ(readAll(endState + ".edited"), original);
+}

@@ -386,6 +386,19 @@ TEST_F(AniTest, AReloadKeepsIntervalLoopAndTheCurrentAnimation) {
     EXPECT_TRUE(b->looped());
 }
 
+// The current animation asked for before a script declared one (the program's menus and
+// timeline ask at start-up): the first declared becomes current, a later one does not take over.
+TEST_F(AniTest, TheFirstAnimationDeclaredAfterAnEmptyAnswerBecomesCurrent) {
+    EXPECT_EQ(animations->getCurrentAnimation(), nullptr);
+    env = load("a.lua", demoScript);
+    TAnimation* a = animations->findOrAddAnimation(TString("demo"), env, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(animations->getCurrentAnimation(), a);
+    TLuaEnv* other = load("b.lua", "zrv.animation('other')\n");
+    ASSERT_NE(animations->findOrAddAnimation(TString("other"), other, false), nullptr);
+    EXPECT_EQ(animations->getCurrentAnimation(), a);
+}
+
 TEST_F(AniTest, AReloadWithoutTheAnimationLeavesAnimationMode) {
     demo();
     session->toggleAnimationMode(false);
@@ -622,6 +635,10 @@ TEST_F(AniTest, CamerasFollowTheirModes) {
          "true"},
         {"local c = zrv.camera(1) c:setMode(2)", "error: test:1: Action not supported in current camera mode."},
         {"local c = zrv.camera(2, zrv.vector(0, 0, -100), zrv.vector()) c:setMode(0) return c:getMode()", "0"},
+        // A camera set up again from two points: its distance follows them.
+        {"local c = zrv.camera() c:setTwoPoint(zrv.vector(0, 0, -100), zrv.vector()) "
+         "return c:isTwoPoint(), c:getDistance()",
+         "true 100.0"},
         {"zrv.camera(1, zrv.vector(), 1, 2, 3, 4, 5)", "error: test:1: Invalid number of parameters."},
         {"zrv.camera(4)", "error: test:1: Invalid parameter value."},
         {"return zrv.camera(2, zrv.vector(1, 2, 3.25), zrv.vector()):__tostring():match('eye: [^;]*')",

@@ -3,6 +3,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <utility>
 
 #include "app/TActionRegistry.h"
 #include "app/THotKeyGroup.h"
@@ -164,6 +165,24 @@ TEST_F(ScriptManagerTest, AModelsScriptOutsideTheScriptsFolderRunsOnlyOnceTheUse
     makeCurrent(session);
     EXPECT_EQ(ui.asked.size(), 3u);
     EXPECT_EQ(manager->envCount(), 0);
+}
+
+// The question's own event loop brings the session's notifications again: it is not asked a
+// second time and the script runs once.
+TEST_F(ScriptManagerTest, TheScriptQuestionIsAskedOnceWhileItIsOpen) {
+    TEditManagerSession* session = openModel("downloads", "print('ran')\n");
+    ui.yes = true;
+    bool again = true;
+    ui.during = [&] {
+        if (std::exchange(again, false))
+            makeCurrent(session);
+    };
+    makeCurrent(session);
+    ui.during = nullptr;
+    EXPECT_EQ(ui.asked.size(), 1u);
+    ASSERT_EQ(manager->envCount(), 1);
+    EXPECT_EQ(manager->envAt(0)->session(), session);
+    EXPECT_THAT(console(), ElementsAre("ran"));
 }
 
 TEST_F(ScriptManagerTest, SavingAGlobalScriptReloadsItAndANewOneLoads) {

@@ -84,6 +84,13 @@ void TFboFrameExporter::renderFrame(TModelPainter& painter, const TFboExportCame
     const TViewMatrices& view = view_;
 
     TGLRenderer& renderer = painter.renderer();
+    // The camera's scene lights for this picture only; the renderer's own go back after it.
+    struct LightsBack {
+        TGLRenderer& renderer;
+        std::vector<TSceneLight> saved;
+        ~LightsBack() { renderer.setSceneLights(std::move(saved)); }
+    } lightsBack{renderer, renderer.sceneLights()};
+    renderer.setSceneLights(camera.lights);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer_.framebuffer());
     glViewport(0, 0, style_.width, style_.height);
     glScissor(0, 0, style_.width, style_.height);
@@ -116,6 +123,8 @@ void TFboFrameExporter::renderFrame(TModelPainter& painter, const TFboExportCame
             picture.clearColor[3] = 1;
             for (int i = 0; i < 4; ++i)
                 picture.lightPosition[i] = view.light[i];
+            picture.lights = camera.lights;
+            picture.modelView = view.modelView;
             picture.samples = style_.aaKind == 1 ? style_.msaaSamples : 0;
             if (!pool_)
                 pool_ = std::make_unique<TTilePool>();
@@ -129,6 +138,8 @@ void TFboFrameExporter::renderFrame(TModelPainter& painter, const TFboExportCame
             if (!tiled_.empty() && pool_->draw(*tileContext_, renderer, frameBuffer_, *lists_, options, picture, tiles,
                                                tiled_.data(), error)) {
                 lastTiles_ = tiles;
+                // The tiles set this context's lights: the next frame loads its own.
+                renderer.setSceneLightsUsed(8);
                 glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_.framebuffer());
                 return;
             }

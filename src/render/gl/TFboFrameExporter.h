@@ -20,6 +20,7 @@
 #include "foundation/TBoundVolume.h"
 #include "foundation/TMatrix.h"
 #include "render/TRenderLists.h"
+#include "render/TSceneLight.h"
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TModelPainter.h"
 
@@ -44,6 +45,7 @@ struct TFboExportCamera {
     TFrustum frustum{-1, 1, -1, 1, 1, 2};
     TMatrix modelView;
     float light[4] = {0.5f, 0.5f, 1.0f, 0.0f};
+    std::vector<TSceneLight> lights;  // a scene's lights in model space (none: the head light)
     bool perspective = true;
     int viewWidth = 1;
     int viewHeight = 1;

@@ -18,6 +18,7 @@
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TGLOffscreenContext.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TModelPainter.h"
 #include "render/gl/TRenderListPainter.h"
 
 namespace {
@@ -172,7 +173,22 @@ void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, in
     glLoadMatrixd(&view.projection.m[0][0]);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_POSITION, view.lightPosition);
+    // The scene's lights, or the head light alone (as the model painter loads them).
+    GLint count = 8;
+    glGetIntegerv(GL_MAX_LIGHTS, &count);
+    count = std::clamp(count, 1, 8);
+    int used = 0;
+    if (view.lights.empty()) {
+        setDefaultLight();
+        glLightfv(GL_LIGHT0, GL_POSITION, view.lightPosition);
+        used = 1;
+    } else {
+        for (const TSceneLight& light : view.lights)
+            if (used < count && setupGLLight(used, light, view.modelView))
+                ++used;
+    }
+    for (int n = used; n < count; ++n)
+        glDisable(GLenum(GL_LIGHT0 + n));
 }
 
 int pictureTilesFor(const TLDSubFileRenderHelper& lists) {

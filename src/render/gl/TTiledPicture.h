@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/TMatrix.h"
+#include "render/TSceneLight.h"
 
 class TFrameBuffer;
 class TGLOffscreenContext;
@@ -25,6 +26,8 @@ struct TPictureView {
     TMatrix projection;                          // eye to clip space; the lists hold the view
     float clearColor[4] = {1, 1, 1, 1};
     float lightPosition[4] = {0.3f, 0.5f, 1, 0};  // in eye space: a light at the eye
+    std::vector<TSceneLight> lights;  // scene lights in model space in place of that light
+    TMatrix modelView;                // carries the scene lights into eye space
     int samples = 0;  // > 0: each tile multisampled, resolved before it is read (the caller's fbo as well)
 };
 

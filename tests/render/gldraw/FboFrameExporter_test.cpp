@@ -242,5 +242,22 @@ TEST_F(FboFrameExporterTest, PicturesTiledOnThreadsEqualTheOnePiecePicture) {
         EXPECT_TRUE(picture(aaKind, aaKind == 1, 3, &adopted) == onePiece);
     }
     adopted.release();
-    EXPECT_TRUE(picture(0, false, 1, nullptr) == picture(0, false, 2, &gldraw::glEnv().context));
+    const std::string unlit = picture(0, false, 1, nullptr);
+    EXPECT_TRUE(unlit == picture(0, false, 2, &gldraw::glEnv().context));
+    // A scene's lights light the tiles as they light the one piece, and go with the frame.
+    TSceneLight blue;
+    blue.kind = TSceneLight::directional;
+    blue.position = TPoint3(0, -100, -100);
+    blue.color[0] = blue.color[1] = 0.2f;
+    TSceneLight spot;
+    spot.kind = TSceneLight::spot;
+    spot.position = TPoint3(0, 0, -200);
+    spot.cutoff = 20;
+    camera.lights = {blue, spot};
+    const std::string lit = picture(0, false, 1, nullptr);
+    EXPECT_FALSE(lit == unlit);
+    EXPECT_TRUE(picture(0, false, 2, &gldraw::glEnv().context) == lit);
+    camera.lights.clear();
+    EXPECT_TRUE(picture(0, false, 1, nullptr) == unlit);
+    EXPECT_TRUE(picture(0, false, 3, &gldraw::glEnv().context) == unlit);
 }
