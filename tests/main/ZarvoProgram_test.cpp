@@ -3793,6 +3793,82 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
+// A model whose script declares an animation: A switches to animation mode and the timeline
+// below the view shows its buttons by the template's pictures (the play and stop buttons differ;
+// without pictures both are the same frame).
+TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the timeline is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the timeline";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    // The script lies in the scripts folder (kept by the first start's seeding): it runs unasked.
+    const std::string scripts = root + "/data/zarvo/scripts";
+    for (const std::string& d : {root + "/data", root + "/data/zarvo", scripts})
+        mkdir(d.c_str(), 0777);
+    const std::string script = scripts + "/anim.lua";
+    zarvo_test::writeBytes(script, "ani = zrv.animation('demo')\nfunction frame() end\nani:setEvent('frame')\n");
+    const std::string model = root + "/anim.ldr";
+    zarvo_test::writeBytes(model, "0 Animated\r\n0 Name: anim.ldr\r\n0 !ZARVO SCRIPT [source=" + script +
+                                      "]\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    // Large enough for the whole timeline.
+    const std::string winId = std::to_string(win);
+    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
+    std::this_thread::sleep_for(2s);
+    std::vector<unsigned char> before;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_timeline_before.png", before, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // The pointer in the view, away from the model (no hot part changes the picture).
+    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
+                         std::to_string(area.y0 + 100));
+    std::this_thread::sleep_for(500ms);
+    before = photograph(dpy, win, "zarvo_program_timeline_before.png", w, h);
+    xdotool(display, "key a");
+    std::this_thread::sleep_for(2s);
+    int w2 = 0, h2 = 0;
+    const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_timeline.png", w2, h2);
+    ASSERT_EQ(w2, w);
+    ASSERT_EQ(h2, h);
+    // The timeline: what changed in the lower half of the editing area (but for the document
+    // info button in its corner, hidden in animation mode).
+    int x0 = w, y0 = h, x1 = -1;
+    for (int y = (area.y0 + area.y1) / 2; y <= area.y1; ++y)
+        for (int x = area.x0; x < area.x1 - 80; ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            if (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) +
+                    std::abs(before[i + 2] - after[i + 2]) > 60) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x);
+            }
+        }
+    ASSERT_GE(x1, 0) << "no timeline after A";
+    EXPECT_NEAR(x1 - x0 + 1, 542, 4) << "the timeline's width";
+    ASSERT_LE(y0 + 40, h);
+    ASSERT_LE(x0 + 8 + 7 * 54 + 40, w);
+    // Buttons 5 (stop) and 7 (play): 40 x 32 from (8 + 54 i, 8) in the panel.
+    EXPECT_GT(differing(after, w, x0 + 8 + 5 * 54, y0 + 8, x0 + 8 + 7 * 54, y0 + 8, 40, 32), 60)
+        << "stop and play look the same";
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 namespace {
 
 bool near(const unsigned char* p, int r, int g, int b) {
