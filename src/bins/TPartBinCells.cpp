@@ -20,10 +20,12 @@
 #include "gui/TGuiDrawHelpers.h"
 #include "gui/TGuiFontSet.h"
 #include "gui/TGuiTemplateManager.h"
+#include "ldraw/library/TLDrawColor.h"
 #include "ldraw/library/TLDrawManager.h"
 #include "ldraw/model/TLDLocationKind.h"
 #include "ldraw/model/TLDDocKind.h"
 #include "ldraw/model/TLDFile.h"
+#include "ldraw/model/TLDGeometryLines.h"
 #include "ldraw/model/TLDLineBase.h"
 #include "ldraw/model/TLDLineParser.h"
 #include "ldraw/model/TLDSubFile.h"
@@ -248,34 +250,69 @@ TTexture* TPartBinToolItem::getIconTexture() {
     return icon_.get();
 }
 
-TPartBin3DPreview::TPartBin3DPreview(TPartBinGroupGrid& grid, TPartBinToolItem& tool) : TPartBinToolCell(grid, tool) {}
-TPartBin3DPreview::~TPartBin3DPreview() { thumb_.release(); }
+std::vector<TPartBinToolPoint> partBinToolOutline(const TLDLineBase& line, const TMatrix& orientation,
+                                                  const TRect& rect) {
+    std::vector<TPartBinToolPoint> out;
+    if (!partBinToolShows3D(line) || rect.w <= 0 || rect.h <= 0)
+        return out;
+    const auto& shape = static_cast<const TLDPointLine&>(line);
+    const int n = std::clamp(int(shape.getBasePointCount()), 2, 4);
+    // Turned as the thumbnails are; the eye looks along -z with y up, the cell's y runs down.
+    double x[4], y[4];
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    const double(*m)[4] = orientation.m;
+    for (int i = 0; i < n; ++i) {
+        const TVec3& p = shape.point(i);
+        x[i] = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0];
+        y[i] = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1];
+        x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]);
+        y0 = std::min(y0, y[i]), y1 = std::max(y1, y[i]);
+    }
+    // The larger extent fills the rectangle; a shape seen edge-on still spans it as a line.
+    const double sx = x1 - x0 > 1e-9 ? rect.w / (x1 - x0) : 1e300;
+    const double sy = y1 - y0 > 1e-9 ? rect.h / (y1 - y0) : 1e300;
+    double s = std::min(sx, sy);
+    if (s >= 1e300)
+        s = 1;
+    const double cx = rect.x + rect.w / 2.0, cy = rect.y + rect.h / 2.0;
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    for (int i = 0; i < n; ++i)
+        out.push_back({float(cx + (x[i] - mx) * s), float(cy - (y[i] - my) * s)});
+    return out;
+}
 
 void TPartBin3DPreview::draw(TDrawList& list, const TRect& rect, bool& redraw) {
+    (void)redraw;
     TLDLineBase* prototype = tool_.prototype();
     if (!prototype)
         return;
-    if (!file_) {
-        // A copy of the line alone, so that the thumbnail shows it and nothing else.
-        file_ = std::make_unique<TLDFile>(TString("dummy"), dkModel);
-        TLDSubFile* main = file_->mainSubFile();
-        TString rest;
-        std::unique_ptr<TLDLineBase> copy = parseLDLine(file_.get(), main, prototype->text(true), rest);
-        if (!main || !copy)
-            return;
-        copy->parseLine(rest, nullptr);
-        file_->insertLineAt(main, 0, std::move(copy));
-    }
-    if (!thumb_.started() && !grid_.mayStartThumb()) {
-        redraw = true;
+    // Below the caption, a margin on the other sides.
+    const int top = std::max(24, rect.h / 4), side = std::max(8, rect.w / 8);
+    const TRect inner(rect.x + side, rect.y + top, rect.w - 2 * side, rect.h - top - std::max(8, rect.h / 8));
+    const std::vector<TPartBinToolPoint> pts = partBinToolOutline(*prototype, grid_.view().orientation(), inner);
+    if (pts.size() < 2)
         return;
-    }
     TLDrawManager* manager = managerOf(binOf(grid_));
     const TLDrawColor* c = manager ? manager->colors().getCurMainColor() : nullptr;
-    TPartBinView& view = grid_.view();
-    thumb_.setBin(binOf(grid_));
-    thumb_.setOnChange([w = &grid_.window()] { w->invalidate(); });
-    thumb_.draw(list, rect, file_->mainSubFile(), c, view.orientation(), view.generation(), redraw);
+    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const TDrawColor face = c ? TDrawColor{byte(c->color().x), byte(c->color().y), byte(c->color().z), 255}
+                              : TDrawColor{200, 200, 200, 255};
+    const TDrawColor edge = c ? TDrawColor{byte(c->edgeColor().x), byte(c->edgeColor().y), byte(c->edgeColor().z), 255}
+                              : TDrawColor{40, 40, 40, 255};
+    const size_t n = pts.size();
+    if (n >= 3) {
+        list.addTriangle(pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x, pts[2].y, face);
+        if (n == 4)
+            list.addTriangle(pts[0].x, pts[0].y, pts[2].x, pts[2].y, pts[3].x, pts[3].y, face);
+    }
+    // Two pixels wide, so that a line alone reads in a small cell.
+    for (size_t i = 0; i < (n == 2 ? 1 : n); ++i) {
+        const TPartBinToolPoint& a = pts[i];
+        const TPartBinToolPoint& b = pts[(i + 1) % n];
+        list.addLine(a.x, a.y, b.x, b.y, edge);
+        list.addLine(a.x + 1, a.y, b.x + 1, b.y, edge);
+        list.addLine(a.x, a.y + 1, b.x, b.y + 1, edge);
+    }
 }
 
 void TPartBinPicturePreview::drawOverlay(TDrawList& list, const TRect& rect, bool hot) {

@@ -157,6 +157,8 @@ bool TPartBinGroupGrid::codeToPosition(int code, bool swapped, int& column, int&
         column = row = 0;
         return true;
     }
+    // The window's current column count, not the one of the last layout.
+    update();
     const int index = (code - 1) / 10 + (isRoot() ? 0 : 1) - std::max(columns_, 1) * window().firstRow();
     if (index < 0)
         return false;

@@ -49,7 +49,7 @@ TString TPartBinToolItem::getHintText() const {
 
 void TPartBinToolItem::getExportRow(int& count, int& color, TString& name, TString& description) const {
     count = 1;
-    color = -1;
+    color = TPartBinItem::noColor;
     name = getName();
     description.clear();
 }

@@ -10,6 +10,8 @@
 #include "bins/TPartBinGroup.h"
 #include "bins/TPartBinItem.h"
 
+#include <vector>
+
 class TLDFile;
 class TLDLineBase;
 class TTexture;
@@ -52,6 +54,12 @@ private:
 
 // Whether a prototype line can be shown in 3D: lines, triangles and quads (a shape of their own).
 bool partBinToolShows3D(const TLDLineBase& line);
+// The points of such a line turned by the bin view's orientation and fitted, proportions kept,
+// into the rectangle (pixels, y down); none for other lines or an empty rectangle.
+struct TPartBinToolPoint {
+    float x = 0, y = 0;
+};
+std::vector<TPartBinToolPoint> partBinToolOutline(const TLDLineBase& line, const TMatrix& orientation, const TRect& rect);
 
 class TPartBinToolsGroup : public TPartBinGroup {
 public:
@@ -75,17 +83,13 @@ protected:
     TPartBinToolItem& tool_;
 };
 
-// The prototype drawn in 3D, like a part's thumbnail: a copy of the line in a hidden file of its own.
+// The prototype drawn in 3D, turned as the bin view turns the parts: its points fitted below the
+// caption, a face filled in the main colour and outlined in its edge colour, an edge line in the
+// edge colour.
 class TPartBin3DPreview : public TPartBinToolCell {
 public:
-    TPartBin3DPreview(TPartBinGroupGrid& grid, TPartBinToolItem& tool);
-    ~TPartBin3DPreview() override;
-    void releaseRenderer() override { thumb_.release(); }
+    using TPartBinToolCell::TPartBinToolCell;
     void draw(TDrawList& list, const TRect& rect, bool& redraw) override;
-
-private:
-    std::unique_ptr<TLDFile> file_;
-    TPartBinThumb thumb_;
 };
 
 // The tool's icon (the missing-image cross when it cannot be read).

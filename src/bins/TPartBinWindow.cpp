@@ -389,6 +389,9 @@ TRect TPartBinWindow::getCellRect(int column, int row) const {
 }
 
 TRect TPartBinWindow::getItemRect(int code) {
+    // After a zoom or resize the cells and the grid's columns are laid out anew first.
+    if (layoutPending_)
+        layout();
     TPartBinGroupGrid* g = currentView().top();
     int c = 0, r = 0;
     if (!g || !g->codeToPosition(code, sideArrangement(), c, r))

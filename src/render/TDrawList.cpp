@@ -197,6 +197,16 @@ void TDrawList::addLine(float x0, float y0, float x1, float y1, TDrawColor color
     c->indexCount += 2;
 }
 
+void TDrawList::addTriangle(float x0, float y0, float x1, float y1, float x2, float y2, TDrawColor color) {
+    TDrawCommand* c = primitiveCommand(TDrawOp::triangles, TDrawTexture(), 3);
+    if (!c)
+        return;
+    addIndex(addVertex(*c, x0, y0, 0, 0, color));
+    addIndex(addVertex(*c, x1, y1, 0, 0, color));
+    addIndex(addVertex(*c, x2, y2, 0, 0, color));
+    c->indexCount += 3;
+}
+
 void TDrawList::addTexturedQuad(const TRect& rect, float u0, float v0, float u1, float v1, TDrawTexture texture,
                                 TDrawColor color) {
     addQuad(rect, u0, v0, u1, v1, texture, color);

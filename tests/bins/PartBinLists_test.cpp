@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -494,6 +495,12 @@ TEST(PartBinTools, KindWordsMakeToolsThatInsertTheirLine) {
     triangle->getExportRow(count, color, name, description);
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(description.isEmpty());
+    // No colour of its own: the export writes the main colour, never a made-up number.
+    EXPECT_EQ(color, TPartBinItem::noColor);
+    TStringList rows;
+    partBinExportRows(*tools, nullptr, u'\t', nullptr, rows);
+    ASSERT_EQ(rows.count(), 4);
+    EXPECT_EQ(rows[1], TString("triangle\t\t16\t\t1"));
     // Picked in a window: the line becomes the working part.
     auto* comment = static_cast<TPartBinToolItem*>(tools->itemAt(2));
     TPartBinWindow* w = f.bin->newWindow(true, false);
@@ -523,6 +530,49 @@ TEST(PartBinTools, KindWordsMakeToolsThatInsertTheirLine) {
     EXPECT_EQ(f.folder.read("bin/tools.pbg").find("TRIANGLE"), std::string::npos);
     f.bin->windowClosed(w);
     delete w;
+}
+
+// Lines, triangles and quads are drawn as the bin turns its parts: fitted into the cell, a face
+// with a visible area, also for the line (which has no height of its own).
+TEST(PartBinTools, ShapesFillTheirCellAsTheBinTurnsThem) {
+    ListFixture f;
+    f.folder.write("bin/tools.pbg", "[options]\r\nkind=tools\r\n\r\n<items>\r\nline\r\ntriangle\r\nquad\r\ncomment\r\n");
+    f.start();
+    bool isNew = false;
+    auto* link = static_cast<TPartBinGroupItem*>(f.bin->root()->itemAt(0));
+    TPartBinGroup* tools = f.bin->loadGroupFile(TString("tools"), link, isNew, false);
+    ASSERT_EQ(tools->count(), 4);
+    const TRect cell(10, 40, 100, 60);
+    struct Case {
+        int item;
+        size_t points;
+        double minArea;  // share of the cell
+    };
+    for (const Case& c : {Case{0, 2, 0}, Case{1, 3, 0.15}, Case{2, 4, 0.3}}) {
+        auto* tool = static_cast<TPartBinToolItem*>(tools->itemAt(c.item));
+        SCOPED_TRACE(tool->getName().toUtf8());
+        const std::vector<TPartBinToolPoint> pts = partBinToolOutline(*tool->prototype(), f.bin->defOri, cell);
+        ASSERT_EQ(pts.size(), c.points);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        double area = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
+            y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+            const TPartBinToolPoint& n = pts[(i + 1) % pts.size()];
+            area += double(pts[i].x) * n.y - double(n.x) * pts[i].y;
+        }
+        EXPECT_GE(x0, cell.x - 0.01f);
+        EXPECT_LE(x1, cell.x + cell.w + 0.01f);
+        EXPECT_GE(y0, cell.y - 0.01f);
+        EXPECT_LE(y1, cell.y + cell.h + 0.01f);
+        // One extent fills the cell.
+        EXPECT_TRUE(x1 - x0 > cell.w - 0.5f || y1 - y0 > cell.h - 0.5f) << x1 - x0 << " x " << y1 - y0;
+        EXPECT_GE(std::fabs(area) / 2, c.minArea * cell.w * cell.h);
+    }
+    // A comment has no shape; neither has an empty cell.
+    EXPECT_TRUE(partBinToolOutline(*static_cast<TPartBinToolItem*>(tools->itemAt(3))->prototype(), f.bin->defOri, cell).empty());
+    EXPECT_TRUE(partBinToolOutline(*static_cast<TPartBinToolItem*>(tools->itemAt(1))->prototype(), f.bin->defOri,
+                                   TRect(0, 0, 0, 10)).empty());
 }
 
 // INS over a tool cell inserts its line into the current subfile, each press one more line as

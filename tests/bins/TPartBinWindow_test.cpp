@@ -135,6 +135,29 @@ TEST(TPartBinWindow, GridPositionsAndCodesOfANonRootLevel) {
     EXPECT_FALSE(view.hasParked());
 }
 
+// An item's rectangle after a zoom change is the one the hit test finds the item in, whether or
+// not the window was laid out since.
+TEST(TPartBinWindow, ItemRectFollowsAZoomChange) {
+    for (const bool laidOut : {false, true}) {
+        GridFixture f;
+        auto w = f.make(200, 400);
+        w->setZoom(3);
+        w->layout();
+        TPartBinView& view = w->view(0);
+        ASSERT_TRUE(view.pushGroup(f.group("g")));
+        view.top()->update();
+        ASSERT_EQ(view.top()->columns(), 3);
+        ASSERT_TRUE(w->setZoom(2));
+        if (laidOut)
+            w->layout();
+        const int code = 1 + 10 * 1;  // the second cell: beside the up cell at zoom 3, below it at 2
+        const TRect r = w->getItemRect(code);
+        w->layout();
+        EXPECT_EQ(w->hitTest(r.x + r.w / 2, r.y + r.h / 2) / 10, code / 10) << laidOut;
+        EXPECT_EQ(view.top()->columns(), 2) << laidOut;
+    }
+}
+
 TEST(TPartBinWindow, FilterKeepsAllShownOrListsTheVisibleCells) {
     GridFixture f;
     auto w = f.make(200, 200);

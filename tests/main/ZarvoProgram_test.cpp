@@ -3671,6 +3671,234 @@ TEST(ZarvoProgram, TwoInsPressesOverAClickedPartBinCellInsertThePartTwice) {
 
 namespace {
 
+// The pixels of a rectangle of the picture that stand out from the colour at its bottom left
+// corner (the cell's background), by more than 40 in a channel.
+long standingOut(const std::vector<unsigned char>& rgb, int w, int x0, int y0, int x1, int y1) {
+    const unsigned char* bg = &rgb[(size_t(y1 - 1) * w + x0) * 3];
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            if (std::abs(p[0] - bg[0]) > 40 || std::abs(p[1] - bg[1]) > 40 || std::abs(p[2] - bg[2]) > 40)
+                ++n;
+        }
+    return n;
+}
+
+// The pixels in which two equally large rectangles differ (by more than 40 in a channel).
+long differing(const std::vector<unsigned char>& rgb, int w, int ax, int ay, int bx, int by, int cw, int ch) {
+    long n = 0;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            const unsigned char* a = &rgb[(size_t(ay + y) * w + ax + x) * 3];
+            const unsigned char* b = &rgb[(size_t(by + y) * w + bx + x) * 3];
+            if (std::abs(a[0] - b[0]) > 40 || std::abs(a[1] - b[1]) > 40 || std::abs(a[2] - b[2]) > 40)
+                ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The part bin's context menu exports the shown group to a ".tsv" file in the form of the export
+// rows; the catalogue's tools group shows the line, triangle and quad as shapes and the other
+// kinds by icons of their own; a click on the triangle and INS over it inserts a triangle line.
+TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+    // A part: geometry lines belong into parts.
+    const std::string original = withCrLf(
+        "0 Part bin tools test\n0 Name: bintools.dat\n0 !LDRAW_ORG Unofficial_Part\n"
+        "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/bintools.dat";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_bintools_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // A larger window: the part bin shows five rows of two cells.
+    const std::string winId = std::to_string(win);
+    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
+    std::this_thread::sleep_for(2s);
+    auto clickAt = [&](int x, int y, int button) {
+        xdotool(display, "mousemove --window " + winId + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(500ms);
+        xdotool(display, "click " + std::to_string(button));
+        std::this_thread::sleep_for(1500ms);
+    };
+
+    // The start group's export: the context menu's fourth entry, the save dialog, a typed name.
+    clickAt(130, 420, 3);
+    clickAt(178, 546, 1);
+    const Window dialog =
+        waitFor(child, [&] { return findAnyWindow(dpy, "Export current part bin group content.", child.pid); }, 60s);
+    ASSERT_NE(dialog, 0u) << "no save dialog after the menu's Export";
+    std::this_thread::sleep_for(1s);
+    const std::string tsv = root + "/bricks.tsv";
+    xdotool(display, "type --delay 20 '" + tsv + "'");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "key Return");
+    const auto written = std::chrono::steady_clock::now() + 30s;
+    while (readAll(tsv).empty() && std::chrono::steady_clock::now() < written)
+        std::this_thread::sleep_for(200ms);
+    const std::string bytes = readAll(tsv);
+    ASSERT_EQ(bytes.rfind("name\tdescription\tcolorNr\tcolorName\tcount\r\n", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("\r\n3001\tBrick  2 x  4\t16\t"), std::string::npos) << bytes;
+    // Every row: five fields, ended by CR LF.
+    size_t rows = 0;
+    for (size_t at = 0; at < bytes.size(); ++rows) {
+        const size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a row without CR LF:\n" << bytes;
+        const std::string row = bytes.substr(at, end - at);
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 4) << row;
+        at = end + 2;
+    }
+    EXPECT_GT(rows, 2u);
+
+    // Up to the bins, into the catalogue, into its tools.
+    clickAt(68, 428, 1);
+    clickAt(190, 428, 1);
+    clickAt(68, 773, 1);
+    xdotool(display, "mousemove --window " + winId + " 700 500");
+    std::this_thread::sleep_for(1500ms);
+    rgb = photograph(dpy, win, "zarvo_program_bintools_tools.png", w, h);
+    ASSERT_GE(w, 260);
+    ASSERT_GE(h, 840);
+    // The cells are 121 x 117 pixels from (8, 369); inside, below the caption.
+    struct Cell {
+        const char* kind;
+        int column, row;
+        long least;
+    };
+    auto inside = [](int column, int row, int& x0, int& y0) {
+        x0 = 8 + 121 * column + 6;
+        y0 = 369 + 117 * row + 30;
+    };
+    for (const Cell& c : {Cell{"line", 1, 0, 120}, Cell{"triangle", 0, 1, 600}, Cell{"quad", 1, 1, 900},
+                          Cell{"comment", 1, 2, 1500}, Cell{"step", 0, 3, 1500}}) {
+        int x0 = 0, y0 = 0;
+        inside(c.column, c.row, x0, y0);
+        EXPECT_GE(standingOut(rgb, w, x0, y0, x0 + 109, y0 + 81), c.least) << c.kind;
+    }
+    // Two icons of their own, not one default picture twice.
+    int cx = 0, cy = 0, sx = 0, sy = 0;
+    inside(1, 2, cx, cy);
+    inside(0, 3, sx, sy);
+    EXPECT_GT(differing(rgb, w, cx, cy, sx, sy, 109, 81), 300) << "comment and step show the same picture";
+
+    // The triangle tool picked, INS with the pointer on it: one triangle line.
+    clickAt(68, 545, 1);
+    xdotool(display, "key Insert");
+    std::this_thread::sleep_for(1500ms);
+    photograph(dpy, win, "zarvo_program_bintools_after.png", w, h);
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    EXPECT_NE(edited.find("\n3 "), std::string::npos) << edited;
+    EXPECT_EQ(readAll(endState + ".undos"), "1\n");
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// A model whose script declares an animation: A switches to animation mode and the timeline
+// below the view shows its buttons by the template's pictures (the play and stop buttons differ;
+// without pictures both are the same frame).
+TEST(ZarvoProgram, TheAnimationTimelineShowsItsButtonPictures) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the timeline is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the timeline";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    // The script lies in the scripts folder (kept by the first start's seeding): it runs unasked.
+    const std::string scripts = root + "/data/zarvo/scripts";
+    for (const std::string& d : {root + "/data", root + "/data/zarvo", scripts})
+        mkdir(d.c_str(), 0777);
+    const std::string script = scripts + "/anim.lua";
+    zarvo_test::writeBytes(script, "ani = zrv.animation('demo')\nfunction frame() end\nani:setEvent('frame')\n");
+    const std::string model = root + "/anim.ldr";
+    zarvo_test::writeBytes(model, "0 Animated\r\n0 Name: anim.ldr\r\n0 !ZARVO SCRIPT [source=" + script +
+                                      "]\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    // Large enough for the whole timeline.
+    const std::string winId = std::to_string(win);
+    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
+    std::this_thread::sleep_for(2s);
+    std::vector<unsigned char> before;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_timeline_before.png", before, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // The pointer in the view, away from the model (no hot part changes the picture).
+    xdotool(display, "mousemove --window " + winId + " " + std::to_string(area.x1 - 20) + " " +
+                         std::to_string(area.y0 + 100));
+    std::this_thread::sleep_for(500ms);
+    before = photograph(dpy, win, "zarvo_program_timeline_before.png", w, h);
+    xdotool(display, "key a");
+    std::this_thread::sleep_for(2s);
+    int w2 = 0, h2 = 0;
+    const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_timeline.png", w2, h2);
+    ASSERT_EQ(w2, w);
+    ASSERT_EQ(h2, h);
+    // The timeline: what changed in the lower half of the editing area (but for the document
+    // info button in its corner, hidden in animation mode).
+    int x0 = w, y0 = h, x1 = -1;
+    for (int y = (area.y0 + area.y1) / 2; y <= area.y1; ++y)
+        for (int x = area.x0; x < area.x1 - 80; ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            if (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) +
+                    std::abs(before[i + 2] - after[i + 2]) > 60) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x);
+            }
+        }
+    ASSERT_GE(x1, 0) << "no timeline after A";
+    EXPECT_NEAR(x1 - x0 + 1, 542, 4) << "the timeline's width";
+    ASSERT_LE(y0 + 40, h);
+    ASSERT_LE(x0 + 8 + 7 * 54 + 40, w);
+    // Buttons 5 (stop) and 7 (play): 40 x 32 from (8 + 54 i, 8) in the panel.
+    EXPECT_GT(differing(after, w, x0 + 8 + 5 * 54, y0 + 8, x0 + 8 + 7 * 54, y0 + 8, 40, 32), 60)
+        << "stop and play look the same";
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+namespace {
+
 bool near(const unsigned char* p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
 }

@@ -88,6 +88,13 @@ TEST(TDrawList, BuiltCommands) {
          },
          "viewport 0,0,100,50\ntri clip 0,0,100,50 n36 box 0,0-50,10\ntri clip 0,0,50,50 n6 box 0,20-5,25\n"
          "tri clip 0,0,100,50 n6 box 0,40-5,45\nlines clip 0,0,100,50 n4 box 0,0-20,10\n"},
+        {"a filled triangle goes with the rectangles",
+         [](TDrawList& l) {
+             l.setViewport(TRect(0, 0, 100, 50));
+             l.addRect(TRect(0, 0, 10, 10), red);
+             l.addTriangle(5, 5, 25, 5, 5, 15, green);
+         },
+         "viewport 0,0,100,50\ntri clip 0,0,100,50 n9 box 0,0-25,15\n"},
         {"a clipped nested window",
          [](TDrawList& l) {
              l.setViewport(TRect(100, 200, 80, 60));

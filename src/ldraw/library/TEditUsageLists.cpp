@@ -5,29 +5,35 @@
 #include "ldraw/model/TLDFile.h"
 
 void TEditUsageLists::markAllDirty() {
-    for (bool& d : dirty_)
-        d = true;
+    for (int l = 0; l < ulCount; ++l) {
+        dirty_[l] = true;
+        stale_[l] = allVariants;
+    }
     ++version_;
 }
 
-std::vector<TLDSubFile*>& TEditUsageLists::subFiles(TList list, bool& fill) {
-    auto& held = lists_[list];
-    fill = !held || dirty_[list];
+std::vector<TLDSubFile*>& TEditUsageLists::subFiles(TList list, int which, bool& fill) {
+    auto& held = lists_[list][which];
+    const unsigned bit = 1u << which;
+    fill = !held || (stale_[list] & bit) != 0;
     if (!held)
         held = std::make_unique<std::vector<TLDSubFile*>>();
     if (fill)
         held->clear();
+    stale_[list] &= ~bit;
     dirty_[list] = false;
     return *held;
 }
 
-TPartUsageList& TEditUsageLists::usage(TList list, bool& fill) {
-    auto& held = usages_[list];
-    fill = !held || dirty_[list];
+TPartUsageList& TEditUsageLists::usage(TList list, int which, bool& fill) {
+    auto& held = usages_[list][which];
+    const unsigned bit = 1u << which;
+    fill = !held || (stale_[list] & bit) != 0;
     if (!held)
         held = std::make_unique<TPartUsageList>();
     if (fill)
         held->clear();
+    stale_[list] &= ~bit;
     dirty_[list] = false;
     return *held;
 }
@@ -55,7 +61,7 @@ TLDSubFile* TEditUsageLists::currentSubFile(int& stepCount) const {
 
 const std::vector<TLDSubFile*>& TEditUsageLists::getUsedSubFiles(bool includeParts) {
     bool fill = false;
-    std::vector<TLDSubFile*>& out = subFiles(ulUsed, fill);
+    std::vector<TLDSubFile*>& out = subFiles(ulUsed, variant(includeParts), fill);
     if (fill && source_)
         for (int i = 0; i < source_->sessionCount(); ++i)
             addReached(out, source_->sessionSubFile(i), includeParts);
@@ -64,7 +70,7 @@ const std::vector<TLDSubFile*>& TEditUsageLists::getUsedSubFiles(bool includePar
 
 const std::vector<TLDSubFile*>& TEditUsageLists::getFileSubFiles(bool withUsed, bool includeParts) {
     bool fill = false;
-    std::vector<TLDSubFile*>& out = subFiles(ulFile, fill);
+    std::vector<TLDSubFile*>& out = subFiles(ulFile, variant(withUsed, includeParts), fill);
     int steps = 0;
     TLDSubFile* current = fill ? currentSubFile(steps) : nullptr;
     if (current)
@@ -79,7 +85,7 @@ const std::vector<TLDSubFile*>& TEditUsageLists::getFileSubFiles(bool withUsed, 
 
 const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFilesToStep(bool recursive, bool includeParts) {
     bool fill = false;
-    std::vector<TLDSubFile*>& out = subFiles(ulSessionToStep, fill);
+    std::vector<TLDSubFile*>& out = subFiles(ulSessionToStep, variant(recursive, includeParts), fill);
     int steps = 0;
     if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
         current->visitLines(out, recursive, steps, !includeParts, 1, true);
@@ -88,7 +94,7 @@ const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFilesToStep(bool r
 
 const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFiles(bool recursive, bool includeParts) {
     bool fill = false;
-    std::vector<TLDSubFile*>& out = subFiles(ulSession, fill);
+    std::vector<TLDSubFile*>& out = subFiles(ulSession, variant(recursive, includeParts), fill);
     int steps = 0;
     if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
         current->visitLines(out, recursive, 0, !includeParts, 1, true);
@@ -97,7 +103,7 @@ const std::vector<TLDSubFile*>& TEditUsageLists::getSessionSubFiles(bool recursi
 
 const TPartUsageList& TEditUsageLists::getSessionUsageToStep(bool recursive, bool includeParts, bool checkVisibility) {
     bool fill = false;
-    TPartUsageList& out = usage(ulSessionUsageToStep, fill);
+    TPartUsageList& out = usage(ulSessionUsageToStep, variant(recursive, includeParts, checkVisibility), fill);
     int steps = 0;
     if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
         current->visitLinesEx(out.entries(), nullptr, recursive, steps, checkVisibility, !includeParts);
@@ -106,7 +112,7 @@ const TPartUsageList& TEditUsageLists::getSessionUsageToStep(bool recursive, boo
 
 const TPartUsageList& TEditUsageLists::getSessionUsage(bool recursive, bool includeParts, bool checkVisibility) {
     bool fill = false;
-    TPartUsageList& out = usage(ulSessionUsage, fill);
+    TPartUsageList& out = usage(ulSessionUsage, variant(recursive, includeParts, checkVisibility), fill);
     int steps = 0;
     if (TLDSubFile* current = fill ? currentSubFile(steps) : nullptr)
         current->visitLinesEx(out.entries(), nullptr, recursive, 0, checkVisibility, !includeParts);

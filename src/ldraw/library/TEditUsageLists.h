@@ -1,8 +1,9 @@
 // The lists the editing manager answers many times per frame: which subfiles, and which
 // {subfile, colour} pairs, its sessions use. Each list is rebuilt only when its dirty flag is
 // set (the editing manager sets them whenever sessions, steps or content change) and answered
-// unchanged otherwise. The sessions come through TEditUsageSource, which the editing manager
-// implements.
+// unchanged otherwise. Each list keeps one answer per set of arguments, so callers asking with
+// different arguments never see each other's answer. The sessions come through TEditUsageSource,
+// which the editing manager implements.
 //
 // Threads: GUI thread.
 #pragma once
@@ -34,11 +35,13 @@ public:
 
     void markDirty(TList list) {
         dirty_[list] = true;
+        stale_[list] = allVariants;
         ++version_;
     }
     void markAllDirty();
     // Moves whenever a list may have changed (a list is marked dirty).
     int version() const { return version_; }
+    // Marked dirty and not answered since.
     bool isDirty(TList list) const { return dirty_[list]; }
 
     // Every open session's subfile (once) followed by every subfile it reaches.
@@ -53,16 +56,22 @@ public:
     const TPartUsageList& getSessionUsage(bool recursive, bool includeParts, bool checkVisibility);
 
 private:
-    // The list of a kind, made on first use; true when it must be filled (the flag is cleared).
-    std::vector<TLDSubFile*>& subFiles(TList list, bool& fill);
-    TPartUsageList& usage(TList list, bool& fill);
+    // The arguments of a question, up to three flags, as the index of its answer.
+    static constexpr int variantCount = 8;
+    static constexpr unsigned allVariants = (1u << variantCount) - 1;
+    static int variant(bool a, bool b = false, bool c = false) { return (a ? 1 : 0) | (b ? 2 : 0) | (c ? 4 : 0); }
+    // The list of a kind and arguments, made on first use; true when it must be filled.
+    std::vector<TLDSubFile*>& subFiles(TList list, int which, bool& fill);
+    TPartUsageList& usage(TList list, int which, bool& fill);
     // Appends subFile unless held, then what it reaches.
     void addReached(std::vector<TLDSubFile*>& out, TLDSubFile* subFile, bool includeParts) const;
     TLDSubFile* currentSubFile(int& stepCount) const;
 
     const TEditUsageSource* source_;
-    std::unique_ptr<std::vector<TLDSubFile*>> lists_[ulCount];
-    std::unique_ptr<TPartUsageList> usages_[ulCount];
+    std::unique_ptr<std::vector<TLDSubFile*>> lists_[ulCount][variantCount];
+    std::unique_ptr<TPartUsageList> usages_[ulCount][variantCount];
     bool dirty_[ulCount] = {true, true, true, true, true, true};
+    // Per list, one bit per arguments' answer still to be refilled.
+    unsigned stale_[ulCount] = {allVariants, allVariants, allVariants, allVariants, allVariants, allVariants};
     int version_ = 0;
 };

@@ -91,3 +91,46 @@ TEST(TEditUsageLists, ThreadsListsAreRebuiltOnlyWhenDirty) {
     lists.markDirty(TEditUsageLists::ulSession);
     EXPECT_EQ(names(lists.getSessionSubFiles(true, true)), (std::vector<std::string>{"m/b.ldr", "m/c.ldr"}));
 }
+
+// Two callers asking one list with different arguments each get their own answer, and each
+// answer is still walked only once until the list is marked dirty.
+TEST(TEditUsageLists, EachSetOfArgumentsKeepsItsOwnAnswer) {
+    ManagedLibrary lib;
+    lib.tree.add("m/e.ldr", ref("b.ldr") + "0 STEP\r\n" + ref("d.ldr"));
+    lib.tree.add("m/b.ldr", ref("c.ldr"));
+    lib.tree.add("m/c.ldr", "2 24 0 0 0 1 1 1\r\n");
+    lib.tree.add("m/d.ldr", "2 24 0 0 0 1 1 1\r\n");
+    lib.start({});
+    TLDSubFile* e = lib.open("m/e.ldr");
+    Sessions sessions;
+    sessions.subFiles = {e};
+    sessions.current = 0;
+    sessions.steps = 1;
+    TEditUsageLists lists(&sessions);
+    auto names = [&](const std::vector<TLDSubFile*>& list) {
+        std::vector<std::string> out;
+        for (const TLDSubFile* s : list)
+            out.push_back(lib.rel(s));
+        return out;
+    };
+    using V = std::vector<std::string>;
+    const auto* flat = &lists.getSessionSubFiles(false, true);
+    EXPECT_EQ(names(*flat), (V{"m/b.ldr", "m/d.ldr"}));
+    EXPECT_EQ(names(lists.getSessionSubFiles(true, true)), (V{"m/b.ldr", "m/c.ldr", "m/d.ldr"}));
+    EXPECT_EQ(&lists.getSessionSubFiles(false, true), flat);
+    EXPECT_EQ(names(*flat), (V{"m/b.ldr", "m/d.ldr"})) << "the other caller's answer left it alone";
+    EXPECT_EQ(names(lists.getSessionSubFilesToStep(false, true)), V{"m/b.ldr"});
+    EXPECT_EQ(names(lists.getSessionSubFilesToStep(true, true)), (V{"m/b.ldr", "m/c.ldr"}));
+    EXPECT_EQ(lists.getSessionUsage(false, true, false).count(), 2);
+    EXPECT_EQ(lists.getSessionUsage(true, true, false).count(), 3);
+    EXPECT_EQ(lists.getSessionUsage(false, true, false).count(), 2);
+    EXPECT_EQ(lists.getSessionUsageToStep(true, true, true).count(), 2);
+    EXPECT_EQ(lists.getSessionUsageToStep(false, true, true).count(), 1);
+
+    // Still walked once per arguments: a changed session shows only after markDirty, in every answer.
+    sessions.subFiles = {lib.open("m/b.ldr")};
+    EXPECT_EQ(names(lists.getSessionSubFiles(true, true)), (V{"m/b.ldr", "m/c.ldr", "m/d.ldr"}));
+    lists.markDirty(TEditUsageLists::ulSession);
+    EXPECT_EQ(names(lists.getSessionSubFiles(true, true)), V{"m/c.ldr"});
+    EXPECT_EQ(names(lists.getSessionSubFiles(false, true)), V{"m/c.ldr"});
+}
