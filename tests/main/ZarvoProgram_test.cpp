@@ -1646,6 +1646,90 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     EXPECT_EQ(allLogs(root + "/state").find("Grouping is currently disabled"), std::string::npos);
 }
 
+// Enter on a group opens its properties; a new name there is one undo entry: one Ctrl+Z
+// saves the file as it was before.
+TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/two.ldr";
+    zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
+                                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
+    ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    auto press = [&](const std::string& keys) {
+        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
+        std::this_thread::sleep_for(700ms);
+    };
+    // Saves and answers the file's bytes once they are written.
+    auto save = [&]() {
+        const long long was = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        press("ctrl+s");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
+        return readAll(model);
+    };
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    press("ctrl+a");
+    press("ctrl+g");
+    const std::string grouped = save();
+    ASSERT_NE(grouped.find("[name=Group 1]"), std::string::npos) << grouped;
+
+    // The new group stays selected: Enter opens its dialog with the name chosen for typing.
+    press("Return");
+    const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
+    ASSERT_NE(dialog, 0u) << "Enter opened no group properties";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, dialog, "zarvo_program_group_props_dialog.png", w, h);
+    EXPECT_TRUE(xdotool(display, "type --delay 50 Wheels"));
+    press("Return");
+    const auto closed = std::chrono::steady_clock::now() + 30s;
+    while (findMessageBox(dpy, child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
+                        " " + std::to_string(before.y1 - 8)));
+    std::this_thread::sleep_for(500ms);
+    const std::string renamed = save();
+    EXPECT_NE(renamed.find("[name=Wheels]"), std::string::npos) << renamed;
+    EXPECT_EQ(differingLines(renamed, grouped), 1) << renamed;
+
+    press("ctrl+z");
+    EXPECT_EQ(save(), grouped) << "one undo gives back the name";
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 namespace {
 
 // The box of the pixels in the rectangle that pass the test; empty (x1 < x0) when none.
