@@ -2002,6 +2002,102 @@ bool readPngFile(const std::string& path, int& w, int& h, std::vector<unsigned c
 
 // "OpenGL view export" on a copy of the Falcon: its dialog's Export writes the view's picture
 // at the default 1920x1080 beside the model and says so; the model is centred in it.
+// Enter with nothing selected opens "Edit header"; a new description and Accept change only
+// that header line, one Ctrl+Z gives the file's bytes back; a new model offers the dialog (the
+// default choice "Show for new models").
+TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
+    ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
+                        " " + std::to_string(shown.y1 - 8)));
+    std::this_thread::sleep_for(500ms);
+    auto press = [&](const std::string& keys) {
+        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
+        std::this_thread::sleep_for(1500ms);
+    };
+    auto header = [&] { return findAnyWindow(dpy, "Edit header", child.pid); };
+    auto waitGone = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (header() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        return header() == 0;
+    };
+    auto save = [&]() {
+        const long long was = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        press("ctrl+s");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
+        return readAll(model);
+    };
+
+    press("Return");
+    Window dialog = waitFor(child, header, 30s);
+    ASSERT_NE(dialog, 0u) << "Enter with nothing selected opened no header dialog";
+    photograph(dpy, dialog, "zarvo_program_header_dialog.png", w, h);
+    // The description field: the fourth row of the "Main" page.
+    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(dialog) + " 383 179 click 1"));
+    std::this_thread::sleep_for(300ms);
+    press("ctrl+a");
+    EXPECT_TRUE(xdotool(display, "type --delay 40 'Lunar buggy'"));
+    press("Return");
+    // The two questions about keeping the author and the licence as defaults: declined.
+    for (int i = 0; i < 2 && header(); ++i)
+        press("Escape");
+    ASSERT_TRUE(waitGone()) << "the header dialog stayed";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
+                        " " + std::to_string(shown.y1 - 8)));
+    std::this_thread::sleep_for(500ms);
+    const std::string edited = save();
+    EXPECT_EQ(differingLines(edited, original), 1);
+    EXPECT_NE(edited.find("\r\n0 Lunar buggy\r\n"), std::string::npos);
+    press("ctrl+z");
+    EXPECT_EQ(save(), original) << "one undo gives back the file's bytes";
+
+    press("ctrl+n");
+    dialog = waitFor(child, header, 30s);
+    EXPECT_NE(dialog, 0u) << "a new model did not offer the header dialog";
+    if (dialog) {
+        photograph(dpy, dialog, "zarvo_program_header_new_model.png", w, h);
+        press("Escape");
+        EXPECT_TRUE(waitGone());
+    }
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
