@@ -4945,6 +4945,154 @@ bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r
 // A path point's next control handle in the program: hovered it lights, dragged along its axis
 // the hose bends while the button is held, and one Ctrl+Z brings the same picture back; the
 // drag is one undo entry that changes nextCPDist only.
+// A hose's path point made a circle of radius 30 in its properties dialog: the hose changes,
+// one Ctrl+Z and a save write what the untouched hose saves, a redo saves the circle.
+TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndOneCtrlZUndoesIt) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/hose.ldr";
+    const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
+    ASSERT_FALSE(original.empty());
+    zarvo_test::writeBytes(model, original);
+    // A first run writes the settings; the layout then gets a source window left of the view.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle.png", rgb, w, h, 180s);
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
+    const int vx0 = source.x1 + 8, vx1 = w - 8, vy0 = source.y0, vy1 = source.y1;
+    // The rows of the source window: bands of bright text (as the key test finds them).
+    std::vector<std::pair<int, int>> bands;
+    const int left = source.x0 + 20, right = source.x1 - 40;
+    for (int y = source.y0 + 10, from = -1; y < source.y1 - 30; ++y) {
+        int bright = 0;
+        for (int x = left; x < right; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) >= 200 ? 1 : 0;
+        }
+        const bool text = bright > 0 && bright < (right - left) * 8 / 10;
+        if (text && from < 0)
+            from = y;
+        if (!text && from >= 0) {
+            if (y - from >= 4)
+                bands.emplace_back(from, y - 1);
+            from = -1;
+        }
+    }
+    ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows";
+    const auto move = [&](Window in, int x, int y) {
+        return xdotool(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
+                                    std::to_string(y));
+    };
+    auto press = [&](const std::string& keys) {
+        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
+        std::this_thread::sleep_for(800ms);
+    };
+    // The seventh text row is the second PATH_POINT; keys go to the view under the pointer.
+    ASSERT_TRUE(move(win, source.x0 + 60, (bands[6].first + bands[6].second) / 2));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    move(win, vx1 - 6, vy1 - 40);
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_circle_before.png", w, h);
+
+    press("Return");
+    const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
+    ASSERT_NE(dialog, 0u) << "Enter opened no path point dialog";
+    std::this_thread::sleep_for(500ms);
+    // "Type" is the first row: its list opens, the second entry ("Circle") is taken; then the
+    // radius of the row below and Enter (Accept).
+    ASSERT_TRUE(move(dialog, 314, 45));
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(800ms);
+    press("Down");
+    press("Return");
+    ASSERT_TRUE(move(dialog, 314, 85));
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(300ms);
+    press("ctrl+a");
+    EXPECT_TRUE(xdotool(display, "type --delay 40 30"));
+    std::this_thread::sleep_for(300ms);
+    photograph(dpy, dialog, "zarvo_program_hose_circle_dialog.png", w, h);
+    press("Return");
+    const auto closed = std::chrono::steady_clock::now() + 30s;
+    while (findMessageBox(dpy, child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
+    move(win, vx1 - 6, vy1 - 40);
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle_after.png", rgb, w, h, 60s);
+    long changed = 0;
+    for (int y = vy0; y <= vy1; ++y)
+        for (int x = vx0; x <= vx1; ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            changed += std::abs(rgb[i] - before[i]) + std::abs(rgb[i + 1] - before[i + 1]) +
+                           std::abs(rgb[i + 2] - before[i + 2]) > 60;
+        }
+    EXPECT_GT(changed, 500) << "the hose did not change";
+
+    auto save = [&]() {
+        const long long was = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        press("ctrl+s");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
+        return readAll(model);
+    };
+    press("ctrl+z");
+    const std::string undone = save();
+    const std::string golden = readAll(ZARVO_TEST_DATA_DIR "/generated/hose_saved.ldr");
+    EXPECT_EQ(undone, golden) << "one undo writes what the untouched hose saves";
+    press("ctrl+shift+z");
+    const std::string circle = save();
+    EXPECT_NE(circle.find("[type=circle] [posOri=60 -60 0"), std::string::npos) << circle;
+    EXPECT_NE(circle.find("[cirR=30]"), std::string::npos) << circle;
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
