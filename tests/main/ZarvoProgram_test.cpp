@@ -4946,8 +4946,9 @@ bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r
 // the hose bends while the button is held, and one Ctrl+Z brings the same picture back; the
 // drag is one undo entry that changes nextCPDist only.
 // A hose's path point made a circle of radius 30 in its properties dialog: the hose changes,
-// one Ctrl+Z and a save write what the untouched hose saves, a redo saves the circle.
-TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndOneCtrlZUndoesIt) {
+// one Ctrl+Z and a save write what the untouched hose saves, a redo saves the circle. A length
+// constraint added on the "Path" page of "Edit header" is saved.
+TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALength) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
         GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
@@ -5086,11 +5087,48 @@ TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndOneCtrlZUndoesIt) 
     EXPECT_NE(circle.find("[type=circle] [posOri=60 -60 0"), std::string::npos) << circle;
     EXPECT_NE(circle.find("[cirR=30]"), std::string::npos) << circle;
 
+    // "Edit header" (Enter with nothing selected), its "Path" page: a new length constraint.
+    press("ctrl+shift+a");
+    press("Return");
+    const Window header = waitFor(child, [&] { return findAnyWindow(dpy, "Edit header", child.pid); }, 30s);
+    ASSERT_NE(header, 0u) << "Enter with nothing selected opened no header dialog";
+    std::this_thread::sleep_for(500ms);
+    const auto clickAt = [&](int x, int y) {
+        EXPECT_TRUE(move(header, x, y));
+        xdotool(display, "click 1");
+        std::this_thread::sleep_for(800ms);
+    };
+    clickAt(308, 23);   // the "Path" tab
+    clickAt(110, 529);  // "New"
+    clickAt(596, 84);   // "Target length"
+    press("ctrl+a");
+    EXPECT_TRUE(xdotool(display, "type --delay 40 120"));
+    clickAt(596, 158);  // "Part name"
+    EXPECT_TRUE(xdotool(display, "type --delay 40 hose120.dat"));
+    std::this_thread::sleep_for(300ms);
+    photograph(dpy, header, "zarvo_program_hose_path_page.png", w, h);
+    press("Return");
+    // The question about keeping the author as the default: declined.
+    for (int i = 0; i < 2 && findAnyWindow(dpy, "Edit header", child.pid); ++i)
+        press("Escape");
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Edit header", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findAnyWindow(dpy, "Edit header", child.pid), 0u) << "the header dialog stayed";
+    move(win, vx1 - 6, vy1 - 40);
+    std::this_thread::sleep_for(500ms);
+    const std::string constrained = save();
+    EXPECT_NE(constrained.find("\r\n0 !ZARVO PATH_LENGTH [lenTarget=120] [lenMargin=0] [partName=hose120.dat]\r\n"),
+              std::string::npos)
+        << constrained;
+
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
     child.pid = -1;
     XCloseDisplay(dpy);
-    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+    const std::string logs = allLogs(root + "/state");
+    const size_t wrong = logs.find("Should not happen");
+    EXPECT_EQ(wrong, std::string::npos) << logs.substr(wrong == std::string::npos ? 0 : wrong, 400);
 }
 
 TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
