@@ -261,8 +261,12 @@ bool TEditManagerSession::detachSelection() {
     setToolMode(tmNone);
     commitChange(std::move(compound));
     TLogContext log("LDraw file detach");
-    for (TLDLineBase* dup : duplicates)
-        dup->reresolveRef(&log);
+    {
+        // Binding the new references to the written files is no edit of its own.
+        TLDChangeApplyScope quiet(*file);
+        for (TLDLineBase* dup : duplicates)
+            dup->reresolveRef(&log);
+    }
     selection_->selectLines(duplicates, false, 0);
     refreshAfterChange(true);
     return true;

@@ -21,6 +21,13 @@
 
 namespace {
 TEditManager* theManager = nullptr;
+int managerCount = 0;
+
+// A generator's settings changed: the session that edits the subfile hears of it.
+void tellSessionOf(TLDSubFile* subFile) {
+    if (TEditManagerSession* session = subFile->session())
+        session->collectPendingChanges();
+}
 }
 
 TEditManager* editManager() { return theManager; }
@@ -54,9 +61,13 @@ TEditManager::TEditManager(TEditDocSource* source) : source_(source) {
     addEditActions(*this);
     if (TAppEnv* app = appEnv())
         app->setTitleSource(this);
+    ++managerCount;
+    ldservices::setPendingChangesHook(&tellSessionOf);
 }
 
 TEditManager::~TEditManager() {
+    if (--managerCount == 0)
+        ldservices::setPendingChangesHook(nullptr);
     if (TAppEnv* app = appEnv())
         app->setTitleSource(nullptr);
     // The slots the start-up (or a test) filled with this manager are cleared.

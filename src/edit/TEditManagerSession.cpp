@@ -439,6 +439,20 @@ void TEditManagerSession::refreshAfterChange(bool pickWorkPart) {
     insertFromSelection();
 }
 
+void TEditManagerSession::collectPendingChanges() {
+    struct Touched : TChangeGroupBase {
+        TEditManagerSession* session = nullptr;
+        TEditManagerSession* changeSession() const override { return session; }
+        bool refersTo(const TLDLineBase*) const override { return false; }
+        bool refersTo(const TLDSubFile* subFile) const override { return subFile && subFile == session->subFile(); }
+    } touched;
+    touched.session = this;
+    if (TNotifyHub* hub = notifyHub()) {
+        TChangeNotification msg(nkCollectPendingChanges, TChangeNotice{&touched, true});
+        hub->post(msg);
+    }
+}
+
 void TEditManagerSession::onNotify(TAppNotification* msg) {
     if (auto* change = notificationCast<TChangeNotification>(msg)) {
         // Another session may remove a line the nest destination is reached through.

@@ -121,6 +121,9 @@ public:
     size_t historyBytes() const;
     // After an edit: the insertion context from the main selected line.
     void refreshAfterChange(bool pickWorkPart);
+    // Kind 86 at once: the subfile's content changed outside the history (a generator's
+    // settings written); listeners see the subfile as changed. Nothing is recorded.
+    void collectPendingChanges();
     TLDSubFile* mainLineSubFile() const { return mainLineSubFile_; }
     const std::vector<TLDLineBase*>& mainLinePath() const { return mainLinePath_; }
 

@@ -548,16 +548,7 @@ void TContentGenerator::addCredits(const std::vector<TCredit>& credits) {
         addEmptyLine();
 }
 
-void postCollectPendingChanges(TLDSubFile* subFile) {
-    TLDNotifier* notifier = ldservices::notifier();
-    if (!notifier || !subFile)
-        return;
-    TLDFileNotice notice;
-    notice.file = subFile->file();
-    notice.subFile = subFile;
-    TLDFileNotification msg(nkCollectPendingChanges, notice);
-    notifier->post(msg);
-}
+void postCollectPendingChanges(TLDSubFile* subFile) { ldservices::collectPendingChanges(subFile); }
 
 void TContentGenerator::recollect() {
     resetCounts();

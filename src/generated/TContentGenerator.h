@@ -144,5 +144,5 @@ protected:
 std::unique_ptr<TLDLineBase> makeLine(TLDSubFile* subFile, const TString& text);
 // A number as the generated texts write it: fixed decimals, no locale.
 TString numberText(double value, int decimals);
-// Kind 86: a page wrote the part's lines directly; the edit session collects the changes.
+// Kind 86: a page wrote the part's lines directly; the edit session of the part is told.
 void postCollectPendingChanges(TLDSubFile* subFile);

@@ -223,6 +223,8 @@ TEST(TEditEmbed, DetachWithAPrefixNamesFilesAndReferences) {
         ScriptedStructureDialogs dialogs;
         TEditManagerSession* s = f.open("\\m\\pre.mpd", mpd);
         TLDSubFile* main = s->subFile();
+        // Registered as the editing manager does: every write must come inside a change group.
+        main->setSession(s, dkModel);
         const std::vector<std::string> before = present(main);
         ASSERT_TRUE(s->selection()->selectLine(main->lineAt(1), false, 0));
         TDetachOptions bad;

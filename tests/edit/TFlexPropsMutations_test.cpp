@@ -12,9 +12,11 @@
 #include "edit/TEditManagerSession.h"
 #include "edit/TEditSelection.h"
 #include "edit/TFlexChangeItems.h"
+#include "edit/TEditNotifications.h"
 #include "foundation/TNotifyKinds.h"
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
+#include "ldraw/model/TLDServices.h"
 #include "support/LogCapture.h"
 #include "support/ShouldNotHappenWatch.h"
 
@@ -140,6 +142,37 @@ TEST(FlexPropsMutations, KindsUnchangedValuesAndUndo) {
         ASSERT_TRUE(s->undo());
         EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before) << op.name;
     }
+}
+
+// A generator's page wrote the part's lines: through the editing manager's hook the session of
+// the part posts kind 86 as a change notification about its subfile; a part nobody edits posts
+// nothing.
+TEST(FlexPropsMutations, WrittenSettingsReachTheSessionOfThePart) {
+    EditFixture f;
+    zarvo_test::ChangeRecorder changes;
+    TEditManager manager;
+    TEditManagerSession* s = f.open("\\m\\hose.ldr", kPath);
+    TLDSubFile* other = f.docs.load("\\m\\other.ldr", kPath)->mainSubFile();
+    s->subFile()->setSession(s, dkModel);
+    struct Listener : TNotifyClient {
+        Listener() { subscribe(nkCollectPendingChanges); }
+        void onNotify(TAppNotification* msg) override {
+            auto* change = notificationCast<TChangeNotification>(msg);
+            ASSERT_NE(change, nullptr) << "kind 86 is a change notification";
+            sessions.push_back(change->getSession());
+            aboutPart.push_back(change->refersTo(part));
+        }
+        TLDSubFile* part = nullptr;
+        std::vector<TEditManagerSession*> sessions;
+        std::vector<bool> aboutPart;
+    } listener;
+    listener.part = s->subFile();
+    ldservices::collectPendingChanges(s->subFile());
+    ldservices::collectPendingChanges(other);
+    EXPECT_EQ(listener.sessions, std::vector<TEditManagerSession*>{s});
+    EXPECT_EQ(listener.aboutPart, std::vector<bool>{true});
+    EXPECT_EQ(s->historyCount(), 0) << "nothing is recorded";
+    s->subFile()->setSession(nullptr);
 }
 
 TEST(FlexPropsMutations, TheOtherEndTakesTheOtherGroupInTheSameEntry) {

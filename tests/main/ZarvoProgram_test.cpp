@@ -1672,6 +1672,90 @@ TEST(ZarvoProgram, CtrlGGroupsTheSelectionAndUndoGivesTheOriginalBytes) {
     EXPECT_EQ(allLogs(root + "/state").find("Grouping is currently disabled"), std::string::npos);
 }
 
+// Enter on a group opens its properties; a new name there is one undo entry: one Ctrl+Z
+// saves the file as it was before.
+TEST(ZarvoProgram, AGroupsNewNameFromItsPropertiesIsUndoneByOneCtrlZ) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/two.ldr";
+    zarvo_test::writeBytes(model, "0 Two bricks\r\n0 Name: two.ldr\r\n0 Author: Test\r\n"
+                                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture before = waitForSteadyModel(dpy, win, "zarvo_program_group_props.png", rgb, w, h, 180s);
+    ASSERT_GT(before.modelPixels, 100) << "no model in the editing area";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " +
+                        std::to_string((before.mx0 + before.mx1) / 2) + " " + std::to_string((before.my0 + before.my1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    auto press = [&](const std::string& keys) {
+        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
+        std::this_thread::sleep_for(700ms);
+    };
+    // Saves and answers the file's bytes once they are written.
+    auto save = [&]() {
+        const long long was = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        press("ctrl+s");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
+        return readAll(model);
+    };
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    press("ctrl+a");
+    press("ctrl+g");
+    const std::string grouped = save();
+    ASSERT_NE(grouped.find("[name=Group 1]"), std::string::npos) << grouped;
+
+    // The new group stays selected: Enter opens its dialog with the name chosen for typing.
+    press("Return");
+    const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
+    ASSERT_NE(dialog, 0u) << "Enter opened no group properties";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, dialog, "zarvo_program_group_props_dialog.png", w, h);
+    EXPECT_TRUE(xdotool(display, "type --delay 50 Wheels"));
+    press("Return");
+    const auto closed = std::chrono::steady_clock::now() + 30s;
+    while (findMessageBox(dpy, child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(before.x0 + 8) +
+                        " " + std::to_string(before.y1 - 8)));
+    std::this_thread::sleep_for(500ms);
+    const std::string renamed = save();
+    EXPECT_NE(renamed.find("[name=Wheels]"), std::string::npos) << renamed;
+    EXPECT_EQ(differingLines(renamed, grouped), 1) << renamed;
+
+    press("ctrl+z");
+    EXPECT_EQ(save(), grouped) << "one undo gives back the name";
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 namespace {
 
 // The box of the pixels in the rectangle that pass the test; empty (x1 < x0) when none.
@@ -1944,6 +2028,102 @@ bool readPngFile(const std::string& path, int& w, int& h, std::vector<unsigned c
 
 // "OpenGL view export" on a copy of the Falcon: its dialog's Export writes the view's picture
 // at the default 1920x1080 beside the model and says so; the model is centred in it.
+// Enter with nothing selected opens "Edit header"; a new description and Accept change only
+// that header line, one Ctrl+Z gives the file's bytes back; a new model offers the dialog (the
+// default choice "Show for new models").
+TEST(ZarvoProgram, EditHeaderChangesOnlyTheHeaderLineAndANewModelOffersIt) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted editing is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted editing";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/buggy.mpd";
+    const std::string original = withCrLf(readAll(data + kMoonBuggy));
+    ASSERT_NE(original.find("\r\n0 Moon Buggy\r\n"), std::string::npos);
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture shown = waitForSteadyModel(dpy, win, "zarvo_program_header.png", rgb, w, h, 180s);
+    ASSERT_GT(shown.modelPixels, 100) << "no model in the editing area";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
+                        " " + std::to_string(shown.y1 - 8)));
+    std::this_thread::sleep_for(500ms);
+    auto press = [&](const std::string& keys) {
+        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
+        std::this_thread::sleep_for(1500ms);
+    };
+    auto header = [&] { return findAnyWindow(dpy, "Edit header", child.pid); };
+    auto waitGone = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (header() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        return header() == 0;
+    };
+    auto save = [&]() {
+        const long long was = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        press("ctrl+s");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
+        return readAll(model);
+    };
+
+    press("Return");
+    Window dialog = waitFor(child, header, 30s);
+    ASSERT_NE(dialog, 0u) << "Enter with nothing selected opened no header dialog";
+    photograph(dpy, dialog, "zarvo_program_header_dialog.png", w, h);
+    // The description field: the fourth row of the "Main" page.
+    EXPECT_TRUE(xdotool(display, "mousemove --window " + std::to_string(dialog) + " 383 179 click 1"));
+    std::this_thread::sleep_for(300ms);
+    press("ctrl+a");
+    EXPECT_TRUE(xdotool(display, "type --delay 40 'Lunar buggy'"));
+    press("Return");
+    // The two questions about keeping the author and the licence as defaults: declined.
+    for (int i = 0; i < 2 && header(); ++i)
+        press("Escape");
+    ASSERT_TRUE(waitGone()) << "the header dialog stayed";
+    ASSERT_TRUE(xdotool(display, "mousemove --window " + std::to_string(win) + " " + std::to_string(shown.x1 - 8) +
+                        " " + std::to_string(shown.y1 - 8)));
+    std::this_thread::sleep_for(500ms);
+    const std::string edited = save();
+    EXPECT_EQ(differingLines(edited, original), 1);
+    EXPECT_NE(edited.find("\r\n0 Lunar buggy\r\n"), std::string::npos);
+    press("ctrl+z");
+    EXPECT_EQ(save(), original) << "one undo gives back the file's bytes";
+
+    press("ctrl+n");
+    dialog = waitFor(child, header, 30s);
+    EXPECT_NE(dialog, 0u) << "a new model did not offer the header dialog";
+    if (dialog) {
+        photograph(dpy, dialog, "zarvo_program_header_new_model.png", w, h);
+        press("Escape");
+        EXPECT_TRUE(waitGone());
+    }
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 TEST(ZarvoProgram, OpenGLViewExportWritesTheViewAsAPngBesideTheModel) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
@@ -5021,6 +5201,192 @@ bool hoseYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 110 && r
 // A path point's next control handle in the program: hovered it lights, dragged along its axis
 // the hose bends while the button is held, and one Ctrl+Z brings the same picture back; the
 // drag is one undo entry that changes nextCPDist only.
+// A hose's path point made a circle of radius 30 in its properties dialog: the hose changes,
+// one Ctrl+Z and a save write what the untouched hose saves, a redo saves the circle. A length
+// constraint added on the "Path" page of "Edit header" is saved.
+TEST(ZarvoProgram, AHosesPathPointBecomesACircleInItsDialogAndThePathPageAddsALength) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted keys are checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted keys";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/hose.ldr";
+    const std::string original = withCrLf(readAll(ZARVO_TEST_DATA_DIR "/generated/hose.ldr"));
+    ASSERT_FALSE(original.empty());
+    zarvo_test::writeBytes(model, original);
+    // A first run writes the settings; the layout then gets a source window left of the view.
+    {
+        Child first;
+        start(first, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(waitFor(first, [&] { return findWindow(dpy, model + " - Zarvo", first.pid); }, 180s), 0u)
+            << readAll(root + "/stderr.txt");
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(first.wait(120s));
+        first.pid = -1;
+    }
+    const std::string cfgPath = root + "/config/zarvo/config/main.cfg";
+    std::string cfg = readAll(cfgPath);
+    const std::string plain = "[ver 275 [hor 250 [colBin 0] [partBin 1]] [editArea]]";
+    const size_t at = cfg.find("mainLayout=" + plain);
+    ASSERT_NE(at, std::string::npos) << cfg;
+    cfg.replace(at + 11, plain.size(), "[ver 275 [hor 250 [colBin 0] [partBin 1]] [ver 250 [srcWin] [editArea]]]");
+    zarvo_test::writeBytes(cfgPath, cfg);
+    zarvo_test::writeBytes(model, original);
+    Child child;
+    start(child, root, {model}, std::string(), true, display);
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle.png", rgb, w, h, 180s);
+    const ColourBox source = paneAt(rgb, w, h, sourcePaneX(rgb, w, h / 2, w) + 1, h / 2, 77, 115, 166);
+    ASSERT_GT(source.x1, source.x0 + 150) << "no source window left of the view";
+    const int vx0 = source.x1 + 8, vx1 = w - 8, vy0 = source.y0, vy1 = source.y1;
+    // The rows of the source window: bands of bright text (as the key test finds them).
+    std::vector<std::pair<int, int>> bands;
+    const int left = source.x0 + 20, right = source.x1 - 40;
+    for (int y = source.y0 + 10, from = -1; y < source.y1 - 30; ++y) {
+        int bright = 0;
+        for (int x = left; x < right; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) >= 200 ? 1 : 0;
+        }
+        const bool text = bright > 0 && bright < (right - left) * 8 / 10;
+        if (text && from < 0)
+            from = y;
+        if (!text && from >= 0) {
+            if (y - from >= 4)
+                bands.emplace_back(from, y - 1);
+            from = -1;
+        }
+    }
+    ASSERT_GE(bands.size(), 9u) << "the hose's nine text lines are not shown as rows";
+    const auto move = [&](Window in, int x, int y) {
+        return xdotool(display, "mousemove --window " + std::to_string(in) + " " + std::to_string(x) + " " +
+                                    std::to_string(y));
+    };
+    auto press = [&](const std::string& keys) {
+        EXPECT_TRUE(xdotool(display, "key " + keys)) << keys;
+        std::this_thread::sleep_for(800ms);
+    };
+    // The seventh text row is the second PATH_POINT; keys go to the view under the pointer.
+    ASSERT_TRUE(move(win, source.x0 + 60, (bands[6].first + bands[6].second) / 2));
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1s);
+    move(win, vx1 - 6, vy1 - 40);
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_hose_circle_before.png", w, h);
+
+    press("Return");
+    const Window dialog = waitFor(child, [&] { return findMessageBox(dpy, child.pid); }, 30s);
+    ASSERT_NE(dialog, 0u) << "Enter opened no path point dialog";
+    std::this_thread::sleep_for(500ms);
+    // "Type" is the first row: its list opens, the second entry ("Circle") is taken; then the
+    // radius of the row below and Enter (Accept).
+    ASSERT_TRUE(move(dialog, 314, 45));
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(800ms);
+    press("Down");
+    press("Return");
+    ASSERT_TRUE(move(dialog, 314, 85));
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(300ms);
+    press("ctrl+a");
+    EXPECT_TRUE(xdotool(display, "type --delay 40 30"));
+    std::this_thread::sleep_for(300ms);
+    photograph(dpy, dialog, "zarvo_program_hose_circle_dialog.png", w, h);
+    press("Return");
+    const auto closed = std::chrono::steady_clock::now() + 30s;
+    while (findMessageBox(dpy, child.pid) && std::chrono::steady_clock::now() < closed)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findMessageBox(dpy, child.pid), 0u) << "Accept left the dialog open";
+    move(win, vx1 - 6, vy1 - 40);
+    waitForSteadyModel(dpy, win, "zarvo_program_hose_circle_after.png", rgb, w, h, 60s);
+    long changed = 0;
+    for (int y = vy0; y <= vy1; ++y)
+        for (int x = vx0; x <= vx1; ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            changed += std::abs(rgb[i] - before[i]) + std::abs(rgb[i + 1] - before[i + 1]) +
+                           std::abs(rgb[i + 2] - before[i + 2]) > 60;
+        }
+    EXPECT_GT(changed, 500) << "the hose did not change";
+
+    auto save = [&]() {
+        const long long was = modifiedNs(model);
+        std::this_thread::sleep_for(1100ms);
+        press("ctrl+s");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (modifiedNs(model) == was && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_NE(modifiedNs(model), was) << "Ctrl+S did not write the file";
+        return readAll(model);
+    };
+    press("ctrl+z");
+    const std::string undone = save();
+    const std::string golden = readAll(ZARVO_TEST_DATA_DIR "/generated/hose_saved.ldr");
+    EXPECT_EQ(undone, golden) << "one undo writes what the untouched hose saves";
+    press("ctrl+shift+z");
+    const std::string circle = save();
+    EXPECT_NE(circle.find("[type=circle] [posOri=60 -60 0"), std::string::npos) << circle;
+    EXPECT_NE(circle.find("[cirR=30]"), std::string::npos) << circle;
+
+    // "Edit header" (Enter with nothing selected), its "Path" page: a new length constraint.
+    press("ctrl+shift+a");
+    press("Return");
+    const Window header = waitFor(child, [&] { return findAnyWindow(dpy, "Edit header", child.pid); }, 30s);
+    ASSERT_NE(header, 0u) << "Enter with nothing selected opened no header dialog";
+    std::this_thread::sleep_for(500ms);
+    const auto clickAt = [&](int x, int y) {
+        EXPECT_TRUE(move(header, x, y));
+        xdotool(display, "click 1");
+        std::this_thread::sleep_for(800ms);
+    };
+    clickAt(308, 23);   // the "Path" tab
+    clickAt(110, 529);  // "New"
+    clickAt(596, 84);   // "Target length"
+    press("ctrl+a");
+    EXPECT_TRUE(xdotool(display, "type --delay 40 120"));
+    clickAt(596, 158);  // "Part name"
+    EXPECT_TRUE(xdotool(display, "type --delay 40 hose120.dat"));
+    std::this_thread::sleep_for(300ms);
+    photograph(dpy, header, "zarvo_program_hose_path_page.png", w, h);
+    press("Return");
+    // The question about keeping the author as the default: declined.
+    for (int i = 0; i < 2 && findAnyWindow(dpy, "Edit header", child.pid); ++i)
+        press("Escape");
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (findAnyWindow(dpy, "Edit header", child.pid) && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(findAnyWindow(dpy, "Edit header", child.pid), 0u) << "the header dialog stayed";
+    move(win, vx1 - 6, vy1 - 40);
+    std::this_thread::sleep_for(500ms);
+    const std::string constrained = save();
+    EXPECT_NE(constrained.find("\r\n0 !ZARVO PATH_LENGTH [lenTarget=120] [lenMargin=0] [partName=hose120.dat]\r\n"),
+              std::string::npos)
+        << constrained;
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string logs = allLogs(root + "/state");
+    const size_t wrong = logs.find("Should not happen");
+    EXPECT_EQ(wrong, std::string::npos) << logs.substr(wrong == std::string::npos ? 0 : wrong, 400);
+}
+
 TEST(ZarvoProgram, AHosesControlHandleLightsAndItsDragBendsTheHoseAsOneUndoEntry) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())

@@ -17,6 +17,7 @@ std::mutex settingsMutex;
 std::shared_ptr<const TLDDocSettings> publishedSettings;  // null: the defaults
 TLDChangeHook* renderChangeHook = nullptr;  // GUI thread
 std::atomic<std::thread::id> renderHookThread{};
+std::atomic<ldservices::TPendingChangesHook> pendingHook{nullptr};
 #ifdef ZARVO_CHANGE_CHECKS
 std::atomic<bool> groupCheck{true};
 #else
@@ -106,5 +107,13 @@ void tellRender(const TLDChange& change) {
 
 void setChangeGroupCheck(bool on) { groupCheck.store(on, std::memory_order_relaxed); }
 bool changeGroupCheck() { return groupCheck.load(std::memory_order_relaxed); }
+
+void setPendingChangesHook(TPendingChangesHook hook) { pendingHook.store(hook, std::memory_order_release); }
+TPendingChangesHook pendingChangesHook() { return pendingHook.load(std::memory_order_acquire); }
+
+void collectPendingChanges(TLDSubFile* subFile) {
+    if (TPendingChangesHook hook = pendingChangesHook(); hook && subFile)
+        hook(subFile);
+}
 
 }  // namespace ldservices

@@ -287,5 +287,11 @@ void tellRender(const TLDChange& change);
 // "Should not happen" (on when built with ZARVO_CHANGE_CHECKS, as the test builds are).
 void setChangeGroupCheck(bool on);
 bool changeGroupCheck();
+// The settings of a generated subfile changed: the edit session of the subfile is told
+// (notification 86). The editing layer installs the hook; without one nothing is told.
+using TPendingChangesHook = void (*)(TLDSubFile* subFile);
+void setPendingChangesHook(TPendingChangesHook hook);
+TPendingChangesHook pendingChangesHook();
+void collectPendingChanges(TLDSubFile* subFile);
 
 }  // namespace ldservices

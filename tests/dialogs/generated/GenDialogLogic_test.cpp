@@ -16,16 +16,23 @@
 namespace {
 
 // Counts what the document posts while it lives.
-class NotificationWatch : public TLDNotifier {
+// Counts the times a generator tells the edit session of its subfile (kind 86).
+class PendingWatch {
 public:
-    NotificationWatch() : previous_(ldservices::notifier()) { ldservices::setNotifier(this); }
-    ~NotificationWatch() override { ldservices::setNotifier(previous_); }
-    void post(TAppNotification& msg) override { kinds.push_back(msg.kind()); }
-    int count(int kind) const { return int(std::count(kinds.begin(), kinds.end(), kind)); }
-    std::vector<int> kinds;
+    PendingWatch() : previous_(ldservices::pendingChangesHook()) {
+        told() = 0;
+        ldservices::setPendingChangesHook(&add);
+    }
+    ~PendingWatch() { ldservices::setPendingChangesHook(previous_); }
+    int count() const { return told(); }
 
 private:
-    TLDNotifier* previous_;
+    static int& told() {
+        static int n = 0;
+        return n;
+    }
+    static void add(TLDSubFile*) { ++told(); }
+    ldservices::TPendingChangesHook previous_;
 };
 
 TEST(GenDialogLogic, PathPointEnablingByPlaceAndType) {
@@ -211,14 +218,14 @@ TEST(GenDialogLogic, PathSettingsWriteRowsByPosition) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1].getPartText().toUtf8(), "P2");
     rows.erase(rows.begin() + 1);
-    NotificationWatch watch;
+    PendingWatch watch;
     EXPECT_TRUE(g->applySettings(2, false, 0, 0, 0, rows));
     EXPECT_EQ(lengthLines(s),
               "0 !ZARVO PATH_LENGTH [lenTarget=100] [lenMargin=0] [partName=P1]\n"
               "0 !ZARVO PATH_LENGTH [lenTarget=300] [lenMargin=0] [partName=P3]\n"
               "0 !ZARVO PATH_LENGTH [lenTarget=400] [lenMargin=0] [partName=P4]\n"
               "0 !ZARVO PATH_LENGTH [lenTarget=500] [lenMargin=0] [partName=P5]\n");
-    EXPECT_EQ(watch.count(nkCollectPendingChanges), 1);
+    EXPECT_EQ(watch.count(), 1);
 
     TPathLengthProps added;
     added.lenTarget = TUnitValue(80, unitMm);
@@ -246,14 +253,14 @@ TEST(GenDialogLogic, SpringSettingsStoreAsGiven) {
     TSpringGenerator* g = springtest::generator(s);
     ASSERT_NE(g, nullptr);
     TSpringSettings same = g->currentSettings();
-    NotificationWatch watch;
+    PendingWatch watch;
     EXPECT_TRUE(g->applySettings(1, same));
-    EXPECT_EQ(watch.count(nkCollectPendingChanges), 0);
+    EXPECT_EQ(watch.count(), 0);
     EXPECT_EQ(g->springSettings()->fallBackMode, 1);
     TSpringSettings zero = same;
     zero.cRes = 0;
     EXPECT_TRUE(g->applySettings(1, zero));
-    EXPECT_EQ(watch.count(nkCollectPendingChanges), 1);
+    EXPECT_EQ(watch.count(), 1);
     EXPECT_EQ(g->springSettings()->settings.cRes, 0);
     EXPECT_EQ(g->currentSettings().effective().cRes, 4);
     EXPECT_TRUE(pathtest::Fixture::prep(s));

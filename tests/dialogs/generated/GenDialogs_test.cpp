@@ -664,11 +664,18 @@ TEST(GenDialogs, SpringPageStoresAsTypedAndPostsOnlyChanges) {
     GenDialogs f;
     f.manager.settings().defAuthor = TString("x");
     f.openText(kSpring, "\\m\\spring.ldr");
-    struct Kinds : TLDNotifier {
-        Kinds() { ldservices::setNotifier(this); }
-        ~Kinds() override { ldservices::setNotifier(nullptr); }
-        void post(TAppNotification& msg) override { count += msg.kind() == nkCollectPendingChanges; }
-        int count = 0;
+    // What the generator tells the session of its part (kind 86).
+    struct Told {
+        Told() : previous(ldservices::pendingChangesHook()) {
+            count() = 0;
+            ldservices::setPendingChangesHook([](TLDSubFile*) { ++count(); });
+        }
+        ~Told() { ldservices::setPendingChangesHook(previous); }
+        static int& count() {
+            static int n = 0;
+            return n;
+        }
+        ldservices::TPendingChangesHook previous;
     } collected;
     auto* g = dynamic_cast<TSpringGenerator*>(f.session->subFile()->generator());
     ASSERT_NE(g, nullptr);
@@ -687,7 +694,7 @@ TEST(GenDialogs, SpringPageStoresAsTypedAndPostsOnlyChanges) {
         accept(d);
     });
     EXPECT_TRUE(runEditHeaderDlg(nullptr, f.session));
-    EXPECT_EQ(collected.count, 0);
+    EXPECT_EQ(collected.count(), 0);
     // Discard writes nothing.
     dialogtest::whenModal([](wxDialog* d) {
         setText(pageOf<TSpringPropsPanel>(d, "Spring")->coilResField(), "7");
@@ -701,7 +708,7 @@ TEST(GenDialogs, SpringPageStoresAsTypedAndPostsOnlyChanges) {
         accept(d);
     });
     EXPECT_TRUE(runEditHeaderDlg(nullptr, f.session));
-    EXPECT_EQ(collected.count, 1);
+    EXPECT_EQ(collected.count(), 1);
     EXPECT_EQ(g->springSettings()->settings.cRes, 0);
     EXPECT_EQ(g->currentSettings().effective().cRes, 4);
     EXPECT_TRUE(g->prepSpring(nullptr));

@@ -159,8 +159,11 @@ TEST(DetachSubfilesDlg, AcceptChecksTheFolderThenThePrefix) {
             ASSERT_NE(d, nullptr);
             setText(d->folderField(), c.folder);
             setText(d->prefixField(), c.prefix);
-            if (!c.message)
+            if (!c.message) {
                 dialogtest::tick(d->removeBox(), false);
+                dialogtest::expectNothingCut(d);
+                EXPECT_TRUE(dialogtest::screenshot(d, "detach_subfiles_dialog.png"));
+            }
             press(d->acceptButton());
             dialogtest::pump();
             if (d->IsModal()) {
