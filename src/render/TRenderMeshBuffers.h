@@ -32,7 +32,9 @@ struct TRenderMeshBuffers {
     const float* lineVertexData = nullptr;
     const int32_t* lineIndexData = nullptr;
     int32_t lineVertexUsed = 0;
+    int32_t lineFloatsUsed = 0;
     int32_t lineIndexUsed = 0;
+    int32_t lineConFirst = 0;  // the vertex method's conditional line points, in floats
 
     // Smallest and largest vertex index of each group's drawn range (two per group, in group
     // order; polygon groups from the polygon indices, line groups from the line data drawn),

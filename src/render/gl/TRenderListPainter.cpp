@@ -389,9 +389,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 if (!base && mesh.glData().lineIndexBuffer == 0)
                     break;
                 if (vertexShader)
-                    for (int a = 0; a < 4; ++a)
-                        if (vertexShader->attribLocations()[a] >= 0)
-                            lineVertexAttribPointer(mesh, unsigned(vertexShader->attribLocations()[a]), a + 1);
+                    bindConLineAttributes(mesh, vertexShader->attribLocations());
                 bound = true;
             }
             loadMatrix(item->finalMatrix);

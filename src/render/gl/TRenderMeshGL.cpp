@@ -107,7 +107,7 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
     if (b.lineBufferState == mbsFailed)
         return false;
     if (b.lineBufferState == mbsNone) {
-        b.lineVertexUsed = b.lineIndexUsed = 0;
+        b.lineVertexUsed = b.lineFloatsUsed = b.lineIndexUsed = b.lineConFirst = 0;
         b.lineMethod = conLineMethod;
         std::vector<TLineGroupLayout> layouts;
         std::vector<TRenderMeshGroup*> lineGroups;
@@ -143,14 +143,16 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
         b.lineVertexData = out.ownVertices ? mesh.linePositions().data() : b.lineVertexCopy.data();
         b.lineIndexData = out.ownIndices ? mesh.lineIndices().data() : b.lineIndexCopy.data();
         b.lineVertexUsed = out.vertexUsed;
+        b.lineFloatsUsed = out.floatsUsed;
         b.lineIndexUsed = out.indexUsed;
+        b.lineConFirst = out.conFirst;
         b.lineBufferState = mbsClient;
         recordRanges(mesh, false, b.lineIndexData);
     }
     if (!upload)
         return true;
     if (b.lineBufferState == mbsClient && b.lineVertexUsed > 0 && b.lineIndexUsed > 0) {
-        const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineVertexUsed) * 3) &&
+        const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineFloatsUsed)) &&
                         uploadInto(b.lineIndexBuffer, true, b.lineIndexData, size_t(b.lineIndexUsed));
         if (ok) {
             releaseLineCopies(b);
@@ -179,7 +181,7 @@ void releaseVbo(TRenderMesh& mesh) {
     releaseLineCopies(b);
     b.lineVertexData = nullptr;
     b.lineIndexData = nullptr;
-    b.lineVertexUsed = b.lineIndexUsed = 0;
+    b.lineVertexUsed = b.lineFloatsUsed = b.lineIndexUsed = b.lineConFirst = 0;
     deleteName(b.linePositionBuffer);
     deleteName(b.lineIndexBuffer);
     b.lineBufferState = mbsNone;
@@ -213,15 +215,25 @@ const int32_t* bindLineArrays(const TRenderMesh& mesh) {
     return b.lineIndexBuffer != 0 ? nullptr : b.lineIndexData;
 }
 
-void lineVertexAttribPointer(const TRenderMesh& mesh, unsigned location, int vertexOffset) {
+void bindConLineAttributes(const TRenderMesh& mesh, const std::array<int, conLineAttributes>& locations) {
     const TRenderMeshBuffers& b = mesh.glData();
-    const size_t offset = size_t(vertexOffset) * 3;
-    const GLvoid* pointer = nullptr;
-    if (b.linePositionBuffer != 0)
-        pointer = bufferOffsetPointer(offset * sizeof(float));
-    else if (b.lineVertexData)
-        pointer = b.lineVertexData + offset;
-    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 0, pointer);
+    const float* base = nullptr;
+    if (b.linePositionBuffer == 0) {
+        if (!b.lineVertexData)
+            return;
+        base = b.lineVertexData;
+    }
+    const GLsizei stride = GLsizei(conPointFloats * sizeof(float));
+    auto at = [&](int floats) -> const GLvoid* {
+        if (!base)
+            return bufferOffsetPointer(size_t(floats) * sizeof(float));
+        return base + floats;
+    };
+    glVertexPointer(3, GL_FLOAT, stride, at(b.lineConFirst));
+    for (int a = 0; a < conLineAttributes; ++a)
+        if (locations[size_t(a)] >= 0)
+            glVertexAttribPointer(GLuint(locations[size_t(a)]), a == 1 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(b.lineConFirst + (a - 1) * conPointFloats));
 }
 
 namespace {

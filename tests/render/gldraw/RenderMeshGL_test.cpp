@@ -144,10 +144,12 @@ TEST_F(GLDrawTest, LineDataFollowsTheMethodAndClientOnlyDataUploadsLater) {
     TRenderMeshBuffers& b = mesh->glData();
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineVertexShader, false, nullptr));
     EXPECT_EQ(b.lineBufferState, mbsClient);
-    // One edge line (2 vertices) and one conditional line (10), two indices each.
-    EXPECT_EQ(b.lineVertexUsed, 12);
+    // One edge line (2 vertices) and one conditional line (4 points and 2 around them), two
+    // indices each; the conditional line's number its points.
+    EXPECT_EQ(b.lineVertexUsed, 8);
+    EXPECT_EQ(b.lineFloatsUsed, 2 * 3 + 6 * conPointFloats);
     EXPECT_EQ(b.lineIndexUsed, 4);
-    EXPECT_EQ(std::vector<int32_t>(b.lineIndexData, b.lineIndexData + 4), (std::vector<int32_t>{0, 1, 2, 7}));
+    EXPECT_EQ(std::vector<int32_t>(b.lineIndexData, b.lineIndexData + 4), (std::vector<int32_t>{0, 1, 0, 1}));
     EXPECT_EQ(b.linePositionBuffer, 0u);
 
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineVertexShader, true, nullptr));
