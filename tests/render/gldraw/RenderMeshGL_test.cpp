@@ -243,3 +243,33 @@ TEST_F(GLDrawTest, TexturesUploadFromTheirPictureAndAFailureIsNotRetried) {
     EXPECT_EQ(none.glName(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(GLDrawTest, IndicesTakeSixteenBitsOnlyWhenEveryVertexFits) {
+    auto small = makeMesh();
+    prepPolygonBuffers(*small, true);
+    ASSERT_TRUE(prepLineBuffers(*small, conLineVertexShader, true, nullptr));
+    EXPECT_TRUE(small->glData().polyIndexShort);
+    EXPECT_TRUE(small->glData().lineIndexShort);
+
+    // More than 65536 vertices: tiny squares right of the view, then the square over the lower
+    // half, whose indices would wrap around to the first squares in 16 bits.
+    auto big = std::make_unique<TRenderMesh>(nullptr, true, true, plainSettings());
+    ASSERT_TRUE(big->beginPrep(0, 1, 1, 1, true, nullptr));
+    for (int i = 0; i < 16400; ++i) {
+        const float x = 2 + float(i % 128), y = float(i / 128);
+        big->addQuad({x, y, 0}, {x + 0.5f, y, 0}, {x + 0.5f, y + 0.5f, 0}, {x, y + 0.5f, 0},
+                     TLDrawColorRef(4), nullptr);
+    }
+    big->addQuad({-1, -1, 0}, {1, -1, 0}, {1, 0, 0}, {-1, 0, 0}, TLDrawColorRef(4), nullptr);
+    ASSERT_TRUE(big->finishPrep());
+    ASSERT_GT(big->vertexCount(), 65536);
+    prepPolygonBuffers(*big, true);
+    EXPECT_NE(big->glData().polyIndexBuffer, 0u);
+    EXPECT_FALSE(big->glData().polyIndexShort);
+    drawMesh(*big, 1, 0);
+    EXPECT_EQ(pixel(gldraw::kSize / 2, 32), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    releaseBuffers(*big);
+    releaseBuffers(*small);
+    releaseVbo(*small);
+}
