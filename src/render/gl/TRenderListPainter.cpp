@@ -124,12 +124,8 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
 
 void TRenderListPainter::submitted(int32_t indices) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
-    // Throttled (tiles drawn at once), each flush waits for the batch before it: four times
-    // bigger batches took the Falcon's orbit frame in four tiles from 460-990 to 420-690 ms
-    // (loads 6 to 15) for some 40 MB more at the peak.
-    constexpr int64_t flushIndices = 50000, throttledFlushIndices = 200000;
     pendingIndices_ += indices;
-    if (pendingIndices_ < (throttled_ ? throttledFlushIndices : flushIndices))
+    if (pendingIndices_ < flushIndices_)
         return;
     pendingIndices_ = 0;
     if (throttled_ && glFenceSync) {
