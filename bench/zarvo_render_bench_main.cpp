@@ -15,10 +15,11 @@
 // <out>-export-one-piece.png, and the two files must be equal.
 // --orbit turns the camera around the model in 8 steps, each frame drawn whole as a view draws
 // it (in tiles from one kept pool when the frame's size pays), and prints "orbit frame ms <t>"
-// (median); --drag drags one part 20 steps with its pin and hot highlight, then moves an
-// insertion preview 20 steps, each frame over the kept picture, and prints "drag frame ms <t>"
-// (median). Both compare every frame with a whole one-context redraw of the same state byte for
-// byte and fail when one differs.
+// (median) and "orbit cpu ms <t>" (the processor time of all threads a frame, median: the
+// work, which a loaded machine's waits leave out); --drag drags one part 20 steps with its pin
+// and hot highlight, then moves an insertion preview 20 steps, each frame over the kept
+// picture, and prints "drag frame ms <t>" (median). Both compare every frame with a whole
+// one-context redraw of the same state byte for byte and fail when one differs.
 // Needs an X display (run it under xvfb-run on a machine without one).
 #include <GL/glew.h>
 
@@ -420,18 +421,19 @@ int main(int argc, char** argv) {
     std::string mismatch;
     std::vector<unsigned char> reference(rows.size());
     // Orbit: the camera turned around the model, each frame whole, from one kept pool of tiles.
-    double orbitMs = -1;
+    double orbitMs = -1, orbitCpuMs = -1;
     int orbitTiles = 1;
     if (orbit) {
         TTilePool pool;
         orbitTiles = tilesWanted > 0 ? tilesWanted : pictureTilesFor(lists);
-        std::vector<double> orbitTimes;
+        std::vector<double> orbitTimes, orbitCpu;
         for (int step = 0; step < 8; ++step) {
             const TViewFit turned = fitView(box, double(width) / height, 30, 45 + 45.0 * step);
             const TPictureView turnedView = pictureView(width, height, turned);
             lists.setBaseMatrix(turned.view);
             lists.setView(turned.projection, turned.nearPlane);
             const Clock::time_point t = Clock::now();
+            const double cpuAtStart = TResourceUsage::cpuMs();
             bool tiled = orbitTiles > 1 &&
                          pool.draw(context, renderer, fbo, lists, options, turnedView, orbitTiles, rows.data(), error);
             if (orbitTiles > 1 && !tiled) {
@@ -445,6 +447,7 @@ int main(int argc, char** argv) {
                 readFrame(width, height, rows);
             }
             orbitTimes.push_back(msSince(t));
+            orbitCpu.push_back(TResourceUsage::cpuMs() - cpuAtStart);
             // The same frame on one context.
             beginPictureFrame(fbo.framebuffer(), turnedView, 0, 0, width, height);
             painter.render(lists, options);
@@ -459,6 +462,7 @@ int main(int argc, char** argv) {
         }
         pool.stop();
         orbitMs = medianOf(orbitTimes);
+        orbitCpuMs = medianOf(orbitCpu);
     }
 
     // Drag: one part moved with its pin and hot highlight, then an insertion preview, each frame
@@ -612,7 +616,7 @@ int main(int argc, char** argv) {
     if (exportMs >= 0)
         std::printf("export tiles %d\nexport ms %.1f\n", exportTiles, exportMs);
     if (orbitMs >= 0)
-        std::printf("orbit tiles %d\norbit frame ms %.1f\n", orbitTiles, orbitMs);
+        std::printf("orbit tiles %d\norbit frame ms %.1f\norbit cpu ms %.1f\n", orbitTiles, orbitMs, orbitCpuMs);
     if (dragMs >= 0)
         std::printf("drag frames kept %d restored %d\ndrag frame ms %.1f\n", dragKept, dragRestored, dragMs);
     std::printf("total ms %.1f\n", totalMs);

@@ -20,6 +20,7 @@ struct TRenderMeshBuffers {
     uint32_t positionBuffer = 0;
     uint32_t normalBuffer = 0;
     uint32_t polyIndexBuffer = 0;  // element array
+    bool polyIndexShort = false;   // of 16-bit indices
     uint32_t texCoordBuffer = 0;
 
     int32_t lineBufferState = mbsNone;
@@ -28,11 +29,14 @@ struct TRenderMeshBuffers {
     std::vector<int32_t> lineIndexCopy;
     uint32_t linePositionBuffer = 0;
     uint32_t lineIndexBuffer = 0;  // element array
+    bool lineIndexShort = false;
     // The line arrays drawn from (the mesh's own or the copies); null once uploaded.
     const float* lineVertexData = nullptr;
     const int32_t* lineIndexData = nullptr;
     int32_t lineVertexUsed = 0;
+    int32_t lineFloatsUsed = 0;
     int32_t lineIndexUsed = 0;
+    int32_t lineConFirst = 0;  // the vertex method's conditional line points, in floats
 
     // Smallest and largest vertex index of each group's drawn range (two per group, in group
     // order; polygon groups from the polygon indices, line groups from the line data drawn),

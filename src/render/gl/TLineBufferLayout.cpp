@@ -4,6 +4,9 @@
 
 #include "foundation/TLogManager.h"
 
+const char* const conLineAttributeNames[conLineAttributes] = {"in_before", "in_self", "in_next1", "in_next2",
+                                                             "in_next3"};
+
 namespace {
 
 bool sourceHolds(const TLineSource& s, const std::vector<TLineGroupLayout>& groups) {
@@ -34,6 +37,7 @@ void layoutPlain(const TLineSource& s, std::vector<TLineGroupLayout>& groups, TL
     out.indexCopy.assign(size_t(s.lineCount + s.conLineCount) * 2, 0);
     out.ownIndices = false;
     out.vertexUsed = s.vertexCount;
+    out.floatsUsed = s.vertexCount * 3;
     out.indexUsed = (s.lineCount + s.conLineCount) * 2;
     int offset = 0;
     for (TLineGroupLayout& g : groups) {
@@ -54,6 +58,7 @@ void layoutPlain(const TLineSource& s, std::vector<TLineGroupLayout>& groups, TL
 
 void layoutGeometry(const TLineSource& s, std::vector<TLineGroupLayout>& groups, TLineBufferLayout& out) {
     out.vertexUsed = s.vertexCount;
+    out.floatsUsed = s.vertexCount * 3;
     out.indexUsed = s.conLineCount * 4 + s.lineCount * 2;
     for (TLineGroupLayout& g : groups) {
         g.bufferFirst = g.first;
@@ -62,16 +67,12 @@ void layoutGeometry(const TLineSource& s, std::vector<TLineGroupLayout>& groups,
 }
 
 void layoutVertexShader(const TLineSource& s, std::vector<TLineGroupLayout>& groups, TLineBufferLayout& out) {
-    out.vertexCopy.assign(size_t(s.conLineCount * 10 + s.lineCount * 2) * 3, 0);
+    out.vertexCopy.assign(size_t(s.lineCount) * 2 * 3, 0);
     out.indexCopy.assign(size_t(s.lineCount + s.conLineCount) * 2, 0);
     out.ownVertices = out.ownIndices = false;
     std::vector<int> copied(size_t(s.vertexCount), -1);
     int vertices = 0;
     int offset = 0;
-    auto copyVertex = [&](int from, int to) {
-        for (int c = 0; c < 3; ++c)
-            out.vertexCopy[size_t(to) * 3 + size_t(c)] = s.positions[size_t(from) * 3 + size_t(c)];
-    };
     for (TLineGroupLayout& g : groups) {
         if (g.kind != rgLines)
             continue;
@@ -81,12 +82,25 @@ void layoutVertexShader(const TLineSource& s, std::vector<TLineGroupLayout>& gro
             const int old = s.indices[g.first + k];
             if (copied[size_t(old)] < 0) {
                 copied[size_t(old)] = vertices;
-                copyVertex(old, vertices++);
+                for (int c = 0; c < 3; ++c)
+                    out.vertexCopy[size_t(vertices) * 3 + size_t(c)] = s.positions[size_t(old) * 3 + size_t(c)];
+                ++vertices;
             }
             out.indexCopy[size_t(offset++)] = copied[size_t(old)];
         }
     }
-    out.vertexCopy.resize(size_t(s.conLineCount * 10 + vertices) * 3);
+    out.vertexUsed = vertices;
+    out.floatsUsed = vertices * 3;
+    out.conFirst = out.floatsUsed;
+    if (s.conLineCount > 0) {
+        // A point before the lines and one after them: the attributes reading a point before or
+        // after a drawn one stay inside the buffer.
+        out.conFirst += conPointFloats;
+        out.vertexCopy.resize(size_t(out.conFirst) + (size_t(s.conLineCount) * 4 + 1) * conPointFloats);
+    } else {
+        out.vertexCopy.resize(size_t(out.floatsUsed));
+    }
+    int points = 0;
     for (TLineGroupLayout& g : groups) {
         if (g.kind != rgConLines)
             continue;
@@ -94,16 +108,21 @@ void layoutVertexShader(const TLineSource& s, std::vector<TLineGroupLayout>& gro
         g.bufferCount = g.primitiveCount * 2;
         for (int k = 0; k < g.primitiveCount && k * 4 + 3 < g.count; ++k) {
             const int32_t* q = s.indices + g.first + k * 4;
-            const int c1 = q[0], e1 = q[1], e2 = q[2], c2 = q[3];
-            const int order[10] = {e1, e1, e2, c1, c2, e2, e1, e2, c1, c2};
-            const int slot = vertices;
-            for (int v : order)
-                copyVertex(v, vertices++);
-            out.indexCopy[size_t(offset++)] = slot;
-            out.indexCopy[size_t(offset++)] = slot + 5;
+            const int order[4] = {q[1], q[2], q[0], q[3]};  // end 1, end 2, control 1, control 2
+            out.indexCopy[size_t(offset++)] = points;
+            out.indexCopy[size_t(offset++)] = points + 1;
+            for (int i = 0; i < 4; ++i) {
+                float* p = out.vertexCopy.data() + out.conFirst + size_t(points++) * conPointFloats;
+                for (int c = 0; c < 3; ++c)
+                    p[c] = s.positions[size_t(order[i]) * 3 + size_t(c)];
+                p[3] = i == 1 ? 1.0f : 0.0f;
+            }
         }
     }
-    out.vertexUsed = vertices;
+    if (s.conLineCount > 0) {
+        out.vertexUsed += 4 * s.conLineCount + 2;
+        out.floatsUsed = int(out.vertexCopy.size());
+    }
     out.indexUsed = (s.lineCount + s.conLineCount) * 2;
 }
 
@@ -124,7 +143,7 @@ bool layoutLines(int method, const TLineSource& source, std::vector<TLineGroupLa
             default: logShouldNotHappen("layoutLines"); return false;
         }
     } catch (const std::bad_alloc&) {
-        const double bytes = (double(source.conLineCount) * 10 + double(source.lineCount) * 2) * 12 +
+        const double bytes = double(source.conLineCount) * 4 * conPointFloats * 4 + double(source.lineCount) * 2 * 12 +
                              (double(source.lineCount) + source.conLineCount) * 8;
         logIf(log ? log : defaultLog(), logLevelError,
               "Failed to allocate memory for the OpenGL mesh data (%.3fMiB), part will not be fully drawn.",

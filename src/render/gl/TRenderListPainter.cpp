@@ -124,9 +124,8 @@ bool TRenderListPainter::prepareLines(TRenderMesh& mesh) {
 
 void TRenderListPainter::submitted(int32_t indices) {
     // Measured on llvmpipe: peak memory of the Falcon's frame 246 -> 181 MB, time unchanged.
-    constexpr int64_t flushIndices = 50000;
     pendingIndices_ += indices;
-    if (pendingIndices_ < flushIndices)
+    if (pendingIndices_ < flushIndices_)
         return;
     pendingIndices_ = 0;
     if (throttled_ && glFenceSync) {
@@ -389,9 +388,7 @@ void TRenderListPainter::drawLines(L& list, int kind) {
                 if (!base && mesh.glData().lineIndexBuffer == 0)
                     break;
                 if (vertexShader)
-                    for (int a = 0; a < 4; ++a)
-                        if (vertexShader->attribLocations()[a] >= 0)
-                            lineVertexAttribPointer(mesh, unsigned(vertexShader->attribLocations()[a]), a + 1);
+                    bindConLineAttributes(mesh, vertexShader->attribLocations());
                 bound = true;
             }
             loadMatrix(item->finalMatrix);

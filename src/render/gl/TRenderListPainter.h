@@ -103,8 +103,12 @@ public:
     void setItemFilter(const TRenderItemFilter* filter) { filter_ = filter; }
     void setTextureLock(std::mutex* lock) { textureLock_ = lock; }
     // Throttled, each flush waits for the batch before it: several contexts drawing at once
-    // on a software rasterizer would otherwise queue far more than they draw.
-    void setThrottled(bool on) { throttled_ = on; }
+    // on a software rasterizer would otherwise queue far more than they draw. flushIndices:
+    // the indices of a batch (0: the default of 50,000).
+    void setThrottled(bool on, int flushIndices = 0) {
+        throttled_ = on;
+        flushIndices_ = flushIndices > 0 ? flushIndices : 50000;
+    }
     void setFrameLayer(TFrameLayer layer) { layer_ = layer; }
     TFrameLayer frameLayer() const { return layer_; }
 
@@ -175,6 +179,7 @@ private:
     const TRenderItemFilter* filter_ = nullptr;
     std::mutex* textureLock_ = nullptr;
     bool throttled_ = false;
+    int64_t flushIndices_ = 50000;
     __GLsync* fence_ = nullptr;  // of the last flush, while throttled
     void dropFence();
     TFrameLayer layer_ = TFrameLayer::whole;

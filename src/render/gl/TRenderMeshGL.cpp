@@ -25,6 +25,23 @@ bool uploadInto(uint32_t& name, bool elements, const T* values, size_t count) {
     return ok;
 }
 
+// Uploads count indices into name, as 16-bit values when every one is below vertices and that
+// is below 65536 (half the memory, the same draws); shortIndices tells which.
+bool uploadIndices(uint32_t& name, const int32_t* values, size_t count, int32_t vertices, bool& shortIndices) {
+    shortIndices = false;
+    if (vertices > 0 && vertices <= 65536) {
+        std::vector<uint16_t> narrow(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (values[i] < 0 || values[i] >= vertices)
+                return uploadInto(name, true, values, count);
+            narrow[i] = uint16_t(values[i]);
+        }
+        shortIndices = uploadInto(name, true, narrow.data(), count);
+        return shortIndices;
+    }
+    return uploadInto(name, true, values, count);
+}
+
 // Frees the client copies of the line data (assigning {} would keep their capacity).
 void releaseLineCopies(TRenderMeshBuffers& b) {
     std::vector<float>().swap(b.lineVertexCopy);
@@ -41,9 +58,9 @@ void deleteName(uint32_t& name) {
 
 // Where a draw call reads indices from: an offset into the bound element buffer (base null) or
 // a pointer into the client array.
-const GLvoid* indexAt(const int32_t* base, int32_t first) {
+const GLvoid* indexAt(const int32_t* base, int32_t first, bool shortIndices) {
     if (!base)
-        return bufferOffsetPointer(size_t(first) * sizeof(int32_t));
+        return bufferOffsetPointer(size_t(first) * (shortIndices ? sizeof(uint16_t) : sizeof(int32_t)));
     return base + first;
 }
 
@@ -93,7 +110,8 @@ void prepPolygonBuffers(TRenderMesh& mesh, bool useBuffers) {
         if (ok && mesh.texCoordCount() > 0)
             ok = uploadInto(b.texCoordBuffer, false, mesh.texCoords().data(), size_t(mesh.texCoordCount()) * 2);
         if (ok && indexCount > 0)
-            ok = uploadInto(b.polyIndexBuffer, true, mesh.polyIndices().data(), indexCount);
+            ok = uploadIndices(b.polyIndexBuffer, mesh.polyIndices().data(), indexCount, mesh.vertexCount(),
+                               b.polyIndexShort);
         if (!ok)
             releaseBuffers(mesh);
     }
@@ -107,7 +125,7 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
     if (b.lineBufferState == mbsFailed)
         return false;
     if (b.lineBufferState == mbsNone) {
-        b.lineVertexUsed = b.lineIndexUsed = 0;
+        b.lineVertexUsed = b.lineFloatsUsed = b.lineIndexUsed = b.lineConFirst = 0;
         b.lineMethod = conLineMethod;
         std::vector<TLineGroupLayout> layouts;
         std::vector<TRenderMeshGroup*> lineGroups;
@@ -143,15 +161,18 @@ bool prepLineBuffers(TRenderMesh& mesh, int conLineMethod, bool upload, TLogSink
         b.lineVertexData = out.ownVertices ? mesh.linePositions().data() : b.lineVertexCopy.data();
         b.lineIndexData = out.ownIndices ? mesh.lineIndices().data() : b.lineIndexCopy.data();
         b.lineVertexUsed = out.vertexUsed;
+        b.lineFloatsUsed = out.floatsUsed;
         b.lineIndexUsed = out.indexUsed;
+        b.lineConFirst = out.conFirst;
         b.lineBufferState = mbsClient;
         recordRanges(mesh, false, b.lineIndexData);
     }
     if (!upload)
         return true;
     if (b.lineBufferState == mbsClient && b.lineVertexUsed > 0 && b.lineIndexUsed > 0) {
-        const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineVertexUsed) * 3) &&
-                        uploadInto(b.lineIndexBuffer, true, b.lineIndexData, size_t(b.lineIndexUsed));
+        const bool ok = uploadInto(b.linePositionBuffer, false, b.lineVertexData, size_t(b.lineFloatsUsed)) &&
+                        uploadIndices(b.lineIndexBuffer, b.lineIndexData, size_t(b.lineIndexUsed), b.lineVertexUsed,
+                                      b.lineIndexShort);
         if (ok) {
             releaseLineCopies(b);
             b.lineVertexData = nullptr;
@@ -170,6 +191,7 @@ void releaseBuffers(TRenderMesh& mesh) {
     deleteName(b.positionBuffer);
     deleteName(b.normalBuffer);
     deleteName(b.polyIndexBuffer);
+    b.polyIndexShort = false;
     deleteName(b.texCoordBuffer);
     b.polyBufferState = mbsNone;
 }
@@ -179,9 +201,10 @@ void releaseVbo(TRenderMesh& mesh) {
     releaseLineCopies(b);
     b.lineVertexData = nullptr;
     b.lineIndexData = nullptr;
-    b.lineVertexUsed = b.lineIndexUsed = 0;
+    b.lineVertexUsed = b.lineFloatsUsed = b.lineIndexUsed = b.lineConFirst = 0;
     deleteName(b.linePositionBuffer);
     deleteName(b.lineIndexBuffer);
+    b.lineIndexShort = false;
     b.lineBufferState = mbsNone;
     b.lineMethod = -1;
 }
@@ -213,28 +236,41 @@ const int32_t* bindLineArrays(const TRenderMesh& mesh) {
     return b.lineIndexBuffer != 0 ? nullptr : b.lineIndexData;
 }
 
-void lineVertexAttribPointer(const TRenderMesh& mesh, unsigned location, int vertexOffset) {
+void bindConLineAttributes(const TRenderMesh& mesh, const std::array<int, conLineAttributes>& locations) {
     const TRenderMeshBuffers& b = mesh.glData();
-    const size_t offset = size_t(vertexOffset) * 3;
-    const GLvoid* pointer = nullptr;
-    if (b.linePositionBuffer != 0)
-        pointer = bufferOffsetPointer(offset * sizeof(float));
-    else if (b.lineVertexData)
-        pointer = b.lineVertexData + offset;
-    glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 0, pointer);
+    const float* base = nullptr;
+    if (b.linePositionBuffer == 0) {
+        if (!b.lineVertexData)
+            return;
+        base = b.lineVertexData;
+    }
+    const GLsizei stride = GLsizei(conPointFloats * sizeof(float));
+    auto at = [&](int floats) -> const GLvoid* {
+        if (!base)
+            return bufferOffsetPointer(size_t(floats) * sizeof(float));
+        return base + floats;
+    };
+    glVertexPointer(3, GL_FLOAT, stride, at(b.lineConFirst));
+    for (int a = 0; a < conLineAttributes; ++a)
+        if (locations[size_t(a)] >= 0)
+            glVertexAttribPointer(GLuint(locations[size_t(a)]), a == 1 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(b.lineConFirst + (a - 1) * conPointFloats));
 }
 
 namespace {
 
 // Draws with the group's vertex range when it is known.
-void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const GLvoid* indices) {
+void drawRange(const TRenderMesh& mesh, size_t group, GLenum mode, int32_t count, const int32_t* indexBase,
+               int32_t first, bool shortIndices) {
+    shortIndices = shortIndices && !indexBase;
+    const GLenum type = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const GLvoid* indices = indexAt(indexBase, first, shortIndices);
     const std::vector<int32_t>& ranges = mesh.glData().groupVertexRange;
     if (group * 2 + 1 < ranges.size() && ranges[group * 2 + 1] >= ranges[group * 2]) {
-        glDrawRangeElements(mode, GLuint(ranges[group * 2]), GLuint(ranges[group * 2 + 1]), count, GL_UNSIGNED_INT,
-                            indices);
+        glDrawRangeElements(mode, GLuint(ranges[group * 2]), GLuint(ranges[group * 2 + 1]), count, type, indices);
         return;
     }
-    glDrawElements(mode, count, GL_UNSIGNED_INT, indices);
+    glDrawElements(mode, count, type, indices);
 }
 
 }  // namespace
@@ -243,14 +279,16 @@ void drawPolygonGroup(const TRenderMesh& mesh, int group, const int32_t* indexBa
     const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
     if (g.count <= 0)
         return;
-    drawRange(mesh, size_t(group), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexAt(indexBase, g.first));
+    drawRange(mesh, size_t(group), g.kind == rgQuads ? GL_QUADS : GL_TRIANGLES, g.count, indexBase, g.first,
+              mesh.glData().polyIndexShort);
 }
 
 void drawLineGroup(const TRenderMesh& mesh, int group, const int32_t* indexBase, unsigned primitiveMode) {
     const TRenderMeshGroup& g = *mesh.groups()[size_t(group)];
     if (g.bufferCount <= 0)
         return;
-    drawRange(mesh, size_t(group), primitiveMode, g.bufferCount, indexAt(indexBase, g.bufferFirst));
+    drawRange(mesh, size_t(group), primitiveMode, g.bufferCount, indexBase, g.bufferFirst,
+              mesh.glData().lineIndexShort);
 }
 
 bool bindGroupTexture(const TRenderMeshGroup& group, uint32_t& currentTexture, const TLDrawColor* color) {

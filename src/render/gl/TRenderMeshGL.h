@@ -4,7 +4,10 @@
 // of all of it. The mesh's own arrays stay, so a released mesh can be uploaded again.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "render/gl/TLineBufferLayout.h"
 
 class TGLRenderer;
 class TLDrawColor;
@@ -38,10 +41,10 @@ const int32_t* bindPolygonArrays(const TRenderMesh& mesh, bool texCoords);
 // The same for the line data of a mesh whose line state is client or ready; null when the
 // mesh has no line data to draw.
 const int32_t* bindLineArrays(const TRenderMesh& mesh);
-// Points the vertex attribute at location to the line data a whole number of vertices past its
-// start (the four extra attributes of the conditional-line vertex shader), buffer or client
-// array as bound.
-void lineVertexAttribPointer(const TRenderMesh& mesh, unsigned location, int vertexOffset);
+// After bindLineArrays of line data laid out for the vertex method: the vertex pointer and the
+// shader's attributes (locations in conLineAttributeNames' order, -1 left out) on the
+// conditional line points.
+void bindConLineAttributes(const TRenderMesh& mesh, const std::array<int, conLineAttributes>& locations);
 
 // Draws the mesh's group of that index: a polygon group (kind 0 or 1) or a line group (kind 2
 // or 3, in the prepared buffer range) from the base bindPolygonArrays or bindLineArrays

@@ -8,6 +8,7 @@
 #include "foundation/platform/SpecialFolders.h"
 #include "foundation/platform/FileSys.h"
 #include "render/gl/TGLRenderer.h"
+#include "render/gl/TLineBufferLayout.h"
 
 // ---------------------------------------------------------------- resources folder
 
@@ -273,8 +274,8 @@ bool TConLineShaderVer::init() {
                 ok = link(&log);
             }
             if (ok) {
-                static const char* const names[4] = {"in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"};
-                for (int i = 0; i < 4; ++i) {
+                const char* const* names = conLineAttributeNames;
+                for (int i = 0; i < conLineAttributes; ++i) {
                     attribLocations_[i] =
                         core() ? glGetAttribLocation(program(), names[i]) : glGetAttribLocationARB(program(), names[i]);
                     if (attribLocations_[i] == -1) {

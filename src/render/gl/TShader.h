@@ -85,11 +85,11 @@ public:
     void begin();
     void end();
 
-    // Of "in_pnt1", "in_pnt2", "in_ctrl1", "in_ctrl2"; -1: unknown.
-    const std::array<int, 4>& attribLocations() const { return attribLocations_; }
+    // Of conLineAttributeNames (render/gl/TLineBufferLayout.h); -1: unknown.
+    const std::array<int, 5>& attribLocations() const { return attribLocations_; }
 
 private:
-    std::array<int, 4> attribLocations_{{-1, -1, -1, -1}};
+    std::array<int, 5> attribLocations_{{-1, -1, -1, -1, -1}};
 };
 
 // The driver's info log read into a bounded, terminated buffer (at most 1023 bytes of text).

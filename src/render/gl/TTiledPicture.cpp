@@ -23,6 +23,11 @@
 
 namespace {
 
+// The indices a tile's painter flushes after. Four tiles or more wait on each other's batches
+// less with bigger ones: the Falcon's orbit frame in four tiles 660-780 -> 450-470 ms at a
+// load of 7-8 for some 40 MB more at the peak; in two tiles they gained nothing and cost 30 MB.
+int tileFlushIndices(int tiles) { return tiles >= 4 ? 200000 : 50000; }
+
 struct TTileRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -226,6 +231,7 @@ struct TTilePool::TWorker {
     TLDSubFileRenderHelper* lists = nullptr;
     const TRenderPassOptions* options = nullptr;
     const TPictureView* view = nullptr;
+    int tiles = 2;  // of the whole frame
     std::mutex* textureLock = nullptr;
     unsigned char* rgb = nullptr;
     bool ok = false;
@@ -281,7 +287,7 @@ bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRend
     beginPictureFrame(fbo.framebuffer(), *view, drawn.x, drawn.y, drawn.width, drawn.height);
     painter->setItemFilter(filter);
     painter->setTextureLock(textureLock);
-    painter->setThrottled(true);
+    painter->setThrottled(true, tileFlushIndices(tiles));
     painter->renderPrepared(*lists, *options);
     painter->setItemFilter(nullptr);
     if (view->samples > 0)
@@ -405,6 +411,7 @@ bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrame
             w.lists = &lists;
             w.options = &options;
             w.view = &view;
+            w.tiles = int(rects.size());
             w.textureLock = &textureLock;
             w.rgb = rgb;
             w.ok = false;
@@ -417,7 +424,7 @@ bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrame
     beginPictureFrame(fbo.framebuffer(), view, drawn.x, drawn.y, drawn.width, drawn.height);
     painter.setItemFilter(filters[0].get());
     painter.setTextureLock(&textureLock);
-    painter.setThrottled(true);
+    painter.setThrottled(true, tileFlushIndices(int(rects.size())));
     painter.renderPrepared(lists, options);
     if (view.samples > 0)
         resolveTile(fbo, *resolve_, rects[0]);

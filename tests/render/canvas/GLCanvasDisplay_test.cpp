@@ -410,8 +410,8 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     for (const Line& l : lines)
         EXPECT_EQ(lineAt(px, 100, int(l.y)) > 128, l.visible) << "geometry method, line at " << l.y;
 
-    // Vertex method: the mesh's line data laid out for it (ten vertices per line, the drawn ones
-    // at s and s + 5, the attributes read one to four vertices further on).
+    // Vertex method: the mesh's line data laid out for it (four points per line, the attributes
+    // read from the point before the drawn one to the third after it).
     std::vector<float> positions;
     std::vector<int32_t> stored;
     for (const Line& l : lines) {
@@ -431,9 +431,11 @@ TEST_F(GLCanvasTest, ShippedShadersDrawConditionalLinesWhereTheyAreVisible) {
     drawScene2();
     TConLineShaderVer& ver = *r().vertexConLineShader();
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, v.data());
-    for (int i = 0; i < 4; ++i)
-        glVertexAttribPointer(GLuint(ver.attribLocations()[i]), 3, GL_FLOAT, GL_FALSE, 0, v.data() + 3 * (i + 1));
+    const GLsizei stride = GLsizei(conPointFloats * sizeof(float));
+    glVertexPointer(3, GL_FLOAT, stride, v.data() + layout.conFirst);
+    for (int i = 0; i < conLineAttributes; ++i)
+        glVertexAttribPointer(GLuint(ver.attribLocations()[size_t(i)]), i == 1 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                              v.data() + layout.conFirst + (i - 1) * conPointFloats);
     ver.begin();
     ver.begin();  // enabled once
     for (int loc : ver.attribLocations())

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/LogCapture.h"
 #include "support/ShouldNotHappenWatch.h"
 
@@ -37,11 +39,32 @@ struct Fixture {
     }
 };
 
+// x / 10 of the copied edge line vertices (3 floats each, before the conditional line points).
 std::vector<int> xs(const TLineBufferLayout& l) {
+    const size_t edgeFloats = l.conFirst > 0 ? size_t(l.conFirst - conPointFloats) : l.vertexCopy.size();
     std::vector<int> out;
-    for (size_t i = 0; i < l.vertexCopy.size(); i += 3)
+    for (size_t i = 0; i < edgeFloats; i += 3)
         out.push_back(int(l.vertexCopy[i]) / 10);
     return out;
+}
+
+// What the vertex shader makes of drawn point i: its position and the line it reads (end 1,
+// end 2, control 1, control 2) from the point before it and the three after it.
+struct TShaderView {
+    float position[3];
+    float line[4][3];
+};
+TShaderView shaderView(const TLineBufferLayout& l, int32_t i) {
+    auto point = [&](int32_t k) { return l.vertexCopy.data() + l.conFirst + k * conPointFloats; };
+    const bool second = point(i)[3] > 0.5f;
+    const int32_t first = second ? i - 1 : i;
+    TShaderView v;
+    for (int c = 0; c < 3; ++c) {
+        v.position[c] = point(i)[c];
+        for (int p = 0; p < 4; ++p)
+            v.line[p][c] = point(first + p)[c];
+    }
+    return v;
 }
 
 }  // namespace
@@ -59,11 +82,9 @@ TEST(TLineBufferLayout, EachMethod) {
         {"always: conditional lines become their two ends", conLineAlways, true, false, 6, 8,
          {0, 1, 1, 2, 0, 2, 1, 2}, {}, 0, 4, 4, 4},
         {"geometry shader: the mesh's own arrays", conLineGeometryShader, true, true, 6, 12, {}, {}, 0, 4, 4, 8},
-        // Edge vertices 0, 1, 2 copied once (vertex 1 is shared), then ten per conditional line.
-        {"vertex shader", conLineVertexShader, false, false, 23, 8,
-         {0, 1, 1, 2, 3, 8, 13, 18},
-         {0, 1, 2, 0, 0, 2, 3, 4, 2, 0, 2, 3, 4, 1, 1, 2, 5, 3, 2, 1, 2, 5, 3},
-         0, 4, 4, 4},
+        // Edge vertices 0, 1, 2 copied once (vertex 1 is shared), then four points per
+        // conditional line between two more, numbered from the first line's.
+        {"vertex shader", conLineVertexShader, false, false, 13, 8, {0, 1, 1, 2, 0, 1, 4, 5}, {0, 1, 2}, 0, 4, 4, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,30 +104,41 @@ TEST(TLineBufferLayout, EachMethod) {
     }
 }
 
-TEST(TLineBufferLayout, OneEdgeLineAndOneConditionalLineForTheVertexShader) {
-    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
-    const std::vector<int32_t> indices = {0, 1, 2, 0, 1, 3};
-    std::vector<TLineGroupLayout> groups(2);
-    groups[0].kind = rgLines;
-    groups[0].count = groups[0].indexCount = 2;
-    groups[0].primitiveCount = 1;
-    groups[1].kind = rgConLines;
-    groups[1].first = 2;
-    groups[1].count = groups[1].indexCount = 4;
-    groups[1].primitiveCount = 1;
-    TLineSource s{positions.data(), 4, indices.data(), 1, 1};
+TEST(TLineBufferLayout, EitherDrawnEndSeesItsWholeConditionalLine) {
+    Fixture f;
     TLineBufferLayout out;
-    ASSERT_TRUE(layoutLines(conLineVertexShader, s, groups, out, nullptr));
-    EXPECT_EQ(out.vertexUsed, 12);
-    EXPECT_EQ(out.vertexCopy.size(), 12u * 3);
-    EXPECT_EQ(out.indexCopy, (std::vector<int32_t>{0, 1, 2, 7}));
-    // The drawn vertex and the four after it: end 1, end 2, control 1, control 2.
-    EXPECT_EQ(out.vertexCopy[2 * 3], 0.0f);   // e1
-    EXPECT_EQ(out.vertexCopy[3 * 3], 0.0f);   // e1
-    EXPECT_EQ(out.vertexCopy[4 * 3], 1.0f);   // e2
-    EXPECT_EQ(out.vertexCopy[5 * 3], 2.0f);   // c1
-    EXPECT_EQ(out.vertexCopy[6 * 3], 3.0f);   // c2
-    EXPECT_EQ(out.vertexCopy[7 * 3], 1.0f);   // e2, the second drawn vertex
+    ASSERT_TRUE(layoutLines(conLineVertexShader, f.source, f.groups, out, nullptr));
+    EXPECT_EQ(out.conFirst, 3 * 3 + conPointFloats);
+    EXPECT_EQ(out.floatsUsed, out.conFirst + (2 * 4 + 1) * conPointFloats);
+    EXPECT_EQ(out.vertexCopy.size(), size_t(out.floatsUsed));
+    // (c1, e1, e2, c2) of each line as x / 10; its two drawn indices.
+    const int lines[2][4] = {{3, 0, 2, 4}, {5, 1, 2, 3}};
+    for (int n = 0; n < 2; ++n) {
+        for (int end = 0; end < 2; ++end) {
+            SCOPED_TRACE("line " + std::to_string(n) + " end " + std::to_string(end));
+            const int32_t drawn = out.indexCopy[size_t(f.groups[1].bufferFirst + 2 * n + end)];
+            const TShaderView v = shaderView(out, drawn);
+            EXPECT_EQ(v.position[0], 10.0f * lines[n][1 + end]);
+            const int expected[4] = {lines[n][1], lines[n][2], lines[n][0], lines[n][3]};
+            for (int p = 0; p < 4; ++p)
+                EXPECT_EQ(v.line[p][0], 10.0f * expected[p]) << "point " << p;
+        }
+    }
+    // The attributes of the first and the last drawn point stay inside the data.
+    const int32_t last = out.indexCopy.back();
+    EXPECT_GE(out.conFirst - conPointFloats, 0);
+    EXPECT_LE(out.conFirst + (last + 3 + 1) * conPointFloats, out.floatsUsed);
+}
+
+TEST(TLineBufferLayout, WithoutConditionalLinesTheVertexShaderLayoutIsTheEdgeLines) {
+    Fixture f;
+    f.groups.pop_back();
+    f.source.conLineCount = 0;
+    TLineBufferLayout out;
+    ASSERT_TRUE(layoutLines(conLineVertexShader, f.source, f.groups, out, nullptr));
+    EXPECT_EQ(out.vertexUsed, 3);
+    EXPECT_EQ(out.floatsUsed, 9);
+    EXPECT_EQ(out.vertexCopy.size(), 9u);
 }
 
 TEST(TLineBufferLayout, InconsistentSourcesAreRefused) {

@@ -144,10 +144,12 @@ TEST_F(GLDrawTest, LineDataFollowsTheMethodAndClientOnlyDataUploadsLater) {
     TRenderMeshBuffers& b = mesh->glData();
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineVertexShader, false, nullptr));
     EXPECT_EQ(b.lineBufferState, mbsClient);
-    // One edge line (2 vertices) and one conditional line (10), two indices each.
-    EXPECT_EQ(b.lineVertexUsed, 12);
+    // One edge line (2 vertices) and one conditional line (4 points and 2 around them), two
+    // indices each; the conditional line's number its points.
+    EXPECT_EQ(b.lineVertexUsed, 8);
+    EXPECT_EQ(b.lineFloatsUsed, 2 * 3 + 6 * conPointFloats);
     EXPECT_EQ(b.lineIndexUsed, 4);
-    EXPECT_EQ(std::vector<int32_t>(b.lineIndexData, b.lineIndexData + 4), (std::vector<int32_t>{0, 1, 2, 7}));
+    EXPECT_EQ(std::vector<int32_t>(b.lineIndexData, b.lineIndexData + 4), (std::vector<int32_t>{0, 1, 0, 1}));
     EXPECT_EQ(b.linePositionBuffer, 0u);
 
     ASSERT_TRUE(prepLineBuffers(*mesh, conLineVertexShader, true, nullptr));
@@ -240,4 +242,34 @@ TEST_F(GLDrawTest, TexturesUploadFromTheirPictureAndAFailureIsNotRetried) {
     EXPECT_FALSE(bindTexture(none, true));  // not tried again
     EXPECT_EQ(none.glName(), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLDrawTest, IndicesTakeSixteenBitsOnlyWhenEveryVertexFits) {
+    auto small = makeMesh();
+    prepPolygonBuffers(*small, true);
+    ASSERT_TRUE(prepLineBuffers(*small, conLineVertexShader, true, nullptr));
+    EXPECT_TRUE(small->glData().polyIndexShort);
+    EXPECT_TRUE(small->glData().lineIndexShort);
+
+    // More than 65536 vertices: tiny squares right of the view, then the square over the lower
+    // half, whose indices would wrap around to the first squares in 16 bits.
+    auto big = std::make_unique<TRenderMesh>(nullptr, true, true, plainSettings());
+    ASSERT_TRUE(big->beginPrep(0, 1, 1, 1, true, nullptr));
+    for (int i = 0; i < 16400; ++i) {
+        const float x = 2 + float(i % 128), y = float(i / 128);
+        big->addQuad({x, y, 0}, {x + 0.5f, y, 0}, {x + 0.5f, y + 0.5f, 0}, {x, y + 0.5f, 0},
+                     TLDrawColorRef(4), nullptr);
+    }
+    big->addQuad({-1, -1, 0}, {1, -1, 0}, {1, 0, 0}, {-1, 0, 0}, TLDrawColorRef(4), nullptr);
+    ASSERT_TRUE(big->finishPrep());
+    ASSERT_GT(big->vertexCount(), 65536);
+    prepPolygonBuffers(*big, true);
+    EXPECT_NE(big->glData().polyIndexBuffer, 0u);
+    EXPECT_FALSE(big->glData().polyIndexShort);
+    drawMesh(*big, 1, 0);
+    EXPECT_EQ(pixel(gldraw::kSize / 2, 32), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    releaseBuffers(*big);
+    releaseBuffers(*small);
+    releaseVbo(*small);
 }
