@@ -3906,6 +3906,30 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     clickCell(1, 0);
     clickCell(1, 1);
     EXPECT_EQ(shownCells("zarvo_program_binlists_history.png"), (std::vector<int>{1, 2})) << "the history group";
+    // The older entry (the 2 x 4 brick) inserted again from the shown group moves to its front.
+    const std::vector<unsigned char> older = rgb;
+    clickCell(0, 1);
+    key("Insert");
+    EXPECT_EQ(shownCells("zarvo_program_binlists_history_renewed.png"), (std::vector<int>{1, 2}));
+    // The pixels in which a cell of the picture differs from a cell of the older picture.
+    auto moved = [&](int from, int to) {
+        long n = 0;
+        const int fx = 8 + 121 * (from % 2) + 6, fy = 369 + 117 * (from / 2) + 30;
+        const int tx = 8 + 121 * (to % 2) + 6, ty = 369 + 117 * (to / 2) + 30;
+        for (int y = 0; y < 81; ++y)
+            for (int x = 0; x < 109; ++x) {
+                const unsigned char* a = &older[(size_t(fy + y) * w + fx + x) * 3];
+                const unsigned char* b = &rgb[(size_t(ty + y) * w + tx + x) * 3];
+                n += std::abs(a[0] - b[0]) > 40 || std::abs(a[1] - b[1]) > 40 || std::abs(a[2] - b[2]) > 40;
+            }
+        return n;
+    };
+    ASSERT_EQ(rgb.size(), older.size());
+    // Each cell now looks more like the other cell before than like itself before (the previews
+    // are drawn anew, not pixel for pixel alike).
+    const long first = moved(1, 1), second = moved(2, 2), toFront = moved(2, 1), back = moved(1, 2);
+    EXPECT_LT(2 * toFront, first) << "the renewed entry is not first: " << toFront << " vs " << first;
+    EXPECT_LT(2 * back, second) << "the other entry did not move back: " << back << " vs " << second;
     clickCell(0, 0);
     clickCell(0, 1);
     EXPECT_EQ(shownCells("zarvo_program_binlists_favorites.png"), (std::vector<int>{1, 2}))
@@ -3927,11 +3951,11 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     const std::string edited = readAll(endState + ".edited");
     EXPECT_NE(edited.find("3001.dat"), std::string::npos) << edited;
     EXPECT_NE(edited.find("3003.dat"), std::string::npos) << edited;
-    EXPECT_EQ(readAll(endState + ".undos"), "2\n");
+    EXPECT_EQ(readAll(endState + ".undos"), "3\n");
     // The lists kept at shutdown: the newest use first; the favourite in colour 16, without a time.
     const std::string history = readAll(root + "/config/zarvo/config/partBin.his");
-    const size_t second = history.find("3003.dat:"), first = history.find("3001.dat:");
-    EXPECT_TRUE(second == 0 && first != std::string::npos) << history;
+    const size_t renewed = history.find("3001.dat:"), other = history.find("3003.dat:");
+    EXPECT_TRUE(renewed == 0 && other != std::string::npos) << history;
     EXPECT_EQ(readAll(root + "/config/zarvo/config/partBin.fav"), "3003.dat:16\r\n");
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
