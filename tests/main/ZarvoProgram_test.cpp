@@ -3821,9 +3821,10 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
-// Two parts inserted from the part bin show in the catalogue's history group (and its file); F
-// over the part bin adds the working part to the favourites, SHIFT+F removes it again; the
-// overview group lists the parts of the model.
+// Two parts inserted from the part bin show in the catalogue's history group, newest first, and
+// one inserted again moves to its front; F over the part bin adds the working part to the
+// favourites, SHIFT+F removes it again; the overview group lists the parts of the model; the
+// history's Clear asks and empties the group.
 TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     const std::string data = zarvo_test::ldrawDataDir();
     if (data.empty())
@@ -3943,6 +3944,27 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     clickCell(0, 2);
     EXPECT_EQ(shownCells("zarvo_program_binlists_overview.png"), (std::vector<int>{1, 2, 3}))
         << "the overview group";
+    // Back in the history, the context menu's "Clear" (below "History") asks, Yes empties it.
+    clickCell(0, 0);
+    clickCell(1, 1);
+    xdotool(display, "mousemove --window " + winId + " 130 800");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 3");
+    std::this_thread::sleep_for(1500ms);
+    xdotool(display, "mousemove --window " + winId + " 170 922");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 30s);
+    ASSERT_NE(question, 0u) << "no question after the history's Clear";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_binlists_history_clear.png", w, h);
+    // Yes: the right one of the two buttons.
+    xdotool(display, "mousemove --window " + std::to_string(question) + " 180 64");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(shownCells("zarvo_program_binlists_history_cleared.png"), std::vector<int>())
+        << "the history group after Clear";
 
     kill(child.pid, SIGTERM);
     ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
@@ -3952,10 +3974,8 @@ TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
     EXPECT_NE(edited.find("3001.dat"), std::string::npos) << edited;
     EXPECT_NE(edited.find("3003.dat"), std::string::npos) << edited;
     EXPECT_EQ(readAll(endState + ".undos"), "3\n");
-    // The lists kept at shutdown: the newest use first; the favourite in colour 16, without a time.
-    const std::string history = readAll(root + "/config/zarvo/config/partBin.his");
-    const size_t renewed = history.find("3001.dat:"), other = history.find("3003.dat:");
-    EXPECT_TRUE(renewed == 0 && other != std::string::npos) << history;
+    // The lists kept at shutdown: the favourite in colour 16, without a time; no history.
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/partBin.his"), "");
     EXPECT_EQ(readAll(root + "/config/zarvo/config/partBin.fav"), "3003.dat:16\r\n");
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
