@@ -4001,6 +4001,165 @@ TEST(ZarvoProgram, ThePartBinExportsItsGroupAndItsToolsShowShapesAndIcons) {
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
 }
 
+// Two parts inserted from the part bin show in the catalogue's history group, newest first, and
+// one inserted again moves to its front; F over the part bin adds the working part to the
+// favourites, SHIFT+F removes it again; the overview group lists the parts of the model; the
+// history's Clear asks and empties the group.
+TEST(ZarvoProgram, ThePartBinsHistoryFavouritesAndOverviewFollowTheEditing) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the scripted part bin is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the scripted part bin";
+    const std::string original = withCrLf("0 Part bin lists test\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3020.dat\n");
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = root + "/binlists.ldr";
+    zarvo_test::writeBytes(model, original);
+    const std::string endState = root + "/end-state.ldr";
+    setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_END_STATE");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_binlists_before.png", rgb, w, h, 180s);
+    ASSERT_GT(area.modelPixels, 100) << "no model in the editing area";
+    // Five rows of two cells, 121 x 117 pixels from (8, 369).
+    const std::string winId = std::to_string(win);
+    ASSERT_TRUE(xdotool(display, "windowmove " + winId + " 0 0 windowsize " + winId + " 1270 1000"));
+    std::this_thread::sleep_for(2s);
+    auto cellX = [](int column) { return 68 + 121 * column; };
+    auto cellY = [](int row) { return 427 + 117 * row; };
+    auto pointAt = [&](int column, int row) {
+        xdotool(display, "mousemove --window " + winId + " " + std::to_string(cellX(column)) + " " +
+                             std::to_string(cellY(row)));
+        std::this_thread::sleep_for(500ms);
+    };
+    auto clickCell = [&](int column, int row) {
+        pointAt(column, row);
+        xdotool(display, "click 1");
+        std::this_thread::sleep_for(1500ms);
+    };
+    auto key = [&](const std::string& keys) {
+        xdotool(display, "key " + keys);
+        std::this_thread::sleep_for(1500ms);
+    };
+    // The cells of a group that show something, of the first six past the "up" cell.
+    auto shownCells = [&](const char* picture) {
+        xdotool(display, "mousemove --window " + winId + " 700 500");
+        std::this_thread::sleep_for(1500ms);
+        rgb = photograph(dpy, win, picture, w, h);
+        std::vector<int> shown;
+        if (w < 260 || h < 840)
+            return shown;
+        for (int i = 1; i < 7; ++i) {
+            const int x0 = 8 + 121 * (i % 2) + 6, y0 = 369 + 117 * (i / 2) + 30;
+            if (standingOut(rgb, w, x0, y0, x0 + 109, y0 + 81) > 300)
+                shown.push_back(i);
+        }
+        return shown;
+    };
+
+    // "Basic bricks": the 2 x 4 brick (cell 1) and the 2 x 2 brick (cell 2), each inserted once;
+    // F over the part bin with each of them the working part.
+    clickCell(1, 0);
+    key("Insert");
+    clickCell(0, 1);
+    key("Insert");
+    pointAt(0, 1);
+    key("f");
+    clickCell(1, 0);
+    key("f");
+
+    // Up to the bins, into the catalogue: history (cell 3), favourites (cell 2), overview (cell 4).
+    clickCell(0, 0);
+    clickCell(1, 0);
+    clickCell(1, 1);
+    EXPECT_EQ(shownCells("zarvo_program_binlists_history.png"), (std::vector<int>{1, 2})) << "the history group";
+    // The older entry (the 2 x 4 brick) inserted again from the shown group moves to its front.
+    const std::vector<unsigned char> older = rgb;
+    clickCell(0, 1);
+    key("Insert");
+    EXPECT_EQ(shownCells("zarvo_program_binlists_history_renewed.png"), (std::vector<int>{1, 2}));
+    // The pixels in which a cell of the picture differs from a cell of the older picture.
+    auto moved = [&](int from, int to) {
+        long n = 0;
+        const int fx = 8 + 121 * (from % 2) + 6, fy = 369 + 117 * (from / 2) + 30;
+        const int tx = 8 + 121 * (to % 2) + 6, ty = 369 + 117 * (to / 2) + 30;
+        for (int y = 0; y < 81; ++y)
+            for (int x = 0; x < 109; ++x) {
+                const unsigned char* a = &older[(size_t(fy + y) * w + fx + x) * 3];
+                const unsigned char* b = &rgb[(size_t(ty + y) * w + tx + x) * 3];
+                n += std::abs(a[0] - b[0]) > 40 || std::abs(a[1] - b[1]) > 40 || std::abs(a[2] - b[2]) > 40;
+            }
+        return n;
+    };
+    ASSERT_EQ(rgb.size(), older.size());
+    // Each cell now looks more like the other cell before than like itself before (the previews
+    // are drawn anew, not pixel for pixel alike).
+    const long first = moved(1, 1), second = moved(2, 2), toFront = moved(2, 1), back = moved(1, 2);
+    EXPECT_LT(2 * toFront, first) << "the renewed entry is not first: " << toFront << " vs " << first;
+    EXPECT_LT(2 * back, second) << "the other entry did not move back: " << back << " vs " << second;
+    clickCell(0, 0);
+    clickCell(0, 1);
+    EXPECT_EQ(shownCells("zarvo_program_binlists_favorites.png"), (std::vector<int>{1, 2}))
+        << "the favourites group";
+    // The 2 x 4 brick (added last) picked in the group and SHIFT+F: the group keeps the other.
+    clickCell(0, 1);
+    key("shift+f");
+    EXPECT_EQ(shownCells("zarvo_program_binlists_favorites_removed.png"), (std::vector<int>{1}))
+        << "the favourites group after SHIFT+F";
+    clickCell(0, 0);
+    clickCell(0, 2);
+    EXPECT_EQ(shownCells("zarvo_program_binlists_overview.png"), (std::vector<int>{1, 2, 3}))
+        << "the overview group";
+    // Back in the history, the context menu's "Clear" (below "History") asks, Yes empties it.
+    clickCell(0, 0);
+    clickCell(1, 1);
+    xdotool(display, "mousemove --window " + winId + " 130 800");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 3");
+    std::this_thread::sleep_for(1500ms);
+    xdotool(display, "mousemove --window " + winId + " 170 922");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    const Window question = waitFor(child, [&] { return findAnyWindow(dpy, "Confirm", child.pid); }, 30s);
+    ASSERT_NE(question, 0u) << "no question after the history's Clear";
+    std::this_thread::sleep_for(1s);
+    photograph(dpy, win, "zarvo_program_binlists_history_clear.png", w, h);
+    // Yes: the right one of the two buttons.
+    xdotool(display, "mousemove --window " + std::to_string(question) + " 180 64");
+    std::this_thread::sleep_for(500ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(shownCells("zarvo_program_binlists_history_cleared.png"), std::vector<int>())
+        << "the history group after Clear";
+
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
+    const std::string edited = readAll(endState + ".edited");
+    EXPECT_NE(edited.find("3001.dat"), std::string::npos) << edited;
+    EXPECT_NE(edited.find("3003.dat"), std::string::npos) << edited;
+    EXPECT_EQ(readAll(endState + ".undos"), "3\n");
+    // The lists kept at shutdown: the favourite in colour 16, without a time; no history.
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/partBin.his"), "");
+    EXPECT_EQ(readAll(root + "/config/zarvo/config/partBin.fav"), "3003.dat:16\r\n");
+    EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
 // A model whose script declares an animation: A switches to animation mode and the timeline
 // below the view shows its buttons by the template's pictures (the play and stop buttons differ;
 // without pictures both are the same frame).
