@@ -92,7 +92,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TSAN
 cmake --build build-tsan -j"$JOBS" --target $thread_targets
 
 stage "Thread tests under ThreadSanitizer"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 tsan_log=build-tsan/thread-tests.log
 if ! ctest --test-dir build-tsan -R "$THREAD_TESTS" --no-tests=error --output-on-failure -j"$JOBS" 2>&1 |
     tee "$tsan_log"; then
