@@ -126,30 +126,7 @@ bool TPartBinCurrentRule::matches(const TPartBinUsageEntry& e) {
 }
 
 void TPartBinUsageRule::applyStep(const TPartBinUsageEntry& entry, bool& result, bool& goOn) {
-    switch (type) {
-        case rtInclude:
-            if (!result && matches(entry) != negated)
-                result = true;
-            break;
-        case rtExclude:
-            if (matches(entry) != negated) {
-                result = false;
-                goOn = false;
-            }
-            break;
-        case rtKeep:
-            if (result && matches(entry) != negated)
-                goOn = false;
-            break;
-        case rtStatic:
-            if (matches(entry) != negated) {
-                result = true;
-                goOn = false;
-            }
-            break;
-        default:
-            break;
-    }
+    applyRuleStep(type, [&] { return matches(entry) != negated; }, result, goOn);
 }
 
 TPartBinOverviewGroup::TPartBinOverviewGroup(TPartBin& bin, const TString& name, TPartBinGroupItem* parentRef)

@@ -229,30 +229,7 @@ bool TFilterRuleList::matchesAny(const TString& value) const {
 // ---------------------------------------------------------------- rules
 
 void TPartBinRule::applyStep(const TPartInventoryItem& entry, bool& result, bool& goOn) const {
-    switch (type) {
-        case rtInclude:
-            if (!result && matches(entry) != negated)
-                result = true;
-            break;
-        case rtExclude:
-            if (matches(entry) != negated) {
-                result = false;
-                goOn = false;
-            }
-            break;
-        case rtKeep:
-            if (result && matches(entry) != negated)
-                goOn = false;
-            break;
-        case rtStatic:
-            if (matches(entry) != negated) {
-                result = true;
-                goOn = false;
-            }
-            break;
-        default:
-            break;
-    }
+    applyRuleStep(type, [&] { return matches(entry) != negated; }, result, goOn);
 }
 
 TString TPartBinRule::toLine() {

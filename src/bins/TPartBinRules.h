@@ -15,6 +15,36 @@ class TLogSink;
 class TPartInventoryItem;
 
 enum TPartBinRuleType : int { rtNone = 0, rtInclude = 1, rtExclude = 2, rtKeep = 3, rtStatic = 4, rtCount = 5 };
+
+// One rule of a list on one entry: include, exclude, keep or static. hits answers whether the
+// rule (with its negation) takes the entry; it is asked only where it decides something.
+template <class Hits>
+void applyRuleStep(int type, Hits&& hits, bool& result, bool& goOn) {
+    switch (type) {
+        case rtInclude:
+            if (!result && hits())
+                result = true;
+            break;
+        case rtExclude:
+            if (hits()) {
+                result = false;
+                goOn = false;
+            }
+            break;
+        case rtKeep:
+            if (result && hits())
+                goOn = false;
+            break;
+        case rtStatic:
+            if (hits()) {
+                result = true;
+                goOn = false;
+            }
+            break;
+        default:
+            break;
+    }
+}
 enum TPartBinRuleKind : int {
     rkNone = 0,
     rkAll = 1,

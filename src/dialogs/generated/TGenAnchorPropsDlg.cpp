@@ -56,15 +56,7 @@ TGenAnchorPropsDlg::TGenAnchorPropsDlg(wxWindow* parent, wxWindowID id, const wx
     mainBox->Add(grid, 1, wxEXPAND, 0);
     top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
-    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
-    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
-    top_->Add(placeBox, 1, wxEXPAND | wxALL, 5);
-
-    wxButton* accept = gendlg::addButtonRow(this, top_);
-    SetSizer(top_);
-    top_->Fit(this);
-    top_->SetSizeHints(this);
+    wxButton* accept = gendlg::addPlacementAndButtons(this, top_, panel_);
 
     group_->Bind(wxEVT_CHOICE, &TGenAnchorPropsDlg::onGroupChoice, this);
     accept->Bind(wxEVT_BUTTON, &TGenAnchorPropsDlg::onAccept, this);

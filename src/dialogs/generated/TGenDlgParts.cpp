@@ -2,10 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "dialogs/common/TControlTransfer.h"
+#include "dialogs/common/TPlacementPanelBase.h"
 #include "dialogs/generated/TGenDialogLogic.h"
 #include "foundation/wx/WxString.h"
 
@@ -21,6 +23,18 @@ wxButton* addButtonRow(wxWindow* dialog, wxSizer* sizer) {
     row->Add(accept, 1, wxALL, 5);
     row->Add(discard, 1, wxALL, 5);
     sizer->Add(row, 0, wxEXPAND | wxALL, 5);
+    return accept;
+}
+
+wxButton* addPlacementAndButtons(wxWindow* dialog, wxSizer* top, TPlacementPanelBase*& panel) {
+    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, dialog, tr("Position and orientation"));
+    panel = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
+    placeBox->Add(panel, 1, wxEXPAND | wxALL, 5);
+    top->Add(placeBox, 1, wxEXPAND | wxALL, 5);
+    wxButton* accept = addButtonRow(dialog, top);
+    dialog->SetSizer(top);
+    top->Fit(dialog);
+    top->SetSizeHints(dialog);
     return accept;
 }
 

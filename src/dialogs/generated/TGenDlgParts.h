@@ -8,6 +8,7 @@
 #include "foundation/TString.h"
 #include "foundation/TUnitValue.h"
 
+class TPlacementPanelBase;
 class wxButton;
 class wxSizer;
 class wxTextCtrl;
@@ -20,6 +21,9 @@ inline wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF
 // "Accept" (default, "Apply changes and close") and "Discard" (cancel id, "Close without saving
 // changes") in a row added to sizer; answers Accept.
 wxButton* addButtonRow(wxWindow* dialog, wxSizer* sizer);
+// The "Position and orientation" box with its placement panel (into panel), then the button row;
+// the dialog is fitted to top, its sizer. Answers Accept.
+wxButton* addPlacementAndButtons(wxWindow* dialog, wxSizer* top, TPlacementPanelBase*& panel);
 // A caption label in a grid cell.
 wxWindow* addCaption(wxWindow* parent, wxSizer* grid, const char* caption);
 

@@ -76,15 +76,7 @@ TPathCapPropsDlg::TPathCapPropsDlg(wxWindow* parent, wxWindowID id, const wxPoin
     mainBox->Add(grid, 1, wxEXPAND, 0);
     top_->Add(mainBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* placeBox = new wxStaticBoxSizer(wxVERTICAL, this, tr("Position and orientation"));
-    panel_ = newPlacementPanel(placeBox->GetStaticBox(), wxID_ANY);
-    placeBox->Add(panel_, 1, wxEXPAND | wxALL, 5);
-    top_->Add(placeBox, 1, wxEXPAND | wxALL, 5);
-
-    wxButton* accept = gendlg::addButtonRow(this, top_);
-    SetSizer(top_);
-    top_->Fit(this);
-    top_->SetSizeHints(this);
+    wxButton* accept = gendlg::addPlacementAndButtons(this, top_, panel_);
 
     hex_->Bind(wxEVT_CHECKBOX, &TPathCapPropsDlg::onHexCheck, this);
     accept->Bind(wxEVT_BUTTON, &TPathCapPropsDlg::onAccept, this);
