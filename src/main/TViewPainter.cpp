@@ -20,6 +20,7 @@
 #include "render/gl/TManipDrawingGL.h"
 #include "render/gl/TKeptPicture.h"
 #include "render/gl/TModelPainter.h"
+#include "render/gl/TViewTiles.h"
 #include "view/TBoxSelectTool.h"
 #include "view/TEditingCompass.h"
 #include "view/TEditorView.h"
@@ -60,6 +61,7 @@ public:
             if (kept_.size() >= 8)
                 releaseKept();  // views closed since
             kept = kept_.emplace(&view, std::make_unique<TKeptPicture>()).first;
+            kept->second->setWholeFrameDrawer(&tiles_);  // a big whole frame in tiles
         }
         kept->second->paint(*painter_, view.renderHelper(), matrices, options, view.preparePreview());
         renderer->setSceneLights({});
@@ -110,6 +112,7 @@ public:
     }
     void releaseGL() {
         releaseKept();
+        tiles_.releaseGL();
         if (painter_)
             painter_->releaseGL();
         painter_.reset();
@@ -125,6 +128,7 @@ private:
 
     TApp& app_;
     std::unique_ptr<TModelPainter> painter_;
+    TViewTiles tiles_;  // the threads drawing big frames in tiles, for all views
     // Each view's kept picture (by the view; a closed view's goes with the next clean-up).
     std::map<const TEditorView*, std::unique_ptr<TKeptPicture>> kept_;
 };

@@ -136,6 +136,8 @@ bool TKeptPicture::paint(TModelPainter& painter, TLDSubFileRenderHelper& lists, 
             store_.release();
         lastFrame_ = fkWhole;
         painter.setFrameLayer(TFrameLayer::whole);
+        if (!preview && wholeDrawer_ && lists.complete() && wholeDrawer_->drawWhole(renderer, lists, view, options))
+            return true;
         return painter.paint(lists, view, options, preview);
     }
 

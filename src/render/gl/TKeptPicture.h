@@ -23,6 +23,16 @@ struct TRenderPassOptions;
 // Whether two option sets draw the same.
 bool samePassOptions(const TRenderPassOptions& a, const TRenderPassOptions& b);
 
+// Draws a whole frame another way (in tiles on parallel contexts).
+class TWholeFrameDrawer {
+public:
+    virtual ~TWholeFrameDrawer() = default;
+    // The refreshed, complete lists into the bound framebuffer's viewport (cleared by the
+    // caller), as TModelPainter::paint draws them; false: nothing drawn, the painter draws them.
+    virtual bool drawWhole(TGLRenderer& renderer, TLDSubFileRenderHelper& lists, const TViewMatrices& view,
+                           const TRenderPassOptions& options) = 0;
+};
+
 class TKeptPicture {
 public:
     enum TFrameKind {
@@ -47,6 +57,8 @@ public:
     void drop() { valid_ = false; }
     // Deletes the kept picture's buffers (context current).
     void releaseGL();
+    // Whole frames without a preview go through drawer first (null: none).
+    void setWholeFrameDrawer(TWholeFrameDrawer* drawer) { wholeDrawer_ = drawer; }
 
 private:
     struct TState {
@@ -83,4 +95,5 @@ private:
     bool unusable_ = false;  // the target's depth cannot be copied: frames drawn whole
     unsigned unusableTarget_ = 0;
     TFrameKind lastFrame_ = fkWhole;
+    TWholeFrameDrawer* wholeDrawer_ = nullptr;
 };

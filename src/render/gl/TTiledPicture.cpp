@@ -169,9 +169,9 @@ bool settingsDiffer(const TGLRenderSettings& a, const TGLRenderSettings& b) {
 
 void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, int y, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, view.width, view.height);
+    glViewport(view.x, view.y, view.width, view.height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, width, height);
+    glScissor(view.x + x, view.y + y, width, height);
     glClearColor(view.clearColor[0], view.clearColor[1], view.clearColor[2], view.clearColor[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -231,17 +231,20 @@ struct TTilePool::TWorker {
     TLDSubFileRenderHelper* lists = nullptr;
     const TRenderPassOptions* options = nullptr;
     const TPictureView* view = nullptr;
+    const TTileTarget* target = nullptr;  // set: the tile stays in fbo for the caller to copy
     int tiles = 2;  // of the whole frame
     std::mutex* textureLock = nullptr;
     unsigned char* rgb = nullptr;
     bool ok = false;
     std::string error;
+    unsigned colorBuffer = 0, depthBuffer = 0;  // of the drawn tile, for a target
 
     void run();
     bool drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRenderSettings& setUpWith, TFrameBuffer& fbo,
                  std::unique_ptr<TRenderListPainter>& painter);
     TFrameBuffer resolve;  // of a multisampled tile
     int fboSamples = -1;
+    bool fboForTarget = false;
 };
 
 bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRenderSettings& setUpWith,
@@ -273,11 +276,16 @@ bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRend
         error = "a tile's context lacks the conditional line method";
         return false;
     }
-    if (!fbo.exists() || fbo.width() != view->width || fbo.height() != view->height || fboSamples != view->samples) {
+    // A target's tile is drawn in a buffer of the target's size and kind, at the target's place.
+    const int width = target ? target->width : view->width;
+    const int height = target ? target->height : view->height;
+    if (!fbo.exists() || fbo.width() != width || fbo.height() != height || fboSamples != view->samples ||
+        fboForTarget != (target != nullptr)) {
         fboSamples = view->samples;
+        fboForTarget = target != nullptr;
         resolve.release();
-        if (!fbo.init(view->width, view->height, view->samples) ||
-            (view->samples > 0 && !resolve.init(view->width, view->height, 0))) {
+        if (!fbo.init(width, height, view->samples) ||
+            (!target && view->samples > 0 && !resolve.init(width, height, 0))) {
             fbo.release();
             error = "a tile's frame buffer could not be made";
             return false;
@@ -290,6 +298,16 @@ bool TTilePool::TWorker::drawJob(std::unique_ptr<TGLRenderer>& renderer, TGLRend
     painter->setThrottled(true, tileFlushIndices(tiles));
     painter->renderPrepared(*lists, *options);
     painter->setItemFilter(nullptr);
+    if (target) {
+        glFinish();  // complete before the caller's context reads it
+        colorBuffer = fbo.colorBuffer();
+        depthBuffer = fbo.depthBuffer();
+        if (glGetError() != GL_NO_ERROR) {
+            error = "a tile's drawing failed";
+            return false;
+        }
+        return true;
+    }
     if (view->samples > 0)
         resolveTile(fbo, resolve, rect);
     glFinish();
@@ -352,6 +370,9 @@ TTilePool::TTilePool() = default;
 TTilePool::~TTilePool() { stop(); }
 
 void TTilePool::stop() {
+    if (reader_ != 0)
+        glDeleteFramebuffers(1, &reader_);
+    reader_ = 0;
     if (resolve_)
         resolve_->release();
     resolve_.reset();
@@ -371,7 +392,30 @@ void TTilePool::stop() {
 bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
                      TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
                      int tiles, unsigned char* rgb, std::string& error) {
-    if (tiles < 2 || tiles > 8 || view.width <= 0 || view.height <= 0 || !rgb) {
+    if (!rgb || view.x != 0 || view.y != 0) {
+        error = "a picture's pixels at the frame buffer's corner";
+        return false;
+    }
+    return run(context, renderer, &fbo, lists, options, view, nullptr, tiles, rgb, error);
+}
+
+bool TTilePool::drawInto(TGLOffscreenContext& context, TGLRenderer& renderer, TLDSubFileRenderHelper& lists,
+                         const TRenderPassOptions& options, const TPictureView& view, const TTileTarget& target,
+                         int tiles, std::string& error) {
+    if (target.framebuffer == 0 || view.x < 0 || view.y < 0 || view.x + view.width > target.width ||
+        view.y + view.height > target.height) {
+        error = "a view inside a frame buffer object";
+        return false;
+    }
+    TPictureView inTarget = view;
+    inTarget.samples = target.samples;
+    return run(context, renderer, nullptr, lists, options, inTarget, &target, tiles, nullptr, error);
+}
+
+bool TTilePool::run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer* fbo,
+                    TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
+                    const TTileTarget* target, int tiles, unsigned char* rgb, std::string& error) {
+    if (tiles < 2 || tiles > 8 || view.width <= 0 || view.height <= 0) {
         error = "2 to 8 tiles of a picture of some size";
         return false;
     }
@@ -383,7 +427,8 @@ bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrame
         w->thread = std::thread([w] { w->run(); });
         workers_.push_back(std::move(worker));
     }
-    if (view.samples > 0 && (!resolve_ || resolve_->width() != view.width || resolve_->height() != view.height)) {
+    if (!target && view.samples > 0 &&
+        (!resolve_ || resolve_->width() != view.width || resolve_->height() != view.height)) {
         resolve_ = std::make_unique<TFrameBuffer>();
         if (!resolve_->init(view.width, view.height, 0)) {
             resolve_.reset();
@@ -411,6 +456,7 @@ bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrame
             w.lists = &lists;
             w.options = &options;
             w.view = &view;
+            w.target = target;
             w.tiles = int(rects.size());
             w.textureLock = &textureLock;
             w.rgb = rgb;
@@ -419,17 +465,20 @@ bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrame
         }
         w.wake.notify_all();
     }
-    // The first tile here, on the caller's context.
+    // The first tile here, on the caller's context (a target's in place).
     const TTileRect drawn = drawnRect(view, rects[0]);
-    beginPictureFrame(fbo.framebuffer(), view, drawn.x, drawn.y, drawn.width, drawn.height);
+    beginPictureFrame(target ? target->framebuffer : fbo->framebuffer(), view, drawn.x, drawn.y, drawn.width,
+                      drawn.height);
     painter.setItemFilter(filters[0].get());
     painter.setTextureLock(&textureLock);
     painter.setThrottled(true, tileFlushIndices(int(rects.size())));
     painter.renderPrepared(lists, options);
-    if (view.samples > 0)
-        resolveTile(fbo, *resolve_, rects[0]);
-    glFinish();
-    readTile(view, rects[0], rgb);
+    if (!target) {
+        if (view.samples > 0)
+            resolveTile(*fbo, *resolve_, rects[0]);
+        glFinish();
+        readTile(view, rects[0], rgb);
+    }
     painter.releaseGL();
     bool ok = true;
     for (size_t t = 1; t < rects.size(); ++t) {
@@ -441,6 +490,34 @@ bool TTilePool::draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrame
             ok = false;
         }
     }
-    glScissor(0, 0, view.width, view.height);
+    if (target && ok) {
+        // The threads' tiles copied in, colour and depth, each at its own place.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (reader_ == 0)
+            glGenFramebuffers(1, &reader_);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, reader_);
+        for (size_t t = 1; t < rects.size() && ok; ++t) {
+            const TWorker& w = *workers_[t - 1];
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, w.colorBuffer);
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, w.depthBuffer);
+            const int x0 = view.x + rects[t].x, y0 = view.y + rects[t].y;
+            const int x1 = x0 + rects[t].width, y1 = y0 + rects[t].height;
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            ok = glGetError() == GL_NO_ERROR;
+        }
+        // Unattached, a thread's buffers go when it makes new ones.
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+        glEnable(GL_SCISSOR_TEST);
+        // Read before the threads draw their next tiles.
+        glFinish();
+        if (!ok)
+            error = "the tiles could not be copied into the view's buffer";
+    }
+    glScissor(view.x, view.y, view.width, view.height);
     return ok;
 }

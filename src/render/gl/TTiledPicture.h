@@ -21,7 +21,8 @@ class TLDSubFileRenderHelper;
 struct TRenderPassOptions;
 
 struct TPictureView {
-    int width = 0;
+    int x = 0, y = 0;  // the viewport's corner in the framebuffer (a view's pane)
+    int width = 0;     // the viewport's size
     int height = 0;
     TMatrix projection;                          // eye to clip space; the lists hold the view
     float clearColor[4] = {1, 1, 1, 1};
@@ -32,8 +33,8 @@ struct TPictureView {
 };
 
 // Binds framebuffer (0: the context's own), sets the viewport to the whole picture, the scissor
-// to the rectangle (window pixels from the bottom left), clears it, loads the projection, an
-// identity model-view and the light.
+// to the rectangle (pixels from the viewport's bottom left), clears it, loads the projection,
+// an identity model-view and the light.
 void beginPictureFrame(unsigned framebuffer, const TPictureView& view, int x, int y, int width, int height);
 
 // How many tiles pay for the lists' frame: 1 for small frames, 2 or 4 for big ones (at most
@@ -48,6 +49,12 @@ int pictureTilesFor(const TLDSubFileRenderHelper& lists);
 bool drawPictureInTiles(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo,
                         TLDSubFileRenderHelper& lists, const TRenderPassOptions& options, const TPictureView& view,
                         int tiles, unsigned char* rgb, std::string& error);
+
+// Where a view's frame in tiles goes: a frame buffer object of that size and sample count.
+struct TTileTarget {
+    unsigned framebuffer = 0;
+    int width = 0, height = 0, samples = 0;
+};
 
 // Threads with off-screen contexts sharing the caller's, kept from frame to frame (a view's
 // frames): each draws its tile as drawPictureInTiles does, the calling thread the first. The
@@ -64,12 +71,26 @@ public:
     bool draw(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer& fbo, TLDSubFileRenderHelper& lists,
               const TRenderPassOptions& options, const TPictureView& view, int tiles, unsigned char* rgb,
               std::string& error);
+    // A view's frame in tiles straight into target, whose viewport (view.x, view.y, view.width,
+    // view.height) the caller cleared with view.clearColor and depth 1: the caller's tile is drawn
+    // there, the threads' tiles in buffers of the target's size and kind whose colour and depth
+    // are then copied in. The same colour and depth as the lists painted there in one piece.
+    // False with a reason (the target's kind is not the buffers': copying failed), the viewport
+    // then partly drawn.
+    bool drawInto(TGLOffscreenContext& context, TGLRenderer& renderer, TLDSubFileRenderHelper& lists,
+                  const TRenderPassOptions& options, const TPictureView& view, const TTileTarget& target, int tiles,
+                  std::string& error);
     int threadCount() const { return int(workers_.size()); }
-    // Ends the threads (each releases what it made on its context).
+    // Ends the threads (each releases what it made on its context); the caller's context current
+    // when drawInto was used.
     void stop();
 
 private:
     struct TWorker;
+    bool run(TGLOffscreenContext& context, TGLRenderer& renderer, TFrameBuffer* fbo, TLDSubFileRenderHelper& lists,
+             const TRenderPassOptions& options, const TPictureView& view, const TTileTarget* target, int tiles,
+             unsigned char* rgb, std::string& error);
     std::vector<std::unique_ptr<TWorker>> workers_;
+    unsigned reader_ = 0;  // on the caller's context: reads a thread's buffers
     std::unique_ptr<TFrameBuffer> resolve_;  // the caller's tile resolved, for multisampled pictures
 };

@@ -1,7 +1,8 @@
 // Drag frames over the kept picture: a selected part of the fixture model dragged (with a pin
 // and the hot highlight) and an insertion preview moved, each frame equal byte for byte to the
 // same state drawn whole, in perspective and orthographic views; and every change of the model,
-// the camera, the view size, the render settings or the selection drops the kept picture.
+// the camera, the view size, the render settings or the selection drops the kept picture;
+// whole frames in tiles equal the one-piece frame.
 #include "render/gl/TKeptPicture.h"
 
 #include "GLDrawFixture.h"
@@ -28,6 +29,7 @@
 #include "render/gl/TFrameBuffer.h"
 #include "render/gl/TManipDrawingGL.h"
 #include "render/gl/TModelPainter.h"
+#include "render/gl/TViewTiles.h"
 #include "support/TestSupport.h"
 
 using gldraw::GLDrawTest;
@@ -264,4 +266,87 @@ TEST_F(KeptPictureTest, EachChangeDropsTheKeptPicture) {
     frame(matrices(true), true, nullptr, partMatrix);
     EXPECT_EQ(kept_.lastFrame(), TKeptPicture::fkWhole);
     EXPECT_FALSE(kept_.kept());
+}
+
+// A whole view frame through the tile threads lands in the view's buffer with the colour and
+// depth of the one-piece frame, in a pane off the buffer's corner, single and multisampled; an
+// overlay drawn after it meets the same depth.
+TEST_F(KeptPictureTest, ViewFramesInTilesEqualTheOnePieceFrameInColourAndDepth) {
+    const int x = 6, y = 10, width = gldraw::kSize - 14, height = gldraw::kSize - 20;
+    TFrameBuffer& target = r().frameBufferObject();
+    TFrameBuffer resolved;
+    ASSERT_TRUE(resolved.init(gldraw::kSize, gldraw::kSize, 0));
+    TViewTiles tiles;
+    tiles.shareWith(&gldraw::glEnv().context);
+    kept_.setWholeFrameDrawer(&tiles);
+    const TViewMatrices view = matrices(true);
+    const TMatrix pinAt = *dragged_->getMatrix();
+    // The frame (and a lit triangle through the parts, depth tested): colour and depth read back.
+    auto draw = [&](bool tiled, bool overlay, std::vector<unsigned char>& rgb, std::vector<unsigned>& depth) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        glViewport(x, y, width, height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, width, height);
+        glClearColor(0.2f, 0.3f, 0.4f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (tiled)
+            kept_.paint(*painter_, *lists_, view, options_, nullptr);
+        else
+            painter_->paint(*lists_, view, options_, nullptr);
+        if (overlay) {
+            TManipDrawing pin;
+            pin.matrix = pinAt;
+            pin.begin(TManipDrawing::triangles, TVec4(1, 1, 0, 1), 1, true);
+            pin.add(TVec3(-30, -20, -30));
+            pin.add(TVec3(30, -20, 30));
+            pin.add(TVec3(0, -20, 40));
+            loadWorldMatrix(view);
+            drawManipDrawing(r(), pin);
+        }
+        glFinish();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.framebuffer());
+        glBlitFramebuffer(0, 0, gldraw::kSize, gldraw::kSize, 0, 0, gldraw::kSize, gldraw::kSize,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolved.framebuffer());
+        rgb.assign(size_t(gldraw::kSize) * gldraw::kSize * 3, 0);
+        depth.assign(size_t(gldraw::kSize) * gldraw::kSize, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, gldraw::kSize, gldraw::kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(0, 0, gldraw::kSize, gldraw::kSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, gldraw::glEnv().fbo.framebuffer());
+    };
+    const bool haveSamples = r().caps().maxSamples > 0;
+    for (const int samples : {0, 4}) {
+        if (samples > 0 && !haveSamples)
+            continue;
+        ASSERT_TRUE(target.init(gldraw::kSize, gldraw::kSize, samples));
+        // Over a multisampled one-piece frame llvmpipe lights the fixed-function triangle
+        // otherwise than over a single-sampled one: the overlay is compared single-sampled.
+        const bool overlay = samples == 0;
+        std::vector<unsigned char> onePiece, inTiles;
+        std::vector<unsigned> onePieceDepth, inTilesDepth;
+        draw(false, overlay, onePiece, onePieceDepth);
+        for (const int count : {2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(count) + " tiles, " + std::to_string(samples) + " samples");
+            tiles.setTiles(count);
+            draw(true, overlay, inTiles, inTilesDepth);
+            EXPECT_EQ(tiles.lastTiles(), count);
+            EXPECT_EQ(kept_.lastFrame(), TKeptPicture::fkWhole);
+            EXPECT_TRUE(inTiles == onePiece) << "the colour differs from the one-piece frame";
+            EXPECT_TRUE(inTilesDepth == onePieceDepth) << "the depth differs from the one-piece frame";
+        }
+    }
+    // Drawn into another buffer than the view's (a picture's), the frame is one piece.
+    tiles.setTiles(2);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved.framebuffer());
+    kept_.paint(*painter_, *lists_, view, options_, nullptr);
+    EXPECT_EQ(tiles.lastTiles(), 1);
+    kept_.setWholeFrameDrawer(nullptr);
+    tiles.releaseGL();
+    target.release();
+    resolved.release();
+    glBindFramebuffer(GL_FRAMEBUFFER, gldraw::glEnv().fbo.framebuffer());
 }
