@@ -3153,6 +3153,75 @@ std::string moveTo(Window win, int x, int y) {
     return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
 }
 
+// With the selection's pin shown, the pixel well inside one arm of the move mode's (M) arrow
+// cross, about halfway out: the handle that moves the selection along that arm. The cross is
+// told from the rotate mode's (R) wheel by the pixels that change; move mode stays on. rgb
+// holds the picture with the cross (<stem>_shown.png).
+bool findMoveArm(Display* dpy, Window win, const std::string& display, const EditAreaPicture& area,
+                 const std::string& stem, std::vector<unsigned char>& rgb, int& w, int& h, int& pinX, int& pinY,
+                 std::string& why) {
+    rgb = photograph(dpy, win, stem + "_shown.png", w, h);
+    xdotool(display, "key r");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<unsigned char> unselected = photograph(dpy, win, stem + "_wheel_first.png", w, h);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(1500ms);
+    if (rgb.size() != unselected.size()) {
+        why = "the window changed size";
+        return false;
+    }
+    std::vector<char> cross(size_t(w) * h, 0);
+    long n = 0, sx = 0, sy = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            const unsigned char* q = &unselected[(size_t(y) * w + x) * 3];
+            const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            // (Darker than the background, which the moving info panel uncovers.)
+            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
+                cross[size_t(y) * w + x] = 1;
+                ++n;
+                sx += x;
+                sy += y;
+            }
+        }
+    if (n <= 20) {
+        why = "no pin cross in " + stem + "_shown.png";
+        return false;
+    }
+    const double mx = double(sx) / n, my = double(sy) / n;
+    double reach = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x)
+            if (cross[size_t(y) * w + x])
+                reach = std::max(reach, std::hypot(x - mx, y - my));
+    pinX = pinY = -1;
+    // A 3x3 block of the arm; an arm seen almost edge on is thinner: a row of 3 with a pixel
+    // above or below.
+    auto at = [&](int x, int y) { return cross[size_t(y) * w + x] != 0; };
+    for (int pass = 0; pass < 2 && pinX < 0; ++pass) {
+        double best = 1e9;
+        for (int y = area.y0 + 1; y < area.y1; ++y)
+            for (int x = area.x0 + 1; x < area.x1; ++x) {
+                bool solid = true;
+                if (pass == 0) {
+                    for (int k = 0; k < 9 && solid; ++k)
+                        solid = at(x + k % 3 - 1, y + k / 3 - 1);
+                } else {
+                    solid = at(x - 1, y) && at(x, y) && at(x + 1, y) && (at(x, y - 1) || at(x, y + 1));
+                }
+                const double off = std::fabs(std::hypot(x - mx, y - my) - 0.55 * reach);
+                if (solid && off < best)
+                    best = off, pinX = x, pinY = y;
+            }
+    }
+    if (pinX < 0) {
+        why = "no solid arm of the pin cross";
+        return false;
+    }
+    return true;
+}
+
 // A left (or right) button drag from where the pointer is, in steps of (dx, dy).
 void dragBy(const std::string& display, int button, int steps, int dx, int dy) {
     xdotool(display, "mousedown " + std::to_string(button));
@@ -3220,51 +3289,10 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     std::this_thread::sleep_for(300ms);
     xdotool(display, "key m");
     std::this_thread::sleep_for(2s);
-    rgb = photograph(dpy, win, "zarvo_program_pin_shown.png", w, h);
-    // The same with the rotate mode's wheel (R) in the cross's place, then back to the cross.
-    xdotool(display, "key r");
-    std::this_thread::sleep_for(1500ms);
-    const std::vector<unsigned char> unselected = photograph(dpy, win, "zarvo_program_pin_wheel_first.png", w, h);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(rgb.size(), unselected.size());
-
-    // The pin's arrow cross: its dark blue pixels that the wheel replaced. A pixel well inside
-    // one of its arms, about halfway out, is the handle that moves the selection along that arm.
-    std::vector<char> cross(size_t(w) * h, 0);
-    long n = 0, sx = 0, sy = 0;
-    for (int y = area.y0; y <= area.y1; ++y)
-        for (int x = area.x0; x <= area.x1; ++x) {
-            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
-            const unsigned char* q = &unselected[(size_t(y) * w + x) * 3];
-            const int changed = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-            // (Darker than the background, which the moving info panel uncovers.)
-            if (changed > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 15 && p[0] < 100 && p[1] < 120) {
-                cross[size_t(y) * w + x] = 1;
-                ++n;
-                sx += x;
-                sy += y;
-            }
-        }
-    ASSERT_GT(n, 20) << "no pin cross in zarvo_program_pin_shown.png";
-    const double mx = double(sx) / n, my = double(sy) / n;
-    double reach = 0;
-    for (int y = area.y0; y <= area.y1; ++y)
-        for (int x = area.x0; x <= area.x1; ++x)
-            if (cross[size_t(y) * w + x])
-                reach = std::max(reach, std::hypot(x - mx, y - my));
     int pinX = -1, pinY = -1;
-    double best = 1e9;
-    for (int y = area.y0 + 1; y < area.y1; ++y)
-        for (int x = area.x0 + 1; x < area.x1; ++x) {
-            bool solid = true;
-            for (int k = 0; k < 9 && solid; ++k)
-                solid = cross[size_t(y + k / 3 - 1) * w + x + k % 3 - 1] != 0;
-            const double off = std::fabs(std::hypot(x - mx, y - my) - 0.55 * reach);
-            if (solid && off < best)
-                best = off, pinX = x, pinY = y;
-        }
-    ASSERT_GE(pinX, 0) << "no solid arm of the pin cross";
+    std::string why;
+    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_pin", rgb, w, h, pinX, pinY, why)) << why;
+    long n = 0, sx = 0, sy = 0;
     ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
     std::this_thread::sleep_for(500ms);
     xdotool(display, "mousemove_relative -- 1 0");
@@ -3425,6 +3453,114 @@ TEST(ZarvoProgram, PinAndRectangleDragsMoveTheSelectionTheCompassSwitchesToTwoDA
     EXPECT_EQ(differingLines(edited, original), 1) << "one part moved and turned by the drags";
     EXPECT_EQ(readAll(endState), original) << "undo through the session gives the original bytes";
     EXPECT_EQ(allLogs(root + "/state").find("Should not happen"), std::string::npos);
+}
+
+// A part of the Falcon dragged by its pin in 20 pointer moves: the status line's render time
+// after each move is read (the program writes each shown figure to ZARVO_TEST_RENDER_TIMES),
+// the part moves and the drag is one committed edit.
+TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
+    const std::string data = zarvo_test::ldrawDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "real LDraw data not found (set ZARVO_LDRAW_DATA); skipping";
+    if (zarvo_test::sanitizerBuild())
+        GTEST_SKIP() << "sanitizer build: the Falcon in the window is checked in the plain build";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool not installed; skipping the drag";
+    Child server;
+    std::string display;
+    Display* dpy = privateDisplay(server, display);
+    if (!dpy)
+        GTEST_SKIP() << "no virtual X server could be started; skipping the program start";
+    zarvo_test::TempDir tmp;
+    const std::string root = freshRoot(tmp);
+    const std::string model = data + kFalcon;
+    const std::string times = root + "/render-times.txt";
+    setenv("ZARVO_TEST_RENDER_TIMES", times.c_str(), 1);
+    Child child;
+    start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
+    unsetenv("ZARVO_TEST_RENDER_TIMES");
+    ASSERT_GT(child.pid, 0);
+    Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
+    ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const EditAreaPicture start = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin.png", rgb, w, h, 300s);
+    ASSERT_GT(start.modelPixels, 1000) << "no model in the editing area";
+    // The view turned to look down on the hull (a right-button drag up from the middle): the
+    // pin's arrow cross lies in the horizontal plane and shows its arms from above.
+    ASSERT_TRUE(xdotool(display, moveTo(win, (start.x0 + start.x1) / 2, (start.y0 + start.y1) / 2)));
+    std::this_thread::sleep_for(500ms);
+    dragBy(display, 3, 1, 0, -(start.y1 - start.y0) / 12);
+    xdotool(display, "mouseup 3");
+    ASSERT_TRUE(logShows(root, "View orbit: turned ", 120s)) << allLogs(root + "/state");
+    const EditAreaPicture area = waitForSteadyModel(dpy, win, "zarvo_program_falcon_pin_above.png", rgb, w, h, 120s);
+    // A part in the middle of the hull, then move mode: the pin stands over it.
+    int cx = (area.mx0 + area.mx1) / 2, cy = (area.my0 + area.my1) / 2;
+    ASSERT_TRUE(modelPixelNear(area, rgb, w, cx, cy));
+    ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "click 1");
+    std::this_thread::sleep_for(2s);
+    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "key m");
+    std::this_thread::sleep_for(3s);
+    int pinX = -1, pinY = -1;
+    std::string why;
+    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_falcon_pin", rgb, w, h, pinX, pinY, why))
+        << why;
+    ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
+    std::this_thread::sleep_for(800ms);
+    xdotool(display, "mousemove_relative -- 1 0");
+    std::this_thread::sleep_for(800ms);
+    const std::vector<unsigned char> before = photograph(dpy, win, "zarvo_program_falcon_pin_before.png", w, h);
+
+    // Twenty moves; after each, the figure the next frame shows.
+    auto figures = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(readAll(times));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                out.push_back(line);
+        return out;
+    };
+    xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(500ms);
+    std::vector<double> shown;
+    for (int move = 0; move < 20; ++move) {
+        const size_t had = figures().size();
+        xdotool(display, "mousemove_relative -- 3 0");
+        std::vector<std::string> now;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            std::this_thread::sleep_for(50ms);
+            now = figures();
+        } while (now.size() <= had && std::chrono::steady_clock::now() < deadline);
+        ASSERT_GT(now.size(), had) << "no render time shown after move " << move + 1;
+        // "12 ms (~83 fps)" or "<1 ms (>1000 fps)".
+        const std::string& last = now.back();
+        ASSERT_NE(last.find(" ms ("), std::string::npos) << last;
+        shown.push_back(last[0] == '<' ? 0.5 : std::atof(last.c_str()));
+    }
+    photograph(dpy, win, "zarvo_program_falcon_pin_dragging.png", w, h);
+    xdotool(display, "mouseup 1");
+    EXPECT_TRUE(logShows(root, "Handle drag in tool mode 4: committed (perspective view).", 60s))
+        << allLogs(root + "/state");
+    std::this_thread::sleep_for(2s);
+    const std::vector<unsigned char> after = photograph(dpy, win, "zarvo_program_falcon_pin_after.png", w, h);
+    EXPECT_TRUE(before != after) << "the dragged part did not move";
+    ASSERT_EQ(shown.size(), 20u);
+    std::vector<double> sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("pin drag render ms: median %.1f, first %.1f, last %.1f\n", (sorted[9] + sorted[10]) / 2, shown.front(),
+                shown.back());
+    // The edited model ends with the program (no save question on a signal).
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(child.wait(120s)) << "the program did not end after SIGTERM";
+    child.pid = -1;
+    XCloseDisplay(dpy);
 }
 
 // The library's search paths dialog and the hot-key dialog open from their actions (here on hot

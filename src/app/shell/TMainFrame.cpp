@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/TAppEnv.h"
 #include "app/TAppLifecycleFiles.h"
@@ -384,7 +385,17 @@ void TMainFrame::fitHintLabel() {
     hintLabel_->SetToolTip(text);
 }
 
-void TMainFrame::showRenderTime(double ms) { setValueText(renderTimeValue_, renderTimeWidth_, renderTimeText(ms)); }
+void TMainFrame::showRenderTime(double ms) {
+    const wxString text = renderTimeText(ms);
+    setValueText(renderTimeValue_, renderTimeWidth_, text);
+    // For the program tests: each shown figure appended as a line to the file this names.
+    static const char* const record = std::getenv("ZARVO_TEST_RENDER_TIMES");
+    if (record && *record)
+        if (FILE* f = std::fopen(record, "a")) {
+            std::fprintf(f, "%s\n", text.utf8_str().data());
+            std::fclose(f);
+        }
+}
 
 void TMainFrame::setValueText(wxStaticText* label, int placeholderWidth, const wxString& text) {
     // The placeholder's width stays reserved so the row does not jump; a longer text widens

@@ -69,6 +69,10 @@ bool TViewTiles::drawWhole(TGLRenderer& renderer, TLDSubFileRenderHelper& lists,
     // The view's matrices and lights as the painter leaves them, for the overlays.
     loadProjection(renderer, view);
     renderer.forgetColor();
+    if (tiles != loggedTiles_) {
+        logIf(defaultLog(), logLevelInfo, "Whole view frames are drawn in %i tiles.", tiles);
+        loggedTiles_ = tiles;
+    }
     lastTiles_ = tiles;
     return true;
 }

@@ -38,4 +38,5 @@ private:
     bool cannotShare_ = false;
     int tilesWanted_ = 0;
     int lastTiles_ = 1;
+    int loggedTiles_ = 1;
 };
