@@ -271,7 +271,7 @@ TEST_F(KeptPictureTest, EachChangeDropsTheKeptPicture) {
 // A whole view frame through the tile threads lands in the view's buffer with the colour and
 // depth of the one-piece frame, in a pane off the buffer's corner, single and multisampled; an
 // overlay drawn after it meets the same depth.
-TEST_F(KeptPictureTest, ViewFramesInTilesEqualTheOnePieceFrameInColourAndDepth) {
+TEST_F(KeptPictureTest, ViewFramesDrawnByTileThreadsEqualTheOnePieceFrameInColourAndDepth) {
     const int x = 6, y = 10, width = gldraw::kSize - 14, height = gldraw::kSize - 20;
     TFrameBuffer& target = r().frameBufferObject();
     TFrameBuffer resolved;
