@@ -123,12 +123,14 @@ void TBevelFrameList::reset() {
 const float* getHighlightColor(int highlight) {
     if (highlight == 0)
         return nullptr;
-    static float rgb[3];
+    // Per thread (tiles draw at once); opaque, for callers that read four components.
+    thread_local float rgba[4];
     const TVec4 c = renderColor(highlight > 0 ? "editor_partSel" : "editor_partHot");
-    rgb[0] = c.x;
-    rgb[1] = c.y;
-    rgb[2] = c.z;
-    return rgb;
+    rgba[0] = c.x;
+    rgba[1] = c.y;
+    rgba[2] = c.z;
+    rgba[3] = 1;
+    return rgba;
 }
 
 bool applyHighlightColor(int highlight) {

@@ -66,8 +66,8 @@ private:
 // Four line strips around a width x height area in "bevel0" to "bevel3".
 void drawBevelFrame(int width, int height);
 
-// "editor_partSel" above 0, "editor_partHot" below 0; null for 0. The pointer stays valid
-// until the next call.
+// "editor_partSel" above 0, "editor_partHot" below 0, as red, green, blue and an alpha of 1;
+// null for 0. The pointer stays valid until the thread's next call.
 const float* getHighlightColor(int highlight);
 bool applyHighlightColor(int highlight);
 
