@@ -1,7 +1,9 @@
 // zarvo_render_bench --library <folder or .zip> --size 800x600 --out <file.png> [--frames 100] [--tiles 0]
 //                    [--export-view] [--orbit] [--drag] <model file>
-// Loads the model with its parts (the loading workers start before the OpenGL set-up and run
-// beside it), prepares their meshes, draws one frame off screen with the
+// Loads the model with its parts and prepares their meshes beside the OpenGL set-up (the
+// loading workers start before it; a helper thread takes their results and has the meshes
+// prepared as soon as the load is done; "load ms" and "prepare: meshes ms" are what is left
+// of each after the set-up), draws one frame off screen with the
 // camera looking at the whole model from the default three-quarter angle (a big frame in tiles
 // on parallel contexts; --tiles N forces N, 1 one piece), writes it as a PNG
 // and prints the time of each phase, the page faults of each phase (those of the gl phase also
@@ -35,6 +37,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/TString.h"
@@ -258,10 +261,33 @@ int main(int argc, char** argv) {
     if (folder && location.last() != u'\\')
         location += u'\\';
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
-    manager.init();
-    TLDSubFile* top = manager.loadFileByPath(internal(std::filesystem::absolute(model, ec).string()), true, nullptr);
-    if (!top)
-        return fail("the model could not be opened");
+    const TString modelPath = internal(std::filesystem::absolute(model, ec).string());
+
+    // A helper thread opens the library, has the model read and its meshes prepared, beside
+    // the GL set-up on this one.
+    TLDSubFile* top = nullptr;
+    int parts = 0;
+    Clock::time_point loadEnd = start, prepEnd = start;
+    long faultsAfterLoad = 0, peakAfterLoad = 0;
+    std::thread prepare([&] {
+        manager.init();
+        top = manager.loadFileByPath(modelPath, true, nullptr);
+        if (!top)
+            return;
+        manager.waitLoadsIdle();
+        loadEnd = Clock::now();
+        faultsAfterLoad = TResourceUsage::now().minorFaults;
+        peakAfterLoad = TResourceUsage::now().peakRssKb;
+        parts = prepareModelMeshes(manager, top);
+        prepEnd = Clock::now();
+    });
+    struct TJoin {
+        std::thread& t;
+        ~TJoin() {
+            if (t.joinable())
+                t.join();
+        }
+    } joinPrepare{prepare};
 
     TGLOffscreenContext context;
     std::string error;
@@ -279,23 +305,28 @@ int main(int argc, char** argv) {
     const long peakAfterGl = TResourceUsage::now().peakRssKb;
     const long ownGlFaults = TResourceUsage::threadMinorFaults() - ownFaultsAtStart;
 
-    // The rest of the load, after the GL set-up.
+    // The rest of the load and of the meshes' preparation, after the GL set-up.
+    const Clock::time_point glEnd = Clock::now();
+    prepare.join();
+    if (!top)
+        return fail("the model could not be opened");
+    auto after = [](Clock::time_point from, Clock::time_point to) {
+        return to > from ? std::chrono::duration<double, std::milli>(to - from).count() : 0.0;
+    };
+    const double loadMs = after(glEnd, loadEnd);
+    if (loadEnd <= glEnd) {
+        // Loaded within the set-up: the load phase adds nothing after it.
+        faultsAfterLoad = faultsAfterGl;
+        peakAfterLoad = std::max(peakAfterLoad, peakAfterGl);
+    }
+    const double meshMs = after(std::max(glEnd, loadEnd), prepEnd);
     Clock::time_point phase = Clock::now();
-    manager.waitLoadsIdle();
-    const double loadMs = msSince(phase);
-    const long faultsAfterLoad = TResourceUsage::now().minorFaults;
-    const long peakAfterLoad = TResourceUsage::now().peakRssKb;
-
-    // Prepare the meshes on the loading workers.
-    phase = Clock::now();
-    const int parts = prepareModelMeshes(manager, top);
-    const double meshMs = msSince(phase);
     TLDSubFileRenderHelper lists(top, TLDSubFileRenderHelper::Flags());
     lists.setSettings(std::make_shared<TLDrawSettings>(manager.settings()));
     lists.setFixedColor(manager.getCurMainColor());
     lists.setRendererHasVbo(renderer.vboInUse());
     const bool complete = lists.refresh();
-    const double prepMs = msSince(phase);
+    const double prepMs = meshMs + msSince(phase);
     const long faultsAfterPrep = TResourceUsage::now().minorFaults;
     const long peakAfterPrep = TResourceUsage::now().peakRssKb;
 
