@@ -412,19 +412,35 @@ void TLDThreadPool::prepDone(TLDSubFile* subFile, bool ok) {
     wake_.notify_all();
 }
 
-void TLDThreadPool::headerDone(TLDHeaderJob* item) {
+template <class Queue, class Post>
+void TLDThreadPool::reportDone(int& running, const bool& open, const Queue& queue, TLDResultKind one,
+                               TLDResultKind last, const Post& post) {
     TLDResultKind kind;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const int before = runningHeaders_;
-        // A job that was running when the header jobs were reset no longer counts.
-        runningHeaders_ = std::max(0, before - 1);
-        kind = before == 1 && !headerBatchOpen_ && headerQueue_.empty() ? rkHeaderBatchDone : rkHeaderLoaded;
+        kind = running == 1 && !open && queue.empty() ? last : one;
         ++postingResults_;
     }
-    // Counted until posted, so that a wait for the pool to be idle finds the result.
-    owner_->postInventoryResult(item, kind);
+    // Posted while the job still counts as running, so that a batch closed meanwhile is never
+    // reported done ahead of this result (the job's next run could start before it is taken).
+    post(true, kind);
+    bool lateEnd;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int before = running;
+        // A job that was running when its kind's jobs were reset no longer counts.
+        running = std::max(0, before - 1);
+        lateEnd = kind != last && before == 1 && !open && queue.empty();
+    }
+    // Closed while this result was posted: the batch ends here.
+    if (lateEnd)
+        post(false, last);
     resultPosted();
+}
+
+void TLDThreadPool::headerDone(TLDHeaderJob* item) {
+    reportDone(runningHeaders_, headerBatchOpen_, headerQueue_, rkHeaderLoaded, rkHeaderBatchDone,
+               [&](bool subject, TLDResultKind kind) { owner_->postInventoryResult(subject ? item : nullptr, kind); });
 }
 
 void TLDThreadPool::resultPosted() {
@@ -436,14 +452,6 @@ void TLDThreadPool::resultPosted() {
 }
 
 void TLDThreadPool::groupDone(TLDGroupJob* group) {
-    TLDResultKind kind;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const int before = runningGroups_;
-        runningGroups_ = std::max(0, before - 1);
-        kind = before == 1 && !groupBatchOpen_ && groupQueue_.empty() ? rkGroupBatchDone : rkGroupSynced;
-        ++postingResults_;
-    }
-    owner_->postPartBinResult(group, kind);
-    resultPosted();
+    reportDone(runningGroups_, groupBatchOpen_, groupQueue_, rkGroupSynced, rkGroupBatchDone,
+               [&](bool subject, TLDResultKind kind) { owner_->postPartBinResult(subject ? group : nullptr, kind); });
 }

@@ -107,6 +107,12 @@ private:
     bool busyLocked() const;
     // Ends the count of a header or group result that is now posted.
     void resultPosted();
+    // Posts a finished job's result (kind one, or last when it ends a closed batch) and stops
+    // counting it as running; post(subject, kind) sends it, without the subject for a batch
+    // closed while the result was posted.
+    template <class Queue, class Post>
+    void reportDone(int& running, const bool& open, const Queue& queue, TLDResultKind one, TLDResultKind last,
+                    const Post& post);
     bool noWorkersLocked() const { return workers_.empty(); }
     // The next job by the selection rules; false when none may start now.
     bool selectLocked(TLDFile*& file, TLDSubFile*& subFile, TLDHeaderJob*& item, TLDGroupJob*& group);

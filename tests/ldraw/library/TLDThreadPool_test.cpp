@@ -51,7 +51,16 @@ class FakeOwner : public TLDPoolOwner {
 public:
     void postResult(TLDSubFile* subFile, TLDResultKind kind, int value) override { add({subFile, kind, value}); }
     void postInventoryResult(TLDHeaderJob* item, TLDResultKind kind) override { add({item, kind, 0}); }
-    void postPartBinResult(TLDGroupJob* group, TLDResultKind kind) override { add({group, kind, 0}); }
+    void postPartBinResult(TLDGroupJob* group, TLDResultKind kind) override {
+        if (group && group == postHeldFor_) {
+            run("posting");
+            postGate_.pass();
+        }
+        add({group, kind, 0});
+    }
+    // Posting a result of that subject blocks until releasePosting (it counts as a run).
+    void holdPostingOf(const void* subject) { postHeldFor_ = subject; }
+    void releasePosting() { postGate_.open(); }
     bool processResults() override {
         std::lock_guard<std::mutex> lock(mutex_);
         ++processed;
@@ -136,6 +145,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<const void*, std::unique_ptr<Gate>> gates_;
+    const void* postHeldFor_ = nullptr;  // set before the pool runs
+    Gate postGate_;
 };
 
 class FakeHeader : public TLDHeaderJob {
@@ -350,6 +361,29 @@ TEST(TLDThreadPool, ThreadBatchesEndWithOneCompleteResult) {
     pool.queuePartBinGroup(nullptr);
     pool.waitIdle();
     EXPECT_FALSE(pool.isBusy());
+}
+
+// A batch closed while its last job's result is being posted ends after that result, never
+// ahead of it (the job could otherwise run again before its result is taken).
+TEST(TLDThreadPool, ThreadBatchClosedWhileAResultIsPostedEndsAfterIt) {
+    FakeOwner owner;
+    FakeGroup group(owner, "g");
+    owner.holdPostingOf(&group);
+    TLDThreadPool pool(&owner);
+    pool.start(1, 1);
+    pool.queuePartBinGroup(&group);
+    ASSERT_TRUE(owner.waitRan(2));  // the job ran and its result is being posted
+    pool.queuePartBinGroup(nullptr);
+    EXPECT_TRUE(owner.resultsNow().empty()) << "the batch was reported done ahead of the job's result";
+    owner.releasePosting();
+    ASSERT_TRUE(owner.waitResults(2));
+    pool.waitIdle();
+    const std::vector<Result> results = owner.resultsNow();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].subject, &group);
+    EXPECT_EQ(results[0].kind, rkGroupSynced);
+    EXPECT_EQ(results[1].subject, nullptr);
+    EXPECT_EQ(results[1].kind, rkGroupBatchDone);
 }
 
 TEST(TLDThreadPool, GroupJobOnlyQueuedIsNotBusy) {
