@@ -232,16 +232,15 @@ void TPovRayExporter::addRefLine(TLDLineBase* line, bool visible) {
     addColor(line->getColor(), nullptr, false);
 }
 
-void TPovRayExporter::addGeneratedPart(TLDLineBase* element, const TRenderMesh* mesh, const TString& name,
-                                       bool visible, bool inheritColour) {
-    const TLDrawColor* main = mainColor();
-    const TLDrawColor* colour = inheritColour || !element ? nullptr : element->getColor();
+template <class O>
+bool TPovRayExporter::addFrameByName(TLDLineBase* element, TPovWriterKind kind, const TString& name, bool visible,
+                                     const TLDrawColor* colour, const TLDrawColor* main) {
     bool matched = false;
     if (const std::vector<int>* found = objectsOf(element))
         for (int at : *found) {
-            if (objects_[at]->kind != pwkGeneratedPart)
+            if (objects_[at]->kind != kind)
                 continue;
-            auto* object = static_cast<TPovGeneratedPartObject*>(objects_[at]);
+            auto* object = static_cast<O*>(objects_[at]);
             if (object->name == name) {
                 object->addFrame(frameCount, visible, colour, main);
                 matched = true;
@@ -249,7 +248,14 @@ void TPovRayExporter::addGeneratedPart(TLDLineBase* element, const TRenderMesh* 
                 object->addFrame(frameCount, false, nullptr, main);
             }
         }
-    if (!matched) {
+    return matched;
+}
+
+void TPovRayExporter::addGeneratedPart(TLDLineBase* element, const TRenderMesh* mesh, const TString& name,
+                                       bool visible, bool inheritColour) {
+    const TLDrawColor* main = mainColor();
+    const TLDrawColor* colour = inheritColour || !element ? nullptr : element->getColor();
+    if (!addFrameByName<TPovGeneratedPartObject>(element, pwkGeneratedPart, name, visible, colour, main)) {
         auto* object = new TPovGeneratedPartObject(element, mesh, name);
         if (inheritColour)
             object->keepInheritedColour();
@@ -268,20 +274,8 @@ void TPovRayExporter::addGeneratedPlacements(TLDLineBase* element, TLDSubFile* d
         addColor(nullptr, nullptr, true);
     if (!inheritColour)
         addColor(colour, nullptr, true);
-    bool matched = false;
-    if (const std::vector<int>* found = objectsOf(element))
-        for (int at : *found) {
-            if (objects_[at]->kind != pwkGeneratedPlacements)
-                continue;
-            auto* object = static_cast<TPovGeneratedPlacementsObject*>(objects_[at]);
-            if (object->name == name) {
-                object->addFrame(frameCount, visible, colour, main);
-                matched = true;
-            } else {
-                object->addFrame(frameCount, false, nullptr, main);
-            }
-        }
-    if (!matched) {
+    if (!addFrameByName<TPovGeneratedPlacementsObject>(element, pwkGeneratedPlacements, name, visible, colour,
+                                                       main)) {
         auto* object = new TPovGeneratedPlacementsObject(element, donor, placements, name);
         if (inheritColour)
             object->keepInheritedColour();

@@ -255,6 +255,11 @@ private:
     std::unordered_map<const void*, std::vector<int>> objectIndex_;
     int addObject(TPovWriterHelper* object);
     const std::vector<int>* objectsOf(const void* source) const;
+    // This frame for each of the element's generated objects of that kind: shown as asked for
+    // the one of the name, hidden for the others; false when none has the name.
+    template <class O>
+    bool addFrameByName(TLDLineBase* element, TPovWriterKind kind, const TString& name, bool visible,
+                        const TLDrawColor* colour, const TLDrawColor* main);
     TStringList lines_;
     int indent_ = 0;
     TLogSink* log_ = nullptr;

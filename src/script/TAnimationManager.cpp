@@ -562,6 +562,20 @@ TString withText(const char* format, const TString& value) {
 struct FpsOverride {
     TAnimation* animation = nullptr;
     int fps = 0, source = 0;
+    // The export's frame rate in place of the animation's (options' fps from 1); refused with a
+    // message while an interval is active.
+    void apply(TAnimation* a, int wanted) {
+        if (wanted < 1 || wanted == a->fps())
+            return;
+        if (a->intervalFirst() >= 0) {
+            scriptUi().showMessage(TString("Can not override frame rate while an interval is active."), TString());
+            return;
+        }
+        animation = a;
+        fps = a->fps();
+        source = a->fpsSource();
+        a->setFPS(wanted, 2);
+    }
     ~FpsOverride() {
         if (animation && animationManager() && animationManager()->contains(animation))
             animation->setFPS(fps, source);
@@ -618,16 +632,7 @@ bool TAnimationManager::exportOpenGL(TEditorView* view) {
         return false;
     }
     FpsOverride restore;
-    if (options.fps >= 1 && options.fps != a->fps()) {
-        if (a->intervalFirst() >= 0) {
-            scriptUi().showMessage(TString("Can not override frame rate while an interval is active."), TString());
-        } else {
-            restore.animation = a;
-            restore.fps = a->fps();
-            restore.source = a->fpsSource();
-            a->setFPS(options.fps, 2);
-        }
-    }
+    restore.apply(a, options.fps);
     const int count = a->rangeSpan();
     TExportJobData job;
     job.init(TString("OpenGL animation export"), TString("Generating and writing PNG images, please wait."), count);
@@ -839,16 +844,7 @@ bool TAnimationManager::exportPovRay(TEditorView* view) {
     TString message;
     bool result = false;
     FpsOverride restore;
-    if (options.fps >= 1 && options.fps != a->fps()) {
-        if (a->intervalFirst() >= 0) {
-            scriptUi().showMessage(TString("Can not override frame rate while an interval is active."), TString());
-        } else {
-            restore.animation = a;
-            restore.fps = a->fps();
-            restore.source = a->fpsSource();
-            a->setFPS(options.fps, 2);
-        }
-    }
+    restore.apply(a, options.fps);
     const int count = a->rangeSpan();
     if (exporter.exportModel(view, message, count, a->fps())) {
         TGLContextLock lock;

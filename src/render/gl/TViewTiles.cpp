@@ -6,8 +6,6 @@
 #include "render/TRenderLists.h"
 #include "render/gl/TGLRenderer.h"
 
-TViewTiles::~TViewTiles() { pool_.stop(); }
-
 void TViewTiles::releaseGL() {
     pool_.stop();
     adopted_.release();

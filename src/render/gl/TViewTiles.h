@@ -14,7 +14,6 @@
 class TViewTiles : public TWholeFrameDrawer {
 public:
     TViewTiles() = default;
-    ~TViewTiles() override;
     TViewTiles(const TViewTiles&) = delete;
     TViewTiles& operator=(const TViewTiles&) = delete;
 
