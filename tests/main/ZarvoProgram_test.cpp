@@ -3153,19 +3153,50 @@ std::string moveTo(Window win, int x, int y) {
     return "mousemove --window " + std::to_string(win) + " " + std::to_string(x) + " " + std::to_string(y);
 }
 
+// The frames the program has shown: the lines of the file ZARVO_TEST_RENDER_TIMES named. Without
+// that file a fixed wait stands in, enough for a small model.
+struct ShownFrames {
+    std::string file;
+    size_t count() const {
+        const std::string text = readAll(file);
+        return size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+    // After an input sent when count() was n: a frame after it (if one comes within the first
+    // limit), then 2 s without another one.
+    void settle(size_t n, std::chrono::seconds first = 120s) const {
+        if (file.empty()) {
+            std::this_thread::sleep_for(1500ms);
+            return;
+        }
+        auto deadline = std::chrono::steady_clock::now() + first;
+        while (count() <= n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        deadline = std::chrono::steady_clock::now() + 120s;
+        for (size_t seen = count(); std::chrono::steady_clock::now() < deadline; seen = count()) {
+            std::this_thread::sleep_for(2s);
+            if (count() == seen)
+                break;
+        }
+    }
+    // A key (or click) sent to the program, then the frames it causes.
+    void press(const std::string& display, const std::string& what, std::chrono::seconds first = 120s) const {
+        const size_t n = count();
+        xdotool(display, what);
+        settle(n, first);
+    }
+};
+
 // With the selection's pin shown, the pixel well inside one arm of the move mode's (M) arrow
 // cross, about halfway out: the handle that moves the selection along that arm. The cross is
 // told from the rotate mode's (R) wheel by the pixels that change; move mode stays on. rgb
 // holds the picture with the cross (<stem>_shown.png).
 bool findMoveArm(Display* dpy, Window win, const std::string& display, const EditAreaPicture& area,
                  const std::string& stem, std::vector<unsigned char>& rgb, int& w, int& h, int& pinX, int& pinY,
-                 std::string& why) {
+                 std::string& why, const ShownFrames& frames = ShownFrames()) {
     rgb = photograph(dpy, win, stem + "_shown.png", w, h);
-    xdotool(display, "key r");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key r");
     const std::vector<unsigned char> unselected = photograph(dpy, win, stem + "_wheel_first.png", w, h);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "key m");
     if (rgb.size() != unselected.size()) {
         why = "the window changed size";
         return false;
@@ -3501,15 +3532,15 @@ TEST(ZarvoProgram, TheFalconsPinDragShowsARenderTimeAfterEachOfTwentyMoves) {
     std::this_thread::sleep_for(800ms);
     xdotool(display, "mousemove_relative -- 1 0");
     std::this_thread::sleep_for(800ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(2s);
-    xdotool(display, moveTo(win, area.x0 + 8, area.y0 + 8));
-    std::this_thread::sleep_for(800ms);
-    xdotool(display, "key m");
-    std::this_thread::sleep_for(3s);
+    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
+    const ShownFrames frames{times};
+    frames.press(display, "click 1");
+    frames.press(display, moveTo(win, area.x0 + 8, area.y0 + 8), 10s);  // (no frame if nothing was hot)
+    frames.press(display, "key m");
     int pinX = -1, pinY = -1;
     std::string why;
-    ASSERT_TRUE(findMoveArm(dpy, win, display, area, "zarvo_program_falcon_pin", rgb, w, h, pinX, pinY, why))
+    ASSERT_TRUE(
+        findMoveArm(dpy, win, display, area, "zarvo_program_falcon_pin", rgb, w, h, pinX, pinY, why, frames))
         << why;
     ASSERT_TRUE(xdotool(display, moveTo(win, pinX - 1, pinY)));
     std::this_thread::sleep_for(800ms);
