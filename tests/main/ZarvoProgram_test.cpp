@@ -5877,9 +5877,13 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     zarvo_test::writeBytes(model, original);
     const std::string endState = root + "/end-state.mpd";
     setenv("ZARVO_TEST_END_STATE", endState.c_str(), 1);
+    // Each input waits for the frames it causes: under load a frame of the Falcon takes seconds.
+    const ShownFrames frames{root + "/render-times.txt"};
+    setenv("ZARVO_TEST_RENDER_TIMES", frames.file.c_str(), 1);
     Child child;
     start(child, root, {"--library", data + "/library.zip", model}, std::string(), true, display);
     unsetenv("ZARVO_TEST_END_STATE");
+    unsetenv("ZARVO_TEST_RENDER_TIMES");
     ASSERT_GT(child.pid, 0);
     Window win = waitFor(child, [&] { return findWindow(dpy, model + " - Zarvo", child.pid); }, 180s);
     ASSERT_NE(win, 0u) << readAll(root + "/stderr.txt");
@@ -5890,21 +5894,19 @@ TEST(ZarvoProgram, APastedPartDeletedWhilePlacedUndoesToTheFalconsOwnBytes) {
     int cx = (shown.mx0 + shown.mx1) / 2, cy = (shown.my0 + shown.my1) / 2;
     ASSERT_TRUE(modelPixelNear(shown, rgb, w, cx, cy));
     auto press = [&](const char* keys, const char* picture) {
-        EXPECT_TRUE(xdotool(display, std::string("key ") + keys)) << keys;
-        std::this_thread::sleep_for(1500ms);
+        // (Copying and saving draw nothing.)
+        frames.press(display, std::string("key ") + keys, 5s);
         return photograph(dpy, win, picture, w, h);
     };
     ASSERT_TRUE(xdotool(display, moveTo(win, cx, cy)));
     std::this_thread::sleep_for(500ms);
     xdotool(display, "mousemove_relative -- 1 0");
     std::this_thread::sleep_for(500ms);
-    xdotool(display, "click 1");
-    std::this_thread::sleep_for(1500ms);
+    frames.press(display, "click 1");
     const std::vector<unsigned char> copied = press("ctrl+c", "zarvo_program_falcon_paste_copied.png");
     press("ctrl+v", "zarvo_program_falcon_paste_placing.png");
     // The pasted copy follows the pointer while it is placed; Delete leaves it there.
-    xdotool(display, "mousemove_relative -- 40 20");
-    std::this_thread::sleep_for(1s);
+    frames.press(display, "mousemove_relative -- 40 20", 10s);
     const std::vector<unsigned char> deleting = press("Delete", "zarvo_program_falcon_paste_delete.png");
     ASSERT_EQ(deleting.size(), copied.size());
     long changed = 0;
