@@ -68,7 +68,7 @@ public:
     void taken() override {}
 };
 
-int runCases(const std::string& library, const std::string& model) {
+int aniBenchRunCases(const std::string& library, const std::string& model) {
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
     TLibraryInstall installed(manager);
@@ -191,7 +191,7 @@ int runAniCases(const std::string& library, const std::string& model) {
     TNotifyHub* outer = notifyHub();
     TNotifyHub hub;
     setNotifyHub(&hub);
-    const int result = runCases(library, model);
+    const int result = aniBenchRunCases(library, model);
     setNotifyHub(outer);
     return result;
 }

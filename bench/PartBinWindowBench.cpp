@@ -54,7 +54,7 @@ double frame(TPartBinWindow& window, TDrawList& list) {
     return msSince(start);
 }
 
-int runCases(const std::string& library) {
+int partBinWindowBenchRunCases(const std::string& library) {
     BenchFolder folder;
     const std::string cacheDir = (std::filesystem::temp_directory_path() / "zarvo-pbin-bench-cache").string();
     std::error_code ec;
@@ -179,7 +179,7 @@ int runPartBinWindowCases(const std::string& library) {
     TNotifyHub* outer = notifyHub();
     TNotifyHub hub;
     setNotifyHub(&hub);
-    const int result = runCases(library);
+    const int result = partBinWindowBenchRunCases(library);
     setNotifyHub(outer);
     return result;
 }

@@ -94,7 +94,7 @@ double frameMs(TSrcWinLineList& view, TEditManagerSession& session) {
     return median(samples);
 }
 
-int runCases(const std::string& library) {
+int srcWinBenchRunCases(const std::string& library) {
     BenchFolder folder;
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
@@ -150,7 +150,7 @@ int runSrcWinCases(const std::string& library) {
     TNotifyHub* outer = notifyHub();
     TNotifyHub hub;
     setNotifyHub(&hub);
-    const int result = runCases(library);
+    const int result = srcWinBenchRunCases(library);
     setNotifyHub(outer);
     return result;
 }

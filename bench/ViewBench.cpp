@@ -89,7 +89,7 @@ void submitLists(TLDSubFileRenderHelper& helper, CountingGL& gl) {
 
 namespace {
 
-int runCases(const std::string& library, const std::string& model) {
+int viewBenchRunCases(const std::string& library, const std::string& model) {
     TLDrawEnvDefaults env;
     TLDrawManager manager(env);
     TLibraryInstall installed(manager);
@@ -224,7 +224,7 @@ int runViewCases(const std::string& library, const std::string& model) {
     TNotifyHub* outer = notifyHub();
     TNotifyHub hub;
     setNotifyHub(&hub);
-    const int result = runCases(library, model);
+    const int result = viewBenchRunCases(library, model);
     setNotifyHub(outer);
     return result;
 }

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kModel = "10179-1 - Millennium Falcon - UCS.mpd";
+const std::string kLibraryLookupModel = "10179-1 - Millennium Falcon - UCS.mpd";
 
 // Archives opened on request, no shadow libraries, "dat" files in the inventory.
 class Sources : public TLDLibrarySources {
@@ -54,7 +54,7 @@ const std::vector<TString>& modelReferences() {
     static std::vector<TString> names = [] {
         std::vector<TString> out;
         TStringList lines;
-        if (!lines.loadFromFile(internalPath(std::string(ZARVO_LDRAW_DATA) + "/models/" + kModel)))
+        if (!lines.loadFromFile(internalPath(std::string(ZARVO_LDRAW_DATA) + "/models/" + kLibraryLookupModel)))
             return out;
         for (int i = 0; i < lines.count(); ++i) {
             TString line = lines[i].trimmed();

@@ -19,7 +19,7 @@
 
 namespace {
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString renderMeshInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // A library manager over library.zip with the render preparer installed.
 struct PreparingManager {
@@ -28,7 +28,7 @@ struct PreparingManager {
         links.preparer = &preparer;
         manager.setLinks(links);
         manager.configuredLocations().add(
-            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(zipPath()), TString()));
+            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, renderMeshInternal(zipPath()), TString()));
         manager.editSettings().defThreadCount = workers;
         manager.init();
     }
@@ -100,7 +100,7 @@ void BM_FalconMeshes(benchmark::State& state) {
         return;
     PreparingManager m(int(state.range(0)));
     TLDSubFile* top = m.manager.loadFileByPath(
-        internal(std::string(ZARVO_LDRAW_DATA) + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
+        renderMeshInternal(std::string(ZARVO_LDRAW_DATA) + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
     m.manager.waitLoadsIdle();
     if (!top) {
         state.SkipWithError("the Falcon could not be opened");

@@ -19,13 +19,13 @@
 
 namespace {
 
-const std::string kModel = "10179-1 - Millennium Falcon - UCS.mpd";
+const std::string kTextLayoutModel = "10179-1 - Millennium Falcon - UCS.mpd";
 
 const std::vector<TString>& modelLines() {
     static std::vector<TString> lines = [] {
         std::vector<TString> out;
         TStringList list;
-        if (list.loadFromFile(internalPath(std::string(ZARVO_LDRAW_DATA) + "/models/" + kModel)))
+        if (list.loadFromFile(internalPath(std::string(ZARVO_LDRAW_DATA) + "/models/" + kTextLayoutModel)))
             for (int i = 0; i < list.count(); ++i)
                 out.push_back(list[i]);
         return out;

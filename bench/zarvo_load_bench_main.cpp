@@ -10,7 +10,7 @@
 
 namespace {
 
-int usage() {
+int zarvoLoadMainUsage() {
     std::fprintf(stderr, "usage: zarvo_load_bench --library <folder or .zip> [--workers N] <model file>\n");
     return 2;
 }
@@ -34,15 +34,15 @@ int main(int argc, char** argv) {
             }
             workers = int(n);
         } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
+            return zarvoLoadMainUsage();
         } else if (model.empty()) {
             model = arg;
         } else {
-            return usage();
+            return zarvoLoadMainUsage();
         }
     }
     if (library.empty() || model.empty())
-        return usage();
+        return zarvoLoadMainUsage();
     const TModelLoad load = loadModel(library, model, workers);
     if (!load.ok) {
         std::fprintf(stderr, "zarvo_load_bench: %s\n", load.error.c_str());

@@ -91,7 +91,7 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-int usage() {
+int zarvoRenderMainUsage() {
     std::fprintf(stderr,
                  "usage: zarvo_render_bench --library <folder or .zip> --size <width>x<height> --out <file.png> "
                  "[--frames N] [--tiles N] [--export-view] [--orbit] [--drag] <model file>\n");
@@ -129,7 +129,7 @@ bool parseCount(const char* text, long most, int& out) {
     return true;
 }
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString zarvoRenderMainInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // The whole frame: white, a light at the eye shining along the view.
 TPictureView pictureView(int width, int height, const TViewFit& fit) {
@@ -226,15 +226,15 @@ int main(int argc, char** argv) {
             if (!parseCount(argv[++i], 100000, frames))
                 return fail("--frames takes a number from 0 to 100000");
         } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
+            return zarvoRenderMainUsage();
         } else if (model.empty()) {
             model = arg;
         } else {
-            return usage();
+            return zarvoRenderMainUsage();
         }
     }
     if (library.empty() || model.empty() || out.empty() || width == 0)
-        return usage();
+        return zarvoRenderMainUsage();
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(library, ec);
     if (!folder && !std::filesystem::is_regular_file(library, ec))
@@ -257,11 +257,11 @@ int main(int argc, char** argv) {
     TLDrawManager manager;
     TLibraryInstall managerInstalled{manager};
     manager.setLinks(links);
-    TString location = internal(std::filesystem::absolute(library, ec).string());
+    TString location = zarvoRenderMainInternal(std::filesystem::absolute(library, ec).string());
     if (folder && location.last() != u'\\')
         location += u'\\';
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
-    const TString modelPath = internal(std::filesystem::absolute(model, ec).string());
+    const TString modelPath = zarvoRenderMainInternal(std::filesystem::absolute(model, ec).string());
 
     // A helper thread opens the library, has the model read and its meshes prepared, beside
     // the GL set-up on this one.
@@ -405,7 +405,7 @@ int main(int argc, char** argv) {
                 return false;
             exporter.renderFrame(modelPainter, camera);
             drawnTiles = exporter.lastTiles();
-            const bool saved = exporter.savePng(internal(std::filesystem::absolute(file, ec).string()));
+            const bool saved = exporter.savePng(zarvoRenderMainInternal(std::filesystem::absolute(file, ec).string()));
             exporter.end();
             modelPainter.releaseGL();
             return saved;

@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake ninja-build libgtest-dev libbenchmark-dev libwxgtk3.2-dev libglew-dev
 libglu1-mesa-dev liblua5.3-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev xvfb xauth
-fonts-dejavu-core unzip python3 clang libclang-rt-14-dev xdotool povray"
+fonts-dejavu-core unzip python3 clang libclang-rt-14-dev xdotool povray mold"
 
 # shellcheck source=scripts/install_missing.sh
 . scripts/install_missing.sh

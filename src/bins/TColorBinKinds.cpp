@@ -18,7 +18,7 @@ const char* const colorFilterPropertyNames[12] = {"all",    "transparent", "plas
                                                   "system", "decoded",     "calcedDither", "calcedTransparent"};
 
 namespace {
-const TString optionsGroup("options");
+const TString kindsOptionsGroup("options");
 }
 
 // ---------------------------------------------------------------- folder item and root
@@ -35,7 +35,7 @@ bool TBinFolderItem::activate(TColorBinWindow& window, const TGuiMouseEvent* e) 
 
 bool TColorBinRootGroup::optionsIO(TIniFile& ini, bool read, TLogSink* log) {
     (void)log;
-    TIniValueIO& o = ini.getKeyGroup(optionsGroup)->store;
+    TIniValueIO& o = ini.getKeyGroup(kindsOptionsGroup)->store;
     o.ioBool(read, TString("sorted"), sorted_, true);
     o.ioBool(read, TString("sortInsens"), sortInsens_, true);
     if (read) {
@@ -247,7 +247,7 @@ TColorBinHistoryGroup::TColorBinHistoryGroup(const TString& name, TBinFolderItem
 
 bool TColorBinHistoryGroup::optionsIO(TIniFile& ini, bool read, TLogSink* log) {
     TBinSortedGroupList::optionsIO(ini, read, log);
-    ini.getKeyGroup(optionsGroup)->store.ioInt(read, TString("timeFrame"), timeFrame_, 0);
+    ini.getKeyGroup(kindsOptionsGroup)->store.ioInt(read, TString("timeFrame"), timeFrame_, 0);
     return true;
 }
 

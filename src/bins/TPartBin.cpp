@@ -469,7 +469,7 @@ bool TPartBin::favHistoryIO(bool load, bool isFavorites) {
 }
 
 namespace {
-bool confirmed(const char* question) {
+bool partBinConfirmed(const char* question) {
     TEnvironmentManager* env = environmentManager();
     return env && env->confirm(TString("Confirm"), TString(question), 0) == qaYes;
 }
@@ -481,7 +481,7 @@ TLDSubFile* workPartSubFile() {
 }  // namespace
 
 bool TPartBin::clearFavorites() {
-    if (favorites_.count() == 0 || !confirmed("Clear favorite parts?"))
+    if (favorites_.count() == 0 || !partBinConfirmed("Clear favorite parts?"))
         return false;
     favorites_.clear();
     postList(nkPartBinFavourites, boCleared, nullptr, nullptr);
@@ -489,7 +489,7 @@ bool TPartBin::clearFavorites() {
 }
 
 bool TPartBin::clearHistory() {
-    if (history_.count() == 0 || !confirmed("Clear part useage history?"))
+    if (history_.count() == 0 || !partBinConfirmed("Clear part useage history?"))
         return false;
     history_.clear();
     postList(nkPartBinHistory, boCleared, nullptr, nullptr);

@@ -23,7 +23,7 @@ namespace {
 using Run = bool (*)(TPartBin& bin, TPartBinWindow* w);
 using Enabled = bool (*)(TPartBin& bin);
 
-struct Row {
+struct PartBinRow {
     const char* name;
     const char* caption;
     const char* hint;
@@ -33,7 +33,7 @@ struct Row {
     Enabled enabled;  // null: always
 };
 
-bool hasWindow(TPartBin& bin) { return bin.lastWindow() != nullptr; }
+bool partBinActionsHasWindow(TPartBin& bin) { return bin.lastWindow() != nullptr; }
 
 bool hasSession(TPartBin&) {
     TEditManager* edit = editManager();
@@ -55,7 +55,7 @@ TLDSubFile* mainSelectedPart() {
     return line ? line->getRefSubFile() : nullptr;
 }
 
-const Row binRows[] = {
+const PartBinRow binRows[] = {
     {"partBinWin_new", "New part bin window", "Open a new part bin window.", "Windows", "",
      [](TPartBin& bin, TPartBinWindow*) { return bin.newWindow(false, true) != nullptr; }, nullptr},
     {"partBinWin_flipHotTracking", "In part bins",
@@ -67,7 +67,7 @@ const Row binRows[] = {
      nullptr},
 };
 
-const Row windowRows[] = {
+const PartBinRow partWindowRows[] = {
     {"partBinWin_close", "Close window", "Close last used part bin window.", "Windows", "",
      [](TPartBin&, TPartBinWindow* w) {
          if (!w)
@@ -84,17 +84,17 @@ const Row windowRows[] = {
      "Locate (and navigate to) the main part of the current selection in the partbin.", "Selection", "",
      [](TPartBin&, TPartBinWindow* w) { return w && w->findSubfile(mainSelectedPart()); }, hasSession},
     {"partBinWin_cellsInc", "Increase cells", "Increase the number of cells used in the partbin.", "Grid", "+",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->setZoom(w->zoom() + 1); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->setZoom(w->zoom() + 1); }, partBinActionsHasWindow},
     {"partBinWin_cellsDec", "Decrease cells", "Decrease the number of cells used in the partbin.", "Grid", "-",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->setZoom(w->zoom() - 1); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->setZoom(w->zoom() - 1); }, partBinActionsHasWindow},
     {"partBinWin_filterOpen", "Conditions", "Open the filter dialog for the current partbin view.", "Filter", "F03",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->openFilterDialog(); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->openFilterDialog(); }, partBinActionsHasWindow},
     {"partBinWin_filterClearCur", "Clear current", "Clear the filter text for the current view.", "Filter", "",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->clearFilters(false); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->clearFilters(false); }, partBinActionsHasWindow},
     {"partBinWin_filterClearAll", "Clear all", "Clear the filter text for all views.", "Filter", "",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->clearFilters(true); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->clearFilters(true); }, partBinActionsHasWindow},
     {"partBinWin_filterUse4All", "Use for all", "Use the filter options of the current view for all views.",
-     "Filter", "", [](TPartBin&, TPartBinWindow* w) { return w && w->filterToAll(); }, hasWindow},
+     "Filter", "", [](TPartBin&, TPartBinWindow* w) { return w && w->filterToAll(); }, partBinActionsHasWindow},
     {"partBin_favAdd", "Add current", "Add the current working part to your favorites.", "Favorites", "F",
      [](TPartBin& bin, TPartBinWindow*) { return bin.addWorkPartFavorite(); }, hasWorkPart},
     {"partBin_favDel", "Remove current", "Remove the current working part from your favorites.", "Favorites",
@@ -104,25 +104,25 @@ const Row windowRows[] = {
     {"partBin_hisClear", "Clear", "Clear part usage history.", "History", "",
      [](TPartBin& bin, TPartBinWindow*) { return bin.clearHistory(); }, nullptr},
     {"partBinWin_rotateResetCur", "Reset", "Reset part rotation if the current partbin view to the default.",
-     "Rotation", "R", [](TPartBin&, TPartBinWindow* w) { return w && w->resetOrientation(false); }, hasWindow},
+     "Rotation", "R", [](TPartBin&, TPartBinWindow* w) { return w && w->resetOrientation(false); }, partBinActionsHasWindow},
     {"partBinWin_rotateResetAll", "Reset all", "Reset part rotation in all partbin views to the default.",
-     "Rotation", "CTRL+R", [](TPartBin&, TPartBinWindow* w) { return w && w->resetOrientation(true); }, hasWindow},
+     "Rotation", "CTRL+R", [](TPartBin&, TPartBinWindow* w) { return w && w->resetOrientation(true); }, partBinActionsHasWindow},
     {"partBinWin_rotateUseForAll", "Use for all", "Use the current partbin view rotation for all partbin views.",
-     "Rotation", "", [](TPartBin&, TPartBinWindow* w) { return w && w->orientationToAll(); }, hasWindow},
+     "Rotation", "", [](TPartBin&, TPartBinWindow* w) { return w && w->orientationToAll(); }, partBinActionsHasWindow},
     {"partBinWin_rotateSetAsDef", "Set as default", "Make the current partbin view rotation the default.",
-     "Rotation", "", [](TPartBin&, TPartBinWindow* w) { return w && w->orientationToDefault(); }, hasWindow},
+     "Rotation", "", [](TPartBin&, TPartBinWindow* w) { return w && w->orientationToDefault(); }, partBinActionsHasWindow},
     {"partBinWin_groupUp", "?", "Navigate to parent group.", "Navigation", "ESC",
      [](TPartBin&, TPartBinWindow* w) {
          return w && w->acceptsInput() && w->currentView().depth() > 1 && w->currentView().truncate(-1, true);
      },
      nullptr},
     {"partBinWin_partIns", "?", "Insert part below the mouse into the current subfile.", "Useage", "INS",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->acceptsInput() && w->insertHovered(); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->acceptsInput() && w->insertHovered(); }, partBinActionsHasWindow},
     {"partBinWin_export", "Export ..",
      "Export the current group's items to an tab separated values (TSV) file.", "Windows", "",
      [](TPartBin&, TPartBinWindow* w) { return w && w->exportGroup(); }, nullptr},
     {"partBinWin_flipUnOffLbl", "Unofficial indication", "Enable/disable unofficial part indication.", "Config", "",
-     [](TPartBin&, TPartBinWindow* w) { return w && w->flipUnofficialLabel(); }, hasWindow},
+     [](TPartBin&, TPartBinWindow* w) { return w && w->flipUnofficialLabel(); }, partBinActionsHasWindow},
 };
 
 const char* const navRows[][3] = {
@@ -136,7 +136,7 @@ const char* const navRows[][3] = {
     {"partBinWin_navLast", "Move/scroll to bottom/end.", "END"},
 };
 
-TActionRow rowOf(TPartBin& bin, int id, const Row& r) {
+TActionRow partRowOf(TPartBin& bin, int id, const PartBinRow& r) {
     TActionRow row;
     row.id = id;
     row.idText = TString(r.name);
@@ -167,15 +167,15 @@ TString groupText(const TPartBinGroup& g) {
 void registerPartBinActions(TPartBin& bin) {
     TPartBin* b = &bin;
     for (int k = 0; k < int(std::size(binRows)); ++k) {
-        TActionRow row = rowOf(bin, pbaBinBase + k, binRows[k]);
+        TActionRow row = partRowOf(bin, pbaBinBase + k, binRows[k]);
         if (k == 1) {
             row.stateText = [b](TString& out) { enabledText(b->useHotTracking, out); };
             row.refreshKinds = {nkHotTracking};
         }
         bin.globalKeys()->addRow(std::move(row));
     }
-    for (int k = 0; k < int(std::size(windowRows)); ++k) {
-        TActionRow row = rowOf(bin, pbaWindowBase + k, windowRows[k]);
+    for (int k = 0; k < int(std::size(partWindowRows)); ++k) {
+        TActionRow row = partRowOf(bin, pbaWindowBase + k, partWindowRows[k]);
         if (k == 0)
             row.refreshKinds = {nkEnvOption, nkPartBinState};
         else if (k == 19) {
@@ -194,8 +194,8 @@ void registerPartBinActions(TPartBin& bin) {
         std::snprintf(name, sizeof name, "partBinWin_viewSel%i", k + 1);
         std::snprintf(caption, sizeof caption, "View %i", k + 1);
         std::snprintf(key, sizeof key, "%i", k + 1);
-        const Row r{name, caption, "", "View navigation", key, nullptr, hasWindow};
-        TActionRow row = rowOf(bin, pbaViewBase + k, r);
+        const PartBinRow r{name, caption, "", "View navigation", key, nullptr, partBinActionsHasWindow};
+        TActionRow row = partRowOf(bin, pbaViewBase + k, r);
         row.run = [b, k](int) {
             TPartBinWindow* w = b->lastWindow();
             return w && w->acceptsInput() && w->selectView(k);
@@ -218,8 +218,8 @@ void registerPartBinActions(TPartBin& bin) {
         bin.windowKeys()->addRow(std::move(row));
     }
     for (int k = 0; k < int(std::size(navRows)); ++k) {
-        const Row r{navRows[k][0], "?", navRows[k][1], "Navigation", navRows[k][2], nullptr, hasWindow};
-        TActionRow row = rowOf(bin, pbaNavBase + k, r);
+        const PartBinRow r{navRows[k][0], "?", navRows[k][1], "Navigation", navRows[k][2], nullptr, partBinActionsHasWindow};
+        TActionRow row = partRowOf(bin, pbaNavBase + k, r);
         row.run = [b, k](int) {
             TPartBinWindow* w = b->lastWindow();
             return w && w->acceptsInput() && w->scrollBy(k);

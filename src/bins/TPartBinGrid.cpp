@@ -19,7 +19,7 @@
 
 namespace {
 
-void lineLoop(TDrawList& list, const TRect& r, TDrawColor c) {
+void gridLineLoop(TDrawList& list, const TRect& r, TDrawColor c) {
     const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
     list.addLine(x0, y0, x1, y0, c);
     list.addLine(x1, y0, x1, y1, c);
@@ -283,7 +283,7 @@ void TPartBinGroupGrid::drawFrames(TDrawList& list, int hotCode, bool swapped) {
                                      t->vMax(), tex);
             }
             if (tracking && hotCode == 0)
-                lineLoop(list, grown(rect, 4), guiDrawColor("partBin_itemHot"));
+                gridLineLoop(list, grown(rect, 4), guiDrawColor("partBin_itemHot"));
             return;
         }
         const bool hot = hotCode > 0 && (hotCode - 1) / 10 == index;
@@ -292,7 +292,7 @@ void TPartBinGroupGrid::drawFrames(TDrawList& list, int hotCode, bool swapped) {
             cell->drawHot(list, rect, (hotCode - 1) % 10);
         const TPartBinItemBase* item = cell->item();
         if (work && item && item->isPartEntry() && item->getSubFile() == work)
-            lineLoop(list, grown(rect, 5), guiDrawColor("partBin_itemSel"));
+            gridLineLoop(list, grown(rect, 5), guiDrawColor("partBin_itemSel"));
     });
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kSortOnNames[TPartBinBasicGroup::soCount] = {"none", "name", "description", "id", "timeStamp"};
+const char* const kKindSortOnNames[TPartBinBasicGroup::soCount] = {"none", "name", "description", "id", "timeStamp"};
 
 int compareInts(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
@@ -26,7 +26,7 @@ std::vector<std::pair<std::string, zplat::EntryKind>> sortedEntries(const TStrin
     return out;
 }
 
-int64_t fileTimeOf(const TString& path) {
+int64_t kindFileTimeOf(const TString& path) {
     const zplat::FileInfo info = zplat::fileInfo(path.toUtf8());
     return info.exists ? info.mtime : 0;
 }
@@ -72,7 +72,7 @@ bool TPartBinBasicGroup::optionsIO(TPartBinGroupFile& file, bool read, TLogSink*
     TIniValueIO& options = file.options()->store;
     if (read)
         sortOn = soNone;
-    options.ioEnumName(read, TString("sortOn"), sortOn, kSortOnNames, soCount, soNone);
+    options.ioEnumName(read, TString("sortOn"), sortOn, kKindSortOnNames, soCount, soNone);
     options.ioBool(read, TString("sortDesc"), sortDesc, false);
     options.ioBool(read, TString("sortCaseInSens"), sortCaseInSens, true);
     return true;
@@ -307,7 +307,7 @@ bool TPartBinDirListGroup::isOutdated(int64_t stamp) {
     if (!info.exists || info.mtime != stamp)
         return true;
     if (!listGroupsIn.isEmpty())
-        return fileTimeOf(listFolder()) > stamp;
+        return kindFileTimeOf(listFolder()) > stamp;
     return false;
 }
 

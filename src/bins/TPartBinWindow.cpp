@@ -27,14 +27,14 @@
 
 namespace {
 
-bool inside(const TRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+bool partBinWindowInside(const TRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
-void addText(TDrawList& list, TGLText& text, int x, int y, TDrawColor color) {
+void partBinWindowAddText(TDrawList& list, TGLText& text, int x, int y, TDrawColor color) {
     if (TFontTexture* f = text.font())
         list.addText(*f, text.currentGlyphs(), float(x), float(y + f->baseline()), color);
 }
 
-int textWidth(TGLText& text) {
+int partBinWindowTextWidth(TGLText& text) {
     text.getSize();
     return std::max(text.width(), 0);
 }
@@ -406,7 +406,7 @@ int TPartBinWindow::hitTest(int x, int y) {
     const bool side = sideArrangement();
     auto tabAt = [&]() {
         for (int i = 0; i < viewCount; ++i)
-            if (inside(tabRects_[i], x, y))
+            if (partBinWindowInside(tabRects_[i], x, y))
                 return hzTabBase + i;
         return int(hzNone);
     };
@@ -423,16 +423,16 @@ int TPartBinWindow::hitTest(int x, int y) {
     }
     if (const int part = scroll_.hitTest(x, y); part != scrollPartNone)
         return hzScrollBase + part;
-    if (inside(usedGrid_, x, y)) {
+    if (partBinWindowInside(usedGrid_, x, y)) {
         TPartBinGroupGrid* g = currentView().top();
         const int code = g ? g->hitTest(x, y, (x - usedGrid_.x) / cellW_, (y - usedGrid_.y) / cellH_, side) : -1;
         return code < 0 ? int(hzNone) : code;
     }
-    if (inside(buttonRects_[0], x, y))
+    if (partBinWindowInside(buttonRects_[0], x, y))
         return hzFilterButton;
-    if (inside(buttonRects_[1], x, y))
+    if (partBinWindowInside(buttonRects_[1], x, y))
         return hzClear;
-    if (inside(filterBox_, x, y))
+    if (partBinWindowInside(filterBox_, x, y))
         return hzFilterBox;
     return hzNone;
 }
@@ -573,7 +573,7 @@ void TPartBinWindow::drawContent(TDrawList& list) {
         const char* texts[2] = {"Updating content", "Please wait"};
         for (int i = 0; i < 2; ++i) {
             syncText_[i].updateText(TString(texts[i]), bin_->face(gfPartBinSyncMsg));
-            addText(list, syncText_[i], (W - textWidth(syncText_[i])) / 2, 33 + 20 * i - (syncText_[i].font() ? syncText_[i].font()->baseline() : 0),
+            partBinWindowAddText(list, syncText_[i], (W - partBinWindowTextWidth(syncText_[i])) / 2, 33 + 20 * i - (syncText_[i].font() ? syncText_[i].font()->baseline() : 0),
                     guiDrawColor("partBin_groupCaption"));
         }
         drawTitleBar(list);
@@ -649,16 +649,16 @@ void TPartBinWindow::drawContent(TDrawList& list) {
         capColor = filtColor = guiDrawColor("partBin_hotViewGroupCaption");
     }
     if (!side) {
-        addText(list, *cap, 8 + (W - 16 - textWidth(*cap)) / 2, captionY_, capColor);
+        partBinWindowAddText(list, *cap, 8 + (W - 16 - partBinWindowTextWidth(*cap)) / 2, captionY_, capColor);
         if (filt->font())
-            addText(list, *filt, filterBox_.x + (filterBox_.w - textWidth(*filt)) / 2,
+            partBinWindowAddText(list, *filt, filterBox_.x + (filterBox_.w - partBinWindowTextWidth(*filt)) / 2,
                     filterBox_.y + (filterBox_.h - filt->font()->lineHeight()) / 2, filtColor);
     }
     for (int i = 0; i < viewCount; ++i) {
         const TRect& r = tabRects_[i];
         const char* key = i == curView_ ? "partBin_viewCapCur" : i == hoveredTab ? "partBin_viewCapHot" : "partBin_viewCapDis";
         const int h = tabTexts_[i].font() ? tabTexts_[i].font()->lineHeight() : 0;
-        addText(list, tabTexts_[i], r.x + (r.w - textWidth(tabTexts_[i])) / 2, r.y + (r.h - h) / 2, guiDrawColor(key));
+        partBinWindowAddText(list, tabTexts_[i], r.x + (r.w - partBinWindowTextWidth(tabTexts_[i])) / 2, r.y + (r.h - h) / 2, guiDrawColor(key));
     }
     for (int i = 0; i < 2; ++i)
         if (TTexture* t = bin_->image(i == 0 ? giPartBinDisplayFilter : giPartBinDisplayFilterClear)) {
@@ -791,7 +791,7 @@ void TPartBinWindow::keyEvent(TGuiInputEvent& key) {
     if (key.handled || !acceptsInput())
         return;
     TPartBinGroupGrid* grid = currentView().top();
-    if (grid && inside(filterBox_, mouseX_, mouseY_)) {
+    if (grid && partBinWindowInside(filterBox_, mouseX_, mouseY_)) {
         int k = dkOther;
         if (key.keyNameIndex == keyNameIndexOfKeyCode(guiKeyDelete))
             k = dkDelete;

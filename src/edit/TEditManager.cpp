@@ -473,7 +473,7 @@ void TEditManager::onFilesClosed(const std::vector<TLDFile*>& files) {
 // ---------------------------------------------------------------- settings setters
 
 namespace {
-void postEditOption(int option) {
+void managerPostEditOption(int option) {
     if (TNotifyHub* hub = notifyHub()) {
         TEditOptionNotification msg(nkEditOption, TEditOptionNotice{option});
         hub->post(msg);
@@ -489,7 +489,7 @@ bool TEditManager::editHorFov() {
     value = std::isfinite(value) ? std::clamp(value, 1.0, 120.0) : settings_.horFov;
     if (value != settings_.horFov) {
         settings_.horFov = value;
-        postEditOption(escHorFov);
+        managerPostEditOption(escHorFov);
     }
     return true;
 }
@@ -498,7 +498,7 @@ void TEditManager::setShowSnapInfo(bool on) {
     settings_.showSnapInfo = on;
     if (TEnvironmentManager* env = environmentManager())
         env->requestRedraw(-1);
-    postEditOption(escShowSnapInfo);
+    managerPostEditOption(escShowSnapInfo);
 }
 
 void TEditManager::setUseHotTracking(bool on) {
@@ -514,7 +514,7 @@ void TEditManager::setUseXorGridLines(bool on, bool editorBgBlack) {
     if (effective == settings_.useXorGridLines)
         return;
     settings_.useXorGridLines = effective;
-    postEditOption(escXorGridLines);
+    managerPostEditOption(escXorGridLines);
 }
 
 void TEditManager::checkXorGridLines(bool editorBgBlack) {
@@ -859,7 +859,7 @@ bool TEditManager::editGridStepping() {
     rotations.normalise();
     settings_.movePresets = std::move(moves);
     settings_.rotatePresets = std::move(rotations);
-    postEditOption(escStepping);
+    managerPostEditOption(escStepping);
     // A session keeps its preset numbers, clamped to the new lists.
     const int moveCount = settings_.movePresets.count();
     for (const auto& s : sessions_) {

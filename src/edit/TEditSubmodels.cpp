@@ -56,7 +56,7 @@ int refColorCode(const TLDLineBase* line) {
 }
 
 // A copy of the entry for target, not yet placed in a file.
-std::unique_ptr<TLDLineBase> placedCopy(const PlacedLine& e, TLDSubFile* target) {
+std::unique_ptr<TLDLineBase> editSubmodelsPlacedCopy(const PlacedLine& e, TLDSubFile* target) {
     TLDFile* file = target->file();
     const int inherit = e.inheritCode;
     if (e.line->hasMatrix()) {
@@ -123,7 +123,7 @@ TMoveSel2NewSfOptions& moveOptions() {
     return manager ? manager->moveSel2NewSfOptions() : fallback;
 }
 
-TQuestionAnswer ask(const char* text, int withCancel) {
+TQuestionAnswer editSubmodelsAsk(const char* text, int withCancel) {
     TEnvironmentManager* env = environmentManager();
     return env ? env->confirm(TString("Confirm"), TString(text), withCancel) : qaCancel;
 }
@@ -195,7 +195,7 @@ bool TEditManagerSession::moveSelToNewSubFile() {
     }
     bool makePart = false;
     if (partLevel) {
-        const TQuestionAnswer answer = ask("The selection contains part level geometry and/or metas, would you like "
+        const TQuestionAnswer answer = editSubmodelsAsk("The selection contains part level geometry and/or metas, would you like "
                                            "to create an unofficial part instead?",
                                            1);
         if (answer == qaCancel || answer == qaNone)
@@ -238,7 +238,7 @@ bool TEditManagerSession::moveSelToNewSubFile() {
         for (PlacedLine& e : set) {
             e.own = e.own * toNew;
             e.place = e.place * toNew;
-            if (std::unique_ptr<TLDLineBase> copy = placedCopy(e, newSub))
+            if (std::unique_ptr<TLDLineBase> copy = editSubmodelsPlacedCopy(e, newSub))
                 newSub->file()->insertLineAt(newSub, at++, std::move(copy));
         }
     }
@@ -320,7 +320,7 @@ bool TEditManagerSession::inlineSelection() {
             PlacedLine e{line, TMatrix(), placement, inherit};
             if (line->hasMatrix() && line->getMatrix())
                 e.own = *line->getMatrix() * placement;
-            copies.push_back(placedCopy(e, subFile_));
+            copies.push_back(editSubmodelsPlacedCopy(e, subFile_));
         }
         const std::vector<TLDLineBase*> placed =
             insertSuppressed(subFile_, indexIn(subFile_, ref) + 1, std::move(copies), *additions);
@@ -354,7 +354,7 @@ bool TEditManagerSession::makeMainSubFile() {
         showMessage("Can not change main subfile while background loading/prepping is in progress.");
         return false;
     }
-    if (ask("Make this subfile the file's main subfile? NOTE: There is no 'undo' for this action.", 0) != qaYes)
+    if (editSubmodelsAsk("Make this subfile the file's main subfile? NOTE: There is no 'undo' for this action.", 0) != qaYes)
         return false;
     return file->makeMainSubFile(subFile_);
 }

@@ -24,7 +24,7 @@ namespace {
 
 bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
 
-bool inFiles(const TSelGroupSet* set, const TLDFileList& files) {
+bool groupCommandsInFiles(const TSelGroupSet* set, const TLDFileList& files) {
     const TLDSubFile* home = set->getSubFile();
     return home && std::find(files.begin(), files.end(), home->file()) != files.end();
 }
@@ -75,7 +75,7 @@ bool TGroupCenterMutation::refersTo(const TLDSubFile* subFile) const {
     return subFile && set_->getSubFile() == subFile;
 }
 
-bool TGroupCenterMutation::refersToAny(const TLDFileList& files) const { return inFiles(set_, files); }
+bool TGroupCenterMutation::refersToAny(const TLDFileList& files) const { return groupCommandsInFiles(set_, files); }
 
 TGroupPropsMutation::TGroupPropsMutation(TSelGroupSet* set, const TString& name, uint32_t layers)
     : set_(set), oldName_(set->name()), newName_(name), oldLayers_(set->layers()), newLayers_(layers) {}
@@ -100,7 +100,7 @@ bool TGroupPropsMutation::refersTo(const TLDSubFile* subFile) const {
     return subFile && set_->getSubFile() == subFile;
 }
 
-bool TGroupPropsMutation::refersToAny(const TLDFileList& files) const { return inFiles(set_, files); }
+bool TGroupPropsMutation::refersToAny(const TLDFileList& files) const { return groupCommandsInFiles(set_, files); }
 
 // ---------------------------------------------------------------- session commands
 

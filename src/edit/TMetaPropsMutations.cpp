@@ -13,9 +13,9 @@
 namespace {
 
 // The change group speaks for the write: the file's hook hears nothing of it.
-class QuietWrite {
+class QuietLineWrite {
 public:
-    explicit QuietWrite(const TLDLineBase* line) {
+    explicit QuietLineWrite(const TLDLineBase* line) {
         if (line && line->getFile())
             scope_.emplace(*line->getFile());
     }
@@ -30,7 +30,7 @@ THeaderLineMutation::THeaderLineMutation(TLDTextMetaLine* line, const TString& t
     : TMetaValueMutation(line, line->getMetaText(), text) {}
 
 void THeaderLineMutation::set(const TString& value, bool undo) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     if (undo)
         typed()->setMetaText(value, false, false);
     else
@@ -41,7 +41,7 @@ TCommentPropsMutation::TCommentPropsMutation(TCommentMetaLine* line, const TStri
     : TMetaValueMutation(line, TCommentValues{line->getMetaText(), line->isNewStyle}, TCommentValues{text, newStyle}) {}
 
 void TCommentPropsMutation::set(const TCommentValues& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     typed()->setText(value.text, value.newStyle);
 }
 
@@ -49,7 +49,7 @@ TKeywordsPropsMutation::TKeywordsPropsMutation(TLDKeywordsMetaLine* line, const 
     : TMetaValueMutation(line, line->joinedKeywords(), text) {}
 
 void TKeywordsPropsMutation::set(const TString& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     typed()->setKeywords(value);
 }
 
@@ -57,7 +57,7 @@ THistoryPropsMutation::THistoryPropsMutation(TLDHistoryMetaLine* line, const THi
     : TMetaValueMutation(line, THistoryRecord(*line), record) {}
 
 void THistoryPropsMutation::set(const THistoryRecord& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     typed()->setFrom(value);
 }
 
@@ -65,7 +65,7 @@ TBufExchgPropsMutation::TBufExchgPropsMutation(TBufExchgMetaLine* line, bool isS
     : TMetaValueMutation(line, TBufExchgValues{line->isStore, line->bufferName}, TBufExchgValues{isStore, bufferName}) {}
 
 void TBufExchgPropsMutation::set(const TBufExchgValues& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     TBufExchgMetaLine* line = typed();
     TLDLineWrite write(*line, ckContent);
     if (line->isStore == value.isStore && line->bufferName == value.bufferName)
@@ -79,7 +79,7 @@ TStepPropsMutation::TStepPropsMutation(TLDStepMetaLine* line, const TRotStepInfo
     : TMetaValueMutation(line, line->info, info) {}
 
 void TStepPropsMutation::set(const TRotStepInfo& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     TLDStepMetaLine* line = typed();
     TLDLineWrite write(*line, ckContent);
     const TRotStepInfo& now = line->info;
@@ -97,7 +97,7 @@ THintsPropsMutation::THintsPropsMutation(TLDHintsMetaLine* line, const TPartHint
       }(), hints) {}
 
 void THintsPropsMutation::set(const TPartHints& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     typed()->setHints(value);
 }
 
@@ -105,7 +105,7 @@ TMirrorInfoMutation::TMirrorInfoMutation(TMirrorInfoMetaLine* line, const TMirro
     : TMetaValueMutation(line, line->mirrorInfo, record) {}
 
 void TMirrorInfoMutation::set(const TMirrorInfo& value, bool) {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     typed()->assign(value);
 }
 
@@ -113,13 +113,13 @@ TAssignPartMutation::TAssignPartMutation(std::unique_ptr<TLDAssignPartChange> ch
     : TLineItem(change->target()), change_(std::move(change)) {}
 
 void TAssignPartMutation::apply() {
-    QuietWrite quiet(line_);
+    QuietLineWrite quiet(line_);
     change_->apply();
 }
 
 bool TAssignPartMutation::revert() {
     {
-        QuietWrite quiet(line_);
+        QuietLineWrite quiet(line_);
         change_->revert();
     }
     restoreState();

@@ -72,7 +72,7 @@ private:
     std::unique_ptr<TSnapPropsObj> old_, new_;
 };
 
-void nest(TChangeList& compound, std::unique_ptr<TChangeList> group) {
+void propertyMutationsNest(TChangeList& compound, std::unique_ptr<TChangeList> group) {
     compound.addItem(std::make_unique<TChangeGroupRef>(std::move(group)));
 }
 
@@ -114,7 +114,7 @@ void TEditManagerSession::addPlacementChange(TChangeList& compound, const TMatri
             group->addSelCenterItem(centre ? *centre : matrix.pos());
     }
     if (group->count() > 0)
-        nest(compound, std::move(group));
+        propertyMutationsNest(compound, std::move(group));
     setInsertFromMatrix(matrix, false);
 }
 
@@ -139,7 +139,7 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
         if (TLDrawColor* color = lib->getColor(colorCode)) {
             auto group = std::make_unique<TChangeList>(this, nkChangeColor);
             group->addColorItem(line, color);
-            nest(*compound, std::move(group));
+            propertyMutationsNest(*compound, std::move(group));
         }
     }
     // Referenced file.
@@ -158,7 +158,7 @@ void TEditManagerSession::applyLDRefPropsMutation(const TString& fileNameIn, con
         } else if (target) {
             auto group = std::make_unique<TChangeList>(this, nkChangeReference);
             group->addItem(std::make_unique<TRefTargetMutation>(line, line->getRefSubFile(), target));
-            nest(*compound, std::move(group));
+            propertyMutationsNest(*compound, std::move(group));
         }
     }
     addPlacementChange(*compound, matrix, centre, localPlacement);
@@ -182,7 +182,7 @@ void TEditManagerSession::applyMarkerPropsMutation(const TString& name, bool isS
     if (!name.equals(marker->name) || isStatic == marker->isTemp) {
         auto group = std::make_unique<TChangeList>(this, 0);
         group->addItem(std::make_unique<TMarkerPropsMutation>(marker, name, !isStatic));
-        nest(*compound, std::move(group));
+        propertyMutationsNest(*compound, std::move(group));
     }
     addPlacementChange(*compound, matrix, centre, false);
     commitChange(std::move(compound));
@@ -205,7 +205,7 @@ void TEditManagerSession::applySnapMetaProps(const TMatrix& matrix, const TPoint
         props->fixUp();
         auto group = std::make_unique<TChangeList>(this, nkChangeSnapMetaProps);
         group->addItem(std::make_unique<TSnapMetaPropsMutation>(snap, std::move(props)));
-        nest(*compound, std::move(group));
+        propertyMutationsNest(*compound, std::move(group));
     }
     if (compound->count() > 0)
         commitChange(std::move(compound));

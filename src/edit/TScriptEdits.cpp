@@ -24,7 +24,7 @@
 
 namespace {
 
-bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
+bool scriptEditsEditsModel(int mode) { return mode == imNormal || mode == imNested; }
 
 // The window index of the n-th script line; n < 0 or past the script lines: the end.
 int presentLineIndex(const TLDSubFile* subFile, int n) { return subFile->scriptLineToLineIndex(n); }
@@ -84,7 +84,7 @@ bool TEditManagerSession::setLineMatrix(TLDLineBase* line, const TMatrix& matrix
         return false;
     if (intMode_ == imAnimation) {
         line->trackMatrix(matrix, pendingGenerators());
-    } else if (editsModel(intMode_)) {
+    } else if (scriptEditsEditsModel(intMode_)) {
         auto group = std::make_unique<TChangeList>(this, nkChangeTransform);
         group->addItem(std::make_unique<TLineMatrixMutation>(line, matrix));
         applyScriptGroup(std::move(group));
@@ -103,7 +103,7 @@ bool TEditManagerSession::setLineColor(TLDLineBase* line, TLDrawColor* color) {
             scriptColorChanged_ = true;
         return true;
     }
-    if (!editsModel(intMode_))
+    if (!scriptEditsEditsModel(intMode_))
         return false;
     if (line->getColor() != color) {
         auto group = std::make_unique<TChangeList>(this, nkChangeColor);
@@ -118,7 +118,7 @@ int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const
                                            TLDLineBase** lastLine) {
     if (lastLine)
         *lastLine = nullptr;
-    if (!editsModel(intMode_) || !subFile || index < -1)
+    if (!scriptEditsEditsModel(intMode_) || !subFile || index < -1)
         return 0;
     TStringList texts;
     editclip::splitText(text, texts);
@@ -154,7 +154,7 @@ int TEditManagerSession::scriptAddNewLines(TLDSubFile* subFile, int index, const
 }
 
 bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
-    if (!editsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
+    if (!scriptEditsEditsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
         return false;
     TLDSubFile* owner = line->getSubFile();
     std::unique_ptr<TLDLineBase> copy = line->duplicate(nullptr, owner, nullptr, dmClone);
@@ -178,7 +178,7 @@ bool TEditManagerSession::scriptMoveLine(TLDLineBase* line, int index) {
 }
 
 bool TEditManagerSession::scriptDeleteLine(TLDLineBase* line) {
-    if (!editsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
+    if (!scriptEditsEditsModel(intMode_) || !line || !line->getSubFile() || !line->getSubFile()->isScriptLine(line))
         return false;
     auto group = std::make_unique<TChangeList>(this, nkChangeLinesDeleted);
     group->addItem(std::make_unique<TLinePresenceMutation>(line, true));
@@ -209,7 +209,7 @@ bool TEditManagerSession::setSelectionVisible(TEditSelection* set, bool visible)
 }
 
 bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColor* color) {
-    if (!set || !color || (intMode_ != imAnimation && !editsModel(intMode_)))
+    if (!set || !color || (intMode_ != imAnimation && !scriptEditsEditsModel(intMode_)))
         return false;
     std::vector<const TEditSelection*> visited;
     std::vector<TEditSelection*> pending{set};
@@ -245,7 +245,7 @@ bool TEditManagerSession::setSelectionLinesColor(TEditSelection* set, TLDrawColo
 }
 
 bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix& matrix) {
-    if (!set || (intMode_ != imAnimation && !editsModel(intMode_)))
+    if (!set || (intMode_ != imAnimation && !scriptEditsEditsModel(intMode_)))
         return false;
     set->recount();
     std::vector<const TSelItem*> paths;
@@ -285,7 +285,7 @@ bool TEditManagerSession::setSelectionMatrix(TEditSelection* set, const TMatrix&
 
 TLDLineBase* TEditManagerSession::scriptAddNewRef(TLDSubFile* subFile, int index, const TString& fileName,
                                                   TLDrawColor* color, const TMatrix& matrix) {
-    if (!editsModel(intMode_) || !subFile || index < -1 || fileName.isEmpty())
+    if (!scriptEditsEditsModel(intMode_) || !subFile || index < -1 || fileName.isEmpty())
         return nullptr;
     // A name holding a line break would add further lines.
     if (fileName.str().find_first_of(u"\r\n") != std::u16string::npos)

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool editsModel(int mode) { return mode == imNormal || mode == imNested; }
+bool commandEditsModel(int mode) { return mode == imNormal || mode == imNested; }
 
 }  // namespace
 
@@ -31,13 +31,13 @@ bool TEditManagerSession::newGroupFromSelection() {
 }
 
 bool TEditManagerSession::endGroupIntoSelection() {
-    if (selection_->count() == 0 || !editsModel(intMode_) || !checkGroupingEnabled(true))
+    if (selection_->count() == 0 || !commandEditsModel(intMode_) || !checkGroupingEnabled(true))
         return false;
     return groupManager()->ungroupSelection(this);
 }
 
 bool TEditManagerSession::endAllGroups() {
-    if (!editsModel(intMode_) || !checkGroupingEnabled(true))
+    if (!commandEditsModel(intMode_) || !checkGroupingEnabled(true))
         return false;
     selection_->clear(srRemovedFew);
     groupManager()->dissolveSessionGroups(this, false);

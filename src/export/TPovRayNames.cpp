@@ -22,7 +22,7 @@ bool identChar(char16_t c) {
     return c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-void appendNumber(std::string& out, double value) { TString::formatDouble(out, value, 6, true); }
+void povRayNamesAppendNumber(std::string& out, double value) { TString::formatDouble(out, value, 6, true); }
 
 template <class T>
 TString numberList(const T* values, int count, bool braces) {
@@ -30,7 +30,7 @@ TString numberList(const T* values, int count, bool braces) {
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             out += ',';
-        appendNumber(out, double(values[i]));
+        povRayNamesAppendNumber(out, double(values[i]));
     }
     out += braces ? '}' : '>';
     return TString(out);
@@ -129,7 +129,7 @@ TString TPovRayExporter::boolText(bool flag) { return TString(flag ? "true" : "f
 
 TString TPovRayExporter::numText(double value) {
     std::string out;
-    appendNumber(out, value);
+    povRayNamesAppendNumber(out, value);
     return TString(out);
 }
 

@@ -13,7 +13,7 @@ TImageExportLinks& links() {
     return installed;
 }
 
-TString formatted(const char* format, const TString& value) {
+TString viewImageExportFormatted(const char* format, const TString& value) {
     TString text(format);
     text.replace(TString("%s"), value);
     return text;
@@ -32,7 +32,7 @@ int TViewFrameExporter::saveImage(const TImageExportOptions& options, const TLDS
     if (pathExists(file)) {
         TEnvironmentManager* env = environmentManager();
         const TQuestionAnswer answer =
-            env ? env->confirm(TString("Confirm"), formatted("File \"%s\" exists, overwrite?", file), 1) : qaCancel;
+            env ? env->confirm(TString("Confirm"), viewImageExportFormatted("File \"%s\" exists, overwrite?", file), 1) : qaCancel;
         if (answer == qaNo)
             return 1;
         if (answer != qaYes)
@@ -67,7 +67,7 @@ bool exportCurrentView(TEditorView& view) {
             const TString file = options->getFileName(view.getCurSubFile(), 0, 1);
             const TString folder = file.folderOf(true);
             if (!folder.isEmpty() && !folder.makeFolders(true)) {
-                message = formatted("Could not create folder (or one of its parents) \"%s\"", file);
+                message = viewImageExportFormatted("Could not create folder (or one of its parents) \"%s\"", file);
             } else {
                 exporter->renderFrame();
                 switch (exporter->saveImage(*options, view.getCurSubFile(), -1, 1)) {
@@ -81,7 +81,7 @@ bool exportCurrentView(TEditorView& view) {
                     message = TString("Current view export canceled.");
                     break;
                 case 3:
-                    message = formatted("Could not create or write \"%s\"", file);
+                    message = viewImageExportFormatted("Could not create or write \"%s\"", file);
                     break;
                 default:
                     break;

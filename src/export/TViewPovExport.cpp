@@ -8,22 +8,22 @@
 
 namespace {
 
-TPovExportDlgLinks& links() {
+TPovExportDlgLinks& povLinks() {
     static TPovExportDlgLinks installed;
     return installed;
 }
 
 }  // namespace
 
-void setPovExportDlgLinks(const TPovExportDlgLinks& installed) { links() = installed; }
+void setPovExportDlgLinks(const TPovExportDlgLinks& installed) { povLinks() = installed; }
 
 bool runPovExportDlg(TPovExportOptions& options, TEditorView* view) {
-    if (!links().runDialog)
+    if (!povLinks().runDialog)
         return false;
     TEnvironmentManager* env = environmentManager();
     if (!env)
-        return links().runDialog(options, view);
-    return env->runModal([&] { return links().runDialog(options, view); });
+        return povLinks().runDialog(options, view);
+    return env->runModal([&] { return povLinks().runDialog(options, view); });
 }
 
 bool exportCurrentViewPov(TEditorView& view) {

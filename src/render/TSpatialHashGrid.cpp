@@ -6,7 +6,7 @@
 namespace {
 
 // Spreads the bits of a cell key over the table (keys of neighbouring cells differ in few bits).
-size_t mix(uint32_t key) {
+size_t spatialHashGridMix(uint32_t key) {
     uint64_t h = uint64_t(key) * 0x9E3779B97F4A7C15ull;
     return size_t(h >> 32);
 }
@@ -34,7 +34,7 @@ uint32_t gridKey2(int32_t iu, int32_t iv) { return (uint32_t(iu) << 16) + uint32
 
 size_t TCellKeyIndex::slotOf(uint32_t key) const {
     const size_t mask = slots_.size() - 1;
-    size_t slot = mix(key) & mask;
+    size_t slot = spatialHashGridMix(key) & mask;
     while (slots_[slot].head >= 0 && slots_[slot].key != key)
         slot = (slot + 1) & mask;
     return slot;

@@ -506,7 +506,7 @@ int sfGetLineCount(lua_State* L) {
 }
 
 // The 1-based index argument within 1..count, else "Index out of bound.".
-int indexArg(const TLuaArgs& args, int at, size_t count) {
+int modelIndexArg(const TLuaArgs& args, int at, size_t count) {
     const int i = truncInt(luaL_checknumber(args.L(), at));
     if (i < 1 || size_t(i) > count)
         args.raise(luaErrIndex);
@@ -519,7 +519,7 @@ int sfGetLine(lua_State* L) {
     TLuaSubfile* self = sfLinked(args, 2, -1, n);
     const auto& lines = self->lines();
     TLDRefChain path;
-    path.add(lines[size_t(indexArg(args, 2, lines.size()))]);
+    path.add(lines[size_t(modelIndexArg(args, 2, lines.size()))]);
     args.clearStack();
     pushLuaLine(args, false, &path);
     return 1;
@@ -551,7 +551,7 @@ int sfGetRef(lua_State* L) {
     const auto& refs = self->refs();
     TLDLineBase* found = nullptr;
     if (lua_type(L, 2) == LUA_TNUMBER) {
-        found = refs[size_t(indexArg(args, 2, refs.size()))];
+        found = refs[size_t(modelIndexArg(args, 2, refs.size()))];
     } else if (lua_type(L, 2) == LUA_TSTRING) {
         TString name;
         args.readString(name, 2, true);
@@ -777,7 +777,7 @@ int sfAddNewRef(lua_State* L) {
 TLDLineBase* lineOrIndexArg(const TLuaArgs& args, TLuaSubfile* self, bool refs) {
     if (lua_type(args.L(), 2) == LUA_TNUMBER) {
         const auto& list = refs ? self->refs() : self->lines();
-        return list[size_t(indexArg(args, 2, list.size()))];
+        return list[size_t(modelIndexArg(args, 2, list.size()))];
     }
     return lineObjectArg(args, 2, refs)->path.last();
 }
@@ -803,7 +803,7 @@ int sfMove(lua_State* L, bool refs) {
     if (line->getSubFile() != self->target() || !self->target()->isScriptLine(line))
         args.raise(luaErrParamValue);
     const auto& list = refs ? self->refs() : self->lines();
-    TLDLineBase* target = list[size_t(indexArg(args, 3, list.size()))];
+    TLDLineBase* target = list[size_t(modelIndexArg(args, 3, list.size()))];
     if (!editsModel(session))
         return pushBool(args, false);
     if (target == line)
@@ -1582,7 +1582,7 @@ int selGetLine(lua_State* L) {
     int n = 0;
     auto* self = static_cast<TLuaSelection*>(setLinked<true>(args, 2, -1, n));
     TSelPathList& lines = self->memberLines();
-    const int i = indexArg(args, 2, size_t(lines.count()));
+    const int i = modelIndexArg(args, 2, size_t(lines.count()));
     args.clearStack();
     pushMember(args, lines, i, false);
     return 1;

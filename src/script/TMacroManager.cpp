@@ -58,11 +58,11 @@ void TMacroAction::getCategory(TString& out) const {
 // ---------------------------------------------------------------- TMacro
 
 namespace {
-uint64_t nextSerial = 1;
+uint64_t nextMacroSerial = 1;
 }
 
 TMacro::TMacro(TLuaEnv* env, const TString& name, TMacroList* list)
-    : env_(env), list_(list), serial_(nextSerial++), name_(name) {}
+    : env_(env), list_(list), serial_(nextMacroSerial++), name_(name) {}
 
 TMacro::~TMacro() {
     if (list_)

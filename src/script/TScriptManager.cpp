@@ -30,7 +30,7 @@
 
 namespace {
 
-TScriptManager* theManager = nullptr;
+TScriptManager* theScriptManager = nullptr;
 
 std::string native(const TString& path) { return zplat::toNativePath(path.toUtf8()); }
 
@@ -62,8 +62,8 @@ const char* const consentGroup = "scriptConsent";
 
 }  // namespace
 
-TScriptManager* scriptManager() { return theManager; }
-void setScriptManager(TScriptManager* manager) { theManager = manager; }
+TScriptManager* scriptManager() { return theScriptManager; }
+void setScriptManager(TScriptManager* manager) { theScriptManager = manager; }
 
 TScriptManager::TScriptManager(TActionRegistry* registry) : registry_(registry) {
     installLuaModelClasses();
@@ -441,16 +441,16 @@ void TScriptManager::onNotify(TAppNotification* msg) {
 // ---------------------------------------------------------------- the actions
 
 namespace {
-TEditManagerSession* currentSession() {
+TEditManagerSession* managerCurrentSession() {
     TEditManager* manager = editManager();
     return manager ? manager->currentSession() : nullptr;
 }
 
-bool hasCurrentSession() { return currentSession() != nullptr; }
+bool hasCurrentSession() { return managerCurrentSession() != nullptr; }
 
 // Reload (open false) or open the current session's script.
 bool currentScript(TScriptManager& manager, bool open) {
-    TLuaEnv* env = hasCurrentSession() ? manager.sessionEnv(currentSession()) : nullptr;
+    TLuaEnv* env = hasCurrentSession() ? manager.sessionEnv(managerCurrentSession()) : nullptr;
     if (!env)
         return false;
     if (!open)

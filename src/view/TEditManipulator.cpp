@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+constexpr double kManipRadToDeg = 180.0 / 3.14159265358979323846;
 
 TVec4 colour(const char* key) { return renderColors().color(key); }
 
@@ -169,7 +169,7 @@ double TEditManipulator::angleAt(int x, int yDown) {
         pieRadius_ = r;
         host_->manipRedraw();
     }
-    const double l = std::fabs(std::asin(std::clamp(dx / r, -1.0, 1.0))) * kRadToDeg;
+    const double l = std::fabs(std::asin(std::clamp(dx / r, -1.0, 1.0))) * kManipRadToDeg;
     double angle = 0;
     if (dy > 0)
         angle = dx >= 0 ? l : 360 - l;
@@ -267,7 +267,7 @@ void TEditManipulator::render(TManipDrawing& out, const TVec3* offset) {
         const double dir = rotation_ < 0 ? -1 : 1;
         for (int k = 0; k <= steps; ++k) {
             const double t = startAngle_ + dir * std::min(double(k), std::fabs(rotation_));
-            const double a = t / kRadToDeg;
+            const double a = t / kManipRadToDeg;
             out.add(TVec3(float(mx + pieRadius_ * std::sin(a)), float(my - pieRadius_ * std::cos(a)), 0));
         }
         return;

@@ -26,11 +26,11 @@ namespace {
 
 // The wheel never gets more segments than this (a tiny rotation step would ask for millions).
 constexpr int kMaxWheelSegments = 36000;
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kPinDegToRad = 3.14159265358979323846 / 180.0;
 
-TVec4 colour(const char* key) { return renderColors().color(key); }
+TVec4 pinColour(const char* key) { return renderColors().color(key); }
 
-bool inRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
+bool pinInRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ void TEditingPin::buildWheel(double step, int frequency) {
     setWheelSize(n);
     const float r = float(30 * scale_);
     for (int i = 0; i < n; ++i) {
-        const double a = i * wheelStep_ * kDegToRad;
+        const double a = i * wheelStep_ * kPinDegToRad;
         const float sa = float(std::sin(a)), ca = float(std::cos(a));
         wheelRim_[size_t(i)] = TVec3(sa * r, wheelCentre_.y, ca * r);
         wheelFar_[size_t(i)] = TVec3(sa * 100000.0f, wheelCentre_.y, ca * 100000.0f);
@@ -177,7 +177,7 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
     ensureGeometry();
     out.clear();
     int h = host_->manipHotSubId();
-    if (!inRange(h, 3000, 3999))
+    if (!pinInRange(h, 3000, 3999))
         h = 0;
     out.matrix = selCenterRotation(offset);
     const TKbEditMode mode = host_->manipKbEditMode();
@@ -186,14 +186,14 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
     TPoint3 up(-out.matrix.m[1][0], -out.matrix.m[1][1], -out.matrix.m[1][2]);
     up.rotateBy(host_->manipProjection().modelView());
     const double upLength = up.length();
-    const bool seeThrough = upLength > 0 && std::fabs(up.z / upLength) > std::cos(45 * kDegToRad);
+    const bool seeThrough = upLength > 0 && std::fabs(up.z / upLength) > std::cos(45 * kPinDegToRad);
 
     const TVec3 p = wheelCentre_;
-    out.begin(TManipDrawing::lines, colour("editor_pinLine"), 3);
+    out.begin(TManipDrawing::lines, pinColour("editor_pinLine"), 3);
     out.add(TVec3(0, h == idCentreCross ? -3.0f : 3.0f, 0));
     out.add(p);
     if (h == idCentreCross)
-        out.begin(TManipDrawing::lines, colour("editor_pinCenHot"), 3);
+        out.begin(TManipDrawing::lines, pinColour("editor_pinCenHot"), 3);
     if (h == idCentreCross) {
         out.add(TVec3(0, -3, 0));
         out.add(TVec3(0, 3, 0));
@@ -202,7 +202,7 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
         out.add(q);
 
     // The tip and the lower pyramid.
-    out.begin(TManipDrawing::triangles, colour(h == idTip ? "editor_pinBtnHot" : "editor_pinBtnBar"), 1, true);
+    out.begin(TManipDrawing::triangles, pinColour(h == idTip ? "editor_pinBtnHot" : "editor_pinBtnBar"), 1, true);
     for (int t = 0; t < 4; ++t) {
         const TVec3& a = headPoints_[kTipTriangles[3 * t]];
         const TVec3& b = headPoints_[kTipTriangles[3 * t + 1]];
@@ -213,7 +213,7 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
         out.add(b, n);
         out.add(c, n);
     }
-    out.begin(TManipDrawing::triangles, colour("editor_pinBtnBar"), 1, true);
+    out.begin(TManipDrawing::triangles, pinColour("editor_pinBtnBar"), 1, true);
     static const int lower[4][3] = {{17, 15, 14}, {17, 12, 15}, {17, 13, 12}, {17, 14, 13}};
     for (auto& tri : lower) {
         TVec3 n;
@@ -227,7 +227,7 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
     for (int i = 0; i < 3; ++i) {
         const char* key = int(mode) == i ? "editor_pinBtnCur" : h == idRotateButton + i ? "editor_pinBtnHot"
                                                                                            : "editor_pinBtnBar";
-        TManipDrawing::Batch& batch = out.begin(TManipDrawing::triangles, colour(key), 1, true);
+        TManipDrawing::Batch& batch = out.begin(TManipDrawing::triangles, pinColour(key), 1, true);
         batch.texture = i;
         const TVec3 shift(0, float(6 * scale_ * i), 0);
         for (int q = 0; q < 4; ++q) {
@@ -243,15 +243,15 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
     const TVec3 up0(0, 1, 0);
     if (mode == TKbEditMode::move || mode == TKbEditMode::cenMode) {
         TManipDrawing::Batch& batch = out.begin(
-            TManipDrawing::triangles, colour(mode == TKbEditMode::move ? "editor_pinMoveArrows" : "editor_pinCenMoveArrows"),
+            TManipDrawing::triangles, pinColour(mode == TKbEditMode::move ? "editor_pinMoveArrows" : "editor_pinCenMoveArrows"),
             1, true);
         batch.stipple = seeThrough;
         for (uint8_t k : kCrossTriangleIndex)
             out.add(crossPoints_[k], up0);
-        if (inRange(h, 3010, 3012) || inRange(h, 3020, 3022)) {
+        if (pinInRange(h, 3010, 3012) || pinInRange(h, 3020, 3022)) {
             std::vector<int> outline;
             prepMoveHotList(h, outline);
-            out.begin(TManipDrawing::lineLoop, colour("editor_pinMoveLineHot"), 2);
+            out.begin(TManipDrawing::lineLoop, pinColour("editor_pinMoveLineHot"), 2);
             for (int k : outline)
                 out.add(crossPoints_[k]);
         }
@@ -263,7 +263,7 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
                 segA = !segA;
                 TManipDrawing::Batch& batch = out.begin(
                     TManipDrawing::triangles,
-                    colour(segA ? "editor_pinRotateWheelSegA" : "editor_pinRotateWheelSegB"), 1, true);
+                    pinColour(segA ? "editor_pinRotateWheelSegA" : "editor_pinRotateWheelSegB"), 1, true);
                 batch.stipple = seeThrough;
             }
             out.add(wheelCentre_, up0);
@@ -274,12 +274,12 @@ void TEditingPin::render(TManipDrawing& out, const TVec3* offset) {
             std::vector<int> sector;
             sweptSector(sector);
             out.begin(sector.size() == 1 ? TManipDrawing::lines : TManipDrawing::lineLoop,
-                      colour("editor_pinRotateWheelLine"), 2);
+                      pinColour("editor_pinRotateWheelLine"), 2);
             out.add(wheelCentre_);
             for (int k : sector)
                 out.add(wheelRim_[size_t(k)]);
-        } else if (inRange(h, idWheel, idWheel + n - 1)) {
-            out.begin(TManipDrawing::lineLoop, colour("editor_pinRotateWheelLineHot"), 2);
+        } else if (pinInRange(h, idWheel, idWheel + n - 1)) {
+            out.begin(TManipDrawing::lineLoop, pinColour("editor_pinRotateWheelLineHot"), 2);
             for (int i = 0; i < n; ++i)
                 out.add(wheelRim_[size_t(i)]);
         }
@@ -377,7 +377,7 @@ bool TEditingPin::updateRotation(const TGuiMouseEvent& e) {
 }
 
 void TEditingPin::getHintText(int id, TString& text) const {
-    if (!inRange(id, 3000, 3999))
+    if (!pinInRange(id, 3000, 3999))
         return;
     const char* hint = "Rotate selection.";
     switch (id) {
@@ -398,7 +398,7 @@ void TEditingPin::getHintText(int id, TString& text) const {
 }
 
 void TEditingPin::getCursor(int id, int& cursor) const {
-    if (inRange(id, 3000, 3999))
+    if (pinInRange(id, 3000, 3999))
         cursor = mcHandle;
 }
 
@@ -408,19 +408,19 @@ TManipPress TEditingPin::pressHandle(int id, const TGuiMouseEvent& e) {
     press.handled = true;
     if (id == idTip) {
         press.action = TManipPress::resizePin;
-    } else if (inRange(id, idRotateButton, idCentreButton)) {
+    } else if (pinInRange(id, idRotateButton, idCentreButton)) {
         press.action = TManipPress::setMode;
         press.mode = TKbEditMode(id - idRotateButton);
         if (host_->manipKbEditMode() != press.mode)
             host_->manipSetKbEditMode(press.mode);
-    } else if (inRange(id, idMoveSecond, idMovePlane)) {
+    } else if (pinInRange(id, idMoveSecond, idMovePlane)) {
         press.action = TManipPress::startDrag;
         press.toolMode = tmMoveDrag;
-    } else if (inRange(id, idCentreSecond, idCentreCross)) {
+    } else if (pinInRange(id, idCentreSecond, idCentreCross)) {
         press.action = TManipPress::startDrag;
         press.toolMode = tmCentreDrag;
     } else {
-        beginRotation(inRange(id, idWheel, idWheel + segmentCount_ - 1) ? id - idWheel : -1);
+        beginRotation(pinInRange(id, idWheel, idWheel + segmentCount_ - 1) ? id - idWheel : -1);
         press.action = TManipPress::startDrag;
         press.toolMode = tmRotateDrag;
     }

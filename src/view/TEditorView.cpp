@@ -37,7 +37,7 @@
 
 namespace {
 
-TEditViewLinks& links() {
+TEditViewLinks& viewLinks() {
     static TEditViewLinks installed;
     return installed;
 }
@@ -56,17 +56,17 @@ TLDSubFileRenderHelper::Flags editorFlags() {
 
 }  // namespace
 
-void setEditViewLinks(const TEditViewLinks& installed) { links() = installed; }
-const TEditViewLinks& editViewLinks() { return links(); }
+void setEditViewLinks(const TEditViewLinks& installed) { viewLinks() = installed; }
+const TEditViewLinks& editViewLinks() { return viewLinks(); }
 
 TEditorView::TEditorView(TGuiWidget* owner, TEditManagerSession* session, const TEditSettings* settings)
     : owner_(owner), session_(session), state_(this, settings) {
     TLDSubFile* subFile = getCurSubFile();
     helper_ = std::make_unique<TLDSubFileRenderHelper>(subFile, editorFlags());
-    if (links().settings)
-        helper_->setSettings(links().settings());
-    if (links().mainColor)
-        helper_->setFixedColor(links().mainColor());
+    if (viewLinks().settings)
+        helper_->setSettings(viewLinks().settings());
+    if (viewLinks().mainColor)
+        helper_->setFixedColor(viewLinks().mainColor());
     helperClient_ = std::make_unique<TRenderHelperClient>(*helper_, [this] { redraw(); });
     // Window rectangles, editing options, the session's states, every applied or undone change
     // group, the selection and redraw requests.
@@ -251,12 +251,12 @@ void TEditorView::refreshSessionState() {
 }
 
 void TEditorView::paint3D(const TRect& rect, int viewId) {
-    if (!links().renderer)
+    if (!viewLinks().renderer)
         return;
     if (viewId == kCompassViewId)
-        links().renderer->paintCompass(*this, rect);
+        viewLinks().renderer->paintCompass(*this, rect);
     else
-        links().renderer->paintView(*this, rect);
+        viewLinks().renderer->paintView(*this, rect);
 }
 
 double TEditorView::turnAngle(const TMatrix& a, const TMatrix& b) {

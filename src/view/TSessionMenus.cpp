@@ -18,7 +18,7 @@
 using namespace mainmenus;
 
 namespace {
-TEditManagerSession* currentSession() { return editManager() ? editManager()->currentSession() : nullptr; }
+TEditManagerSession* sessionMenusCurrentSession() { return editManager() ? editManager()->currentSession() : nullptr; }
 
 TString displayName(const TLDSubFile* subFile) {
     TString name;
@@ -157,7 +157,7 @@ TString TSessionSwitchItem::getHint() const {
 }
 
 bool TSessionSwitchItem::isCurrent() const {
-    TEditManagerSession* session = currentSession();
+    TEditManagerSession* session = sessionMenusCurrentSession();
     return session && session->subFile() == subFile_;
 }
 
@@ -223,7 +223,7 @@ TString TStepMenuItem::getHint() const {
 TDrawColor TStepMenuItem::textColor() const {
     if (!isEnabled())
         return guiDrawColor("menu_itemTextDis");
-    TEditManagerSession* session = currentSession();
+    TEditManagerSession* session = sessionMenusCurrentSession();
     if (session && session->getCurStep() == step_)
         return guiDrawColor("menu_itemTextCur");
     return guiDrawColor("menu_itemTextNor");
@@ -231,7 +231,7 @@ TDrawColor TStepMenuItem::textColor() const {
 
 bool TStepMenuItem::execute(TGuiMenuWindow* window) {
     (void)window;
-    TEditManagerSession* session = currentSession();
+    TEditManagerSession* session = sessionMenusCurrentSession();
     if (!session)
         return false;
     return goTo_ ? session->setCurStep(step_, true) : session->moveSelectionToStep(step_);
@@ -269,7 +269,7 @@ void TStepMenu::fillChildren() {
         fixedCount_ = isStepping_ ? 13 : 2;
         builtCount_ = fixedCount_;
     }
-    TEditManagerSession* session = currentSession();
+    TEditManagerSession* session = sessionMenusCurrentSession();
     int target = fixedCount_;
     if (session && session->subFile() && session->subFile()->loadState() != lsLoading)
         target += session->getStepCount();

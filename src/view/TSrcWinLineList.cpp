@@ -22,7 +22,7 @@
 
 namespace {
 
-TLDRefChain chainOf(const TLinePath& path) {
+TLDRefChain srcWinLineListChainOf(const TLinePath& path) {
     TLDRefChain chain;
     for (TLDLineBase* l : path)
         chain.add(l);
@@ -175,9 +175,9 @@ bool TSrcWinLineList::selectionClick(int row, TGuiMouseEvent& e) {
     } else if (!selected) {
         addPaths({path}, add, range);
     } else if (range) {
-        sel->setMainByLine(chainOf(path));
+        sel->setMainByLine(srcWinLineListChainOf(path));
     } else {
-        sel->removeItem(chainOf(path), 0);
+        sel->removeItem(srcWinLineListChainOf(path), 0);
     }
     pendingPath_ = path;
     anchorPath_ = std::make_unique<TLinePath>(path);
@@ -192,10 +192,10 @@ void TSrcWinLineList::addPaths(const std::vector<TLinePath>& paths, bool keep, b
     if (!keep)
         sel->removeItems(false);
     for (size_t i = 0; i < paths.size(); ++i)
-        sel->addChainCopy(chainOf(paths[i]), true, i + 1 == paths.size());
+        sel->addChainCopy(srcWinLineListChainOf(paths[i]), true, i + 1 == paths.size());
     if (makeMain && !paths.empty()) {
         sel->recount();
-        sel->setMainByLine(chainOf(paths.back()));
+        sel->setMainByLine(srcWinLineListChainOf(paths.back()));
     }
     sel->afterChange(oldMain, keep ? srAdded : srReplaced, true);
 }

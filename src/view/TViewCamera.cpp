@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 180.0 / kPi;
+constexpr double kCameraRadToDeg = 180.0 / kPi;
 
 TMatrix rotationPart(const TMatrix& m) {
     TMatrix r;
@@ -621,7 +621,7 @@ void TViewCamera::chooseEditPlane() {
         const double dot = m.m[i][2];
         double angle = 40;
         if (std::fabs(dot) <= 1) {
-            angle = std::acos(dot) * kRadToDeg;
+            angle = std::acos(dot) * kCameraRadToDeg;
             if (angle > 90)
                 angle = 180 - angle;
             if (angle < 1)

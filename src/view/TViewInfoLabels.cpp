@@ -50,7 +50,7 @@ TPoint3 times(const TPoint3& p, const TMatrix& m) {
                    p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
 }
 
-TAction* findAction(const char* name) {
+TAction* viewInfoLabelsFindAction(const char* name) {
     TEnvironmentManager* env = environmentManager();
     return env ? env->actionRegistry().findAction(TString(name)) : nullptr;
 }
@@ -70,7 +70,7 @@ double signedAngle(const TPoint3& u, const TPoint3& v, const TPoint3& axis) {
 }
 
 // v turned by degrees about the axis (a unit vector perpendicular to v).
-TPoint3 turned(const TPoint3& v, double degrees, const TPoint3& axis) {
+TPoint3 viewInfoLabelsTurned(const TPoint3& v, double degrees, const TPoint3& axis) {
     const double r = degrees * M_PI / 180, c = std::cos(r), s = std::sin(r);
     return v * c + cross(axis, v) * s;
 }
@@ -109,7 +109,7 @@ void triangleValues(const std::vector<TPoint3>& centres, const std::vector<TPoin
         const bool first = i % 2 == 0;
         const TPoint3& joint = first ? p1 : p2;
         const TPoint3 arm = first ? p0 - p1 : p3 - p2;
-        arms->push_back(TSelInfoArm{joint, joint + turned(arm, turns[i], axis), i < 2 ? 1 : 2});
+        arms->push_back(TSelInfoArm{joint, joint + viewInfoLabelsTurned(arm, turns[i], axis), i < 2 ? 1 : 2});
     }
 }
 
@@ -220,18 +220,18 @@ TPoint3 TViewInfoLabels::currentPosition() const {
 }
 
 bool TViewInfoLabels::openMainItemProps() {
-    TAction* action = findAction("editSes_selPartProps");
+    TAction* action = viewInfoLabelsFindAction("editSes_selPartProps");
     return action && action->isEnabled() && action->execute(1);
 }
 
 bool TViewInfoLabels::canOpenMainItemProps() const {
-    TAction* action = findAction("editSes_selPartProps");
+    TAction* action = viewInfoLabelsFindAction("editSes_selPartProps");
     return action && action->isEnabled();
 }
 
 TString TViewInfoLabels::partPropsHint() const {
     TString hint;
-    if (TAction* action = findAction("editSes_selPartProps"))
+    if (TAction* action = viewInfoLabelsFindAction("editSes_selPartProps"))
         action->getHintWithHotKey(hint, true, false);
     return hint;
 }

@@ -13,7 +13,7 @@ using acttest::FakeAction;
 namespace {
 
 constexpr int ctrlO = 14 * 8 + 1;
-constexpr int ctrlS = 18 * 8 + 1;
+constexpr int actionCtrlS = 18 * 8 + 1;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ TEST(TAction, HotKeyExchangeWithAKeyGroup) {
         int loaded;
     };
     const Case cases[] = {
-        {"key and value read without regard to case", "FILE_SAVEAS=ctrl+s", ctrlS},
+        {"key and value read without regard to case", "FILE_SAVEAS=ctrl+s", actionCtrlS},
         {"an empty value removes the default", "file_saveAs=", noHotKey},
         {"an unreadable value gives none", "file_saveAs=ctrl+banana", noHotKey},
         {"a missing line gives the default", nullptr, ctrlO},

@@ -19,9 +19,9 @@ using namespace pbtest;
 
 namespace {
 
-struct HubInstall {
-    HubInstall() { setNotifyHub(&hub); }
-    ~HubInstall() { setNotifyHub(nullptr); }
+struct PartBinWindowHubInstall {
+    PartBinWindowHubInstall() { setNotifyHub(&hub); }
+    ~PartBinWindowHubInstall() { setNotifyHub(nullptr); }
     TNotifyHub hub;
 };
 
@@ -62,7 +62,7 @@ struct GridFixture {
                     return g;
         return nullptr;
     }
-    HubInstall hub;
+    PartBinWindowHubInstall hub;
     PartBinFolder folder;
     FakeLibrary library;
     std::unique_ptr<TPartBin> bin;

@@ -54,7 +54,7 @@ std::vector<std::string> texts(const std::vector<TLDLineBase*>& lines) {
     return out;
 }
 
-const char* const kModel =
+const char* const kEditClipboardModel =
     "0 model\n"
     "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
     "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
@@ -62,7 +62,7 @@ const char* const kModel =
 
 TEST(TEditClipboard, CopyJoinsTheSelectedLinesAndPasteAtATargetIsOneUndoEntry) {
     ClipFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kEditClipboardModel);
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);
     ASSERT_EQ(placed.size(), 3u);
     s->selection()->selectLines({placed[0], placed[1]}, false, srReplaced);
@@ -130,7 +130,7 @@ TEST(TEditClipboard, OversizedTextsAndLinesAreRefusedWithAMessageBeforeSplitting
     };
     for (const Case& c : cases) {
         ClipFixture f;
-        TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kEditClipboardModel);
         const std::string before = zarvo_test::savedText(s->subFile()->file());
         const int history = s->historyCount();
         TPasteTarget target{s->subFile(), s->subFile()->lineCount()};
@@ -145,7 +145,7 @@ TEST(TEditClipboard, OversizedTextsAndLinesAreRefusedWithAMessageBeforeSplitting
 
 TEST(TEditClipboard, PasteAtTheInsertionPointPlacesUntilFinished) {
     ClipFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kEditClipboardModel);
     const int history = s->historyCount();
     const int lines = s->subFile()->lineCount();
     f.clipboard.text = TString("1 2 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 3 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat");

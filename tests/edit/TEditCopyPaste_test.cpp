@@ -169,7 +169,7 @@ private:
     bool ok_;
 };
 
-const char* const kModel = "0 model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+const char* const kEditCopyPasteModel = "0 model\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
 const char* const kPasted = "1 2 20 -8 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 3 20 -32 40 1 0 0 0 1 0 0 0 1 3003.dat";
 
 TEST(TEditCopyPaste, SessionPasteFollowsTheRememberedAnswers) {
@@ -202,7 +202,7 @@ TEST(TEditCopyPaste, SessionPasteFollowsTheRememberedAnswers) {
         options.entries[pasteCorPos].choice = c.corPos;
         manager.setClipboardOptions(&options);
         PasteUi ui(c.dialogOk);
-        TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kEditCopyPasteModel);
         const std::string before = zarvo_test::savedText(s->subFile()->file());
         EXPECT_EQ(s->pasteText(TString(kPasted), nullptr), c.pasted);
         EXPECT_EQ(ui.shown, c.dialogs);
@@ -233,7 +233,7 @@ TEST(TEditCopyPaste, SessionPasteFollowsTheRememberedAnswers) {
     }
 }
 
-class MemoryClipboard : public TSystemClipboard {
+class EditCopyPasteMemoryClipboard : public TSystemClipboard {
 public:
     bool hasText() override { return !text.isEmpty(); }
     bool setText(const TString& t) override {
@@ -247,16 +247,16 @@ public:
     TString text;
 };
 
-struct ClipFixture : EditFixture {
-    ClipFixture() {
+struct EditCopyPasteClipFixture : EditFixture {
+    EditCopyPasteClipFixture() {
         TEnvDialogLinks links;
         links.clipboard = &clipboard;
         env.setDialogLinks(links);
         setEnvironmentManager(&env);
     }
-    ~ClipFixture() { setEnvironmentManager(nullptr); }
+    ~EditCopyPasteClipFixture() { setEnvironmentManager(nullptr); }
     TEnvironmentManager env;
-    MemoryClipboard clipboard;
+    EditCopyPasteMemoryClipboard clipboard;
 };
 
 // The copy side of the options dialog: counts its runs and answers as told.
@@ -325,7 +325,7 @@ TEST(TEditCopyPaste, CopyConvertsByTheRememberedAnswersOnlyFromAnEditingWindow) 
     static char editWindow, sourceWindow;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipFixture f;
+        EditCopyPasteClipFixture f;
         TEditManager manager;
         setEditManager(&manager);
         setOpenSessions(&manager);
@@ -376,7 +376,7 @@ TEST(TEditCopyPaste, CopyInsideASubmodelPlacesAndColoursLikeTheModel) {
                             "1 16 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\r\n"
                             "1 1 0 0 20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                             "0 NOFILE\r\n";
-    ClipFixture f;
+    EditCopyPasteClipFixture f;
     TEditManagerSession* s = f.open("\\m\\c.mpd", mpd);
     TLDLineBase* ref = EditFixture::placed(s).at(0);
     TLDSubFile* sub = ref->getRefSubFile();
@@ -416,8 +416,8 @@ TEST(TEditCopyPaste, PickedPlacePasteEndsInModeZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipFixture f;
-        TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+        EditCopyPasteClipFixture f;
+        TEditManagerSession* s = f.open("\\m\\a.ldr", kEditCopyPasteModel);
         const std::string before = zarvo_test::savedText(s->subFile()->file());
         s->selection()->selectLines(EditFixture::placed(s), false, 0);
         f.clipboard.text = TString(c.text);
@@ -439,8 +439,8 @@ TEST(TEditCopyPaste, PickedPlacePasteEndsInModeZero) {
         EXPECT_EQ(zarvo_test::savedText(s->subFile()->file()), before);
     }
     // Nothing on the clipboard: no mode.
-    ClipFixture f;
-    TEditManagerSession* s = f.open("\\m\\b.ldr", kModel);
+    EditCopyPasteClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\b.ldr", kEditCopyPasteModel);
     EXPECT_FALSE(s->paste(true, nullptr));
     EXPECT_EQ(s->toolMode(), 0);
 }
@@ -448,8 +448,8 @@ TEST(TEditCopyPaste, PickedPlacePasteEndsInModeZero) {
 // A paste while an earlier one is still being placed keeps the earlier lines as their own entry;
 // cancelling the later one removes only its lines.
 TEST(TEditCopyPaste, PasteDuringPlacementKeepsTheEarlierLinesInTheHistory) {
-    ClipFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    EditCopyPasteClipFixture f;
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kEditCopyPasteModel);
     TLDFile* file = s->subFile()->file();
     const std::string before = zarvo_test::savedText(file);
     f.clipboard.text = TString("1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
@@ -492,7 +492,7 @@ TEST(TEditCopyPaste, PasteIntoAReferencedSubfileSelectsThroughTheChain) {
     const char* const line = "1 2 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat";
     for (int where : {0, -1, 1}) {
         SCOPED_TRACE(where);
-        ClipFixture f;
+        EditCopyPasteClipFixture f;
         TEditManagerSession* s = f.open("\\m\\c.mpd", mpd);
         TLDFile* file = s->subFile()->file();
         const std::string before = zarvo_test::savedText(file);

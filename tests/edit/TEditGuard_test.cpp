@@ -20,21 +20,21 @@ using zarvo_test::ChangeRecorder;
 using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
-const char* const kModel = "0 model\r\n"
+const char* const kEditGuardModel = "0 model\r\n"
                            "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                            "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
                            "0 STEP\r\n"
                            "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
-const char* const kPasted = "1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 5 60 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
+const char* const kEditGuardPasted = "1 2 20 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n1 5 60 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
 
-struct Fixture : EditFixture {
-    Fixture() {
+struct EditGuardFixture : EditFixture {
+    EditGuardFixture() {
         setGroupManager(&groups);
-        s = open("\\m\\g.ldr", kModel);
+        s = open("\\m\\g.ldr", kEditGuardModel);
         s->subFile()->setSession(s, dkModel);
         original = savedText(s->subFile()->file());
     }
-    ~Fixture() {
+    ~EditGuardFixture() {
         sessions.clear();
         setGroupManager(nullptr);
     }
@@ -58,9 +58,9 @@ struct Fixture : EditFixture {
 TEST(TEditGuard, DeleteWhilePlacingAPasteKeepsTheHistoryWhole) {
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "finished");
-        Fixture f;
+        EditGuardFixture f;
         TEditManagerSession* s = f.s;
-        ASSERT_TRUE(s->pasteText(TString(kPasted), nullptr));
+        ASSERT_TRUE(s->pasteText(TString(kEditGuardPasted), nullptr));
         ASSERT_EQ(s->toolMode(), tmPlacePasted);
         const std::string placing = f.text();
         EXPECT_FALSE(s->deleteSelection());
@@ -104,28 +104,28 @@ TEST(TEditGuard, CommandsDuringAToolWaitForItsEnd) {
     struct Tool {
         const char* name;
         // Starts the tool with something selected; ends it (committing or not).
-        std::function<void(Fixture&)> start, end;
+        std::function<void(EditGuardFixture&)> start, end;
     };
     const Tool tools[] = {
-        {"paste placement", [](Fixture& f) { ASSERT_TRUE(f.s->pasteText(TString(kPasted), nullptr)); },
-         [](Fixture& f) { f.s->finishPastePlacement(false); }},
-        {"paste placement cancelled", [](Fixture& f) { ASSERT_TRUE(f.s->pasteText(TString(kPasted), nullptr)); },
-         [](Fixture& f) { f.s->cancelToolMode(); }},
-        {"duplicate placement", [](Fixture& f) {
+        {"paste placement", [](EditGuardFixture& f) { ASSERT_TRUE(f.s->pasteText(TString(kEditGuardPasted), nullptr)); },
+         [](EditGuardFixture& f) { f.s->finishPastePlacement(false); }},
+        {"paste placement cancelled", [](EditGuardFixture& f) { ASSERT_TRUE(f.s->pasteText(TString(kEditGuardPasted), nullptr)); },
+         [](EditGuardFixture& f) { f.s->cancelToolMode(); }},
+        {"duplicate placement", [](EditGuardFixture& f) {
              f.s->selection()->selectLines(EditFixture::placed(f.s), false, 0);
              ASSERT_TRUE(f.s->duplicateSelection());
          },
-         [](Fixture& f) { f.s->finishDuplicatePlacement(false, false); }},
-        {"insertion", [](Fixture& f) {
+         [](EditGuardFixture& f) { f.s->finishDuplicatePlacement(false, false); }},
+        {"insertion", [](EditGuardFixture& f) {
              f.s->selection()->selectLines(EditFixture::placed(f.s), false, 0);
              f.s->enterToolMode(tmInsertWorkPart);
          },
-         [](Fixture& f) { f.s->cancelToolMode(); }},
-        {"pin drag", [](Fixture& f) {
+         [](EditGuardFixture& f) { f.s->cancelToolMode(); }},
+        {"pin drag", [](EditGuardFixture& f) {
              f.s->selection()->selectLines({EditFixture::placed(f.s).front()}, false, 0);
              f.s->enterToolMode(tmMoveDrag);
          },
-         [](Fixture& f) {
+         [](EditGuardFixture& f) {
              TMatrix m;
              m.translate(0, -24, 0);
              // The release commits the dragged move; with nothing left to move the mode ends.
@@ -134,16 +134,16 @@ TEST(TEditGuard, CommandsDuringAToolWaitForItsEnd) {
              else
                  f.s->enterToolMode(tmNone);
          }},
-        {"selection drag", [](Fixture& f) {
+        {"selection drag", [](EditGuardFixture& f) {
              f.s->selection()->selectLines({EditFixture::placed(f.s).back()}, false, 0);
              f.s->enterToolMode(tmPlaceSelection);
          },
-         [](Fixture& f) { f.s->cancelToolMode(); }},
+         [](EditGuardFixture& f) { f.s->cancelToolMode(); }},
     };
     for (const Tool& tool : tools) {
         for (const Command& command : commands) {
             SCOPED_TRACE(std::string(tool.name) + " / " + command.name);
-            Fixture f;
+            EditGuardFixture f;
             tool.start(f);
             const TToolMode mode = f.s->toolMode();
             ASSERT_NE(mode, tmNone);
@@ -194,7 +194,7 @@ TEST(TEditGuard, LoadingParksTheAskedMode) {
         EditFixture f;
         zarvo_test::DocOptions options;
         options.ready = false;
-        TLDFile* file = f.docs.load("\\m\\l.ldr", kModel, options);
+        TLDFile* file = f.docs.load("\\m\\l.ldr", kEditGuardModel, options);
         TEditManagerSession s(file->mainSubFile());
         Recorder rec;
         EXPECT_TRUE(s.loading());
@@ -224,7 +224,7 @@ TEST(TEditGuard, LoadingParksTheAskedMode) {
 // a saved nested, animation (and for a new document view) mode restores as normal editing.
 TEST(TEditGuard, ModesResolveToWhatTheSessionCanUse) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\m.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\m.ldr", kEditGuardModel);
     EXPECT_EQ(s->defaultEditMode(), imNormal);
     EXPECT_FALSE(s->canAnimate());
     EXPECT_FALSE(s->canUseIntMode(imAnimation));

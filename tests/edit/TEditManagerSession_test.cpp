@@ -21,7 +21,7 @@ using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
 // Written with spacing and decimals a rebuilt line would not reproduce.
-const char* const kModel =
+const char* const kEditManagerSessionModel =
     "0 Model\r\n"
     "0 Author: Someone [someone]\r\n"
     "1 4 10.000 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
@@ -66,7 +66,7 @@ TEST(TEditManagerSession, EveryChangeIsOneEntryThatUndoesToTheSameText) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         EditFixture f;
-        TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+        TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
         const std::string original = savedText(s->subFile()->file());
         ASSERT_TRUE(s->selection()->selectLines(EditFixture::placed(s), false, srSelectAll));
         ChangeRecorder rec;
@@ -87,7 +87,7 @@ TEST(TEditManagerSession, EveryChangeIsOneEntryThatUndoesToTheSameText) {
 
 TEST(TEditManagerSession, CompoundPostsInnerKindsInOrderAndReversedOnUndo) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     const std::string original = savedText(s->subFile()->file());
     s->selection()->selectLines(EditFixture::placed(s), false, 0);
     ChangeRecorder rec;
@@ -171,7 +171,7 @@ TEST(TEditManagerSession, ReplacingGivesThePartToASingleLineThatTakesOne) {
 
 TEST(TEditManagerSession, HistoryStepsOverGroupsThatChangeNothingAndRedoesOneGroup) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     const std::string original = savedText(s->subFile()->file());
     TEditSelection* sel = s->selection();
     sel->selectLines(EditFixture::placed(s), false, 0);
@@ -203,7 +203,7 @@ TEST(TEditManagerSession, HistoryStepsOverGroupsThatChangeNothingAndRedoesOneGro
 
 TEST(TEditManagerSession, ClosingFilesPurgesTheirChangesAndKeepsThePosition) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     TEditManagerSession* other = f.open("\\m\\other.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     s->selection()->selectLines(EditFixture::placed(s), false, 0);
     other->selection()->selectLines(EditFixture::placed(other), false, 0);
@@ -226,7 +226,7 @@ TEST(TEditManagerSession, ClosingFilesPurgesTheirChangesAndKeepsThePosition) {
 
 TEST(TEditManagerSession, GuardRefusesOutsideTheEditingModes) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     s->selection()->selectLines(EditFixture::placed(s), false, 0);
     s->setIntMode(imView);
     EXPECT_FALSE(s->rotateSelection(0, 1));
@@ -242,7 +242,7 @@ TEST(TEditManagerSession, GuardRefusesOutsideTheEditingModes) {
 
 TEST(TEditManagerSession, RotatingBackAndForthRestoresEveryMatrix) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines(lines, false, 0);
     std::vector<TMatrix> before;
@@ -258,7 +258,7 @@ TEST(TEditManagerSession, RotatingBackAndForthRestoresEveryMatrix) {
 
 TEST(TEditManagerSession, AuthorItemSetsAndRevertsTheThreeValues) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     auto* author = static_cast<TLDAuthorMetaLine*>(s->subFile()->lineAt(1));
     const std::string original = savedText(s->subFile()->file());
     auto group = std::make_unique<TChangeList>(s, 105);
@@ -373,7 +373,7 @@ struct UsedKinds : TNotifyClient {
 // Parts and colours that an edit adds or applies are announced: each part once, each colour once.
 TEST(TEditManagerSession, AddedPartsAndUsedColoursAreAnnounced) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditManagerSessionModel);
     UsedKinds used;
     const auto parts = EditFixture::placed(s);  // colours 4, 1 and 14
     std::vector<std::unique_ptr<TLDLineBase>> lines;
@@ -423,7 +423,7 @@ TEST(TEditManagerSession, CommittedGroupMustTargetEveryLineWrittenInsideIt) {
         bool was;
     } check;
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditManagerSessionModel);
     TLDFile* file = s->subFile()->file();
     TLDLineBase* brick = EditFixture::placed(s)[0];
     TLDLineBase* other = EditFixture::placed(s)[1];
@@ -474,7 +474,7 @@ namespace {
 // An item applied again announces itself as its group's redo does, without a history entry.
 TEST(TChangeItems, ReapplyAnnouncesThroughTheGroup) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\r.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\r.ldr", kEditManagerSessionModel);
     s->selection()->selectLines({EditFixture::placed(s).front()}, false, 0);
     s->setSelectionColor(f.docs.getColor(2));
     ASSERT_EQ(s->historyCount(), 1);

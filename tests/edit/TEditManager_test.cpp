@@ -275,7 +275,7 @@ TEST(TEditManager, InsertingPicksTheWorkingPartAndColourFromTheNewLine) {
 namespace {
 
 // The common dialogs answering from a script: the choice made and the notices accepted.
-struct ScriptedDialogs : TCommonDialogs {
+struct EditManagerScriptedDialogs : TCommonDialogs {
     bool runQuestionDlg(bool&, const TString& text, const TString&, const TString&, int) override {
         questions.push_back(text.toUtf8());
         return acceptNotice;
@@ -310,7 +310,7 @@ TEST(TEditManager, NewDocumentsFollowTheKindChoiceAndItsNotices) {
     setNotifyHub(&hub);
     TEnvironmentManager env;
     setEnvironmentManager(&env);
-    ScriptedDialogs dialogs;
+    EditManagerScriptedDialogs dialogs;
     TEnvDialogLinks links;
     links.common = &dialogs;
     env.setDialogLinks(links);

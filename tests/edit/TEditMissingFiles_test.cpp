@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kMpd =
+const char* const kEditMissingFilesMpd =
     "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 gone.dat\r\n"
     "0 FILE a.ldr\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 lost.dat\r\n1 1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
     "1 1 0 0 0 1 0 0 0 1 0 0 0 1 lost.dat\r\n";
@@ -27,7 +27,7 @@ TEST(TEditMissingFiles, ListsEveryMissingFileAndGoesToTheChosenOne) {
         TEditManager manager;
         setEditManager(&manager);
         setOpenSessions(&manager);
-        TLDFile* file = docs.load("\\m\\model.mpd", kMpd);
+        TLDFile* file = docs.load("\\m\\model.mpd", kEditMissingFilesMpd);
         manager.onFileLoaded(file);
         TLDSubFile* main = file->subFiles()[0];
         TLDSubFile* a = file->subFiles()[1];

@@ -23,7 +23,7 @@ namespace {
 
 using zarvo_test::EditFixture;
 
-const char* const kMpd = "0 FILE main.ldr\r\n"
+const char* const kEditNestTargetMpd = "0 FILE main.ldr\r\n"
                          "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
                          "0 FILE Wheel.ldr\r\n"
@@ -53,19 +53,19 @@ struct SessionKinds : TNotifyClient {
     int counts[128] = {};
 };
 
-struct Fixture : EditFixture {
-    Fixture() {
+struct EditNestTargetFixture : EditFixture {
+    EditNestTargetFixture() {
         setEnvironmentManager(&env);
         links.common = &questions;
         env.setDialogLinks(links);
     }
-    ~Fixture() {
+    ~EditNestTargetFixture() {
         sessions.clear();
         setEnvironmentManager(nullptr);
     }
     // The model with a session for each subfile, as a loaded multi-part file has.
     TEditManagerSession* openModel() {
-        TEditManagerSession* s = open("\\m\\n.mpd", kMpd);
+        TEditManagerSession* s = open("\\m\\n.mpd", kEditNestTargetMpd);
         s->subFile()->setSession(s, dkModel);
         std::vector<TLDSubFile*> all;
         s->subFile()->file()->getSubFiles(all);
@@ -107,7 +107,7 @@ TEST(TEditNestTarget, EndingNestedModeReturnsToTheModeItCameFrom) {
                  {{imNormal, imAnimation, imNested}, imNormal},
                  {{imView, imAnimation, imNested}, imView}};
     for (const Case& c : cases) {
-        Fixture f;
+        EditNestTargetFixture f;
         TEditManagerSession* s = f.openModel();
         for (int mode : c.path)
             s->setIntMode(mode);
@@ -123,18 +123,18 @@ TEST(TEditNestTarget, EndingNestedModeReturnsToTheModeItCameFrom) {
 // Outside nested mode the referenced submodel starts nesting at the session's subfile; inside,
 // the main line's subfile becomes the destination (kind 71 once, not again for the same one).
 TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
-    Fixture f;
+    EditNestTargetFixture f;
     SessionKinds kinds;
     TEditManagerSession* s = f.openModel();
-    Fixture::select(s, {s->subFile()->lineAt(1)});
+    EditNestTargetFixture::select(s, {s->subFile()->lineAt(1)});
     EXPECT_FALSE(s->setNestInsertDestination());  // a part: nothing to nest into
     EXPECT_EQ(s->intMode(), imNormal);
-    Fixture::select(s, {f.wheelRef});
+    EditNestTargetFixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->setNestInsertDestination());
     EXPECT_EQ(s->intMode(), imNested);
     EXPECT_EQ(s->nestInsertSubFile(), s->subFile());
     EXPECT_TRUE(f.questions.asked.empty());  // the model has submodels: no notice
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     const int posted = kinds.counts[nkNestTarget];
     ASSERT_TRUE(s->setNestInsertDestination());
     EXPECT_EQ(s->nestInsertSubFile(), f.wheel);
@@ -143,7 +143,7 @@ TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
     EXPECT_FALSE(s->setNestInsertDestination());
     EXPECT_EQ(kinds.counts[nkNestTarget], posted + 1);
     // Deleting the reference that leads there sends new lines back to the session's subfile.
-    Fixture::select(s, {f.wheelRef});
+    EditNestTargetFixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->deleteSelection());
     EXPECT_EQ(s->nestInsertSubFile(), s->subFile());
     EXPECT_TRUE(s->nestInsertPath().empty());
@@ -151,7 +151,7 @@ TEST(TEditNestTarget, DestinationFollowsTheMainItemAndPostsOnlyOnChange) {
 
 // A flat model asks before nesting; declining changes nothing.
 TEST(TEditNestTarget, NestingAFlatModelAsksFirst) {
-    Fixture f;
+    EditNestTargetFixture f;
     TEditManagerSession* s = f.open("\\m\\flat.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n");
     f.questions.accept = false;
     EXPECT_FALSE(s->setNestInsertTarget(nullptr, nullptr, true));
@@ -166,12 +166,12 @@ TEST(TEditNestTarget, NestingAFlatModelAsksFirst) {
 // Excluding takes the reference a line is reached through; including before any exclusion
 // refuses and keeps the selection; removed lines leave the list.
 TEST(TEditNestTarget, ExclusionsHoldTheReferencesAndForgetRemovedLines) {
-    Fixture f;
+    EditNestTargetFixture f;
     SessionKinds kinds;
     TEditManagerSession* s = f.openModel();
     s->setIntMode(imNested);
     EXPECT_FALSE(s->clearNestExclusion());
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     EXPECT_FALSE(s->setNestExclusion(true));
     EXPECT_EQ(s->selection()->count(), 1);
     EXPECT_EQ(kinds.counts[nkNestExclusion], 0);
@@ -181,16 +181,16 @@ TEST(TEditNestTarget, ExclusionsHoldTheReferencesAndForgetRemovedLines) {
     EXPECT_EQ(s->selection()->count(), 0);
     EXPECT_EQ(kinds.counts[nkNestExclusion], 1);
     // Including a line that is not listed still clears the selection and posts.
-    Fixture::select(s, {s->subFile()->lineAt(1)});
+    EditNestTargetFixture::select(s, {s->subFile()->lineAt(1)});
     EXPECT_TRUE(s->setNestExclusion(true));
     EXPECT_EQ(s->nestExclusion()->size(), 1u);
     EXPECT_EQ(kinds.counts[nkNestExclusion], 2);
-    Fixture::select(s, {f.wheelRef});
+    EditNestTargetFixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->setNestExclusion(true));
     EXPECT_TRUE(s->nestExclusion()->empty());
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     ASSERT_TRUE(s->setNestExclusion(false));
-    Fixture::select(s, {f.wheelRef});
+    EditNestTargetFixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->deleteSelection());
     EXPECT_TRUE(s->nestExclusion()->empty());
     EXPECT_TRUE(s->clearNestExclusion());
@@ -200,12 +200,12 @@ TEST(TEditNestTarget, ExclusionsHoldTheReferencesAndForgetRemovedLines) {
 // Pasted and duplicated lines go to the destination where the user sees them, each one
 // undo entry that gives the bytes back.
 TEST(TEditNestTarget, PasteAndDuplicateLandInTheDestinationsSpace) {
-    Fixture f;
+    EditNestTargetFixture f;
     TEditManagerSession* s = f.openModel();
     TLDFile* file = s->subFile()->file();
     const std::string before = zarvo_test::savedText(file);
     s->setIntMode(imNested);
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     ASSERT_TRUE(s->setNestInsertDestination());
     ASSERT_EQ(s->nestInsertSubFile(), f.wheel);
     const int wheelLines = f.wheel->lineCount();
@@ -223,7 +223,7 @@ TEST(TEditNestTarget, PasteAndDuplicateLandInTheDestinationsSpace) {
     EXPECT_EQ(s->selection()->itemAt(0)->at(0), f.wheelRef);
 
     // The brick inside the axle, seen at (80, -24, 0) in colour 2, copied into the wheel.
-    Fixture::select(s, {f.wheelRef, f.axleRef, f.brick});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef, f.brick});
     ASSERT_TRUE(s->duplicateSelection());
     EXPECT_EQ(s->toolMode(), 7);
     // Placed by a quarter turn about the session's X axis: the copy seen at (80, -24, 0)
@@ -324,13 +324,13 @@ namespace {
 // A step line goes before the first selected line of the insertion target: at the top the
 // current step moves on with it; in nested mode it lands in the destination. One entry each.
 TEST(TEditNestTarget, StepInsertedBeforeTheSelection) {
-    Fixture f;
+    EditNestTargetFixture f;
     TEditManagerSession* s = f.openModel();
     TLDFile* file = s->subFile()->file();
     const std::string before = zarvo_test::savedText(file);
     const int steps = s->getStepCount();
     const int current = s->getCurStep();
-    Fixture::select(s, {f.wheelRef});
+    EditNestTargetFixture::select(s, {f.wheelRef});
     ASSERT_TRUE(s->insertStepAtSelection());
     EXPECT_EQ(s->getStepCount(), steps + 1);
     EXPECT_EQ(s->getCurStep(), current + 1);
@@ -340,9 +340,9 @@ TEST(TEditNestTarget, StepInsertedBeforeTheSelection) {
     EXPECT_EQ(zarvo_test::savedText(file), before);
 
     s->setIntMode(imNested);
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     ASSERT_TRUE(s->setNestInsertDestination());
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     ASSERT_TRUE(s->insertStepAtSelection());
     EXPECT_EQ(f.wheel->lineAt(1)->getMetaID(), metaStep);
     EXPECT_EQ(s->getStepCount(), steps) << "the session's own steps stay";
@@ -378,7 +378,7 @@ namespace {
 // The working part inserted in nested mode goes to the destination, placed where the session
 // asked for it; one entry that undo takes back to the bytes.
 TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
-    Fixture f;
+    EditNestTargetFixture f;
     TEditManager manager;
     setEditManager(&manager);
     setOpenSessions(&manager);
@@ -389,7 +389,7 @@ TEST(TEditNestTarget, WorkingPartGoesToTheDestination) {
     TLDFile* file = s->subFile()->file();
     const std::string before = zarvo_test::savedText(file);
     s->setIntMode(imNested);
-    Fixture::select(s, {f.wheelRef, f.axleRef});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef});
     ASSERT_TRUE(s->setNestInsertDestination());
     const int wheelLines = f.wheel->lineCount();
     TMatrix at;
@@ -416,10 +416,10 @@ namespace {
 // Another session removing a reference on the way to the destination sends new lines back to
 // the session's own subfile.
 TEST(TEditNestTarget, ARemovalInAnotherSessionResetsTheDestination) {
-    Fixture f;
+    EditNestTargetFixture f;
     TEditManagerSession* s = f.openModel();
     s->setIntMode(imNested);
-    Fixture::select(s, {f.wheelRef, f.axleRef, f.brick});
+    EditNestTargetFixture::select(s, {f.wheelRef, f.axleRef, f.brick});
     ASSERT_TRUE(s->setNestInsertDestination());
     ASSERT_EQ(s->nestInsertPath(), (std::vector<TLDLineBase*>{f.wheelRef, f.axleRef}));
     TEditManagerSession* wheelSession = f.wheel->session();

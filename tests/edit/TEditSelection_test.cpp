@@ -9,7 +9,7 @@ namespace {
 using zarvo_test::ChangeRecorder;
 using zarvo_test::EditFixture;
 
-const char* const kModel =
+const char* const kEditSelectionModel =
     "0 Model\r\n"
     "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
     "1 1 0 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\r\n"
@@ -17,7 +17,7 @@ const char* const kModel =
 
 TEST(TEditSelection, EmptySelectionHasNoMainItemAndAZeroCentre) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     TEditSelection* sel = s->selection();
     TMatrix m;
     EXPECT_FALSE(sel->getMainItemMatrix(m));
@@ -30,7 +30,7 @@ TEST(TEditSelection, EmptySelectionHasNoMainItemAndAZeroCentre) {
 
 TEST(TEditSelection, RecountChoosesTheFirstCandidateWhenTheMainItemGoes) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     TEditSelection* sel = s->selection();
     TLDSubFile* sub = s->subFile();
     // The comment comes first but cannot be the main item.
@@ -50,7 +50,7 @@ TEST(TEditSelection, RecountChoosesTheFirstCandidateWhenTheMainItemGoes) {
 
 TEST(TEditSelection, CustomCentreWithinTheToleranceIsDropped) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     TEditSelection* sel = s->selection();
     sel->selectLine(s->subFile()->lineAt(1), false, 0);
     sel->updateCustomCenter(TPoint3{10.00005, -0.00009, -20});
@@ -79,7 +79,7 @@ TEST(TEditSelection, AfterChangeDropsTheCentreAsTheReasonSays) {
                         {16, false, true},  {17, false, true}, {18, false, false}, {19, true, true},
                         {20, false, false}, {22, true, true},  {24, true, true},   {25, false, false}};
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     TEditSelection* sel = s->selection();
     sel->selectLine(s->subFile()->lineAt(1), false, 0);
     ChangeRecorder rec;
@@ -99,7 +99,7 @@ TEST(TEditSelection, AfterChangeDropsTheCentreAsTheReasonSays) {
 
 TEST(TEditSelection, UndoingAnInsertionDeselectsAndDeletingDeselects) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     TEditSelection* sel = s->selection();
     TString rest;
     std::vector<std::unique_ptr<TLDLineBase>> lines;
@@ -126,7 +126,7 @@ TEST(TEditSelection, UndoingAnInsertionDeselectsAndDeletingDeselects) {
 // too, the main item with them; the others keep their order.
 TEST(TEditSelection, RemovingManyLinesKeepsTheRestInOrder) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     TEditSelection* sel = s->selection();
     TLDSubFile* sub = s->subFile();
     sel->selectLines({sub->lineAt(1), sub->lineAt(2), sub->lineAt(3)}, false, 0);
@@ -144,7 +144,7 @@ TEST(TEditSelection, RemovingManyLinesKeepsTheRestInOrder) {
 TEST(TEditSelection, RefusesOutsideTheEditingModes) {
     zarvo_test::AnimationAllowed animation;
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\model.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\model.ldr", kEditSelectionModel);
     s->setIntMode(imAnimation);
     EXPECT_FALSE(s->selection()->selectLine(s->subFile()->lineAt(1), false, 0));
     EXPECT_EQ(s->selection()->count(), 0);

@@ -13,13 +13,13 @@ namespace {
 using zarvo_test::EditFixture;
 using zarvo_test::matrixNear;
 
-const char* const kModel =
+const char* const kEditSessionPlacementModel =
     "0 Model\r\n"
     "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
     "1 1 0 -24 0 0 0 1 0 1 0 -1 0 0 3003.dat\r\n";
 
-struct SessionKinds : TNotifyClient {
-    SessionKinds() {
+struct EditSessionPlacementSessionKinds : TNotifyClient {
+    EditSessionPlacementSessionKinds() {
         for (TNotifyKind k : {nkSelCenter, nkEditFrameChanged, nkViewMatrix, nkHotObject})
             subscribe(k);
     }
@@ -38,7 +38,7 @@ TPosStepPreset steps(double x, double y, double z) {
 
 TEST(TEditFrame, GridArithmeticTable) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     s->setMovePreset(steps(10, 8, 20));
     s->setRotateStep(15);
     TEditFrame& f = s->editFrame();
@@ -72,7 +72,7 @@ TEST(TEditFrame, GridArithmeticTable) {
 
 TEST(TEditFrame, LocalAndWorldAreInversesAndTheWorldTestIsExact) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     TEditFrame& f = s->editFrame();
     EXPECT_TRUE(f.isWorld());
     TMatrix ori;
@@ -167,9 +167,9 @@ struct FakeFactory : THotObjFactory {
 TEST(TEditManagerSessionHot, SameKindRetargetsAndPostsOnlyWhenItChanged) {
     EditFixture fx;
     FakeFactory factory;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     const auto lines = EditFixture::placed(s);
-    SessionKinds kinds;
+    EditSessionPlacementSessionKinds kinds;
 
     THotIntObj* first = s->setHotFromPath({lines[0]});
     ASSERT_NE(first, nullptr);
@@ -203,7 +203,7 @@ TEST(TEditManagerSessionHot, SameKindRetargetsAndPostsOnlyWhenItChanged) {
 TEST(TEditManagerSessionHot, RetiredObjectsLiveUntilThePurge) {
     EditFixture fx;
     FakeFactory factory;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     const auto lines = EditFixture::placed(s);
     auto* hot = static_cast<FakeHot*>(s->setHotFromPath({lines[0]}));
     s->setCurrentHotObject(hot);
@@ -236,7 +236,7 @@ TEST(TEditManagerSessionHot, RetiredObjectsLiveUntilThePurge) {
 TEST(TEditManagerSessionHot, DeletingLinesDropsTheActiveObject) {
     EditFixture fx;
     FakeFactory factory;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     const auto lines = EditFixture::placed(s);
     ASSERT_NE(s->setHotFromPath({lines[0]}), nullptr);
     s->selection()->selectLine(lines[0], false, 0);
@@ -247,8 +247,8 @@ TEST(TEditManagerSessionHot, DeletingLinesDropsTheActiveObject) {
 
 TEST(TEditManagerSessionCentre, PublishedCentrePostsOnlyOnChange) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
-    SessionKinds kinds;
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
+    EditSessionPlacementSessionKinds kinds;
     const TMatrix identity;
     const TPoint3 c(1, 2, 3), offset(4, 5, 6);
     s->setSelCenter(&identity, nullptr, &c, false);
@@ -271,7 +271,7 @@ TEST(TEditManagerSessionCentre, PublishedCentrePostsOnlyOnChange) {
 
 TEST(TEditManagerSessionCentre, MovingTheCentreIsOneEntryAndSteppingMovesByTheGrid) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     s->setMovePreset(steps(10, 8, 20));
     const auto lines = EditFixture::placed(s);
     s->selection()->selectLine(lines[0], false, 0);
@@ -296,11 +296,11 @@ TEST(TEditManagerSessionCentre, MovingTheCentreIsOneEntryAndSteppingMovesByTheGr
 
 TEST(TEditManagerSessionCentre, GridToggleAdoptsTheMainItemAndReturnsToTheWorld) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     const auto lines = EditFixture::placed(s);
     s->selection()->selectLine(lines[1], false, 0);
     s->selection()->recount();
-    SessionKinds kinds;
+    EditSessionPlacementSessionKinds kinds;
     ASSERT_TRUE(s->gridFrameCommand(false, true));
     EXPECT_FALSE(s->editFrame().isWorld());
     EXPECT_EQ(s->editFrame().origin(), TPoint3(0, -24, 0));
@@ -379,7 +379,7 @@ TEST(TEditManagerSessionOps, RemovingRedirectionsIsOneCompoundThatUndoesExactly)
 
 TEST(TEditManagerSessionOps, SnapAndResetRotationWorkInTheGridFrame) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     s->setMovePreset(steps(10, 8, 20));
     const auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[0], lines[1]}, false, 0);
@@ -410,7 +410,7 @@ TEST(TEditManagerSessionOps, SnapAndResetRotationWorkInTheGridFrame) {
 
 TEST(TEditSelection, TargetsPathsFilesAndItemTests) {
     EditFixture fx;
-    TEditManagerSession* s = fx.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = fx.open("\\m\\a.ldr", kEditSessionPlacementModel);
     const auto lines = EditFixture::placed(s);
     TEditSelection* sel = s->selection();
     sel->selectLines({lines[0], lines[1]}, false, 0);

@@ -30,7 +30,7 @@ TLDSubFile* lastSubFile(TLDFile* file) {
 }
 
 // The lines of a subfile a save writes (deleted ones left out).
-std::vector<std::string> present(TLDSubFile* s) {
+std::vector<std::string> editSubmodelsPresent(TLDSubFile* s) {
     std::vector<std::string> out;
     for (int i = 0; i < s->lineCount(); ++i)
         if (s->lineAt(i)->getTextState() == tsParsed)
@@ -41,7 +41,7 @@ std::vector<std::string> present(TLDSubFile* s) {
 // Those with a placement or points.
 std::vector<std::string> content(TLDSubFile* s) {
     std::vector<std::string> out;
-    for (const std::string& t : present(s))
+    for (const std::string& t : editSubmodelsPresent(s))
         if (!t.empty() && t[0] >= '1' && t[0] <= '5')
             out.push_back(t);
     return out;
@@ -76,7 +76,7 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         TEditManagerSession* s = f.open("\\m\\car.mpd", kModel);
         TLDSubFile* main = s->subFile();
         const std::string original = savedText(main->file());
-        const std::vector<std::string> mainBefore = present(main);
+        const std::vector<std::string> mainBefore = editSubmodelsPresent(main);
         ASSERT_TRUE(s->selection()->selectLines({main->lineAt(3), main->lineAt(4)}, false, srSelectAll));
         EXPECT_TRUE(s->moveSelToNewSubFile());
         EXPECT_TRUE(dialogs.questions.empty()) << "plain parts ask nothing";
@@ -91,7 +91,7 @@ TEST(TEditSubmodels, MoveToNewSubmodelPlacesContentAndReferenceByPlacement) {
         ASSERT_EQ(s->selection()->count(), 1);
         EXPECT_EQ(s->selection()->itemAt(0)->last()->getRefSubFile(), added);
         EXPECT_TRUE(s->undo());
-        EXPECT_EQ(present(main), mainBefore);
+        EXPECT_EQ(editSubmodelsPresent(main), mainBefore);
         EXPECT_EQ(content(added), c.moved) << "the new subfile stays";
         EXPECT_TRUE(s->redo());
         EXPECT_EQ(content(main), expectedMain);

@@ -74,7 +74,7 @@ struct CleanupFixture : EditFixture {
 // main.ldr: group A (two members, in use), an empty top-level group E, and a definition that
 // repeats A's number (refused by the file, kept as read). sub.ldr: the remains of a group whose top-level definition is gone (two
 // members, one of them also in a second remains group).
-const char* const kMpd =
+const char* const kGroupCleanupMpd =
     "0 FILE main.ldr\r\n"
     "0 Main\r\n"
     "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=AAA] [name=A]\r\n"
@@ -105,7 +105,7 @@ int countOf(const std::string& text, const std::string& what) {
 
 TEST(TGroupCleanup, UnusedGroupMetasGoAsOneEntryAndUndoGivesTheBytesBack) {
     CleanupFixture f;
-    TEditManagerSession* s = f.openAll("\\m\\g.mpd", kMpd);
+    TEditManagerSession* s = f.openAll("\\m\\g.mpd", kGroupCleanupMpd);
     TLDFile* file = s->subFile()->file();
     const std::string original = savedText(file);
     TSelGroupSet* a = f.groups.findByName(s, skUserGroup, TString("A"), false);
@@ -150,7 +150,7 @@ TEST(TGroupCleanup, UnusedGroupMetasGoAsOneEntryAndUndoGivesTheBytesBack) {
 TEST(TGroupCleanup, OnlyWhileEditingTheModel) {
     zarvo_test::AnimationAllowed animation;
     CleanupFixture f;
-    TEditManagerSession* s = f.openAll("\\m\\v.mpd", kMpd);
+    TEditManagerSession* s = f.openAll("\\m\\v.mpd", kGroupCleanupMpd);
     const std::string original = savedText(s->subFile()->file());
     for (int mode : {imView, imAnimation}) {
         s->setIntMode(mode);

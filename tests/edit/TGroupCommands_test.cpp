@@ -19,22 +19,22 @@ namespace {
 using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
-const char* const kModel = "0 model\r\n"
+const char* const kGroupCommandsModel = "0 model\r\n"
                            "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                            "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
                            "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
 
 // A model whose first two parts form a group, the group selected.
-struct Fixture : EditFixture {
-    Fixture() {
+struct GroupCommandsFixture : EditFixture {
+    GroupCommandsFixture() {
         setGroupManager(&groups);
-        s = open("\\m\\g.ldr", kModel);
+        s = open("\\m\\g.ldr", kGroupCommandsModel);
         s->subFile()->setSession(s, dkModel);
         parts = EditFixture::placed(s);
         s->selection()->selectLines({parts[0], parts[1]}, false, 0);
         group = groups.groupSelection(s, TString("Pair"), [] { return false; });
     }
-    ~Fixture() {
+    ~GroupCommandsFixture() {
         sessions.clear();
         setGroupManager(nullptr);
     }
@@ -57,7 +57,7 @@ struct Fixture : EditFixture {
 // Only one selected group and nothing else takes a centre; a centre taken is one entry that
 // undo takes back to the bytes; a reset of a group without a centre changes nothing.
 TEST(TGroupCommands, GroupCentreIsOneEntryOnlyForOneSelectedGroup) {
-    Fixture f;
+    GroupCommandsFixture f;
     ASSERT_NE(f.group, nullptr);
     TEditManagerSession* s = f.s;
     const std::string before = savedText(s->subFile()->file());
@@ -85,7 +85,7 @@ TEST(TGroupCommands, GroupCentreIsOneEntryOnlyForOneSelectedGroup) {
 
 // The plain lines join the selected group as one entry; undo gives the bytes back.
 TEST(TGroupCommands, AddingToAGroupIsOneEntry) {
-    Fixture f;
+    GroupCommandsFixture f;
     ASSERT_NE(f.group, nullptr);
     TEditManagerSession* s = f.s;
     const std::string before = savedText(s->subFile()->file());
@@ -108,7 +108,7 @@ TEST(TGroupCommands, AddingToAGroupIsOneEntry) {
 // A new name alone is the name change; the same name still commits the placement; undo gives
 // the bytes back each time.
 TEST(TGroupCommands, GroupPropertiesCommitNameAndPlacement) {
-    Fixture f;
+    GroupCommandsFixture f;
     ASSERT_NE(f.group, nullptr);
     TEditManagerSession* s = f.s;
     const std::string before = savedText(s->subFile()->file());
@@ -134,7 +134,7 @@ TEST(TGroupCommands, GroupPropertiesCommitNameAndPlacement) {
 
 // The drawn flag reaches every member once; the cap groups of a plain model change nothing.
 TEST(TGroupCommands, GroupLinesVisibilityAndCapGroups) {
-    Fixture f;
+    GroupCommandsFixture f;
     ASSERT_NE(f.group, nullptr);
     bool changed = false;
     f.s->setGroupLinesVisible(*f.group, false, changed);
@@ -164,7 +164,7 @@ TEST(TGroupCommands, PropertiesOfAGroupLineOpenTheGroupDialog) {
         std::vector<std::string> dialogs;
         std::vector<TLDLineBase*> lines;
     } ui;
-    Fixture f;
+    GroupCommandsFixture f;
     ASSERT_NE(f.group, nullptr);
     f.selectGroupAnd({});
     EXPECT_TRUE(f.group->mainHasPlacement());

@@ -14,7 +14,7 @@ namespace {
 using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
-const char* const kMpd =
+const char* const kGroupLayersMpd =
     "0 FILE main.ldr\r\n"
     "0 Main\r\n"
     "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
@@ -78,7 +78,7 @@ TEST(TLayerMask, TextFormsSetAndAdd) {
 
 TEST(TGroupManager, GroupAndUngroupUndoToTheFileRead) {
     GroupFixture f;
-    TEditManagerSession* s = f.openBound("\\m\\g.mpd", kMpd);
+    TEditManagerSession* s = f.openBound("\\m\\g.mpd", kGroupLayersMpd);
     const std::string original = savedText(s->subFile()->file());
     auto lines = EditFixture::placed(s);
     ASSERT_EQ(lines.size(), 4u);
@@ -122,7 +122,7 @@ TEST(TGroupManager, SavedGroupReloadsWithMembersMainItemAndNesting) {
     GroupFixture f;
     std::string saved;
     {
-        TEditManagerSession* s = f.openBound("\\m\\a.mpd", kMpd);
+        TEditManagerSession* s = f.openBound("\\m\\a.mpd", kGroupLayersMpd);
         auto lines = EditFixture::placed(s);
         s->selection()->selectLines({lines[0], lines[1]}, false, 0);
         s->selection()->setMainByLine(TLDRefChain());
@@ -198,7 +198,7 @@ TEST(TGroupManager, BrokenGroupMetasLoadWithoutEndlessNesting) {
 
 TEST(TGroupManager, CapGroupsNeedTwoLinesAndNoUserGroup) {
     GroupFixture f;
-    TEditManagerSession* s = f.openBound("\\m\\c.mpd", kMpd);
+    TEditManagerSession* s = f.openBound("\\m\\c.mpd", kGroupLayersMpd);
     auto lines = EditFixture::placed(s);
     EXPECT_FALSE(f.groups.updateGroupSet(s, {lines[0]}, sgPathStart));
     EXPECT_TRUE(f.groups.updateGroupSet(s, {lines[0], lines[1]}, sgPathStart));
@@ -223,7 +223,7 @@ TEST(TGroupManager, CapGroupsNeedTwoLinesAndNoUserGroup) {
 
 TEST(TGroupManager, EndAllRemovesTheMetasOfTheActiveLayerOnly) {
     GroupFixture f;
-    TEditManagerSession* s = f.openBound("\\m\\e.mpd", kMpd);
+    TEditManagerSession* s = f.openBound("\\m\\e.mpd", kGroupLayersMpd);
     const std::string original = savedText(s->subFile()->file());
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[0], lines[1]}, false, 0);
@@ -248,7 +248,7 @@ TEST(TGroupManager, EndAllRemovesTheMetasOfTheActiveLayerOnly) {
 
 TEST(TGroupManager, CentreQuestionOnlyBeyondTheTolerance) {
     GroupFixture f;
-    TEditManagerSession* s = f.openBound("\\m\\q.mpd", kMpd);
+    TEditManagerSession* s = f.openBound("\\m\\q.mpd", kGroupLayersMpd);
     auto lines = EditFixture::placed(s);
     int asked = 0;
     auto ask = [&] {

@@ -10,7 +10,7 @@ using zarvo_test::ChangeRecorder;
 using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
-const char* const kModel =
+const char* const kHiddenLinesModel =
     "0 Model\r\n"
     "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
     "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
@@ -25,7 +25,7 @@ std::vector<TLDLineBase*> selectedLines(TEditManagerSession* s) {
 
 TEST(THideList, UndoingTheLastHideShowsOnlyItsLines) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\h.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\h.ldr", kHiddenLinesModel);
     const std::string original = savedText(s->subFile()->file());
     auto lines = EditFixture::placed(s);
     THideList* hide = s->hideList();
@@ -61,7 +61,7 @@ TEST(THideList, UndoingTheLastHideShowsOnlyItsLines) {
 
 TEST(THideList, LinesThatCannotBeHiddenStaySelected) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\h.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\h.ldr", kHiddenLinesModel);
     TLDLineBase* comment = s->subFile()->lineAt(0);
     auto lines = EditFixture::placed(s);
     THideList* hide = s->hideList();
@@ -80,7 +80,7 @@ TEST(THideList, LinesThatCannotBeHiddenStaySelected) {
 
 TEST(THideList, ShowSelectedTakesOnlyHiddenLinesOut) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\h.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\h.ldr", kHiddenLinesModel);
     auto lines = EditFixture::placed(s);
     THideList* hide = s->hideList();
     s->selection()->selectLines({lines[0], lines[1]}, false, 0);
@@ -99,7 +99,7 @@ TEST(THideList, ShowSelectedTakesOnlyHiddenLinesOut) {
 
 TEST(THideList, SelectAllInTheViewsSkipsHiddenLines) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\h.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\h.ldr", kHiddenLinesModel);
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[1]}, false, 0);
     ASSERT_TRUE(s->hideList()->hideSelection());

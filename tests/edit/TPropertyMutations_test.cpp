@@ -23,18 +23,18 @@ namespace {
 
 using zarvo_test::EditFixture;
 
-const char* const kModel = "0 model\n"
+const char* const kPropertyMutationsModel = "0 model\n"
                            "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                            "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
 
-std::string fileText(const TLDLineBase* line) {
+std::string propertyMutationsFileText(const TLDLineBase* line) {
     TString t;
     line->getFileText(t);
     return t.toUtf8();
 }
 
 // The kinds of the groups the compound entry holds, in order.
-std::vector<int> nestedKinds(TChangeList* compound) {
+std::vector<int> propertyMutationsNestedKinds(TChangeList* compound) {
     std::vector<int> out;
     for (int i = 0; i < compound->count(); ++i)
         if (auto* ref = dynamic_cast<TChangeGroupRef*>(compound->itemAt(i)))
@@ -44,7 +44,7 @@ std::vector<int> nestedKinds(TChangeList* compound) {
 
 TEST(TPropertyMutations, ReferenceDialogCommitsOnlyWhatChanged) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kPropertyMutationsModel);
     TLDSubFile* sub = s->subFile();
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);
     ASSERT_EQ(placed.size(), 2u);
@@ -55,7 +55,7 @@ TEST(TPropertyMutations, ReferenceDialogCommitsOnlyWhatChanged) {
     // Nothing changed: one entry all the same, holding the placement.
     s->applyLDRefPropsMutation(TString("3001.dat"), same, 4, nullptr, false);
     ASSERT_EQ(s->historyCount(), 1);
-    EXPECT_EQ(nestedKinds(s->historyAt(0)), std::vector<int>{nkChangeTransform});
+    EXPECT_EQ(propertyMutationsNestedKinds(s->historyAt(0)), std::vector<int>{nkChangeTransform});
     EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
 
     // Colour, file (typed with "/") and a move: the second line keeps its offset.
@@ -63,23 +63,23 @@ TEST(TPropertyMutations, ReferenceDialogCommitsOnlyWhatChanged) {
     moved.setPos(TPoint3{100, 0, 0});
     s->applyLDRefPropsMutation(TString("s/3002.dat"), moved, 2, nullptr, false);
     ASSERT_EQ(s->historyCount(), 2);
-    EXPECT_EQ(nestedKinds(s->historyAt(1)), (std::vector<int>{nkChangeColor, nkChangeReference, nkChangeTransform}));
-    EXPECT_EQ(fileText(placed[0]), "1 2 100 0 0 1 0 0 0 1 0 0 0 1 s\\3002.dat");
-    EXPECT_EQ(fileText(placed[1]), "1 14 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+    EXPECT_EQ(propertyMutationsNestedKinds(s->historyAt(1)), (std::vector<int>{nkChangeColor, nkChangeReference, nkChangeTransform}));
+    EXPECT_EQ(propertyMutationsFileText(placed[0]), "1 2 100 0 0 1 0 0 0 1 0 0 0 1 s\\3002.dat");
+    EXPECT_EQ(propertyMutationsFileText(placed[1]), "1 14 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
     ASSERT_TRUE(s->undo());
     ASSERT_TRUE(s->undo());
     EXPECT_EQ(zarvo_test::savedText(sub->file()), before);
 
     // Local placement moves the main line alone.
     s->applyLDRefPropsMutation(TString("3001.dat"), moved, 4, nullptr, true);
-    EXPECT_EQ(fileText(placed[0]), "1 4 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
-    EXPECT_EQ(fileText(placed[1]), "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+    EXPECT_EQ(propertyMutationsFileText(placed[0]), "1 4 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(propertyMutationsFileText(placed[1]), "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
 }
 
 // A main line of the wrong kind logs and changes nothing; view mode refuses with its message.
 TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kPropertyMutationsModel);
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);
     ASSERT_TRUE(s->selection()->selectLines({placed[0]}, false, 0));
     {
@@ -91,7 +91,7 @@ TEST(TPropertyMutations, WrongLineOrModeChangesNothing) {
     s->setIntMode(imView);
     s->applyLDRefPropsMutation(TString("3002.dat"), TMatrix(), 1, nullptr, false);
     EXPECT_EQ(s->historyCount(), 0);
-    EXPECT_EQ(fileText(placed[0]), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(propertyMutationsFileText(placed[0]), "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
 }
 
 // A snap meta's dialog: its placement and values in one entry; values of another meta kind or
@@ -124,8 +124,8 @@ TEST(TPropertyMutations, SnapMetaDialogCommitsPlacementAndValuesAsOneEntry) {
 
     s->applySnapMetaProps(moved, nullptr, snap, cyl(1));
     ASSERT_EQ(s->historyCount(), 1);
-    EXPECT_EQ(nestedKinds(s->historyAt(0)), (std::vector<int>{nkChangeTransform, nkChangeSnapMetaProps}));
-    const std::string text = fileText(snap);
+    EXPECT_EQ(propertyMutationsNestedKinds(s->historyAt(0)), (std::vector<int>{nkChangeTransform, nkChangeSnapMetaProps}));
+    const std::string text = propertyMutationsFileText(snap);
     EXPECT_NE(text.find("gender=F"), std::string::npos) << text;
     EXPECT_NE(text.find("pos=10 -8 0"), std::string::npos) << text;
     ASSERT_TRUE(s->undo());

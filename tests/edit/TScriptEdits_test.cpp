@@ -17,12 +17,12 @@ namespace {
 
 using zarvo_test::EditFixture;
 
-const char* const kModel = "0 model\n"
+const char* const kScriptEditsModel = "0 model\n"
                            "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
                            "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
                            "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n";
 
-std::vector<std::string> present(TLDSubFile* s) {
+std::vector<std::string> scriptEditsPresent(TLDSubFile* s) {
     std::vector<std::string> out;
     TString t;
     for (int i = 0; i < s->lineCount(); ++i)
@@ -44,7 +44,7 @@ TLDLineBase* presentAt(TLDSubFile* s, int n) {
 // flush, one undo back to the bytes, one redo to the result.
 TEST(TScriptEdits, OneScriptCallIsOneUndoEntry) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kScriptEditsModel);
     TLDSubFile* sub = s->subFile();
     const std::string before = zarvo_test::savedText(sub->file());
     s->clearScriptFlags();
@@ -54,11 +54,11 @@ TEST(TScriptEdits, OneScriptCallIsOneUndoEntry) {
               2);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->getMetaID(), metaStep);
-    EXPECT_EQ(present(sub)[1], "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat");
-    EXPECT_EQ(present(sub)[2], "0 STEP");
+    EXPECT_EQ(scriptEditsPresent(sub)[1], "1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat");
+    EXPECT_EQ(scriptEditsPresent(sub)[2], "0 STEP");
     TLDLineBase* moved = presentAt(sub, 5);  // 3002
     ASSERT_TRUE(s->scriptMoveLine(moved, 0));
-    EXPECT_EQ(present(sub)[0], "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat");
+    EXPECT_EQ(scriptEditsPresent(sub)[0], "1 1 40 0 0 1 0 0 0 1 0 0 0 1 3002.dat");
     TMatrix m;
     m.setPos(TPoint3{10, 20, 30});
     ASSERT_TRUE(s->setLineMatrix(presentAt(sub, 2), m));
@@ -82,20 +82,20 @@ TEST(TScriptEdits, OneScriptCallIsOneUndoEntry) {
 // change nothing.
 TEST(TScriptEdits, IndexesAndModes) {
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\a.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\a.ldr", kScriptEditsModel);
     TLDSubFile* sub = s->subFile();
     const TString line("1 2 0 -48 0 1 0 0 0 1 0 0 0 1 3004.dat");
     for (int index : {-1, 99}) {
         EXPECT_EQ(s->scriptAddNewLines(sub, index, line, nullptr), 1);
-        EXPECT_EQ(present(sub).back(), line.toUtf8());
+        EXPECT_EQ(scriptEditsPresent(sub).back(), line.toUtf8());
     }
-    const std::vector<std::string> kept = present(sub);
+    const std::vector<std::string> kept = scriptEditsPresent(sub);
     EXPECT_EQ(s->scriptAddNewLines(sub, -2, line, nullptr), 0);
     s->setIntMode(imView);
     EXPECT_EQ(s->scriptAddNewLines(sub, 0, line, nullptr), 0);
     EXPECT_FALSE(s->scriptDeleteLine(presentAt(sub, 1)));
     EXPECT_FALSE(s->setLineMatrix(presentAt(sub, 1), TMatrix()));
-    EXPECT_EQ(present(sub), kept);
+    EXPECT_EQ(scriptEditsPresent(sub), kept);
     s->setIntMode(imNormal);
     s->flushScriptChanges();
     EXPECT_EQ(s->historyCount(), 1);
@@ -111,7 +111,7 @@ namespace {
 TEST(TScriptEdits, NewReferencesAndSelectionWideEdits) {
     zarvo_test::AnimationAllowed animation;
     EditFixture f;
-    TEditManagerSession* s = f.open("\\m\\r.ldr", kModel);
+    TEditManagerSession* s = f.open("\\m\\r.ldr", kScriptEditsModel);
     TLDSubFile* sub = s->subFile();
     const std::string before = zarvo_test::savedText(sub->file());
     TMatrix m;
@@ -130,7 +130,7 @@ TEST(TScriptEdits, NewReferencesAndSelectionWideEdits) {
         }
         ASSERT_NE(line, nullptr) << c.index;
         EXPECT_EQ(presentAt(sub, c.at), line) << c.index;
-        EXPECT_EQ(present(sub)[size_t(c.at)], std::string("1 16 5 0 0 1 0 0 0 1 0 0 0 1 ") + c.name);
+        EXPECT_EQ(scriptEditsPresent(sub)[size_t(c.at)], std::string("1 16 5 0 0 1 0 0 0 1 0 0 0 1 ") + c.name);
     }
     // The first two parts in colour 2, the main one placed at x 100 with the other along.
     ASSERT_TRUE(s->selection()->selectLines({presentAt(sub, 1), presentAt(sub, 3)}, false, 0));
@@ -141,8 +141,8 @@ TEST(TScriptEdits, NewReferencesAndSelectionWideEdits) {
     ASSERT_TRUE(s->setSelectionMatrix(s->selection(), place));
     EXPECT_TRUE(s->scriptColorChanged());
     EXPECT_TRUE(s->scriptMatrixChanged());
-    EXPECT_EQ(present(sub)[1], "1 2 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
-    EXPECT_EQ(present(sub)[3], "1 2 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
+    EXPECT_EQ(scriptEditsPresent(sub)[1], "1 2 100 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
+    EXPECT_EQ(scriptEditsPresent(sub)[3], "1 2 100 -24 0 1 0 0 0 1 0 0 0 1 3003.dat");
     s->flushScriptChanges();
     EXPECT_EQ(s->historyCount(), 1);
     ASSERT_TRUE(s->undo());

@@ -14,7 +14,7 @@ using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
 // Three steps: 3001 red and 3003 blue; 3001 yellow; 3004 green and 3001 red.
-const char* const kModel =
+const char* const kSelectionCommandsModel =
     "0 Model\r\n"
     "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
     "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 3003.dat\r\n"
@@ -24,16 +24,16 @@ const char* const kModel =
     "1 2 80 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n"
     "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n";
 
-std::vector<TLDLineBase*> selectedLines(TEditManagerSession* s) {
+std::vector<TLDLineBase*> selectionCommandsSelectedLines(TEditManagerSession* s) {
     std::vector<TLDLineBase*> out;
     s->selection()->collectLines(out);
     std::sort(out.begin(), out.end(), [](TLDLineBase* a, TLDLineBase* b) { return a->getIndex() < b->getIndex(); });
     return out;
 }
 
-struct Fixture : EditFixture {
-    Fixture() { setGroupManager(&groups); }
-    ~Fixture() {
+struct SelectionCommandsFixture : EditFixture {
+    SelectionCommandsFixture() { setGroupManager(&groups); }
+    ~SelectionCommandsFixture() {
         sessions.clear();
         setGroupManager(nullptr);
     }
@@ -41,12 +41,12 @@ struct Fixture : EditFixture {
 };
 
 TEST(TSelectionCommands, SelectAllTwicePostsNothingTheSecondTime) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     ChangeRecorder rec;
     ASSERT_TRUE(s->selection()->selectAll(false, true));
     EXPECT_EQ(rec.reasons, (std::vector<int>{srSelectAll}));
-    EXPECT_EQ(selectedLines(s), EditFixture::placed(s));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), EditFixture::placed(s));
     const int content = rec.contentChanged;
     EXPECT_FALSE(s->selection()->selectAll(false, true));
     EXPECT_EQ(rec.reasons.size(), 1u);
@@ -56,7 +56,7 @@ TEST(TSelectionCommands, SelectAllTwicePostsNothingTheSecondTime) {
 // Select all takes the top level in normal editing; in nested mode it reaches through the
 // reference into a submodel that has a session, so a move never carries an inner part twice.
 TEST(TSelectionCommands, SelectAllReachesIntoSubmodelsOnlyInNestedMode) {
-    Fixture f;
+    SelectionCommandsFixture f;
     TEditManagerSession* s = f.open("\\m\\n.mpd",
                                     "0 FILE main.ldr\r\n1 4 20 0 30 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                                     "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 sub.ldr\r\n"
@@ -84,19 +84,19 @@ TEST(TSelectionCommands, SelectAllReachesIntoSubmodelsOnlyInNestedMode) {
 }
 
 TEST(TSelectionCommands, InvertSelectsTheOtherHalfAndKeepsPartlyCandidateGroups) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[0], lines[2]}, false, 0);
     ASSERT_TRUE(s->selection()->invert(false));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[1], lines[3], lines[4]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[1], lines[3], lines[4]}));
     // A group is one candidate unit: inverting a selected group deselects it as a whole.
     s->subFile()->setSession(s, dkModel);
     s->selection()->selectLines({lines[3], lines[4]}, false, 0);
     TSelGroupSet* g = f.groups.groupSelection(s, TString());
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(s->selection()->invert(false));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1], lines[2]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1], lines[2]}));
     // Inverting back selects the group through one group item.
     ASSERT_TRUE(s->selection()->invert(false));
     ASSERT_EQ(s->selection()->count(), 1);
@@ -108,35 +108,35 @@ TEST(TSelectionCommands, InvertSelectsTheOtherHalfAndKeepsPartlyCandidateGroups)
 }
 
 TEST(TSelectionCommands, ByColourPartAndStep) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     auto lines = EditFixture::placed(s);
     TEditSelection* sel = s->selection();
     EXPECT_FALSE(sel->selectByColor(nullptr));  // empty selection: no colours
     sel->selectLines({lines[0], lines[1]}, false, 0);  // red and blue
     ASSERT_TRUE(sel->selectByColor(nullptr));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1], lines[4]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1], lines[4]}));
     sel->selectLines({lines[2]}, false, 0);  // a yellow 3001
     ASSERT_TRUE(sel->selectByPart(nullptr));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[2], lines[4]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[2], lines[4]}));
     sel->selectLines({lines[0]}, false, 0);  // a red 3001
     ASSERT_TRUE(sel->selectByPartAndColor(nullptr, nullptr));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[4]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[4]}));
 
     sel->clear(0);
     ASSERT_TRUE(s->setCurStep(2, true));
     ASSERT_TRUE(sel->selectInStep(false, false));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[2]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[2]}));
     ASSERT_TRUE(sel->selectInStep(true, false));  // lines after step 2 are not walked
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1], lines[2]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1], lines[2]}));
     sel->selectLines({lines[1]}, false, 0);
     ASSERT_TRUE(sel->selectSameSteps(false));
-    EXPECT_EQ(selectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1]}));
+    EXPECT_EQ(selectionCommandsSelectedLines(s), (std::vector<TLDLineBase*>{lines[0], lines[1]}));
 }
 
 TEST(TSelectionCommands, SteppingBackDropsWhatLiesEntirelyAfterTheStep) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     s->subFile()->setSession(s, dkModel);
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[0], lines[3]}, false, 0);  // a group over steps 1 and 3
@@ -150,8 +150,8 @@ TEST(TSelectionCommands, SteppingBackDropsWhatLiesEntirelyAfterTheStep) {
 }
 
 TEST(TSelectionCommands, MoveToStepIsOneUndoEntry) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     const std::string original = savedText(s->subFile()->file());
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[0]}, false, 0);
@@ -184,8 +184,8 @@ TEST(TSelectionCommands, MoveToStepIsOneUndoEntry) {
 
 // Swap items pair an old and a new line only when both exist; fill hands the old line on.
 TEST(TSelectionCommands, SwapItemsPairBothLinesAndAnswerTheirDirection) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     auto lines = EditFixture::placed(s);
     for (bool fill : {false, true}) {
         TChangeList group(s, nkChangeLinesReplaced);
@@ -213,8 +213,8 @@ TEST(TSelectionCommands, SwapItemsPairBothLinesAndAnswerTheirDirection) {
 namespace {
 
 TEST(TSelPathList, GroupItemsGiveOnePathPerLineAndTheGroupsMainPath) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     s->subFile()->setSession(s, dkModel);
     auto lines = EditFixture::placed(s);
     s->selection()->selectLines({lines[0], lines[1]}, false, 0);
@@ -243,8 +243,8 @@ TEST(TSelPathList, GroupItemsGiveOnePathPerLineAndTheGroupsMainPath) {
 }
 
 TEST(TWorkPartList, OneMatcherPerPart) {
-    Fixture f;
-    TEditManagerSession* s = f.open("\\m\\s.ldr", kModel);
+    SelectionCommandsFixture f;
+    TEditManagerSession* s = f.open("\\m\\s.ldr", kSelectionCommandsModel);
     auto lines = EditFixture::placed(s);
     TWorkPartList parts;
     EXPECT_EQ(parts.add(lines[0]), 0);

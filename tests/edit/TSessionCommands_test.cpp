@@ -18,7 +18,7 @@ namespace {
 
 using zarvo_test::EditFixture;
 
-const char* const kMpd = "0 FILE main.ldr\r\n"
+const char* const kSessionCommandsMpd = "0 FILE main.ldr\r\n"
                          "1 4 10 0 -20 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
                          "1 1 0 -24 0 1 0 0 0 1 0 0 0 1 Wheel.ldr\r\n"
                          "1 14 40 0 40 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
@@ -27,14 +27,14 @@ const char* const kMpd = "0 FILE main.ldr\r\n"
                          "0 FILE Axle.ldr\r\n"
                          "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3004.dat\r\n";
 
-struct Fixture : EditFixture {
-    Fixture() { setGroupManager(&groups); }
-    ~Fixture() {
+struct SessionCommandsFixture : EditFixture {
+    SessionCommandsFixture() { setGroupManager(&groups); }
+    ~SessionCommandsFixture() {
         sessions.clear();
         setGroupManager(nullptr);
     }
     TEditManagerSession* openBound() {
-        TEditManagerSession* s = open("\\m\\g.mpd", kMpd);
+        TEditManagerSession* s = open("\\m\\g.mpd", kSessionCommandsMpd);
         s->subFile()->setSession(s, dkModel);
         return s;
     }
@@ -44,7 +44,7 @@ struct Fixture : EditFixture {
 // Without a group manager grouping refuses with its message; with one, grouping and ending the
 // groups are one entry each and undo gives the bytes back.
 TEST(TSessionCommands, GroupingRefusesWithoutGroupsAndUndoesToTheBytes) {
-    Fixture f;
+    SessionCommandsFixture f;
     TEditManagerSession* s = f.openBound();
     TLDFile* file = s->subFile()->file();
     const std::string before = zarvo_test::savedText(file);
@@ -75,7 +75,7 @@ TEST(TSessionCommands, GroupingRefusesWithoutGroupsAndUndoesToTheBytes) {
 // Hiding asked through the session: the selection counts as hidden once every line is; the
 // last hide undone brings its lines back as the selection.
 TEST(TSessionCommands, HiddenSelectionAndUndoLastHide) {
-    Fixture f;
+    SessionCommandsFixture f;
     TEditManagerSession* s = f.openBound();
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);
     EXPECT_FALSE(s->isSelectionHidden()) << "nothing selected";
@@ -92,7 +92,7 @@ TEST(TSessionCommands, HiddenSelectionAndUndoLastHide) {
 }
 
 TEST(TSessionCommands, FindSubFileByNameIgnoresCaseAndLooksDown) {
-    Fixture f;
+    SessionCommandsFixture f;
     TEditManagerSession* s = f.openBound();
     std::vector<TLDSubFile*> subFiles;
     s->subFile()->file()->getSubFiles(subFiles);
@@ -112,7 +112,7 @@ namespace {
 // the reference's; a top-level line moves to the end of the current step. Undo gives the
 // bytes back.
 TEST(TEditNesting, MoveLinesToTheTopKeepTheirPlaceAndUndo) {
-    Fixture f;
+    SessionCommandsFixture f;
     TEditManagerSession* s = f.openBound();
     TLDFile* file = s->subFile()->file();
     std::vector<TLDSubFile*> subFiles;

@@ -23,17 +23,17 @@
 
 namespace {
 
-bool havePovray() { return std::system("command -v povray > /dev/null 2>&1") == 0; }
+bool realPovRayHavePovray() { return std::system("command -v povray > /dev/null 2>&1") == 0; }
 
-#define REQUIRE_POVRAY()                                                                              \
+#define REQUIRE_POVRAY_TO_RENDER()                                                                              \
     do {                                                                                              \
-        if (!havePovray())                                                                            \
+        if (!realPovRayHavePovray())                                                                            \
             GTEST_SKIP() << "povray is not installed (Debian package povray); skipping the real renders"; \
     } while (0)
 
 // Renders scene.pov of the folder into out (160 x 120, no display); the exit status, with the
 // end of POV-Ray's messages on failure.
-int render(const std::string& dir, const std::string& out, const std::string& extra, std::string& messages) {
+int realPovRayRender(const std::string& dir, const std::string& out, const std::string& extra, std::string& messages) {
     const std::string cmd = "cd '" + dir + "' && povray +Iscene.pov +O" + out +
                             " +W160 +H120 -D +FN +A0.3 " + extra + " > povray.log 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -43,7 +43,7 @@ int render(const std::string& dir, const std::string& out, const std::string& ex
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-bool decodePng(const std::string& path, TImageData& out) {
+bool realPovRayDecodePng(const std::string& path, TImageData& out) {
     const std::string bytes = zarvo_test::readBytes(path);
     TImageFile file(povtest::internal(path));
     if (bytes.empty() || !file.loadFromBuffer(bytes.data(), bytes.size(), nullptr))
@@ -167,7 +167,7 @@ std::string declareAndPlace(TPovRayExporter& x, LoadedModel& model, TBoundBox& b
 }  // namespace
 
 TEST(RealPovRay, FalconPartsMaterialsAndConfigurationRender) {
-    REQUIRE_POVRAY();
+    REQUIRE_POVRAY_TO_RENDER();
     ZARVO_REQUIRE_LDRAW_DATA();
     LoadedModel model(zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd");
     ASSERT_TRUE(model.top);
@@ -205,9 +205,9 @@ TEST(RealPovRay, FalconPartsMaterialsAndConfigurationRender) {
                                       false, error))
             << error.toUtf8();
     std::string messages;
-    ASSERT_EQ(render(dir.path(), "falcon.png", "", messages), 0) << messages;
+    ASSERT_EQ(realPovRayRender(dir.path(), "falcon.png", "", messages), 0) << messages;
     TImageData picture;
-    ASSERT_TRUE(decodePng(dir.file("falcon.png"), picture));
+    ASSERT_TRUE(realPovRayDecodePng(dir.file("falcon.png"), picture));
     EXPECT_EQ(picture.width(), 160);
     std::printf("falcon scene: %s meshes, %d colours, %d texture images, %d lines\n", meshCount.c_str(),
                 e->usedColors().count, e->textureImages().count(), e->lines().count());
@@ -231,7 +231,7 @@ struct BrickScene {
 }  // namespace
 
 TEST(RealPovRay, ARedBrickRendersRed) {
-    REQUIRE_POVRAY();
+    REQUIRE_POVRAY_TO_RENDER();
     ZARVO_REQUIRE_LDRAW_DATA();
     BrickScene scene;
     ASSERT_TRUE(scene.model->top);
@@ -255,9 +255,9 @@ TEST(RealPovRay, ARedBrickRendersRed) {
     TString error;
     ASSERT_TRUE(e->writeTextFile(e->lines(), povtest::internal(scene.dir.file("scene.pov")), false, error));
     std::string messages;
-    ASSERT_EQ(render(scene.dir.path(), "brick.png", "", messages), 0) << messages;
+    ASSERT_EQ(realPovRayRender(scene.dir.path(), "brick.png", "", messages), 0) << messages;
     TImageData picture;
-    ASSERT_TRUE(decodePng(scene.dir.file("brick.png"), picture));
+    ASSERT_TRUE(realPovRayDecodePng(scene.dir.file("brick.png"), picture));
     ASSERT_EQ(picture.width(), 160);
     ASSERT_EQ(picture.height(), 120);
     const uint8_t* p = picture.pixelAt(80, 60);
@@ -268,7 +268,7 @@ TEST(RealPovRay, ARedBrickRendersRed) {
 
 // The worked example: hidden in frames 0 and 1, moved between frames 3 and 4.
 TEST(RealPovRay, FrameStatesChangeThePicture) {
-    REQUIRE_POVRAY();
+    REQUIRE_POVRAY_TO_RENDER();
     ZARVO_REQUIRE_LDRAW_DATA();
     BrickScene scene;
     ASSERT_TRUE(scene.model->top);
@@ -317,11 +317,11 @@ TEST(RealPovRay, FrameStatesChangeThePicture) {
     TString error;
     ASSERT_TRUE(e->writeTextFile(e->lines(), povtest::internal(scene.dir.file("scene.pov")), false, error));
     std::string messages;
-    ASSERT_EQ(render(scene.dir.path(), "frame.png", "+KFI0 +KFF5 +SF0 +EF0", messages), 0) << messages;
-    ASSERT_EQ(render(scene.dir.path(), "frame.png", "+KFI0 +KFF5 +SF5 +EF5", messages), 0) << messages;
+    ASSERT_EQ(realPovRayRender(scene.dir.path(), "frame.png", "+KFI0 +KFF5 +SF0 +EF0", messages), 0) << messages;
+    ASSERT_EQ(realPovRayRender(scene.dir.path(), "frame.png", "+KFI0 +KFF5 +SF5 +EF5", messages), 0) << messages;
     TImageData first, last;
-    ASSERT_TRUE(decodePng(scene.dir.file("frame0.png"), first)) << messages;
-    ASSERT_TRUE(decodePng(scene.dir.file("frame5.png"), last)) << messages;
+    ASSERT_TRUE(realPovRayDecodePng(scene.dir.file("frame0.png"), first)) << messages;
+    ASSERT_TRUE(realPovRayDecodePng(scene.dir.file("frame5.png"), last)) << messages;
     int differing = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x)
@@ -333,7 +333,7 @@ TEST(RealPovRay, FrameStatesChangeThePicture) {
 // A part with a TEXMAP image: declared as a macro of its colour, the image copied out of the
 // zip library beside the scene.
 TEST(RealPovRay, ATexturedPartRendersWithItsImage) {
-    REQUIRE_POVRAY();
+    REQUIRE_POVRAY_TO_RENDER();
     ZARVO_REQUIRE_LDRAW_DATA();
     BrickScene scene("1 14 0 0 0 1 0 0 0 1 0 0 0 1 3626cpx3.dat\r\n");
     ASSERT_TRUE(scene.model->top);
@@ -367,10 +367,10 @@ TEST(RealPovRay, ATexturedPartRendersWithItsImage) {
         EXPECT_EQ(zarvo_test::readBytes(scene.dir.file(name)).substr(1, 3), "PNG");
     }
     std::string messages;
-    ASSERT_EQ(render(scene.dir.path(), "head.png", "", messages), 0) << messages;
+    ASSERT_EQ(realPovRayRender(scene.dir.path(), "head.png", "", messages), 0) << messages;
     // the printed face lies over the yellow of the head (the image's transparent parts show it)
     TImageData picture;
-    ASSERT_TRUE(decodePng(scene.dir.file("head.png"), picture));
+    ASSERT_TRUE(realPovRayDecodePng(scene.dir.file("head.png"), picture));
     const uint8_t* p = picture.pixelAt(70, 64);
     EXPECT_TRUE(p[0] > 150 && p[1] > 100 && p[2] < p[0] * 6 / 10) << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
     if (const char* out = std::getenv("ZARVO_KEEP_POV"))

@@ -18,7 +18,7 @@ const char* const kShouldNotHappen =
     "Should not happen (TIniFile::newGroup), this should never happen and is probably caused by e.g. out of "
     "sync enum handling.";
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString iniFileInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // Compact picture of a file's groups: "[name]{k=v|k2=}" for key groups, "<name>{line|line}" for
 // text groups, "<<name>>{...}" for raw groups, one after the other.
@@ -48,7 +48,7 @@ std::string dump(const TIniFile& ini) {
 
 class IniFiles : public ::testing::Test {
 protected:
-    TString path(const char* name) const { return internal(dir.file(name)); }
+    TString path(const char* name) const { return iniFileInternal(dir.file(name)); }
     std::string bytesOf(const char* name) const { return zarvo_test::readBytes(dir.file(name)); }
     bool write(const char* name, const std::string& bytes) const { return zarvo_test::writeBytes(dir.file(name), bytes); }
 
@@ -277,7 +277,7 @@ TEST_F(IniFiles, MissingFileIsFalseAndKeepsGroups) {
     EXPECT_EQ(ini.results, std::vector<bool>{false});
     EXPECT_EQ(dump(ini), "[keep]{k=v}");
 
-    EXPECT_FALSE(ini.loadFromFile(internal(dir.path())));  // a folder is no file
+    EXPECT_FALSE(ini.loadFromFile(iniFileInternal(dir.path())));  // a folder is no file
     EXPECT_EQ(dump(ini), "[keep]{k=v}");
 
     ASSERT_TRUE(write("ok.cfg", "[g]\n"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMatrixPi = 3.14159265358979323846;
 
 TMatrix diag(double a, double b, double c, double d = 1) {
     TMatrix m;
@@ -77,7 +77,7 @@ TEST(TMatrix, RotationByAngleAndAxis) {
         {90, {1, 0, 0}, true, {0, 1, 0}, {0, 0, 1}},
         {90, {0, 1, 0}, true, {0, 0, 1}, {1, 0, 0}},
         {90, {0, 1, 0}, true, {1, 0, 0}, {0, 0, -1}},
-        {kPi / 2, {0, 0, 1}, false, {1, 0, 0}, {0, 1, 0}},
+        {kMatrixPi / 2, {0, 0, 1}, false, {1, 0, 0}, {0, 1, 0}},
         {180, {0, 0, 1}, true, {1, 2, 3}, {-1, -2, 3}},
         {-90, {0, 0, 1}, true, {1, 0, 0}, {0, -1, 0}},
         {45, {0, 1, 0}, true, {1, 0, 0}, {h, 0, -h}},

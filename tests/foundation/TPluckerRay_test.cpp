@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPluckerRayPi = 3.14159265358979323846;
 
 TPluckerRay lineAlongZ(float x, float y) {
     TPluckerRay r;
@@ -221,10 +221,10 @@ TEST(Geometry, AngleArcs) {
         double fraction;
     };
     const std::vector<Case> cases = {
-        {6.5, 6.0, 1.0, false, true, 0.5 / (1.0 + 2 * kPi - 6.0)},
+        {6.5, 6.0, 1.0, false, true, 0.5 / (1.0 + 2 * kPluckerRayPi - 6.0)},
         {0.5, 6.0, 1.0, false, false, -1},  // x is compared unreduced
         {0, -0.5, 0.5, false, true, 0.5},   // a negative start shifts all three by 2 pi
-        {kPi, 0, 2 * kPi, false, true, 0.5},
+        {kPluckerRayPi, 0, 2 * kPluckerRayPi, false, true, 0.5},
         {0, 0, 1, false, false, -1},        // bounds are exclusive; the start side gives -1
         {1, 0, 1, false, false, 1},
         {2, 0, 1, false, false, 1},
@@ -233,7 +233,7 @@ TEST(Geometry, AngleArcs) {
         {-0.5, 1, 0, true, false, 1},
         {0, 0.5, -0.5, true, true, 0.5},
         {0.25, 0.5, 0.5, false, false, -1},  // equal ends: a full turn starting at 0.5
-        {1, 0.5, 0.5, false, true, 0.5 / (2 * kPi)},
+        {1, 0.5, 0.5, false, true, 0.5 / (2 * kPluckerRayPi)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " " << c.from << " " << c.to << " " << c.clockwise);

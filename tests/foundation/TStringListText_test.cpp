@@ -12,7 +12,7 @@ namespace {
 using zarvo_test::Units;
 using zarvo_test::items;
 
-TStringList* make(TStringList& list, const Units& texts) {
+TStringList* stringListTextMake(TStringList& list, const Units& texts) {
     for (const auto& t : texts)
         list.add(TString(t));
     return &list;
@@ -85,7 +85,7 @@ TEST(TStringListText, SplitAtASeparator) {
 
 TEST(TStringListText, GetTextAndJoin) {
     TStringList list;
-    make(list, {u" a ", u"", u"b"});
+    stringListTextMake(list, {u" a ", u"", u"b"});
     TString out("x");
     list.getText(out, false, 0, false, false);
     EXPECT_EQ(out.str(), u" a \nb");
@@ -141,7 +141,7 @@ TEST(TStringListText, FindCommonPrefix) {
     };
     for (const Case& c : cases) {
         TStringList list;
-        make(list, c.texts);
+        stringListTextMake(list, c.texts);
         TString out("unchanged");
         EXPECT_EQ(list.findCommonPrefix(out, c.minCount, c.minLength), c.found)
             << (c.texts.empty() ? std::string() : std::string(c.texts[0].begin(), c.texts[0].end()));

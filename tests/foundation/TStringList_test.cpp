@@ -20,7 +20,7 @@ namespace {
 using zarvo_test::Units;
 using zarvo_test::items;
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString stringListInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 void fill(TStringList& list, std::initializer_list<const char*> texts) {
     for (const char* t : texts)
@@ -84,7 +84,7 @@ TEST(TStringList, LoadsTextFromFilesAndBuffers) {
         ASSERT_TRUE(zarvo_test::writeBytes(path, c.bytes));
         TStringList fromFile;
         fromFile.add(TString("stale"));
-        EXPECT_TRUE(fromFile.loadFromFile(internal(path))) << c.what;
+        EXPECT_TRUE(fromFile.loadFromFile(stringListInternal(path))) << c.what;
         EXPECT_EQ(items(fromFile), c.expected) << c.what << " (file)";
     }
 }
@@ -115,7 +115,7 @@ TEST(TStringList, ReadsAcrossTheReadBlocks) {
         const std::string path = dir.file("block.txt");
         ASSERT_TRUE(zarvo_test::writeBytes(path, c.bytes));
         TStringList list;
-        EXPECT_TRUE(list.loadFromFile(internal(path))) << c.what;
+        EXPECT_TRUE(list.loadFromFile(stringListInternal(path))) << c.what;
         EXPECT_EQ(items(list), c.expected) << c.what;
     }
 }
@@ -134,15 +134,15 @@ TEST(TStringList, WritesUnchangedTextBackByteForByte) {
     const std::string out = dir.file("out.ldr");
     ASSERT_TRUE(zarvo_test::writeBytes(in, original));
     TStringList list;
-    ASSERT_TRUE(list.loadFromFile(internal(in)));
+    ASSERT_TRUE(list.loadFromFile(stringListInternal(in)));
     ASSERT_EQ(list.count(), 6);
-    ASSERT_TRUE(list.saveToFile(internal(out), "\r\n"));
+    ASSERT_TRUE(list.saveToFile(stringListInternal(out), "\r\n"));
     EXPECT_EQ(zarvo_test::readBytes(out), original);
 }
 
 TEST(TStringList, SavesUtf8WithTheGivenLineEnd) {
     TempDir dir;
-    const TString path = internal(dir.file("s.txt"));
+    const TString path = stringListInternal(dir.file("s.txt"));
     TStringList list;
     EXPECT_TRUE(list.saveToFile(path, "\r\n"));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("s.txt")), "");
@@ -171,11 +171,11 @@ TEST(TStringList, FailedSaveKeepsTheOldFile) {
     TempDir dir;
     TStringList list;
     list.add(TString("new"));
-    EXPECT_FALSE(list.saveToFile(internal(dir.file("missing/x.txt"))));
+    EXPECT_FALSE(list.saveToFile(stringListInternal(dir.file("missing/x.txt"))));
 
     // the target is a folder: nothing may replace it
     ASSERT_TRUE(zplat::makeDir(dir.file("sub")));
-    EXPECT_FALSE(list.saveToFile(internal(dir.file("sub"))));
+    EXPECT_FALSE(list.saveToFile(stringListInternal(dir.file("sub"))));
     EXPECT_TRUE(zplat::fileInfo(dir.file("sub")).isDir);
 
     // a write that runs out of room (file size limit, like a full disk)
@@ -190,7 +190,7 @@ TEST(TStringList, FailedSaveKeepsTheOldFile) {
     small.rlim_cur = 16 * 1024;
     ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved_ok = big.saveToFile(internal(target));
+    const bool saved_ok = big.saveToFile(stringListInternal(target));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(zarvo_test::readBytes(target), "old content\r\n");
@@ -203,10 +203,10 @@ TEST(TStringList, LoadFailuresReportFalse) {
     TempDir dir;
     TStringList list;
     list.add(TString("stale"));
-    EXPECT_FALSE(list.loadFromFile(internal(dir.file("nope.txt"))));
+    EXPECT_FALSE(list.loadFromFile(stringListInternal(dir.file("nope.txt"))));
     EXPECT_EQ(list.count(), 0);
     // a folder opens but cannot be read
-    EXPECT_FALSE(list.loadFromFile(internal(dir.path())));
+    EXPECT_FALSE(list.loadFromFile(stringListInternal(dir.path())));
     EXPECT_EQ(list.count(), 0);
 }
 
@@ -226,7 +226,7 @@ TEST(TStringList, DerivedReaderCanStopEarly) {
         text += "line\n";
     ASSERT_TRUE(zarvo_test::writeBytes(dir.file("t.txt"), text));
     StopAtThree list;
-    EXPECT_TRUE(list.loadFromFile(internal(dir.file("t.txt"))));
+    EXPECT_TRUE(list.loadFromFile(stringListInternal(dir.file("t.txt"))));
     EXPECT_EQ(list.calls, 3);
     EXPECT_EQ(list.count(), 3);
 }
@@ -503,8 +503,8 @@ TEST(TStringList, TellsTheFirstLineEndAndBytesThatAreNoText) {
         ASSERT_TRUE(zarvo_test::writeBytes(path, c.bytes));
         TTextFileShape loaded, probed;
         TStringList list;
-        ASSERT_TRUE(list.loadFromFile(internal(path), loaded)) << c.what;
-        ASSERT_TRUE(TStringList::probeTextFile(internal(path), probed)) << c.what;
+        ASSERT_TRUE(list.loadFromFile(stringListInternal(path), loaded)) << c.what;
+        ASSERT_TRUE(TStringList::probeTextFile(stringListInternal(path), probed)) << c.what;
         EXPECT_EQ(loaded.lineEnd, c.lineEnd) << c.what;
         EXPECT_EQ(loaded.binary, c.binary) << c.what;
         EXPECT_EQ(probed.binary, c.binary) << c.what;
@@ -513,5 +513,5 @@ TEST(TStringList, TellsTheFirstLineEndAndBytesThatAreNoText) {
         }
     }
     TTextFileShape none;
-    EXPECT_FALSE(TStringList::probeTextFile(internal(dir.file("missing.ldr")), none));
+    EXPECT_FALSE(TStringList::probeTextFile(stringListInternal(dir.file("missing.ldr")), none));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string text(const TString& s) { return s.toUtf8(); }
+std::string stringNumbersText(const TString& s) { return s.toUtf8(); }
 
 }  // namespace
 
@@ -42,10 +42,10 @@ TEST(TStringNumbers, FormatsDoubles) {
         {123456.789, 2, false, "123456.79"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(TString(c.value, c.precision, true, c.trimZeros)), c.out) << c.value << " p" << c.precision;
+        EXPECT_EQ(stringNumbersText(TString(c.value, c.precision, true, c.trimZeros)), c.out) << c.value << " p" << c.precision;
         TString appended("x=");
         appended.appendFloat(c.value, c.precision, true, c.trimZeros);
-        EXPECT_EQ(text(appended), std::string("x=") + c.out);
+        EXPECT_EQ(stringNumbersText(appended), std::string("x=") + c.out);
     }
 }
 
@@ -60,24 +60,24 @@ TEST(TStringNumbers, FormatsIntegers) {
         {16, 1, 4, "0010"},     {-2, 3, 0, "#FFFFFFFE"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(TString(c.value, c.kind, c.width)), c.out) << c.value;
-    EXPECT_EQ(text(TString(4000000000ul, 1, 0)), "EE6B2800");
-    EXPECT_EQ(text(TString(7)), "7");
-    EXPECT_EQ(text(TString(-7)), "-7");
+        EXPECT_EQ(stringNumbersText(TString(c.value, c.kind, c.width)), c.out) << c.value;
+    EXPECT_EQ(stringNumbersText(TString(4000000000ul, 1, 0)), "EE6B2800");
+    EXPECT_EQ(stringNumbersText(TString(7)), "7");
+    EXPECT_EQ(stringNumbersText(TString(-7)), "-7");
     TString s("n=");
     s.appendInt(-42);
-    EXPECT_EQ(text(s), "n=-42");
+    EXPECT_EQ(stringNumbersText(s), "n=-42");
 }
 
 TEST(TStringNumbers, FormattingIgnoresTheProcessLocale) {
     CommaLocale comma;
     if (!comma.active())
         GTEST_SKIP() << "no locale with a comma separator could be made (localedef missing)";
-    EXPECT_EQ(text(TString(1.5, 2, false, false)), "1.50");
-    EXPECT_EQ(text(TString(1.5, 2, true, true)), "1.5");
+    EXPECT_EQ(stringNumbersText(TString(1.5, 2, false, false)), "1.50");
+    EXPECT_EQ(stringNumbersText(TString(1.5, 2, true, true)), "1.5");
     TString s("x ");
     s.appendFloat(-2.25, 3, false, true);
-    EXPECT_EQ(text(s), "x -2.25");
+    EXPECT_EQ(stringNumbersText(s), "x -2.25");
     EXPECT_EQ(TString("2.25").toDouble(), 2.25);
     EXPECT_EQ(TString("2,25").toDouble(), 2.25);
 }
@@ -121,12 +121,12 @@ TEST(TStringNumbers, DecimalGrammar) {
     for (const Case& c : cases) {
         double out = 99;
         bool ok = TString(c.in).parseDouble(out, -7.5);
-        EXPECT_EQ(ok, c.valid) << text(TString(c.in));
+        EXPECT_EQ(ok, c.valid) << stringNumbersText(TString(c.in));
         if (c.valid) {
-            EXPECT_DOUBLE_EQ(out, c.value) << text(TString(c.in));
-            EXPECT_EQ(std::signbit(out), std::signbit(c.value)) << text(TString(c.in));
+            EXPECT_DOUBLE_EQ(out, c.value) << stringNumbersText(TString(c.in));
+            EXPECT_EQ(std::signbit(out), std::signbit(c.value)) << stringNumbersText(TString(c.in));
         } else {
-            EXPECT_EQ(out, -7.5) << text(TString(c.in));
+            EXPECT_EQ(out, -7.5) << stringNumbersText(TString(c.in));
         }
     }
     EXPECT_EQ(TString(" 1,5\t").toDouble(3.0), 1.5);
@@ -152,10 +152,10 @@ TEST(TStringNumbers, DecimalsRoundAsFromChars) {
         const std::string fracPart = digits(fracLen, rng() % 4 == 0);
         const bool negative = rng() % 2 == 0;
         const char sep = rng() % 3 == 0 ? ',' : '.';
-        std::string text = (negative ? "-" : "") + intPart;
+        std::string stringNumbersText = (negative ? "-" : "") + intPart;
         if (fracLen > 0 || rng() % 5 == 0)
-            text += sep + fracPart;
-        if (text.empty())
+            stringNumbersText += sep + fracPart;
+        if (stringNumbersText.empty())
             continue;
 
         std::string expectedDigits = intPart.substr(std::min(intPart.find_first_not_of('0'), intPart.size()));
@@ -169,8 +169,8 @@ TEST(TStringNumbers, DecimalsRoundAsFromChars) {
             expected = -expected;
 
         double got = 99;
-        ASSERT_TRUE(TString(text).parseDouble(got, 0)) << text;
-        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " read " << got << " not " << expected;
+        ASSERT_TRUE(TString(stringNumbersText).parseDouble(got, 0)) << stringNumbersText;
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << stringNumbersText << " read " << got << " not " << expected;
     }
 }
 
@@ -214,7 +214,7 @@ TEST(TStringNumbers, ValuesThatAreNotFiniteAreWrittenAsZero) {
         {inf, 2, false, "0.00"}, {nan, 0, false, "0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(TString(c.value, c.precision, true, c.trimZeros)), c.out) << c.value;
+        EXPECT_EQ(stringNumbersText(TString(c.value, c.precision, true, c.trimZeros)), c.out) << c.value;
         std::string s;
         TString::formatDouble(s, c.value, c.precision, c.trimZeros);
         EXPECT_EQ(s, c.out) << c.value;
@@ -222,11 +222,11 @@ TEST(TStringNumbers, ValuesThatAreNotFiniteAreWrittenAsZero) {
     TMatrix m;
     m.m[3][0] = inf;
     m.m[1][1] = nan;
-    EXPECT_EQ(text(ldrawMatrixText(m, 3)), "0 0 0 1 0 0 0 0 0 0 0 1");
-    EXPECT_EQ(text(TString(TPoint3(-inf, 1, nan), 3, true, true, true)), "[0 1 0]");
+    EXPECT_EQ(stringNumbersText(ldrawMatrixText(m, 3)), "0 0 0 1 0 0 0 0 0 0 0 1");
+    EXPECT_EQ(stringNumbersText(TString(TPoint3(-inf, 1, nan), 3, true, true, true)), "[0 1 0]");
     TString appended("v ");
     appended.appendFloat(inf, 2, true, true);
-    EXPECT_EQ(text(appended), "v 0");
+    EXPECT_EQ(stringNumbersText(appended), "v 0");
 }
 
 TEST(TStringNumbers, FormattedNumbersReadBackExactly) {
@@ -235,10 +235,10 @@ TEST(TStringNumbers, FormattedNumbersReadBackExactly) {
         for (int p = 0; p <= 15; ++p) {
             TString s(v, p, true, true);
             double back = 0;
-            ASSERT_TRUE(s.parseDouble(back, 0)) << text(s);
+            ASSERT_TRUE(s.parseDouble(back, 0)) << stringNumbersText(s);
             double again = 0;
             TString(back, p, true, true).parseDouble(again, 0);
-            EXPECT_EQ(text(TString(back, p, true, true)), text(s));
+            EXPECT_EQ(stringNumbersText(TString(back, p, true, true)), stringNumbersText(s));
             EXPECT_EQ(back, again);
             EXPECT_EQ(TString::writtenValue(v, p), back);
         }
@@ -283,8 +283,8 @@ TEST(TStringNumbers, IntegerGrammar) {
     };
     for (const Case& c : cases) {
         int out = 99;
-        EXPECT_EQ(TString(c.in).parseInt(out, -3, c.forceHex), c.valid) << text(TString(c.in));
-        EXPECT_EQ(out, c.valid ? c.value : -3) << text(TString(c.in));
+        EXPECT_EQ(TString(c.in).parseInt(out, -3, c.forceHex), c.valid) << stringNumbersText(TString(c.in));
+        EXPECT_EQ(out, c.valid ? c.value : -3) << stringNumbersText(TString(c.in));
     }
     unsigned u = 0;
     EXPECT_TRUE(TString("#FFFFFFFF").parseUInt(u, 1));
@@ -315,7 +315,7 @@ TEST(TStringNumbers, PoppingNumbers) {
     int i = 0;
     EXPECT_FALSE(s.popInt(i, -1));
     EXPECT_EQ(i, -1);
-    EXPECT_EQ(text(s), "5");
+    EXPECT_EQ(stringNumbersText(s), "5");
     EXPECT_TRUE(s.popInt(i, -1));
     EXPECT_EQ(i, 5);
     EXPECT_TRUE(s.isEmpty());
@@ -341,11 +341,11 @@ TEST(TStringNumbers, PoppingNumbers) {
 }
 
 TEST(TStringNumbers, VectorsAsText) {
-    EXPECT_EQ(text(TString(TPoint3(1, -0.0001, 2.5), 3, true, true, false)), "1 0 2.5");
-    EXPECT_EQ(text(TString(TPoint3(1, 2, 3), 2, true, false, true)), "[1.00 2.00 3.00]");
-    EXPECT_EQ(text(TString(TVec3(0.5f, 0.25f, 1), 3, true, true, true)), "[0.5 0.25 1]");
-    EXPECT_EQ(text(TString(TVec4(1, 0.5f, 0, 0.75f), true, 2, true, true, true)), "[1 0.5 0 0.75]");
-    EXPECT_EQ(text(TString(TVec4(1, 0.5f, 0, 0.75f), false, 2, true, true, false)), "1 0.5 0");
+    EXPECT_EQ(stringNumbersText(TString(TPoint3(1, -0.0001, 2.5), 3, true, true, false)), "1 0 2.5");
+    EXPECT_EQ(stringNumbersText(TString(TPoint3(1, 2, 3), 2, true, false, true)), "[1.00 2.00 3.00]");
+    EXPECT_EQ(stringNumbersText(TString(TVec3(0.5f, 0.25f, 1), 3, true, true, true)), "[0.5 0.25 1]");
+    EXPECT_EQ(stringNumbersText(TString(TVec4(1, 0.5f, 0, 0.75f), true, 2, true, true, true)), "[1 0.5 0 0.75]");
+    EXPECT_EQ(stringNumbersText(TString(TVec4(1, 0.5f, 0, 0.75f), false, 2, true, true, false)), "1 0.5 0");
 
     const TPoint3 def(7, 8, 9);
     struct Case {
@@ -367,9 +367,9 @@ TEST(TStringNumbers, VectorsAsText) {
 
 TEST(TStringNumbers, MatricesAsText) {
     TMatrix id;
-    EXPECT_EQ(text(TString(id, true, true, 3, true, true, true)), "[0 0 0] [1 0 0] [0 1 0] [0 0 1]");
-    EXPECT_EQ(text(TString(id, true, true, 3, true, true, false)), "0 0 0 1 0 0 0 1 0 0 0 1");
-    EXPECT_EQ(text(TString(id, false, false, 3, true, true, false)), "");
+    EXPECT_EQ(stringNumbersText(TString(id, true, true, 3, true, true, true)), "[0 0 0] [1 0 0] [0 1 0] [0 0 1]");
+    EXPECT_EQ(stringNumbersText(TString(id, true, true, 3, true, true, false)), "0 0 0 1 0 0 0 1 0 0 0 1");
+    EXPECT_EQ(stringNumbersText(TString(id, false, false, 3, true, true, false)), "");
 
     // the twelve numbers of a reference line, in line order, read and written back
     const char* line = "10 -24 30.5 0 0 1 0 1 0 -1 0 0";
@@ -378,15 +378,15 @@ TEST(TStringNumbers, MatricesAsText) {
     EXPECT_EQ(m.m[3][2], 30.5);
     EXPECT_EQ(m.m[2][0], 1);   // c: first column, row 2
     EXPECT_EQ(m.m[0][2], -1);  // g: third column, row 0
-    EXPECT_EQ(text(TString(m, true, true, 4, true, true, false)), line);
-    EXPECT_EQ(text(TString(m, false, true, 4, true, true, true)), "[0 0 1] [0 1 0] [-1 0 0]");
-    EXPECT_EQ(text(TString(m, true, false, 4, true, true, true)), "[10 -24 30.5]");
+    EXPECT_EQ(stringNumbersText(TString(m, true, true, 4, true, true, false)), line);
+    EXPECT_EQ(stringNumbersText(TString(m, false, true, 4, true, true, true)), "[0 0 1] [0 1 0] [-1 0 0]");
+    EXPECT_EQ(stringNumbersText(TString(m, true, false, 4, true, true, true)), "[10 -24 30.5]");
     // the LDraw form and its two parts, as a reference line and the source window write them
-    EXPECT_EQ(text(ldrawMatrixText(m, 4)), line);
-    EXPECT_EQ(text(ldrawMatrixText(m, 4, mtPosition)), "10 -24 30.5");
-    EXPECT_EQ(text(ldrawMatrixText(m, 4, mtRotation)), "0 0 1 0 1 0 -1 0 0");
+    EXPECT_EQ(stringNumbersText(ldrawMatrixText(m, 4)), line);
+    EXPECT_EQ(stringNumbersText(ldrawMatrixText(m, 4, mtPosition)), "10 -24 30.5");
+    EXPECT_EQ(stringNumbersText(ldrawMatrixText(m, 4, mtRotation)), "0 0 1 0 1 0 -1 0 0");
     m.m[3][0] = 1.0 / 3.0;
-    EXPECT_EQ(text(ldrawMatrixText(m, 2, mtPosition)), "0.33 -24 30.5");
+    EXPECT_EQ(stringNumbersText(ldrawMatrixText(m, 2, mtPosition)), "0.33 -24 30.5");
 
     // with a default whose rotation and fourth column are not the identity
     TMatrix def;

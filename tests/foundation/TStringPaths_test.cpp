@@ -11,10 +11,10 @@ using zarvo_test::TempDir;
 
 namespace {
 
-std::string text(const TString& s) { return s.toUtf8(); }
+std::string stringPathsText(const TString& s) { return s.toUtf8(); }
 
 // Internal form ("\") of a native path.
-TString internal(const std::string& native) { return TString(zplat::fromNativePath(native), true); }
+TString stringPathsInternal(const std::string& native) { return TString(zplat::fromNativePath(native), true); }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TEST(TStringPaths, FolderForm) {
     for (const Case& c : cases) {
         TString s(c.in);
         s.toFolderPath(c.trailing, false);
-        EXPECT_EQ(text(s), c.out) << c.in;
+        EXPECT_EQ(stringPathsText(s), c.out) << c.in;
     }
 }
 
@@ -62,18 +62,18 @@ TEST(TStringPaths, Tests) {
 
     TString f("a/b:c");
     EXPECT_FALSE(f.fixFileName(u'_'));
-    EXPECT_EQ(text(f), "a_b_c");
+    EXPECT_EQ(stringPathsText(f), "a_b_c");
     TString clean("abc");
     EXPECT_TRUE(clean.fixFileName(u'_'));
 
     TString d("a/b\\c");
     EXPECT_TRUE(d.setPathDelim(true));
-    EXPECT_EQ(text(d), "a\\b\\c");
+    EXPECT_EQ(stringPathsText(d), "a\\b\\c");
     EXPECT_FALSE(d.setPathDelim(true));
     EXPECT_TRUE(d.setPathDelim(false));
-    EXPECT_EQ(text(d), "a/b/c");
+    EXPECT_EQ(stringPathsText(d), "a/b/c");
     EXPECT_FALSE(TString().setPathDelim(true));
-    EXPECT_EQ(text(TString("a/b").withBackslashes()), "a\\b");
+    EXPECT_EQ(stringPathsText(TString("a/b").withBackslashes()), "a\\b");
 
     EXPECT_TRUE(TString("\\s\\Init.LUA").isLuaFile());
     EXPECT_TRUE(TString("m.MPD").isLDrawFile());
@@ -101,13 +101,13 @@ TEST(TStringPaths, TakingApart) {
     };
     for (const Case& c : cases) {
         TString p(c.path);
-        EXPECT_EQ(text(p.fileName()), c.name) << c.path;
-        EXPECT_EQ(text(p.folderOf(false)), c.folder) << c.path;
-        EXPECT_EQ(text(p.fileExt()), c.ext) << c.path;
-        EXPECT_EQ(text(p.fileBaseName()), c.baseName) << c.path;
+        EXPECT_EQ(stringPathsText(p.fileName()), c.name) << c.path;
+        EXPECT_EQ(stringPathsText(p.folderOf(false)), c.folder) << c.path;
+        EXPECT_EQ(stringPathsText(p.fileExt()), c.ext) << c.path;
+        EXPECT_EQ(stringPathsText(p.fileBaseName()), c.baseName) << c.path;
     }
-    EXPECT_EQ(text(TString("\\a\\m.LDR").fileExt(-1, true)), ".ldr");
-    EXPECT_EQ(text(TString("\\a\\b").folderOf(true)), "\\a\\");
+    EXPECT_EQ(stringPathsText(TString("\\a\\m.LDR").fileExt(-1, true)), ".ldr");
+    EXPECT_EQ(stringPathsText(TString("\\a\\b").folderOf(true)), "\\a\\");
 
     TString folder("keep"), name("keep");
     TString("file.ldr").splitPath(folder, name, true);
@@ -115,8 +115,8 @@ TEST(TStringPaths, TakingApart) {
     EXPECT_TRUE(name.isEmpty());
     TString self("\\m\\a.ldr");
     self.splitPath(self, name, true);  // the object as an output
-    EXPECT_EQ(text(self), "\\m\\");
-    EXPECT_EQ(text(name), "a.ldr");
+    EXPECT_EQ(stringPathsText(self), "\\m\\");
+    EXPECT_EQ(stringPathsText(name), "a.ldr");
 
     struct Parent {
         const char* path;
@@ -127,7 +127,7 @@ TEST(TStringPaths, TakingApart) {
         {"\\home\\u", 1, "\\home"}, {"\\home\\u", 2, "\\"}, {"\\home\\u", 3, ""},
     };
     for (const Parent& c : parents)
-        EXPECT_EQ(text(TString(c.path).parentPath(c.n)), c.out) << c.path << " " << c.n;
+        EXPECT_EQ(stringPathsText(TString(c.path).parentPath(c.n)), c.out) << c.path << " " << c.n;
 
     struct Part {
         const char* path;
@@ -139,7 +139,7 @@ TEST(TStringPaths, TakingApart) {
         {"\\\\x\\\\y\\", 1, false, "y"},          {"a", -2, false, ""},
     };
     for (const Part& c : parts)
-        EXPECT_EQ(text(TString(c.path).pathPart(c.index, c.withSep)), c.out) << c.path << " " << c.index;
+        EXPECT_EQ(stringPathsText(TString(c.path).pathPart(c.index, c.withSep)), c.out) << c.path << " " << c.index;
 }
 
 TEST(TStringPaths, ChangingExtensions) {
@@ -159,7 +159,7 @@ TEST(TStringPaths, ChangingExtensions) {
     for (const Change& c : changes) {
         TString s(c.path);
         s.changeExt(TString(c.ext));
-        EXPECT_EQ(text(s), c.out) << c.path;
+        EXPECT_EQ(stringPathsText(s), c.out) << c.path;
     }
 
     struct Ensure {
@@ -174,7 +174,7 @@ TEST(TStringPaths, ChangingExtensions) {
     for (const Ensure& c : ensures) {
         TString s(c.path);
         EXPECT_EQ(s.ensureExt(TString("ldr"), c.caseMode), c.result) << c.path;
-        EXPECT_EQ(text(s), c.out) << c.path;
+        EXPECT_EQ(stringPathsText(s), c.out) << c.path;
     }
 }
 
@@ -206,7 +206,7 @@ TEST(TStringPaths, MakingAbsolute) {
     for (const Case& c : cases) {
         TString s(c.path);
         EXPECT_EQ(s.makeAbsolute(TString(c.base)), c.ok) << c.path << " in " << c.base;
-        EXPECT_EQ(text(s), c.out) << c.path << " in " << c.base;
+        EXPECT_EQ(stringPathsText(s), c.out) << c.path << " in " << c.base;
     }
 }
 
@@ -232,7 +232,7 @@ TEST(TStringPaths, RelativePaths) {
         {"\\m\\x\\p.dat", "\\m\\x \\", "..\\x\\p.dat"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(TString(c.path).relativePath(TString(c.base))), c.out) << c.path << " from " << c.base;
+        EXPECT_EQ(stringPathsText(TString(c.path).relativePath(TString(c.base))), c.out) << c.path << " from " << c.base;
 }
 
 TEST(TStringPaths, MatchesCaseOnDisk) {
@@ -244,28 +244,28 @@ TEST(TStringPaths, MatchesCaseOnDisk) {
     ASSERT_TRUE(zarvo_test::writeBytes(dir.file("Twins/car.ldr"), "0"));
     ASSERT_TRUE(zarvo_test::writeBytes(dir.file("Twins/CAR.ldr"), "0"));
 
-    TString root = internal(dir.path());
+    TString root = stringPathsInternal(dir.path());
     TString p(root, TString("\\MODELS\\CAR.ldr"));
     EXPECT_TRUE(p.matchPathCase());
-    EXPECT_EQ(text(p), text(TString(root, TString("\\Models\\Car.LDR"))));  // folders for folders, first match
+    EXPECT_EQ(stringPathsText(p), stringPathsText(TString(root, TString("\\Models\\Car.LDR"))));  // folders for folders, first match
 
     for (const char* name : {"\\Twins\\car.ldr", "\\Twins\\CAR.ldr"}) {
         TString exact(root, TString(name));
         EXPECT_TRUE(exact.matchPathCase());  // the exact spelling wins over another case form
-        EXPECT_EQ(text(exact), text(TString(root, TString(name))));
+        EXPECT_EQ(stringPathsText(exact), stringPathsText(TString(root, TString(name))));
     }
 
     TString folder(root, TString("\\models\\"));
     EXPECT_TRUE(folder.matchPathCase());
-    EXPECT_EQ(text(folder), text(TString(root, TString("\\Models\\"))));
+    EXPECT_EQ(stringPathsText(folder), stringPathsText(TString(root, TString("\\Models\\"))));
 
     TString missing(root, TString("\\models\\bus.ldr"));
     EXPECT_FALSE(missing.matchPathCase());
-    EXPECT_EQ(text(missing), text(TString(root, TString("\\models\\bus.ldr"))));  // unchanged, not upper-cased
+    EXPECT_EQ(stringPathsText(missing), stringPathsText(TString(root, TString("\\models\\bus.ldr"))));  // unchanged, not upper-cased
 
     TString dotted(root, TString("\\twins\\..\\.\\models\\car.ldr"));
     EXPECT_TRUE(dotted.matchPathCase());
-    EXPECT_EQ(text(dotted), text(TString(root, TString("\\Twins\\..\\.\\Models\\Car.LDR"))));
+    EXPECT_EQ(stringPathsText(dotted), stringPathsText(TString(root, TString("\\Twins\\..\\.\\Models\\Car.LDR"))));
 
     TString empty;
     EXPECT_TRUE(empty.matchPathCase());
@@ -273,7 +273,7 @@ TEST(TStringPaths, MatchesCaseOnDisk) {
 
 TEST(TStringPaths, FilesAndFolders) {
     TempDir dir;
-    TString root = internal(dir.path());
+    TString root = stringPathsInternal(dir.path());
     TString deep(root, TString("\\a\\b\\\\c\\file.txt"));
     EXPECT_TRUE(deep.createFile(true));
     EXPECT_TRUE(TString(root, TString("\\a\\b\\c\\file.txt")).exists());
@@ -318,17 +318,17 @@ TEST(TStringPaths, FilesAndFolders) {
 
 TEST(TStringPaths, UniqueFileNames) {
     TempDir dir;
-    TString folder(internal(dir.path()), TString("\\"));
-    EXPECT_EQ(text(TString("m.ldr").uniqueFileName(folder)), "m.ldr");
+    TString folder(stringPathsInternal(dir.path()), TString("\\"));
+    EXPECT_EQ(stringPathsText(TString("m.ldr").uniqueFileName(folder)), "m.ldr");
     ASSERT_TRUE(zarvo_test::writeBytes(dir.file("m.ldr"), "0"));
     ASSERT_TRUE(zarvo_test::writeBytes(dir.file("m1.ldr"), "0"));
-    EXPECT_EQ(text(TString("m.ldr").uniqueFileName(folder)), "m2.ldr");
-    EXPECT_EQ(text(TString().uniqueFileName(folder)), "_1");
+    EXPECT_EQ(stringPathsText(TString("m.ldr").uniqueFileName(folder)), "m2.ldr");
+    EXPECT_EQ(stringPathsText(TString().uniqueFileName(folder)), "_1");
 }
 
 TEST(TStringPaths, CopyingAndMoving) {
     TempDir dir;
-    TString root = internal(dir.path());
+    TString root = stringPathsInternal(dir.path());
     TString a(root, TString("\\a.bin"));
     TString b(root, TString("\\b.bin"));
     std::string big(200000, '\0');

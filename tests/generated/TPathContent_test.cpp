@@ -30,7 +30,7 @@ std::string withMode(std::string text, const char* mode) {
     return text;
 }
 
-const std::string kSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
+const std::string kPathContentSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
 const std::string kOldBlock =
     "\n0 !ZARVO GENERATED\n0 // old block\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 seg.dat\n1 16 0 -20 0 1 0 0 0 1 0 0 0 1 "
     "seg.dat\n"
@@ -40,7 +40,7 @@ const std::string kOldBlock =
 
 TEST(PathContent, BlockOfAStraightHose) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin, "0 !ZARVO PATH_CAP [group=start] [part=end.dat]\n"));
+    TLDSubFile* s = f.load(straightHose(100, kPathContentSkin, "0 !ZARVO PATH_CAP [group=start] [part=end.dat]\n"));
     Fixture::generator(s)->regenerate(nullptr);
     const std::vector<std::string> lines = texts(s);
     const int gen = indexOf(lines, "0 !ZARVO GENERATED [generator=Zarvo 1.6d]");
@@ -86,7 +86,7 @@ TEST(PathContent, FallbackModes) {
     for (const Case& c : cases) {
         Fixture f;
         const std::string text =
-            "0 !LDRAW_ORG Part UPDATE 2004-01\n" + withMode(straightHose(100, kSkin), c.mode) + kOldBlock;
+            "0 !LDRAW_ORG Part UPDATE 2004-01\n" + withMode(straightHose(100, kPathContentSkin), c.mode) + kOldBlock;
         zarvo_test::DocOptions options;
         options.locationKind = c.location;
         TLDSubFile* s = f.docs.load("\\tmp\\hose.ldr", text, options)->mainSubFile();
@@ -113,7 +113,7 @@ TEST(PathContent, FallbackModes) {
 
 TEST(PathContent, CleanBlockIsNotRewritten) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TLDSubFile* s = f.load(straightHose(100, kPathContentSkin));
     TPathGenerator* g = Fixture::generator(s);
     g->regenerate(nullptr);
     TLDLineBase* first = s->lineAt(g->getContentStart() + 1);
@@ -165,7 +165,7 @@ TEST(PathContent, FixedColourSkinsGoToSubParts) {
 TEST(PathContent, SubPartNamesAvoidTakenOnes) {
     Fixture f;
     TLDFile* file = f.docs.load("\\tmp\\multi.ldr",
-                                "0 FILE hose.ldr\n" + straightHose(40, kSkin) + "0 FILE HOSE_subPart1.ldr\n0 taken\n");
+                                "0 FILE hose.ldr\n" + straightHose(40, kPathContentSkin) + "0 FILE HOSE_subPart1.ldr\n0 taken\n");
     auto* g = Fixture::generator(file->mainSubFile());
     ASSERT_NE(g, nullptr);
     TString suffix("_subPart1"), full;
@@ -176,7 +176,7 @@ TEST(PathContent, SubPartNamesAvoidTakenOnes) {
 
 TEST(PathContent, InsertMetaLineModes) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [donCol=2]\n") +
+    TLDSubFile* s = f.load(straightHose(100, kPathContentSkin, "0 !ZARVO PATH_SKIN [donPart=seg.dat] [donCol=2]\n") +
                            "\n0 !ZARVO GENERATED\n0 // block\n");
     auto* g = Fixture::generator(s);
     const int gen = g->getContentStart();

@@ -21,7 +21,7 @@ using pathtest::straightHose;
 
 namespace {
 
-const std::string kSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
+const std::string kPathEditingSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
 const std::string kAnchor = "0 !ZARVO PATH_ANCHOR [group=start] [posOri=0 0 0 1 0 0 0 1 0 0 0 1]\n";
 
 TLDLineBase* addLine(TLDSubFile* s, const std::string& text) {
@@ -32,7 +32,7 @@ TLDLineBase* addLine(TLDSubFile* s, const std::string& text) {
 
 TEST(PathEditing, PathMetasGoOnlyIntoPathContentAndAnchorsAtMostTwice) {
     Fixture f;
-    TLDSubFile* hose = f.load(straightHose(100, kSkin));
+    TLDSubFile* hose = f.load(straightHose(100, kPathEditingSkin));
     TLDSubFile* model = f.load("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 seg.dat\n", "\\tmp\\model.ldr");
     TString reason;
     EXPECT_EQ(addLine(model, kAnchor), nullptr);
@@ -77,7 +77,7 @@ TEST(PathEditing, PartMetasArePastedOnlyIntoTheirKindOfPart) {
         SCOPED_TRACE(std::string(c.line) + " into " + std::to_string(int(c.target)));
         Fixture f;
         TLDSubFile* s = c.target == model  ? f.load("0 Model\n", "\\tmp\\model.ldr")
-                        : c.target == hose ? f.load(straightHose(100, kSkin))
+                        : c.target == hose ? f.load(straightHose(100, kPathEditingSkin))
                                            : f.load(springtest::spring(50, "", ""), "\\tmp\\spring.ldr");
         const int lines = s->lineCount();
         zarvo_test::LogCapture log;
@@ -97,7 +97,7 @@ TEST(PathEditing, PartMetasArePastedOnlyIntoTheirKindOfPart) {
 TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {
     Fixture f;
     TLDSubFile* s = f.load(straightHose(
-        100, kSkin,
+        100, kPathEditingSkin,
         "0 !ZARVO PATH_CAP [group=end] [part=end.dat]\n"
         "0 !ZARVO PATH_ANCHOR [group=end] [posOri=0 -100 0 1 0 0 0 1 0 0 0 1]\n"
         "0 !ZARVO PATH_CAP [group=start] [part=end.dat]\n"
@@ -130,7 +130,7 @@ TEST(PathEditing, EndGroupsHoldAnchorCapsAndTheEndPoint) {
 
 TEST(PathEditing, APartPlacedIntoAPathBecomesAStartCap) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin, "0 !ZARVO PATH_CAP [group=end] [part=end.dat]\n"));
+    TLDSubFile* s = f.load(straightHose(100, kPathEditingSkin, "0 !ZARVO PATH_CAP [group=end] [part=end.dat]\n"));
     TLDSubFile* part = f.docs.load("\\lib\\parts\\knob.dat", "0 Knob\n3 16 0 0 0 1 0 0 0 0 1\n",
                                    {2, true, nullptr, "knob.dat"})->mainSubFile();
     TMatrix at;
@@ -159,7 +159,7 @@ TEST(PathEditing, APartPlacedIntoAPathBecomesAStartCap) {
 
 TEST(PathEditing, QueryGeneratedActsOnlyWhileEdited) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TLDSubFile* s = f.load(straightHose(100, kPathEditingSkin));
     TPathGenerator* g = Fixture::generator(s);
     ASSERT_TRUE(Fixture::prep(s));
     g->contentDirty = false;
@@ -171,7 +171,7 @@ TEST(PathEditing, QueryGeneratedActsOnlyWhileEdited) {
 
 TEST(PathEditing, ScriptChangesQueueTheGeneratorOnce) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TLDSubFile* s = f.load(straightHose(100, kPathEditingSkin));
     TPathGenerator* g = Fixture::generator(s);
     struct Pending : TPendingGenerators {
         std::vector<TGeneratorBase*> list;
@@ -197,7 +197,7 @@ TEST(PathEditing, ScriptChangesQueueTheGeneratorOnce) {
 TEST(PathEditing, PointHandlesArePickedBeforeNearerCapsInTheEditingView) {
     Fixture f;
     TLDSubFile* s = f.load(straightHose(
-        100, kSkin, "0 !ZARVO PATH_CAP [group=end] [posOri=0 -100 20 1 0 0 0 0 1 0 1 0] [part=end.dat]\n"));
+        100, kPathEditingSkin, "0 !ZARVO PATH_CAP [group=end] [posOri=0 -100 20 1 0 0 0 0 1 0 1 0] [part=end.dat]\n"));
     TLDSubFile* part = s->lineAt(s->lineCount() - 1)->getRefSubFile();
     ASSERT_NE(part, nullptr);
     ASSERT_TRUE(Fixture::prep(part));

@@ -21,11 +21,11 @@ using pathtest::straightHose;
 
 namespace {
 
-const std::string kSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
+const std::string kPathGeneratorSkin = "0 !ZARVO PATH_SKIN [donPart=seg.dat]\n";
 
 TEST(PathGenerator, PathPartsGetTheirGenerator) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TLDSubFile* s = f.load(straightHose(100, kPathGeneratorSkin));
     TPathGenerator* g = Fixture::generator(s);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(s->getEditableCount(), s->lineCount());
@@ -35,7 +35,7 @@ TEST(PathGenerator, PathPartsGetTheirGenerator) {
 
 TEST(PathGenerator, StraightHoseIsCoveredBySegmentsOfTheDonorsHeight) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin));
+    TLDSubFile* s = f.load(straightHose(100, kPathGeneratorSkin));
     TPathGenerator* g = Fixture::generator(s);
     ASSERT_TRUE(g->build(nullptr));
     EXPECT_NEAR(g->path.length, 100, 1e-6);
@@ -53,7 +53,7 @@ TEST(PathGenerator, StraightHoseIsCoveredBySegmentsOfTheDonorsHeight) {
 
 TEST(PathGenerator, PreparedMeshHoldsEverySegmentAndTheCaps) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin, "0 !ZARVO PATH_CAP [group=start] [color=4] [part=end.dat]\n"));
+    TLDSubFile* s = f.load(straightHose(100, kPathGeneratorSkin, "0 !ZARVO PATH_CAP [group=start] [color=4] [part=end.dat]\n"));
     ASSERT_TRUE(Fixture::prep(s));
     const TRenderMesh* mesh = renderMeshOf(s);
     ASSERT_NE(mesh, nullptr);
@@ -288,7 +288,7 @@ TEST(PathGenerator, LengthTexts) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        std::string text = straightHose(100, kSkin, c.option);
+        std::string text = straightHose(100, kPathGeneratorSkin, c.option);
         const std::string from = "[addFallBack=always]";
         text.replace(text.find(from), from.size(), from + " " + c.settings);
         TLDSubFile* s = f.load(text);
@@ -304,7 +304,7 @@ TEST(PathGenerator, LengthTexts) {
 // and the segments showing it.
 TEST(PathGenerator, ToolbarTextsTellTheLengthAndTheSegmentsOfASkin) {
     Fixture f;
-    TLDSubFile* s = f.load(straightHose(100, kSkin + "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segsGrp=2]\n"));
+    TLDSubFile* s = f.load(straightHose(100, kPathGeneratorSkin + "0 !ZARVO PATH_SKIN [donPart=seg.dat] [segsGrp=2]\n"));
     TPathGenerator* g = Fixture::generator(s);
     TString text;
     g->addInfoText(text);

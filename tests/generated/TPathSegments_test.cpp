@@ -19,7 +19,7 @@ using pathtest::straightHose;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPathSegmentsPi = 3.14159265358979323846;
 
 TEST(PathSegments, DistributeFillsTheCountsOfAGroup) {
     const struct {
@@ -88,7 +88,7 @@ struct Laid {
 TEST(PathSegments, StraightRunsOfOneSkinMergeUpToTheirLimit) {
     // Two runs of 20 LDU, the second turned by the given angle.
     auto kinked = [](double degrees) {
-        const double a = degrees * kPi / 180;
+        const double a = degrees * kPathSegmentsPi / 180;
         return std::vector<TPoint3>{{0, 0, 0}, {0, 20, 0}, {20 * std::sin(a), 20 + 20 * std::cos(a), 0}};
     };
     const std::vector<TPoint3> straight{{0, 0, 0}, {0, 200, 0}};

@@ -22,9 +22,9 @@
 
 namespace menutest {
 
-class FakeAction : public TAction {
+class FakeMenuAction : public TAction {
 public:
-    FakeAction(std::string caption, int id, int hotKey = noHotKey, bool state = false)
+    FakeMenuAction(std::string caption, int id, int hotKey = noHotKey, bool state = false)
         : caption_(std::move(caption)), id_(id), state_(state) {
         setHotKey(hotKey);
     }
@@ -82,7 +82,7 @@ private:
 // A choice that is current while the shared value equals its index.
 class TestChoice : public TGuiActionChoice {
 public:
-    TestChoice(TGuiMenuBase* parent, FakeAction* action, int index, int& current)
+    TestChoice(TGuiMenuBase* parent, FakeMenuAction* action, int index, int& current)
         : TGuiActionChoice(parent, action), index_(index), current_(current) {}
     bool isCurrent() const override { return current_ == index_; }
     void select() override {
@@ -121,8 +121,8 @@ protected:
         setEnvironmentManager(nullptr);
     }
 
-    FakeAction* action(const std::string& caption, int hotKey = noHotKey, bool state = false) {
-        actions.push_back(std::make_unique<FakeAction>(caption, 900 + int(actions.size()), hotKey, state));
+    FakeMenuAction* action(const std::string& caption, int hotKey = noHotKey, bool state = false) {
+        actions.push_back(std::make_unique<FakeMenuAction>(caption, 900 + int(actions.size()), hotKey, state));
         return actions.back().get();
     }
     // A record at a window-local point (top-left origin, y down).
@@ -147,7 +147,7 @@ protected:
     NullCanvas canvas;
     TEnvironmentManager env;
     paneltest::FixedMetrics metrics;
-    std::vector<std::unique_ptr<FakeAction>> actions;
+    std::vector<std::unique_ptr<FakeMenuAction>> actions;
     std::unique_ptr<TMenuBarManager> manager;
 };
 

@@ -20,12 +20,12 @@ namespace {
 TString caps(const char* text) { return TString(text); }
 
 // n entries "Entry 00" .. (8 code units, 56 pixels).
-std::function<void(TestMenu&)> entries(int n, std::vector<FakeAction*>* made = nullptr,
-                                       std::function<FakeAction*(const std::string&)> make = nullptr) {
+std::function<void(TestMenu&)> entries(int n, std::vector<FakeMenuAction*>* made = nullptr,
+                                       std::function<FakeMenuAction*(const std::string&)> make = nullptr) {
     return [=](TestMenu& m) {
         for (int i = 0; i < n; ++i) {
             std::string caption = "Entry " + std::string(i < 10 ? "0" : "") + std::to_string(i);
-            FakeAction* a = make(caption);
+            FakeMenuAction* a = make(caption);
             if (made)
                 made->push_back(a);
             m.addChild(new TGuiMenuItem(&m, a));
@@ -170,8 +170,8 @@ TEST_F(MenuFixture, EntriesMeasureCaptionAndRightColumn) {
         int caption;
         const char* column;
     };
-    FakeAction* save = action("Save", textToHotKey(caps("CTRL+S")));
-    FakeAction* light = action("Light", noHotKey, true);
+    FakeMenuAction* save = action("Save", textToHotKey(caps("CTRL+S")));
+    FakeMenuAction* light = action("Light", noHotKey, true);
     manager->openAction(mgFile)->setHotKey(noHotKey);
     const Case cases[] = {
         {"plain item", new TGuiMenuItem(&menu, action("Open")), 4 * 7, ""},
@@ -372,7 +372,7 @@ TEST_F(MenuFixture, OpenPlacementExactOrBesideThePointAndClampedToTheCanvas) {
 // ---- clicks
 
 TEST_F(MenuFixture, PlainEntryRunsAndClosesUnlessPinned) {
-    FakeAction* open = action("Open");
+    FakeMenuAction* open = action("Open");
     TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, open)); });
     TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
     TGuiMouseEvent e = click(*w, w->firstItemZone());
@@ -403,7 +403,7 @@ TEST_F(MenuFixture, PlainEntryRunsAndClosesUnlessPinned) {
 }
 
 TEST_F(MenuFixture, StateEntryStepsBothWaysAndKeepsTheWindowOpen) {
-    FakeAction* light = action("Light", noHotKey, true);
+    FakeMenuAction* light = action("Light", noHotKey, true);
     TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, light)); });
     TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
     const int narrow = w->contentWidth();
@@ -422,7 +422,7 @@ TEST_F(MenuFixture, StateEntryStepsBothWaysAndKeepsTheWindowOpen) {
 }
 
 TEST_F(MenuFixture, DisabledEntriesAndLabelsRefuseClicks) {
-    FakeAction* off = action("Off");
+    FakeMenuAction* off = action("Off");
     off->enabled = false;
     TestMenu menu(nullptr, mgFile, [&](TestMenu& m) {
         m.addChild(new TGuiMenuSeparator(&m, caps("Section"), false));
@@ -443,8 +443,8 @@ TEST_F(MenuFixture, DisabledEntriesAndLabelsRefuseClicks) {
 
 TEST_F(MenuFixture, ChoiceSelectsAnotherAndIgnoresTheCurrent) {
     int current = 0;
-    FakeAction* a = action("Rotate");
-    FakeAction* b = action("Move");
+    FakeMenuAction* a = action("Rotate");
+    FakeMenuAction* b = action("Move");
     TestMenu menu(nullptr, mgEdit, [&](TestMenu& m) {
         m.addChild(new TestChoice(&m, a, 0, current));
         m.addChild(new TestChoice(&m, b, 1, current));
@@ -571,7 +571,7 @@ TEST_F(MenuFixture, RowsScrollByWheelTrackAndCommands) {
     // A click on the last row runs the last entry.
     auto* last = static_cast<TGuiMenuItem*>(menu.child(25));
     click(*w, first + 15);
-    EXPECT_EQ(static_cast<FakeAction*>(last->action())->steps, std::vector<int>{1});
+    EXPECT_EQ(static_cast<FakeMenuAction*>(last->action())->steps, std::vector<int>{1});
 }
 
 // ---- the manager's window list
@@ -614,7 +614,7 @@ TEST_F(MenuFixture, DeletingAMenuClosesItsWindows) {
 }
 
 TEST_F(MenuFixture, HotTrackingOffShowsNoHotZoneButClicksWork) {
-    FakeAction* open = action("Open");
+    FakeMenuAction* open = action("Open");
     TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, open)); });
     TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);
     w->setKeepOpen(true);
@@ -670,7 +670,7 @@ TEST_F(MenuFixture, AStateChangeElsewhereLaysTheWindowOutAgainOnceDrawingIsPossi
     TNotifyHub hub;
     setNotifyHub(&hub);
     {
-        FakeAction* light = action("Light", noHotKey, true);
+        FakeMenuAction* light = action("Light", noHotKey, true);
         light->watchKind = nkAppStarted;
         TestMenu menu(nullptr, mgFile, [&](TestMenu& m) { m.addChild(new TGuiMenuItem(&m, light)); });
         TGuiMenuWindow* w = manager->openMenuAt(&menu, 100, 900, true);

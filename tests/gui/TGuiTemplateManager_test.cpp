@@ -40,16 +40,16 @@ struct GuiFolder {
 };
 
 // The hub the manager subscribes to; kind 5 counted.
-struct Hub : TNotifyClient {
-    Hub() { setNotifyHub(&hub); }
-    ~Hub() override { setNotifyHub(nullptr); }
+struct GuiTemplateManagerHub : TNotifyClient {
+    GuiTemplateManagerHub() { setNotifyHub(&hub); }
+    ~GuiTemplateManagerHub() override { setNotifyHub(nullptr); }
     void listen() { subscribe(nkGuiTemplateLoaded); }
     void onNotify(TAppNotification* msg) override { loaded += msg->kind() == nkGuiTemplateLoaded ? 1 : 0; }
     TNotifyHub hub;
     int loaded = 0;
 };
 
-TVec4 colorOf(const TGuiTemplateManager& m, const char* key) { return *m.colors().find(key); }
+TVec4 guiTemplateManagerColorOf(const TGuiTemplateManager& m, const char* key) { return *m.colors().find(key); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ TEST(GuiTemplateManager, FoldersAndTemplatePaths) {
     gui.add("dark/main.gui", "[colors]\r\n");
     gui.add("dark/menu_up.png");
     gui.add("dark/partBinItems/brick.png");
-    Hub hub;
+    GuiTemplateManagerHub hub;
     TGuiTemplateManager dark;
     dark.init(gui.folder(), TString("dark"));
     EXPECT_EQ(dark.templateFolder(), gui.path("dark/"));
@@ -112,13 +112,13 @@ TEST(GuiTemplateManager, LoadsMainGuiColoursAndFontsAtStart) {
     gui.add("mine/main.gui",
             "[colors]\r\nstatusBarBG=0.1 0.2 0.3\r\nmenu_BG=1 1 1 0.2\r\nsourceWin_itemSel=1 0 0\r\n"
             "[fonts]\r\nsourceWin_text=14\r\n");
-    Hub hub;
+    GuiTemplateManagerHub hub;
     TGuiTemplateManager m;
     m.init(gui.folder(), TString("mine"));
-    EXPECT_EQ(colorOf(m, "statusBarBG"), TVec4(0.1f, 0.2f, 0.3f, 1));
-    EXPECT_EQ(colorOf(m, "menu_BG"), TVec4(1, 1, 1, 1));
-    EXPECT_EQ(colorOf(m, "sourceWin_itemSel"), TVec4(1, 0, 0, 0.35f));
-    EXPECT_EQ(colorOf(m, "statusBarText"), TVec4(1, 1, 1, 1));
+    EXPECT_EQ(guiTemplateManagerColorOf(m, "statusBarBG"), TVec4(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_EQ(guiTemplateManagerColorOf(m, "menu_BG"), TVec4(1, 1, 1, 1));
+    EXPECT_EQ(guiTemplateManagerColorOf(m, "sourceWin_itemSel"), TVec4(1, 0, 0, 0.35f));
+    EXPECT_EQ(guiTemplateManagerColorOf(m, "statusBarText"), TVec4(1, 1, 1, 1));
     EXPECT_EQ(m.fonts()[gfSourceWinText].size(), 14);
     EXPECT_EQ(m.fonts()[gfSourceWinText].faces()[0].toUtf8(), "DejaVuSansMono");
     EXPECT_EQ(m.fonts()[gfMenuItemS1].size(), 16);
@@ -129,12 +129,12 @@ TEST(GuiTemplateManager, MissingMainGuiKeepsTheDefaultsAndSaysSo) {
     GuiFolder gui;
     gui.add("default/readme.txt", "x");
     LogCapture log;
-    Hub hub;
+    GuiTemplateManagerHub hub;
     hub.listen();
     for (const char* name : {"default", "other"}) {
         TGuiTemplateManager m;
         m.init(gui.folder(), TString(name));
-        EXPECT_EQ(colorOf(m, "statusBarBG"), TVec4(0.3f, 0.45f, 0.65f, 1)) << name;
+        EXPECT_EQ(guiTemplateManagerColorOf(m, "statusBarBG"), TVec4(0.3f, 0.45f, 0.65f, 1)) << name;
         EXPECT_FALSE(m.reloadColors()) << name;
     }
     EXPECT_EQ(hub.loaded, 0) << "a failed reload announces nothing";
@@ -192,7 +192,7 @@ struct Monitored {
                },
                nullptr),
           monitor(&host, &user) {}
-    Hub hub;
+    GuiTemplateManagerHub hub;
     std::vector<std::string> watched;
     THubFileMonitorHost host;
     ReloadUser user;
@@ -209,7 +209,7 @@ TEST(GuiTemplateManager, ChangedMainGuiOffersItsReloadRowAndReloadsTheColours) {
     mon.hub.listen();
     TGuiTemplateManager m(&mon.monitor);
     m.init(gui.folder(), TString("default"));
-    ASSERT_EQ(colorOf(m, "statusBarBG"), TVec4(0.1f, 0.1f, 0.1f, 1));
+    ASSERT_EQ(guiTemplateManagerColorOf(m, "statusBarBG"), TVec4(0.1f, 0.1f, 0.1f, 1));
     EXPECT_TRUE(m.watchedFolder().isEmpty()) << "watched only once the program has started";
 
     TAppNotification started(nkAppStarted);
@@ -231,7 +231,7 @@ TEST(GuiTemplateManager, ChangedMainGuiOffersItsReloadRowAndReloadsTheColours) {
     mon.monitor.onActivated();
     ASSERT_EQ(mon.user.rows.size(), 1u);
     EXPECT_EQ(mon.user.rows[0], TFileReloadList::describe(internal(mainGui)).toUtf8() + " [x]");
-    EXPECT_EQ(colorOf(m, "statusBarBG"), TVec4(0.9f, 0.8f, 0.7f, 1));
+    EXPECT_EQ(guiTemplateManagerColorOf(m, "statusBarBG"), TVec4(0.9f, 0.8f, 0.7f, 1));
     EXPECT_EQ(m.fonts()[gfMenuItemS1].size(), 10) << "fonts are read at start only";
     EXPECT_EQ(mon.hub.loaded, 1);
     EXPECT_EQ(mon.monitor.pendingCount(), 0);
@@ -246,7 +246,7 @@ TEST(GuiTemplateManager, ChangedMainGuiOffersItsReloadRowAndReloadsTheColours) {
     mon.monitor.onActivated();
     EXPECT_EQ(mon.user.asked, std::vector<std::string>{"Confirm: Reload nothing, are you sure?"})
         << "unticking everything asks first";
-    EXPECT_EQ(colorOf(m, "statusBarBG"), TVec4(0.9f, 0.8f, 0.7f, 1));
+    EXPECT_EQ(guiTemplateManagerColorOf(m, "statusBarBG"), TVec4(0.9f, 0.8f, 0.7f, 1));
     EXPECT_EQ(mon.hub.loaded, 1);
 
     // a reaction still pending when its manager goes does nothing
@@ -287,7 +287,7 @@ TEST(GuiTemplateManager, ShippedDefaultTemplateHoldsEveryKeyAtItsDefault) {
 // (and the "Missing" stand-in), the compass cube faces and the part bin's item picture, each a
 // PNG with alpha of the size its widget lays out.
 TEST(GuiTemplateManager, ShippedDefaultTemplateHasEveryPictureAtItsSize) {
-    Hub hub;
+    GuiTemplateManagerHub hub;
     TGuiTemplateManager def;
     def.init(internal(std::string(ZARVO_SOURCE_RESOURCES) + "/seed/gui") + TString(u"\\"), TString("default"));
     struct Want {

@@ -24,7 +24,7 @@
 
 namespace {
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString realListsInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // Placements of mesh-level subfiles below s, submodels counted through.
 long long placements(const TLDSubFile* s, int depth = 0) {
@@ -81,10 +81,10 @@ TEST(RealLists, FalconListsEveryPlacementAndPicksTheNearestPolygon) {
     links.preparer = &preparer;
     manager.setLinks(links);
     manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+        TLDSearchPathEntry::sptOfficial, realListsInternal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(
-        internal(zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
+        realListsInternal(zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
     ASSERT_TRUE(top);
     manager.waitLoadsIdle();
     const std::vector<TLDSubFile*> parts = rendertest::modelParts(top);
@@ -199,10 +199,10 @@ TEST(RenderListsThreads, ListsRebuildWhileWorkersPrepareTheParts) {
     manager.setLinks(links);
     manager.editSettings().defThreadCount = 2;
     manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+        TLDSearchPathEntry::sptOfficial, realListsInternal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(
-        internal(zarvo_test::ldrawDataDir() + "/models/6923-1 - Particle Ionizer.mpd"), true, nullptr);
+        realListsInternal(zarvo_test::ldrawDataDir() + "/models/6923-1 - Particle Ionizer.mpd"), true, nullptr);
     ASSERT_TRUE(top);
     manager.waitLoadsIdle();
     for (TLDSubFile* p : rendertest::modelParts(top)) {

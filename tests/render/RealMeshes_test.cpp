@@ -19,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString realMeshesInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 TLDSearchPathEntry zipLibrary() {
     return TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial,
-                              internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString());
+                              realMeshesInternal(zarvo_test::ldrawDataDir() + "/library.zip"), TString());
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ TEST(RealMeshes, ThreadsPrepareEveryPartOfTheFalconAndTheStarDestroyer) {
         manager.configuredLocations().add(zipLibrary());
         manager.init();
         TLDSubFile* top =
-            manager.loadFileByPath(internal(zarvo_test::ldrawDataDir() + "/models/" + model), true, nullptr);
+            manager.loadFileByPath(realMeshesInternal(zarvo_test::ldrawDataDir() + "/models/" + model), true, nullptr);
         ASSERT_TRUE(top);
         manager.waitLoadsIdle();
         const std::vector<TLDSubFile*> parts = rendertest::modelParts(top);
@@ -85,7 +85,7 @@ TEST(RealMeshes, EveryDatFileOfTheLibraryIsPrepared) {
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 25000u);
     const size_t stride = size_t(zarvo_test::realDataStride());
-    const TLDSearchPathEntry folder(TLDSearchPathEntry::sptOfficial, internal(unpacked) + TString("\\"), TString());
+    const TLDSearchPathEntry folder(TLDSearchPathEntry::sptOfficial, realMeshesInternal(unpacked) + TString("\\"), TString());
     zarvo_test::LogCapture log(logLevelError);
     rendertest::MeshTotals totals;
     int empty = 0, visited = 0;
@@ -101,7 +101,7 @@ TEST(RealMeshes, EveryDatFileOfTheLibraryIsPrepared) {
         manager.init();
         std::vector<TLDSubFile*> tops;
         for (size_t i = from; i < std::min(files.size(), from + batch * stride); i += stride)
-            if (TLDSubFile* s = manager.loadFileByPath(internal(files[i]), true, nullptr))
+            if (TLDSubFile* s = manager.loadFileByPath(realMeshesInternal(files[i]), true, nullptr))
                 tops.push_back(s);
         manager.waitLoadsIdle();
         visited += int(tops.size());

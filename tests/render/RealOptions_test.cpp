@@ -17,7 +17,7 @@
 
 namespace {
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString realOptionsInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // The render preparer, counting the subfiles it prepares.
 class CountingPreparer : public TLDPrepLink {
@@ -62,10 +62,10 @@ TEST(RealOptions, TexturesOptionPreparesEveryMeshAgainAndConditionalEdgesNone) {
     links.preparer = &preparer;
     manager.setLinks(links);
     manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+        TLDSearchPathEntry::sptOfficial, realOptionsInternal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(
-        internal(zarvo_test::ldrawDataDir() + "/models/1180-1 - Space Port Moon Buggy.mpd"), true, nullptr);
+        realOptionsInternal(zarvo_test::ldrawDataDir() + "/models/1180-1 - Space Port Moon Buggy.mpd"), true, nullptr);
     ASSERT_TRUE(top);
     manager.waitLoadsIdle();
 

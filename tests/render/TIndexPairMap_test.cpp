@@ -147,7 +147,7 @@ struct Digest {
     void addInt(int64_t n) { add(&n, sizeof n); }
 };
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString indexPairMapInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 }  // namespace
 
@@ -164,10 +164,10 @@ TEST(TIndexPairMap, FalconMeshesAreThoseOfTheSortedMerge) {
     links.preparer = &preparer;
     manager.setLinks(links);
     manager.configuredLocations().add(TLDSearchPathEntry(
-        TLDSearchPathEntry::sptOfficial, internal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
+        TLDSearchPathEntry::sptOfficial, indexPairMapInternal(zarvo_test::ldrawDataDir() + "/library.zip"), TString()));
     manager.init();
     TLDSubFile* top = manager.loadFileByPath(
-        internal(zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
+        indexPairMapInternal(zarvo_test::ldrawDataDir() + "/models/10179-1 - Millennium Falcon - UCS.mpd"), true, nullptr);
     ASSERT_TRUE(top);
     manager.waitLoadsIdle();
     std::vector<TLDSubFile*> parts = rendertest::modelParts(top);

@@ -45,7 +45,7 @@ bool groupsHoldOnlyLiveItems(const TLDSubFileRenderHelper& h) {
     return true;
 }
 
-TMatrix at(double x) {
+TMatrix renderInvalidationAt(double x) {
     TMatrix m;
     m.setPos(TPoint3(x, 0, 0));
     return m;
@@ -74,7 +74,7 @@ TEST(RenderInvalidation, MovingOneReferenceRebuildsOnlyTheGroupsHoldingItAndPrep
     // The brick of the model moves: its two groups (faces, edges), nothing else.
     TLDLineBase* own = model->lineAt(1);
     ASSERT_EQ(own->getRefSubFile(), brick);
-    own->setMatrix(at(500));
+    own->setMatrix(renderInvalidationAt(500));
     EXPECT_EQ(h.markedLineCount(), 1);
     ASSERT_TRUE(h.refresh());
     EXPECT_EQ(h.rebuildTally(), tally);
@@ -94,7 +94,7 @@ TEST(RenderInvalidation, MovingOneReferenceRebuildsOnlyTheGroupsHoldingItAndPrep
 
     // A line moved inside the submodel: the two placements of the submodel are walked again
     // (brick and tile groups), the plate's groups stay.
-    sub->lineAt(2)->setMatrix(at(30));
+    sub->lineAt(2)->setMatrix(renderInvalidationAt(30));
     EXPECT_EQ(h.markedLineCount(), 2);
     ASSERT_TRUE(h.refresh());
     EXPECT_EQ(h.rebuildTally(), tally);

@@ -32,7 +32,7 @@ std::unique_ptr<TRenderMesh> square(bool lines, bool lineOnly = false, TLDrawCol
     return mesh;
 }
 
-TMatrix at(double x, double y, double z) {
+TMatrix renderMeshExtentsAt(double x, double y, double z) {
     TMatrix m;
     m.setPos(TPoint3(x, y, z));
     return m;
@@ -43,7 +43,7 @@ TMatrix at(double x, double y, double z) {
 TEST(TRenderMeshExtents, BoundsComeFromPolygonsOrElseFromEdgeLines) {
     auto both = square(true);
     TBoundBox box;
-    TMatrix shift = at(10, 0, 0);
+    TMatrix shift = renderMeshExtentsAt(10, 0, 0);
     both->addToBounds(box, &shift);
     ASSERT_TRUE(box.valid);
     EXPECT_FLOAT_EQ(box.min.x, 10);
@@ -65,10 +65,10 @@ TEST(TRenderMeshExtents, VisibilityAgainstTheFrustumOfAClipMatrix) {
         TMatrix placement;
         bool visible;
     } cases[] = {
-        {"inside", at(0, 0, 0), true},
-        {"left of the frustum", at(-12, 0, 0), false},
-        {"crossing the right side", at(9.5, 0, 0), true},
-        {"beyond the far plane", at(0, 0, 20), false},
+        {"inside", renderMeshExtentsAt(0, 0, 0), true},
+        {"left of the frustum", renderMeshExtentsAt(-12, 0, 0), false},
+        {"crossing the right side", renderMeshExtentsAt(9.5, 0, 0), true},
+        {"beyond the far plane", renderMeshExtentsAt(0, 0, 20), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

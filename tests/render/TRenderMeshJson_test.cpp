@@ -27,7 +27,7 @@ int pythonParses(const std::string& path) {
     return std::system(cmd.c_str()) == 0 ? 0 : 1;
 }
 
-TString internal(const std::string& path) { return TString(zplat::fromNativePath(path), true); }
+TString renderMeshJsonInternal(const std::string& path) { return TString(zplat::fromNativePath(path), true); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ TEST(RenderMeshJson, QuadsBecomeTrianglePairsAndGroupsCountWhatWasWritten) {
     ASSERT_TRUE(mesh.finishDirect());
     zarvo_test::TempDir dir;
     const std::string file = dir.file("m.jld");
-    ASSERT_TRUE(mesh.writeJson(internal(file)));
+    ASSERT_TRUE(mesh.writeJson(renderMeshJsonInternal(file)));
     const std::string text = readText(file);
     EXPECT_NE(text.find("\"vertex\": [\r\n0.5, 20, 0, 0, 0, -1, 1, 0, 0, "), std::string::npos) << text;
     EXPECT_NE(text.find(", \"index\": [\r\n0, 1, 2, 2, 3, 0, 1, 4, 5, 5, 2, 1, 3, 2, 5\r\n]"), std::string::npos)
@@ -71,8 +71,8 @@ TEST(RenderMeshJson, ALinesOnlyMeshWritesEmptyListsAndABadFileFails) {
     ASSERT_TRUE(mesh.finishDirect());
     zarvo_test::TempDir dir;
     const std::string file = dir.file("lines.jld");
-    ASSERT_TRUE(mesh.writeJson(internal(file)));
+    ASSERT_TRUE(mesh.writeJson(renderMeshJsonInternal(file)));
     EXPECT_EQ(readText(file), "{\r\n\"vertex\": [\r\n\r\n]\r\n, \"index\": [\r\n\r\n]\r\n, \"mesh\": [\r\n]\r\n}\r\n");
     EXPECT_NE(pythonParses(file), 1);
-    EXPECT_FALSE(mesh.writeJson(internal(dir.file("no/such/folder/x.jld"))));
+    EXPECT_FALSE(mesh.writeJson(renderMeshJsonInternal(dir.file("no/such/folder/x.jld"))));
 }

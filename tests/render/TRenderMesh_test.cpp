@@ -30,7 +30,7 @@ bool near3(const TVec3& a, const TVec3& b, double tol = 1e-5) {
     return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol;
 }
 
-std::string text(const TVec3& v) {
+std::string renderMeshText(const TVec3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
@@ -152,10 +152,10 @@ TEST(TRenderMesh, CubeSplitsIntoTwentyFourVerticesWithAxisNormals) {
         ASSERT_EQ(mesh.polyIndices().size(), 36u);
         for (int t = 0; t < 12; ++t) {
             const TVec3 face = faceNormalAt(mesh, t * 3);
-            EXPECT_NEAR(std::fabs(face.x) + std::fabs(face.y) + std::fabs(face.z), 1.0, 1e-6) << text(face);
+            EXPECT_NEAR(std::fabs(face.x) + std::fabs(face.y) + std::fabs(face.z), 1.0, 1e-6) << renderMeshText(face);
             for (int k = 0; k < 3; ++k) {
                 const TVec3 n = mesh.normal(mesh.polyIndices()[size_t(t * 3 + k)]);
-                EXPECT_TRUE(near3(n, face)) << text(n) << " on a face of " << text(face);
+                EXPECT_TRUE(near3(n, face)) << renderMeshText(n) << " on a face of " << renderMeshText(face);
             }
         }
         EXPECT_TRUE(near3(mesh.bounds().min, {0, 0, 0}) && near3(mesh.bounds().max, {1, 1, 1}));
@@ -187,7 +187,7 @@ TEST(TRenderMesh, CylinderSmoothsUnlessEdgeLinesRunAlongItsSeams) {
             EXPECT_NEAR(n.y, 0.0, 1e-6);
             const TVec3 out = TVec3(p.x, 0, p.z).normalized();
             // Smoothed: along the radius; split: the face normal, 22.5 degrees off it.
-            EXPECT_NEAR(std::fabs(n.dot(out)), c.radial ? 1.0 : std::cos(3.14159265358979 / 8), 1e-4) << text(p);
+            EXPECT_NEAR(std::fabs(n.dot(out)), c.radial ? 1.0 : std::cos(3.14159265358979 / 8), 1e-4) << renderMeshText(p);
         }
     }
 }
@@ -402,7 +402,7 @@ TEST(TRenderMesh, InstancesAreMergedAndAMirrorReversesTheirWinding) {
     ASSERT_EQ(mesh.polyIndices().size(), 9u);
     // Both instances face +Z: the mirror flips the corners, the reversed winding flips them back.
     for (int at : {0, 3, 6})
-        EXPECT_TRUE(near3(faceNormalAt(mesh, at), {0, 0, 1})) << at << ": " << text(faceNormalAt(mesh, at));
+        EXPECT_TRUE(near3(faceNormalAt(mesh, at), {0, 0, 1})) << at << ": " << renderMeshText(faceNormalAt(mesh, at));
     for (int k = 6; k < 9; ++k)
         EXPECT_TRUE(near3(mesh.normal(mesh.polyIndices()[size_t(k)]), {0, 0, 1}));
     EXPECT_EQ(mesh.position(mesh.polyIndices()[6]), TVec3(10, 1, 0));  // the last corner comes first

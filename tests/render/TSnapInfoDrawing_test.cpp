@@ -24,7 +24,7 @@ struct Line {
     TVec3 a, b, color;
 };
 
-std::vector<Line> linesOf(const TSnapInfoDrawing& d) {
+std::vector<Line> snapInfoDrawingLinesOf(const TSnapInfoDrawing& d) {
     std::vector<Line> out;
     for (int i = 0; i < d.lineCount(); ++i)
         out.push_back({d.positions[size_t(2 * i)], d.positions[size_t(2 * i + 1)], d.colors[size_t(2 * i)]});
@@ -68,7 +68,7 @@ TEST(SnapInfoDrawing, EachKindDrawsItsShapeInItsColours) {
         TSnapInfoDrawing d;
         appendSnapInfoLines(*list->at(0), TMatrix(), d);
         ASSERT_EQ(d.lineCount(), c.lines);
-        const std::vector<Line> lines = linesOf(d);
+        const std::vector<Line> lines = snapInfoDrawingLinesOf(d);
         expectVec(lines.front().color, c.startCross.x, c.startCross.y, c.startCross.z);
         expectVec(lines.back().color, c.body.x, c.body.y, c.body.z);
     }
@@ -79,7 +79,7 @@ TEST(SnapInfoDrawing, EachKindDrawsItsShapeInItsColours) {
     TMatrix up;
     up.setPos(TPoint3(0, -8, 0));
     appendSnapInfoLines(*stud->at(0), up, d);
-    const std::vector<Line> lines = linesOf(d);
+    const std::vector<Line> lines = snapInfoDrawingLinesOf(d);
     ASSERT_EQ(lines.size(), 5u);
     expectVec(lines[0].a, 4, -8, -10);
     expectVec(lines[0].b, 16, -8, -10);
@@ -151,7 +151,7 @@ TEST(SnapInfoDrawing, AnIncludeMetaDrawsTheIncludedPreviewsOnItsGridAndStopsInAC
     // Two clips (16 + 27 lines each) in each of three cells, the first cell at the meta's place.
     TSnapInfoDrawing d;
     EXPECT_EQ(appendSnapMetaLines(*incl, TMatrix(), d), 3 * 2 * 43);
-    const std::vector<Line> lines = linesOf(d);
+    const std::vector<Line> lines = snapInfoDrawingLinesOf(d);
     ASSERT_EQ(lines.size(), size_t(3 * 2 * 43));
     for (int cell = 0; cell < 3; ++cell)
         for (int clip = 0; clip < 2; ++clip) {

@@ -81,7 +81,7 @@ TEST(SubFilePick, MissingSubFileIsHitByItsPlaceholderBox) {
 }
 
 // main -> sub1 -> sub2 -> part, placed at (10, 20, 30) in all.
-const char* const kNested =
+const char* const kSubFilePickWalkNested =
     "0 FILE main.ldr\n1 1 10 0 0 1 0 0 0 1 0 0 0 1 sub1.ldr\n"
     "0 FILE sub1.ldr\n1 2 0 20 0 1 0 0 0 1 0 0 0 1 sub2.ldr\n"
     "0 FILE sub2.ldr\n1 16 0 0 30 1 0 0 0 1 0 0 0 1 deep.dat\n";
@@ -89,7 +89,7 @@ const char* const kNested =
 TEST(SubFilePick, PathIsTheChainDownToTheInnermostEditableLevel) {
     ListDocs docs;
     docs.part("deep.dat", 16);
-    TLDFile* f = docs.load("\\tmp\\nest.mpd", kNested);
+    TLDFile* f = docs.load("\\tmp\\nest.mpd", kSubFilePickWalkNested);
     TLDSubFile* top = f->mainSubFile();
     TLDSubFile* sub1 = f->subFiles()[1];
     TLDSubFile* sub2 = f->subFiles()[2];

@@ -82,20 +82,20 @@ struct ModelTest : ScriptFixture, ::testing::Test {
     TLuaEnv* env = nullptr;
 };
 
-struct Case {
+struct LuaModelCase {
     const char* code;
     const char* expected;
 };
 
-void check(ModelTest& t, const std::vector<Case>& cases) {
-    for (const Case& c : cases)
+void luaModelCheck(ModelTest& t, const std::vector<LuaModelCase>& cases) {
+    for (const LuaModelCase& c : cases)
         EXPECT_EQ(t(c.code), c.expected) << c.code;
 }
 
 TEST_F(ModelTest, ListsLinesReferencesAndSteps) {
     open("\\m\\model.mpd", kMpd);
     script("");
-    check(*this, {
+    luaModelCheck(*this, {
         {"sf = zrv.subfile() return sf:getFileName(), sf:getLineCount(), sf:getRefCount()", "main.ldr 7 3"},
         {"return sf:getRefCount('3001.dat'), sf:getRefCount('SUB.LDR')", "2 1"},
         {"return sf:getRef('3001.dat'):getRefIndex(), sf:getRef('3001.dat', 2):getRefIndex()", "1 2"},
@@ -158,13 +158,13 @@ TEST_F(ModelTest, AMacroRunIsOneUndoEntryAndModesZeroAndFourChangeNothing) {
 TEST_F(ModelTest, LinksDieWithTheirLinesFollowMovesAndLetGoOfClosedFiles) {
     TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
     script("");
-    check(*this, {
+    luaModelCheck(*this, {
         {"sf = zrv.subfile() a = sf:getLine(3) b = a:clone() return a:delete(), a:isLinked(), b:isLinked()",
          "true false false"},
     });
     s->flushScriptChanges();
     ASSERT_TRUE(s->undo());
-    check(*this, {
+    luaModelCheck(*this, {
         {"return a:isLinked(), a:getString()", "false Not linked"},
         {"return a:getLineIndex()", "error: test:1: Active line link needed."},
         {"m = sf:getRef(3) return sf:moveLine(m, 2), m:isLinked(), m:getLineIndex(), m:getRefIndex()",
@@ -174,7 +174,7 @@ TEST_F(ModelTest, LinksDieWithTheirLinesFollowMovesAndLetGoOfClosedFiles) {
     // Undoing the move: the link follows the line back.
     ASSERT_TRUE(s->undo());
     EXPECT_EQ((*this)("return m:getLineIndex()"), "7");
-    check(*this, {
+    luaModelCheck(*this, {
         {"ses = zrv.session() sel = ses:getSelection() grp = zrv.group() ln = sf:getLine(1) r = sf:getRef(1)\n"
          "sel:add(r)",
          ""},
@@ -185,7 +185,7 @@ TEST_F(ModelTest, LinksDieWithTheirLinesFollowMovesAndLetGoOfClosedFiles) {
     TLDFileNotification msg(nkFilesClosing, TLDFileNotice{nullptr, &closing});
     hub.post(msg);
     docs.files.erase(std::find_if(docs.files.begin(), docs.files.end(), [&](auto& f) { return f.get() == file; }));
-    check(*this, {
+    luaModelCheck(*this, {
         {"return sf:isLinked(), ln:isLinked(), r:isLinked(), ses:isLinked(), sel:isLinked(), m:isLinked()",
          "false false false false false false"},
         {"return sf:getLineCount()", "error: test:1: Active subfile link needed."},
@@ -213,7 +213,7 @@ TEST_F(ModelTest, PlacementsRoundTripThroughSubmodelsAndSetsMoveRigidly) {
     ASSERT_EQ(chain.last()->getCategory(), lcRef);
     s->selection()->addChainCopy(chain, true, true);
     s->selection()->addLine(main->lineAt(2), true, true);
-    check(*this, {
+    luaModelCheck(*this, {
         {"sel = zrv.selection() return sel:getRefCount(), sel:getLineCount(), sel:getRef(1):isGroupItem()",
          "2 2 true"},
         {"r = sel:getRef(1) w = zrv.matrix(0,1,0, -1,0,0, 0,0,1, 0,0,0) w:setPos(5, -7, 11)\n"
@@ -225,7 +225,7 @@ TEST_F(ModelTest, PlacementsRoundTripThroughSubmodelsAndSetsMoveRigidly) {
         {"return sel:add(42)", "error: test:1: Invalid parameter value."},
     });
     // The set moves as a rigid body: every member by the same offset.
-    check(*this, {
+    luaModelCheck(*this, {
         {"p1, p2 = sel:getRef(1):getPos(), sel:getRef(2):getPos() c = sel:getPos()\n"
          "sel:setPos(c:getX(), c:getY() - 8, c:getZ())\n"
          "local q1, q2 = sel:getRef(1):getPos(), sel:getRef(2):getPos()\n"
@@ -244,7 +244,7 @@ TEST_F(ModelTest, GroupsAreFoundByExactNameAndMoveAsOne) {
     s->selection()->addLine(s->subFile()->lineAt(2), true, true);
     ASSERT_NE(groups.groupSelection(s, TString("Wall")), nullptr);
     script("");
-    check(*this, {
+    luaModelCheck(*this, {
         {"g = zrv.group('Wall') return g:isLinked(), g:getGroupName(), zrv.group('wall'):isLinked()",
          "true Wall false"},
         {"return zrv.subfile():getGroupCount(0), zrv.subfile():getGroup('Wall'):hasSameLink(g)", "1 true"},
@@ -261,7 +261,7 @@ TEST_F(ModelTest, GroupsAreFoundByExactNameAndMoveAsOne) {
 TEST_F(ModelTest, SessionsSelectionsAndTheBins) {
     TEditManagerSession* s = open("\\m\\model.mpd", kMpd);
     script("");
-    check(*this, {
+    luaModelCheck(*this, {
         {"return zrv.session.getCurrent():isLinked(), zrv.session:getCurrent()",
          "error: test:1: Invalid number of parameters."},
         {"ses = zrv.session.getCurrent() return ses:getCurStepNr(), ses:getMainSubfile():getFileName()",
@@ -285,7 +285,7 @@ TEST_F(ModelTest, SessionsSelectionsAndTheBins) {
 
 TEST_F(ModelTest, SnapInfoOfALibraryBrickAndAnEmptyEntry) {
     script("");
-    check(*this, {
+    luaModelCheck(*this, {
         {"e = zrv.snapInfo() return e:getKind(), e:getGender(), e:isCYL(), e:isMale(), e:getRadius(), e:getLength()",
          "  false false 0.0 0.0"},
         {"return ({e:getPosOri():get()})[4], e:getPos():getY(), tostring(e)", "1.0 0.0 snapInfo"},
@@ -296,7 +296,7 @@ TEST_F(ModelTest, SnapInfoOfALibraryBrickAndAnEmptyEntry) {
     docs.libraryRoot = lib;
     docs.shadowRoot = std::string(ZARVO_SOURCE_RESOURCES) + "/shadow/offLib";
     open("\\m\\b.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
-    check(*this, {
+    luaModelCheck(*this, {
         {"b = zrv.subfile():getRef(1):getSubfile() n = b:getSnapInfoCount() return b:getFileName(), n > 0",
          "3001.dat true"},
         {"kinds, genders, radii = {}, {}, {}\n"

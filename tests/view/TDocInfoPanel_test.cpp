@@ -248,12 +248,12 @@ TEST_F(DocInfo, TheTableCentresHeadingsAndRightAlignsValues) {
 
 namespace {
 
-std::string ref(int color, double x, const std::string& name) {
+std::string docInfoRef(int color, double x, const std::string& name) {
     return "1 " + std::to_string(color) + " " + std::to_string(x) + " 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n";
 }
 
 // Two steps: two 3001 in red, then a 3002 in blue.
-std::string twoStepModel() { return ref(4, 0, "3001.dat") + ref(4, 40, "3001.dat") + "0 STEP\n" + ref(1, 80, "3002.dat"); }
+std::string twoStepModel() { return docInfoRef(4, 0, "3001.dat") + docInfoRef(4, 40, "3001.dat") + "0 STEP\n" + docInfoRef(1, 80, "3002.dat"); }
 
 std::vector<std::string> rowsOf(const TInfoPanelBase& t) {
     std::vector<std::string> out;
@@ -304,7 +304,7 @@ TEST(DocInfoSession, ThePanelFollowsTheCurrentSessionAndItsOption) {
     setEditManager(&manager);
     setOpenSessions(&manager);
     TDocInfoPanel panel(nullptr, &host);
-    TLDFile* file = f.docs.load("\\m\\one.ldr", ref(4, 0, "3001.dat"));
+    TLDFile* file = f.docs.load("\\m\\one.ldr", docInfoRef(4, 0, "3001.dat"));
     TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
     manager.setCurrentSession(s, false);
     ASSERT_TRUE(panel.visible());
@@ -327,7 +327,7 @@ TEST(DocInfoSession, TheExpandedTableFollowsEditsUndoAndTheSelection) {
     setEditManager(&manager);
     setOpenSessions(&manager);
     TDocInfoPanel panel(nullptr, &host);
-    TLDFile* file = f.docs.load("\\m\\two.ldr", ref(4, 0, "3001.dat") + ref(4, 40, "3001.dat"));
+    TLDFile* file = f.docs.load("\\m\\two.ldr", docInfoRef(4, 0, "3001.dat") + docInfoRef(4, 40, "3001.dat"));
     TEditManagerSession* s = manager.addSession(file->mainSubFile(), false);
     manager.setCurrentSession(s, false);
     panel.expand();
@@ -359,7 +359,7 @@ TEST(DocInfoSession, TheSessionPicksTheTableByItsContentLevel) {
     TFontTexture face{nullptr, TString(), 12};
     face.loadFont(nullptr);
     f.docs.load("\\lib\\3001.dat", "0 Brick 2 x 4\n3 16 0 0 0 80 24 0 0 0 40\n", {2, true});
-    TLDFile* model = f.docs.load("\\m\\one.ldr", ref(4, 0, "3001.dat"));
+    TLDFile* model = f.docs.load("\\m\\one.ldr", docInfoRef(4, 0, "3001.dat"));
     TLDFile* part = f.docs.load("\\m\\part.dat", "0 Part\n0 !LDRAW_ORG Unofficial_Part\n3 16 0 0 0 1 0 0 0 0 1\n");
     TEditManager manager;
     setEditManager(&manager);

@@ -21,29 +21,29 @@ namespace {
 
 using zarvo_test::DocFixture;
 
-using TextSource = zarvo_test::TextDocSource<DocFixture>;
+using EditWindowTextSource = zarvo_test::TextDocSource<DocFixture>;
 
-const char* const kModel =
+const char* const kEditWindowModel =
     "0 FILE main.ldr\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\r\n"
     "0 FILE a.ldr\r\n3 16 -40 0 0 40 0 0 0 -30 0\r\n";
 
-struct Editing {
-    Editing() {
+struct EditWindowEditing {
+    EditWindowEditing() {
         setNotifyHub(&hub);
-        source = std::make_unique<TextSource>(docs);
-        source->texts["\\m\\one.ldr"] = kModel;
-        source->texts["\\m\\two.ldr"] = kModel;
+        source = std::make_unique<EditWindowTextSource>(docs);
+        source->texts["\\m\\one.ldr"] = kEditWindowModel;
+        source->texts["\\m\\two.ldr"] = kEditWindowModel;
         manager = std::make_unique<TEditManager>(source.get());
         setEditManager(manager.get());
         setOpenSessions(manager.get());
     }
-    ~Editing() {
+    ~EditWindowEditing() {
         manager.reset();
         setNotifyHub(nullptr);
     }
     TNotifyHub hub;
     DocFixture docs;
-    std::unique_ptr<TextSource> source;
+    std::unique_ptr<EditWindowTextSource> source;
     std::unique_ptr<TEditManager> manager;
 };
 
@@ -66,7 +66,7 @@ void drawOnce(TEditorView& view, TDrawList& list) {
 }  // namespace
 
 TEST(TEditWindow, KeepsOneViewPerSessionWithItsOwnCameraAndDropsTheViewOfAClosedSession) {
-    Editing e;
+    EditWindowEditing e;
     TEditWindow window(e.manager.get());
     EXPECT_EQ(window.currentView(), nullptr);  // no session: the empty background
     TEditManagerSession* one = e.manager->openFile(TString("\\m\\one.ldr"));
@@ -100,7 +100,7 @@ TEST(TEditWindow, KeepsOneViewPerSessionWithItsOwnCameraAndDropsTheViewOfAClosed
 }
 
 TEST(TEditWindow, UnderDefaultStateANewViewReadsTheStoredStateInsteadOfCopying) {
-    Editing e;
+    EditWindowEditing e;
     e.manager->settings().newSesOptionsInitKind = 1;  // "def"
     TEditWindow window(e.manager.get());
     e.manager->openFile(TString("\\m\\one.ldr"));
@@ -113,7 +113,7 @@ TEST(TEditWindow, UnderDefaultStateANewViewReadsTheStoredStateInsteadOfCopying) 
 }
 
 TEST(TEditorView, DrawRecordsItsPaneForThePainterAndFitsTheModel) {
-    Editing e;
+    EditWindowEditing e;
     TEditWindow window(e.manager.get());
     e.manager->openFile(TString("\\m\\one.ldr"));
     TEditorView* view = window.currentView();
@@ -146,7 +146,7 @@ TEST(TEditorView, DrawRecordsItsPaneForThePainterAndFitsTheModel) {
 }
 
 TEST(TEditorView, RightDragOrbitsShiftDragPansWheelZoomsAndAClickMovesNothing) {
-    Editing e;
+    EditWindowEditing e;
     TEditWindow window(e.manager.get());
     e.manager->openFile(TString("\\m\\one.ldr"));
     TEditorView* view = window.currentView();
@@ -200,7 +200,7 @@ TEST(TEditorView, RightDragOrbitsShiftDragPansWheelZoomsAndAClickMovesNothing) {
 }
 
 TEST(TEditorView, AnOrbitDragEndsWhenTheProjectionSwitches) {
-    Editing e;
+    EditWindowEditing e;
     TEditWindow window(e.manager.get());
     e.manager->openFile(TString("\\m\\one.ldr"));
     TEditorView* view = window.currentView();
@@ -222,7 +222,7 @@ TEST(TEditorView, AnOrbitDragEndsWhenTheProjectionSwitches) {
 // window's line (one bracketed line of the view's keys), and a window writes the state of the
 // view it leaves into the "last" record when the session changes.
 TEST(TEditWindow, ViewStatesAreStoredAndReadByWindowPosition) {
-    Editing e;
+    EditWindowEditing e;
     e.manager->settings().newSesOptionsInitKind = 1;  // "def": never copied from a model view
     auto first = std::make_unique<TEditWindow>(e.manager.get());
     auto second = std::make_unique<TEditWindow>(e.manager.get());
@@ -260,7 +260,7 @@ TEST(TEditWindow, ViewStatesAreStoredAndReadByWindowPosition) {
 // The window tells when its session's picture turns incomplete (kind 58) or complete (59):
 // once per change, and again for the view of another session.
 TEST(TEditWindow, DrawsPostSessionBusyOncePerViewAndState) {
-    Editing e;
+    EditWindowEditing e;
     struct Counter : TNotifyClient {
         Counter() {
             subscribe(nkSessionBusy);
@@ -304,7 +304,7 @@ public:
 
 TEST(TEditWindow, ContextMenuFollowsCompassHotObjectAndInteractionMode) {
     zarvo_test::AnimationAllowed animation;
-    Editing e;
+    EditWindowEditing e;
     TMenuBarManager menus(nullptr);
     setMenuBarManager(&menus);
     menus.setPopupMaker(&mainmenus::makePopup);
@@ -347,7 +347,7 @@ TEST(TEditWindow, ContextMenuFollowsCompassHotObjectAndInteractionMode) {
 // An object that lets go of its capture inside its own handler is retired; the window's next
 // pointer event deletes it (the object's destructor tells the session).
 TEST(TEditWindow, APointerEventDeletesTheHotObjectsRetiredBeforeIt) {
-    Editing e;
+    EditWindowEditing e;
     TEditWindow window(e.manager.get());
     TEditManagerSession* session = e.manager->openFile(TString("\\m\\one.ldr"));
     ASSERT_NE(window.currentView(), nullptr);

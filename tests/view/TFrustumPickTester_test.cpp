@@ -41,7 +41,7 @@ TGLProjection view(bool mirror) {
 // Line 0: brick at x 20; 1: brick at x -30; 2: submodel placing a brick at x 0, y 30 (the
 // submodel line sits at x 0); 3: a missing part at x -30, y -30; 4: a triangle around x 40,
 // y -40; 5: brick at x 35 (hidden in the hide case).
-const char* const kModel =
+const char* const kFrustumPickTesterModel =
     "0 FILE main.ldr\n"
     "1 4 20 0 0 1 0 0 0 1 0 0 0 1 brick.dat\n"
     "1 4 -30 0 0 1 0 0 0 1 0 0 0 1 brick.dat\n"
@@ -60,7 +60,7 @@ TEST(FrustumPickTester, LinesUnderARectangle) {
         ldservices::setPartMeasure(measured ? &measure : nullptr);
         ListDocs docs;
         docs.part("brick.dat", 4);
-        TLDSubFile* model = docs.load("\\tmp\\rect.mpd", kModel)->mainSubFile();
+        TLDSubFile* model = docs.load("\\tmp\\rect.mpd", kFrustumPickTesterModel)->mainSubFile();
         ASSERT_EQ(model->lineCount(), 7);  // the FILE line first
         TLDLineBase* l[6];
         for (int i = 0; i < 6; ++i)

@@ -28,13 +28,13 @@
 
 namespace {
 
-std::string caption(TGuiMenuBase* entry) { return entry ? entry->getDisplayCaption().toUtf8() : "(null)"; }
+std::string mainMenusCaption(TGuiMenuBase* entry) { return entry ? entry->getDisplayCaption().toUtf8() : "(null)"; }
 
-std::vector<std::string> captions(TGuiMenuBase* menu) {
+std::vector<std::string> mainMenusCaptions(TGuiMenuBase* menu) {
     std::vector<std::string> out;
     for (TGuiMenuBase* child : menu->children())
         out.push_back(child->kind() == mkSeparator ? "--" + static_cast<TGuiMenuLabel*>(child)->text().toUtf8()
-                                                   : caption(child));
+                                                   : mainMenusCaption(child));
     return out;
 }
 
@@ -91,14 +91,14 @@ protected:
 
 TEST_F(MainMenus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     TMainMenu main;
-    EXPECT_EQ(caption(&main), "Main menu");
-    EXPECT_EQ(captions(&main),
+    EXPECT_EQ(mainMenusCaption(&main), "Main menu");
+    EXPECT_EQ(mainMenusCaptions(&main),
               (std::vector<std::string>{"File", "Session", "View", "Edit", "Scripts", "--", "Color bin", "Part bin",
                                         "Source", "--", "Preferences", "misc_aboutDlg"}));
     EXPECT_FALSE(main.child(11)->isEnabled());
 
     auto* file = static_cast<TFileMenu*>(main.fileMenu);
-    const std::vector<std::string> rows = captions(file);
+    const std::vector<std::string> rows = mainMenusCaptions(file);
     ASSERT_EQ(rows.size(), 20u);
     EXPECT_EQ(rows[2], "Open ..");
     EXPECT_TRUE(file->child(2)->isEnabled());
@@ -108,23 +108,23 @@ TEST_F(MainMenus, MainMenuTreeInItsOrderWithUnregisteredActionsShownDisabled) {
     EXPECT_EQ(file->recentMenu, file->child(16));
     EXPECT_EQ(file->exampleMenu, file->child(17));
     EXPECT_EQ(rows.back(), "envMan_exit");
-    EXPECT_EQ(captions(file->exportMenu).size(), 8u);
+    EXPECT_EQ(mainMenusCaptions(file->exportMenu).size(), 8u);
 
     // The session menu shows every row without scrolling.
     TGuiMenuBase* session = main.sessionMenu;
-    EXPECT_EQ(caption(session->child(0)), "Change current session");
+    EXPECT_EQ(mainMenusCaption(session->child(0)), "Change current session");
     EXPECT_EQ(session->maxVisibleRows(), session->childCount());
-    EXPECT_EQ(caption(session->child(session->childCount() - 1)), "Session settings");
+    EXPECT_EQ(mainMenusCaption(session->child(session->childCount() - 1)), "Session settings");
 
     // Edit: the Stepping menu with its Move to step submenu.
     auto* edit = static_cast<TEditMenu*>(main.editMenu);
     ASSERT_EQ(edit->childCount(), 15);
     auto* stepping = static_cast<TStepMenu*>(edit->steppingMenu);
-    EXPECT_EQ(caption(stepping), "Stepping");
-    EXPECT_EQ(caption(edit->selectionMenu), "Selection");
+    EXPECT_EQ(mainMenusCaption(stepping), "Stepping");
+    EXPECT_EQ(mainMenusCaption(edit->selectionMenu), "Selection");
     EXPECT_EQ(edit->selectionMenu->maxVisibleRows(), edit->selectionMenu->childCount());
     EXPECT_EQ(edit->selectionMenu->childCount(), 19);
-    EXPECT_EQ(caption(main.viewMenu->child(4)), "Editing views");
+    EXPECT_EQ(mainMenusCaption(main.viewMenu->child(4)), "Editing views");
 }
 
 TEST_F(MainMenus, RecentMenuShowsNoneThenRebuildsWhenTheListChanges) {
@@ -137,7 +137,7 @@ TEST_F(MainMenus, RecentMenuShowsNoneThenRebuildsWhenTheListChanges) {
     recent.add(TString("\\home\\u\\b.mpd"));
     TLDFileNotification changed(nkRecentFiles, {});
     f.hub.post(changed);
-    EXPECT_EQ(captions(&menu), (std::vector<std::string>{"Clear list", "--", "/home/u/a.ldr", "/home/u/b.mpd"}));
+    EXPECT_EQ(mainMenusCaptions(&menu), (std::vector<std::string>{"Clear list", "--", "/home/u/a.ldr", "/home/u/b.mpd"}));
     auto* second = static_cast<TRecentFileItem*>(menu.child(3));
     EXPECT_EQ(second->getHint().toUtf8(), "Reopen: /home/u/b.mpd");
     EXPECT_TRUE(second->closesMenu());
@@ -182,11 +182,11 @@ TEST_F(MainMenus, StepMenusFollowTheCurrentSessionsSteps) {
     // No session: the fixed entries and the line only.
     ASSERT_EQ(stepping.childCount(), 13);
     EXPECT_EQ(stepping.fixedCount(), 13);
-    EXPECT_EQ(caption(stepping.child(11)), "Move to step");
+    EXPECT_EQ(mainMenusCaption(stepping.child(11)), "Move to step");
     EXPECT_EQ(stepping.child(12)->kind(), mkSeparator);
     EXPECT_EQ(stepping.maxVisibleRows(), 16);
     auto* move = static_cast<TStepMenu*>(stepping.child(11));
-    EXPECT_EQ(captions(move), (std::vector<std::string>{"editSes_selMove2CurStep", "--"}));
+    EXPECT_EQ(mainMenusCaptions(move), (std::vector<std::string>{"editSes_selMove2CurStep", "--"}));
     EXPECT_EQ(move->maxVisibleRows(), 10);
 
     TLDFile* file = f.docs.load("\\m\\steps.ldr", steps(4));
@@ -194,7 +194,7 @@ TEST_F(MainMenus, StepMenusFollowTheCurrentSessionsSteps) {
     manager.setCurrentSession(s, false);
     ASSERT_EQ(stepping.childCount(), 13 + 4);
     auto* step2 = static_cast<TStepMenuItem*>(stepping.child(14));
-    EXPECT_EQ(caption(step2), "Step 2");
+    EXPECT_EQ(mainMenusCaption(step2), "Step 2");
     EXPECT_EQ(step2->getHint().toUtf8(), "Go to step 2 of the building instructions.");
     EXPECT_FALSE(step2->closesMenu());
     const TDrawColor cur = guiDrawColor("menu_itemTextCur"), nor = guiDrawColor("menu_itemTextNor");
@@ -213,7 +213,7 @@ TEST_F(MainMenus, StepMenusFollowTheCurrentSessionsSteps) {
     EXPECT_EQ(stepping.child(14), step2);
     s->undo();
     EXPECT_EQ(stepping.childCount(), 13 + 4);
-    EXPECT_EQ(caption(move->child(3)), "Step 2");
+    EXPECT_EQ(mainMenusCaption(move->child(3)), "Step 2");
     auto* moveTo = static_cast<TStepMenuItem*>(move->child(3));
     EXPECT_TRUE(moveTo->closesMenu());
     EXPECT_EQ(moveTo->getHint().toUtf8(), "Move the selection to step 2 of the building instructions.");
@@ -238,7 +238,7 @@ TEST_F(MainMenus, SessionSwitchMenuListsSessionsByNameAndSwitchesToAnother) {
     EXPECT_EQ(first->subFile(), sa->subFile());
     EXPECT_EQ(second->subFile(), sa2->subFile());
     EXPECT_EQ(last->subFile(), sb->subFile());
-    EXPECT_EQ(first->getHint().toUtf8(), "Switch to \"" + caption(first) + "\" session.");
+    EXPECT_EQ(first->getHint().toUtf8(), "Switch to \"" + mainMenusCaption(first) + "\" session.");
     // The current session's entry does nothing; another switches.
     EXPECT_TRUE(last->isCurrent());
     EXPECT_FALSE(last->activate(nullptr));
@@ -269,7 +269,7 @@ TEST_F(MainMenus, GridMenuRebuildsOnPresetEditsOnlyAndNeverScrolls) {
     manager.settings().movePresets.presets.clear();
     manager.settings().rotatePresets.presets.clear();
     grid.refreshWindows(true);
-    EXPECT_EQ(captions(&grid), (std::vector<std::string>{"editSes_toggleGridSnapMode", "--Position", "--Rotation"}));
+    EXPECT_EQ(mainMenusCaptions(&grid), (std::vector<std::string>{"editSes_toggleGridSnapMode", "--Position", "--Rotation"}));
 
     manager.settings().movePresets.presets.resize(3);
     manager.settings().rotatePresets.presets.resize(2);
@@ -299,7 +299,7 @@ TEST_F(MainMenus, WindowsScrollTheSelectMenuAfterSixteenRowsAndShowEverySessionR
         main.buildChildren();
         auto* edit = static_cast<TEditMenu*>(main.editMenu);
         TGuiMenuBase* select = edit->child(9);
-        ASSERT_EQ(caption(select), "Select");
+        ASSERT_EQ(mainMenusCaption(select), "Select");
         TGuiMenuWindow* w = menuBar.openMenuAt(select, 100, 1000, true);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->scroll().total(), 26);
@@ -344,13 +344,13 @@ TEST_F(MainMenus, StartPagePopsUpTheFileMenusExampleAndRecentSubmenusBesideThePo
         page.runEntry(3, e);
         ASSERT_EQ(menuBar.menuWindows().size(), 1u);
         TGuiMenuWindow* w = menuBar.menuWindows()[0];
-        EXPECT_EQ(caption(w->menu()), "Example");
+        EXPECT_EQ(mainMenusCaption(w->menu()), "Example");
         EXPECT_EQ(w->menu(), static_cast<TFileMenu*>(static_cast<TMainMenu*>(menuBar.mainMenu())->fileMenu)->exampleMenu);
         EXPECT_EQ(w->bounds().x, 310);
         EXPECT_EQ(w->bounds().y + w->bounds().h, 690);
         page.runEntry(-1, e);
         ASSERT_EQ(menuBar.menuWindows().size(), 2u);
-        EXPECT_EQ(caption(menuBar.menuWindows()[1]->menu()), "Recent");
+        EXPECT_EQ(mainMenusCaption(menuBar.menuWindows()[1]->menu()), "Recent");
     }
     menuBar.closeAllMenuWindows();
     env.deleteClosedWindows();

@@ -33,22 +33,22 @@ namespace {
 
 using rendertest::ListDocs;
 
-using TextSource = zarvo_test::TextDocSource<ListDocs>;
+using SelectionDragOpTextSource = zarvo_test::TextDocSource<ListDocs>;
 
 // A 2x4 plate with its eight studs on its top (y 0), a 2x4 brick with eight anti-studs on its
 // bottom (y 24); the brick starts off to the side and above, at an off-grid position.
-const char* const kModel =
+const char* const kSelectionDragOpModel =
     "0 Model\r\n"
     "1 4 0 0 0 1 0 0 0 1 0 0 0 1 plate2x4.dat\r\n"
     "1 1 123.5 -57.25 71.75 1 0 0 0 1 0 0 0 1 brick2x4.dat\r\n";
 
 struct SnapDrag {
-    explicit SnapDrag(const char* model = kModel) {
+    explicit SnapDrag(const char* model = kSelectionDragOpModel) {
         setNotifyHub(&hub);
         docs.part("plate2x4.dat", 16, "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4] [grid=C 4 C 2 20 20]\n");
         docs.part("brick2x4.dat", 16,
                   "0 !ZARVO SNAP_CYL [ID=antistud] [gender=F] [secs=R 6 4] [pos=0 24 0] [grid=C 4 C 2 20 20]\n");
-        source = std::make_unique<TextSource>(docs);
+        source = std::make_unique<SelectionDragOpTextSource>(docs);
         source->texts["\\m\\snap.ldr"] = model;
         manager = std::make_unique<TEditManager>(source.get());
         setEditManager(manager.get());
@@ -130,7 +130,7 @@ struct SnapDrag {
 
     TNotifyHub hub;
     ListDocs docs;
-    std::unique_ptr<TextSource> source;
+    std::unique_ptr<SelectionDragOpTextSource> source;
     std::unique_ptr<TEditManager> manager;
     std::unique_ptr<TEditWindow> window;
     TEditManagerSession* session = nullptr;

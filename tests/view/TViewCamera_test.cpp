@@ -14,7 +14,7 @@ using zarvo_test::matrixNear;
 
 namespace {
 
-class FakeOwner : public TViewCameraOwner {
+class ViewCameraFakeOwner : public TViewCameraOwner {
 public:
     int redraws = 0;
     std::vector<TViewChangeKind> posts;
@@ -22,7 +22,7 @@ public:
     void cameraPostViewChanged(TViewChangeKind kind) override { posts.push_back(kind); }
 };
 
-TBoundBox box(const TVec3& lo, const TVec3& hi) {
+TBoundBox viewCameraBox(const TVec3& lo, const TVec3& hi) {
     TBoundBox b;
     b.addPoint(lo);
     b.addPoint(hi);
@@ -37,13 +37,13 @@ TPoint3 toPane(const TViewCamera& cam, const TPoint3& p) {
     return eye;
 }
 
-TMatrix rot(double degrees, double x, double y, double z) {
+TMatrix viewCameraRot(double degrees, double x, double y, double z) {
     TMatrix m;
     m.setRotation(degrees, x, y, z, true);
     return m;
 }
 
-TMatrix preset(int kind) {
+TMatrix viewCameraPreset(int kind) {
     TMatrix m;
     presetViewRotation(kind, m);
     return m;
@@ -51,9 +51,9 @@ TMatrix preset(int kind) {
 
 struct Fixture {
     TEditSettings settings;
-    FakeOwner owner;
+    ViewCameraFakeOwner owner;
     TViewCamera cam{&owner, &settings};
-    TBoundBox model = box({-40, -24, -20}, {40, 0, 20});
+    TBoundBox model = viewCameraBox({-40, -24, -20}, {40, 0, 20});
     Fixture() {
         cam.setViewport(800, 600);
         cam.fitToModel(model, false);
@@ -237,14 +237,14 @@ TEST(ViewCamera, OrbitDragsAndTheirEnd) {
     f.cam.setRotCtrlKind(TRotCtrlKind::spin, true);
     auto* orbit = static_cast<TViewOrbitTracker*>(f.cam.rotationCtrl());
     ASSERT_EQ(orbit->kind(), TRotCtrlKind::spin);
-    orbit->setRotation(rot(0, 0, 1, 0) * rot(15 + 180, 1, 0, 0));
+    orbit->setRotation(viewCameraRot(0, 0, 1, 0) * viewCameraRot(15 + 180, 1, 0, 0));
     f.cam.beginViewDrag(400, 300, false, false);
     EXPECT_EQ(f.cam.viewDrag(), TViewCamera::Drag::orbit);
     f.cam.dragTo(300, 300);  // 100 pixels left at 0.45 degrees a pixel
     EXPECT_NEAR(orbit->yaw(), 45, 1e-4);
     EXPECT_TRUE(f.cam.dirty());
     f.cam.prepare(f.model);
-    EXPECT_TRUE(matrixNear(f.cam.viewOrientation(), rot(45, 0, 1, 0) * rot(195, 1, 0, 0), 1e-6));
+    EXPECT_TRUE(matrixNear(f.cam.viewOrientation(), viewCameraRot(45, 0, 1, 0) * viewCameraRot(195, 1, 0, 0), 1e-6));
     f.cam.dragTo(300, -900);
     EXPECT_EQ(orbit->tilt(), 90);
 
@@ -295,14 +295,14 @@ TEST(ViewCamera, CameraOverrideRestoresTheCameraExactly) {
     Fixture f;
     EXPECT_FALSE(f.cam.applyAnimationCamera(true));
     f.cam.setCameraOverride(true, false);
-    f.cam.applyOrientation(rot(30, 0, 1, 0));
+    f.cam.applyOrientation(viewCameraRot(30, 0, 1, 0));
     f.cam.setDistance(777);
     EXPECT_FALSE(f.cam.applyAnimationCamera(false));
     ASSERT_TRUE(f.cam.applyAnimationCamera(true));
     f.cam.endCameraOverride();
     EXPECT_EQ(f.cam.distance(), 777);
     EXPECT_EQ(f.cam.rotCtrlKind(), TRotCtrlKind::ball);
-    EXPECT_TRUE(matrixNear(f.cam.ownController()->rotation(), rot(30, 0, 1, 0), 1e-6));
+    EXPECT_TRUE(matrixNear(f.cam.ownController()->rotation(), viewCameraRot(30, 0, 1, 0), 1e-6));
 }
 
 TEST(ViewCamera, ProjectionSwitchesKeepTheirDistances) {
@@ -324,7 +324,7 @@ TEST(ViewCamera, ProjectionSwitchesKeepTheirDistances) {
 
     // Keeping the direction: the orthographic view snaps the perspective one to the nearest axis.
     f.cam.setPerspective(true, false);
-    f.cam.applyOrientation(rot(10, 0, 1, 0) * rot(-80, 1, 0, 0));  // nearly from above
+    f.cam.applyOrientation(viewCameraRot(10, 0, 1, 0) * viewCameraRot(-80, 1, 0, 0));  // nearly from above
     f.cam.setPerspective(false, true);
     EXPECT_EQ(f.cam.editPlane(), TEditPlane::xz);
     TMatrix top;
@@ -341,12 +341,12 @@ TEST(ViewCamera, OrthographicPlaneOrientations) {
         int preset;
     };
     const Case cases[] = {
-        {TEditPlane::xz, rot(-80, 1, 0, 0), 2},        // from above: top
-        {TEditPlane::xz, rot(80, 1, 0, 0), 3},         // from below: bottom
-        {TEditPlane::xy, rot(170, 1, 0, 0), 4},        // from the front
-        {TEditPlane::xy, rot(170, 1, 0, 0) * rot(180, 0, 1, 0), 5},
-        {TEditPlane::yz, rot(180, 1, 0, 0) * rot(-80, 0, 1, 0), 0},
-        {TEditPlane::yz, rot(180, 1, 0, 0) * rot(80, 0, 1, 0), 1},
+        {TEditPlane::xz, viewCameraRot(-80, 1, 0, 0), 2},        // from above: top
+        {TEditPlane::xz, viewCameraRot(80, 1, 0, 0), 3},         // from below: bottom
+        {TEditPlane::xy, viewCameraRot(170, 1, 0, 0), 4},        // from the front
+        {TEditPlane::xy, viewCameraRot(170, 1, 0, 0) * viewCameraRot(180, 0, 1, 0), 5},
+        {TEditPlane::yz, viewCameraRot(180, 1, 0, 0) * viewCameraRot(-80, 0, 1, 0), 0},
+        {TEditPlane::yz, viewCameraRot(180, 1, 0, 0) * viewCameraRot(80, 0, 1, 0), 1},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -359,7 +359,7 @@ TEST(ViewCamera, OrthographicPlaneOrientations) {
         EXPECT_FALSE(f.cam.orthoOrientationIsDefault(c.plane));
         // Later perspective turns do not move it.
         f.cam.setPerspective(true, false);
-        f.cam.applyOrientation(rot(60, 0, 1, 0));
+        f.cam.applyOrientation(viewCameraRot(60, 0, 1, 0));
         f.cam.setPerspective(false, false);
         EXPECT_TRUE(matrixNear(f.cam.orthoBase(), want, 1e-12)) << c.preset;
     }
@@ -374,10 +374,10 @@ TEST(ViewCamera, OrthographicPlaneOrientations) {
         EXPECT_EQ(f.cam.editPlane(), plane) << index;
     }
     EXPECT_FALSE(f.cam.setViewAngle(6, false));
-    f.cam.setGridFrame(rot(90, 0, 1, 0));
+    f.cam.setGridFrame(viewCameraRot(90, 0, 1, 0));
     TMatrix back;
     presetViewRotation(5, back);
-    EXPECT_TRUE(matrixNear(f.cam.orthoBase(), rot(-90, 0, 1, 0) * back, 1e-12));
+    EXPECT_TRUE(matrixNear(f.cam.orthoBase(), viewCameraRot(-90, 0, 1, 0) * back, 1e-12));
     // The grid's X axis, turned to the world's -Z, now points away from the eye as X did.
     TPoint3 gridX(1, 0, 0);
     gridX.rotateBy(f.cam.gridFrame());
@@ -401,11 +401,11 @@ TEST(ViewCamera, AutomaticEditingPlaneAndControllerKinds) {
     const Case cases[] = {
         {left, TEditPlane::yz},                          // exactly along X
         {front, TEditPlane::xy},                         // exactly along Z
-        {rot(-55, 1, 0, 0), TEditPlane::xz},             // Y 35 degrees off the viewing axis
-        {rot(180, 1, 0, 0) * rot(-50, 0, 1, 0) * rot(10, 1, 0, 0), TEditPlane::yz},
+        {viewCameraRot(-55, 1, 0, 0), TEditPlane::xz},             // Y 35 degrees off the viewing axis
+        {viewCameraRot(180, 1, 0, 0) * viewCameraRot(-50, 0, 1, 0) * viewCameraRot(10, 1, 0, 0), TEditPlane::yz},
         {tiltedLeft, TEditPlane::yz},
         // No axis within 40 degrees: the nearest axis-aligned view decides.
-        {rot(180, 1, 0, 0) * rot(-45, 0, 1, 0) * rot(44, 1, 0, 0), TEditPlane::xz},
+        {viewCameraRot(180, 1, 0, 0) * viewCameraRot(-45, 0, 1, 0) * viewCameraRot(44, 1, 0, 0), TEditPlane::xz},
     };
     for (const Case& c : cases) {
         f.cam.applyOrientation(c.orientation);
@@ -413,7 +413,7 @@ TEST(ViewCamera, AutomaticEditingPlaneAndControllerKinds) {
     }
 
     // Cycling the control kind keeps the orientation (one an orbit tracker can hold).
-    const TMatrix held = rot(30, 0, 1, 0) * rot(200, 1, 0, 0);
+    const TMatrix held = viewCameraRot(30, 0, 1, 0) * viewCameraRot(200, 1, 0, 0);
     f.cam.applyOrientation(held);
     f.owner.posts.clear();
     f.cam.cycleRotCtrlKind(1);
@@ -451,7 +451,7 @@ TEST(ViewCamera, PlaneAxesRunAcrossTheScreen) {
     f.cam.setPerspective(false, false);
     TMatrix left;
     presetViewRotation(0, left);
-    f.cam.setOrthoOrientation(left * rot(90, 0, 0, 1));
+    f.cam.setOrthoOrientation(left * viewCameraRot(90, 0, 0, 1));
     EXPECT_EQ(f.cam.editPlane(), TEditPlane::yz);
     TPoint3 first, second;
     int fi = -1, si = -1;
@@ -473,7 +473,7 @@ TEST(ViewCamera, SpeedTestTurnsOnceAndRestoresTheStart) {
         if (!f.cam.endSpeedTestFrame())
             break;
         if (frames == 50) {  // the first draw starts the clock; after 50 timed frames: half a turn about Y
-            EXPECT_TRUE(matrixNear(f.cam.ownController()->rotation(), start * rot(180, 0, 1, 0), 1e-6));
+            EXPECT_TRUE(matrixNear(f.cam.ownController()->rotation(), start * viewCameraRot(180, 0, 1, 0), 1e-6));
         }
     }
     EXPECT_EQ(frames, TViewSpeedTest::kFrameCount);
@@ -525,7 +525,7 @@ TEST(ViewCamera, KeyRotationAxes) {
     }
     // With screen mapping in a view from the left, the screen's horizontal axis is world Z.
     f.settings.mapKeyRotate2Screen = true;
-    f.cam.applyOrientation(preset(0));
+    f.cam.applyOrientation(viewCameraPreset(0));
     TPoint3 axis;
     double angle = 0;
     f.cam.getRotationAxis(0, true, 90, axis, angle);
@@ -564,7 +564,7 @@ TEST(ViewCamera, DepthExtrasAreKeptUntilReplaced) {
     f.cam.setPerspective(false, false);
     f.cam.prepare(f.model);
     const float farBefore = f.cam.frustum().zFar;
-    TBoundBox deep = box({2990, 2990, 2990}, {3010, 3010, 3010});
+    TBoundBox deep = viewCameraBox({2990, 2990, 2990}, {3010, 3010, 3010});
     TViewDepthExtras extras;
     extras.itemBox = &deep;
     f.cam.setDepthExtras(extras);

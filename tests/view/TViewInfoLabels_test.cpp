@@ -36,9 +36,9 @@ std::vector<std::string> texts(const std::vector<TSelInfoValue>& values) {
     return out;
 }
 
-class TextSource : public TEditDocSource {
+class ViewInfoLabelsTextSource : public TEditDocSource {
 public:
-    explicit TextSource(ListDocs& docs) : docs_(docs) {}
+    explicit ViewInfoLabelsTextSource(ListDocs& docs) : docs_(docs) {}
     TLDSubFile* findLoadedSubFile(const TString&) override { return nullptr; }
     TLDSubFile* openDocument(const TString& path) override {
         return path == TString("\\m\\one.ldr") ? docs_.load("\\m\\one.ldr", kModel)->mainSubFile() : nullptr;
@@ -60,7 +60,7 @@ protected:
     ViewLabels() {
         setNotifyHub(&hub);
         docs.part("plate.dat", 16);
-        source = std::make_unique<TextSource>(docs);
+        source = std::make_unique<ViewInfoLabelsTextSource>(docs);
         manager = std::make_unique<TEditManager>(source.get());
         setEditManager(manager.get());
         setOpenSessions(manager.get());
@@ -95,7 +95,7 @@ protected:
 
     TNotifyHub hub;
     ListDocs docs;
-    std::unique_ptr<TextSource> source;
+    std::unique_ptr<ViewInfoLabelsTextSource> source;
     std::unique_ptr<TEditManager> manager;
     std::unique_ptr<TEditWindow> window;
     TEditManagerSession* session = nullptr;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int wrapWidth = 600;
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 wxFont guiFont(double factor, wxFontStyle style, wxFontWeight weight) {
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);

@@ -16,7 +16,7 @@
 namespace {
 
 // Paths cross into the toolkit in native form and come back as internal paths.
-wxString nativeWx(const TString& internal) {
+wxString stdDialogRunnerNativeWx(const TString& internal) {
     return toWxString(TString(zplat::toNativePath(internal.toUtf8()), true));
 }
 
@@ -115,7 +115,7 @@ void TStdDialogRunner::runMessageBox(const TString& message, const TString& capt
 
 bool TStdDialogRunner::runOpenFileDlg(const TString& folder, const TString& caption, const TString& filter,
                                       TString& path) {
-    wxFileDialog dialog(parent(), toWxString(caption), nativeWx(folder),
+    wxFileDialog dialog(parent(), toWxString(caption), stdDialogRunnerNativeWx(folder),
                         path.isEmpty() ? wxString() : toWxString(path.fileName()),
                         toWxString(withUpperCasePatterns(filter)), wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
                         wxDefaultSize, wxS("wxFileDialog"));
@@ -129,7 +129,7 @@ bool TStdDialogRunner::runOpenFileDlg(const TString& folder, const TString& capt
 
 bool TStdDialogRunner::runSaveFileDlg(const TString& caption, const TString& extension, TString& path,
                                       TFileNameValidator& validator) {
-    wxFileDialog dialog(parent(), toWxString(caption), nativeWx(path.folderOf(true)), toWxString(path.fileName()),
+    wxFileDialog dialog(parent(), toWxString(caption), stdDialogRunnerNativeWx(path.folderOf(true)), toWxString(path.fileName()),
                         wxEmptyString, wxFD_SAVE | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                         wxS("wxFileDialog"));
     while (dialog.ShowModal() == wxID_OK) {
@@ -155,7 +155,7 @@ bool TStdDialogRunner::runTextInputDlg(const TString& caption, const TString& me
 bool TStdDialogRunner::runFolderDlg(const TString& folder, const TString& message, TString& result) {
     wxString chosen;
     do
-        chosen = wxDirSelector(toWxString(message), nativeWx(folder), wxDD_DEFAULT_STYLE);
+        chosen = wxDirSelector(toWxString(message), stdDialogRunnerNativeWx(folder), wxDD_DEFAULT_STYLE);
     while (!chosen.empty() && !acceptedName(chosen, nullptr));
     result = chosen.empty() ? TString() : internalOf(chosen);
     if (result.isEmpty())

@@ -18,7 +18,6 @@ TPlacementPanelFactory& installedFactory() {
     return factory;
 }
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 const char* const kAxisTips[3] = {"X value", "Y value", "Z value"};
 const char* const kAxisNames[3] = {"X", "Y", "Z"};

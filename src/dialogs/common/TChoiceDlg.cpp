@@ -14,8 +14,6 @@ namespace {
 
 const wxWindowID ID_BUTTON1 = takeDialogId("TChoiceDlg", "ID_BUTTON1");
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
-
 }  // namespace
 
 wxWindowID choiceDlgSelectId() { return ID_BUTTON1; }

@@ -16,7 +16,7 @@ namespace {
 
 char16_t gPinnedMark = 0;
 
-TString textOf(const wxTextEntry* control) { return fromWxString(control->GetValue()); }
+TString controlTransferTextOf(const wxTextEntry* control) { return fromWxString(control->GetValue()); }
 
 void setText(wxTextEntry* control, const TString& text) { control->SetValue(toWxString(text)); }
 
@@ -33,7 +33,7 @@ bool refused(const TString& text, const char* what, const std::string& why) {
 // read(text, why) answers whether the text was taken; why may get the reason of a refusal.
 template <class Read>
 bool readOrKeep(const wxTextEntry* control, const char* what, Read read) {
-    const TString text = textOf(control);
+    const TString text = controlTransferTextOf(control);
     std::string why;
     return read(text, &why) || refused(text, what, why);
 }
@@ -71,7 +71,7 @@ bool transferSpinInt(wxSpinCtrl* control, int* value, bool toVariable) {
 
 bool transferText(wxTextCtrl* control, TString* value, bool toVariable) {
     if (toVariable)
-        *value = textOf(control);
+        *value = controlTransferTextOf(control);
     else
         setText(control, *value);
     return true;
@@ -79,7 +79,7 @@ bool transferText(wxTextCtrl* control, TString* value, bool toVariable) {
 
 bool transferComboText(wxComboBox* control, TString* value, bool toVariable) {
     if (toVariable)
-        *value = textOf(control);
+        *value = controlTransferTextOf(control);
     else
         setText(control, *value);
     return true;
@@ -185,7 +185,7 @@ bool transferLength(wxTextCtrl* control, TUnitValue* value, bool toVariable) {
 
 bool transferStringList(wxTextCtrl* control, TStringList* value, bool toVariable) {
     if (toVariable)
-        transfertext::readStringList(textOf(control), *value);
+        transfertext::readStringList(controlTransferTextOf(control), *value);
     else
         setText(control, transfertext::writeStringList(*value));
     return true;

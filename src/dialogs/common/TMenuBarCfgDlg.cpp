@@ -15,9 +15,9 @@ namespace {
 
 using L = TMenuBarCfgLists;
 
-struct Depth {
-    explicit Depth(int& d) : d_(d) { ++d_; }
-    ~Depth() { --d_; }
+struct MenuDepth {
+    explicit MenuDepth(int& d) : d_(d) { ++d_; }
+    ~MenuDepth() { --d_; }
     int& d_;
 };
 
@@ -151,7 +151,7 @@ TMenuBarCfgDlg::TMenuBarCfgDlg(wxWindow* parent, TMenuBarCfgLists& lists,
     on(bDefaults, [this] {
         model_.clear();
         {
-            Depth d(updating_);
+            MenuDepth d(updating_);
             filter_->ChangeValue(wxString());
         }
         if (loadDefaults_)
@@ -185,7 +185,7 @@ void TMenuBarCfgDlg::clearFilter() {
     if (filter_->GetValue().empty())
         return;
     {
-        Depth d(updating_);
+        MenuDepth d(updating_);
         filter_->ChangeValue(wxString());
     }
     model_.applyFilter(TString());
@@ -197,7 +197,7 @@ void TMenuBarCfgDlg::readSelection(int list) {
 }
 
 void TMenuBarCfgDlg::refresh() {
-    Depth d(updating_);
+    MenuDepth d(updating_);
     for (int l = 0; l < L::listCount; ++l) {
         wxListBox* box = lists_[l];
         box->Freeze();

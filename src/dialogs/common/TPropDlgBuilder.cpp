@@ -22,8 +22,6 @@
 
 namespace {
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
-
 int atLeastOne(int span) { return span > 0 ? span : 1; }
 
 // Widths of the field kinds: a positive width in pixels, anything else the default.

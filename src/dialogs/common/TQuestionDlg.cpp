@@ -13,8 +13,6 @@ namespace {
 const char* const kCheckTip =
     "If checked, this notification won't be shown again and a positive answer will be assumed for all situations.";
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
-
 }  // namespace
 
 TQuestionDlg::TQuestionDlg(wxWindow* parent, const TString& message, const TString& messageTip,

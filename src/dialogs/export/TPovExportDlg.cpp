@@ -33,7 +33,7 @@
 
 namespace {
 
-wxString wx(const char* text) { return wxString::FromUTF8(text); }
+wxString povWx(const char* text) { return wxString::FromUTF8(text); }
 
 constexpr int kFlags = wxALL | wxALIGN_CENTER_VERTICAL;
 
@@ -58,41 +58,41 @@ TPovIncludePos entryPos(const TStringList& list, int i) {
 }  // namespace
 
 TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEditorView* view)
-    : wxDialog(parent, wxID_ANY, wx("POV-Ray export"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wx("wxID_ANY")),
+    : wxDialog(parent, wxID_ANY, povWx("POV-Ray export"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, povWx("wxID_ANY")),
       options_(options),
       view_(view) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    notebook_ = new wxNotebook(this, wxNewId(), wxDefaultPosition, wxDefaultSize, 0, wx("ID_NOTEBOOK1"));
+    notebook_ = new wxNotebook(this, wxNewId(), wxDefaultPosition, wxDefaultSize, 0, povWx("ID_NOTEBOOK1"));
     int nameNr = 1;
-    auto nextName = [&nameNr](const char* kind) { return wx(kind) + wxString::Format("%d", nameNr++); };
+    auto nextName = [&nameNr](const char* kind) { return povWx(kind) + wxString::Format("%d", nameNr++); };
     auto label = [&](wxWindow* parent, const char* text) {
-        return new wxStaticText(parent, wxNewId(), wx(text), wxDefaultPosition, wxDefaultSize, 0,
+        return new wxStaticText(parent, wxNewId(), povWx(text), wxDefaultPosition, wxDefaultSize, 0,
                                 nextName("ID_STATICTEXT"));
     };
     auto text = [&](wxWindow* parent, int width, const char* tip) {
         auto* t = new wxTextCtrl(parent, wxNewId(), wxString(), wxDefaultPosition, wxSize(width, -1), 0,
                                  wxDefaultValidator, nextName("ID_TEXTCTRL"));
-        t->SetToolTip(wx(tip));
+        t->SetToolTip(povWx(tip));
         return t;
     };
     // Small buttons fit their caption (a fixed 25 pixels hides it under GTK).
     auto button = [&](wxWindow* parent, const char* caption, const char* tip, bool small) {
-        auto* b = new wxButton(parent, wxNewId(), wx(caption), wxDefaultPosition, wxDefaultSize,
+        auto* b = new wxButton(parent, wxNewId(), povWx(caption), wxDefaultPosition, wxDefaultSize,
                                small ? wxBU_EXACTFIT : 0, wxDefaultValidator, nextName("ID_BUTTON"));
-        b->SetToolTip(wx(tip));
+        b->SetToolTip(povWx(tip));
         return b;
     };
     auto check = [&](wxWindow* parent, const char* caption, const char* tip) {
-        auto* c = new wxCheckBox(parent, wxNewId(), wx(caption), wxDefaultPosition, wxDefaultSize, 0,
+        auto* c = new wxCheckBox(parent, wxNewId(), povWx(caption), wxDefaultPosition, wxDefaultSize, 0,
                                  wxDefaultValidator, nextName("ID_CHECKBOX"));
-        c->SetToolTip(wx(tip));
+        c->SetToolTip(povWx(tip));
         return c;
     };
 
     // ---- Main options
     auto* mainPage = new wxPanel(notebook_, wxNewId(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                 wx("ID_PANEL1"));
+                                 povWx("ID_PANEL1"));
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
     grid->Add(label(mainPage, "Folder"), 0, kFlags, 5);
@@ -116,18 +116,18 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     fps_ = text(mainPage, -1, "Alternative FPS to use if set to >0.");
     grid->Add(fps_, 0, kFlags, 5);
     mainPage->SetSizer(grid);
-    notebook_->AddPage(mainPage, wx("Main options"));
+    notebook_->AddPage(mainPage, povWx("Main options"));
 
     // ---- POV Options
     auto* povPage = new wxPanel(notebook_, wxNewId(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                wx("ID_PANEL2"));
+                                povWx("ID_PANEL2"));
     auto* povSizer = new wxBoxSizer(wxVERTICAL);
-    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, povPage, wx("Options"));
+    auto* optionsBox = new wxStaticBoxSizer(wxVERTICAL, povPage, povWx("Options"));
     grid = new wxFlexGridSizer(2, 0, 0);
     grid->Add(label(optionsBox->GetStaticBox(), "Code donor"), 0, kFlags, 5);
     cfgSubName_ = new wxChoice(optionsBox->GetStaticBox(), wxNewId(), wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                               wxDefaultValidator, wx("ID_CHOICE1"));
-    cfgSubName_->SetToolTip(wx("Generator donor/configuration files source folder."));
+                               wxDefaultValidator, povWx("ID_CHOICE1"));
+    cfgSubName_->SetToolTip(povWx("Generator donor/configuration files source folder."));
     grid->Add(cfgSubName_, 0, kFlags, 5);
     grid->Add(label(optionsBox->GetStaticBox(), "Assumed gamma"), 0, kFlags, 5);
     gamma_ = text(optionsBox->GetStaticBox(), 40, "Gamma value to use.");
@@ -159,7 +159,7 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     grid->Add(doCorFOV_, 0, kFlags, 5);
     optionsBox->Add(grid, 0, wxEXPAND, 0);
     povSizer->Add(optionsBox, 0, wxALL | wxEXPAND, 5);
-    auto* prefixBox = new wxStaticBoxSizer(wxHORIZONTAL, povPage, wx("Prefixes"));
+    auto* prefixBox = new wxStaticBoxSizer(wxHORIZONTAL, povPage, povWx("Prefixes"));
     prefixBox->Add(label(prefixBox->GetStaticBox(), "Textures"), 0, kFlags, 5);
     texPreFix_ = text(prefixBox->GetStaticBox(), 60, "Prefix to use for all generated texture objects.");
     prefixBox->Add(texPreFix_, 0, kFlags, 5);
@@ -171,11 +171,11 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     prefixBox->Add(sfPreFix_, 0, kFlags, 5);
     povSizer->Add(prefixBox, 0, wxALL | wxEXPAND, 5);
     povPage->SetSizer(povSizer);
-    notebook_->AddPage(povPage, wx("POV Options"));
+    notebook_->AddPage(povPage, povWx("POV Options"));
 
     // ---- POV Include files
     auto* inclPage = new wxPanel(notebook_, wxNewId(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                 wx("ID_PANEL3"));
+                                 povWx("ID_PANEL3"));
     auto* inclSizer = new wxBoxSizer(wxVERTICAL);
     grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
@@ -190,15 +190,15 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     inclPosLabel_ = label(inclPage, "Include location");
     grid->Add(inclPosLabel_, 0, kFlags, 5);
     inclPos_ = new wxChoice(inclPage, wxNewId(), wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
-                            wx("ID_CHOICE2"));
-    inclPos_->SetToolTip(wx("Indicated where to insert the include statement inside the main pov script."));
+                            povWx("ID_CHOICE2"));
+    inclPos_->SetToolTip(povWx("Indicated where to insert the include statement inside the main pov script."));
     grid->Add(inclPos_, 0, kFlags, 5);
     inclSizer->Add(grid, 0, wxEXPAND, 0);
     row = new wxBoxSizer(wxHORIZONTAL);
     inclList_ = new wxListCtrl(inclPage, wxNewId(), wxDefaultPosition, wxSize(-1, 160),
                                wxLC_REPORT | wxLC_SINGLE_SEL | wxVSCROLL | wxALWAYS_SHOW_SB, wxDefaultValidator,
-                               wx("ID_LISTCTRL1"));
-    inclList_->SetToolTip(wx("Inlude files."));
+                               povWx("ID_LISTCTRL1"));
+    inclList_->SetToolTip(povWx("Inlude files."));
     row->Add(inclList_, 1, wxALL | wxEXPAND, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     new_ = button(inclPage, "New", "Add a new include file.", false);
@@ -211,11 +211,11 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     row->Add(column, 0, 0, 0);
     inclSizer->Add(row, 1, wxEXPAND, 0);
     inclPage->SetSizer(inclSizer);
-    notebook_->AddPage(inclPage, wx("POV Include files"));
+    notebook_->AddPage(inclPage, povWx("POV Include files"));
 
     // ---- INI Options
     auto* iniPage = new wxPanel(notebook_, wxNewId(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                wx("ID_PANEL4"));
+                                povWx("ID_PANEL4"));
     grid = new wxFlexGridSizer(2, 0, 0);
     grid->Add(label(iniPage, "Generate"), 0, kFlags, 5);
     doIni_ = check(iniPage, "", "Generate an ini file.");
@@ -235,7 +235,7 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     aa_ = text(iniPage, 50, "Anti alias thresshold value.");
     grid->Add(aa_, 0, kFlags, 5);
     iniPage->SetSizer(grid);
-    notebook_->AddPage(iniPage, wx("INI Options"));
+    notebook_->AddPage(iniPage, povWx("INI Options"));
     top->Add(notebook_, 1, wxALL | wxEXPAND, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -270,8 +270,8 @@ TPovExportDlg::TPovExportDlg(wxWindow* parent, TPovExportOptions& options, TEdit
     defaultsButton->Bind(wxEVT_BUTTON, &TPovExportDlg::onDefaultsClick, this);
 
     const int width = std::max(inclList_->GetClientSize().GetWidth(), 450);
-    inclList_->InsertColumn(0, wx("Filename"), wxLIST_FORMAT_LEFT, width - 150);
-    inclList_->InsertColumn(1, wx("Location"), wxLIST_FORMAT_LEFT, 130);
+    inclList_->InsertColumn(0, povWx("Filename"), wxLIST_FORMAT_LEFT, width - 150);
+    inclList_->InsertColumn(1, povWx("Location"), wxLIST_FORMAT_LEFT, 130);
     transferData(false);
     setDialogIcon(this, TString("app"));
 }
@@ -338,7 +338,7 @@ void TPovExportDlg::updateListRow(int row, bool select, bool insert, bool fill) 
         inclList_->InsertItem(row, wxString());
     if (fill) {
         inclList_->SetItem(row, 0, toWxString(includes_[row]));
-        inclList_->SetItem(row, 1, wx(povIncludePosCaptions[entryPos(includes_, row)]));
+        inclList_->SetItem(row, 1, povWx(povIncludePosCaptions[entryPos(includes_, row)]));
     }
     if (select)
         inclList_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,

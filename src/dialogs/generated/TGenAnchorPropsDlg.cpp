@@ -19,13 +19,12 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TSpringMetas.h"
 
-using gendlg::tr;
 
 namespace {
 
 const char* const kGroupCaptions[] = {"Start", "End"};
 
-int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+using gendlg::clientOf;
 
 bool servedKind(const TLDLineBase* line) {
     const int id = line ? line->getMetaID() : 0;

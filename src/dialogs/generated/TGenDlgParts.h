@@ -7,6 +7,8 @@
 
 #include "foundation/TString.h"
 #include "foundation/TUnitValue.h"
+#include "dialogs/common/TControlTransfer.h"
+#include "foundation/wx/WxString.h"
 
 class TPlacementPanelBase;
 class wxButton;
@@ -16,7 +18,8 @@ class wxWindow;
 
 namespace gendlg {
 
-inline wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+// The client number of a choice's selected item.
+inline int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
 
 // "Accept" (default, "Apply changes and close") and "Discard" (cancel id, "Close without saving
 // changes") in a row added to sizer; answers Accept.

@@ -21,14 +21,13 @@
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TSpringMetas.h"
 
-using gendlg::tr;
 
 namespace {
 
 const char* const kPathCapGroups[] = {"Start", "End"};
 const char* const kSpringCapGroups[] = {"Start", "End"};
 
-int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+using gendlg::clientOf;
 
 }  // namespace
 

@@ -20,14 +20,13 @@
 #include "render/TRenderMesh.h"
 #include "ldraw/meta/TPathMetas.h"
 
-using gendlg::tr;
 
 namespace {
 
 const char* const kCodeGen[] = {"default", "never", "always", "remove"};
 const char* const kDisplay[] = {"mm", "Segments", "Links", "LDraw", "L"};
 
-int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+using gendlg::clientOf;
 
 }  // namespace
 

@@ -21,7 +21,6 @@
 #include "edit/TEditSelection.h"
 #include "ldraw/meta/TPathMetas.h"
 
-using gendlg::tr;
 
 namespace {
 
@@ -29,7 +28,7 @@ const char* const kTypeCaptions[] = {"Bezier", "Circle"};
 const char* const kDirectionCaptions[] = {"Clockwise on XY", "Counter clockwise on XY", "Clockwise on ZY",
                                           "Counter clockwise on ZY"};
 
-int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+using gendlg::clientOf;
 
 wxTextCtrl* newField(wxWindow* parent, const char* tip) {
     auto* field = new wxTextCtrl(parent, wxID_ANY);

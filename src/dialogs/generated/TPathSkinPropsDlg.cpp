@@ -23,7 +23,6 @@
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TPathMetas.h"
 
-using gendlg::tr;
 
 namespace {
 
@@ -33,7 +32,7 @@ const char* const kTypes[] = {"Static references", "Dynamic references", "Deform
 const char* const kFinalScales[] = {"Donor to final segment size", "Segment merge only",
                                     "None (keep final donor size)"};
 
-int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+using gendlg::clientOf;
 
 wxTextCtrl* field(wxWindow* parent, const char* tip) {
     auto* f = new wxTextCtrl(parent, wxID_ANY);

@@ -16,13 +16,12 @@
 #include "foundation/wx/WxString.h"
 #include "generated/spring/TSpringGenerator.h"
 
-using gendlg::tr;
 
 namespace {
 
-const char* const kCodeGen[] = {"default", "never", "always", "remove"};
+const char* const kSpringCodeGen[] = {"default", "never", "always", "remove"};
 
-int clientOf(wxChoice* choice) { return int(reinterpret_cast<intptr_t>(getChoiceClientData(choice, nullptr))); }
+using gendlg::clientOf;
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void TSpringPropsPanel::setGenerator(TSpringGenerator* generator) {
     generator_ = generator;
     auto* meta = generator ? dynamic_cast<TSpringGenMetaLine*>(generator->getSettingsMeta()) : nullptr;
     codeGen_->Clear();
-    fillChoiceFromTable(codeGen_, meta ? meta->fallBackMode : 0, kCodeGen, 4);
+    fillChoiceFromTable(codeGen_, meta ? meta->fallBackMode : 0, kSpringCodeGen, 4);
     hexadecimal_ = meta && startsHexadecimal(unsigned(meta->settings.wCol));
     hex_->SetValue(hexadecimal_);
 }

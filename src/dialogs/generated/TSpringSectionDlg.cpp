@@ -9,7 +9,6 @@
 #include "edit/TEditManagerSession.h"
 #include "ldraw/meta/TSpringMetas.h"
 
-using gendlg::tr;
 
 TSpringSectionDlg::TSpringSectionDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Spring section properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {

@@ -41,7 +41,6 @@
 
 namespace {
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 TString valueOf(const wxTextEntry* field) { return fromWxString(field->GetValue()); }
 void show(wxTextEntry* field, const TString& text) { field->ChangeValue(toWxString(text)); }
 

@@ -18,7 +18,6 @@ const char* const baseFlipCaptions[4] = {"none", "X", "Y", "Z"};
 const char* const counterPartCaptions[3] = {"self", "auto", "static"};
 const char* const identityText = "1 0 0 0 1 0 0 0 1";
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 int selected(const wxChoice* choice) { return choice->GetSelection() == wxNOT_FOUND ? 0 : choice->GetSelection(); }
 

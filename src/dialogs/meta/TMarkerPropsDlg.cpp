@@ -17,12 +17,6 @@
 #include "foundation/wx/WxString.h"
 #include "ldraw/meta/TMarkerMetaLine.h"
 
-namespace {
-
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
-
-}  // namespace
-
 TMarkerPropsDlg::TMarkerPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Marker/ selection properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {
     top_ = new wxBoxSizer(wxVERTICAL);

@@ -20,17 +20,15 @@
 
 namespace {
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
-
 // Text fields of these dialogs show a line of text at a time; wide enough to read one.
 template <class Control>
-Control* wide(Control* control) {
+Control* metaLineDlgsWide(Control* control) {
     control->SetMinSize(wxSize(320, -1));
     return control;
 }
 
-TString valueOf(const wxTextEntry* field) { return fromWxString(field->GetValue()); }
-void show(wxTextEntry* field, const TString& text) { field->ChangeValue(toWxString(text)); }
+TString metaValueOf(const wxTextEntry* field) { return fromWxString(field->GetValue()); }
+void metaShow(wxTextEntry* field, const TString& text) { field->ChangeValue(toWxString(text)); }
 
 std::function<void(TStringList&)>& categorySource() {
     static std::function<void(TStringList&)> source;
@@ -43,7 +41,7 @@ std::function<void(TStringList&)>& categorySource() {
 
 void TAuthorMetaDlg::buildRows() {
     addStaticText(0, 0, TString("Author"));
-    author_ = wide(addTextCtrl(1, 0, TString("Author"), -2, 2));
+    author_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Author"), -2, 2));
     addStaticText(0, 1, TString("User"));
     user_ = addTextCtrl(1, 1, TString("(LDraw.org) username for this author."), -2);
     isLDraw_ = addCheckBox(2, 1, TString("is LDraw"), TString("Is the given username an LDraw.org account."));
@@ -55,8 +53,8 @@ void TAuthorMetaDlg::buildRows() {
 
 void TAuthorMetaDlg::loadValues() {
     auto* line = static_cast<TLDAuthorMetaLine*>(this->line());
-    show(author_, line->authorName);
-    show(user_, line->userName);
+    metaShow(author_, line->authorName);
+    metaShow(user_, line->userName);
     isLDraw_->SetValue(line->userIsLDraw);
 }
 
@@ -64,7 +62,7 @@ void TAuthorMetaDlg::setInitialFocus() { author_->SetFocus(); }
 
 void TAuthorMetaDlg::applyValues() {
     auto* line = static_cast<TLDAuthorMetaLine*>(this->line());
-    commitItem(std::make_unique<TAuthorChangeItem>(line, valueOf(author_).trimmed(), valueOf(user_).trimmed(),
+    commitItem(std::make_unique<TAuthorChangeItem>(line, metaValueOf(author_).trimmed(), metaValueOf(user_).trimmed(),
                                                    isLDraw_->GetValue()));
 }
 
@@ -72,8 +70,8 @@ void TAuthorMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    settings->defAuthor = valueOf(author_).trimmed();
-    settings->defUser = valueOf(user_).trimmed();
+    settings->defAuthor = metaValueOf(author_).trimmed();
+    settings->defUser = metaValueOf(user_).trimmed();
     settings->defUserIsLDraw = isLDraw_->GetValue();
     // New header lines take them from now on.
     metaDefaults().defAuthor = settings->defAuthor;
@@ -85,8 +83,8 @@ void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    show(author_, settings->defAuthor);
-    show(user_, settings->defUser);
+    metaShow(author_, settings->defAuthor);
+    metaShow(user_, settings->defUser);
     isLDraw_->SetValue(settings->defUserIsLDraw);
 }
 
@@ -94,21 +92,21 @@ void TAuthorMetaDlg::onUseDefault(wxCommandEvent&) {
 
 void TCommentMetaDlg::buildRows() {
     addStaticText(0, 0, TString("Comment"));
-    text_ = wide(addTextCtrl(1, 0, TString("LDraw comment line value"), -2));
+    text_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("LDraw comment line value"), -2));
     modern_ = addCheckBox(0, 1, TString("Modern style comment"),
                           TString("Controls the presence of '//' before the comment text."), -1, 2);
 }
 
 void TCommentMetaDlg::loadValues() {
     auto* line = static_cast<TCommentMetaLine*>(this->line());
-    show(text_, line->getMetaText());
+    metaShow(text_, line->getMetaText());
     modern_->SetValue(line->isNewStyle);
 }
 
 void TCommentMetaDlg::setInitialFocus() { text_->SetFocus(); }
 
 void TCommentMetaDlg::applyValues() {
-    commitItem(std::make_unique<TCommentPropsMutation>(static_cast<TCommentMetaLine*>(line()), valueOf(text_),
+    commitItem(std::make_unique<TCommentPropsMutation>(static_cast<TCommentMetaLine*>(line()), metaValueOf(text_),
                                                        modern_->GetValue()));
 }
 
@@ -129,7 +127,7 @@ void addKnownLicense(TStringList& licenses, const TString& text) {
 
 void TLicenseMetaDlg::buildRows() {
     addStaticText(0, 0, TString("License"));
-    license_ = wide(addComboBoxRow(1, 0, TString("License text."), -2));
+    license_ = metaLineDlgsWide(addComboBoxRow(1, 0, TString("License text."), -2));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onSetDefault, this,
          addButton(TString("Set as def"), TString("Use the current license as Zarvo's default.")));
     Bind(wxEVT_BUTTON, &TLicenseMetaDlg::onUseDefault, this,
@@ -141,13 +139,13 @@ void TLicenseMetaDlg::loadValues() {
         fillItemContainer(license_, settings->licenses, TString());
     const TString& text = static_cast<TLDTextMetaLine*>(line())->getMetaText();
     if (!text.isEmpty())
-        show(license_, text);
+        metaShow(license_, text);
 }
 
 void TLicenseMetaDlg::setInitialFocus() { license_->SetFocus(); }
 
 void TLicenseMetaDlg::applyValues() {
-    const TString text = valueOf(license_).trimmed();
+    const TString text = metaValueOf(license_).trimmed();
     commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()), text));
     if (committed())
         if (TEditSettings* settings = editSettings())
@@ -158,14 +156,14 @@ void TLicenseMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    settings->defLicense = valueOf(license_).trimmed();
+    settings->defLicense = metaValueOf(license_).trimmed();
     metaDefaults().defLicense = settings->defLicense;
     addKnownLicense(settings->licenses, settings->defLicense);
 }
 
 void TLicenseMetaDlg::onUseDefault(wxCommandEvent&) {
     if (TEditSettings* settings = editSettings())
-        show(license_, settings->defLicense);
+        metaShow(license_, settings->defLicense);
 }
 
 // ---- category
@@ -174,7 +172,7 @@ void setMetaCategorySource(std::function<void(TStringList&)> source) { categoryS
 
 void TCategoryMetaDlg::buildRows() {
     addStaticText(0, 0, TString("Category"));
-    category_ = wide(addComboBoxRow(1, 0, TString("Category text."), -2));
+    category_ = metaLineDlgsWide(addComboBoxRow(1, 0, TString("Category text."), -2));
 }
 
 void TCategoryMetaDlg::loadValues() {
@@ -184,45 +182,45 @@ void TCategoryMetaDlg::loadValues() {
     fillItemContainer(category_, categories, TString());
     const TString& text = static_cast<TLDTextMetaLine*>(line())->getMetaText();
     if (!text.isEmpty())
-        show(category_, text);
+        metaShow(category_, text);
 }
 
 void TCategoryMetaDlg::setInitialFocus() { category_->SetFocus(); }
 
 void TCategoryMetaDlg::applyValues() {
     commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()),
-                                                     valueOf(category_).trimmed()));
+                                                     metaValueOf(category_).trimmed()));
 }
 
 // ---- keywords
 
 void TKeywordsMetaDlg::buildRows() {
     addStaticText(0, 0, TString("Keywords"));
-    keywords_ = wide(addTextCtrl(1, 0, TString("Keywords separated by the ',' character."), -2));
+    keywords_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Keywords separated by the ',' character."), -2));
 }
 
-void TKeywordsMetaDlg::loadValues() { show(keywords_, static_cast<TLDKeywordsMetaLine*>(line())->joinedKeywords()); }
+void TKeywordsMetaDlg::loadValues() { metaShow(keywords_, static_cast<TLDKeywordsMetaLine*>(line())->joinedKeywords()); }
 
 void TKeywordsMetaDlg::setInitialFocus() { keywords_->SetFocus(); }
 
 void TKeywordsMetaDlg::applyValues() {
     commitItem(std::make_unique<TKeywordsPropsMutation>(static_cast<TLDKeywordsMetaLine*>(line()),
-                                                        valueOf(keywords_).trimmed()));
+                                                        metaValueOf(keywords_).trimmed()));
 }
 
 // ---- main line text
 
 void TMainLineMetaDlg::buildRows() {
     addStaticText(0, 0, TString("Value"));
-    value_ = wide(addTextCtrl(1, 0, TString("Main line text or properties."), -2));
+    value_ = metaLineDlgsWide(addTextCtrl(1, 0, TString("Main line text or properties."), -2));
 }
 
-void TMainLineMetaDlg::loadValues() { show(value_, static_cast<TLDTextMetaLine*>(line())->getMetaText()); }
+void TMainLineMetaDlg::loadValues() { metaShow(value_, static_cast<TLDTextMetaLine*>(line())->getMetaText()); }
 
 void TMainLineMetaDlg::setInitialFocus() { value_->SetFocus(); }
 
 void TMainLineMetaDlg::applyValues() {
-    commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()), valueOf(value_)));
+    commitItem(std::make_unique<THeaderLineMutation>(static_cast<TLDTextMetaLine*>(line()), metaValueOf(value_)));
 }
 
 // ---- buffer exchange
@@ -266,7 +264,7 @@ void THistoryMetaDlg::buildRows() {
     user_ = addTextCtrl(1, 1, userTip, -2);
     isLDraw_ = addCheckBox(2, 1, TString("LDraw user"), userTip);
     addStaticText(0, 2, TString("Comment"));
-    comment_ = wide(addTextCtrl(1, 2, TString("LDraw history line comment valu."), -2, 2));
+    comment_ = metaLineDlgsWide(addTextCtrl(1, 2, TString("LDraw history line comment valu."), -2, 2));
     Bind(wxEVT_BUTTON, &THistoryMetaDlg::onSetDefault, this,
          addButton(TString("Set def user"), TString("Use the current given user as Zarvo's default user value.")));
     Bind(wxEVT_BUTTON, &THistoryMetaDlg::onUseDefault, this,
@@ -275,24 +273,24 @@ void THistoryMetaDlg::buildRows() {
 
 void THistoryMetaDlg::loadValues() {
     auto* line = static_cast<TLDHistoryMetaLine*>(this->line());
-    show(date_, line->date);
-    show(user_, line->userName);
+    metaShow(date_, line->date);
+    metaShow(user_, line->userName);
     isLDraw_->SetValue(line->userIsLDraw);
-    show(comment_, line->text);
+    metaShow(comment_, line->text);
 }
 
 void THistoryMetaDlg::setInitialFocus() { date_->SetFocus(); }
 
 void THistoryMetaDlg::applyValues() {
-    const THistoryRecord record(valueOf(date_), valueOf(user_), isLDraw_->GetValue(), valueOf(comment_));
+    const THistoryRecord record(metaValueOf(date_), metaValueOf(user_), isLDraw_->GetValue(), metaValueOf(comment_));
     commitItem(std::make_unique<THistoryPropsMutation>(static_cast<TLDHistoryMetaLine*>(line()), record));
 }
 
 void THistoryMetaDlg::onSetDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
-    if (!settings || valueOf(user_).isEmpty())
+    if (!settings || metaValueOf(user_).isEmpty())
         return;
-    settings->defUser = valueOf(user_);
+    settings->defUser = metaValueOf(user_);
     settings->defUserIsLDraw = isLDraw_->GetValue();
     metaDefaults().defUser = settings->defUser;
     metaDefaults().defUserIsLDraw = settings->defUserIsLDraw;
@@ -302,7 +300,7 @@ void THistoryMetaDlg::onUseDefault(wxCommandEvent&) {
     TEditSettings* settings = editSettings();
     if (!settings)
         return;
-    show(user_, settings->defUser);
+    metaShow(user_, settings->defUser);
     isLDraw_->SetValue(settings->defUserIsLDraw);
 }
 

@@ -18,14 +18,9 @@
 #include "ldraw/meta/TSnapMetaLine.h"
 #include "ldraw/meta/TSnapPropsObj.h"
 #include "ldraw/meta/TSnapRefMetas.h"
+#include "ldraw/meta/TLDVocabulary.h"
 
-const char* const snapScaleCaptions[4] = {"None", "Y-axis only", "Radius only", "Y-axis and radius"};
-const char* const snapMirrorCaptions[5] = {"None", "Correct (auto)", "Correct (X)", "Correct (Y)", "Correct (Z)"};
-const char* const snapGenderCaptions[2] = {"Male", "Female"};
-const char* const snapCapsCaptions[5] = {"One", "Two", "None", "A", "B"};
 const char* const snapShapeCaptions[5] = {"Point", "Box", "Cube", "Cylinder", "Sphere"};
-const char* const snapMatchCaptions[3] = {"Group", "Shape", "Size"};
-const char* const snapPlacementCaptions[2] = {"Absolute", "Retain orientation"};
 
 namespace {
 

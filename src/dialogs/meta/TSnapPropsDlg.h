@@ -12,13 +12,7 @@ struct TSnapGridRepeat;
 class wxItemContainer;
 
 // Caption tables; an item's index is the property value.
-extern const char* const snapScaleCaptions[4];
-extern const char* const snapMirrorCaptions[5];
-extern const char* const snapGenderCaptions[2];
-extern const char* const snapCapsCaptions[5];
 extern const char* const snapShapeCaptions[5];
-extern const char* const snapMatchCaptions[3];
-extern const char* const snapPlacementCaptions[2];
 
 class TSnapPropsDlg : public TPropDlgBuilder {
 public:

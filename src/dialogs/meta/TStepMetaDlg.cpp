@@ -15,13 +15,9 @@
 #include "ldraw/meta/TLDStepMetaLine.h"
 #include "ldraw/model/TLDStepList.h"
 #include "ldraw/model/TLDSubFile.h"
-
-const char* const stepKindCaptions[5] = {"Normal step", "Absolute rotation step", "Relative rotation step",
-                                         "Additative rotation step", "Rotation step END"};
+#include "ldraw/meta/TLDVocabulary.h"
 
 namespace {
-
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 std::function<TStepViewLink*()>& viewSource() {
     static std::function<TStepViewLink*()> source;

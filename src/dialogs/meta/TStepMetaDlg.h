@@ -26,8 +26,6 @@ public:
 // The last used editing view, or null; installed at start-up.
 void setStepViewSource(std::function<TStepViewLink*()> source);
 
-extern const char* const stepKindCaptions[5];
-
 class TStepMetaDlg : public TMetaLineDlg {
 public:
     TStepMetaDlg(wxWindow* parent, TLDLineBase* line, TEditManagerSession* session, const TString& title);

@@ -11,7 +11,6 @@
 #include "edit/TSteppingPresets.h"
 #include "foundation/wx/WxString.h"
 
-using placementui::tr;
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "edit/TEditManagerSession.h"
 #include "view/TEditorView.h"
 
-using placementui::tr;
 
 TManualMoveDlg::TManualMoveDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Manual movement"), pos, size, wxDEFAULT_DIALOG_STYLE) {

@@ -11,7 +11,6 @@
 
 namespace placementui {
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 void writeField(wxTextCtrl* field, double value, int decimals) {
     if (!std::isfinite(value))

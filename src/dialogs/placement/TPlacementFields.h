@@ -12,7 +12,6 @@ class wxWindow;
 
 namespace placementui {
 
-wxString tr(const char* text);
 // Fixed notation with the decimals, trailing zeros removed.
 void writeField(wxTextCtrl* field, double value, int decimals);
 // A text that is no number reads as 0.

@@ -12,7 +12,6 @@
 #include "edit/TEditSelection.h"
 #include "foundation/wx/WxString.h"
 
-using placementui::tr;
 
 namespace {
 

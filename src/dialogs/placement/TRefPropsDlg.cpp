@@ -18,7 +18,6 @@
 #include "ldraw/model/TLDRefLine.h"
 #include "ldraw/model/TLDSubFile.h"
 
-using placementui::tr;
 
 TRefPropsDlg::TRefPropsDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Reference / selection properties"), pos, size, wxDEFAULT_DIALOG_STYLE) {

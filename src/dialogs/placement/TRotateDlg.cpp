@@ -19,7 +19,6 @@
 #include "foundation/wx/WxString.h"
 #include "view/TEditorView.h"
 
-using placementui::tr;
 
 namespace {
 

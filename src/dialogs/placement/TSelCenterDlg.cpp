@@ -14,7 +14,6 @@
 #include "edit/TEditSelection.h"
 #include "view/TEditorView.h"
 
-using placementui::tr;
 
 TSelCenterDlg::TSelCenterDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Selection center"), pos, size, wxDEFAULT_DIALOG_STYLE) {

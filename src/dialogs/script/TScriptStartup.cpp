@@ -13,7 +13,7 @@
 
 namespace {
 
-class Party : public TSettingsParty {
+class ScriptParty : public TSettingsParty {
 public:
     void exchangeSettings(TIniFile& cfg, bool load, bool) override {
         if (TScriptManager* manager = scriptManager())
@@ -21,14 +21,14 @@ public:
     }
 };
 
-struct Parts {
+struct ScriptParts {
     std::unique_ptr<TScriptManager> manager;
     std::unique_ptr<TMacroManager> macros;
-    Party party;
+    ScriptParty party;
 };
 
-Parts& parts() {
-    static Parts p;
+ScriptParts& scriptParts() {
+    static ScriptParts p;
     return p;
 }
 
@@ -39,10 +39,10 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
         amScriptManager,
         [] {
             TEnvironmentManager* env = environmentManager();
-            parts().manager = std::make_unique<TScriptManager>(env ? &env->actionRegistry() : nullptr);
-            setScriptManager(parts().manager.get());
+            scriptParts().manager = std::make_unique<TScriptManager>(env ? &env->actionRegistry() : nullptr);
+            setScriptManager(scriptParts().manager.get());
             if (TAppEnv* app = appEnv())
-                app->setSettingsParty(ssScriptManager, &parts().party);
+                app->setSettingsParty(ssScriptManager, &scriptParts().party);
             scriptConsole().setFactory([](TScriptConsole& console) -> TScriptConsoleView* {
                 TScriptManager* manager = scriptManager();
                 return makeScriptConsoleDlg(console, manager ? &manager->consoleWinState() : nullptr);
@@ -90,18 +90,18 @@ void installScripting(TAppLifecycle& life, std::function<TLDFileWatcher*()> watc
             if (TAppEnv* app = appEnv())
                 app->setSettingsParty(ssScriptManager, nullptr);
             setScriptManager(nullptr);
-            parts().manager.reset();
+            scriptParts().manager.reset();
         });
     life.setManager(
         amMacroManager,
         [] {
             TEnvironmentManager* env = environmentManager();
-            parts().macros = std::make_unique<TMacroManager>(env ? &env->actionRegistry() : nullptr);
-            setMacroManager(parts().macros.get());
+            scriptParts().macros = std::make_unique<TMacroManager>(env ? &env->actionRegistry() : nullptr);
+            setMacroManager(scriptParts().macros.get());
         },
         [] {
             setMacroManager(nullptr);
-            parts().macros.reset();
+            scriptParts().macros.reset();
         });
     // After the editing manager has started: the notifications and the file monitor.
     life.addInitStep([watcher] {

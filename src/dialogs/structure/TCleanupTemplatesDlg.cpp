@@ -14,7 +14,6 @@
 #include "foundation/wx/WxString.h"
 #include "ldraw/library/TLDrawManager.h"
 
-using placementui::tr;
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "dialogs/placement/TPlacementFields.h"
 #include "foundation/wx/WxString.h"
 
-using placementui::tr;
 
 namespace {
 
@@ -21,7 +20,7 @@ TString shownFolder(const TString& folder) {
     return text;
 }
 
-void message(const char* text) {
+void detachSubfilesDlgMessage(const char* text) {
     if (TEnvironmentManager* env = environmentManager())
         env->showMessage(TString(text), TString());
 }
@@ -134,11 +133,11 @@ void TDetachSubfilesDlg::onAccept(wxCommandEvent&) {
     TString folder;
     getFolder(folder);
     if (folder.isEmpty() || !folderExists(folder)) {
-        message("A valid destination folder must be selected in order to continue.");
+        detachSubfilesDlgMessage("A valid destination folder must be selected in order to continue.");
         return;
     }
     if (!isPrefixValid()) {
-        message("The prefix must be a filename safe string, \":?*\" are invalid characters.");
+        detachSubfilesDlgMessage("The prefix must be a filename safe string, \":?*\" are invalid characters.");
         return;
     }
     EndModal(wxID_OK);

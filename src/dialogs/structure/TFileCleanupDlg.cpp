@@ -24,7 +24,6 @@
 #include "ldraw/model/TEmbedOptions.h"
 #include "ldraw/model/TLDFile.h"
 
-using placementui::tr;
 
 namespace {
 

@@ -18,11 +18,10 @@
 #include "ldraw/model/TLDFile.h"
 #include "ldraw/model/TLDSubFile.h"
 
-using placementui::tr;
 
 namespace {
 
-void message(const char* text) {
+void groupMessage(const char* text) {
     if (TEnvironmentManager* env = environmentManager())
         env->showMessage(TString(text), TString());
 }
@@ -105,7 +104,7 @@ void TGroupPropsDlg::onAccept(wxCommandEvent&) {
         // The definition line trims its values and has no escape for its brackets.
         name.trim();
         if (name.findFirstOf(u"[]") >= 0) {
-            message("The group name can not hold \"[\" or \"]\".");
+            groupMessage("The group name can not hold \"[\" or \"]\".");
             return;
         }
         layers = TLayerMask::fromText(fromWxString(layers_->GetValue())).bits;
@@ -114,7 +113,7 @@ void TGroupPropsDlg::onAccept(wxCommandEvent&) {
     }
     TGroupManager* groups = groupManager();
     if (groups && !groups->isGroupNameUnique(name, session_, group_)) {
-        message("The group name must be unique within the subfile.");
+        groupMessage("The group name must be unique within the subfile.");
         return;
     }
     const std::optional<TPoint3> centre = panel_->getCustomCenter();

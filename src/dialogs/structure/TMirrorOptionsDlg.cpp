@@ -14,7 +14,6 @@
 #include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditMirror.h"
 
-using placementui::tr;
 
 TMirrorOptionsDlg::TMirrorOptionsDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, tr("Mirror options"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {

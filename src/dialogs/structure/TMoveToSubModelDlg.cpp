@@ -10,7 +10,6 @@
 #include "dialogs/placement/TPlacementFields.h"
 #include "edit/TEditSubmodels.h"
 
-using placementui::tr;
 
 TMoveToSubModelDlg::TMoveToSubModelDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxDialog(parent, id, tr("Move selection to new submodel"), pos, size, wxDEFAULT_DIALOG_STYLE) {

@@ -9,7 +9,6 @@
 #include "dialogs/common/TDialogIcon.h"
 #include "dialogs/placement/TPlacementFields.h"
 
-using placementui::tr;
 
 namespace {
 const TString kSeparator(" - ");

@@ -8,10 +8,9 @@
 
 #include "dialogs/common/TDialogIcon.h"
 #include "foundation/TString.h"
+#include "foundation/wx/WxString.h"
 
 namespace {
-
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 struct Row {
     const char* question;

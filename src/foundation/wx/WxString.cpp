@@ -1,5 +1,7 @@
 #include "foundation/wx/WxString.h"
 
+#include <wx/translation.h>
+
 #include "foundation/TLogManager.h"
 
 namespace {
@@ -62,3 +64,5 @@ void logToolkitAssert(const wxString& file, int line, const wxString& func, cons
 }  // namespace
 
 void logToolkitAsserts() { wxSetAssertHandler(logToolkitAssert); }
+
+wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }

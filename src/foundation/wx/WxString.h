@@ -9,5 +9,8 @@ wxString toWxString(const TString& text);
 // The empty TString when the toolkit string has no UTF-8 form.
 TString fromWxString(const wxString& text);
 
+// A text shown to the user, in the user's language where a translation exists.
+wxString tr(const char* text);
+
 // Toolkit assertions go to the log instead of a dialog that would stop the program.
 void logToolkitAsserts();

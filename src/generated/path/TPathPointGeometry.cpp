@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPointPi = 3.14159265358979323846;
 
 TMatrix rotationOf(const TMatrix& m) {
     TMatrix r;
@@ -20,7 +20,7 @@ TMatrix axisRotation(const TPoint3& axis, double angle) {
     return r;
 }
 
-TPoint3 rotated(const TPoint3& v, const TPoint3& axis, double angle) {
+TPoint3 pointRotated(const TPoint3& v, const TPoint3& axis, double angle) {
     TPoint3 out = v;
     out.rotateBy(axisRotation(axis, angle));
     return out;
@@ -31,10 +31,10 @@ double signedAngle(const TPoint3& from, const TPoint3& to, const TPoint3& axis) 
 }
 
 double wrapPi(double a) {
-    while (a > kPi)
-        a -= 2 * kPi;
-    while (a < -kPi)
-        a += 2 * kPi;
+    while (a > kPointPi)
+        a -= 2 * kPointPi;
+    while (a < -kPointPi)
+        a += 2 * kPointPi;
     return a;
 }
 
@@ -72,18 +72,18 @@ double arcPosition(const TPathPointMetaLine& p, double a) {
     auto fwd = [&](double from, double to) {
         double d = ccw ? from - to : to - from;
         while (d < 0)
-            d += 2 * kPi;
-        while (d >= 2 * kPi)
-            d -= 2 * kPi;
+            d += 2 * kPointPi;
+        while (d >= 2 * kPointPi)
+            d -= 2 * kPointPi;
         return d;
     };
     double sweep = fwd(entry, exit);
     if (sweep == 0)
-        sweep = 2 * kPi;
+        sweep = 2 * kPointPi;
     const double o = fwd(entry, a);
     if (o <= sweep)
         return o / sweep;
-    return (2 * kPi - o) < (o - sweep) ? -1 : 2;
+    return (2 * kPointPi - o) < (o - sweep) ? -1 : 2;
 }
 
 bool angleOnArc(const TPathPointMetaLine& p, double a) {
@@ -123,10 +123,10 @@ void pointToCircle(TPathPointMetaLine& c, const TPathPointMetaLine& other, bool 
     const double alpha = std::asin(r / g);
     double angle;
     if (entry)
-        angle = signedAngle(ref, u, axis) + (ccw ? -(kPi / 2 - alpha) : (kPi / 2 - alpha));
+        angle = signedAngle(ref, u, axis) + (ccw ? -(kPointPi / 2 - alpha) : (kPointPi / 2 - alpha));
     else
-        angle = signedAngle(ref, -u, axis) + (ccw ? -(alpha + kPi / 2) : (alpha + kPi / 2));
-    const TPoint3 tangent = rotated(ref * r, axis, angle);
+        angle = signedAngle(ref, -u, axis) + (ccw ? -(alpha + kPointPi / 2) : (alpha + kPointPi / 2));
+    const TPoint3 tangent = pointRotated(ref * r, axis, angle);
     const TPoint3 target = u * g;
     const TPoint3 toward = (target - tangent).normalized();
     if (entry) {
@@ -161,14 +161,14 @@ void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
     if (ok) {
         if (sameWay) {
             const double s = std::asin(std::fabs(rA - rB) / d);
-            D = t = rB > rA ? kPi / 2 - s : kPi / 2 + s;
+            D = t = rB > rA ? kPointPi / 2 - s : kPointPi / 2 + s;
         } else {
             const double q = (rA + rB) / d;
             if (q > 1) {
                 ok = false;  // overlapping circles have no crossing tangent
             } else {
-                D = kPi / 2 + std::asin(q);
-                t = -(kPi / 2 - std::asin(q));
+                D = kPointPi / 2 + std::asin(q);
+                t = -(kPointPi / 2 - std::asin(q));
             }
         }
     }
@@ -200,8 +200,8 @@ void circleToCircle(TPathPointMetaLine& a, TPathPointMetaLine& b, bool storeA) {
     const TPoint3 e = centreB.normalized();
     const TPoint3 eA = inPlane(e, axisA);
     const TPoint3 eB = inPlane(e, axisBUsed);
-    const TPoint3 tanA = rotated(-eA * rA, axisA, D);         // a's space, about a's centre
-    const TPoint3 tanBinA = rotated(-eB * rB, axisBUsed, t);  // a's orientation, about b's centre
+    const TPoint3 tanA = pointRotated(-eA * rA, axisA, D);         // a's space, about a's centre
+    const TPoint3 tanBinA = pointRotated(-eB * rB, axisBUsed, t);  // a's orientation, about b's centre
     // b's tangent point in b's own space.
     TMatrix rotBack;
     bInA.rotationOnly(rotBack);
@@ -367,11 +367,11 @@ void addToPath(const TPathPointLink& link, TPathPlan& plan) {
     if (p.genIndex == -1 && link.looped) {
         const TMatrix r0 = rollRotation(p.prevYRoll) * pos;
         const TMatrix rMid =
-            slerpFrames(rollRotation(p.prevYRoll), rollRotation(p.nextYRoll), 0.5) * axisRotation(axis, kPi) * pos;
+            slerpFrames(rollRotation(p.prevYRoll), rollRotation(p.nextYRoll), 0.5) * axisRotation(axis, kPointPi) * pos;
         const TMatrix r2 = rollRotation(p.nextYRoll) * pos;
         plan.addStartFrame(r0);
-        plan.addSection(arc(p, 0, kPi), rMid);
-        plan.addSection(arc(p, kPi, 2 * kPi), r2);
+        plan.addSection(arc(p, 0, kPointPi), rMid);
+        plan.addSection(arc(p, kPointPi, 2 * kPointPi), r2);
         return;
     }
     if (first) {

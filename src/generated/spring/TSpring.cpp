@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSpringPi = 3.14159265358979323846;
 
 // Two decimals, zeros kept (the comments' "%.2f").
 std::string f2(double v) {
@@ -178,7 +178,7 @@ int64_t TSpring::distributeCoilSteps(int resolution, std::vector<int64_t>& steps
 void TSpring::makeWireCircle(double radius, int resolution, std::vector<TPoint3>& out) {
     out.clear();
     for (int k = 0; k < resolution; ++k) {
-        const double a = 2 * kPi * k / resolution;
+        const double a = 2 * kSpringPi * k / resolution;
         out.push_back(TPoint3(radius * std::cos(a), radius * std::sin(a), 0));
     }
 }
@@ -240,7 +240,7 @@ void TSpring::addCoilMesh(TRun& run, size_t index, int64_t steps, int w, int coi
         const int32_t tip = sink.surface(under(TPoint3(0, 0, z), frame), turned(tipNormal, frame));
         std::vector<int32_t> rim(static_cast<size_t>(w));
         for (int k = 0; k < w; ++k) {
-            const double phi = 2 * kPi * k / w;
+            const double phi = 2 * kSpringPi * k / w;
             const TPoint3 n(std::sin(a) * std::cos(phi), std::sin(a) * std::sin(phi),
                             startCap ? -std::cos(a) : std::cos(a));
             rim[size_t(k)] = sink.surface(under(circle[size_t(k)], frame), turned(n, frame));
@@ -281,7 +281,7 @@ void TSpring::addCoilMesh(TRun& run, size_t index, int64_t steps, int w, int coi
         const double h = steps > 0 ? double(j) / double(steps) * sectionLength + run.startHeight : run.startHeight;
         TMatrix frame;
         frame.setPos(TPoint3(-R, 0, 0));
-        const double theta = double((run.stepOffset + j) % coilRes) * 2 * kPi / coilRes;
+        const double theta = double((run.stepOffset + j) % coilRes) * 2 * kSpringPi / coilRes;
         frame.preRotate(theta, 0, 1, 0, false);
         frame.translate(0, h, 0);
         const TPoint3 centre = frame.pos();

@@ -16,18 +16,18 @@
 
 namespace {
 
-std::string f2(double v) {
+std::string springF2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", std::isfinite(v) ? v : 0.0);
     return buf;
 }
 
-TLDrawColor* colourObject(int code) {
+TLDrawColor* springColourObject(int code) {
     TLDLibraryLink* lib = ldservices::library();
     return code == 16 || !lib ? nullptr : lib->getColor(code);
 }
 
-bool finitePoint(const TPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool springFinitePoint(const TPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void TSpringGenerator::collectMetas() {
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-                if (finitePoint(p->posOri.pos()))
+                if (springFinitePoint(p->posOri.pos()))
                     points.push_back(p);
                 else
                     logMessage(defaultLog(), logLevelWarning,
@@ -197,7 +197,7 @@ bool TSpringGenerator::getEndGroupLines(int kinds[2], std::vector<TLDLineBase*> 
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (finitePoint(p->posOri.pos()))
+                if (springFinitePoint(p->posOri.pos()))
                     ownPoints.push_back(p);
             break;
         case metaSpringCap:
@@ -286,7 +286,7 @@ bool TSpringGenerator::getInfoFacts(TGenInfoFacts& out) const {
         switch (line->getMetaID()) {
         case metaSpringPoint:
             if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line))
-                if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+                if (pts.size() < 2 && springFinitePoint(p->posOri.pos()))
                     pts.push_back(p);
             break;
         case metaSpringSection:
@@ -332,7 +332,7 @@ TLDLineBase* TSpringGenerator::contentMetaAt(const TPoint3& point) const {
     TLDLineBase* line = nullptr;
     while (nextContentMeta(index, line)) {
         if (auto* p = dynamic_cast<TSpringPointMetaLine*>(line)) {
-            if (pts.size() < 2 && finitePoint(p->posOri.pos()))
+            if (pts.size() < 2 && springFinitePoint(p->posOri.pos()))
                 pts.push_back(p);
         } else if (auto* sec = dynamic_cast<TSpringSectionMetaLine*>(line)) {
             secs.push_back(sec);
@@ -442,7 +442,7 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
         if (!capMesh)
             continue;
         certified = certified && capMesh->cullingAllowed();
-        mesh->addInstance(capMesh.get(), *cap->getMatrix(), colourObject(cap->colorCode()), false);
+        mesh->addInstance(capMesh.get(), *cap->getMatrix(), springColourObject(cap->colorCode()), false);
         kept.push_back(std::move(capMesh));
     }
     std::unique_ptr<TRenderMesh> coil, placeHolder;
@@ -452,7 +452,7 @@ bool TSpringGenerator::renderPrep(TSubFileRenderData& data, const TRenderMeshSet
             coil = std::make_unique<TRenderMesh>(owner, true, true, settings);
             built = spring.buildRenderMesh(*coil, log);
             if (built)
-                mesh->addInstance(coil.get(), TMatrix(), colourObject(spring.settings.wCol), false);
+                mesh->addInstance(coil.get(), TMatrix(), springColourObject(spring.settings.wCol), false);
         }
         if (!built) {
             // The line between the points stands for a spring that can not be built.
@@ -506,12 +506,12 @@ void TSpringGenerator::writeHeaderComments(bool asSubPart) {
     double windings = 0;
     for (const TSpringSectionMetaLine* s : sections)
         windings += s->windingCnt;
-    addComment(TString((" The spring is approx " + f2(l * 0.4) + " mm (" + f2(l) + "), exists out of " +
-                        std::to_string(sections.size()) + " section(s) and uses " + f2(windings) + " windings.")
+    addComment(TString((" The spring is approx " + springF2(l * 0.4) + " mm (" + springF2(l) + "), exists out of " +
+                        std::to_string(sections.size()) + " section(s) and uses " + springF2(windings) + " windings.")
                            .c_str()));
     if (!spring.valid || std::fabs(l - spring.pointDistance) >= 0.01)
         addComment(TString((" warning: the spring does not fit in the available space of " +
-                            f2(spring.pointDistance * 0.4) + " mm (" + f2(spring.pointDistance) +
+                            springF2(spring.pointDistance * 0.4) + " mm (" + springF2(spring.pointDistance) +
                             ") due to configuration induced constrains.")
                                .c_str()));
     addEmptyLine();

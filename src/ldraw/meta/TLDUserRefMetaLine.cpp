@@ -16,7 +16,7 @@ bool isOpener(char16_t u) { return u == u'[' || u == u'{'; }
 
 TString today() { return TString(timeToStr(std::time(nullptr), timeLayoutIsoDate)); }
 
-bool runDialog(TLDLineBase* line, TEditManagerSession* session, const char* dialog, const char* caption) {
+bool userRefMetaLineRunDialog(TLDLineBase* line, TEditManagerSession* session, const char* dialog, const char* caption) {
     TLDDocUi* ui = ldservices::ui();
     return ui && ui->runLineDialog(dialog, line, session, TString(caption));
 }
@@ -111,7 +111,7 @@ void TLDAuthorMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 bool TLDAuthorMetaLine::showPropsDialog(TEditManagerSession* session) {
-    return runDialog(this, session, "runAuthorMetaDlg", "Author line properties");
+    return userRefMetaLineRunDialog(this, session, "runAuthorMetaDlg", "Author line properties");
 }
 
 void TLDAuthorMetaLine::setAuthor(const TString& author, const TString& user, bool isLDraw, bool regenerate) {
@@ -230,7 +230,7 @@ void TLDHistoryMetaLine::writeSourceRuns(TTextRunWriter& writer) const {
 }
 
 bool TLDHistoryMetaLine::showPropsDialog(TEditManagerSession* session) {
-    return runDialog(this, session, "runHistoryMetaDlg", "History line properties");
+    return userRefMetaLineRunDialog(this, session, "runHistoryMetaDlg", "History line properties");
 }
 
 void TLDHistoryMetaLine::setFrom(const THistoryRecord& record) {

@@ -14,7 +14,7 @@ namespace {
 const TString posOriKey("posOri");
 const TString lengthsKey("lengths");
 const TString isTempKey("isTemp");
-const TString nameKey("name");
+const TString markerMetaLineNameKey("name");
 const int defaultLengths[6] = {30, 30, 30, 30, 30, 30};
 
 TVec3 axisVec(int axis) {
@@ -219,7 +219,7 @@ void TMarkerMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* 
         store.ioBool(reading, isTempKey, isTemp, false);
     else
         store.remove(isTempKey);
-    store.ioString(reading, nameKey, name, TString());
+    store.ioString(reading, markerMetaLineNameKey, name, TString());
     if (reading) {
         meshDirty = true;
         listDirty = true;

@@ -13,13 +13,13 @@ namespace {
 
 const char* const kGroupUnknown = "Group unknown or not supported, meta will be ignored.";
 
-int precisionOf(const TLDLineBase& line, bool forFile) {
+int springMetasPrecisionOf(const TLDLineBase& line, bool forFile) {
     const int d = line.getDecimals(forFile);
     return d > 0 ? d : 6;
 }
 
 template <int N>
-void ioEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
+void springMetasIoEnum(TIniValueIO& store, bool reading, const char* key, int& v, const char* const (&keys)[N], int def) {
     ioEnumKept(store, reading, TString(key), v, keys, N, def);
 }
 
@@ -60,8 +60,8 @@ TString autoText(double v) {
 TString TSpringPointMetaLine::getMetaKeyword() const { return keywordText(kwSpringPoint); }
 
 void TSpringPointMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
-    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, precisionOf(*this, forFile));
+    springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    store.ioMatrix(reading, TString("posOri"), posOri, posOri, false, springMetasPrecisionOf(*this, forFile));
     if (!reading)
         return;
     boundsDirty = true;
@@ -111,7 +111,7 @@ bool TSpringAnchorMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TStrin
 TString TSpringCapMetaLine::getMetaKeyword() const { return keywordText(kwSpringCap); }
 
 void TSpringCapMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    ioEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
+    springMetasIoEnum(store, reading, "group", group, genEndGroupKeys, gegUnknown);
     TPlacedPartRefMetaLineBase::parseProperty(store, reading, log, forFile);
     store.ioBool(reading, TString("inlineRef"), inlineRef, inlineRef);
     if (reading && textState == tsParsed && group == gegUnknown) {
@@ -136,7 +136,7 @@ bool TSpringCapMetaLine::isAllowedInSubFile(const TLDSubFile* subFile, TString* 
 TString TSpringSectionMetaLine::getMetaKeyword() const { return keywordText(kwSpringSection); }
 
 void TSpringSectionMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSink* log, bool forFile) {
-    const int p = precisionOf(*this, forFile);
+    const int p = springMetasPrecisionOf(*this, forFile);
     store.ioDouble(reading, TString("windingCnt"), windingCnt, windingCnt, p);
     store.ioDouble(reading, TString("proportion"), proportion, proportion, p);
     if (!reading)
@@ -266,7 +266,7 @@ void TSpringGenMetaLine::parseProperty(TIniValueIO& store, bool reading, TLogSin
     TPathGenMetaLine::parseProperty(store, reading, log, forFile);
     if ((reading && textState != tsParsed) || contentType != 2)
         return;  // the keys of spring parts only
-    const int p = precisionOf(*this, forFile);
+    const int p = springMetasPrecisionOf(*this, forFile);
     TSpringSettings& s = settings;
     store.ioInt(reading, TString("cRes"), s.cRes, s.cRes);
     store.ioInt(reading, TString("cResLD"), s.cResLD, s.cResLD);

@@ -8,21 +8,21 @@
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+constexpr double texPi = 3.141592653589793;
 
-double radians(double degrees) { return degrees * pi / 180.0; }
+double texmapProjectionRadians(double degrees) { return degrees * texPi / 180.0; }
 
 bool wraps(double degrees) { return degrees >= 360.0 || degrees <= -360.0; }
 
 TPoint3 unit(const TPoint3& v) { return v.normalized(); }
 
-TPoint3 transformed(const TPoint3& p, const TMatrix& m) {
+TPoint3 texTransformed(const TPoint3& p, const TMatrix& m) {
     TPoint3 out = p;
     out.transform(m);
     return out;
 }
 
-TPoint3 rotated(const TPoint3& p, const TMatrix& m) {
+TPoint3 texRotated(const TPoint3& p, const TMatrix& m) {
     TPoint3 out = p;
     out.rotateBy(m);
     return out;
@@ -73,9 +73,9 @@ void TTexmapPlanarProjection::computeTexCoords(const TVec3* const* vertices, int
 
 std::unique_ptr<TTexmapProjection> TTexmapPlanarProjection::clone(const TMatrix& matrix) const {
     auto copy = std::make_unique<TTexmapPlanarProjection>(*this);
-    copy->origin = transformed(origin, matrix);
-    copy->uAxis = rotated(uAxis, matrix);
-    copy->vAxis = rotated(vAxis, matrix);
+    copy->origin = texTransformed(origin, matrix);
+    copy->uAxis = texRotated(uAxis, matrix);
+    copy->vAxis = texRotated(vAxis, matrix);
     return copy;
 }
 
@@ -83,7 +83,7 @@ std::unique_ptr<TTexmapProjection> TTexmapPlanarProjection::clone(const TMatrix&
 
 TTexmapCylindricalProjection::TTexmapCylindricalProjection(const TPoint3& p1, const TPoint3& p2, const TPoint3& p3,
                                                            double angle1)
-    : top(p2), axis(unit(p1 - p2)), height((p1 - p2).length()), sweep(radians(angle1)), fullWrap(wraps(angle1)) {
+    : top(p2), axis(unit(p1 - p2)), height((p1 - p2).length()), sweep(texmapProjectionRadians(angle1)), fullWrap(wraps(angle1)) {
     origin = p1;
     refDir = radial(p3, top, axis);
 }
@@ -109,10 +109,10 @@ void TTexmapCylindricalProjection::computeTexCoords(const TVec3* const* vertices
 
 std::unique_ptr<TTexmapProjection> TTexmapCylindricalProjection::clone(const TMatrix& matrix) const {
     auto copy = std::make_unique<TTexmapCylindricalProjection>(*this);
-    copy->origin = transformed(origin, matrix);
-    copy->top = transformed(top, matrix);
-    copy->axis = rotated(axis, matrix);
-    copy->refDir = rotated(refDir, matrix);
+    copy->origin = texTransformed(origin, matrix);
+    copy->top = texTransformed(top, matrix);
+    copy->axis = texRotated(axis, matrix);
+    copy->refDir = texRotated(refDir, matrix);
     return copy;
 }
 
@@ -122,8 +122,8 @@ TTexmapSphericalProjection::TTexmapSphericalProjection(const TPoint3& p1, const 
                                                        double angle1, double angle2)
     : centreDir(unit(p2 - p1)),
       normal(unit((p2 - p1).cross(p3 - p1))),
-      sweepU(radians(angle1)),
-      sweepV(radians(angle2)),
+      sweepU(texmapProjectionRadians(angle1)),
+      sweepV(texmapProjectionRadians(angle2)),
       fullWrapU(wraps(angle1)),
       fullWrapV(wraps(angle2)) {
     origin = p1;
@@ -154,7 +154,7 @@ void TTexmapSphericalProjection::computeTexCoords(const TVec3* const* vertices, 
     };
     for (int i = 0; i < count; ++i) {
         TPoint3 r;
-        if (sweepV <= pi) {
+        if (sweepV <= texPi) {
             const double u = chained(i, normal, centreDir, r);
             const TPoint3 f = normal.cross(r);
             out[i] = TVec2(fromAngle(u, sweepU), fromAngle(signedAngle(f, radialOf(i, f), r), sweepV));
@@ -168,9 +168,9 @@ void TTexmapSphericalProjection::computeTexCoords(const TVec3* const* vertices, 
 
 std::unique_ptr<TTexmapProjection> TTexmapSphericalProjection::clone(const TMatrix& matrix) const {
     auto copy = std::make_unique<TTexmapSphericalProjection>(*this);
-    copy->origin = transformed(origin, matrix);
-    copy->centreDir = rotated(centreDir, matrix);
-    copy->normal = rotated(normal, matrix);
-    copy->equator = rotated(equator, matrix);
+    copy->origin = texTransformed(origin, matrix);
+    copy->centreDir = texRotated(centreDir, matrix);
+    copy->normal = texRotated(normal, matrix);
+    copy->equator = texRotated(equator, matrix);
     return copy;
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool readNumbersSameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool readNumbersSameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 constexpr int maxMatrixDecimals = 9;
 
@@ -46,7 +46,7 @@ TLDReadNumbers::TLDReadNumbers(const TString& text, int lineType, int count) {
 }
 
 bool TLDReadNumbers::keeps(int slot, double value) const {
-    return slot >= 0 && slot < count_ && (numberMask_ & (1u << slot)) && sameBits(values_[slot], value);
+    return slot >= 0 && slot < count_ && (numberMask_ & (1u << slot)) && readNumbersSameBits(values_[slot], value);
 }
 
 void TLDReadNumbers::appendToken(TString& out, std::u16string_view token) const {
@@ -77,7 +77,7 @@ int TLDReadNumbers::findPoint(const TVec3& p, int preferred) const {
     auto matches = [&](int index) {
         for (int k = 0; k < 3; ++k) {
             const int slot = 3 * index + k;
-            if (!(numberMask_ & (1u << slot)) || !sameBits(float(values_[slot]), coords[k]))
+            if (!(numberMask_ & (1u << slot)) || !readNumbersSameBits(float(values_[slot]), coords[k]))
                 return false;
         }
         return true;

@@ -69,7 +69,7 @@ void logRepair(TLogSink* log, TMatrixRepair repair, const TMatrix& before, const
 }
 
 // The matrix as a save writes it (numbers not edited as read) and the next load reads it back.
-TMatrix asWritten(const TMatrix& m, const TString& readText, int decimals) {
+TMatrix refLineAsWritten(const TMatrix& m, const TString& readText, int decimals) {
     return writtenMatrix(m, TLDReadNumbers(readText, 1, 12), decimals);
 }
 
@@ -147,14 +147,14 @@ void TLDRefLine::settleCorrections(TLogSink* log) {
         return;
     const int decimals = getDecimals(true);
     const TString raw = getRawText();
-    const TMatrix rounded = asWritten(matrix_, raw, decimals);
+    const TMatrix rounded = refLineAsWritten(matrix_, raw, decimals);
     // A matrix singular as it stands reads back as it is: no new correction.
     if (rounded.rotDeterminant() != 0 || matrix_.rotDeterminant() == 0)
         return;
     // Rounded, the matrix_ the line is saved with would be repaired again: repair that one.
     TMatrix repaired = rounded;
     const TMatrixRepair repair = repairSingular(repaired);
-    if (repair != mrFailed && asWritten(repaired, raw, decimals).rotDeterminant() != 0) {
+    if (repair != mrFailed && refLineAsWritten(repaired, raw, decimals).rotDeterminant() != 0) {
         matrix_ = repaired;
         boundsDirty = true;
         logRepair(log, repair, rounded, matrix_, decimals);

@@ -17,12 +17,12 @@
 namespace {
 
 // End of the scan range: the generator's end index when it gives one, else the line count.
-int scanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 0, s->lineCount()); }
+int queryScanEnd(const TLDSubFile* s) { return std::clamp(s->getStepEnd(false), 0, s->lineCount()); }
 
 bool isParsed(const TLDLineBase* line) { return line && line->getTextState() == tsParsed; }
 
 template <class T>
-bool contains(const std::vector<T>& list, const T& item) {
+bool subFileQueriesContains(const std::vector<T>& list, const T& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -37,7 +37,7 @@ void walkRefs(const TLDSubFile* top, Enter enter, Leave leave) {
         int next;
         int end;
     };
-    std::vector<Frame> stack{{top, 0, scanEnd(top)}};
+    std::vector<Frame> stack{{top, 0, queryScanEnd(top)}};
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.next >= f.end) {
@@ -51,7 +51,7 @@ void walkRefs(const TLDSubFile* top, Enter enter, Leave leave) {
             continue;
         TLDSubFile* target = line->getRefSubFile();
         if (target && enter(line, target))
-            stack.push_back({target, 0, scanEnd(target)});
+            stack.push_back({target, 0, queryScanEnd(target)});
     }
 }
 
@@ -62,7 +62,7 @@ void walkRefs(const TLDSubFile* top, Enter enter, Leave leave) {
 TLDRefLine* TLDSubFile::findRef(int n) const {
     if (n < 1)
         return nullptr;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         TLDLineBase* line = lineAt(i);
         if (isParsed(line) && line->category == lcRef && --n == 0)
@@ -74,7 +74,7 @@ TLDRefLine* TLDSubFile::findRef(int n) const {
 int TLDSubFile::indexOfCategory(TLDLineCategory category, int n) const {
     if (n < 0)
         return -1;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         if (isParsed(line) && line->category == category && n-- == 0)
@@ -86,7 +86,7 @@ int TLDSubFile::indexOfCategory(TLDLineCategory category, int n) const {
 int TLDSubFile::indexOfParsed(int n) const {
     if (n < 0)
         return -1;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i)
         if (isParsed(lineAt(i)) && n-- == 0)
             return i;
@@ -96,7 +96,7 @@ int TLDSubFile::indexOfParsed(int n) const {
 int TLDSubFile::findNumbered(int n) const {
     if (n < 0)
         return -1;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         if (isParsed(line) && line->isNumbered() && n-- == 0)
@@ -109,7 +109,7 @@ int TLDSubFile::numberOf(const TLDLineBase* wanted) const {
     if (!wanted)
         return -1;
     int number = 0;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         if (!isParsed(line) || !line->isNumbered())
@@ -126,7 +126,7 @@ int TLDSubFile::kindIndexOf(const TLDLineBase* wanted) const {
         return -1;
     const TLDMetaID metaID = wanted->getMetaID();
     int position = 0;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         if (!isParsed(line) || line->category != wanted->category || line->getMetaID() != metaID)
@@ -139,7 +139,7 @@ int TLDSubFile::kindIndexOf(const TLDLineBase* wanted) const {
 }
 
 int TLDSubFile::findMeta(TLDMetaID metaID) const {
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         if (line->category == lcMeta && line->getMetaID() == metaID)
@@ -151,7 +151,7 @@ int TLDSubFile::findMeta(TLDMetaID metaID) const {
 bool TLDSubFile::getSingleRef(TLDSubFile*& outSubFile, TMatrix& outMatrix) const {
     outSubFile = nullptr;
     TLDLineBase* found = nullptr;
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         TLDLineBase* line = lineAt(i);
         if (!isParsed(line) || line->category != lcRef)
@@ -172,17 +172,17 @@ bool TLDSubFile::getSingleRef(TLDSubFile*& outSubFile, TMatrix& outMatrix) const
 // ---------------------------------------------------------------- collections
 
 void TLDSubFile::collectRefFiles(std::vector<TLDFile*>& files) const {
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         const TLDLineBase* line = lineAt(i);
         const TLDSubFile* target = isParsed(line) ? line->getRefSubFile() : nullptr;
-        if (target && target->file() && !contains(files, target->file()))
+        if (target && target->file() && !subFileQueriesContains(files, target->file()))
             files.push_back(target->file());
     }
 }
 
 void TLDSubFile::collectHeaderEmptyLines(std::vector<TLDLineBase*>& lines) const {
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         TLDLineBase* line = lineAt(i);
         if (!isParsed(line))
@@ -225,11 +225,11 @@ void TLDSubFile::collectSessions(std::vector<TEditManagerSession*>& sessions, bo
 }
 
 void TLDSubFile::collectRefsTo(const std::vector<TLDSubFile*>& subFiles, std::vector<TLDLineBase*>& lines) const {
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         TLDLineBase* line = lineAt(i);
         TLDSubFile* target = isParsed(line) ? line->getRefSubFile() : nullptr;
-        if (target && contains(subFiles, target))
+        if (target && subFileQueriesContains(subFiles, target))
             lines.push_back(line);
     }
 }
@@ -266,7 +266,7 @@ void TLDSubFile::collectPartRefs(std::vector<TLDSubFile*>& subFiles, bool recurs
 }
 
 void TLDSubFile::collectLines(std::vector<TLDLineBase*>& lines, bool all) const {
-    const int end = scanEnd(this);
+    const int end = queryScanEnd(this);
     for (int i = 0; i < end; ++i) {
         TLDLineBase* line = lineAt(i);
         if (isParsed(line) && (all || line->getMatrix()))
@@ -277,7 +277,7 @@ void TLDSubFile::collectLines(std::vector<TLDLineBase*>& lines, bool all) const 
 void TLDSubFile::collectMetasInRange(const TLDLineBase* fromLine, const TLDLineBase* toLine, TLDMetaID metaID,
                                      std::vector<TLDLineBase*>& list, bool includeAll) const {
     const int from = fromLine ? fromLine->index : 0;
-    const int to = toLine ? toLine->index : scanEnd(this) - 1;
+    const int to = toLine ? toLine->index : queryScanEnd(this) - 1;
     collectMetas(from, to, metaID, list, 0, includeAll);
 }
 

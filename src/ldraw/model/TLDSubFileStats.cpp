@@ -29,7 +29,7 @@ int studs(double extent, double unit, double roundFrom) {
     return int(whole) + (q - whole >= roundFrom ? 1 : 0);
 }
 
-bool isTemplateFile(const TLDFile* file) { return isTemplateLocation(file->locationKind()); }
+bool statsIsTemplateFile(const TLDFile* file) { return isTemplateLocation(file->locationKind()); }
 
 TString generatorCaption(const TLDSubFile* s) {
     TString text;
@@ -245,7 +245,7 @@ void TLDSubFile::getDisplayName(TString& caption, bool withKindFlags, bool withD
     if (withKindFlags) {
         if (multi && file_->mainSubFile() == this)
             caption += TString(" {M}");
-        if (isTemplateFile(file_))
+        if (statsIsTemplateFile(file_))
             caption += TString(" {T}");
     }
     if (withDescription) {
@@ -266,7 +266,7 @@ void TLDSubFile::getStatusCaption(const TLDSubFile* source, TString& caption) co
         caption = TString("File is still loading, please wait...");
         return;
     }
-    const TString name = getRefNameFrom(this, isTemplateFile(file_) ? nullptr : source);
+    const TString name = getRefNameFrom(this, statsIsTemplateFile(file_) ? nullptr : source);
     const TString description = getDescription();
     if (description.isEmpty()) {
         caption = name;
@@ -286,7 +286,7 @@ void TLDSubFile::getStatusCaption(const TLDSubFile* source, TString& caption) co
 }
 
 TString TLDSubFile::getEditCaption() const {
-    if (isTemplateFile(file_))
+    if (statsIsTemplateFile(file_))
         return TString("Edit this template");
     if (generator_)
         return generatorCaption(this);

@@ -5,8 +5,8 @@
 
 namespace {
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool textIsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool textIsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 }  // namespace
 
@@ -72,14 +72,14 @@ int TGLText::fitWidth(int maxWidth) {
         return width_;
     const int n = text_.length();
     // One character (a pair of surrogates is one too) is never shortened.
-    if (n < 2 || (n == 2 && isHighSurrogate(text_[0]) && isLowSurrogate(text_[1])))
+    if (n < 2 || (n == 2 && textIsHighSurrogate(text_[0]) && textIsLowSurrogate(text_[1])))
         return width_;
     std::u16string& units = text_.str();
     units[size_t(n - 1)] = u'.';
     if (n > 2) {
         units[size_t(n - 2)] = u'.';
         // No half of a character pair in front of the dots.
-        if (isHighSurrogate(units[size_t(n - 3)]))
+        if (textIsHighSurrogate(units[size_t(n - 3)]))
             units.erase(size_t(n - 3), 1);
     }
     invalidate();
@@ -89,7 +89,7 @@ int TGLText::fitWidth(int maxWidth) {
     while (text_.length() > 2 && maxWidth < width_) {
         size_t cut = size_t(text_.length() - 3);
         size_t count = 1;
-        if (cut > 0 && isLowSurrogate(units[cut]) && isHighSurrogate(units[cut - 1])) {
+        if (cut > 0 && textIsLowSurrogate(units[cut]) && textIsHighSurrogate(units[cut - 1])) {
             --cut;
             count = 2;
         }

@@ -38,7 +38,7 @@ struct Recorder : TIpcRequestTarget {
     void openFileFromIpc(const TString& fileName) override { calls.push_back(fileName.toUtf8()); }
 };
 
-std::string internal(const std::string& native) { return zplat::fromNativePath(native); }
+std::string singleInstanceInternal(const std::string& native) { return zplat::fromNativePath(native); }
 
 bool waitFor(const std::function<bool()>& done, int milliseconds = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -74,7 +74,7 @@ protected:
         ZARVO_NEED_DISPLAY();
         ASSERT_TRUE(zarvo_test::writeBytes(tmp.file("a.ldr"), "0 a\r\n"));
         ASSERT_TRUE(zarvo_test::writeBytes(tmp.file("b \xC3\xA4.ldr"), "0 b\r\n"));
-        ASSERT_TRUE(zplat::makeDir(internal(tmp.file("folder"))));
+        ASSERT_TRUE(zplat::makeDir(singleInstanceInternal(tmp.file("folder"))));
     }
 
     TIpcSetup setup(unsigned allowedUid = zplat::effectiveUserId()) const {
@@ -104,8 +104,8 @@ TEST_F(SingleInstance, ServerTakesShowThenFilesInOrderAndIgnoresTheRest) {
     ASSERT_TRUE(client.connect(instance.socketPath()));
     TStringList names, refusedNames;
     // The second relative; the third a folder, refused while the others go on.
-    fillList(names, {internal(tmp.file("a.ldr")), "folder", "b \xC3\xA4.ldr"});
-    EXPECT_TRUE(sendToRunningInstance(&client, names, TString(internal(tmp.path()), true), &refusedNames));
+    fillList(names, {singleInstanceInternal(tmp.file("a.ldr")), "folder", "b \xC3\xA4.ldr"});
+    EXPECT_TRUE(sendToRunningInstance(&client, names, TString(singleInstanceInternal(tmp.path()), true), &refusedNames));
     ASSERT_EQ(refusedNames.count(), 1);
     EXPECT_EQ(refusedNames.at(0).toUtf8(), "folder");
     std::unique_ptr<zplat::FramedClient> connection = connectTo(instance.socketPath(), ipcTopic);
@@ -118,14 +118,14 @@ TEST_F(SingleInstance, ServerTakesShowThenFilesInOrderAndIgnoresTheRest) {
 
     ASSERT_TRUE(waitFor([&] { return target.calls.size() >= 4; })) << log.dump();
     dialogtest::pump(100);
-    const std::vector<std::string> expected = {"raise", internal(tmp.file("a.ldr")),
-                                               internal(tmp.file("b \xC3\xA4.ldr")), "raise"};
+    const std::vector<std::string> expected = {"raise", singleInstanceInternal(tmp.file("a.ldr")),
+                                               singleInstanceInternal(tmp.file("b \xC3\xA4.ldr")), "raise"};
     EXPECT_EQ(target.calls, expected);
     EXPECT_TRUE(log.contains("\"" + tmp.file("folder") + "\" from another Zarvo instance: a folder, not a file."));
     EXPECT_TRUE(log.contains("\"" + tmp.file("missing.ldr") + "\" from another Zarvo instance: no such file."));
     EXPECT_TRUE(log.contains("\"a.ldr\" from another Zarvo instance: not an absolute file name."));
     EXPECT_TRUE(log.has(logLevelInfo, "Another Zarvo instance wants to bring us to the foreground."));
-    EXPECT_TRUE(log.has(logLevelInfo, "Another Zarvo instance wants us to open \"" + internal(tmp.file("a.ldr")) + "\"."));
+    EXPECT_TRUE(log.has(logLevelInfo, "Another Zarvo instance wants us to open \"" + singleInstanceInternal(tmp.file("a.ldr")) + "\"."));
 }
 
 TEST_F(SingleInstance, AnotherTopicIsRefused) {
@@ -181,7 +181,7 @@ TEST_F(SingleInstance, RequestsBeforeTheTargetAreHeldUntilItComes) {
     dialogtest::pump(300);
     EXPECT_TRUE(target.calls.empty());
     instance.setRequestTarget(&target);
-    const std::vector<std::string> expected = {"raise", internal(tmp.file("a.ldr"))};
+    const std::vector<std::string> expected = {"raise", singleInstanceInternal(tmp.file("a.ldr"))};
     EXPECT_EQ(target.calls, expected);
 }
 
@@ -197,7 +197,7 @@ TEST_F(SingleInstance, SilentClientDoesNotHoldUpAGoodRequestAndIsDroppedAfterTwo
     TIpcClient client;
     ASSERT_TRUE(client.connect(instance.socketPath()));
     TStringList names;
-    fillList(names, {internal(tmp.file("a.ldr"))});
+    fillList(names, {singleInstanceInternal(tmp.file("a.ldr"))});
     EXPECT_TRUE(sendToRunningInstance(&client, names, TString()));
     ASSERT_TRUE(waitFor([&] { return target.calls.size() >= 2; }, 1000)) << log.dump();
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
@@ -234,7 +234,7 @@ TEST_F(SingleInstance, StaleSocketIsReplacedALiveOneAndOtherFilesAreLeftAlone) {
         EXPECT_FALSE(other.serving());
         EXPECT_TRUE(log.contains("another process listens on")) << log.dump();
     }
-    EXPECT_FALSE(zplat::fileInfo(internal(socketPath)).exists);  // a clean end removes the socket
+    EXPECT_FALSE(zplat::fileInfo(singleInstanceInternal(socketPath)).exists);  // a clean end removes the socket
 
     // What a crashed instance leaves: a socket file nobody listens on.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -326,13 +326,13 @@ TEST_F(SingleInstance, SecondProcessHandsItsNamesOverAndEnds) {
 
     const std::string result = tmp.file("result");
     const pid_t child =
-        spawnChild(tmp.file("ipc"), internal(tmp.file("a.ldr")) + "\n" + internal(tmp.file("b \xC3\xA4.ldr")), result);
+        spawnChild(tmp.file("ipc"), singleInstanceInternal(tmp.file("a.ldr")) + "\n" + singleInstanceInternal(tmp.file("b \xC3\xA4.ldr")), result);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(waitChild(child));
     EXPECT_EQ(zarvo_test::readBytes(result), "handedOver\n");
     ASSERT_TRUE(waitFor([&] { return target.calls.size() >= 3; })) << log.dump();
-    const std::vector<std::string> expected = {"raise", internal(tmp.file("a.ldr")),
-                                               internal(tmp.file("b \xC3\xA4.ldr"))};
+    const std::vector<std::string> expected = {"raise", singleInstanceInternal(tmp.file("a.ldr")),
+                                               singleInstanceInternal(tmp.file("b \xC3\xA4.ldr"))};
     EXPECT_EQ(target.calls, expected);
 }
 
@@ -348,7 +348,7 @@ TEST_F(SingleInstance, SecondProcessReportsARunningInstanceThatDoesNotAnswer) {
     ASSERT_FALSE(instance.serving());
 
     const std::string result = tmp.file("result");
-    const pid_t child = spawnChild(tmp.file("ipc"), internal(tmp.file("a.ldr")), result);
+    const pid_t child = spawnChild(tmp.file("ipc"), singleInstanceInternal(tmp.file("a.ldr")), result);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(waitChild(child));
     EXPECT_EQ(zarvo_test::readBytes(result),

@@ -25,7 +25,7 @@ using acttest::add;
 using acttest::KindGroup;
 using dialogtest::press;
 using dialogtest::whenModal;
-using D = THotkeyDlg;
+using HotkeyDlgD = THotkeyDlg;
 
 int key(const char* text) { return textToHotKey(TString(text)); }
 
@@ -59,7 +59,7 @@ TEST(HotkeyDlg, DuplicatesAreRedAndTheKeyControlsEditTheCopy) {
     ZARVO_NEED_DISPLAY();
     Registry r;
     int sampled = noHotKey;
-    D dlg(nullptr, r.reg, [&](const wxKeyEvent&, bool) { return sampled; });
+    HotkeyDlgD dlg(nullptr, r.reg, [&](const wxKeyEvent&, bool) { return sampled; });
     whenModal([&](wxDialog*) {
         dialogtest::expectNothingCut(&dlg);
         ASSERT_EQ(dlg.rows()->GetItemCount(), 3);
@@ -85,23 +85,23 @@ TEST(HotkeyDlg, DuplicatesAreRedAndTheKeyControlsEditTheCopy) {
 
         // sampling: a usable key becomes the row's code
         sampled = key("CTRL+1");
-        press(dlg.button(D::bSample));
-        EXPECT_EQ(dlg.button(D::bSample)->GetLabel(), wxS("Sampling"));
+        press(dlg.button(HotkeyDlgD::bSample));
+        EXPECT_EQ(dlg.button(HotkeyDlgD::bSample)->GetLabel(), wxS("Sampling"));
         wxKeyEvent up(wxEVT_KEY_UP);
         dlg.sample(up, true);
         EXPECT_EQ(dlg.table().rows(hkcGlobal)[1].code, key("CTRL+1"));
-        EXPECT_EQ(dlg.button(D::bSample)->GetLabel(), wxS("!!Sample!!"));
+        EXPECT_EQ(dlg.button(HotkeyDlgD::bSample)->GetLabel(), wxS("!!Sample!!"));
 
         // a group without actions: no row, the controls do nothing
         choose(dlg.groupChoice(), hkcMacros);
         EXPECT_EQ(dlg.rows()->GetItemCount(), 0);
         EXPECT_EQ(dlg.row(), -1);
-        press(dlg.button(D::bNone));
+        press(dlg.button(HotkeyDlgD::bNone));
         choose(dlg.groupChoice(), hkcGlobal);
-        press(dlg.button(D::bClearGroup));
+        press(dlg.button(HotkeyDlgD::bClearGroup));
         EXPECT_EQ(dlg.row(), 0);
         EXPECT_EQ(dlg.table().rows(hkcGlobal)[0].code, noHotKey);
-        press(dlg.button(D::bDiscard));
+        press(dlg.button(HotkeyDlgD::bDiscard));
     });
     EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
     // Discard: the actions keep their keys
@@ -116,10 +116,10 @@ TEST(HotkeyDlg, AcceptGivesTheActionsTheirKeysAndWritesTheFile) {
     const TString path(zplat::fromNativePath(dir.file("main.hkc")), true);
     int refreshed = 0;
     whenModal([&](wxDialog* d) {
-        auto* dlg = static_cast<D*>(d);
+        auto* dlg = static_cast<HotkeyDlgD*>(d);
         dlg->selectRow(2);
         choose(dlg->keyChoice(), dlg->keyChoice()->FindString(wxS("F05")));
-        press(dlg->button(D::bAccept));
+        press(dlg->button(HotkeyDlgD::bAccept));
     });
     EXPECT_TRUE(runHotkeyDlg(nullptr, r.reg, path, nullptr, [&] { ++refreshed; }));
     EXPECT_EQ(refreshed, 1);

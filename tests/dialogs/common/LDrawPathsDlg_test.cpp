@@ -20,11 +20,11 @@ namespace {
 using dialogtest::press;
 using dialogtest::whenModal;
 using E = TLDSearchPathEntry;
-using D = TLDrawPathsDlg;
+using LDrawPathsDlgD = TLDrawPathsDlg;
 
 std::string cell(wxListCtrl* list, int row, int column) { return list->GetItemText(row, column).ToStdString(); }
 
-void choose(wxRadioButton* radio) {
+void lDrawPathsDlgChoose(wxRadioButton* radio) {
     radio->SetValue(true);
     wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
     event.SetEventObject(radio);
@@ -35,18 +35,18 @@ void choose(wxRadioButton* radio) {
 TEST(LDrawPathsDlg, AnEmptyListOffersOnlyNew) {
     ZARVO_NEED_DISPLAY();
     TLDSearchPathEntryList list;
-    D dlg(nullptr);
+    LDrawPathsDlgD dlg(nullptr);
     dlg.setEntryList(&list);
     dlg.fillList();
     whenModal([&](wxDialog*) {
         EXPECT_FALSE(dlg.locationBox()->IsEnabled());
         EXPECT_FALSE(dlg.shadowBox()->IsEnabled());
         EXPECT_TRUE(dlg.typeRadio(E::sptOfficial)->GetValue());
-        for (int b : {D::bMoveUp, D::bMoveDown, D::bDelete, D::bBrowseFolder, D::bBrowseArchive, D::bShadowNone})
+        for (int b : {LDrawPathsDlgD::bMoveUp, LDrawPathsDlgD::bMoveDown, LDrawPathsDlgD::bDelete, LDrawPathsDlgD::bBrowseFolder, LDrawPathsDlgD::bBrowseArchive, LDrawPathsDlgD::bShadowNone})
             EXPECT_FALSE(dlg.button(b)->IsEnabled()) << b;
-        for (int b : {D::bNew, D::bAccept, D::bDiscard})
+        for (int b : {LDrawPathsDlgD::bNew, LDrawPathsDlgD::bAccept, LDrawPathsDlgD::bDiscard})
             EXPECT_TRUE(dlg.button(b)->IsEnabled()) << b;
-        press(dlg.button(D::bAccept));
+        press(dlg.button(LDrawPathsDlgD::bAccept));
     });
     EXPECT_EQ(dlg.ShowModal(), wxID_OK);
 }
@@ -58,7 +58,7 @@ TEST(LDrawPathsDlg, EditsReachTheListAndItsRows) {
     TLDSearchPathEntryList list;
     list.add(E(E::sptUser, tree.folder("gone"), TString()));
     list.add(E(E::sptOfficial, tree.folder("lib"), tree.folder("shadow")));
-    D dlg(nullptr);
+    LDrawPathsDlgD dlg(nullptr);
     dlg.setEntryList(&list);
     dlg.fillList();
     wxListCtrl* rows = dlg.list();
@@ -75,34 +75,34 @@ TEST(LDrawPathsDlg, EditsReachTheListAndItsRows) {
         // the last row is current: a library, so its shadow may be edited
         EXPECT_EQ(dlg.edit()->current(), 1);
         EXPECT_TRUE(dlg.shadowBox()->IsEnabled());
-        EXPECT_TRUE(dlg.button(D::bMoveUp)->IsEnabled());
-        EXPECT_FALSE(dlg.button(D::bMoveDown)->IsEnabled());
+        EXPECT_TRUE(dlg.button(LDrawPathsDlgD::bMoveUp)->IsEnabled());
+        EXPECT_FALSE(dlg.button(LDrawPathsDlgD::bMoveDown)->IsEnabled());
 
         // "None" empties the shadow column
-        press(dlg.button(D::bShadowNone));
+        press(dlg.button(LDrawPathsDlgD::bShadowNone));
         EXPECT_EQ(cell(rows, 1, 2), "");
         EXPECT_FALSE(list.at(1).hasShadow);
 
         // New copies the current row; a type change shows at once
-        press(dlg.button(D::bNew));
+        press(dlg.button(LDrawPathsDlgD::bNew));
         ASSERT_EQ(rows->GetItemCount(), 3);
         EXPECT_EQ(dlg.edit()->current(), 2);
-        choose(dlg.typeRadio(E::sptDonors));
+        lDrawPathsDlgChoose(dlg.typeRadio(E::sptDonors));
         EXPECT_EQ(list.at(2).type, E::sptDonors);
         EXPECT_EQ(cell(rows, 2, 0), "Donors");
         EXPECT_FALSE(dlg.shadowBox()->IsEnabled());
 
         // moved to the top: the first row is looked at first
-        press(dlg.button(D::bMoveUp));
-        press(dlg.button(D::bMoveUp));
+        press(dlg.button(LDrawPathsDlgD::bMoveUp));
+        press(dlg.button(LDrawPathsDlgD::bMoveUp));
         EXPECT_EQ(dlg.edit()->current(), 0);
         EXPECT_EQ(cell(rows, 0, 0), "Donors");
-        EXPECT_FALSE(dlg.button(D::bMoveUp)->IsEnabled());
+        EXPECT_FALSE(dlg.button(LDrawPathsDlgD::bMoveUp)->IsEnabled());
 
-        press(dlg.button(D::bDelete));
+        press(dlg.button(LDrawPathsDlgD::bDelete));
         EXPECT_EQ(rows->GetItemCount(), 2);
         EXPECT_FALSE(dlg.locationBox()->IsEnabled());
-        press(dlg.button(D::bDiscard));
+        press(dlg.button(LDrawPathsDlgD::bDiscard));
     });
     EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
     ASSERT_EQ(list.count(), 2);
@@ -116,9 +116,9 @@ TEST(LDrawPathsDlg, TypedLocationIsAppliedOnAccept) {
     TLDSearchPathEntryList list;
     list.add(E(E::sptUser, tree.folder("gone"), TString()));
     whenModal([&](wxDialog* d) {
-        auto* dlg = static_cast<D*>(d);
+        auto* dlg = static_cast<LDrawPathsDlgD*>(d);
         dlg->locationBox()->ChangeValue(wxString::FromUTF8(tree.native("mine")));
-        press(dlg->button(D::bAccept));
+        press(dlg->button(LDrawPathsDlgD::bAccept));
     });
     EXPECT_TRUE(runLDrawPathsDlg(nullptr, list));
     EXPECT_EQ(list.at(0).path, tree.folder("mine"));

@@ -20,7 +20,7 @@ namespace {
 using acttest::FakeAction;
 using dialogtest::press;
 using dialogtest::whenModal;
-using D = TMenuBarCfgDlg;
+using MenuBarCfgDlgD = TMenuBarCfgDlg;
 using L = TMenuBarCfgLists;
 
 struct Actions {
@@ -37,7 +37,7 @@ struct Actions {
     FakeAction save, open, zoom;
 };
 
-void select(wxListBox* list, int row) {
+void menuBarCfgDlgSelect(wxListBox* list, int row) {
     list->SetSelection(row);
     wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
     event.SetEventObject(list);
@@ -50,18 +50,18 @@ TEST(MenuBarCfgDlg, PagesFitAndTheButtonsFollowTheLists) {
     Actions a;
     L lists;
     a.fill(lists, false);
-    D dlg(nullptr, lists, [&](L& l) { a.fill(l, true); });
+    MenuBarCfgDlgD dlg(nullptr, lists, [&](L& l) { a.fill(l, true); });
     whenModal([&](wxDialog*) {
         dialogtest::expectNothingCut(&dlg);
         EXPECT_TRUE(dialogtest::screenshot(&dlg, "menubar_config_submenus.png"));
-        EXPECT_FALSE(dlg.button(D::bMenuAdd)->IsEnabled());
-        select(dlg.list(L::availMenus), 0);  // "Files"
-        EXPECT_TRUE(dlg.button(D::bMenuAdd)->IsEnabled());
-        press(dlg.button(D::bMenuAdd));
+        EXPECT_FALSE(dlg.button(MenuBarCfgDlgD::bMenuAdd)->IsEnabled());
+        menuBarCfgDlgSelect(dlg.list(L::availMenus), 0);  // "Files"
+        EXPECT_TRUE(dlg.button(MenuBarCfgDlgD::bMenuAdd)->IsEnabled());
+        press(dlg.button(MenuBarCfgDlgD::bMenuAdd));
         EXPECT_EQ(dlg.list(L::barMenus)->GetString(1), wxS("Files"));
         EXPECT_TRUE(dlg.list(L::barMenus)->IsSelected(1));
-        EXPECT_TRUE(dlg.button(D::bMenuUp)->IsEnabled());
-        EXPECT_FALSE(dlg.button(D::bMenuDown)->IsEnabled());
+        EXPECT_TRUE(dlg.button(MenuBarCfgDlgD::bMenuUp)->IsEnabled());
+        EXPECT_FALSE(dlg.button(MenuBarCfgDlgD::bMenuDown)->IsEnabled());
 
         dlg.pages()->SetSelection(1);
         dialogtest::pump();
@@ -69,10 +69,10 @@ TEST(MenuBarCfgDlg, PagesFitAndTheButtonsFollowTheLists) {
         EXPECT_TRUE(dialogtest::screenshot(&dlg, "menubar_config_tools.png"));
         dlg.filterBox()->SetValue(wxS("ctrl"));  // the hot-key part matches
         EXPECT_EQ(dlg.list(L::availTools)->GetCount(), 1u);
-        press(dlg.button(D::bToolSep));
+        press(dlg.button(MenuBarCfgDlgD::bToolSep));
         EXPECT_EQ(dlg.list(L::barTools)->GetCount(), 2u);
         EXPECT_TRUE(dlg.list(L::barTools)->IsSelected(1));
-        press(dlg.button(D::bDiscard));
+        press(dlg.button(MenuBarCfgDlgD::bDiscard));
     });
     EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
 }
@@ -92,10 +92,10 @@ TEST(MenuBarCfgDlg, LoadDefaultThenDiscardHandsNothingOnAcceptDoes) {
         L lists;
         a.fill(lists, false);
         whenModal([&](wxDialog* d) {
-            auto* dlg = static_cast<D*>(d);
-            press(dlg->button(D::bDefaults));
+            auto* dlg = static_cast<MenuBarCfgDlgD*>(d);
+            press(dlg->button(MenuBarCfgDlgD::bDefaults));
             EXPECT_EQ(dlg->list(L::barMenus)->GetCount(), 3u);
-            press(dlg->button(D::bDiscard));
+            press(dlg->button(MenuBarCfgDlgD::bDiscard));
         });
         EXPECT_FALSE(runMenuBarCfgDlg(nullptr, lists, [&](L& l) { a.fill(l, true); }, accept));
         EXPECT_EQ(accepted, 0);
@@ -103,9 +103,9 @@ TEST(MenuBarCfgDlg, LoadDefaultThenDiscardHandsNothingOnAcceptDoes) {
     L lists;
     a.fill(lists, false);
     whenModal([&](wxDialog* d) {
-        auto* dlg = static_cast<D*>(d);
-        press(dlg->button(D::bDefaults));
-        press(dlg->button(D::bAccept));
+        auto* dlg = static_cast<MenuBarCfgDlgD*>(d);
+        press(dlg->button(MenuBarCfgDlgD::bDefaults));
+        press(dlg->button(MenuBarCfgDlgD::bAccept));
     });
     EXPECT_TRUE(runMenuBarCfgDlg(nullptr, lists, [&](L& l) { a.fill(l, true); }, accept));
     EXPECT_EQ(accepted, 1);

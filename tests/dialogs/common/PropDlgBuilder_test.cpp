@@ -37,7 +37,7 @@ using dialogtest::focusAfterEvents;
 using dialogtest::press;
 using dialogtest::whenModal;
 
-std::string utf8(const wxString& s) { return std::string(s.utf8_str()); }
+std::string propDlgBuilderUtf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 std::unique_ptr<TLDLineBase> lineOf(const char* text) {
     TString rest;
@@ -152,7 +152,7 @@ TEST(PropDlgBuilder, RowsTakeTheirSpansAndFills) {
     EXPECT_TRUE(d.rowSizer()->FindItem(fill)->GetFlag() & wxEXPAND);
     EXPECT_FALSE(d.rowSizer()->FindItem(narrow)->GetFlag() & wxEXPAND);
     EXPECT_EQ(fixed->GetMinSize().GetWidth(), 250);
-    EXPECT_EQ(utf8(x->GetToolTip()->GetTip()), "X value");
+    EXPECT_EQ(propDlgBuilderUtf8(x->GetToolTip()->GetTip()), "X value");
     EXPECT_EQ(fill->GetName(), wxS("text"));
 
     // A row put on an occupied cell is a fault of the dialog's code: hidden, not a crash.
@@ -185,8 +185,8 @@ TEST(PropDlgBuilder, APlacedLineGetsMainAndPlacementBoxesAndSharedFooter) {
         auto* placeBox = dynamic_cast<wxStaticBoxSizer*>(top->GetItem(size_t(1))->GetSizer());
         ASSERT_NE(mainBox, nullptr);
         ASSERT_NE(placeBox, nullptr);
-        EXPECT_EQ(utf8(mainBox->GetStaticBox()->GetLabel()), "Main");
-        EXPECT_EQ(utf8(placeBox->GetStaticBox()->GetLabel()), "Position and orientation");
+        EXPECT_EQ(propDlgBuilderUtf8(mainBox->GetStaticBox()->GetLabel()), "Main");
+        EXPECT_EQ(propDlgBuilderUtf8(placeBox->GetStaticBox()->GetLabel()), "Position and orientation");
         EXPECT_EQ(mainBox->GetItem(size_t(0))->GetSizer(), d.rowSizer());
         EXPECT_EQ(placeBox->GetItem(size_t(0))->GetWindow(), d.placementPanel());
         EXPECT_LT(mainBox->GetStaticBox()->GetRect().GetBottom(), placeBox->GetStaticBox()->GetRect().GetTop());
@@ -200,20 +200,20 @@ TEST(PropDlgBuilder, APlacedLineGetsMainAndPlacementBoxesAndSharedFooter) {
         EXPECT_LT(d.discardButton()->GetPosition().x, defaults->GetPosition().x);
         EXPECT_EQ(d.GetDefaultItem(), d.acceptButton());
         EXPECT_EQ(d.discardButton()->GetId(), wxID_CANCEL);
-        EXPECT_EQ(utf8(d.acceptButton()->GetToolTip()->GetTip()), "Apply and close");
+        EXPECT_EQ(propDlgBuilderUtf8(d.acceptButton()->GetToolTip()->GetTip()), "Apply and close");
 
         // The panel shows the line's placement with the line's decimals, the turn as nine numbers.
         auto* panel = dynamic_cast<TBasicPlacementPanel*>(d.placementPanel());
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(utf8(panel->positionField(2)->GetValue()), "30.5");
-        EXPECT_EQ(utf8(panel->orientationField()->GetValue()), "0 0 1 0 1 0 -1 0 0");
-        EXPECT_EQ(utf8(d.turn_->GetValue()), "1 0 0 0 1 0 0 0 1");
+        EXPECT_EQ(propDlgBuilderUtf8(panel->positionField(2)->GetValue()), "30.5");
+        EXPECT_EQ(propDlgBuilderUtf8(panel->orientationField()->GetValue()), "0 0 1 0 1 0 -1 0 0");
+        EXPECT_EQ(propDlgBuilderUtf8(d.turn_->GetValue()), "1 0 0 0 1 0 0 0 1");
         EXPECT_FALSE(d.problemText()->IsShown());
         EXPECT_EQ(focusAfterEvents(d.name_), d.name_);
         dialogtest::expectNothingCut(&d);
         EXPECT_TRUE(dialogtest::screenshot(&d, "property_dialog.png"));
         press(defaults);
-        EXPECT_EQ(utf8(d.name_->GetValue()), "Default");
+        EXPECT_EQ(propDlgBuilderUtf8(d.name_->GetValue()), "Default");
         d.turn_->SetValue(wxS("0 -1 0 1 0 0 0 0 1"));
         panel->positionField(0)->SetValue(wxS("-8,25"));
         d.flag_->SetValue(false);
@@ -264,7 +264,7 @@ TEST(PropDlgBuilder, RefusedValuesKeepTheDialogOpenAndSayWhy) {
             EXPECT_TRUE(d.problemText()->IsShown());
             wxString shown = d.problemText()->GetLabel();
             shown.Replace(wxS("\n"), wxS(" "));  // wrapped to the dialog's width
-            EXPECT_EQ(utf8(shown), r.reason);
+            EXPECT_EQ(propDlgBuilderUtf8(shown), r.reason);
             EXPECT_EQ(focusAfterEvents(r.field), r.field);
             if (r.field == refusals[0].field) {
                 dialogtest::expectNothingCut(&d);
@@ -343,7 +343,7 @@ TEST(PropDlgBuilder, ALineOpensItsDialogThroughTheDocumentUiInsideTheBracket) {
     });
     auto line = lineOf("0 // a note");
     whenModal([&](wxDialog* d) {
-        EXPECT_EQ(utf8(d->GetTitle()), "Comment properties");
+        EXPECT_EQ(propDlgBuilderUtf8(d->GetTitle()), "Comment properties");
         EXPECT_EQ(manager.modalCount(), 1);
         press(dynamic_cast<TPropDlgBuilder*>(d)->acceptButton());
     });

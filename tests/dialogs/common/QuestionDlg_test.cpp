@@ -27,18 +27,18 @@ using dialogtest::whenModal;
 const char* const kTip =
     "If checked, this notification won't be shown again and a positive answer will be assumed for all situations.";
 
-std::string utf8(const wxString& s) { return std::string(s.utf8_str()); }
+std::string questionDlgUtf8(const wxString& s) { return std::string(s.utf8_str()); }
 
-std::string tipOf(wxWindow* w) { return w->GetToolTip() ? utf8(w->GetToolTip()->GetTip()) : std::string(); }
+std::string tipOf(wxWindow* w) { return w->GetToolTip() ? questionDlgUtf8(w->GetToolTip()->GetTip()) : std::string(); }
 
 // Every control shows its whole text and lies inside the dialog's client area.
 void expectNothingCut(wxDialog* d) {
     const wxSize client = d->GetClientSize();
     for (wxWindow* child : d->GetChildren()) {
         const wxRect r = child->GetRect();
-        EXPECT_GE(r.GetWidth(), child->GetBestSize().GetWidth()) << utf8(child->GetLabel());
-        EXPECT_LE(r.GetRight(), client.GetWidth()) << utf8(child->GetLabel());
-        EXPECT_LE(r.GetBottom(), client.GetHeight()) << utf8(child->GetLabel());
+        EXPECT_GE(r.GetWidth(), child->GetBestSize().GetWidth()) << questionDlgUtf8(child->GetLabel());
+        EXPECT_LE(r.GetRight(), client.GetWidth()) << questionDlgUtf8(child->GetLabel());
+        EXPECT_LE(r.GetBottom(), client.GetHeight()) << questionDlgUtf8(child->GetLabel());
     }
 }
 
@@ -58,23 +58,23 @@ TEST(QuestionDlg, CaptionsAndControlsPerKind) {
     for (const Case& c : cases) {
         TQuestionDlg d(nullptr, TString("A message"), TString(c.kind == 1 ? "more" : ""), TString("Notice"), c.kind);
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(utf8(d.GetTitle()), "Notice");
-        EXPECT_EQ(utf8(d.confirmButton()->GetLabel()), c.confirm);
+        EXPECT_EQ(questionDlgUtf8(d.GetTitle()), "Notice");
+        EXPECT_EQ(questionDlgUtf8(d.confirmButton()->GetLabel()), c.confirm);
         EXPECT_EQ(d.GetDefaultItem(), d.confirmButton());  // Enter answers positively
         EXPECT_NE(d.confirmButton()->GetId(), wxID_OK);
         if (*c.second) {
             ASSERT_NE(d.secondButton(), nullptr);
-            EXPECT_EQ(utf8(d.secondButton()->GetLabel()), c.second);
+            EXPECT_EQ(questionDlgUtf8(d.secondButton()->GetLabel()), c.second);
             EXPECT_EQ(d.secondButton()->GetId(), wxID_CANCEL);
         } else {
             EXPECT_EQ(d.secondButton(), nullptr);
         }
-        EXPECT_EQ(utf8(d.checkBox()->GetLabel()), c.check);
+        EXPECT_EQ(questionDlgUtf8(d.checkBox()->GetLabel()), c.check);
         EXPECT_FALSE(d.checkBox()->GetValue());
         EXPECT_EQ(tipOf(d.checkBox()), kTip);
         EXPECT_EQ(tipOf(d.messageText()), c.kind == 1 ? "more" : "");
-        EXPECT_EQ(utf8(d.GetName()), "dialog");
-        EXPECT_EQ(utf8(d.checkBox()->GetName()), "check");
+        EXPECT_EQ(questionDlgUtf8(d.GetName()), "dialog");
+        EXPECT_EQ(questionDlgUtf8(d.checkBox()->GetName()), "check");
     }
 }
 
@@ -138,8 +138,8 @@ TEST(QuestionDlg, NoticeThroughTheRealDialogRemembersTheTick) {
     whenModal([&](wxDialog* d) {
         auto* q = dynamic_cast<TQuestionDlg*>(d);
         ASSERT_NE(q, nullptr);
-        title = utf8(q->GetTitle());
-        EXPECT_EQ(utf8(q->secondButton()->GetLabel()), "No");
+        title = questionDlgUtf8(q->GetTitle());
+        EXPECT_EQ(questionDlgUtf8(q->secondButton()->GetLabel()), "No");
         EXPECT_EQ(manager.modalCount(), 1);
         tick(q->checkBox(), true);
         press(q->secondButton());

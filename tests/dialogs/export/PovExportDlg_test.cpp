@@ -42,12 +42,12 @@ wxButton* button(wxDialog* d, const std::string& label) {
     return b;
 }
 
-struct Env {
-    Env() : env(TString("\\nowhere\\bin\\")) {
+struct PovExportDlgEnv {
+    PovExportDlgEnv() : env(TString("\\nowhere\\bin\\")) {
         env.folders().povCfgDir = TString(zplat::fromNativePath(std::string(ZARVO_SOURCE_RESOURCES) + "/povray/"), true);
         setAppEnv(&env);
     }
-    ~Env() { setAppEnv(nullptr); }
+    ~PovExportDlgEnv() { setAppEnv(nullptr); }
     TAppEnv env;
 };
 
@@ -55,7 +55,7 @@ struct Env {
 
 TEST(PovExportDlg, PagesRowsDonorsAndIncludeListEditing) {
     ZARVO_NEED_DISPLAY();
-    Env e;
+    PovExportDlgEnv e;
     TPovExportOptions o;
     o.fps = 30;
     o.addInclude(TString("a.inc"), top);

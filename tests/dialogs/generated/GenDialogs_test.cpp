@@ -573,7 +573,7 @@ Panel* pageOf(wxDialog* d, const char* caption) {
     return nullptr;
 }
 
-std::vector<std::string> lengthLines(TLDSubFile* s) {
+std::vector<std::string> genDialogsLengthLines(TLDSubFile* s) {
     std::vector<std::string> out;
     for (int i = 0; i < s->lineCount(); ++i)
         if (s->lineAt(i)->getMetaID() == metaPathLength && s->lineAt(i)->getTextState() == tsParsed) {
@@ -618,7 +618,7 @@ TEST(GenDialogs, PathPageListsDeletesAndWritesByPosition) {
         accept(d);
     });
     EXPECT_TRUE(runEditHeaderDlg(nullptr, f.session));
-    EXPECT_EQ(lengthLines(f.session->subFile()),
+    EXPECT_EQ(genDialogsLengthLines(f.session->subFile()),
               (std::vector<std::string>{
                   "0 !ZARVO PATH_LENGTH [lenTarget=200] [lenMargin=5%] [partName=3L] [partDescr=Hose]",
                   "0 !ZARVO PATH_LENGTH [lenTarget=300] [lenMargin=0] [partName=P3]",
@@ -655,7 +655,7 @@ TEST(GenDialogs, PathPageNewOnAnEmptyList) {
         accept(d);  // the current record is stored first
     });
     EXPECT_TRUE(runEditHeaderDlg(nullptr, f.session));
-    EXPECT_EQ(lengthLines(f.session->subFile()),
+    EXPECT_EQ(genDialogsLengthLines(f.session->subFile()),
               (std::vector<std::string>{"0 !ZARVO PATH_LENGTH [lenTarget=12.5mm] [lenMargin=0] [partName=3L]"}));
 }
 

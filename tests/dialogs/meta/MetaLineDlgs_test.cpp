@@ -55,7 +55,7 @@ struct LineDialogs : MetaDialogFixture {
     TEditManager manager;
 };
 
-wxButton* button(wxDialog* d, const char* caption) {
+wxButton* metaLineDlgsButton(wxDialog* d, const char* caption) {
     for (wxWindow* child : d->GetChildren())
         if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == wxString::FromUTF8(caption))
             return b;
@@ -95,7 +95,7 @@ TEST(MetaLineDlgs, AuthorDefaultsOutliveADiscard) {
         setText(byTip<wxTextCtrl>(d, "Author"), " Def Author ");
         setText(byTip<wxTextCtrl>(d, "(LDraw.org) username for this author."), "");
         dialogtest::tick(byTip<wxCheckBox>(d, "Is the given username an LDraw.org account."), false);
-        dialogtest::press(button(d, "Set def user"));
+        dialogtest::press(metaLineDlgsButton(d, "Set def user"));
         dialogtest::press(dynamic_cast<TPropDlgBuilder*>(d)->discardButton());
     });
     EXPECT_FALSE(runAuthorMetaDlg(nullptr, f.line(lnAuthor), f.session));
@@ -106,7 +106,7 @@ TEST(MetaLineDlgs, AuthorDefaultsOutliveADiscard) {
     EXPECT_EQ(f.session->historyCount(), 0);
 
     dialogtest::whenModal([](wxDialog* d) {
-        dialogtest::press(button(d, "Use def user"));
+        dialogtest::press(metaLineDlgsButton(d, "Use def user"));
         EXPECT_EQ(textOf(byTip<wxTextCtrl>(d, "Author")), "Def Author");
         EXPECT_EQ(textOf(byTip<wxTextCtrl>(d, "(LDraw.org) username for this author.")), "");
         accept(d);
@@ -244,11 +244,11 @@ TEST(MetaLineDlgs, LicenseListAndDefault) {
     EXPECT_EQ(f.settings().licenses.count(), 2);
     EXPECT_TRUE(runWith([&f](wxComboBox* c, wxDialog* d) {
         c->SetValue(wxS("[odd"));
-        dialogtest::press(button(d, "Set as def"));
+        dialogtest::press(metaLineDlgsButton(d, "Set as def"));
         EXPECT_EQ(f.settings().defLicense.toUtf8(), "[odd");
         c->SetValue(wxS(""));
-        dialogtest::press(button(d, "Set as def"));
-        dialogtest::press(button(d, "Use def"));
+        dialogtest::press(metaLineDlgsButton(d, "Set as def"));
+        dialogtest::press(metaLineDlgsButton(d, "Use def"));
         EXPECT_EQ(c->GetValue(), wxS(""));
         c->SetValue(wxS("[odd"));
     }));
@@ -273,15 +273,15 @@ TEST(MetaLineDlgs, HistoryDefaultsAndUserKind) {
         auto* kind = byTip<wxCheckBox>(d, userTip);
         setText(user, "");
         dialogtest::tick(kind, false);
-        dialogtest::press(button(d, "Set def user"));
+        dialogtest::press(metaLineDlgsButton(d, "Set def user"));
         EXPECT_EQ(f.settings().defUser.toUtf8(), "old");
         EXPECT_TRUE(f.settings().defUserIsLDraw);
         setText(user, " ann ");
-        dialogtest::press(button(d, "Set def user"));
+        dialogtest::press(metaLineDlgsButton(d, "Set def user"));
         EXPECT_EQ(f.settings().defUser.toUtf8(), " ann ");
         EXPECT_FALSE(f.settings().defUserIsLDraw);
         f.settings().defUser = TString();
-        dialogtest::press(button(d, "Use def user"));
+        dialogtest::press(metaLineDlgsButton(d, "Use def user"));
         EXPECT_EQ(textOf(user), "");
         setText(user, "joe");
         setText(byTip<wxTextCtrl>(d, "Date (YYYY-MM-DD) these changes where made."), "1.2.2021");

@@ -23,7 +23,7 @@ namespace {
 
 using namespace metadlgtest;
 
-const char* const kModel =
+const char* const kOtherMetaDlgsModel =
     "0 Shapes\n"
     "2 24 0.1234567 0 0 1 1 1\n"
     "3 4 1 0 0 2 0 2 3 0 0\n"
@@ -38,7 +38,7 @@ enum { lnLine = 1, lnTriangle, lnQuad, lnCondLine, lnHints, lnMirror, lnMarker }
 struct OtherDialogs : MetaDialogFixture {
     OtherDialogs() {
         setEditManager(&manager);
-        session = open("\\m\\shapes.ldr", kModel);
+        session = open("\\m\\shapes.ldr", kOtherMetaDlgsModel);
         before = text();
     }
     ~OtherDialogs() { setEditManager(nullptr); }
@@ -51,7 +51,7 @@ struct OtherDialogs : MetaDialogFixture {
     TEditManager manager;
 };
 
-wxButton* button(wxDialog* d, const char* caption) {
+wxButton* otherMetaDlgsButton(wxDialog* d, const char* caption) {
     for (wxWindow* child : d->GetChildren())
         if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == wxString::FromUTF8(caption))
             return b;
@@ -67,7 +67,7 @@ std::vector<double> xs(wxDialog* d) {
     return out;
 }
 
-void discard(wxDialog* d) { dialogtest::press(dynamic_cast<TPropDlgBuilder*>(d)->discardButton()); }
+void otherMetaDlgsDiscard(wxDialog* d) { dialogtest::press(dynamic_cast<TPropDlgBuilder*>(d)->discardButton()); }
 
 // "Flip winding" reverses the points that take part in the winding, twice restores them;
 // Discard leaves the line alone.
@@ -90,12 +90,12 @@ TEST(OtherMetaDlgs, GeometryFlipWinding) {
             dialogtest::expectNothingCut(d);
             dialogtest::screenshot(d, std::string("meta_geom_") + std::to_string(c.line) + ".png");
             const std::vector<double> start = xs(d);
-            dialogtest::press(button(d, "Flip winding"));
+            dialogtest::press(otherMetaDlgsButton(d, "Flip winding"));
             EXPECT_EQ(xs(d), c.flipped) << c.title;
-            dialogtest::press(button(d, "Flip winding"));
+            dialogtest::press(otherMetaDlgsButton(d, "Flip winding"));
             EXPECT_EQ(xs(d), start) << c.title;
-            dialogtest::press(button(d, "Flip winding"));
-            discard(d);
+            dialogtest::press(otherMetaDlgsButton(d, "Flip winding"));
+            otherMetaDlgsDiscard(d);
         });
         EXPECT_FALSE(runGeomLinePropsDlg(nullptr, f.line(c.line), f.session));
     }
@@ -111,7 +111,7 @@ TEST(OtherMetaDlgs, GeometryAcceptKeepsExactValues) {
     dialogtest::whenModal([](wxDialog* d) {
         EXPECT_EQ(textOf(byTip<wxTextCtrl>(d, "LDraw color code for this line")), "24");
         setText(byTip<wxTextCtrl>(d, "LDraw color code for this line"), "4");
-        dialogtest::press(button(d, "Flip winding"));
+        dialogtest::press(otherMetaDlgsButton(d, "Flip winding"));
         accept(d);
     });
     EXPECT_TRUE(runGeomLinePropsDlg(nullptr, f.line(lnLine), f.session));
@@ -140,15 +140,15 @@ TEST(OtherMetaDlgs, HintsResetOrientation) {
     const char* tip = "Part bin thumbnail orientation correction (3x3 LDraw matrix).";
     dialogtest::whenModal([tip](wxDialog* d) {
         EXPECT_EQ(textOf(byTip<wxTextCtrl>(d, tip)), "0 0 -1 0 1 0 1 0 0");
-        dialogtest::press(button(d, "Reset ori"));
-        discard(d);
+        dialogtest::press(otherMetaDlgsButton(d, "Reset ori"));
+        otherMetaDlgsDiscard(d);
     });
     EXPECT_FALSE(runHintsMetaDlg(nullptr, f.line(lnHints), f.session));
     EXPECT_EQ(f.text(), f.before);
     dialogtest::whenModal([tip](wxDialog* d) {
         dialogtest::expectNothingCut(d);
         dialogtest::screenshot(d, "meta_hints.png");
-        dialogtest::press(button(d, "Reset ori"));
+        dialogtest::press(otherMetaDlgsButton(d, "Reset ori"));
         EXPECT_EQ(textOf(byTip<wxTextCtrl>(d, tip)), "1 0 0 0 1 0 0 0 1");
         byTip<wxChoice>(d, "Override fake seam handling in exports for this part.")->SetSelection(2);
         accept(d);

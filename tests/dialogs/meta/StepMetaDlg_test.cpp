@@ -22,7 +22,7 @@ namespace {
 
 using namespace metadlgtest;
 
-const char* const kModel =
+const char* const kStepMetaDlgModel =
     "0 Steps\n"
     "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
     "0 ROTSTEP 0 45 0 ABS\n"
@@ -59,7 +59,7 @@ struct Messages : TStdDialogs {
 struct StepDialogs : MetaDialogFixture {
     StepDialogs() {
         setEditManager(&manager);
-        session = open("\\m\\steps.ldr", kModel);
+        session = open("\\m\\steps.ldr", kStepMetaDlgModel);
         before = text();
         TEnvDialogLinks links;
         links.clipboard = &clipboard;
@@ -86,7 +86,7 @@ struct StepDialogs : MetaDialogFixture {
     bool hasView = true;
 };
 
-wxButton* button(wxDialog* d, const char* caption) {
+wxButton* stepMetaDlgButton(wxDialog* d, const char* caption) {
     for (wxWindow* child : d->GetChildren())
         if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == wxString::FromUTF8(caption))
             return b;
@@ -121,7 +121,7 @@ TEST(StepMetaDlg, SampleThenApplyIsARoundTrip) {
         f.view.current = view;
         dialogtest::whenModal([&](wxDialog* d) {
             kindOf(d)->SetSelection(kind);
-            dialogtest::press(button(d, "Sample view"));
+            dialogtest::press(stepMetaDlgButton(d, "Sample view"));
             EXPECT_EQ(kindOf(d)->GetSelection(), kind == rotStepNone ? int(rotStepAbs) : kind);
             for (double a : angles(d))
                 EXPECT_EQ(a, std::round(a)) << kind;
@@ -129,7 +129,7 @@ TEST(StepMetaDlg, SampleThenApplyIsARoundTrip) {
                 EXPECT_EQ(angles(d), (std::vector<double>{30, -40, 50}));
             }
             f.view.current = TMatrix();
-            dialogtest::press(button(d, "Apply to view"));
+            dialogtest::press(stepMetaDlgButton(d, "Apply to view"));
             dialogtest::press(dynamic_cast<TPropDlgBuilder*>(d)->discardButton());
         });
         EXPECT_FALSE(runStepMetaDlg(nullptr, f.step(), f.session));
@@ -147,14 +147,14 @@ TEST(StepMetaDlg, TwoDimensionalViewsEndAndNoView) {
     StepDialogs f;
     f.view.twoD = true;
     dialogtest::whenModal([&](wxDialog* d) {
-        dialogtest::press(button(d, "Sample view"));
+        dialogtest::press(stepMetaDlgButton(d, "Sample view"));
         EXPECT_EQ(f.view.reads, 0);
         EXPECT_EQ(kindOf(d)->GetSelection(), 0);
         kindOf(d)->SetSelection(rotStepEnd);
-        dialogtest::press(button(d, "Apply to view"));
+        dialogtest::press(stepMetaDlgButton(d, "Apply to view"));
         f.hasView = false;
-        dialogtest::press(button(d, "Sample view"));
-        dialogtest::press(button(d, "Apply to view"));
+        dialogtest::press(stepMetaDlgButton(d, "Sample view"));
+        dialogtest::press(stepMetaDlgButton(d, "Apply to view"));
         dialogtest::press(dynamic_cast<TPropDlgBuilder*>(d)->discardButton());
     });
     EXPECT_FALSE(runStepMetaDlg(nullptr, f.step(), f.session));

@@ -250,12 +250,12 @@ TEST(PlacementRotation, PagesTurnAsTheirAxesSay) {
     EXPECT_FALSE(rotationOfPage(in, r, nullptr));
 }
 
-const char* const kBoxPart = "0 box\n3 16 0 -4 0 20 0 0 0 4 0\n";
+const char* const kPlacementLogicBoxPart = "0 box\n3 16 0 -4 0 20 0 0 0 4 0\n";
 
 TEST(PlacementRotation, ResultAboutCentresAndAbsolute) {
     zarvo_test::BoxMeasure measure;
     EditFixture f;
-    f.docs.load("\\lib\\box.dat", kBoxPart, {1, true});
+    f.docs.load("\\lib\\box.dat", kPlacementLogicBoxPart, {1, true});
     TEditManagerSession* s = f.open("\\m\\a.ldr", "1 4 10 0 0 0 0 1 0 1 0 -1 0 0 box.dat\n"
                                                    "1 4 30 0 0 1 0 0 0 1 0 0 0 1 box.dat\n");
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);
@@ -323,7 +323,7 @@ TEST(PlacementMovement, VectorsAndCentres) {
 
     zarvo_test::BoxMeasure measure;
     EditFixture f;
-    f.docs.load("\\lib\\box.dat", kBoxPart, {1, true});
+    f.docs.load("\\lib\\box.dat", kPlacementLogicBoxPart, {1, true});
     TEditManagerSession* s = f.open("\\m\\a.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
                                                    "1 4 100 0 0 1 0 0 0 1 0 0 0 1 box.dat\n");
     std::vector<TLDLineBase*> placed = EditFixture::placed(s);

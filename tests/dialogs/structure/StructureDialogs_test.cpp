@@ -50,8 +50,8 @@ using zarvo_test::DocFixture;
 using zarvo_test::EditFixture;
 using zarvo_test::savedText;
 
-std::string utf8(const wxString& s) { return std::string(s.utf8_str()); }
-std::string textOf(wxTextCtrl* field) { return utf8(field->GetValue()); }
+std::string structureDialogsUtf8(const wxString& s) { return std::string(s.utf8_str()); }
+std::string textOf(wxTextCtrl* field) { return structureDialogsUtf8(field->GetValue()); }
 void setText(wxTextCtrl* field, const std::string& text) { field->SetValue(wxString::FromUTF8(text.c_str())); }
 
 // The environment's boxes, scripted: messages recorded, inputs answered from a queue (an empty
@@ -190,8 +190,8 @@ TEST(MirrorOptionsDlg, OffersThreeAxesAndTransfersEveryOption) {
     ZARVO_NEED_DISPLAY();
     TMirrorOptionsDlg d(nullptr);
     ASSERT_EQ(d.directionChoice()->GetCount(), 3u);
-    EXPECT_EQ(utf8(d.directionChoice()->GetString(0)), "X axis");
-    EXPECT_EQ(utf8(d.directionChoice()->GetString(2)), "Z axis");
+    EXPECT_EQ(structureDialogsUtf8(d.directionChoice()->GetString(0)), "X axis");
+    EXPECT_EQ(structureDialogsUtf8(d.directionChoice()->GetString(2)), "Z axis");
     TMirrorOptions in;
     in.direction = 2;
     in.rotate = true;
@@ -199,7 +199,7 @@ TEST(MirrorOptionsDlg, OffersThreeAxesAndTransfersEveryOption) {
     in.substitute = false;
     in.inclModels = true;
     d.transferData(in, false);
-    EXPECT_EQ(utf8(d.directionChoice()->GetStringSelection()), "Y axis");
+    EXPECT_EQ(structureDialogsUtf8(d.directionChoice()->GetStringSelection()), "Y axis");
     TMirrorOptions out;
     d.transferData(out, true);
     EXPECT_EQ(out.direction, 2);
@@ -530,10 +530,10 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
         ASSERT_NE(d, nullptr);
         wxChoice* choice = d->templateChoice();
         ASSERT_EQ(choice->GetCount(), 4u);
-        EXPECT_EQ(utf8(choice->GetString(0)), "[New template]");
-        EXPECT_EQ(utf8(choice->GetString(1)), "C");
-        EXPECT_EQ(utf8(choice->GetString(2)), "a");
-        EXPECT_EQ(utf8(choice->GetString(3)), "b");
+        EXPECT_EQ(structureDialogsUtf8(choice->GetString(0)), "[New template]");
+        EXPECT_EQ(structureDialogsUtf8(choice->GetString(1)), "C");
+        EXPECT_EQ(structureDialogsUtf8(choice->GetString(2)), "a");
+        EXPECT_EQ(structureDialogsUtf8(choice->GetString(3)), "b");
         EXPECT_EQ(choice->GetSelection(), 0);
         EXPECT_FALSE(d->button(TCleanupTemplatesDlg::bLoad)->IsEnabled());
         dialogtest::expectNothingCut(d);
@@ -547,7 +547,7 @@ TEST(CleanupTemplatesDlg, ListsSortedAndChangesTheStoreAtOnce) {
         choice->SetSelection(0);
         d->updateButtons();
         press(d->button(TCleanupTemplatesDlg::bSave));
-        EXPECT_EQ(utf8(choice->GetStringSelection()), " fresh ");
+        EXPECT_EQ(structureDialogsUtf8(choice->GetStringSelection()), " fresh ");
         dialogtest::escape(d);
     });
     EXPECT_FALSE(runCleanupTemplatesDlg(nullptr, edited, library));
@@ -609,7 +609,7 @@ TEST(FileCleanupDlg, TransferMovesEveryField) {
     in.user = TString("abuilder");
     in.license = TString("Own licence");
     d.transferData(in, false);
-    EXPECT_EQ(utf8(d.removalChoice()->GetStringSelection()), "All non used embedded parts");
+    EXPECT_EQ(structureDialogsUtf8(d.removalChoice()->GetStringSelection()), "All non used embedded parts");
     TEmbedOptions out;
     d.transferData(out, true);
     TIniValueIO a, b;
@@ -710,7 +710,7 @@ TEST(FileCleanupDlg, OmrSettingsGoThroughThePrefixDialog) {
         EXPECT_EQ(textOf(d.text(TFileCleanupDlg::tfPrefixDel)), accept ? "1234-1 - Car-" : "");
         EXPECT_EQ(textOf(d.text(TFileCleanupDlg::tfPrefixAdd)), accept ? "1234-1 - Car - " : "");
         EXPECT_EQ(d.check(TFileCleanupDlg::cbSyncDescr)->GetValue(), accept);
-        EXPECT_EQ(utf8(d.licenseCombo()->GetValue()),
+        EXPECT_EQ(structureDialogsUtf8(d.licenseCombo()->GetValue()),
                   accept ? "Redistributable under CCAL version 2.0 : see CAreadme.txt" : "");
     }
 }

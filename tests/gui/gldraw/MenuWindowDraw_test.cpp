@@ -48,8 +48,8 @@ protected:
         fbo_.release();
         fonts_.deinit();
     }
-    FakeAction* action(const std::string& caption, const char* hotKey = "", bool state = false) {
-        actions_.push_back(std::make_unique<FakeAction>(caption, 900 + int(actions_.size()),
+    FakeMenuAction* action(const std::string& caption, const char* hotKey = "", bool state = false) {
+        actions_.push_back(std::make_unique<FakeMenuAction>(caption, 900 + int(actions_.size()),
                                                         *hotKey ? textToHotKey(TString(hotKey)) : noHotKey, state));
         return actions_.back().get();
     }
@@ -72,14 +72,14 @@ protected:
     TGuiFontSet set_;
     TFrameBuffer fbo_;
     std::unique_ptr<TMenuBarManager> manager_;
-    std::vector<std::unique_ptr<FakeAction>> actions_;
+    std::vector<std::unique_ptr<FakeMenuAction>> actions_;
 };
 
 }  // namespace
 
 TEST_F(MenuWindowDraw, EntriesTitleBarAndScrollBarAreDrawnInsideTheWindow) {
     int current = 1;
-    FakeAction* off = action("Disabled entry");
+    FakeMenuAction* off = action("Disabled entry");
     off->enabled = false;
     TestMenu shortMenu(nullptr, mgModel, [&](TestMenu& m) {
         m.addChild(new TestMenu(&m, mgGrid));

@@ -35,7 +35,7 @@ struct Owner : TSrcWinOwner {
     bool showsCurrentStep() const override { return true; }
 };
 
-std::vector<int> at(const TImageData& image, int x, int topY) {
+std::vector<int> srcWinLinesDrawAt(const TImageData& image, int x, int topY) {
     const unsigned char* p = image.pixels() + size_t(topY) * image.rowBytes() + size_t(x) * 3;
     return {p[0], p[1], p[2]};
 }
@@ -142,11 +142,11 @@ TEST_F(SrcWinLinesDraw, RowsStepBandSelectionAndHiddenLine) {
         const int x = text.x + text.w - 3;
         const int step2Row = 8;  // FILE, Name, wheel (+3 open), brick, STEP | brick ...
         ASSERT_EQ(view.getRow(step2Row)->step, 2);
-        EXPECT_EQ(at(image, x, text.y + rowHeight / 2), rgb("sourceWin_BG"));
-        EXPECT_EQ(at(image, x, text.y + step2Row * rowHeight + rowHeight / 2), rgb("sourceWin_curStepBG"));
-        EXPECT_EQ(at(image, x, text.y + (step2Row - 1) * rowHeight + rowHeight / 2), rgb("sourceWin_BG"));
+        EXPECT_EQ(srcWinLinesDrawAt(image, x, text.y + rowHeight / 2), rgb("sourceWin_BG"));
+        EXPECT_EQ(srcWinLinesDrawAt(image, x, text.y + step2Row * rowHeight + rowHeight / 2), rgb("sourceWin_curStepBG"));
+        EXPECT_EQ(srcWinLinesDrawAt(image, x, text.y + (step2Row - 1) * rowHeight + rowHeight / 2), rgb("sourceWin_BG"));
         // The selected white brick: the band under the selection's translucent colour.
-        const std::vector<int> sel = at(image, x, text.y + (step2Row + 1) * rowHeight + rowHeight / 2);
+        const std::vector<int> sel = srcWinLinesDrawAt(image, x, text.y + (step2Row + 1) * rowHeight + rowHeight / 2);
         EXPECT_NE(sel, rgb("sourceWin_curStepBG"));
         EXPECT_GT(sel[1], rgb("sourceWin_curStepBG")[1]);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

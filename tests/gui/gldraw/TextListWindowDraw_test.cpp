@@ -48,7 +48,7 @@ public:
     }
 };
 
-bool readPng(const std::string& path, TImageData& image, std::string& reason) {
+bool textListWindowDrawReadPng(const std::string& path, TImageData& image, std::string& reason) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) {
@@ -135,7 +135,7 @@ TEST_F(TextListWindowDraw, FrameScrollBarAndLinesMatchTheReferencePicture) {
     EXPECT_EQ(at(drawn, 8 + 4, 8 + 4), (std::vector<int>{191, 191, 191}));                // a cross's corner
 
     TImageData golden;
-    const bool haveGolden = readPng(std::string(ZARVO_TEST_DATA_DIR) + "/gui/text_list_window.png", golden, reason);
+    const bool haveGolden = textListWindowDrawReadPng(std::string(ZARVO_TEST_DATA_DIR) + "/gui/text_list_window.png", golden, reason);
     ASSERT_TRUE(haveGolden && golden.width() == kSize && golden.height() == kSize &&
                 golden.rowBytes() == drawn.rowBytes())
         << "no usable reference picture (" << reason << "); this run's picture is at " << actualPath;

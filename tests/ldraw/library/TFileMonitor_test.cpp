@@ -32,9 +32,9 @@ public:
 };
 
 // A reaction of a test client: records what happened to it.
-class Reaction : public TFileChangeReaction {
+class FileMonitorReaction : public TFileChangeReaction {
 public:
-    Reaction(const TString& path, std::vector<std::string>* executed, TLDFile* file = nullptr, bool wanted = true)
+    FileMonitorReaction(const TString& path, std::vector<std::string>* executed, TLDFile* file = nullptr, bool wanted = true)
         : TFileChangeReaction(path, wanted), executed_(executed), file_(file) {}
     bool execute(TLogSink*) override {
         executed_->push_back(path().toUtf8());
@@ -115,7 +115,7 @@ struct Monitored {
         // every event under m/ concerns the test client
         host.clients.push_back([this](const TString& path, TFileChangeList& reactions) {
             if (path.startsWith(tree.folder("m")))
-                reactions.add(new Reaction(path, &executed));
+                reactions.add(new FileMonitorReaction(path, &executed));
         });
     }
     libtest::TempTree tree;
@@ -302,7 +302,7 @@ TEST(TFileMonitor, ReloadListFollowsReactionsArrivingAndLeavingWhileShown) {
     t.host.clients.clear();
     t.host.clients.push_back([&](const TString& path, TFileChangeList& reactions) {
         const bool closes = path.toUtf8().find("closes") != std::string::npos;
-        reactions.add(new Reaction(path, &t.executed, closes ? closingFile : nullptr, !path.endsWith(TString(".lua"))));
+        reactions.add(new FileMonitorReaction(path, &t.executed, closes ? closingFile : nullptr, !path.endsWith(TString(".lua"))));
     });
     ASSERT_TRUE(t.monitor.setWatched(t.tree.folder("m"), true));
     t.monitor.onFileChange(t.tree.file("m/closes.ldr"), fctChange);

@@ -72,7 +72,7 @@ void readLines(const std::string& text, TLogSink* log) {
 }
 
 // The manager's side: definition files by spec, the two settings, and the posted notices.
-class FakeHost : public TLDColorTableHost {
+class ColorTableFakeHost : public TLDColorTableHost {
 public:
     void getColorDefSpecs(TStringList& out) override {
         for (const auto& f : files)
@@ -164,7 +164,7 @@ TEST(TLDColorTable, ManyDefinitionsInDescendingOrderLoadInOrderAndStayFindable) 
         text += "0 !COLOUR C" + std::to_string(i) + " CODE " + std::to_string(100000 + i) +
                 " VALUE #102030 EDGE #333333\r\n";
     EXPECT_UNDER_MEMORY_CAP([&] {
-        FakeHost host;
+        ColorTableFakeHost host;
         host.files = {{"auto->LDConfig.ldr", text.c_str()}};
         host.dithered = host.transparent = false;
         TLDColorTable table(&host);
@@ -194,7 +194,7 @@ TEST(TLDColorTable, ManyDefinitionsInDescendingOrderLoadInOrderAndStayFindable) 
 
 TEST(TLDColorTable, LookupsOfDefinedCalculatedDirectAndMissingCodes) {
     zarvo_test::LogCapture log;
-    FakeHost host;
+    ColorTableFakeHost host;
     const std::string basic = basicColours();
     host.files = {{"auto->LDConfig.ldr", basic.c_str()}};
     TLDColorTable table(&host);
@@ -252,7 +252,7 @@ TEST(TLDColorTable, LookupsOfDefinedCalculatedDirectAndMissingCodes) {
 
 TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
     zarvo_test::LogCapture log;
-    FakeHost host;
+    ColorTableFakeHost host;
     const std::string basic = basicColours();
     const char* second = "0 !COLOUR Better_Red CODE 4 VALUE #FF0000 EDGE #333333\r\n";
     const char* trans36 = "0 !COLOUR Trans_Red CODE 36 VALUE #C91A09 EDGE #880000 ALPHA 128\r\n";
@@ -317,7 +317,7 @@ TEST(TLDColorTable, DefinitionsFillPlaceholdersAndRedefineOnlyWhileLoading) {
 
 TEST(TLDColorTable, CalculatedStepsFollowTheirSettings) {
     zarvo_test::LogCapture log;
-    FakeHost host;
+    ColorTableFakeHost host;
     const std::string basic = basicColours();
     host.files = {{"auto->LDConfig.ldr", basic.c_str()}};
     host.dithered = false;
@@ -331,7 +331,7 @@ TEST(TLDColorTable, CalculatedStepsFollowTheirSettings) {
 
     // Progress messages only at progress level; the colours are made whatever the level.
     zarvo_test::LogCapture quiet(logLevelWarning);
-    FakeHost host2;
+    ColorTableFakeHost host2;
     host2.files = {{"auto->LDConfig.ldr", basic.c_str()}};
     TLDColorTable table2(&host2);
     link.reset();
@@ -344,7 +344,7 @@ TEST(TLDColorTable, CalculatedStepsFollowTheirSettings) {
 // Worker threads and the GUI thread look colours up at once, while definitions register:
 // every code gets exactly one colour object, the list stays sorted.
 TEST(TLDColorTableConcurrent, OneObjectPerCodeUnderConcurrentLookups) {
-    FakeHost host;
+    ColorTableFakeHost host;
     const std::string basic = basicColours();
     host.files = {{"auto->LDConfig.ldr", basic.c_str()}};
     TLDColorTable table(&host);
@@ -446,7 +446,7 @@ TEST(TLDColorTable, RealLDConfigLoadsWithItsCounts) {
     const int total = int(present.size()) + dithered + transparent;
 
     zarvo_test::LogCapture log;
-    FakeHost host;
+    ColorTableFakeHost host;
     host.files = {{"auto->LDConfig.ldr", text.c_str()}};
     TLDColorTable table(&host);
     TableLink link(table);

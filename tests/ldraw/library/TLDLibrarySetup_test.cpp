@@ -14,7 +14,7 @@ namespace {
 
 // Scripted answers: the folders the user picks in turn (an empty one cancels) and the answers
 // to the confirmations; every question is recorded.
-class ScriptedQuestions : public TLibraryQuestions {
+class LibrarySetupScriptedQuestions : public TLibraryQuestions {
 public:
     bool selectFolder(const TString& start, const TString& caption, TString& folder) override {
         asked.push_back("folder from " + start.toUtf8() + ": " + caption.toUtf8());
@@ -81,7 +81,7 @@ TEST(TLDLibrarySetup, AsksForTheMainLibraryWithScriptedAnswers) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        ScriptedQuestions questions;
+        LibrarySetupScriptedQuestions questions;
         for (const std::string& p : c.picks)
             questions.folders.push_back(p.empty() ? TString() : tree.folder(p));
         questions.answers = c.answers;
@@ -107,7 +107,7 @@ TEST(TLDLibrarySetup, AddsDonorsAndTheDefaultShadowArchive) {
     TLDSetupEnv env;
     env.donorsDir = tree.folder("donors");
     env.shadowDir = tree.folder("shadow");
-    ScriptedQuestions questions;
+    LibrarySetupScriptedQuestions questions;
     TLDSearchPathEntryList locations;
     locations.add(TLDSearchPathEntry(TString("off->") + tree.folder("lib") + TString("->")));
     TString upper = tree.folder("lib");
@@ -134,7 +134,7 @@ TEST(TLDLibrarySetup, ThreadsManagerStartsWithTheChosenLibrary) {
     libtest::TempTree tree;
     tree.add({"lib/parts/3001.dat", "lib/p/stud.dat"});
     LogCapture log;
-    ScriptedQuestions questions;
+    LibrarySetupScriptedQuestions questions;
     questions.folders.push_back(tree.folder("lib"));
     TLDrawManager manager;
     TLibraryInstall managerInstalled{manager};

@@ -8,18 +8,18 @@ using namespace mantest;
 
 namespace {
 
-std::string ref(const char* name) { return std::string("1 16 0 0 0 1 0 0 0 1 0 0 0 1 ") + name + "\r\n"; }
+std::string subFileSetRef(const char* name) { return std::string("1 16 0 0 0 1 0 0 0 1 0 0 0 1 ") + name + "\r\n"; }
 
 }  // namespace
 
 TEST(TLDSubFileSet, ThreadsCollectsDependenciesAndKeepsWhatCanBeEmbedded) {
     ManagedLibrary lib;
-    lib.tree.add("off/parts/3001.dat", "0 Brick\r\n" + ref("stud.dat"));
+    lib.tree.add("off/parts/3001.dat", "0 Brick\r\n" + subFileSetRef("stud.dat"));
     lib.tree.add("off/p/stud.dat", "0 Stud\r\n");
-    lib.tree.add("unoff/parts/u1.dat", "0 Custom\r\n" + ref("3001.dat"));
+    lib.tree.add("unoff/parts/u1.dat", "0 Custom\r\n" + subFileSetRef("3001.dat"));
     lib.tree.add({"unoff/p/"});
-    lib.tree.add("m/a.ldr", ref("3001.dat") + ref("u1.dat") + ref("sub.ldr"));
-    lib.tree.add("m/sub.ldr", ref("3001.dat"));
+    lib.tree.add("m/a.ldr", subFileSetRef("3001.dat") + subFileSetRef("u1.dat") + subFileSetRef("sub.ldr"));
+    lib.tree.add("m/sub.ldr", subFileSetRef("3001.dat"));
     lib.start({{TLDSearchPathEntry::sptOfficial, "off"}, {TLDSearchPathEntry::sptUnofficial, "unoff"}});
     TLDSubFile* a = lib.open("m/a.ldr");
     auto names = [&](const TLDSubFileSet& set) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string u8(const TString& s) { return s.toUtf8(); }
+std::string lDrawColorU8(const TString& s) { return s.toUtf8(); }
 
 TLDrawColor fromDef(const char* line) {
     TString rest;
@@ -62,29 +62,29 @@ TEST(TLDrawColor, CodesWithoutDefinitionDecode) {
         EXPECT_EQ(color.materialKind(), 0);
         EXPECT_EQ(color.glMaterial(), 1);
         expectRgba(color.color(), c.r, c.g, c.b, c.a);
-        EXPECT_EQ(u8(color.getCaption()), c.caption);
+        EXPECT_EQ(lDrawColorU8(color.getCaption()), c.caption);
         if (c.kind != ckDecoded)  // inherited and placeholder colours have a white edge
             expectRgba(color.edgeColor(), 1, 1, 1, 1);
     }
-    EXPECT_EQ(u8(TLDrawColor::codeText(0x2000001)), "0x2000001");
-    EXPECT_EQ(u8(TLDrawColor::codeText(0xFFFFFFFF)), "0xFFFFFFFF");
+    EXPECT_EQ(lDrawColorU8(TLDrawColor::codeText(0x2000001)), "0x2000001");
+    EXPECT_EQ(lDrawColorU8(TLDrawColor::codeText(0xFFFFFFFF)), "0xFFFFFFFF");
 }
 
 TEST(TLDrawColor, DefinitionsGiveNameColoursEdgeAndMaterial) {
     TLDrawColor black = fromDef("0 !COLOUR Black CODE 0 VALUE #05131D EDGE #5A5A5A");
     EXPECT_EQ(black.kind(), ckDefined);
-    EXPECT_EQ(u8(black.name()), "Black");
+    EXPECT_EQ(lDrawColorU8(black.name()), "Black");
     expectRgba(black.color(), 5 / 255.f, 19 / 255.f, 29 / 255.f, 1);
     expectRgba(black.edgeColor(), 90 / 255.f, 90 / 255.f, 90 / 255.f, 1);
 
     TLDrawColor clear = fromDef("0 !COLOUR Trans__Clear_ CODE 47 VALUE #FCFCFC EDGE #C3C3C3 ALPHA 128");
-    EXPECT_EQ(u8(clear.name()), "TransClear");
+    EXPECT_EQ(lDrawColorU8(clear.name()), "TransClear");
     EXPECT_NEAR(clear.color().w, 128 / 255.f, 1e-6);
-    EXPECT_EQ(u8(clear.getCaption()), "47(T/P): TransClear");
+    EXPECT_EQ(lDrawColorU8(clear.getCaption()), "47(T/P): TransClear");
 
     TLDrawColor main = fromDef("0 !COLOUR Main_Colour CODE 16 VALUE #7F7F7F EDGE #333333");
     EXPECT_EQ(main.kind(), ckInherited);
-    EXPECT_EQ(u8(main.name()), "Inherited");
+    EXPECT_EQ(lDrawColorU8(main.name()), "Inherited");
 
     // Material kinds and their renderer materials and flags.
     struct Finish {
@@ -102,7 +102,7 @@ TEST(TLDrawColor, DefinitionsGiveNameColoursEdgeAndMaterial) {
         EXPECT_EQ(c.glMaterial(), f.glMaterial);
         TString flags;
         c.getFlags(flags);
-        EXPECT_EQ(u8(flags), f.flags);
+        EXPECT_EQ(lDrawColorU8(flags), f.flags);
     }
 
     // Without EDGE the edge is calculated: lightness moved, saturation halved.
@@ -121,28 +121,28 @@ TEST(TLDrawColor, CalculatedColoursMixAndVeil) {
     mix.makeDithered(321, red, blue);
     EXPECT_EQ(mix.kind(), ckDithered);
     EXPECT_EQ(mix.materialKind(), 0);
-    EXPECT_EQ(u8(mix.name()), "Dithered (#4+#1)");
+    EXPECT_EQ(lDrawColorU8(mix.name()), "Dithered (#4+#1)");
     expectRgba(mix.color(), 0.5f, 0, 0.5f, 1);
     expectRgba(mix.edgeColor(), 0.1f, 0, 0.1f, 1);
 
     TLDrawColor veil;
     veil.makeAutoTrans(36, red);
     EXPECT_EQ(veil.kind(), ckAutoTrans);
-    EXPECT_EQ(u8(veil.name()), "Auto trans (#4)");
+    EXPECT_EQ(lDrawColorU8(veil.name()), "Auto trans (#4)");
     expectRgba(veil.color(), 1, 0, 0, 0.75f);
     expectRgba(veil.edgeColor(), 0.2f, 0, 0, 1);
-    EXPECT_EQ(u8(veil.getCaption()), "36(T/P): Auto trans (#4)");
+    EXPECT_EQ(lDrawColorU8(veil.getCaption()), "36(T/P): Auto trans (#4)");
 }
 
 TEST(TLDrawColor, InfoTextAndFilterGroups) {
     TString info;
     fromDef("0 !COLOUR Red CODE 4 VALUE #FF0000 EDGE #333333").getInfoText(info);
-    EXPECT_EQ(u8(info), "Red (4, P)");
+    EXPECT_EQ(lDrawColorU8(info), "Red (4, P)");
     decoded(16).getInfoText(info);
-    EXPECT_EQ(u8(info), "Inherited (16, P)");
+    EXPECT_EQ(lDrawColorU8(info), "Inherited (16, P)");
     // A colour without name.
     fromDef("0 !COLOUR _ CODE 4 VALUE #FF0000 EDGE #333333").getInfoText(info);
-    EXPECT_EQ(u8(info), " (4, P)");
+    EXPECT_EQ(lDrawColorU8(info), " (4, P)");
 
     // Groups 0..11 of colorGroupKeys; anything else answers false.
     struct Case {

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string refLine(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\r\n"; }
+std::string missingDependencyListRefLine(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\r\n"; }
 
 }  // namespace
 
@@ -60,8 +60,8 @@ TEST(TMissingDependencyList, EachOwnerOnceEachMissingOncePerOwner) {
 
 TEST(TMissingDependencyList, CollectedFromAModel) {
     mantest::ManagedLibrary lib;
-    lib.tree.add("lib/parts/a.dat", refLine("gone.dat") + refLine("gone.dat"));
-    lib.tree.add("lib/parts/m.ldr", refLine("a.dat") + refLine("gone.dat") + refLine("lost.dat") + refLine("gone.dat"));
+    lib.tree.add("lib/parts/a.dat", missingDependencyListRefLine("gone.dat") + missingDependencyListRefLine("gone.dat"));
+    lib.tree.add("lib/parts/m.ldr", missingDependencyListRefLine("a.dat") + missingDependencyListRefLine("gone.dat") + missingDependencyListRefLine("lost.dat") + missingDependencyListRefLine("gone.dat"));
     TLDrawManager manager;
     TLibraryInstall managerInstalled{manager};
     manager.configuredLocations().add(TLDSearchPathEntry(1, lib.tree.folder("lib"), TString()));

@@ -15,7 +15,7 @@ const char* const malformed = "Colour metaline is malformed, it has errors or it
 const char* const noEdge =
     "Colour meta line is missing its edge information, A calculated edge color will be used instead.";
 
-std::unique_ptr<TColorDefMetaLine> parse(const char* line, TLogSink* log, TLDFile* file = nullptr) {
+std::unique_ptr<TColorDefMetaLine> colorDefParse(const char* line, TLogSink* log, TLDFile* file = nullptr) {
     TString rest;
     std::unique_ptr<TLDLineBase> made(parseLDLine(file, nullptr, TString(line, true), rest));
     made->parseLine(rest, log);
@@ -74,7 +74,7 @@ TEST(TColorDefMetaLine, ReadsEveryFieldAndWritesTheLineBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         zarvo_test::LogCapture log;
-        auto def = parse(c.line, log.sink());
+        auto def = colorDefParse(c.line, log.sink());
         ASSERT_NE(def, nullptr);
         EXPECT_EQ(def->getTextState(), tsParsed);
         EXPECT_EQ(def->code, c.code);
@@ -91,7 +91,7 @@ TEST(TColorDefMetaLine, ReadsEveryFieldAndWritesTheLineBack) {
         def->markChanged();
         EXPECT_EQ(written(*def), c.rebuilt);
         // What is rebuilt reads back to the same fields.
-        auto again = parse(c.rebuilt, nullptr);
+        auto again = colorDefParse(c.rebuilt, nullptr);
         EXPECT_EQ(again->code, def->code);
         EXPECT_EQ(again->value, def->value);
         EXPECT_EQ(again->edge, def->edge);
@@ -107,7 +107,7 @@ TEST(TColorDefMetaLine, MalformedLinesDefineNothingAndAreKeptAsRead) {
                              "0 !COLOUR CODE 4 VALUE #FF0000 EDGE #333333", "0 !COLOUR Red CODE 4 EDGE #333333"}) {
         SCOPED_TRACE(line);
         zarvo_test::LogCapture log(logLevelError);  // written at every level
-        auto def = parse(line, log.sink());
+        auto def = colorDefParse(line, log.sink());
         ASSERT_NE(def, nullptr);
         EXPECT_EQ(def->getTextState(), tsMalformed);
         EXPECT_EQ(log.messages(), std::vector<std::string>{malformed});
@@ -120,7 +120,7 @@ TEST(TColorDefMetaLine, AnUnknownTokenEndsReadingAndSurvivesRebuilding) {
     TLDFile file(TString("\\tmp\\colours.ldr"), TString(), lkPlain, dkModel, true, false);
     file.parseAndAddLine(nullptr, TString("0 first line"), false);
     zarvo_test::LogCapture log;
-    auto def = parse("0 !COLOUR Speckle CODE 7 VALUE #FFFFFF EDGE #000000 CHROME SPARKLE 3 LUMINANCE 5 ALPHA 9",
+    auto def = colorDefParse("0 !COLOUR Speckle CODE 7 VALUE #FFFFFF EDGE #000000 CHROME SPARKLE 3 LUMINANCE 5 ALPHA 9",
                      log.sink(), &file);
     EXPECT_EQ(def->getTextState(), tsParsed);
     EXPECT_EQ(def->material, 1);
@@ -136,7 +136,7 @@ TEST(TColorDefMetaLine, AnUnknownTokenEndsReadingAndSurvivesRebuilding) {
 }
 
 TEST(TColorDefMetaLine, SourceRunsAndDefaultLine) {
-    auto def = parse("0 !COLOUR Trans_Red CODE 36 VALUE #C91A09 EDGE #880000 ALPHA 128 MATERIAL FABRIC x", nullptr);
+    auto def = colorDefParse("0 !COLOUR Trans_Red CODE 36 VALUE #C91A09 EDGE #880000 ALPHA 128 MATERIAL FABRIC x", nullptr);
     RunRecorder runs;
     def->writeSourceRuns(runs);
     EXPECT_EQ(runs.text(), "0 !COLOUR Trans_Red CODE 36 VALUE 13179401 EDGE 8912896 ALPHA 128 MATERIAL FABRIC x");

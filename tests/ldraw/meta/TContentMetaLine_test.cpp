@@ -18,7 +18,7 @@ const char* const unsupported =
     "Not fully supported version of meta detected, it will be ignored. Upgrading to the latest Zarvo version might "
     "fix this.";
 
-std::unique_ptr<TLDLineBase> parse(const char* line, TLogSink* log, TLDFile* file = nullptr) {
+std::unique_ptr<TLDLineBase> contentMetaLineParse(const char* line, TLogSink* log, TLDFile* file = nullptr) {
     TString rest;
     std::unique_ptr<TLDLineBase> made(parseLDLine(file, nullptr, TString(line), rest));
     made->parseLine(rest, log);
@@ -59,7 +59,7 @@ TEST(TContentMetaLine, ReadsTypeAndFallBackModeWithCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         zarvo_test::LogCapture log;
-        auto made = parse(c.line, log.sink());
+        auto made = contentMetaLineParse(c.line, log.sink());
         auto* content = dynamic_cast<TContentMetaLine*>(made.get());
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->getMetaID(), metaContent);
@@ -77,8 +77,8 @@ TEST(TContentMetaLine, ReadsTypeAndFallBackModeWithCase) {
 TEST(TContentMetaLine, DefaultModeIsNotManagedInTemplateFiles) {
     for (int kind : {0, 2, 5, 6, 7}) {
         TLDFile file(TString("\\f\\part.dat"), TString("part.dat"), locationKindOf(kind), dkModel, true, false);
-        auto def = parse("0 !ZARVO CONTENT [type=path] [addFallBack=default]", nullptr, &file);
-        auto always = parse("0 !ZARVO CONTENT [type=path] [addFallBack=always]", nullptr, &file);
+        auto def = contentMetaLineParse("0 !ZARVO CONTENT [type=path] [addFallBack=default]", nullptr, &file);
+        auto always = contentMetaLineParse("0 !ZARVO CONTENT [type=path] [addFallBack=always]", nullptr, &file);
         EXPECT_EQ(static_cast<TContentMetaLine*>(def.get())->managesFallBack(), kind != 6 && kind != 7) << kind;
         EXPECT_TRUE(static_cast<TContentMetaLine*>(always.get())->managesFallBack()) << kind;
     }
@@ -117,7 +117,7 @@ TEST(TLDHintsMetaLine, LeavesDefaultsOutAndKeepsUnknownWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        auto line = parse(c.line, nullptr);
+        auto line = contentMetaLineParse(c.line, nullptr);
         auto* h = dynamic_cast<TLDHintsMetaLine*>(line.get());
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->getTextState(), tsParsed);
@@ -141,7 +141,7 @@ TEST(TLDHintsMetaLine, LeavesDefaultsOutAndKeepsUnknownWords) {
 
 TEST(TLDLSynthMetaLine, KeptAsTextWithAWarningPerParse) {
     zarvo_test::LogCapture log;
-    auto line = parse("0 SYNTH BEGIN TYPE 1", log.sink());
+    auto line = contentMetaLineParse("0 SYNTH BEGIN TYPE 1", log.sink());
     auto* synth = dynamic_cast<TLDLSynthMetaLine*>(line.get());
     ASSERT_NE(synth, nullptr);
     EXPECT_EQ(synth->getMetaID(), metaLSynth);

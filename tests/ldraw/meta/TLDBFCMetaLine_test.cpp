@@ -13,7 +13,7 @@ using namespace metatest;
 
 namespace {
 
-const char* const malformed = "Malformed BFC INVERTNEXT meta.";
+const char* const bFCMetaLineMalformed = "Malformed BFC INVERTNEXT meta.";
 const char* const unknownTag = "Unknown bfc tag, ignored.";
 
 // A BFC line as the line parser makes it from a whole line, parsed with a log target.
@@ -46,7 +46,7 @@ TEST(TLDBFCMetaLine, ParsesEveryFormAndWritesItBack) {
         {"0 BFC INVERTNEXT", 24, 0, 11, "BFC invert next reference meta.", "0 BFC INVERTNEXT", "", ""},
         {"0 BFC  INVERTNEXT  extra words", 24, 0, 11, "BFC invert next reference meta.", "0 BFC INVERTNEXT", "",
          ""},
-        {"0 BFC CERTIFY INVERTNEXT", 24, 0, 11, "BFC invert next reference meta.", "0 BFC INVERTNEXT", malformed, ""},
+        {"0 BFC CERTIFY INVERTNEXT", 24, 0, 11, "BFC invert next reference meta.", "0 BFC INVERTNEXT", bFCMetaLineMalformed, ""},
         {"0 BFC", 0, 0, 0, "", "0 BFC", "", unknownTag},
         {"0 BFC FOO bar", 0, 0, 0, "", "0 BFC FOO bar", "", unknownTag},
     };

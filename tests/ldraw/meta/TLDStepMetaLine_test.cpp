@@ -16,7 +16,7 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDStepMetaLine> parse(const char* line) {
+std::unique_ptr<TLDStepMetaLine> stepMetaLineParse(const char* line) {
     TString rest;
     std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
     made->parseLine(rest, nullptr);
@@ -53,7 +53,7 @@ TEST(TLDStepMetaLine, ReadsAndRegeneratesStepLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::unique_ptr<TLDStepMetaLine> line = parse(c.line);
+        std::unique_ptr<TLDStepMetaLine> line = stepMetaLineParse(c.line);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getMetaID(), 2);
         EXPECT_EQ(line->getTextState(), tsParsed);
@@ -67,7 +67,7 @@ TEST(TLDStepMetaLine, ReadsAndRegeneratesStepLines) {
         line->markChanged();
         EXPECT_EQ(written(*line), c.rebuilt);
         // The regenerated text reads back to itself.
-        std::unique_ptr<TLDStepMetaLine> again = parse(c.rebuilt);
+        std::unique_ptr<TLDStepMetaLine> again = stepMetaLineParse(c.rebuilt);
         again->markChanged();
         EXPECT_EQ(written(*again), c.rebuilt);
     }
@@ -151,7 +151,7 @@ TEST(TLDStepMetaLine, SourceRunsAndDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         RunRecorder recorder;
-        parse(c.line)->writeSourceRuns(recorder);
+        stepMetaLineParse(c.line)->writeSourceRuns(recorder);
         std::vector<std::pair<std::string, std::string>> runs;
         for (const auto& r : recorder.runs)
             if (r.style != "advance")
@@ -159,13 +159,13 @@ TEST(TLDStepMetaLine, SourceRunsAndDialog) {
         EXPECT_EQ(runs, c.runs);
     }
     FakeUi ui;
-    std::unique_ptr<TLDStepMetaLine> line = parse("0 STEP");
+    std::unique_ptr<TLDStepMetaLine> line = stepMetaLineParse("0 STEP");
     EXPECT_TRUE(line->showPropsDialog(nullptr));
     EXPECT_EQ(ui.dialogs, std::vector<std::string>{"runStepMetaDlg "});
 }
 
 TEST(TLDStepMetaLine, FilterUsesItsStepEntries) {
-    std::unique_ptr<TLDStepMetaLine> line = parse("0 STEP");
+    std::unique_ptr<TLDStepMetaLine> line = stepMetaLineParse("0 STEP");
     TLDFile file(TString("\\tmp\\m.ldr"), TString(), lkPlain, dkModel, true, false);
     TCommentMetaLine other(&file, TString("0 x"), nullptr);
     TLDLineFilter filter;

@@ -15,7 +15,7 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDTexMapMetaLine> parse(const char* line, TLogSink* log, TLDFile* file = nullptr) {
+std::unique_ptr<TLDTexMapMetaLine> texMapMetaLineParse(const char* line, TLogSink* log, TLDFile* file = nullptr) {
     TString rest;
     std::unique_ptr<TLDLineBase> made(parseLDLine(file, nullptr, TString(line), rest));
     made->parseLine(rest, log);
@@ -62,7 +62,7 @@ TEST(TLDTexMapMetaLine, ReadsEveryVariantAndWritesItBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         zarvo_test::LogCapture log;
-        auto line = parse(c.line, log.sink());
+        auto line = texMapMetaLineParse(c.line, log.sink());
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->variant, c.variant);
         EXPECT_EQ(line->projection, c.projection);
@@ -79,11 +79,11 @@ TEST(TLDTexMapMetaLine, ReadsEveryVariantAndWritesItBack) {
         line->getText(forced, true, true);
         EXPECT_EQ(u8(forced), c.rebuilt);
     }
-    auto cyl = parse("0 !TEXMAP NEXT CYLINDRICAL 1 2 3 4 5 6 7 8 9 45 t.png", nullptr);
+    auto cyl = texMapMetaLineParse("0 !TEXMAP NEXT CYLINDRICAL 1 2 3 4 5 6 7 8 9 45 t.png", nullptr);
     EXPECT_EQ(cyl->p2.y, 5);
     EXPECT_EQ(cyl->p3.z, 9);
     EXPECT_EQ(cyl->angle1, 45);
-    auto sph = parse("0 !TEXMAP START SPHERICAL 0 0 0 0 0 -10 10 0 0 360 -180 globe.png", nullptr);
+    auto sph = texMapMetaLineParse("0 !TEXMAP START SPHERICAL 0 0 0 0 0 -10 10 0 0 360 -180 globe.png", nullptr);
     EXPECT_EQ(sph->angle1, 360);
     EXPECT_EQ(sph->angle2, -180);
 }
@@ -102,12 +102,12 @@ TEST(TLDTexMapMetaLine, TextureNamesReadBackExactlyAfterARewrite) {
             if (*gloss)
                 text += gloss + std::string(c.first);
             SCOPED_TRACE(text);
-            auto line = parse(text.c_str(), nullptr);
+            auto line = texMapMetaLineParse(text.c_str(), nullptr);
             ASSERT_NE(line, nullptr);
             EXPECT_EQ(u8(line->textureName), c.second);
             TString rebuilt;
             line->getText(rebuilt, true, true);
-            auto again = parse(rebuilt.toUtf8().c_str(), nullptr);
+            auto again = texMapMetaLineParse(rebuilt.toUtf8().c_str(), nullptr);
             ASSERT_NE(again, nullptr);
             EXPECT_EQ(u8(again->textureName), c.second) << u8(rebuilt);
             EXPECT_EQ(u8(again->glossName), *gloss ? c.second : "") << u8(rebuilt);
@@ -120,14 +120,14 @@ TEST(TLDTexMapMetaLine, PartsOnlyRunsAndDefaults) {
     TLDFile model(TString("\\tmp\\model.ldr"), TString(), lkPlain, dkModel, true, false);
     TLDFile part(TString("\\tmp\\part.dat"), TString(), lkPlain, dkPart, true, false);
     part.mainSubFile()->setLevel(3, true);
-    auto line = parse("0 !TEXMAP END", nullptr);
+    auto line = texMapMetaLineParse("0 !TEXMAP END", nullptr);
     TString error;
     EXPECT_TRUE(line->isAllowedInSubFile(part.mainSubFile(), &error));
     EXPECT_FALSE(line->isAllowedInSubFile(model.mainSubFile(), &error));
     EXPECT_EQ(u8(error), "This kind of item is only allowed in parts.");
 
     RunRecorder runs;
-    parse("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 a.png", nullptr)->writeSourceRuns(runs);
+    texMapMetaLineParse("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 a.png", nullptr)->writeSourceRuns(runs);
     EXPECT_EQ(runs.text(), "0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 a.png");
     EXPECT_EQ(runs.styleOf("!TEXMAP"), "LDrawHL_metaKW");
     EXPECT_EQ(runs.styleOf("START PLANAR 0 0 0 1 0 0 0 0 1 a.png"), "LDrawHL_metaValue");
@@ -283,7 +283,7 @@ private:
 TEST(TLDTexMapMetaLine, CreatesProjectionsWithTheirTextures) {
     TextureLink link;
     TLDFile part(TString("\\lib\\parts\\x.dat"), TString(), lkPlain, dkPart, true, false);
-    auto planar = parse("0 !TEXMAP START PLANAR 0 0 0 10 0 0 0 0 10 a.png GLOSSMAP g.png", nullptr, &part);
+    auto planar = texMapMetaLineParse("0 !TEXMAP START PLANAR 0 0 0 10 0 0 0 0 10 a.png GLOSSMAP g.png", nullptr, &part);
     TMatrix move;
     move.m[3][0] = 100;
     std::unique_ptr<TTexmapProjection> p = planar->createProjection(move);
@@ -298,16 +298,16 @@ TEST(TLDTexMapMetaLine, CreatesProjectionsWithTheirTextures) {
     EXPECT_EQ(u8(files.gloss), "\\lib\\parts\\g.png");
 
     link.asked.clear();
-    auto cyl = parse("0 !TEXMAP NEXT CYLINDRICAL 0 0 0 0 -10 0 5 0 0 360 b.png", nullptr, &part);
+    auto cyl = texMapMetaLineParse("0 !TEXMAP NEXT CYLINDRICAL 0 0 0 0 -10 0 5 0 0 360 b.png", nullptr, &part);
     EXPECT_NE(cyl->createProjection(TMatrix()), nullptr);
     EXPECT_EQ(link.asked, std::vector<std::string>{"\\lib\\parts\\b.png U"});
 
     // No texture, no projection; END and unsupported lines make none either.
     EXPECT_EQ(
-        parse("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 missing.png", nullptr, &part)->createProjection(TMatrix()),
+        texMapMetaLineParse("0 !TEXMAP START PLANAR 0 0 0 1 0 0 0 0 1 missing.png", nullptr, &part)->createProjection(TMatrix()),
         nullptr);
-    EXPECT_EQ(parse("0 !TEXMAP END", nullptr, &part)->createProjection(TMatrix()), nullptr);
-    EXPECT_EQ(parse("0 !TEXMAP START CONICAL", nullptr, &part)->createProjection(TMatrix()), nullptr);
+    EXPECT_EQ(texMapMetaLineParse("0 !TEXMAP END", nullptr, &part)->createProjection(TMatrix()), nullptr);
+    EXPECT_EQ(texMapMetaLineParse("0 !TEXMAP START CONICAL", nullptr, &part)->createProjection(TMatrix()), nullptr);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using namespace metatest;
 namespace {
 
 template <class T>
-std::unique_ptr<T> parse(const char* line) {
+std::unique_ptr<T> userRefMetaLineParse(const char* line) {
     TString rest;
     std::unique_ptr<TLDLineBase> made(parseLDLine(nullptr, nullptr, TString(line, true), rest));
     made->parseLine(rest, nullptr);
@@ -87,7 +87,7 @@ TEST(TLDAuthorMetaLine, ReadsNameAndUserAndWritesThemBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        auto line = parse<TLDAuthorMetaLine>(c.line);
+        auto line = userRefMetaLineParse<TLDAuthorMetaLine>(c.line);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getTextState(), tsParsed);
         EXPECT_EQ(line->getMetaID(), metaAuthor);
@@ -157,7 +157,7 @@ TEST(TLDHistoryMetaLine, ReadsDateUserAndTextAndWritesThemBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        auto line = parse<TLDHistoryMetaLine>(c.line);
+        auto line = userRefMetaLineParse<TLDHistoryMetaLine>(c.line);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getTextState(), tsParsed);
         EXPECT_EQ(line->getMetaID(), metaHistory);
@@ -170,7 +170,7 @@ TEST(TLDHistoryMetaLine, ReadsDateUserAndTextAndWritesThemBack) {
         const std::string again = rebuiltAfterChange(*line);
         EXPECT_EQ(again, c.rebuilt);
         // The rebuilt text reads back to the same values.
-        auto reread = parse<TLDHistoryMetaLine>(again.c_str());
+        auto reread = userRefMetaLineParse<TLDHistoryMetaLine>(again.c_str());
         EXPECT_EQ(reread->date, line->date);
         EXPECT_EQ(reread->userName, line->userName);
         EXPECT_EQ(reread->text, line->text);
@@ -228,7 +228,7 @@ TEST(TLDHistoryMetaLine, RecordsAndSetFrom) {
 
     // setFrom marks the line changed when date, user or text differ, and for the user's kind
     // (brackets or braces are written with the user); the same record changes nothing.
-    auto read = parse<TLDHistoryMetaLine>("0 !HISTORY 2019-05-01 [user1] Text");
+    auto read = userRefMetaLineParse<TLDHistoryMetaLine>("0 !HISTORY 2019-05-01 [user1] Text");
     THistoryRecord same(*read);
     read->setFrom(same);
     EXPECT_EQ(read->getChangeState(), csUnchanged);
@@ -244,7 +244,7 @@ TEST(TLDHistoryMetaLine, RecordsAndSetFrom) {
 }
 
 TEST(TLDUserRefMetaLine, SourceRunsDescriptionsAndDialogs) {
-    auto author = parse<TLDAuthorMetaLine>("0 Author: First Last [user1]");
+    auto author = userRefMetaLineParse<TLDAuthorMetaLine>("0 Author: First Last [user1]");
     RunRecorder runs;
     author->writeSourceRuns(runs);
     EXPECT_EQ(runs.text(), "0 Author: First Last [user1]");
@@ -252,10 +252,10 @@ TEST(TLDUserRefMetaLine, SourceRunsDescriptionsAndDialogs) {
     EXPECT_EQ(runs.styleOf("First Last"), "LDrawHL_metaValue");
     EXPECT_EQ(runs.styleOf("[user1]"), "LDrawHL_metaComment");
     RunRecorder userOnly;
-    parse<TLDAuthorMetaLine>("0 Author: [u]")->writeSourceRuns(userOnly);
+    userRefMetaLineParse<TLDAuthorMetaLine>("0 Author: [u]")->writeSourceRuns(userOnly);
     EXPECT_EQ(userOnly.text(), "0 Author: [u]");
 
-    auto history = parse<TLDHistoryMetaLine>("0 !HISTORY 2019-05-01 {A B} Text");
+    auto history = userRefMetaLineParse<TLDHistoryMetaLine>("0 !HISTORY 2019-05-01 {A B} Text");
     RunRecorder hruns;
     history->writeSourceRuns(hruns);
     EXPECT_EQ(hruns.text(), "0 !HISTORY 2019-05-01 {A B} Text");

@@ -14,7 +14,7 @@ using metatest::rebuilt;
 namespace {
 
 template <class T>
-T* as(const std::unique_ptr<TLDLineBase>& line) {
+T* pathMetasAs(const std::unique_ptr<TLDLineBase>& line) {
     T* out = dynamic_cast<T*>(line.get());
     EXPECT_NE(out, nullptr);
     return out;
@@ -29,7 +29,7 @@ bool warned(const zarvo_test::LogCapture& log, const std::string& text) {
 
 TEST(PathMetas, PointKeysDefaultsAndOrder) {
     auto line = parse("0 !ZARVO PATH_POINT [cirR=30] [type=circle] [extra=kept]", nullptr);
-    auto* p = as<TPathPointMetaLine>(line);
+    auto* p = pathMetasAs<TPathPointMetaLine>(line);
     EXPECT_EQ(p->getTextState(), tsParsed);
     EXPECT_EQ(p->type, pptCircle);
     EXPECT_EQ(p->cirR, 30);
@@ -85,7 +85,7 @@ TEST(PathMetas, LengthOptionsAreCorrected) {
     for (const Case& c : cases) {
         zarvo_test::LogCapture log;
         auto line = parse(c.text, defaultLog());
-        auto* l = as<TPathLengthMetaLine>(line);
+        auto* l = pathMetasAs<TPathLengthMetaLine>(line);
         EXPECT_EQ(l->lenTarget.value, c.target) << c.text;
         EXPECT_EQ(l->lenTarget.unit, c.targetUnit) << c.text;
         EXPECT_EQ(l->lenMargin.value, c.margin) << c.text;
@@ -99,7 +99,7 @@ TEST(PathMetas, SkinReadsDynamicAsStaticAndCorrectsNegativeSizes) {
     {
         zarvo_test::LogCapture log;
         auto line = parse("0 !ZARVO PATH_SKIN [donPlace=refsDyn] [donPart=a.dat]", defaultLog());
-        auto* s = as<TZRVPathSkinMetaLine>(line);
+        auto* s = pathMetasAs<TZRVPathSkinMetaLine>(line);
         EXPECT_EQ(s->getTextState(), tsParsed);
         EXPECT_EQ(s->donPlace, sdpRefsStat);
         EXPECT_TRUE(warned(log,
@@ -112,7 +112,7 @@ TEST(PathMetas, SkinReadsDynamicAsStaticAndCorrectsNegativeSizes) {
         "0 !ZARVO PATH_SKIN [donYSize=-3] [segSize=-1mm] [segSizeTol=-2] [segsCnt=-1] [segsMaxMerge=-5] "
         "[segsMrgAng=-9]",
         defaultLog());
-    auto* s = as<TZRVPathSkinMetaLine>(line);
+    auto* s = pathMetasAs<TZRVPathSkinMetaLine>(line);
     EXPECT_EQ(s->donYSize, TUnitValue(100, unitPercent));
     EXPECT_EQ(s->segSize, TUnitValue(100, unitPercent));
     EXPECT_EQ(s->segSizeTol, TUnitValue(0, unitPercent));
@@ -129,12 +129,12 @@ TEST(PathMetas, SkinReadsDynamicAsStaticAndCorrectsNegativeSizes) {
 
 TEST(PathMetas, SettingsKeys) {
     auto line = parse("0 !ZARVO CONTENT [type=path] [curveStep=-3] [displayKind=L] [looped=true]", nullptr);
-    auto* s = as<TPathGenMetaLine>(line);
+    auto* s = pathMetasAs<TPathGenMetaLine>(line);
     EXPECT_EQ(s->curveStep, 0);
     EXPECT_EQ(s->displayKind, pldL);
     EXPECT_TRUE(s->looped);
     auto other = parse("0 !ZARVO CONTENT [type=path] [displayKind=feet]", nullptr);
-    EXPECT_EQ(as<TPathGenMetaLine>(other)->displayKind, pldUnknown);
+    EXPECT_EQ(pathMetasAs<TPathGenMetaLine>(other)->displayKind, pldUnknown);
     EXPECT_EQ(other->getTextState(), tsParsed);
     EXPECT_EQ(rebuilt(*parse("0 !ZARVO CONTENT [type=path]", nullptr)),
               "0 !ZARVO CONTENT [type=path] [addFallBack=default] [looped=false] [displayKind=mm] [curveStep=0] "
@@ -143,7 +143,7 @@ TEST(PathMetas, SettingsKeys) {
 
 TEST(PathMetas, GeneratedMetaWritesThisProgramBeforeTheMaster) {
     auto line = parse("0 !ZARVO GENERATED [master=main.ldr] [generator=Other 2.0]", nullptr);
-    auto* g = as<TGeneratedMetaLine>(line);
+    auto* g = pathMetasAs<TGeneratedMetaLine>(line);
     EXPECT_EQ(g->master.toUtf8(), "main.ldr");
     EXPECT_EQ(rebuilt(*g), "0 !ZARVO GENERATED [generator=Zarvo 1.6d] [master=main.ldr]");
     EXPECT_EQ(rebuilt(*parse("0 !ZARVO GENERATED", nullptr)), "0 !ZARVO GENERATED [generator=Zarvo 1.6d]");
@@ -152,7 +152,7 @@ TEST(PathMetas, GeneratedMetaWritesThisProgramBeforeTheMaster) {
 TEST(PathMetas, CapAnchorAndIndexes) {
     auto line =
         parse("0 !ZARVO PATH_CAP [group=end] [color=4] [part=71944k01.dat] [extraLen=2mm] [inlineRef=true]", nullptr);
-    auto* c = as<TPathCapMetaLine>(line);
+    auto* c = pathMetasAs<TPathCapMetaLine>(line);
     EXPECT_EQ(c->group, gegEnd);
     EXPECT_EQ(c->colorCode(), 4);
     EXPECT_EQ(c->extraLen, TUnitValue(2, unitMm));

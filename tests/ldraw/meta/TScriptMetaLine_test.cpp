@@ -15,7 +15,7 @@ using namespace metatest;
 
 namespace {
 
-std::unique_ptr<TLDLineBase> parse(TLDFile* file, const char* line) {
+std::unique_ptr<TLDLineBase> scriptMetaLineParse(TLDFile* file, const char* line) {
     TString rest;
     std::unique_ptr<TLDLineBase> made(parseLDLine(file, file ? file->mainSubFile() : nullptr, TString(line, true), rest));
     made->parseLine(rest, nullptr);
@@ -70,7 +70,7 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::unique_ptr<TLDLineBase> line = parse(c.file, c.line);
+        std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(c.file, c.line);
         TScriptMetaLine* script = asScript(line);
         ASSERT_NE(script, nullptr);
         EXPECT_EQ(script->getMetaID(), 49);
@@ -82,7 +82,7 @@ TEST(TScriptMetaLine, SourceIsRelativeInTheFileAndAbsoluteInMemory) {
         script->markChanged();
         EXPECT_EQ(written(*script), c.rebuilt);
         // What was written reads back to the same source.
-        std::unique_ptr<TLDLineBase> again = parse(c.file, c.rebuilt);
+        std::unique_ptr<TLDLineBase> again = scriptMetaLineParse(c.file, c.rebuilt);
         EXPECT_EQ(u8(asScript(again)->getSource()), c.source);
     }
 }
@@ -105,7 +105,7 @@ TEST(TScriptMetaLine, SourceTextFollowsTheModelFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        std::unique_ptr<TLDLineBase> line = parse(c.file, "0 !ZARVO SCRIPT");
+        std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(c.file, "0 !ZARVO SCRIPT");
         TScriptMetaLine* script = asScript(line);
         script->source = TString(c.stored);
         EXPECT_EQ(u8(script->getSourceText()), c.text);
@@ -118,7 +118,7 @@ TEST(TScriptMetaLine, SourceTextFollowsTheModelFolder) {
 TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
     Notifications notes;
     TLDFile model(TString("\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
-    std::unique_ptr<TLDLineBase> line = parse(&model, "0 !ZARVO SCRIPT");
+    std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(&model, "0 !ZARVO SCRIPT");
     TScriptMetaLine* script = asScript(line);
 
     EXPECT_TRUE(script->setSource(TString("\\models\\s\\Drive.lua"), false));
@@ -142,7 +142,7 @@ TEST(TScriptMetaLine, SetSourceMarksChangedAndNotifies) {
 TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
     Notifications notes;
     TLDFile model(TString("\\models\\car.ldr"), TString(), lkPlain, dkModel, true, false);
-    std::unique_ptr<TLDLineBase> line = parse(&model, "0 !ZARVO SCRIPT [source=a.lua]");
+    std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(&model, "0 !ZARVO SCRIPT [source=a.lua]");
     TScriptMetaLine* script = asScript(line);
     for (const char* path : {"\\models\\x] [source=\\evil.lua", "\\models\\a\nb.lua", "\\models\\a\rb.lua",
                              "\\models\\a.lua ", "\\models\\a.lua\t"}) {
@@ -165,7 +165,7 @@ TEST(TScriptMetaLine, PathsThatWouldBreakThePropertyAreRefused) {
     EXPECT_TRUE(log.hasWarning("The value of \"source\" in the Zarvo meta \"SCRIPT\" holds \"]\" or a line break, "
                                "which can not be stored; written with \")\" and blanks in their place."))
         << log.dump();
-    std::unique_ptr<TLDLineBase> again = parse(&model, text.c_str());
+    std::unique_ptr<TLDLineBase> again = scriptMetaLineParse(&model, text.c_str());
     TScriptMetaLine* reread = asScript(again);
     EXPECT_EQ(reread->props.count(), 1);
     EXPECT_EQ(u8(reread->getSource()), "\\models\\x) [source=\\evil.lua  1 16 0 0 0 1 0 0 0 1 0 0 0 1 y.dat");
@@ -188,7 +188,7 @@ TEST(TScriptMetaLine, NewLineSourceRunsAndNoDialog) {
     ASSERT_NE(asScript(again), nullptr);
     EXPECT_TRUE(asScript(again)->getSource().isEmpty());
 
-    std::unique_ptr<TLDLineBase> line = parse(nullptr, "0 !ZARVO SCRIPT [source=a.lua]");
+    std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(nullptr, "0 !ZARVO SCRIPT [source=a.lua]");
     RunRecorder runs;
     line->writeSourceRuns(runs);
     EXPECT_EQ(runs.text(), "0 !ZARVO SCRIPT [source=a.lua]");
@@ -240,7 +240,7 @@ TEST(TCmdLineMetaLine, KeepsItsText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::unique_ptr<TLDLineBase> line = parse(nullptr, c.line);
+        std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(nullptr, c.line);
         auto* cmd = dynamic_cast<TCmdLineMetaLine*>(line.get());
         ASSERT_NE(cmd, nullptr);
         EXPECT_EQ(cmd->getMetaID(), 12);
@@ -249,7 +249,7 @@ TEST(TCmdLineMetaLine, KeepsItsText) {
         EXPECT_EQ(u8(cmd->getMetaText()), c.text);
         EXPECT_EQ(written(*cmd), c.line);
     }
-    std::unique_ptr<TLDLineBase> line = parse(nullptr, "0 !cmdline -c1 -s");
+    std::unique_ptr<TLDLineBase> line = scriptMetaLineParse(nullptr, "0 !cmdline -c1 -s");
     line->markChanged();
     EXPECT_EQ(written(*line), "0 !CMDLINE -c1 -s");
     std::unique_ptr<TLDLineBase> made(newMetaLineOfKind(lkCommand, nullptr, nullptr));

@@ -23,7 +23,7 @@ struct ParseCase {
     const char* rebuilt;  // the text regenerated from the fields ("" when not checked)
 };
 
-std::string joined(const std::vector<std::string>& lines) {
+std::string snapMetaLinesJoined(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines)
         out += l + "\n";
@@ -100,7 +100,7 @@ TEST(TSnapMetaLines, ParseAndWriteBackTable) {
         zarvo_test::LogCapture log;
         auto line = metatest::parse(c.line, defaultLog());
         EXPECT_EQ(line->getTextState(), c.state);
-        const std::string logged = joined(log.messages(logLevelError)) + joined(log.messages(logLevelWarning));
+        const std::string logged = snapMetaLinesJoined(log.messages(logLevelError)) + snapMetaLinesJoined(log.messages(logLevelWarning));
         if (*c.message) {
             EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
         }

@@ -85,7 +85,7 @@ int difference(const std::string& read, const std::string& regenerated) {
     return worst;
 }
 
-std::string messageKind(const std::string& message) {
+std::string libraryLinesMessageKind(const std::string& message) {
     size_t quote = message.find('"');
     return quote == std::string::npos ? message : message.substr(0, quote) + "...";
 }
@@ -157,7 +157,7 @@ TEST(LibraryLines, EveryDatLineParsesAndRegenerates) {
 
     std::map<std::string, long> messages;
     for (const zarvo_test::LogEntry& e : log.entries())
-        ++messages[std::string(e.level == 0 ? "error   " : "warning ") + messageKind(e.message)];
+        ++messages[std::string(e.level == 0 ? "error   " : "warning ") + libraryLinesMessageKind(e.message)];
 
     std::printf("\n  %zu of %zu .dat files (stride %zu), %ld lines\n  lines by class:\n", visited, files.size(), stride,
                 lines);

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-const char* const ref = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
+const char* const fileLoadRef = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat";
 
 std::vector<std::string> rawTexts(const TLDFile& file) {
     std::vector<std::string> out;
@@ -56,7 +56,7 @@ TEST(TLDFileLoad, HeaderModeKeepsTheLeadingHeaderOnly) {
         Lines kept;
     };
     const Case cases[] = {
-        {"type 1 first", {ref, "0 comment"}, {}},
+        {"type 1 first", {fileLoadRef, "0 comment"}, {}},
         {"blank lines and comments only", {"0 Brick 2 x 4", "", "  0 Name: 3001.dat", "\t"},
          {"0 Brick 2 x 4", "", "  0 Name: 3001.dat", "\t"}},
         {"up to the first geometry line", {"0 Brick", "0 BFC CERTIFY CCW", "4 16 0 0 0 1 0 0 1 1 0 0 1 1", "0 STEP"},
@@ -316,7 +316,7 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
     lib.shadowFolder = dir.file("shadow/");
     zarvo_test::writeBytes(dir.file("lib/part.dat"), joined({"0 Part", "2 24 0 0 0 1 1 1"}));
     zarvo_test::writeBytes(dir.file("lib/plain.dat"), joined({"0 Plain"}));
-    zarvo_test::writeBytes(dir.file("lib/set.mpd"), joined({"0 FILE a.ldr", ref, "0 FILE b.ldr", ref}));
+    zarvo_test::writeBytes(dir.file("lib/set.mpd"), joined({"0 FILE a.ldr", fileLoadRef, "0 FILE b.ldr", fileLoadRef}));
     // Three shadow lines, one of a kind that shadow content may not hold.
     zarvo_test::writeBytes(dir.file("shadow/part.dat"), joined({"0 !ZARVO SNAP_CLEAR", "0 FILE x.ldr", "0 // note"}));
     zarvo_test::writeBytes(dir.file("shadow/set.mpd"), joined({"0 // note"}));
@@ -362,7 +362,7 @@ TEST(TLDFileLoad, ShadowContentIsAppendedBehindTheMarker) {
         ASSERT_EQ(file->subFiles().count(), 2);
 
         // Without a shadow file nothing is said.
-        zarvo_test::writeBytes(dir.file("lib/other.mpd"), joined({"0 FILE a.ldr", ref}));
+        zarvo_test::writeBytes(dir.file("lib/other.mpd"), joined({"0 FILE a.ldr", fileLoadRef}));
         log.clear();
         auto other = lib.load("other.mpd");
         EXPECT_EQ(other->shadowMarker(), nullptr);

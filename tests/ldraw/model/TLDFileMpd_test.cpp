@@ -23,11 +23,11 @@ using zarvo_test::DocFixture;
 using zarvo_test::lineTexts;
 
 std::string refLine(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name; }
-std::string ref(const std::string& name) { return refLine(name) + "\n"; }
+std::string fileMpdRef(const std::string& name) { return refLine(name) + "\n"; }
 
-const std::string kCar = "0 FILE main.ldr\n0 Car\n" + ref("wheel.ldr") + ref("3001.dat") +  // 0..3
-                         "0 FILE wheel.ldr\n0 Wheel\n0 Name: wheel.ldr\n" + ref("hub.ldr") +  // 4..7
-                         "0 FILE hub.ldr\n0 Hub\n" + ref("3001.dat");                       // 8..10
+const std::string kCar = "0 FILE main.ldr\n0 Car\n" + fileMpdRef("wheel.ldr") + fileMpdRef("3001.dat") +  // 0..3
+                         "0 FILE wheel.ldr\n0 Wheel\n0 Name: wheel.ldr\n" + fileMpdRef("hub.ldr") +  // 4..7
+                         "0 FILE hub.ldr\n0 Hub\n" + fileMpdRef("3001.dat");                       // 8..10
 
 // Every window is what its lines say, the windows (removed ones included) cover the line
 // array without gaps or overlaps, and the first line of each is its FILE line.
@@ -186,8 +186,8 @@ TEST(TLDFileMpd, RemoveMakeMainAndRenameKeepTheWindowsRight) {
 
 TEST(TLDFileMpd, EmbeddedFilesReferenceEachOtherByTheirNewNames) {
     DocFixture docs;
-    docs.load("\\m\\a.ldr", "0 A\n" + ref("b.ldr"));
-    docs.load("\\m\\b.ldr", "0 B\n" + ref("a.ldr") + ref("3001.dat"));
+    docs.load("\\m\\a.ldr", "0 A\n" + fileMpdRef("b.ldr"));
+    docs.load("\\m\\b.ldr", "0 B\n" + fileMpdRef("a.ldr") + fileMpdRef("3001.dat"));
     TLDFile* file = docs.load("\\m\\car.mpd", kCar);
     std::vector<TLDSubFile*> sources{docs.files[0]->mainSubFile(), docs.files[1]->mainSubFile()};
     std::vector<TLDSubFile*> added;
@@ -204,8 +204,8 @@ TEST(TLDFileMpd, DetachWritesInsideTheChosenFolderOnly) {
     zarvo_test::TempDir dir;
     std::filesystem::create_directory(dir.file("out"));
     DocFixture docs;
-    TLDFile* file = docs.load("\\m\\evil.mpd", "0 FILE main.ldr\n" + ref("..\\evil.ldr") + ref("/abs/x.ldr") +
-                                                   "0 FILE ..\\evil.ldr\n0 Evil\n" + ref("/abs/x.ldr") +
+    TLDFile* file = docs.load("\\m\\evil.mpd", "0 FILE main.ldr\n" + fileMpdRef("..\\evil.ldr") + fileMpdRef("/abs/x.ldr") +
+                                                   "0 FILE ..\\evil.ldr\n0 Evil\n" + fileMpdRef("/abs/x.ldr") +
                                                    "0 FILE /abs/x.ldr\n0 X\n");
     std::vector<TLDSubFile*> list{file->subFiles()[1], file->subFiles()[2]};
     std::vector<TLDSubFile*> detached;
@@ -313,11 +313,11 @@ TEST(TLDFileMpd, DetachOneSubfileIntoAFileTheDocumentThenReferences) {
 TEST(TLDFileMpd, DetachedFilesKeepOnlyTheirTopLevelGroups) {
     zarvo_test::TempDir dir;
     DocFixture docs;
-    TLDFile* file = docs.load("\\m\\g.mpd", "0 FILE main.ldr\n" + ref("wheel.ldr") +
+    TLDFile* file = docs.load("\\m\\g.mpd", "0 FILE main.ldr\n" + fileMpdRef("wheel.ldr") +
                                                 "0 FILE wheel.ldr\n0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=a]\n"
                                                 "0 !ZARVO GROUP_DEF [topLevel=false] [LID=1] [GID=b]\n"
-                                                "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\n" + ref("3001.dat") +
-                                                "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]\n" + ref("3002.dat"));
+                                                "0 !ZARVO GROUP_NXT [ids=0] [nrs=1]\n" + fileMpdRef("3001.dat") +
+                                                "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]\n" + fileMpdRef("3002.dat"));
     std::vector<TLDSubFile*> detached;
     ASSERT_TRUE(file->detachSubFiles({file->subFiles()[1]}, filetest::internal(dir.path()), detached));
     EXPECT_EQ(zarvo_test::readBytes(dir.file("wheel.ldr")),

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string className(const TLDLineBase& line) { return zarvo_test::typeName(typeid(line)); }
+std::string lineParserClassName(const TLDLineBase& line) { return zarvo_test::typeName(typeid(line)); }
 
 struct DispatchCase {
     const char* text;
@@ -78,7 +78,7 @@ TEST(TLDLineParser, DispatchTable) {
         TString rest;
         std::unique_ptr<TLDLineBase> line(parseLDLine(nullptr, nullptr, TString(c.text), rest));
         ASSERT_TRUE(line);
-        EXPECT_EQ(className(*line), c.cls);
+        EXPECT_EQ(lineParserClassName(*line), c.cls);
         EXPECT_EQ(line->getCategory(), c.category);
         if (c.metaID >= 0) {
             EXPECT_EQ(line->getMetaID(), c.metaID);

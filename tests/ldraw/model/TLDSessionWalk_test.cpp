@@ -14,7 +14,7 @@ namespace {
 
 using zarvo_test::DocFixture;
 
-std::string ref(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
+std::string sessionWalkRef(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
 
 // "<index>@<step>" per visit, nested lines as "<outer index>/<index>@<step>".
 struct Recorder : TLDLineVisitor {
@@ -41,8 +41,8 @@ TEditManagerSession* fakeSession(int& token) { return reinterpret_cast<TEditMana
 TEST(TLDSessionWalk, StepLimitAndStepNumbers) {
     DocFixture docs;
     // STEP lines at 3 and 7.
-    TLDFile* file = docs.load("\\m\\m.ldr", ref("a.dat") + ref("a.dat") + ref("a.dat") + "0 STEP\n" + ref("a.dat") +
-                                                ref("a.dat") + ref("a.dat") + "0 STEP\n" + ref("a.dat"));
+    TLDFile* file = docs.load("\\m\\m.ldr", sessionWalkRef("a.dat") + sessionWalkRef("a.dat") + sessionWalkRef("a.dat") + "0 STEP\n" + sessionWalkRef("a.dat") +
+                                                sessionWalkRef("a.dat") + sessionWalkRef("a.dat") + "0 STEP\n" + sessionWalkRef("a.dat"));
     TLDSessionWalk w;
     w.subFile = file->mainSubFile();
     w.stepLimit = 2;
@@ -53,8 +53,8 @@ TEST(TLDSessionWalk, StepLimitAndStepNumbers) {
 
 TEST(TLDSessionWalk, NestedSessionsHiddenLinesAndVisitedOnce) {
     DocFixture docs;
-    TLDFile* file = docs.load("\\m\\m.mpd", "0 FILE main.ldr\n" + ref("sub.ldr") + ref("sub.ldr") + ref("a.dat") +
-                                                "0 FILE sub.ldr\n" + ref("a.dat"));
+    TLDFile* file = docs.load("\\m\\m.mpd", "0 FILE main.ldr\n" + sessionWalkRef("sub.ldr") + sessionWalkRef("sub.ldr") + sessionWalkRef("a.dat") +
+                                                "0 FILE sub.ldr\n" + sessionWalkRef("a.dat"));
     TLDSubFile* main = file->mainSubFile();
     TLDSubFile* sub = file->subFiles()[1];
     int token = 0;

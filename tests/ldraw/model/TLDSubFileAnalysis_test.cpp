@@ -22,7 +22,7 @@ namespace {
 using zarvo_test::DocFixture;
 using zarvo_test::LogCapture;
 
-std::string ref(const char* name, const char* matrix = "1 0 0 0 1 0 0 0 1") {
+std::string subFileAnalysisRef(const char* name, const char* matrix = "1 0 0 0 1 0 0 0 1") {
     return std::string("1 16 0 0 0 ") + matrix + " " + name + "\n";
 }
 const std::string tri = "3 16 0 0 0 1 0 0 0 1 0\n";
@@ -46,7 +46,7 @@ std::vector<std::string> messages(const LogCapture& log) {
 }
 
 // What a save of the file writes.
-std::vector<std::string> saved(const TLDFile* file) {
+std::vector<std::string> subFileAnalysisSaved(const TLDFile* file) {
     TStringList list;
     file->getLines(list, false);
     std::vector<std::string> out;
@@ -82,7 +82,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_FALSE(s->isPart());
              EXPECT_FALSE(s->hasOnlyRefs());
          }},
-        {"only references in a user folder make a model", "\\user\\pair.dat", 5, ref("a.dat") + ref("b.dat"),
+        {"only references in a user folder make a model", "\\user\\pair.dat", 5, subFileAnalysisRef("a.dat") + subFileAnalysisRef("b.dat"),
          {guess, "I:Subfile has only references, will treat it as a model.", asModel},
          [](TLDFile*, TLDSubFile* s) {
              EXPECT_EQ(s->level(), 1);
@@ -91,13 +91,13 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_FALSE(s->isMeshLevel());
          }},
         {"only references in a library parts folder make a part drawn by reference", "\\lib\\parts\\pair.dat", 2,
-         ref("a.dat") + ref("b.dat"), {guess, asPart},
+         subFileAnalysisRef("a.dat") + subFileAnalysisRef("b.dat"), {guess, asPart},
          [](TLDFile*, TLDSubFile* s) {
              EXPECT_EQ(s->level(), 1);
              EXPECT_TRUE(s->isPart());
          }},
         {"a mirrored reference in a library part needs a mesh", "\\lib\\parts\\pair.dat", 2,
-         ref("a.dat") + ref("b.dat", "-1 0 0 0 1 0 0 0 1"),
+         subFileAnalysisRef("a.dat") + subFileAnalysisRef("b.dat", "-1 0 0 0 1 0 0 0 1"),
          {guess,
           "I:Subfile in library location has only references, but one or more of these apply scaling/mirroring "
           "transformations, will treat it as a part.",
@@ -129,7 +129,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->level(), 3);
          }},
         {"a comment cancels an INVERTNEXT", "\\lib\\parts\\i.dat", 2,
-         "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 a comment\n" + ref("a.dat"),
+         "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 a comment\n" + subFileAnalysisRef("a.dat"),
          {"E:Expected type 1 line after INVERTNEXT, inversion ignored.", guess, asPart},
          [](TLDFile*, TLDSubFile* s) {
              EXPECT_FALSE(refAt(s, 3)->bfcInvert);
@@ -137,19 +137,19 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->bfcCertify(), 1);
          }},
         {"an INVERTNEXT waits across a triangle for its reference", "\\lib\\parts\\i.dat", 2,
-         "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n" + tri + ref("a.dat") + ref("b.dat"), {guess, partByContent, asPart},
+         "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n" + tri + subFileAnalysisRef("a.dat") + subFileAnalysisRef("b.dat"), {guess, partByContent, asPart},
          [](TLDFile*, TLDSubFile* s) {
              EXPECT_TRUE(refAt(s, 3)->bfcInvert);
              EXPECT_FALSE(refAt(s, 4)->bfcInvert);
              EXPECT_EQ(s->lineAt(1)->getLinked(), s->lineAt(3));
          }},
         {"an INVERTNEXT of an uncertified part is misplaced", "\\lib\\parts\\i.dat", 2,
-         "0 BFC INVERTNEXT\n" + ref("a.dat"), {"W:First BFC related token must be CERTIFY, ignoring.", guess, asPart},
+         "0 BFC INVERTNEXT\n" + subFileAnalysisRef("a.dat"), {"W:First BFC related token must be CERTIFY, ignoring.", guess, asPart},
          [](TLDFile*, TLDSubFile* s) { EXPECT_FALSE(refAt(s, 1)->bfcInvert); }},
         {"high local group ids are renumbered and the memberships follow", "\\user\\g.ldr", 5,
-         groups7_20_35 + "0 !ZARVO GROUP_NXT [ids=7] [nrs=1]\n" + ref("a.dat") +
-             "0 !ZARVO GROUP_NXT [ids=20,35] [nrs=1,1]\n" + ref("b.dat") + "0 !ZARVO GROUP_NXT [ids=20] [nrs=2]\n" +
-             ref("c.dat"),
+         groups7_20_35 + "0 !ZARVO GROUP_NXT [ids=7] [nrs=1]\n" + subFileAnalysisRef("a.dat") +
+             "0 !ZARVO GROUP_NXT [ids=20,35] [nrs=1,1]\n" + subFileAnalysisRef("b.dat") + "0 !ZARVO GROUP_NXT [ids=20] [nrs=2]\n" +
+             subFileAnalysisRef("c.dat"),
          {"P:Renumbering local group IDs, as they seem to be unnecessarily high valued.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},
          [](TLDFile* f, TLDSubFile* s) {
@@ -163,13 +163,13 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
                  "1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat",
                  "0 !ZARVO GROUP_NXT [ids=1] [nrs=2]",
                  "1 16 0 0 0 1 0 0 0 1 0 0 0 1 c.dat"};
-             EXPECT_EQ(saved(f), expected);
+             EXPECT_EQ(subFileAnalysisSaved(f), expected);
              EXPECT_EQ(s->lineAt(4)->getGroupNxtMeta(), s->lineAt(3));
              EXPECT_EQ(s->lineAt(3)->getLinkedBy(), s->lineAt(4));
              EXPECT_TRUE(f->mainChanged());
          }},
         {"a definition without members is dropped and keeps its place in the numbering", "\\user\\g.ldr", 5,
-         groups7_20_35 + "0 !ZARVO GROUP_NXT [ids=20,35] [nrs=1,1]\n" + ref("b.dat"),
+         groups7_20_35 + "0 !ZARVO GROUP_NXT [ids=20,35] [nrs=1,1]\n" + subFileAnalysisRef("b.dat"),
          {"W:GROUP_DEF with lid 7 has no members inside this subfile, dropping the definition.",
           "P:Renumbering local group IDs, as they seem to be unnecessarily high valued.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},
@@ -179,22 +179,22 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
                  "0 !ZARVO GROUP_DEF [topLevel=false] [LID=1] [GID=b]",
                  "0 !ZARVO GROUP_DEF [topLevel=false] [LID=2] [GID=c]", "0 !ZARVO GROUP_NXT [ids=1,2] [nrs=1,1]",
                  "1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat"};
-             EXPECT_EQ(saved(f), expected);
+             EXPECT_EQ(subFileAnalysisSaved(f), expected);
          }},
         {"a duplicate of a definition dropped for want of members is dropped with it", "\\user\\g.ldr", 5,
          "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=a]\n0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=b]\n" +
-             ref("a.dat"),
+             subFileAnalysisRef("a.dat"),
          {"W:Duplicate GROUP_DEF meta encountered (localID=0), ignoring this one.",
           "W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.",
           "W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},
          [](TLDFile* f, TLDSubFile* s) {
              EXPECT_EQ(s->lineAt(1)->getTextState(), tsSuppressed);
-             EXPECT_EQ(saved(f), std::vector<std::string>{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"});
+             EXPECT_EQ(subFileAnalysisSaved(f), std::vector<std::string>{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"});
          }},
         {"a top-level duplicate of a definition dropped for want of members takes its place", "\\user\\g.ldr", 5,
          "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=a]\n"
-         "0 !ZARVO GROUP_DEF [topLevel=true] [LID=5] [GID=a] [name=Top]\n" + ref("a.dat"),
+         "0 !ZARVO GROUP_DEF [topLevel=true] [LID=5] [GID=a] [name=Top]\n" + subFileAnalysisRef("a.dat"),
          {"W:Duplicate GROUP_DEF meta encountered (globalID=a), ignoring this one.",
           "W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.",
           "P:Renumbering local group IDs, as they seem to be unnecessarily high valued.", guess,
@@ -202,34 +202,34 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
          [](TLDFile* f, TLDSubFile* s) {
              EXPECT_EQ(s->lineAt(1)->getTextState(), tsParsed);
              // The next load reads what this one keeps: no further renumbering.
-             EXPECT_EQ(saved(f), (std::vector<std::string>{
+             EXPECT_EQ(subFileAnalysisSaved(f), (std::vector<std::string>{
                                      "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1] [GID=a] [name=Top] [center=0 0 0]",
                                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"}));
          }},
         {"ids that stay too high once the dropped definitions are gone are renumbered now", "\\user\\g.ldr", 5,
          "0 !ZARVO GROUP_DEF [topLevel=false] [LID=0] [GID=a]\n"
-         "0 !ZARVO GROUP_DEF [topLevel=true] [LID=3] [GID=b] [name=Top]\n" + ref("a.dat"),
+         "0 !ZARVO GROUP_DEF [topLevel=true] [LID=3] [GID=b] [name=Top]\n" + subFileAnalysisRef("a.dat"),
          {"W:GROUP_DEF with lid 0 has no members inside this subfile, dropping the definition.",
           "P:Renumbering local group IDs, as they seem to be unnecessarily high valued.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},
          [](TLDFile* f, TLDSubFile*) {
-             EXPECT_EQ(saved(f), (std::vector<std::string>{
+             EXPECT_EQ(subFileAnalysisSaved(f), (std::vector<std::string>{
                                      "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=b] [name=Top] [center=0 0 0]",
                                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"}));
          }},
         {"a GROUP_DEF after the first reference is dropped and not saved", "\\user\\g.ldr", 5,
-         ref("a.dat") + "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1]\n",
+         subFileAnalysisRef("a.dat") + "0 !ZARVO GROUP_DEF [topLevel=true] [LID=1]\n",
          {"E:GROUP_DEF meta's are only allowed in the header, dropping this one.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},
          [](TLDFile* f, TLDSubFile* s) {
              EXPECT_EQ(s->lineAt(1)->getTextState(), tsSuppressed);
-             EXPECT_EQ(saved(f), std::vector<std::string>{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"});
+             EXPECT_EQ(subFileAnalysisSaved(f), std::vector<std::string>{"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"});
          }},
         {"duplicate definitions, unknown groups and a second GROUP_NXT in a row", "\\user\\g.ldr", 5,
          "0 !ZARVO GROUP_DEF [topLevel=false] [LID=1] [GID=a]\n0 !ZARVO GROUP_DEF [topLevel=false] [LID=1] [GID=b]\n"
          "0 !ZARVO GROUP_DEF [topLevel=false] [LID=2] [GID=a]\n0 !ZARVO GROUP_NXT [ids=1] [nrs=1]\n"
          "0 !ZARVO GROUP_NXT [ids=1,9] [nrs=1,1]\n" +
-             ref("a.dat") + "0 !ZARVO GROUP_NXT [ids=5] [nrs=1]\n" + ref("b.dat"),
+             subFileAnalysisRef("a.dat") + "0 !ZARVO GROUP_NXT [ids=5] [nrs=1]\n" + subFileAnalysisRef("b.dat"),
          {"W:Duplicate GROUP_DEF meta encountered (localID=1), ignoring this one.",
           "W:Duplicate GROUP_DEF meta encountered (globalID=a), ignoring this one.",
           "E:GROUP_NXT meta encountered while still processing the previous one, dropping the previous one.",
@@ -244,13 +244,13 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->lineAt(5)->getGroupNxtMeta(), s->lineAt(4));
              EXPECT_EQ(s->lineAt(6)->getTextState(), tsSuppressed);
              EXPECT_EQ(s->lineAt(7)->getGroupNxtMeta(), nullptr);
-             EXPECT_EQ(saved(f)[2], "0 !ZARVO GROUP_DEF [topLevel=false] [LID=2] [GID=a]");  // ignored: as read
-             EXPECT_EQ(saved(f)[3], "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]");
+             EXPECT_EQ(subFileAnalysisSaved(f)[2], "0 !ZARVO GROUP_DEF [topLevel=false] [LID=2] [GID=a]");  // ignored: as read
+             EXPECT_EQ(subFileAnalysisSaved(f)[3], "0 !ZARVO GROUP_NXT [ids=1] [nrs=1]");
          }},
         {"a second SCRIPT is ignored, a second HINTS only warned about", "\\user\\s.ldr", 5,
          "0 !ZARVO SCRIPT [source=a.lua]\n0 !ZARVO SCRIPT [source=b.lua]\n0 !ZARVO HINTS [fakeSeam=yes]\n"
          "0 !ZARVO HINTS [fakeSeam=no]\n" +
-             ref("a.dat"),
+             subFileAnalysisRef("a.dat"),
          {"W:Multiple script meta's in subfile, current version only supports one script per subfile. Ignoring "
           "this one.",
           "W:Multiple hints meta's in subfile, only the last one will be applied.", guess,
@@ -261,7 +261,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->lineAt(2)->getTextState(), tsParsed);
              EXPECT_EQ(s->lineAt(3)->getTextState(), tsParsed);
          }},
-        {"a ~Moved to description redirects", "\\user\\moved.dat", 5, "0 ~Moved to 3001\n" + ref("3001.dat"),
+        {"a ~Moved to description redirects", "\\user\\moved.dat", 5, "0 ~Moved to 3001\n" + subFileAnalysisRef("3001.dat"),
          {"I:Description prefix marks subfile as a redirection (~moved).", guess,
           "I:Subfile has only references, will treat it as a model.", asPart},
          [](TLDFile*, TLDSubFile* s) {
@@ -269,7 +269,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_TRUE(s->isPart());
              EXPECT_EQ(s->level(), 1);
          }},
-        {"a triangle clears the redirection again", "\\user\\moved.dat", 5, "0 ~Moved to 3001\n" + ref("3001.dat") + tri,
+        {"a triangle clears the redirection again", "\\user\\moved.dat", 5, "0 ~Moved to 3001\n" + subFileAnalysisRef("3001.dat") + tri,
          {"I:Description prefix marks subfile as a redirection (~moved).",
           "W:Subfile contains line(s) of type 2..5, this invalidates its 'redirection/colorpart/alias' ('~Moved' / "
           "'_' / '=') status.",
@@ -280,7 +280,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->level(), 3);
          }},
         {"description prefixes of subparts, aliases and colour parts", "\\user\\x.dat", 5,
-         "0 ~_=Odd\n" + ref("a.dat"),
+         "0 ~_=Odd\n" + subFileAnalysisRef("a.dat"),
          {"W:Description prefix includes '~' character, it might be a subpart or obsolete.",
           "W:Description prefix marks subfile as an alias, but no such information was given in a !LDRAW_ORG meta.",
           "W:Description prefix marks subfile as a physical color part, but no such information was given in a "
@@ -292,7 +292,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_TRUE(s->isColourPart());
          }},
         {"file type lines decide level and flags", "\\user\\c.dat", 5,
-         "0 Red brick\n0 !LDRAW_ORG Part Physical_Colour UPDATE 2004-01\n" + ref("3001.dat"),
+         "0 Red brick\n0 !LDRAW_ORG Part Physical_Colour UPDATE 2004-01\n" + subFileAnalysisRef("3001.dat"),
          {"I:Subfile will be rendered by reference.", asPart},
          [](TLDFile*, TLDSubFile* s) {
              EXPECT_EQ(s->level(), 1);
@@ -308,7 +308,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
              EXPECT_EQ(s->level(), 3);
              EXPECT_FALSE(s->isPart());
          }},
-        {"a configuration file with content", "\\user\\ldconfig.ldr", 5, "0 !LDRAW_ORG Configuration\n" + ref("a.dat"),
+        {"a configuration file with content", "\\user\\ldconfig.ldr", 5, "0 !LDRAW_ORG Configuration\n" + subFileAnalysisRef("a.dat"),
          {"W:Subfile is described as a configuration file, but it contains line(s) of type 2..5. The non cfg content "
           "might be ignored depending on usage.",
           "I:Subfile is a config (non gui) level object"},
@@ -320,7 +320,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
           "W:Multiple author meta's in subfile only the first will be used for header updates.", guess,
           "I:Subfile seems to be empty, will treat it as a new model.", asModel},
          [](TLDFile* f, TLDSubFile* s) {
-             EXPECT_EQ(saved(f), (std::vector<std::string>{"0 Name: n.ldr", "0 Author: Jane", "0 Author: John"}));
+             EXPECT_EQ(subFileAnalysisSaved(f), (std::vector<std::string>{"0 Name: n.ldr", "0 Author: Jane", "0 Author: John"}));
              EXPECT_TRUE(s->autoName());
          }},
         {"managed geometry: the content line overrides the file type", "\\user\\spring.dat", 5,
@@ -350,7 +350,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
           "I:Subfile needs rendering preparation.", asModel},
          [](TLDFile*, TLDSubFile* s) { EXPECT_EQ(s->lineAt(2)->getTextState(), tsSuppressed); }},
         {"path and spring metas outside their content", "\\user\\x.ldr", 5,
-         "0 !ZARVO PATH_LENGTH [length=10]\n0 !ZARVO SPRING_POINT [group=start] [a=1]\n" + ref("a.dat"),
+         "0 !ZARVO PATH_LENGTH [length=10]\n0 !ZARVO SPRING_POINT [group=start] [a=1]\n" + subFileAnalysisRef("a.dat"),
          {"W:Path meta not supported outside path content, ignoring meta.",
           "W:Spring meta not supported outside spring content, ignoring meta.", guess,
           "I:Subfile has only references, will treat it as a model.", asModel},
@@ -381,7 +381,7 @@ TEST(TLDSubFileAnalysis, FixturesShowEachRule) {
 TEST(TLDSubFileAnalysis, MultiPartDocumentsReportFileLineNumbers) {
     DocFixture docs;
     LogCapture log;
-    TLDFile* file = docs.load("\\user\\set.mpd", "0 FILE a.ldr\n" + ref("b.ldr") + "0 FILE b.ldr\n0 !: " + tri);
+    TLDFile* file = docs.load("\\user\\set.mpd", "0 FILE a.ldr\n" + subFileAnalysisRef("b.ldr") + "0 FILE b.ldr\n0 !: " + tri);
     ASSERT_EQ(file->subFiles().count(), 2);
     EXPECT_TRUE(filetest::logHasLine(log, "| line 4 | Unexpected TEXMAP \"!:\" geometry, ignoring.")) << log.dump();
     EXPECT_TRUE(filetest::logHasLine(log, "| b.ldr | Subfile is a part level object")) << log.dump();
@@ -434,8 +434,8 @@ TEST(TLDSubFileAnalysis, BufferExchangeVisibility) {
         std::vector<std::pair<int, TLDSubFile*>> got;
     } notices;
     DocFixture docs;
-    TLDSubFile* s = docs.load("\\user\\b.ldr", ref("a.dat") + "0 BUFEXCHG A STORE\n" + ref("b.dat") + "0 STEP\n" +
-                                                   ref("c.dat") + "0 BUFEXCHG A RETRIEVE\n" + ref("d.dat") + "0 STEP\n")
+    TLDSubFile* s = docs.load("\\user\\b.ldr", subFileAnalysisRef("a.dat") + "0 BUFEXCHG A STORE\n" + subFileAnalysisRef("b.dat") + "0 STEP\n" +
+                                                   subFileAnalysisRef("c.dat") + "0 BUFEXCHG A RETRIEVE\n" + subFileAnalysisRef("d.dat") + "0 STEP\n")
                         ->mainSubFile();
     auto bits = [s] {
         std::string out;

@@ -20,12 +20,12 @@ namespace {
 using zarvo_test::DocFixture;
 using zarvo_test::LogCapture;
 
-const char* const tri = "3 16 0 0 0 1 0 0 0 1 0\n";
-const char* const ref = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n";
+const char* const subFileBfcTri = "3 16 0 0 0 1 0 0 0 1 0\n";
+const char* const subFileBfcRef = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n";
 
 // Messages of the BFC pass, each as "E:", "W:" or "I:" followed by the text; the log
 // context's own opening and closing lines are left out.
-std::vector<std::string> messages(const LogCapture& log) {
+std::vector<std::string> subFileBfcMessages(const LogCapture& log) {
     std::vector<std::string> out;
     for (const auto& e : log.entries())
         if (e.message != "Starting" && e.message != "Done")
@@ -61,38 +61,38 @@ TEST(TLDSubFileBfc, CertificationWindingAndMessages) {
         int inverted;          // -1 no reference, else the reference's inversion
         std::vector<std::string> messages;
     } cases[] = {
-        {std::string("0 BFC CERTIFY\n") + tri, 1, 1, -1, {}},
-        {std::string("0 BFC CERTIFY CW\n") + tri, 2, 2, -1, {}},
-        {std::string("0 BFC CERTIFY CCW\n0 BFC cw clip\n") + tri, 1, 2, -1, {}},
-        {std::string("0 BFC CERTIFY CCW\n0 BFC CLIP CW\n") + tri + "0 BFC CCW\n" + tri, 1, 1, -1, {}},
-        {std::string("0 BFC CERTIFY CW\n0 BFC CLIP\n") + tri, 2, 2, -1, {}},
-        {std::string("0 BFC CLIP CW\n0 BFC CERTIFY CCW\n") + tri, 1, 1, -1,
+        {std::string("0 BFC CERTIFY\n") + subFileBfcTri, 1, 1, -1, {}},
+        {std::string("0 BFC CERTIFY CW\n") + subFileBfcTri, 2, 2, -1, {}},
+        {std::string("0 BFC CERTIFY CCW\n0 BFC cw clip\n") + subFileBfcTri, 1, 2, -1, {}},
+        {std::string("0 BFC CERTIFY CCW\n0 BFC CLIP CW\n") + subFileBfcTri + "0 BFC CCW\n" + subFileBfcTri, 1, 1, -1, {}},
+        {std::string("0 BFC CERTIFY CW\n0 BFC CLIP\n") + subFileBfcTri, 2, 2, -1, {}},
+        {std::string("0 BFC CLIP CW\n0 BFC CERTIFY CCW\n") + subFileBfcTri, 1, 1, -1,
          {"W:First BFC related token must be CERTIFY, ignoring."}},
-        {std::string("0 BFC CW\n") + tri, 0, 1, -1, {"W:First BFC related token must be CERTIFY, ignoring."}},
-        {std::string(tri) + "0 BFC CERTIFY CCW\n" + "0 BFC CW\n", 0, 1, -1,
+        {std::string("0 BFC CW\n") + subFileBfcTri, 0, 1, -1, {"W:First BFC related token must be CERTIFY, ignoring."}},
+        {std::string(subFileBfcTri) + "0 BFC CERTIFY CCW\n" + "0 BFC CW\n", 0, 1, -1,
          {"E:BFCCertify token after render content, ignoring.",
           "W:BFC token encountered among render data, while no BFC information was present in the header, "
           "ignoring."}},
-        {std::string("0 BFC CERTIFY CCW\n0 BFC NOCERTIFY\n0 BFC CW\n") + tri, 0, 1, -1,
+        {std::string("0 BFC CERTIFY CCW\n0 BFC NOCERTIFY\n0 BFC CW\n") + subFileBfcTri, 0, 1, -1,
          {"W:NOCERTIFY is not supported after a preceding CERTIFY, bfc will be disabled for this file.",
           "W:BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring."}},
-        {std::string("0 BFC NOCERTIFY\n0 BFC INVERTNEXT\n") + ref, 0, 0, 0,
+        {std::string("0 BFC NOCERTIFY\n0 BFC INVERTNEXT\n") + subFileBfcRef, 0, 0, 0,
          {"W:BFC token encountered among render data, while NOCERTIFY was present in the header, ignoring."}},
-        {std::string("0 BFC CERTIFY CCW\n0 BFC NOCLIP\n") + tri, 0, 1, -1,
+        {std::string("0 BFC CERTIFY CCW\n0 BFC NOCLIP\n") + subFileBfcTri, 0, 1, -1,
          {"W:CLIP OFF not supported, culling disabled for whole part."}},
         // INVERTNEXT taken by the next reference, also across geometry and empty lines.
-        {std::string("0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n") + tri + "\n" + ref, 1, 1, 1, {}},
+        {std::string("0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n") + subFileBfcTri + "\n" + subFileBfcRef, 1, 1, 1, {}},
         // Cancelled by any other meta line, comments included.
-        {std::string("0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 a remark\n") + ref, 1, 0, 0,
+        {std::string("0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 a remark\n") + subFileBfcRef, 1, 0, 0,
          {"E:Expected type 1 line after INVERTNEXT, inversion ignored."}},
-        {std::string("0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 BFC INVERTNEXT\n") + ref, 1, 0, 1,
+        {std::string("0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 BFC INVERTNEXT\n") + subFileBfcRef, 1, 0, 1,
          {"W:Duplicate INVERTNEXT token, ignored."}},
-        {std::string("0 BFC INVERTNEXT\n") + ref, 0, 0, 0, {"W:First BFC related token must be CERTIFY, ignoring."}},
+        {std::string("0 BFC INVERTNEXT\n") + subFileBfcRef, 0, 0, 0, {"W:First BFC related token must be CERTIFY, ignoring."}},
         // A corrected quad (twisted here) in a certified part.
         {"0 BFC CERTIFY CCW\n4 16 0 0 0 1 0 0 0 1 0 1 1 0\n", 0, 1, -1,
          {"E:Auto corrected quad prevents reliable culling, culling disabled for whole part."}},
         // GENERATED content starts over, not certified.
-        {std::string("0 BFC CERTIFY CW\n0 !ZARVO GENERATED\n") + tri, 0, 1, -1, {}},
+        {std::string("0 BFC CERTIFY CW\n0 !ZARVO GENERATED\n") + subFileBfcTri, 0, 1, -1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,7 +105,7 @@ TEST(TLDSubFileBfc, CertificationWindingAndMessages) {
             checkSubFileBfc(s, &context, false);
         }
         EXPECT_EQ(s->bfcCertify(), c.certify);
-        EXPECT_EQ(messages(log), c.messages);
+        EXPECT_EQ(subFileBfcMessages(log), c.messages);
         int winding = 0, inverted = -1;
         for (int i = 0; i < s->lineCount(); ++i) {
             if (auto* surface = dynamic_cast<TLDSurfaceLine*>(s->lineAt(i)))
@@ -119,26 +119,26 @@ TEST(TLDSubFileBfc, CertificationWindingAndMessages) {
         // The culling decision of the part alone follows its certification.
         bool culling = prepare(s, log);
         EXPECT_EQ(culling, c.certify != 0);
-        EXPECT_EQ(messages(log), (std::vector<std::string>{culling ? cullingOn : cullingOff}));
+        EXPECT_EQ(subFileBfcMessages(log), (std::vector<std::string>{culling ? cullingOn : cullingOff}));
     }
 }
 
 TEST(TLDSubFileBfc, WarningsOnlyWhenTheLogLevelAdmitsThem) {
     DocFixture docs;
-    TLDSubFile* s = docs.load("\\lib\\parts\\p.dat", std::string(tri) + "0 BFC CERTIFY CCW\n0 BFC CW\n", {2, true})
+    TLDSubFile* s = docs.load("\\lib\\parts\\p.dat", std::string(subFileBfcTri) + "0 BFC CERTIFY CCW\n0 BFC CW\n", {2, true})
                         ->mainSubFile();
     LogCapture log(logLevelError);
     {
         TLogContext context("Analysing");
         checkSubFileBfc(s, &context, false);
     }
-    EXPECT_EQ(messages(log), (std::vector<std::string>{"E:BFCCertify token after render content, ignoring."}));
+    EXPECT_EQ(subFileBfcMessages(log), (std::vector<std::string>{"E:BFCCertify token after render content, ignoring."}));
 }
 
 TEST(TLDSubFileBfc, MessagesCarryTheLineNumber) {
     DocFixture docs;
     TLDFile* file = docs.load("\\tmp\\doc.mpd", std::string("0 FILE a.dat\n0 BFC CERTIFY CCW\n0 FILE b.dat\n"
-                                                            "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 x\n") + ref,
+                                                            "0 BFC CERTIFY CCW\n0 BFC INVERTNEXT\n0 x\n") + subFileBfcRef,
                               {0, true});
     TLDSubFile* b = file->subFiles()[1];
     LogCapture log;
@@ -155,10 +155,10 @@ TEST(TLDSubFileBfc, CullingThroughTheReferenceTree) {
         checkSubFileBfc(s, nullptr, false);
         return s;
     };
-    analysed("\\lib\\p\\prim.dat", std::string("0 BFC CERTIFY CCW\n") + tri);
+    analysed("\\lib\\p\\prim.dat", std::string("0 BFC CERTIFY CCW\n") + subFileBfcTri);
     analysed("\\lib\\parts\\refsonly.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 prim.dat\n");
-    analysed("\\lib\\parts\\bare.dat", std::string("1 16 0 0 0 1 0 0 0 1 0 0 0 1 prim.dat\n") + tri);
-    analysed("\\lib\\parts\\cw.dat", std::string("0 BFC CERTIFY CW\n") + tri);
+    analysed("\\lib\\parts\\bare.dat", std::string("1 16 0 0 0 1 0 0 0 1 0 0 0 1 prim.dat\n") + subFileBfcTri);
+    analysed("\\lib\\parts\\cw.dat", std::string("0 BFC CERTIFY CW\n") + subFileBfcTri);
 
     // An uncertified subpart made of references only keeps culling on.
     std::vector<std::string> modes;
@@ -166,15 +166,15 @@ TEST(TLDSubFileBfc, CullingThroughTheReferenceTree) {
                                                           "1 16 0 0 0 1 0 0 0 1 0 0 0 1 refsonly.dat\n");
     EXPECT_TRUE(prepare(good, log, &modes));
     EXPECT_EQ(modes, (std::vector<std::string>{"prim.dat:1"}));
-    EXPECT_EQ(messages(log), (std::vector<std::string>{cullingOn}));
+    EXPECT_EQ(subFileBfcMessages(log), (std::vector<std::string>{cullingOn}));
 
     // One with a triangle switches culling off for the whole part, naming it.
     modes.clear();
-    TLDSubFile* bad = analysed("\\lib\\parts\\bad.dat", std::string("0 BFC CERTIFY CCW\n") + tri +
+    TLDSubFile* bad = analysed("\\lib\\parts\\bad.dat", std::string("0 BFC CERTIFY CCW\n") + subFileBfcTri +
                                                             "1 16 0 0 0 1 0 0 0 1 0 0 0 1 bare.dat\n");
     EXPECT_FALSE(prepare(bad, log, &modes));
     EXPECT_EQ(modes, (std::vector<std::string>{"bad.dat:1", "prim.dat:0", "bare.dat:0"}));
-    EXPECT_EQ(messages(log),
+    EXPECT_EQ(subFileBfcMessages(log),
               (std::vector<std::string>{"W:Subfile BFC processing canceled due to dependency on subfile without BFC "
                                         "information, caused by \"/lib/parts/bare.dat\". Dual lighting will be used "
                                         "for entire tree.",
@@ -205,7 +205,7 @@ TEST(TLDSubFileBfc, CullingThroughTheReferenceTree) {
     // An uncertified part is prepared without culling and says only that.
     TLDSubFile* plain = docs.files[2]->mainSubFile();  // bare.dat
     EXPECT_FALSE(prepare(plain, log));
-    EXPECT_EQ(messages(log), (std::vector<std::string>{cullingOff}));
+    EXPECT_EQ(subFileBfcMessages(log), (std::vector<std::string>{cullingOff}));
 }
 
 TEST(TLDSubFileBfc, TwistedQuadMetWhileCullingSwitchesItOff) {
@@ -220,7 +220,7 @@ TEST(TLDSubFileBfc, TwistedQuadMetWhileCullingSwitchesItOff) {
     std::vector<std::string> modes;
     EXPECT_FALSE(prepare(top, log, &modes));
     EXPECT_EQ(modes, (std::vector<std::string>{"twist.dat:1"}));  // the quad is still handed over
-    EXPECT_EQ(messages(log),
+    EXPECT_EQ(subFileBfcMessages(log),
               (std::vector<std::string>{"W:Subfile BFC processing canceled due to twisted quad in subfile, caused by "
                                         "\"/lib/parts/s/twist.dat\". Dual lighting will be used for entire tree.",
                                         cullingOff}));
@@ -231,7 +231,7 @@ TEST(TLDSubFileBfc, SelfReferenceDoesNotLoopTheWalk) {
     LogCapture log;
     TLDFile* file = docs.load("\\tmp\\loop.mpd",
                               "0 FILE a.dat\n0 BFC CERTIFY CCW\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n"
-                              "0 FILE b.dat\n0 BFC CERTIFY CCW\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n" + std::string(tri),
+                              "0 FILE b.dat\n0 BFC CERTIFY CCW\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n" + std::string(subFileBfcTri),
                               {0, true});
     for (TLDSubFile* s : file->subFiles())
         checkSubFileBfc(s, nullptr, false);
@@ -250,7 +250,7 @@ TEST(TLDSubFileBfc, DeepAndSharedReferenceTreesAreWalkedOnce) {
         SCOPED_TRACE(c.levels);
         DocFixture docs;
         LogCapture log;
-        TLDFile* file = docs.load("\\tmp\\deep.mpd", zarvo_test::nestedMpd(c.levels, c.refs, "0 BFC CERTIFY CCW\n", tri),
+        TLDFile* file = docs.load("\\tmp\\deep.mpd", zarvo_test::nestedMpd(c.levels, c.refs, "0 BFC CERTIFY CCW\n", subFileBfcTri),
                                   {0, true});
         for (TLDSubFile* s : file->subFiles())
             checkSubFileBfc(s, nullptr, false);
@@ -292,7 +292,7 @@ TEST(TLDSubFileBfc, RealPartTrees) {
         }
         EXPECT_EQ(log.count(logLevelWarning) + log.count(logLevelError), 0) << log.dump();
         EXPECT_EQ(prepare(part, log), c.culling) << log.dump();
-        EXPECT_EQ(messages(log).back(), c.culling ? cullingOn : cullingOff);
+        EXPECT_EQ(subFileBfcMessages(log).back(), c.culling ? cullingOn : cullingOff);
     }
     EXPECT_GT(docs.files.size(), 10u);  // the primitives came along
 }

@@ -16,9 +16,9 @@ namespace {
 
 using zarvo_test::DocFixture;
 
-const std::string tri = "3 16 0 0 0 1 0 0 0 1 0\n";
+const std::string subFileClassTri = "3 16 0 0 0 1 0 0 0 1 0\n";
 
-std::string ref(const char* name, const char* matrix = "1 0 0 0 1 0 0 0 1", int color = 16) {
+std::string subFileClassRef(const char* name, const char* matrix = "1 0 0 0 1 0 0 0 1", int color = 16) {
     return "1 " + std::to_string(color) + " 0 0 0 " + matrix + " " + name + "\n";
 }
 
@@ -33,22 +33,22 @@ TEST(TLDSubFileClass, PrimitivesSubpartsAndUnofficialParts) {
         const char* sourceName;
         bool primitive, subpart, unofficial;
     } cases[] = {
-        {"primitive type", "\\lib\\p\\a.dat", "0 !LDRAW_ORG Primitive\n" + tri, 1, "a.dat", true, false, false},
-        {"48 primitive type", "\\lib\\p\\48\\a.dat", "0 !LDRAW_ORG 48_Primitive\n" + tri, 1, "48\\a.dat", true, false,
+        {"primitive type", "\\lib\\p\\a.dat", "0 !LDRAW_ORG Primitive\n" + subFileClassTri, 1, "a.dat", true, false, false},
+        {"48 primitive type", "\\lib\\p\\48\\a.dat", "0 !LDRAW_ORG 48_Primitive\n" + subFileClassTri, 1, "48\\a.dat", true, false,
          false},
-        {"hi-res primitives do not count", "\\lib\\p\\a.dat", "0 !LDRAW_ORG Hi-Res Primitive\n" + tri, 1, "a.dat", false,
+        {"hi-res primitives do not count", "\\lib\\p\\a.dat", "0 !LDRAW_ORG Hi-Res Primitive\n" + subFileClassTri, 1, "a.dat", false,
          false, false},
-        {"subpart type", "\\lib\\parts\\s\\a.dat", "0 !LDRAW_ORG Subpart\n" + tri, 2, "s\\a.dat", false, true, false},
-        {"unofficial part type", "\\u\\a.dat", "0 !LDRAW_ORG Unofficial_Part\n" + tri, 5, "", false, false, true},
-        {"unofficial model type is no part", "\\u\\a.ldr", "0 !LDRAW_ORG Unofficial_Model\n" + ref("b.dat"), 5, "",
+        {"subpart type", "\\lib\\parts\\s\\a.dat", "0 !LDRAW_ORG Subpart\n" + subFileClassTri, 2, "s\\a.dat", false, true, false},
+        {"unofficial part type", "\\u\\a.dat", "0 !LDRAW_ORG Unofficial_Part\n" + subFileClassTri, 5, "", false, false, true},
+        {"unofficial model type is no part", "\\u\\a.ldr", "0 !LDRAW_ORG Unofficial_Model\n" + subFileClassRef("b.dat"), 5, "",
          false, false, false},
-        {"official part type", "\\u\\a.dat", "0 !LDRAW_ORG Part\n" + tri, 5, "", false, false, false},
-        {"no type: named p\\ in the library", "\\lib\\4-4disc.dat", tri, 1, "p\\4-4disc.dat", true, false, false},
-        {"no type: part content named s\\", "\\lib\\parts\\s\\3001s01.dat", tri, 2, "s\\3001s01.dat", false, true,
+        {"official part type", "\\u\\a.dat", "0 !LDRAW_ORG Part\n" + subFileClassTri, 5, "", false, false, false},
+        {"no type: named p\\ in the library", "\\lib\\4-4disc.dat", subFileClassTri, 1, "p\\4-4disc.dat", true, false, false},
+        {"no type: part content named s\\", "\\lib\\parts\\s\\3001s01.dat", subFileClassTri, 2, "s\\3001s01.dat", false, true,
          false},
-        {"no type: unofficial folders", "\\unoff\\parts\\x.dat", tri, 4, "x.dat", false, false, true},
-        {"no type: part content in a user folder", "\\u\\x.dat", tri, 5, "", false, false, true},
-        {"no type: a donor", "\\donor\\x.dat", tri, 8, "x.dat", false, false, false},
+        {"no type: unofficial folders", "\\unoff\\parts\\x.dat", subFileClassTri, 4, "x.dat", false, false, true},
+        {"no type: part content in a user folder", "\\u\\x.dat", subFileClassTri, 5, "", false, false, true},
+        {"no type: a donor", "\\donor\\x.dat", subFileClassTri, 8, "x.dat", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -63,8 +63,8 @@ TEST(TLDSubFileClass, PrimitivesSubpartsAndUnofficialParts) {
     }
     // Model content named s\ is no subpart.
     DocFixture docs;
-    TLDFile* set = docs.load("\\u\\set.mpd", "0 FILE m.ldr\n" + ref("s\\x.ldr") + "0 FILE s\\x.ldr\n" + ref("a.dat") +
-                                                 "0 FILE s\\y.dat\n" + tri);
+    TLDFile* set = docs.load("\\u\\set.mpd", "0 FILE m.ldr\n" + subFileClassRef("s\\x.ldr") + "0 FILE s\\x.ldr\n" + subFileClassRef("a.dat") +
+                                                 "0 FILE s\\y.dat\n" + subFileClassTri);
     ASSERT_EQ(set->subFiles().count(), 3);
     EXPECT_FALSE(set->subFiles()[1]->isSubpart());
     EXPECT_TRUE(set->subFiles()[2]->isSubpart());
@@ -72,9 +72,9 @@ TEST(TLDSubFileClass, PrimitivesSubpartsAndUnofficialParts) {
 
 TEST(TLDSubFileClass, AliasTargetsAndComposites) {
     DocFixture docs;
-    TLDSubFile* brick = docs.load("\\lib\\parts\\3001.dat", "0 !LDRAW_ORG Part\n" + tri, {2})->mainSubFile();
+    TLDSubFile* brick = docs.load("\\lib\\parts\\3001.dat", "0 !LDRAW_ORG Part\n" + subFileClassTri, {2})->mainSubFile();
     TLDSubFile* alias = docs.load("\\lib\\parts\\alias.dat",
-                                  "0 =Brick\n0 !LDRAW_ORG Part Alias\n" + ref("3001.dat", "0 0 1 0 1 0 -1 0 0", 4),
+                                  "0 =Brick\n0 !LDRAW_ORG Part Alias\n" + subFileClassRef("3001.dat", "0 0 1 0 1 0 -1 0 0", 4),
                                   {2, false, nullptr, "alias.dat"})
                             ->mainSubFile();
     ASSERT_TRUE(alias->isRedirected());
@@ -101,16 +101,16 @@ TEST(TLDSubFileClass, AliasTargetsAndComposites) {
 
     // A scaled reference makes no alias and no composite.
     TLDSubFile* scaled =
-        docs.load("\\lib\\parts\\big.dat", "0 !LDRAW_ORG Part\n" + ref("3001.dat", "2 0 0 0 1 0 0 0 1"), {2})
+        docs.load("\\lib\\parts\\big.dat", "0 !LDRAW_ORG Part\n" + subFileClassRef("3001.dat", "2 0 0 0 1 0 0 0 1"), {2})
             ->mainSubFile();
     EXPECT_FALSE(scaled->getAliasTarget(target, m, color, false));
     EXPECT_FALSE(scaled->isComposite());
     TLDSubFile* pair =
-        docs.load("\\lib\\parts\\pair.dat", "0 !LDRAW_ORG Part\n" + ref("3001.dat") + ref("3001.dat"), {2})
+        docs.load("\\lib\\parts\\pair.dat", "0 !LDRAW_ORG Part\n" + subFileClassRef("3001.dat") + subFileClassRef("3001.dat"), {2})
             ->mainSubFile();
     EXPECT_TRUE(pair->isComposite());
     EXPECT_FALSE(brick->isComposite());
-    EXPECT_TRUE(docs.load("\\u\\m.ldr", ref("3001.dat"), {5})->mainSubFile()->isComposite());  // a model
+    EXPECT_TRUE(docs.load("\\u\\m.ldr", subFileClassRef("3001.dat"), {5})->mainSubFile()->isComposite());  // a model
 
     // The clipboard's decimals whatever the content; a part's file decimals.
     EXPECT_EQ(brick->getDecimals(false), 8);
@@ -125,13 +125,13 @@ TEST(TLDSubFileClass, MirrorInformationAndHintsThroughReferences) {
     TLDSubFile* left = docs.load("\\lib\\parts\\left.dat",
                                  "0 Left\n0 !LDRAW_ORG Part\n0 !ZARVO MIRROR_INFO [counterPart=right.dat] [inheritable=true]\n"
                                  "0 !ZARVO HINTS [fakeSeam=no]\n" +
-                                     tri,
+                                     subFileClassTri,
                                  {2})
                            ->mainSubFile();
     // Mirrored at the second step of a chain of single references.
-    TLDSubFile* step = docs.load("\\lib\\parts\\step.dat", "0 !LDRAW_ORG Part\n" + ref("left.dat", "-1 0 0 0 1 0 0 0 1"), {2})
+    TLDSubFile* step = docs.load("\\lib\\parts\\step.dat", "0 !LDRAW_ORG Part\n" + subFileClassRef("left.dat", "-1 0 0 0 1 0 0 0 1"), {2})
                            ->mainSubFile();
-    TLDSubFile* top = docs.load("\\lib\\parts\\top.dat", "0 !LDRAW_ORG Part\n" + ref("step.dat"), {2})->mainSubFile();
+    TLDSubFile* top = docs.load("\\lib\\parts\\top.dat", "0 !LDRAW_ORG Part\n" + subFileClassRef("step.dat"), {2})->mainSubFile();
     const TLDMirrorRecord& r = top->getMirrorSource();
     EXPECT_TRUE(r.mirrored);
     EXPECT_EQ(r.last, left);
@@ -141,7 +141,7 @@ TEST(TLDSubFileClass, MirrorInformationAndHintsThroughReferences) {
     // Its own line; inherited through a plain rotation.
     EXPECT_EQ(left->getMirrorSource().line, left->lineAt(2));
     TLDSubFile* turned = docs.load("\\lib\\parts\\turned.dat",
-                                   "0 !LDRAW_ORG Part\n" + ref("left.dat", "0 0 1 0 1 0 -1 0 0") + tri, {2})
+                                   "0 !LDRAW_ORG Part\n" + subFileClassRef("left.dat", "0 0 1 0 1 0 -1 0 0") + subFileClassTri, {2})
                              ->mainSubFile();
     EXPECT_EQ(turned->getMirrorSource().line, left->lineAt(2));
     EXPECT_EQ(turned->getMirrorInfo(nullptr).counterPartName.toUtf8(), "right.dat");
@@ -150,10 +150,10 @@ TEST(TLDSubFileClass, MirrorInformationAndHintsThroughReferences) {
     EXPECT_EQ(turned->findHintsLine(), left->lineAt(3));
     EXPECT_FALSE(turned->getFakeSeam());  // the hints say no
     EXPECT_FALSE(step->getFakeSeam());
-    TLDSubFile* plain = docs.load("\\lib\\parts\\plain.dat", "0 !LDRAW_ORG Part\n" + tri, {2})->mainSubFile();
+    TLDSubFile* plain = docs.load("\\lib\\parts\\plain.dat", "0 !LDRAW_ORG Part\n" + subFileClassTri, {2})->mainSubFile();
     EXPECT_TRUE(plain->getFakeSeam());
     TLDSubFile* flexible =
-        docs.load("\\lib\\parts\\flex.dat", "0 !LDRAW_ORG Part Flexible_Section\n" + tri, {2})->mainSubFile();
+        docs.load("\\lib\\parts\\flex.dat", "0 !LDRAW_ORG Part Flexible_Section\n" + subFileClassTri, {2})->mainSubFile();
     EXPECT_FALSE(flexible->getFakeSeam());
 }
 

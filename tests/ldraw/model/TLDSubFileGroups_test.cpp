@@ -29,7 +29,7 @@ std::vector<std::string> lines(std::initializer_list<const char*> texts) {
 }
 
 // The texts a save writes: suppressed lines left out.
-std::vector<std::string> saved(const TLDSubFile* s) {
+std::vector<std::string> subFileGroupsSaved(const TLDSubFile* s) {
     std::vector<std::string> out;
     for (int i = 0; i < s->lineCount(); ++i)
         if (s->lineAt(i)->getTextState() != tsSuppressed)
@@ -189,7 +189,7 @@ TEST(TLDSubFileGroups, MembershipLinesAreAnchoredInFrontOfTheirMembers) {
     s->lineAt(5)->setLinked(s->lineAt(3));
     TLDLineBase* orphan = s->lineAt(6);
     s->anchorGroupLines();
-    EXPECT_EQ(saved(s), lines({"0 Model", "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=1]", brick, "",
+    EXPECT_EQ(subFileGroupsSaved(s), lines({"0 Model", "0 !ZARVO GROUP_DEF [topLevel=true] [LID=0] [GID=1]", brick, "",
                                "0 !ZARVO GROUP_NXT [ids=0] [nrs=2]", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3002.dat",
                                "0 a comment"}));
     EXPECT_EQ(s->lineAt(5)->getGroupNxtMeta(), s->lineAt(4));

@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 const char* const kBrickAt = "1 4 10 20 30 0 0 1 0 1 0 -1 0 0 3001.dat";  // turned 90 degrees about Y
 
-std::unique_ptr<TStringList> texts(const Lines& lines) {
+std::unique_ptr<TStringList> subFilePasteTexts(const Lines& lines) {
     auto list = std::make_unique<TStringList>();
     for (const std::string& l : lines)
         list->add(TString(l, true));
@@ -85,7 +85,7 @@ TEST(TLDSubFilePaste, ValidAndMalformedLines) {
         TLDInsertPos pos;
         int step = 0;
         std::vector<TLDLineBase*> added;
-        EXPECT_EQ(s->addNewLinesOf(*texts(c.paste), pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr),
+        EXPECT_EQ(s->addNewLinesOf(*subFilePasteTexts(c.paste), pos, true, step, TMatrix(), added, nullptr, nullptr, nullptr),
                   c.count);
         EXPECT_EQ(int(added.size()), c.count);
         EXPECT_EQ(s->lineCount(), 1 + c.count);
@@ -109,13 +109,13 @@ TEST(TLDSubFilePaste, AFreshRecordOnlyAppliesTheTargetMatrix) {
     bool ignoreWorkOri = false;
     TMatrix work;
     work.setRotation(90, 0, 1, 0, true);
-    ASSERT_EQ(s->addNewLinesOf(*texts({kBrickAt}), pos, true, step, work, added, &ignoreWorkOri, nullptr, nullptr), 1);
+    ASSERT_EQ(s->addNewLinesOf(*subFilePasteTexts({kBrickAt}), pos, true, step, work, added, &ignoreWorkOri, nullptr, nullptr), 1);
     EXPECT_TRUE(ignoreWorkOri);
     EXPECT_EQ(lineTexts(s)[1], kBrickAt);  // no target: as pasted
 
     TMatrix target;
     target.translate(100, 0, 0);
-    ASSERT_EQ(s->addNewLinesOf(*texts({kBrickAt}), pos, true, step, work, added, nullptr, &target, nullptr), 1);
+    ASSERT_EQ(s->addNewLinesOf(*subFilePasteTexts({kBrickAt}), pos, true, step, work, added, nullptr, &target, nullptr), 1);
     EXPECT_EQ(lineTexts(s)[2], "1 4 110 20 30 0 0 1 0 1 0 -1 0 0 3001.dat");
 }
 
@@ -129,7 +129,7 @@ TEST(TLDSubFilePaste, RemovedPositionKeepsTheRestOfTheBlockInPlace) {
     TLDInsertPos pos;
     int step = 0;
     std::vector<TLDLineBase*> added;
-    ASSERT_EQ(s->addNewLinesOf(*texts({kBrickAt, "1 1 10 -4 30 1 0 0 0 1 0 0 0 1 3024.dat"}), pos, true, step,
+    ASSERT_EQ(s->addNewLinesOf(*subFilePasteTexts({kBrickAt, "1 1 10 -4 30 1 0 0 0 1 0 0 0 1 3024.dat"}), pos, true, step,
                                TMatrix(), added, nullptr, &target, &options),
               2);
     // The anchor goes to the target's position with its own rotation; the plate keeps its
@@ -139,7 +139,7 @@ TEST(TLDSubFilePaste, RemovedPositionKeepsTheRestOfTheBlockInPlace) {
 
     // Rotation removed as well: the plate turns with the anchor's inverse rotation.
     options = remembered(ccAlways, ccAlways, ccNever, ccNever);
-    ASSERT_EQ(s->addNewLinesOf(*texts({kBrickAt, "1 1 20 20 30 1 0 0 0 1 0 0 0 1 3024.dat"}), pos, true, step,
+    ASSERT_EQ(s->addNewLinesOf(*subFilePasteTexts({kBrickAt, "1 1 20 20 30 1 0 0 0 1 0 0 0 1 3024.dat"}), pos, true, step,
                                TMatrix(), added, nullptr, nullptr, &options),
               2);
     EXPECT_EQ(lineTexts(s)[3], "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat");
@@ -157,12 +157,12 @@ TEST(TLDSubFilePaste, StripOptionsQuestionsAndCancel) {
 
     // Steps and invisible lines stripped; every line gone: nothing changed.
     TClipboardOptions strip = remembered(ccNever, ccNever, ccAlways, ccAlways);
-    EXPECT_EQ(s->addNewLinesOf(*texts({"0 STEP", "0 a comment"}), pos, true, step, TMatrix(), added, nullptr, nullptr,
+    EXPECT_EQ(s->addNewLinesOf(*subFilePasteTexts({"0 STEP", "0 a comment"}), pos, true, step, TMatrix(), added, nullptr, nullptr,
                                &strip),
               0);
     EXPECT_TRUE(log.has(logLevelInfo, "Pasted 0 line(s)."));
     EXPECT_EQ(s->lineCount(), 1);
-    EXPECT_EQ(s->addNewLinesOf(*texts({"0 STEP", "0 a comment", kBrickAt}), pos, true, step, TMatrix(), added, nullptr,
+    EXPECT_EQ(s->addNewLinesOf(*subFilePasteTexts({"0 STEP", "0 a comment", kBrickAt}), pos, true, step, TMatrix(), added, nullptr,
                                nullptr, &strip),
               1);
     EXPECT_EQ(lineTexts(s)[1], kBrickAt);
@@ -171,7 +171,7 @@ TEST(TLDSubFilePaste, StripOptionsQuestionsAndCancel) {
     {
         PasteUi ui(true);
         TClipboardOptions ask = remembered(ccYesThisTime, ccYesThisTime, ccNever, ccNever);
-        EXPECT_EQ(s->addNewLinesOf(*texts({"1 4 0.00005 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}), pos, true, step, TMatrix(),
+        EXPECT_EQ(s->addNewLinesOf(*subFilePasteTexts({"1 4 0.00005 0 0 1 0 0 0 1 0 0 0 1 3001.dat"}), pos, true, step, TMatrix(),
                                    added, nullptr, nullptr, &ask),
                   1);
         EXPECT_EQ(ui.shown, 0);
@@ -181,7 +181,7 @@ TEST(TLDSubFilePaste, StripOptionsQuestionsAndCancel) {
         PasteUi ui(false);
         TClipboardOptions ask = remembered(ccYesThisTime, ccYesThisTime, ccNever, ccNever);
         const int before = s->lineCount();
-        EXPECT_EQ(s->addNewLinesOf(*texts({"1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "0 note"}), pos, true, step,
+        EXPECT_EQ(s->addNewLinesOf(*subFilePasteTexts({"1 4 10 0 0 1 0 0 0 1 0 0 0 1 3001.dat", "0 note"}), pos, true, step,
                                    TMatrix(), added, nullptr, nullptr, &ask),
                   0);
         EXPECT_EQ(ui.askedFor, (std::vector<int>{pasteCorPos}));

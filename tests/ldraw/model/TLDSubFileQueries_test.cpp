@@ -31,7 +31,7 @@ void publishPartEdit(bool allow) {
     ldservices::setDocSettings(settings);
 }
 
-std::vector<int> indexes(const std::vector<TLDLineBase*>& lines) {
+std::vector<int> subFileQueriesIndexes(const std::vector<TLDLineBase*>& lines) {
     std::vector<int> out;
     for (const TLDLineBase* line : lines)
         out.push_back(line->getIndex());
@@ -90,22 +90,22 @@ TEST(TLDSubFileQueries, SearchesCountParsedLines) {
     // Header scan: it stops at the first reference, even when a later line would match.
     std::vector<TLDLineBase*> lines;
     s->collectHeaderEmptyLines(lines);
-    EXPECT_EQ(indexes(lines), (std::vector<int>{2, 5}));
+    EXPECT_EQ(subFileQueriesIndexes(lines), (std::vector<int>{2, 5}));
     lines.clear();
     s->collectLines(lines, false);
-    EXPECT_EQ(indexes(lines), (std::vector<int>{6, 9}));
+    EXPECT_EQ(subFileQueriesIndexes(lines), (std::vector<int>{6, 9}));
     lines.clear();
     s->collectLines(lines, true);
     EXPECT_EQ(lines.size(), 10u);
     lines.clear();
     s->collectMetasInRange(s->lineAt(2), nullptr, metaName, lines, false);
-    EXPECT_EQ(indexes(lines), (std::vector<int>{10}));
+    EXPECT_EQ(subFileQueriesIndexes(lines), (std::vector<int>{10}));
     lines.clear();
     s->collectMetas(-5, 99, metaUnknown, lines, 0, true);  // metas only, not every line without a meta kind
-    EXPECT_EQ(indexes(lines), (std::vector<int>{4}));
+    EXPECT_EQ(subFileQueriesIndexes(lines), (std::vector<int>{4}));
     lines.clear();
     s->collectMetas(0, 10, metaName, lines, 1, false);  // at most one
-    EXPECT_EQ(indexes(lines), (std::vector<int>{1}));
+    EXPECT_EQ(subFileQueriesIndexes(lines), (std::vector<int>{1}));
 
     TString value("abc");
     EXPECT_TRUE(TLDSubFile::setIfDifferent(TString("abc"), value));
@@ -254,7 +254,7 @@ TEST(TLDSubFileQueries, CollectionsThroughReferences) {
     top->collectGeneratedRefs(lines, false);
     EXPECT_TRUE(lines.empty());
     top->collectRefsTo({sub}, lines);
-    EXPECT_EQ(indexes(lines), (std::vector<int>{1, 3}));
+    EXPECT_EQ(subFileQueriesIndexes(lines), (std::vector<int>{1, 3}));
 
     // Sessions: every reference to an edited subfile counts, without a duplicate check.
     auto* session = reinterpret_cast<TEditManagerSession*>(&docs);

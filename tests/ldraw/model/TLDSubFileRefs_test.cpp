@@ -20,11 +20,11 @@ namespace {
 using zarvo_test::DocFixture;
 using zarvo_test::lineTexts;
 
-std::string ref(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
+std::string subFileRefsRef(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
 
-TLDRefLine* refAt(TLDSubFile* s, int index) { return static_cast<TLDRefLine*>(s->lineAt(index)); }
+TLDRefLine* subFileRefsRefAt(TLDSubFile* s, int index) { return static_cast<TLDRefLine*>(s->lineAt(index)); }
 
-std::vector<std::string> names(const std::vector<TLDSubFile*>& list) {
+std::vector<std::string> subFileRefsNames(const std::vector<TLDSubFile*>& list) {
     std::vector<std::string> out;
     for (const TLDSubFile* s : list)
         out.push_back(s->subFileName().toUtf8());
@@ -71,7 +71,7 @@ TEST(TLDSubFileRefs, ReferencesFollowRenamesAndRemovals) {
                                              "0 FILE wall.ldr\n");
     TLDSubFile* main = set->mainSubFile();
     TLDSubFile* wall = set->subFiles()[1];
-    TLDRefLine* line = refAt(main, 1);
+    TLDRefLine* line = subFileRefsRefAt(main, 1);
     ASSERT_EQ(line->getRefSubFile(), wall);
 
     // Renamed: every reference writes the new name at the next regeneration.
@@ -100,10 +100,10 @@ TEST(TLDSubFileRefs, CaseIsCorrectedOnlyForFoundFiles) {
     TLDFile* set = docs.load("\\m\\set.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 House.LDR\n"
                                              "1 16 0 0 0 1 0 0 0 1 0 0 0 1 Gone.dat\n0 FILE house.ldr\n");
     TLDSubFile* main = set->mainSubFile();
-    EXPECT_EQ(refAt(main, 1)->writtenName().toUtf8(), "house.ldr");
-    EXPECT_EQ(refAt(main, 1)->getChangeState(), csTouched);
-    EXPECT_EQ(refAt(main, 2)->writtenName().toUtf8(), "Gone.dat");  // missing: kept as written
-    EXPECT_EQ(refAt(main, 2)->getChangeState(), csUnchanged);
+    EXPECT_EQ(subFileRefsRefAt(main, 1)->writtenName().toUtf8(), "house.ldr");
+    EXPECT_EQ(subFileRefsRefAt(main, 1)->getChangeState(), csTouched);
+    EXPECT_EQ(subFileRefsRefAt(main, 2)->writtenName().toUtf8(), "Gone.dat");  // missing: kept as written
+    EXPECT_EQ(subFileRefsRefAt(main, 2)->getChangeState(), csUnchanged);
     EXPECT_EQ(filetest::warningsBesideKindGuess(log).size(), 1u) << log.dump();
     EXPECT_TRUE(log.hasWarning("Case mismatch detected, should be \"house.ldr\".")) << log.dump();
     EXPECT_TRUE(set->mainChanged());
@@ -112,13 +112,13 @@ TEST(TLDSubFileRefs, CaseIsCorrectedOnlyForFoundFiles) {
 TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
     DocFixture docs;
     zarvo_test::LogCapture log;
-    TLDFile* a = docs.load("\\m\\a.ldr", ref("b.ldr"));
-    TLDFile* b = docs.load("\\m\\b.ldr", ref("a.ldr"));
+    TLDFile* a = docs.load("\\m\\a.ldr", subFileRefsRef("b.ldr"));
+    TLDFile* b = docs.load("\\m\\b.ldr", subFileRefsRef("a.ldr"));
     docs.resolveAll();
     TLDSubFile* sa = a->mainSubFile();
     TLDSubFile* sb = b->mainSubFile();
-    ASSERT_EQ(refAt(sa, 0)->getRefSubFile(), sb);
-    ASSERT_EQ(refAt(sb, 0)->getRefSubFile(), sa);
+    ASSERT_EQ(subFileRefsRefAt(sa, 0)->getRefSubFile(), sb);
+    ASSERT_EQ(subFileRefsRefAt(sb, 0)->getRefSubFile(), sa);
     EXPECT_FALSE(sb->dependsOn(sa, true));  // unchecked subfiles answer false
 
     EXPECT_TRUE(sa->checkCircularRefs());
@@ -126,7 +126,7 @@ TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
     EXPECT_TRUE(sb->refsChecked());
     EXPECT_TRUE(log.hasError("Circular reference detected to \"a.ldr\" from \"b.ldr\", reference will be cleared "
                              "and rendered as \"missing\".")) << log.dump();
-    TLDRefLine* cleared = refAt(sb, 0);
+    TLDRefLine* cleared = subFileRefsRefAt(sb, 0);
     EXPECT_EQ(cleared->getRefSubFile()->loadState(), lsMissing);
     EXPECT_EQ(cleared->getChangeState(), csChanged);
     EXPECT_EQ(cleared->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ");
@@ -134,9 +134,9 @@ TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
     EXPECT_FALSE(sb->dependsOn(sa, true));
 
     // A subfile that references itself is found one level down.
-    TLDFile* self = docs.load("\\m\\self.ldr", ref("self.ldr"));
+    TLDFile* self = docs.load("\\m\\self.ldr", subFileRefsRef("self.ldr"));
     docs.resolveAll();
-    ASSERT_EQ(refAt(self->mainSubFile(), 0)->getRefSubFile(), self->mainSubFile());
+    ASSERT_EQ(subFileRefsRefAt(self->mainSubFile(), 0)->getRefSubFile(), self->mainSubFile());
     log.clear();
     EXPECT_TRUE(self->mainSubFile()->checkCircularRefs());
     EXPECT_TRUE(log.hasError("Circular reference detected to \"self.ldr\" from \"self.ldr\", reference will be "
@@ -146,9 +146,9 @@ TEST(TLDSubFileRefs, CyclesAreClearedOnceAndTheGraphIsCheckedAfterwards) {
 TEST(TLDSubFileRefs, CheckWaitsForSubfilesStillLoading) {
     DocFixture docs;
     TLDFile loading(TString("\\m\\late.ldr"), TString(), lkPlain, dkUnknown, false, false);
-    TLDFile* model = docs.load("\\m\\m.ldr", ref("late.ldr"));
+    TLDFile* model = docs.load("\\m\\m.ldr", subFileRefsRef("late.ldr"));
     TLDSubFile* s = model->mainSubFile();
-    refAt(s, 0)->setRefSubFile(loading.mainSubFile());
+    subFileRefsRefAt(s, 0)->setRefSubFile(loading.mainSubFile());
     ASSERT_EQ(loading.mainSubFile()->loadState(), lsLoading);
     EXPECT_FALSE(s->checkCircularRefs());
     EXPECT_FALSE(s->refsChecked());
@@ -164,7 +164,7 @@ TEST(TLDSubFileRefs, WalksEndOnChainsFarDeeperThanRealModels) {
     DocFixture docs;
     zarvo_test::LogCapture log(logLevelError);
     const auto start = std::chrono::steady_clock::now();
-    TLDFile* file = docs.load("\\m\\deep.mpd", zarvo_test::nestedMpd(kLevels, 1, "", ref("s0.ldr")));
+    TLDFile* file = docs.load("\\m\\deep.mpd", zarvo_test::nestedMpd(kLevels, 1, "", subFileRefsRef("s0.ldr")));
     ASSERT_EQ(file->subFiles().count(), kLevels);
     TLDSubFile* top = file->mainSubFile();
 
@@ -182,7 +182,7 @@ TEST(TLDSubFileRefs, WalksEndOnChainsFarDeeperThanRealModels) {
     EXPECT_TRUE(top->checkCircularRefs());
     EXPECT_TRUE(log.hasError("References nested deeper than 1000 levels at \"s1000.ldr\" from \"s999.ldr\", "
                              "reference will be cleared and rendered as \"missing\".")) << log.dump();
-    EXPECT_EQ(refAt(file->subFiles()[999], 1)->getRefSubFile()->loadState(), lsMissing);
+    EXPECT_EQ(subFileRefsRefAt(file->subFiles()[999], 1)->getRefSubFile()->loadState(), lsMissing);
     // The rest of the chain is checked on its own, cut again every 1000 levels.
     for (TLDSubFile* s : file->subFiles())
         EXPECT_TRUE(s->checkCircularRefs());
@@ -236,13 +236,13 @@ TEST(TLDSubFileRefs, VisitsListStepsAndCountUsesPerColour) {
     ASSERT_TRUE(top->checkCircularRefs());
     std::vector<TLDSubFile*> list;
     top->visitLines(list, true, 0, false, 0, false);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"plate.dat", "wall.ldr", "brick.dat", "gone.dat"}));
+    EXPECT_EQ(subFileRefsNames(list), (std::vector<std::string>{"plate.dat", "wall.ldr", "brick.dat", "gone.dat"}));
     list.clear();
     top->visitLines(list, true, 2, false, 0, false);  // the second step and everything below it
-    EXPECT_EQ(names(list), (std::vector<std::string>{"wall.ldr", "brick.dat"}));
+    EXPECT_EQ(subFileRefsNames(list), (std::vector<std::string>{"wall.ldr", "brick.dat"}));
     list.clear();
     top->visitLines(list, true, 0, true, 0, false);  // parts as leaves: no missing models
-    EXPECT_EQ(names(list), (std::vector<std::string>{"plate.dat", "wall.ldr", "brick.dat"}));
+    EXPECT_EQ(subFileRefsNames(list), (std::vector<std::string>{"plate.dat", "wall.ldr", "brick.dat"}));
     list.clear();
     top->visitLines(list, true, -1, false, 0, false);
     EXPECT_TRUE(list.empty());
@@ -268,7 +268,7 @@ TEST(TLDSubFileRefs, UsesAreCountedThroughEveryPath) {
     constexpr int kLevels = 40;  // two references per level: 2^40 uses of the brick
     for (int i = 0; i < kLevels; ++i) {
         const std::string next = i + 1 < kLevels ? "s" + std::to_string(i + 1) + ".ldr" : "brick.dat";
-        text += "0 FILE s" + std::to_string(i) + ".ldr\n" + ref(next) + ref(next);
+        text += "0 FILE s" + std::to_string(i) + ".ldr\n" + subFileRefsRef(next) + subFileRefsRef(next);
     }
     TLDFile* file = docs.load("\\m\\wide.mpd", text);
     std::vector<TLDPartUsage> usage;
@@ -281,12 +281,12 @@ TEST(TLDSubFileRefs, UpdateReplaceAndCollectReferences) {
     DocFixture docs;
     TLDFile* old = docs.load("\\m\\old.ldr", "");
     TLDFile* replacement = docs.load("\\m\\new.ldr", "");
-    TLDFile* model = docs.load("\\m\\m.ldr", ref("old.ldr") + ref("old.ldr") + ref("old.ldr") +
-                                                 ref("old.ldr") + ref("other.ldr"));
+    TLDFile* model = docs.load("\\m\\m.ldr", subFileRefsRef("old.ldr") + subFileRefsRef("old.ldr") + subFileRefsRef("old.ldr") +
+                                                 subFileRefsRef("old.ldr") + subFileRefsRef("other.ldr"));
     TLDSubFile* s = model->mainSubFile();
     TLDSubFile* target = old->mainSubFile();
-    refAt(s, 3)->setSuppressed(true, false, true);
-    ASSERT_EQ(refAt(s, 3)->getTextState(), tsSuppressed);
+    subFileRefsRefAt(s, 3)->setSuppressed(true, false, true);
+    ASSERT_EQ(subFileRefsRefAt(s, 3)->getTextState(), tsSuppressed);
 
     std::vector<TLDSubFile*> subFiles, seen;
     std::vector<TLDLineBase*> lines;
@@ -299,20 +299,20 @@ TEST(TLDSubFileRefs, UpdateReplaceAndCollectReferences) {
     EXPECT_EQ(lines.size(), 6u);
 
     EXPECT_EQ(s->replaceRefs(target, replacement->mainSubFile()), 3);
-    EXPECT_EQ(refAt(s, 3)->getRefSubFile(), target);  // dropped: untouched
-    EXPECT_EQ(refAt(s, 0)->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 new.ldr");
+    EXPECT_EQ(subFileRefsRefAt(s, 3)->getRefSubFile(), target);  // dropped: untouched
+    EXPECT_EQ(subFileRefsRefAt(s, 0)->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 new.ldr");
 
     // Unbound references resolve again; bound ones stay, dropped ones only when asked.
-    refAt(s, 0)->setRefNameQuiet(TString("old.ldr"));
-    refAt(s, 3)->setRefNameQuiet(TString("old.ldr"));
+    subFileRefsRefAt(s, 0)->setRefNameQuiet(TString("old.ldr"));
+    subFileRefsRefAt(s, 3)->setRefNameQuiet(TString("old.ldr"));
     zarvo_test::LogCapture log;
     s->updateRefs(defaultLog(), false);
     EXPECT_TRUE(log.has(logLevelProgress, "Updating references used by \"m.ldr\".")) << log.dump();
-    EXPECT_EQ(refAt(s, 0)->getRefSubFile(), target);
-    EXPECT_EQ(refAt(s, 1)->getRefSubFile(), replacement->mainSubFile());
-    EXPECT_EQ(refAt(s, 3)->getRefSubFile(), nullptr);
+    EXPECT_EQ(subFileRefsRefAt(s, 0)->getRefSubFile(), target);
+    EXPECT_EQ(subFileRefsRefAt(s, 1)->getRefSubFile(), replacement->mainSubFile());
+    EXPECT_EQ(subFileRefsRefAt(s, 3)->getRefSubFile(), nullptr);
     s->updateRefs(nullptr, true);
-    EXPECT_EQ(refAt(s, 3)->getRefSubFile(), target);
+    EXPECT_EQ(subFileRefsRefAt(s, 3)->getRefSubFile(), target);
 }
 
 // Packed documents name their parts "parts/3001.dat" in the FILE line and reference them with
@@ -320,14 +320,14 @@ TEST(TLDSubFileRefs, UpdateReplaceAndCollectReferences) {
 TEST(TLDSubFileRefs, SubfileNamesMatchEitherSeparator) {
     DocFixture docs;
     zarvo_test::LogCapture log(logLevelWarning);
-    TLDFile* set = docs.load("\\m\\packed.mpd", "0 FILE main.ldr\n" + ref("parts/3001.dat") + ref("PARTS\\3001.DAT") +
+    TLDFile* set = docs.load("\\m\\packed.mpd", "0 FILE main.ldr\n" + subFileRefsRef("parts/3001.dat") + subFileRefsRef("PARTS\\3001.DAT") +
                                                     "0 FILE parts/3001.dat\n3 16 0 0 0 1 0 0 0 1 0\n");
     TLDSubFile* main = set->mainSubFile();
     TLDSubFile* part = set->subFiles()[1];
-    EXPECT_EQ(refAt(main, 1)->getRefSubFile(), part);
-    EXPECT_EQ(refAt(main, 2)->getRefSubFile(), part);
-    EXPECT_EQ(refAt(main, 2)->writtenName().toUtf8(), "parts\\3001.dat");
-    EXPECT_EQ(refAt(main, 1)->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 parts\\3001.dat");
+    EXPECT_EQ(subFileRefsRefAt(main, 1)->getRefSubFile(), part);
+    EXPECT_EQ(subFileRefsRefAt(main, 2)->getRefSubFile(), part);
+    EXPECT_EQ(subFileRefsRefAt(main, 2)->writtenName().toUtf8(), "parts\\3001.dat");
+    EXPECT_EQ(subFileRefsRefAt(main, 1)->text().toUtf8(), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 parts\\3001.dat");
     EXPECT_FALSE(set->isNameUnique(TString("Parts\\3001.dat"), nullptr));
     EXPECT_EQ(filetest::warningsBesideKindGuess(log).size(), 2u) << log.dump();  // a separator and a case corrected
 }

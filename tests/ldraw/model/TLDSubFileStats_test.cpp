@@ -18,7 +18,7 @@ namespace {
 
 using zarvo_test::DocFixture;
 
-std::string ref(int color, double x, const std::string& name) {
+std::string subFileStatsRef(int color, double x, const std::string& name) {
     return "1 " + std::to_string(color) + " " + std::to_string(x) + " 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n";
 }
 
@@ -69,8 +69,8 @@ TEST(TSubFileStats, ModelStatsCountVisibleHiddenAndColoursAndMeasureEveryPart) {
     DocFixture docs;
     docs.load("\\lib\\3001.dat", boxPart("Brick 2 x 4", 40, 32, 20), {2, true});
     docs.load("\\lib\\3002.dat", boxPart("Brick 2 x 3", 20, 24, 20), {2, true});
-    TLDFile* model = docs.load("\\m\\m.ldr", ref(4, 0, "3001.dat") + ref(4, 100, "3001.dat") +
-                                                 ref(1, 200, "3002.dat"));
+    TLDFile* model = docs.load("\\m\\m.ldr", subFileStatsRef(4, 0, "3001.dat") + subFileStatsRef(4, 100, "3001.dat") +
+                                                 subFileStatsRef(1, 200, "3002.dat"));
     TLDSubFile* s = model->mainSubFile();
     s->lineAt(2)->visibility = 0;  // hidden (a buffer exchange retrieved it away)
 
@@ -93,10 +93,10 @@ TEST(TSubFileStats, ModelStatsCountVisibleHiddenAndColoursAndMeasureEveryPart) {
 TEST(TSubFileStats, StepAndSelectionCountsGoThroughSubmodels) {
     DocFixture docs;
     docs.load("\\lib\\3001.dat", boxPart("Brick 2 x 4", 40, 24, 20), {2, true});
-    TLDFile* model = docs.load("\\m\\m.mpd", "0 FILE main.ldr\n" + ref(4, 0, "3001.dat") + "0 STEP\n" +
-                                                 ref(1, 0, "3001.dat") + ref(2, 0, "sub.ldr") + "0 STEP\n" +
-                                                 ref(3, 0, "3001.dat") + "0 FILE sub.ldr\n" +
-                                                 ref(5, 0, "3001.dat") + ref(16, 0, "3001.dat"));
+    TLDFile* model = docs.load("\\m\\m.mpd", "0 FILE main.ldr\n" + subFileStatsRef(4, 0, "3001.dat") + "0 STEP\n" +
+                                                 subFileStatsRef(1, 0, "3001.dat") + subFileStatsRef(2, 0, "sub.ldr") + "0 STEP\n" +
+                                                 subFileStatsRef(3, 0, "3001.dat") + "0 FILE sub.ldr\n" +
+                                                 subFileStatsRef(5, 0, "3001.dat") + subFileStatsRef(16, 0, "3001.dat"));
     TLDSubFile* main = model->mainSubFile();
     ASSERT_TRUE(main->checkCircularRefs());
     main->lineAt(4)->selectStamp = 7;  // the sub.ldr reference is selected
@@ -134,7 +134,7 @@ TEST(TLDSubFileCaptions, DisplayNamesOfNewMultiPartAndTemplateFiles) {
     EXPECT_EQ(caption(fresh.subFiles()[1], true, false), "[New file]?door.ldr");
 
     DocFixture docs;
-    TLDFile* plain = docs.load("\\m\\car.ldr", "0 Red car\n" + ref(4, 0, "x.dat"));
+    TLDFile* plain = docs.load("\\m\\car.ldr", "0 Red car\n" + subFileStatsRef(4, 0, "x.dat"));
     EXPECT_EQ(caption(plain->mainSubFile(), true, false), "car.ldr");
     EXPECT_EQ(caption(plain->mainSubFile(), true, true), "Red car (car.ldr)");
 
@@ -147,7 +147,7 @@ TEST(TLDSubFileCaptions, DisplayNamesOfNewMultiPartAndTemplateFiles) {
 TEST(TLDSubFileCaptions, StatusCaptionsSayWhatIsWrong) {
     DocFixture docs;
     docs.load("\\lib\\3001.dat", boxPart("Brick 2 x 4", 40, 24, 20), {2, true, nullptr, "3001.dat"});
-    TLDFile* model = docs.load("\\m\\m.ldr", ref(4, 0, "3001.dat") + ref(4, 0, "nothere.dat"));
+    TLDFile* model = docs.load("\\m\\m.ldr", subFileStatsRef(4, 0, "3001.dat") + subFileStatsRef(4, 0, "nothere.dat"));
     TLDSubFile* s = model->mainSubFile();
     EXPECT_EQ(status(s->lineAt(0)->getRefSubFile(), s), "Brick 2 x 4 (3001.dat)");
     EXPECT_EQ(status(s->lineAt(1)->getRefSubFile(), s), "nothere.dat (MISSING)");
@@ -198,7 +198,7 @@ TEST(TLDSubFileDeps, ByFileEveryReferenceIntoTheFilesLetsGoAndKeepsItsName) {
     DocFixture docs;
     TLDFile* a = docs.load("\\m\\a.ldr", "0 A\n");
     docs.load("\\lib\\3001.dat", boxPart("Brick", 20, 24, 20), {2, true, nullptr, "3001.dat"});
-    TLDSubFile* m = docs.load("\\m\\m.ldr", ref(4, 0, "a.ldr") + ref(4, 20, "3001.dat") + ref(1, 40, "a.ldr"))
+    TLDSubFile* m = docs.load("\\m\\m.ldr", subFileStatsRef(4, 0, "a.ldr") + subFileStatsRef(4, 20, "3001.dat") + subFileStatsRef(1, 40, "a.ldr"))
                         ->mainSubFile();
     NoticeCounter notices;
     std::vector<TLDSubFile*> affected{m};  // joins once
@@ -221,7 +221,7 @@ TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparatio
     DocFixture docs;
     TLDSubFile* stud = docs.load("\\lib\\stud.dat", boxPart("Stud", 4, 4, 4), {2, true, nullptr, "stud.dat"})
                            ->mainSubFile();
-    TLDSubFile* brick = docs.load("\\lib\\3001.dat", "0 Brick\n" + ref(16, 0, "stud.dat") + ref(16, 20, "stud.dat"),
+    TLDSubFile* brick = docs.load("\\lib\\3001.dat", "0 Brick\n" + subFileStatsRef(16, 0, "stud.dat") + subFileStatsRef(16, 20, "stud.dat"),
                                   {2, true, nullptr, "3001.dat"})
                             ->mainSubFile();
     makeReady(brick);
@@ -264,7 +264,7 @@ TEST(TLDSubFileDeps, BySubfileTheFirstUseEndsTheWalkAndAReadyPartNeedsPreparatio
 
     // A subfile that is not ready keeps its state.
     TLDSubFile* idle =
-        docs.load("\\lib\\3002.dat", "0 Brick\n" + ref(16, 0, "stud.dat"), {2, true, nullptr, "3002.dat"})
+        docs.load("\\lib\\3002.dat", "0 Brick\n" + subFileStatsRef(16, 0, "stud.dat"), {2, true, nullptr, "3002.dat"})
             ->mainSubFile();
     idle->setRenderData(std::make_unique<TLDRenderData>());
     brick->setGenerator(nullptr);
@@ -300,7 +300,7 @@ TEST(TSubFileStats, AGeneratedPartAddsWhatItsGeneratorCounts) {
     SegmentGenerator* gen = owned.get();
     hose->setGenerator(std::move(owned));
     TLDSubFile* s =
-        docs.load("\\m\\m.ldr", ref(4, 0, "hose.ldr") + "0 STEP\n" + ref(4, 100, "hose.ldr"))->mainSubFile();
+        docs.load("\\m\\m.ldr", subFileStatsRef(4, 0, "hose.ldr") + "0 STEP\n" + subFileStatsRef(4, 100, "hose.ldr"))->mainSubFile();
     TSubFileStats stats;
     s->getModelStats(stats, true, 2, 0);
     EXPECT_EQ(stats.visiblePartRefs, 2 + 2 * 5);  // each reference and what it stands for

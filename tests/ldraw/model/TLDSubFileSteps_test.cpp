@@ -49,7 +49,7 @@ Range rangeOf(const TLDSubFile* s, int step) {
 }
 
 // Subfile indexes of the lines.
-std::vector<int> indexes(const std::vector<TLDLineBase*>& lines) {
+std::vector<int> subFileStepsIndexes(const std::vector<TLDLineBase*>& lines) {
     std::vector<int> out;
     for (const TLDLineBase* line : lines)
         out.push_back(line->getIndex());
@@ -132,13 +132,13 @@ TEST(TLDSubFileSteps, CollectingTheLinesOfAStep) {
         for (bool all : {true, false}) {
             std::vector<TLDLineBase*> lines;
             s->collectStepLines(c.step, lines, all);
-            EXPECT_EQ(indexes(lines), c.lines);
+            EXPECT_EQ(subFileStepsIndexes(lines), c.lines);
         }
     }
     // The list is appended to.
     std::vector<TLDLineBase*> lines = {s->lineAt(0)};
     s->collectStepLines(2, lines, true);
-    EXPECT_EQ(indexes(lines), (std::vector<int>{0, 6, 8}));
+    EXPECT_EQ(subFileStepsIndexes(lines), (std::vector<int>{0, 6, 8}));
 }
 
 TEST(TLDSubFileSteps, AddingStepLines) {

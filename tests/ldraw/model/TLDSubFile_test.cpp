@@ -23,7 +23,7 @@ std::string notHappen(const char* op) {
     return s.replace(s.find("%s"), 2, op);
 }
 
-std::vector<std::string> texts(const TLDSubFile* s) {
+std::vector<std::string> subFileTexts(const TLDSubFile* s) {
     std::vector<std::string> out;
     for (int i = 0; i < s->lineCount(); ++i)
         out.push_back(s->lineAt(i)->text().toUtf8());
@@ -51,7 +51,7 @@ TEST(TLDSubFile, AddNewLineParsesChecksAndAppends) {
     for (const std::string& l : log.lines())
         inContext |= l.find("| Adding line \"3 16 0 0 0 0 0 0 0 1 0\". | Duplicate point") != std::string::npos;
     EXPECT_TRUE(inContext) << log.dump();
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"0 Name: p.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub.dat",
+    EXPECT_EQ(subFileTexts(s), (std::vector<std::string>{"0 Name: p.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub.dat",
                                                   "3 16 0 0 0 1 0 0 0 1 0"}));
     for (int i = 0; i < s->lineCount(); ++i)
         EXPECT_EQ(s->lineAt(i)->getChangeState(), csChanged);
@@ -106,7 +106,7 @@ TEST(TLDSubFile, InsertPositionsStepsAndFileLine) {
     for (const char* t : {"0 x", "0 y", "0 z"})
         s->addNewLine(TString(t), at, false);
     EXPECT_EQ(at.first, 7);
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"0 FILE doc.ldr", "0 first", "0 a", "0 STEP", "0 x", "0 y",
+    EXPECT_EQ(subFileTexts(s), (std::vector<std::string>{"0 FILE doc.ldr", "0 first", "0 a", "0 STEP", "0 x", "0 y",
                                                   "0 z", "0 b", "0 in step 2", "0 STEP", "0 c", "0 at the end"}));
     EXPECT_EQ(s->stepList().stepOfLine(2), 1);
     EXPECT_EQ(s->stepList().stepOfLine(4), 2);
@@ -120,7 +120,7 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
         add(s, t);
     std::vector<TLDLineBase*> doomed = {s->lineAt(1), s->lineAt(2)};  // adjacent
     s->delLines(doomed, true);
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d"}));
+    EXPECT_EQ(subFileTexts(s), (std::vector<std::string>{"0 a", "0 d"}));
     EXPECT_EQ(s->lineCount(), 2);
     {
         TLDFile other(TString("\\tmp\\q.dat"), TString(), lkPlain, dkPart, false, false);
@@ -135,9 +135,9 @@ TEST(TLDSubFile, DeleteAndTrailingEmptyLines) {
     EXPECT_FALSE(s->ensureTrailingEmptyLine());
     EXPECT_TRUE(s->insertEmptyLine(3));
     EXPECT_FALSE(s->insertEmptyLine(-1));
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d", "", ""}));
+    EXPECT_EQ(subFileTexts(s), (std::vector<std::string>{"0 a", "0 d", "", ""}));
     s->trimTrailingEmptyLines();
-    EXPECT_EQ(texts(s), (std::vector<std::string>{"0 a", "0 d"}));
+    EXPECT_EQ(subFileTexts(s), (std::vector<std::string>{"0 a", "0 d"}));
     s->trimTrailingEmptyLines();
     EXPECT_EQ(s->lineCount(), 2);
 }

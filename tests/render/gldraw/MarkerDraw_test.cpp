@@ -24,7 +24,7 @@ using gldraw::kSize;
 namespace {
 
 // A permanent marker and a temporary one, both at the origin, 30 units to each face.
-const char* const kModel =
+const char* const kMarkerDrawModel =
     "0 Markers\n"
     "0 !ZARVO MARKER [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [lengths=30 30 30 30 30 30] [isTemp=false]\n"
     "0 !ZARVO MARKER [posOri=0 0 0 1 0 0 0 1 0 0 0 1] [lengths=30 30 30 30 30 30] [isTemp=true]\n";
@@ -52,7 +52,7 @@ int selectionPixels() {
     return n;
 }
 
-void savePicture(const char* name) {
+void markerDrawSavePicture(const char* name) {
     TImageData image;
     ASSERT_TRUE(image.create(kSize, kSize, false));
     glFinish();
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(MarkerDrawTest, MarkersShowHandlesFramesAndTheSelectionOutline) {
     zarvo_test::DocFixture docs;
-    TLDSubFile* top = docs.load("\\tmp\\markers.ldr", kModel)->mainSubFile();
+    TLDSubFile* top = docs.load("\\tmp\\markers.ldr", kMarkerDrawModel)->mainSubFile();
     ASSERT_NE(top, nullptr);
     TLDLineBase* stat = top->lineAt(1);
     TLDLineBase* temp = top->lineAt(2);
@@ -124,7 +124,7 @@ TEST_F(MarkerDrawTest, MarkersShowHandlesFramesAndTheSelectionOutline) {
         drawFrame(lists);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         ASSERT_EQ(lists.metaItems().size(), 1u);
-        savePicture(c.picture);
+        markerDrawSavePicture(c.picture);
 
         // The frame's arm along +X (Z = 0 plane, facing the viewer): red and blue equal, green low
         // for the permanent marker; green and blue for the temporary one.

@@ -38,7 +38,7 @@ using gldraw::kSize;
 
 namespace {
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString preparedPictureInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 bool readPng(const std::string& path, TImageData& image, std::string& reason) {
     std::ifstream in(path, std::ios::binary);
@@ -64,7 +64,7 @@ void drawAndCompare(TGLRenderer& renderer, const TString& location, const std::s
     manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, location, TString()));
     manager.editSettings().defThreadCount = 2;
     manager.init();
-    TLDSubFile* top = manager.loadFileByPath(internal(modelPath), true, nullptr);
+    TLDSubFile* top = manager.loadFileByPath(preparedPictureInternal(modelPath), true, nullptr);
     ASSERT_NE(top, nullptr);
     manager.waitLoadsIdle();
     EXPECT_EQ(prepareModelMeshes(manager, top), expectedParts);
@@ -156,12 +156,12 @@ TEST_F(PreparedPictureTest, FixtureModelDrawsTheSamePictureByteForByte) {
     ASSERT_TRUE(writeFixtureLibrary(dir.file("lib"), reason)) << reason;
     writeFile(dir.file("model.ldr"), kModel);
 
-    drawAndCompare(r(), internal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
+    drawAndCompare(r(), preparedPictureInternal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
                    "prepared_fixture.png");
     // In tiles on parallel contexts: every tile count splits the parts differently.
     for (int tiles : {2, 3, 4, 8}) {
         SCOPED_TRACE(tiles);
-        drawAndCompare(r(), internal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
+        drawAndCompare(r(), preparedPictureInternal(dir.file("lib") + "/"), dir.file("model.ldr"), kSize, kSize, 2,
                        "prepared_fixture.png", tiles);
     }
 }
@@ -179,8 +179,8 @@ TEST_F(PreparedPictureTest, RealPartsDrawTheSamePictureByteForByte) {
               "1 15 0 0 -40 1 0 0 0 1 0 0 0 1 3622p06.dat\n"
               "1 1 -60 0 0 -1 0 0 0 1 0 0 0 1 3040b.dat\n"
               "1 14 60 -24 0 1 0 0 0 1 0 0 0 1 3626c.dat\n");
-    drawAndCompare(r(), internal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
+    drawAndCompare(r(), preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
                    "real_parts_fixture.png");
-    drawAndCompare(r(), internal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
+    drawAndCompare(r(), preparedPictureInternal(zarvo_test::ldrawDataDir() + "/library.zip"), dir.file("model.ldr"), 320, 240, 6,
                    "real_parts_fixture.png", 4);
 }

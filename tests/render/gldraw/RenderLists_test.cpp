@@ -54,7 +54,7 @@ const char* const kBox =
     "5 24 -10 -10 -10 10 10 -10 10 -10 -10 10 -10 10\n"
     "5 24 -10 10 -10 10 -10 -10 10 10 -10 -10 -10 -10\n";
 
-const char* const kColors =
+const char* const kRenderListsColors =
     "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #000000\n"
     "0 !COLOUR Green CODE 2 VALUE #00A000 EDGE #333333\n"
     "0 !COLOUR Red CODE 4 VALUE #E00000 EDGE #000000\n"
@@ -65,7 +65,7 @@ const char* const kColors =
 
 // Red box at x -60; a green box at x 0 seen through a transparent blue one in front of it;
 // a yellow box at x 60; a missing part at x -60, y 60 (below the red box on the screen).
-const char* const kModel =
+const char* const kRenderListsModel =
     "0 Fixture\n"
     "1 4 -60 0 0 1 0 0 0 1 0 0 0 1 box.dat\n"
     "1 2 0 0 60 1 0 0 0 1 0 0 0 1 box.dat\n"
@@ -74,7 +74,7 @@ const char* const kModel =
     "1 4 -60 60 0 1 0 0 0 1 0 0 0 1 nosuchpart.dat\n";
 
 // A square facing the viewer, its picture projected along x: red on the left, blue on the right.
-const char* const kTile =
+const char* const kRenderListsTile =
     "0 Tile\n0 BFC CERTIFY CCW\n"
     "0 !TEXMAP START PLANAR -10 -10 -10 10 -10 -10 -10 10 -10 tex.png\n"
     "4 16 -10 10 -10 10 10 -10 10 -10 -10 -10 -10 -10\n"
@@ -96,7 +96,7 @@ public:
     }
 };
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString renderListsInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 // The program measures parts by their prepared meshes; so do the fixtures.
 struct MeasureInstalled {
@@ -114,12 +114,12 @@ struct FixtureModel {
     TLDSubFile* top = nullptr;
     std::unique_ptr<TLDSubFileRenderHelper> lists;
 
-    explicit FixtureModel(const char* model = kModel) {
+    explicit FixtureModel(const char* model = kRenderListsModel) {
         std::filesystem::create_directories(dir.file("lib/parts/textures"));
         std::filesystem::create_directories(dir.file("lib/p"));
-        writeFile(dir.file("lib/LDConfig.ldr"), kColors);
+        writeFile(dir.file("lib/LDConfig.ldr"), kRenderListsColors);
         writeFile(dir.file("lib/parts/box.dat"), kBox);
-        writeFile(dir.file("lib/parts/tile.dat"), kTile);
+        writeFile(dir.file("lib/parts/tile.dat"), kRenderListsTile);
         TImageData picture;
         picture.create(2, 1, false);
         picture.pixels()[0] = 255;  // red, then blue
@@ -131,10 +131,10 @@ struct FixtureModel {
         links.preparer = &preparer;
         manager.setLinks(links);
         manager.configuredLocations().add(
-            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(dir.file("lib") + "/"), TString()));
+            TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, renderListsInternal(dir.file("lib") + "/"), TString()));
         manager.editSettings().defThreadCount = 1;
         manager.init();
-        top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
+        top = manager.loadFileByPath(renderListsInternal(dir.file("model.ldr")), true, nullptr);
         manager.waitLoadsIdle();
         prepareModelMeshes(manager, top);
         lists = std::make_unique<TLDSubFileRenderHelper>(top, TLDSubFileRenderHelper::Flags());
@@ -156,7 +156,7 @@ void setCamera(TMatrix& view, TMatrix& projection) {
 }
 
 // Pixel of the LDraw point (x, y) in the front view.
-std::vector<int> at(int x, int y) { return GLDrawTest::pixel(kSize / 2 + x * kSize / 200, kSize / 2 - y * kSize / 200); }
+std::vector<int> renderListsAt(int x, int y) { return GLDrawTest::pixel(kSize / 2 + x * kSize / 200, kSize / 2 - y * kSize / 200); }
 
 // The darkest pixel (smallest channel sum) in a 5 x 5 square around the LDraw point.
 int darkestNear(int x, int y) {
@@ -232,19 +232,19 @@ TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndP
         drawFrame(m, options);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         // Red, yellow: their own colours, lit from the front.
-        const std::vector<int> red = at(-64, 0), yellow = at(56, 0);
+        const std::vector<int> red = renderListsAt(-64, 0), yellow = renderListsAt(56, 0);
         EXPECT_GT(red[0], 180);
         EXPECT_LT(red[1], 60);
         EXPECT_GT(yellow[0], 180);
         EXPECT_GT(yellow[1], 150);
         EXPECT_LT(yellow[2], 60);
         // Green seen through transparent blue: both show.
-        const std::vector<int> mix = at(4, 0);
+        const std::vector<int> mix = renderListsAt(4, 0);
         EXPECT_GT(mix[1], 50);
         EXPECT_GT(mix[2], 80);
         EXPECT_LT(mix[0], 40);
         // Background between the boxes.
-        EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(renderListsAt(-30, 0), (std::vector<int>{255, 255, 255}));
         // The left edge of the red box and the shown conditional line across its front face;
         // the other one only where the method draws conditional lines as plain segments.
         EXPECT_LT(darkestNear(-70, 0), 120);
@@ -255,7 +255,7 @@ TEST_F(RenderListsTest, FixtureModelIsDrawnInItsColoursWithEdgesTransparencyAndP
             EXPECT_GT(darkestNear(-65, 5), 200);
         // The missing part's placeholder: a cross in place of the part.
         EXPECT_LT(darkestNear(-60, 60), 300);
-        EXPECT_EQ(at(-52, 60), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(renderListsAt(-52, 60), (std::vector<int>{255, 255, 255}));
         if (c.method == conLineAlways)
             savePicture("render_lists_fixture.png");
     }
@@ -280,15 +280,15 @@ TEST_F(RenderListsTest, StippleTransparencyDrawsInTheOpaquePassAndSteadyFramesRe
     // The same frame twice gives the same picture (state left by one frame does not leak).
     options.alphaTransparency = true;
     drawFrame(m, options);
-    const std::vector<int> first = at(4, 0);
+    const std::vector<int> first = renderListsAt(4, 0);
     drawFrame(m, options);
-    EXPECT_EQ(at(4, 0), first);
+    EXPECT_EQ(renderListsAt(4, 0), first);
 }
 
 TEST_F(RenderListsTest, ALineDeletedBetweenTwoFramesIsGoneFromTheNext) {
     FixtureModel m;
     EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
-    EXPECT_GT(at(56, 0)[0], 180);
+    EXPECT_GT(renderListsAt(56, 0)[0], 180);
     // The lists are rebuilt before the next frame is drawn, so no item points at the deleted
     // line (AddressSanitizer would catch a read of it).
     TLDLineBase* yellowLine = nullptr;
@@ -301,8 +301,8 @@ TEST_F(RenderListsTest, ALineDeletedBetweenTwoFramesIsGoneFromTheNext) {
     EXPECT_EQ(m.lists->itemCount(), 4);
     for (int i = 0; i < m.lists->itemCount(); ++i)
         EXPECT_NE(m.lists->item(i).line, yellowLine);
-    EXPECT_EQ(at(56, 0), (std::vector<int>{255, 255, 255}));
-    EXPECT_GT(at(-64, 0)[0], 180);
+    EXPECT_EQ(renderListsAt(56, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_GT(renderListsAt(-64, 0)[0], 180);
 }
 
 // The green of the selection colour near a model point: the greenest pixel that is not also
@@ -354,7 +354,7 @@ TEST_F(RenderListsTest, SelectedPartsOfAnEditingViewShowByBoxesOrByEdges) {
         drawFrame(m, TRenderPassOptions());
         EXPECT_GT(selectionGreenNear(-70, 0), 200);  // the red part's frame or edges in the selection colour
         EXPECT_LT(selectionGreenNear(50, 0), 100);   // the yellow part is not selected
-        EXPECT_GT(at(-60, 6)[0], 180);               // the part itself still drawn filled
+        EXPECT_GT(renderListsAt(-60, 6)[0], 180);               // the part itself still drawn filled
         if (c.method == 1) {
             EXPECT_GT(selectionGreenNear(-65, -5), 200);  // edges include the conditional line
         }
@@ -369,12 +369,12 @@ TEST_F(RenderListsTest, TexturedFacesShowTheirPicture) {
     FixtureModel m("0 Textured\n1 14 0 0 0 1 0 0 0 1 0 0 0 1 tile.dat\n");
     EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
     ASSERT_EQ(m.lists->groupCount(rlTexturedFaces), 1);
-    const std::vector<int> left = at(-7, 0), right = at(7, 0);
+    const std::vector<int> left = renderListsAt(-7, 0), right = renderListsAt(7, 0);
     EXPECT_GT(left[0], 200);
     EXPECT_LT(left[2], 60);
     EXPECT_GT(right[2], 200);
     EXPECT_LT(right[0], 60);
-    EXPECT_EQ(at(-30, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(renderListsAt(-30, 0), (std::vector<int>{255, 255, 255}));
     EXPECT_FALSE(r().capOn(TGLCap::texture2D));  // the pass leaves texturing off
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -402,7 +402,7 @@ TEST_F(RenderListsTest, ReleasedGLDataOfTheLibrarysMeshesIsUploadedAgainByTheNex
     links.glData = &gl;
     m.manager.setLinks(links);
     EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
-    const std::vector<int> red = at(-64, 0);
+    const std::vector<int> red = renderListsAt(-64, 0);
     ASSERT_GT(red[0], 180);
     ASSERT_EQ(m.lists->groupCount(rlFaces), 1);
     TRenderMesh& box = *m.lists->group(rlFaces, 0).items.front()->mesh;
@@ -419,7 +419,7 @@ TEST_F(RenderListsTest, ReleasedGLDataOfTheLibrarysMeshesIsUploadedAgainByTheNex
     EXPECT_EQ(box.glData().positionBuffer, 0u);
     EXPECT_TRUE(drawFrame(m, TRenderPassOptions()));
     EXPECT_EQ(box.glData().polyBufferState, mbsReady);
-    EXPECT_EQ(at(-64, 0), red);
+    EXPECT_EQ(renderListsAt(-64, 0), red);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // Kind 16 without subject releases only with buffer objects in use; a released mesh is not
@@ -492,7 +492,7 @@ TEST_F(RenderListsTest, ANestedPreviewDrawsItsPartAndABoxAroundItsParentsContent
     // Without the preview nothing lies at the right side of the model's box, or above it.
     drawFrame(m, TRenderPassOptions());
     EXPECT_LT(hotBlueNear(73, 0), 100);
-    EXPECT_GT(at(0, -50)[0] + at(0, -50)[1] + at(0, -50)[2], 700);
+    EXPECT_GT(renderListsAt(0, -50)[0] + renderListsAt(0, -50)[1] + renderListsAt(0, -50)[2], 700);
 
     // The preview placed 50 LDU above (y -50): its box drawn in the main colour, and the
     // model's box, 5 % larger about the origin (x to 73.5), in the hot colour.
@@ -512,8 +512,8 @@ TEST_F(RenderListsTest, ANestedPreviewDrawsItsPartAndABoxAroundItsParentsContent
     EXPECT_GT(hotBlueNear(73, 0), 200) << "the right side of the parent box";
     EXPECT_GT(hotBlueNear(-73, 0), 200) << "its left side";
     EXPECT_LT(hotBlueNear(66, 0), 100) << "a line, not a filled face";
-    EXPECT_LT(at(0, -50)[0] + at(0, -50)[1] + at(0, -50)[2], 600) << "the preview's part";
-    EXPECT_GT(at(-60, 6)[0], 180) << "the model still drawn";
+    EXPECT_LT(renderListsAt(0, -50)[0] + renderListsAt(0, -50)[1] + renderListsAt(0, -50)[2], 600) << "the preview's part";
+    EXPECT_GT(renderListsAt(-60, 6)[0], 180) << "the model still drawn";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     savePicture("render_lists_nested_preview.png");
     setRenderColorSource(nullptr);

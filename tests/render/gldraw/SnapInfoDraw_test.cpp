@@ -43,22 +43,22 @@ const char* const kPlate =
     "0 !ZARVO SNAP_CYL [ID=stud] [gender=M] [secs=R 6 4] [pos=10 0 0]\n"
     "0 !ZARVO SNAP_CYL [ID=axleHole] [gender=F] [caps=none] [secs=A 6 32] [pos=0 20 0]\n";
 
-const char* const kColors =
+const char* const kSnapInfoDrawColors =
     "0 !COLOUR Main_Colour CODE 16 VALUE #7F7F7F EDGE #333333\n"
     "0 !COLOUR Edge_Colour CODE 24 VALUE #7F7F7F EDGE #333333\n"
     "0 !COLOUR Black CODE 0 VALUE #1B2A34 EDGE #000000\n";
 
-void writeFile(const std::string& path, const char* text) {
+void snapInfoDrawWriteFile(const std::string& path, const char* text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-TString internal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
+TString snapInfoDrawInternal(const std::string& nativePath) { return TString(zplat::fromNativePath(nativePath), true); }
 
 TLDrawEnvDefaults envWithShadow(const std::string& shadowFolder) {
     TLDrawEnvDefaults env;
     if (!shadowFolder.empty())
-        env.setup.shadowDir = internal(shadowFolder + "/");
+        env.setup.shadowDir = snapInfoDrawInternal(shadowFolder + "/");
     return env;
 }
 
@@ -80,18 +80,18 @@ struct PartModel {
         if (root.empty()) {
             std::filesystem::create_directories(dir.file("lib/parts"));
             std::filesystem::create_directories(dir.file("lib/p"));
-            writeFile(dir.file("lib/LDConfig.ldr"), kColors);
-            writeFile(dir.file("lib/parts/plate.dat"), kPlate);
+            snapInfoDrawWriteFile(dir.file("lib/LDConfig.ldr"), kSnapInfoDrawColors);
+            snapInfoDrawWriteFile(dir.file("lib/parts/plate.dat"), kPlate);
             root = dir.file("lib") + "/";
         }
-        writeFile(dir.file("model.ldr"), ("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(part) + "\n").c_str());
+        snapInfoDrawWriteFile(dir.file("model.ldr"), ("0 Model\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + std::string(part) + "\n").c_str());
         TLDManagerLinks links;
         links.preparer = &preparer;
         manager.setLinks(links);
-        manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, internal(root), TString()));
+        manager.configuredLocations().add(TLDSearchPathEntry(TLDSearchPathEntry::sptOfficial, snapInfoDrawInternal(root), TString()));
         manager.editSettings().defThreadCount = 1;
         manager.init();
-        top = manager.loadFileByPath(internal(dir.file("model.ldr")), true, nullptr);
+        top = manager.loadFileByPath(snapInfoDrawInternal(dir.file("model.ldr")), true, nullptr);
         manager.waitLoadsIdle();
         prepareModelMeshes(manager, top);
         lists = std::make_unique<TLDSubFileRenderHelper>(top, TLDSubFileRenderHelper::Flags());
@@ -103,7 +103,7 @@ struct PartModel {
 // Front view, 4 px per 3 LDU: LDraw x to the right, -y up; x and y from -48 to 48.
 constexpr double kScale = 1.0 / 48;
 
-std::vector<int> at(double x, double y) {
+std::vector<int> snapInfoDrawAt(double x, double y) {
     return GLDrawTest::pixel(int(kSize / 2 + x * kScale * kSize / 2), int(kSize / 2 - y * kScale * kSize / 2));
 }
 
@@ -158,25 +158,25 @@ TEST_F(SnapInfoDrawTest, StudAxesAndTheHoleShowOnlyWithTheOption) {
     PartModel m;
     ASSERT_NE(m.top, nullptr);
     drawFrame(m, false);
-    EXPECT_FALSE(isMaleBlue(at(10, -2)));
-    EXPECT_FALSE(isFemaleRed(at(0, 16)));
+    EXPECT_FALSE(isMaleBlue(snapInfoDrawAt(10, -2)));
+    EXPECT_FALSE(isFemaleRed(snapInfoDrawAt(0, 16)));
 
     drawFrame(m, true);
     savePicture("snap_info.png");
     // Each stud: its axis from the top face up to y -4 and the cross there, in the male colour.
     for (int x : {-10, 10}) {
         SCOPED_TRACE(x);
-        EXPECT_TRUE(isMaleBlue(at(x, -2)));
-        EXPECT_TRUE(isMaleBlue(at(x - 4, -4)));
-        EXPECT_TRUE(isMaleBlue(at(x + 4, -4)));
-        EXPECT_FALSE(isMaleBlue(at(x, -8)));  // nothing above the stud
+        EXPECT_TRUE(isMaleBlue(snapInfoDrawAt(x, -2)));
+        EXPECT_TRUE(isMaleBlue(snapInfoDrawAt(x - 4, -4)));
+        EXPECT_TRUE(isMaleBlue(snapInfoDrawAt(x + 4, -4)));
+        EXPECT_FALSE(isMaleBlue(snapInfoDrawAt(x, -8)));  // nothing above the stud
     }
     // The hole: its start cross (white) below the plate, its axis in the female colour where it
     // leaves the plate, hidden inside it, and its end cross above the plate.
-    EXPECT_TRUE(isWhite(at(-4, 20)));
-    EXPECT_TRUE(isFemaleRed(at(0, 14)));
-    EXPECT_FALSE(isFemaleRed(at(0, 4)));
-    EXPECT_TRUE(isFemaleRed(at(4, -12)));
+    EXPECT_TRUE(isWhite(snapInfoDrawAt(-4, 20)));
+    EXPECT_TRUE(isFemaleRed(snapInfoDrawAt(0, 14)));
+    EXPECT_FALSE(isFemaleRed(snapInfoDrawAt(0, 4)));
+    EXPECT_TRUE(isFemaleRed(snapInfoDrawAt(4, -12)));
 }
 
 TEST_F(SnapInfoDrawTest, ALibraryBrickShowsTheStudsOfTheShadowLibrary) {
