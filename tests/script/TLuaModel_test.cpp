@@ -319,6 +319,21 @@ TEST_F(ModelTest, SetsArePlacedByTheirMainMemberAndOneUndoRestoresTheFile) {
          [&](ModelTest& t, TEditManagerSession* s) -> TEditSelection* {
              return leadByTurned(t, s);
          }},
+        {"selection holding a group of the submodel", "zrv.selection()",
+         [&](ModelTest& t, TEditManagerSession* s) {
+             // The group lives in the submodel's own session; the selection reaches it through
+             // the reference to the submodel.
+             TEditManagerSession* sub = t.edit.addSession(line(s, 5)->getRefSubFile(), false);
+             sub->selection()->addLine(sub->subFile()->lineAt(2), true, true);
+             TSelGroupSet* group = t.groups.groupSelection(sub, TString("Sub"));
+             t.edit.setCurrentSession(s, false);
+             s->selection()->addLine(line(s, 2), true, true);
+             auto item = std::make_unique<TSelItem>();
+             item->add(line(s, 5));
+             item->nested = group;
+             s->selection()->appendItem(item, true, true);
+             return s->selection();
+         }},
         {"selection holding that group", "zrv.selection()",
          [&](ModelTest& t, TEditManagerSession* s) {
              leadByTurned(t, s);
